@@ -25,6 +25,8 @@ enum class TraceSource : std::int8_t {
     Ref4,
     Math,
     Digital,  // the digital channels as one group, in the drawing order and as the selected source
+    Bus1,     // the decoded buses, only as the selected source
+    Bus2,
 };
 
 constexpr bool IsChannel(TraceSource source) { return source >= TraceSource::Ch1 && source <= TraceSource::Ch4; }

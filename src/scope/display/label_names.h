@@ -1,0 +1,55 @@
+// The names that the user gives to traces and stored setups. Each table is mirrored by one file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "scope/acq/source.h"
+
+struct LabelRecord {
+    std::array<char, 20> characters{};  // NUL-terminated; what follows the NUL is left over from older labels
+    std::int32_t length = 0;            // 0: no label, whatever the characters say
+
+    bool empty() const { return length == 0; }
+    std::string_view text() const;
+    void assign(std::string_view text);  // cut to fit
+};
+static_assert(sizeof(LabelRecord) == 24);
+
+// AnalogLabelTable holds the channels, the references, the stored setups and math, in this order.
+inline constexpr int FirstRefLabel = 4;
+inline constexpr int FirstSetupLabel = 8;
+inline constexpr int MathLabel = 28;
+inline constexpr int AnalogLabelCount = 29;
+
+// DigitalLabelTable holds D0..D15 and then the bus.
+inline constexpr int BusLabel = 16;
+
+inline std::array<LabelRecord, AnalogLabelCount> AnalogLabelTable;
+inline std::array<LabelRecord, BusLabel + 1> DigitalLabelTable;
+inline std::array<LabelRecord, 2> AnalogViewLabelTable;
+
+// The index in AnalogLabelTable of a channel, a reference or math.
+constexpr int LabelIndexOf(TraceSource source) {
+    return source == TraceSource::Math ? MathLabel : static_cast<int>(source);
+}
+
+inline constexpr std::array<std::string_view, 20> LabelPresets{
+    "ACK",  "AD0",   "ADDR",   "ANALOG", "BIT", "CAS", "CLK", "CLOCK", "CLR",  "COUNT",
+    "DATA", "DTACK", "ENABLE", "HALT",   "INT", "IN",  "IRQ", "LATCH", "LOAD", "NMI"};
+
+// What the label editors offer.
+inline constexpr std::string_view LabelCharacterSet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.0123456789-_";
+
+// Load a table from its file. A missing file leaves it alone; a short one replaces only the bytes it holds.
+void Fm_ReadAnalogLabels();
+void Label_ReadDigitalLabels();
+void Label_ReadDigitalWaveLabels();
+
+// Set one label and write its table's file. False when the file could not be written; the label then lasts until
+// power-off. An empty text removes the label.
+bool Label_WriteAnalog(int index, std::string_view text);
+bool Label_WriteDigital(int index, std::string_view text);
+bool Label_WriteAnalogView(int index, std::string_view text);

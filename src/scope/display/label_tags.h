@@ -1,0 +1,12 @@
+// The label tags at the left edge of the waveform area, each at the height of its trace.
+#pragma once
+
+void Label_InitTags();
+
+// Each shows, moves or removes the tags of its group. The display refresh calls them.
+void Label_DrawChannelTags();
+void Label_DrawRefTags();
+void Label_DrawMathTag();
+void Label_DrawBusTag();
+void Label_RefreshDigitalTags();
+void Label_RefreshAnalogViewTags();

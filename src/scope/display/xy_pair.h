@@ -1,0 +1,13 @@
+// The pair of sources that the XY display plots. The two of a pair are switched on and off together.
+#pragma once
+
+#include "scope/acq/source.h"
+
+// In XY mode, after a channel or a reference was switched: switches its partner too and makes them the pair.
+void Disp_SelectXyPair(TraceSource switched, bool on);
+
+// Chooses the first pair whose sources are both on, and points the cursors at it.
+void Disp_SelectFirstXyPair();
+
+// When the pair is incomplete, completes every pair of which one source is on and chooses the first.
+void Disp_EnsureXyPair();
