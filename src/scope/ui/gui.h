@@ -1,0 +1,62 @@
+// What every painter shares: the graphics contexts, pixmaps and fixed windows, made once at start. UI thread only.
+#pragma once
+
+#include <array>
+
+#include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
+
+// ---- Graphics contexts. Painters change their colours freely, so set what you need before you draw.
+
+inline GcId Gui_GcFill1, Gui_GcFill2;
+inline GcId Gui_GcDraw, Gui_GcDraw2;  // language font, no text background; the box painters use the first
+inline GcId Gui_GcMenuText;           // language font, on the blue of a value field
+inline GcId Gui_GcTextWhite, Gui_GcText;
+inline GcId Gui_GcImage;  // draws label images
+inline GcId Gui_GcCopy;   // copies pixmaps to windows
+inline GcId Gui_GcAmber;
+inline GcId Gui_GcWhiteOnBlack1, Gui_GcWhiteOnBlack2, Gui_GcWhiteOnBlack3;
+inline GcId Gui_GcFiles1, Gui_GcFiles2;  // the file manager's: language font, black on dark grey
+inline GcId Gui_GcAux;                   // carries Gui_AuxFont, for application screens
+inline GcId Gui_GcDecode;                // the bus decode window's
+
+// ---- Pixmaps
+
+// 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
+inline DrawableId ScratchPixmap;
+inline DrawableId Gui_Pixmap415x18;                    // a row of the measurement statistics
+inline DrawableId Gui_Pixmap20x426, Gui_Pixmap36x426;  // position marker strips; the second for four windows
+inline DrawableId Gui_Pixmap751x12a, Gui_Pixmap751x24, Gui_Pixmap751x12b;  // event strips: main, zoom, XY
+inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;                    // event tables: bus, search
+inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;                    // function generator
+inline DrawableId Gui_Pixmap751x20;                                        // timebase panel
+inline DrawableId Gui_Pixmap591x16;                                        // search marks and applications
+inline std::array<DrawableId, 8> Gui_PixmapPlot;                           // 751 x 321 each
+inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;  // backgrounds of the cursor and measurement bars
+inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;
+
+// ---- Fixed windows. The arrays count from 0.
+
+inline DrawableId MainWindow;          // the overlay page, in front
+inline DrawableId SecondScreenWindow;  // the trace page, behind the layout page
+inline DrawableId BottomMenuBar;
+inline DrawableId BottomTabWindow;
+inline std::array<DrawableId, 7> BottomKeyWindows;
+inline DrawableId SideMenuColumn;
+inline std::array<DrawableId, 5> SideItemWindows;
+inline std::array<DrawableId, 4> SideConnectorWindows;   // each between its item and the next
+inline std::array<DrawableId, 4> Gui_ChannelTagWindows;  // channel labels of hard copies
+
+// Once, in this order, after GrOpen.
+void Gui_CreateGraphicsContexts();
+void Gui_CreateWindows();
+
+inline GrWindowInfo Gui_GetWindowInfo(DrawableId window) { return GrGetWindowInfo(window); }
+inline bool Gui_WindowExists(DrawableId window) { return GrGetWindowInfo(window).id != DrawableId::None; }
+inline bool Gui_IsWindowMapped(DrawableId window) { return GrGetWindowInfo(window).mapped; }
+
+// Destroys a window or pixmap when it exists, and clears the handle.
+void Gui_DestroyWindow(DrawableId& window);
+
+// Sets the foreground of Gui_GcDraw and fills the box with it.
+void Gui_FillBox(DrawableId drawable, GrColour colour, GrBox box);

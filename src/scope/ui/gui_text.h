@@ -1,0 +1,33 @@
+// Aligned text in the interface font and in the two TrueType fonts. Texts are UTF-8 and already translated.
+#pragma once
+
+#include <string_view>
+
+#include "platform/kit/types.h"
+
+enum class TextMode {
+    Centred = 0,        // the middle character starts at x
+    CentredPadded = 1,  // the same with a blank on either side
+    Left = 2,           // from x; a text wider than the drawable is cut
+    Right = 3,          // ends at x
+    Uncut = 10,         // from x, as it is; pass a substring to draw only its start
+};
+
+inline FontId Gui_LanguageFont;
+inline FontId Gui_AuxFont;
+
+// Puts the font of the current language into the shared contexts: after a change of language, and after drawing with
+// another font.
+void Gui_SetLanguageFont();
+// The same for Gui_GcAux.
+void Gui_SetAuxFont();
+
+// y is the baseline: the top of the line is 13 rows higher.
+void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view text, TextMode mode);
+
+// TrueType text of 12 pixels; y is the top of the line. These leave the context with the language font.
+void Gui_OpenTrueTypeFonts();
+void Gui_DrawTextAuxFont(DrawableId drawable, GcId gc, std::string_view text, int x, int y);
+void Gui_DrawTextAuxFontAligned(DrawableId drawable, GcId gc, std::string_view text, int x, int y, TextMode mode);
+// 900 reads downwards and -900 upwards.
+void Gui_DrawTextRotated(DrawableId drawable, GcId gc, std::string_view text, int x, int y, int tenthsOfDegree);
