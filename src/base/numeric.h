@@ -1,0 +1,44 @@
+// Small numeric routines that several subsystems share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Which of the two entries around a value a table search returns.
+enum class TableChoice { Nearest, Larger, Smaller };
+
+// Searches a rising or falling table. A value beyond an end gives that end; a table that is too short or starts with
+// two equal entries gives -1.
+int Sys_FindTableIndex(float value, std::span<const float> table, TableChoice choice = TableChoice::Nearest);
+int Sys_FindTableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice = TableChoice::Nearest);
+
+// floor(log10 |x|); 0 for magnitudes up to 1e-10.
+int Sys_DecimalExponent(double x);
+
+double Sys_PowerOfTen(int count);
+
+enum class Rounding { Nearest, Up, Down };
+
+// Rounds to a whole number; everything below 1 gives 0.
+double Sys_RoundByMode(double x, Rounding mode);
+
+// Sine of a phase in 4096ths of a turn, with amplitude 65535.
+int Sys_SineLookup(unsigned phase);
+
+// The integer part as 16-bit words, least significant first.
+std::array<std::uint16_t, 4> Sys_SplitToWords16(double x);
+
+// Writes R, G, B for each pixel. The high bits are repeated, so white stays 255.
+void Sys_Rgb565ToRgb888(std::span<std::uint8_t> out, std::span<const std::uint16_t> pixels);
+
+// Replaces `previous` by the bytes of `next` that differ from it, and by 0 where they are equal.
+void Sys_ByteDelta(std::span<std::uint8_t> previous, std::span<const std::uint8_t> next);
+
+// Samples as floats that a logarithm can take: zero and negative samples become the smallest normal float.
+void Sys_Int16ToFloatClamped(std::span<float> out, std::span<const std::int16_t> samples);
+
+constexpr std::uint32_t Sys_FoldHighBytes(std::uint32_t value) { return (value & 0xFF) | value >> 8; }
+
+// `month` counts from 0.
+int Sys_DaysInMonth(int year, int month);

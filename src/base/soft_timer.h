@@ -1,0 +1,29 @@
+// Countdown timers in ticks of 50 ms. Nothing is called back: a user starts one and later asks whether it has run out.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+inline constexpr std::chrono::milliseconds TimerTickPeriod{50};
+inline constexpr int TicksPerSecond = 20;
+inline constexpr int TicksPerMinute = 60 * TicksPerSecond;
+
+// A timer is ticked for as long as it exists, so its owner simply declares it: inline SoftTimer BlinkTimer{10};
+struct SoftTimer {
+    explicit SoftTimer(int ticks = 0);
+    ~SoftTimer();
+    SoftTimer(const SoftTimer&) = delete;
+    SoftTimer& operator=(const SoftTimer&) = delete;
+
+    // Ticks left; any thread may store a value to restart or stop the timer. The tick leaves a negative count alone,
+    // which lets a user mark "no time-out".
+    std::atomic<int> count;
+};
+
+inline bool Timer_Expired(const SoftTimer& timer) { return timer.count < 1; }
+
+// Re-arms a timer that has run out and says so; a running timer is left alone. Paces periodic work.
+bool Timer_Start(SoftTimer& timer, int ticks);
+
+// Takes one tick off every running timer. The main loop calls it once per TimerTickPeriod.
+void Timer_TickAll();
