@@ -1,0 +1,211 @@
+// Generates the graticules from their geometry.
+#include "scope/display/grid_image.h"
+
+#include <array>
+
+GridImage::GridImage(int width, int height)
+    : width_(width), height_(height), bits_(static_cast<std::size_t>(pitch() * height)) {}
+
+bool GridImage::at(int x, int y) const { return contains(x, y) && (bits_[byteOf(x, y)] & (0x80 >> (x % 8))) != 0; }
+
+void GridImage::set(int x, int y, bool lit) {
+    if (!contains(x, y)) return;
+    const int bit = 0x80 >> (x % 8);
+    std::uint8_t& byte = bits_[byteOf(x, y)];
+    byte = static_cast<std::uint8_t>(lit ? byte | bit : byte & ~bit);
+}
+
+namespace {
+
+constexpr int Width = 751;
+constexpr int FullHeight = 401;
+constexpr int LowerHeight = 321;
+constexpr int Columns = 10;
+constexpr int Rows = 8;
+constexpr int DotsPerDivision = 5;
+
+// Tick lengths count the frame's own pixel.
+constexpr int DotTick = 3;
+constexpr int DivisionTick = 4;
+constexpr int LineEndTick = 5;
+
+// The place of mark `index` when `count` equal steps span `size` pixels.
+int Place(int index, int count, int size) { return index * (size - 1) / count; }
+
+void DrawRow(GridImage& image, int y, int fromX, int toX, int step = 1) {
+    for (int x = fromX; x <= toX; x += step) image.set(x, y);
+}
+
+void DrawColumn(GridImage& image, int x, int fromY, int toY, int step = 1) {
+    for (int y = fromY; y <= toY; y += step) image.set(x, y);
+}
+
+// Ticks at the top and bottom edge, at `count` equal steps.
+void TickColumns(GridImage& image, int count, int length) {
+    for (int i = 1; i < count; ++i) {
+        const int x = Place(i, count, image.width());
+        DrawColumn(image, x, 0, length - 1);
+        DrawColumn(image, x, image.height() - length, image.height() - 1);
+    }
+}
+
+// Ticks at the left and right edge, at `count` equal steps.
+void TickRows(GridImage& image, int count, int length) {
+    for (int i = 1; i < count; ++i) {
+        const int y = Place(i, count, image.height());
+        DrawRow(image, y, 0, length - 1);
+        DrawRow(image, y, image.width() - length, image.width() - 1);
+    }
+}
+
+GridImage Framed(int width, int height) {
+    GridImage image(width, height);
+    for (const int y : {0, height - 1}) DrawRow(image, y, 0, width - 1);
+    for (const int x : {0, width - 1}) DrawColumn(image, x, 0, height - 1);
+    return image;
+}
+
+// The inner lines of `columns` x `rows` divisions, dotted at `dotsX` and `dotsY` steps across the picture.
+void DrawDivisionLines(GridImage& image, int columns, int rows, int dotsX, int dotsY) {
+    for (int line = 1; line < columns; ++line)
+        for (int dot = 1; dot < dotsY; ++dot)
+            image.set(Place(line, columns, image.width()), Place(dot, dotsY, image.height()));
+    for (int line = 1; line < rows; ++line)
+        for (int dot = 1; dot < dotsX; ++dot)
+            image.set(Place(dot, dotsX, image.width()), Place(line, rows, image.height()));
+}
+
+// The two centre axes, with a short cross tick at every dot.
+void DrawCentreAxes(GridImage& image, int dotsX, int dotsY) {
+    const int centreX = (image.width() - 1) / 2;
+    const int centreY = (image.height() - 1) / 2;
+    for (int dot = 1; dot < dotsX; ++dot) DrawColumn(image, Place(dot, dotsX, image.width()), centreY - 1, centreY + 1);
+    for (int dot = 1; dot < dotsY; ++dot) DrawRow(image, Place(dot, dotsY, image.height()), centreX - 1, centreX + 1);
+}
+
+struct ShapeGeometry {
+    int width;
+    int height;
+    int columns;
+};
+
+// In the order of GridShape.
+constexpr std::array<ShapeGeometry, 5> Shapes{{
+    {Width, FullHeight, Columns},
+    {Width, LowerHeight, Columns},
+    {Width, 241, Columns},
+    {376, 241, Columns},
+    {LowerHeight, LowerHeight, Rows},
+}};
+
+GridImage MakeGraticule(const ShapeGeometry& shape, GraticuleType type) {
+    const int dotsX = shape.columns * DotsPerDivision;
+    const int dotsY = Rows * DotsPerDivision;
+    const bool hasLines = type == GraticuleType::Full || type == GraticuleType::Grid;
+
+    GridImage image = Framed(shape.width, shape.height);
+    TickColumns(image, dotsX, DotTick);
+    TickRows(image, dotsY, DotTick);
+    TickColumns(image, shape.columns, hasLines ? LineEndTick : DivisionTick);
+    TickRows(image, Rows, LineEndTick);
+    if (hasLines) DrawDivisionLines(image, shape.columns, Rows, dotsX, dotsY);
+    if (type == GraticuleType::Full || type == GraticuleType::Cross) DrawCentreAxes(image, dotsX, dotsY);
+    return image;
+}
+
+GridImage MakeSpectrumGrid(int height) {
+    constexpr int DotPitch = 2;
+    constexpr int LabelWidth = 64;
+    GridImage image = Framed(Width, height);
+    for (int line = 1; line < Columns; ++line) DrawColumn(image, Place(line, Columns, Width), 0, height - 1, DotPitch);
+    for (int line = 1; line < Rows; ++line)
+        DrawRow(image, Place(line, Rows, height), line % 2 == 1 ? LabelWidth : 0, Width - 1, DotPitch);
+    return image;
+}
+
+GridImage MakeOverviewGrid() {
+    constexpr int Height = 80;
+    GridImage image = Framed(Width, Height);
+    TickColumns(image, 2, DotTick);
+    DrawRow(image, Height / 2, 0, DivisionTick - 1);
+    DrawRow(image, Height / 2, Width - DivisionTick, Width - 1);
+    return image;
+}
+
+GridImage MakeTrendGrid() {
+    constexpr int DotsX = Columns * DotsPerDivision;
+    constexpr int DotsY = Rows * DotsPerDivision;
+    GridImage image = Framed(Width, LowerHeight);
+    TickColumns(image, DotsX, DotTick);
+    TickRows(image, DotsY, DotTick);
+    DrawDivisionLines(image, Columns / 2, Rows / 2, DotsX, DotsY);
+    return image;
+}
+
+GridImage MakeHistogramGrid() {
+    constexpr int BaseLineRow = 184;
+    constexpr int Margin = 20;
+    GridImage image = Framed(Width, LowerHeight);
+    DrawRow(image, BaseLineRow, Margin, Width - 1 - Margin);
+    return image;
+}
+
+GridImage MakeLineGrid() {
+    GridImage image = Framed(Width, LowerHeight);
+    TickRows(image, Rows * DotsPerDivision, DotTick);
+    for (int line = 1; line < Rows; ++line) DrawRow(image, Place(line, Rows, LowerHeight), 0, Width - 1);
+    return image;
+}
+
+}  // namespace
+
+const GridImage& GraticuleImage(GridShape shape, GraticuleType type) {
+    static const std::vector<GridImage> images = [] {
+        std::vector<GridImage> all;
+        for (const ShapeGeometry& geometry : Shapes)
+            for (int t = 0; t < GraticuleTypeCount; ++t)
+                all.push_back(MakeGraticule(geometry, static_cast<GraticuleType>(t)));
+        return all;
+    }();
+    if (type < GraticuleType::Full || type > GraticuleType::Frame) type = GraticuleType::Full;
+    return images[static_cast<std::size_t>(shape) * GraticuleTypeCount + static_cast<std::size_t>(type)];
+}
+
+const GridImage& OverviewGridImage() {
+    static const GridImage image = MakeOverviewGrid();
+    return image;
+}
+
+const GridImage& SpectrumGridImage() {
+    static const GridImage image = MakeSpectrumGrid(FullHeight);
+    return image;
+}
+
+const GridImage& SpectrumSplitGridImage() {
+    static const GridImage image = MakeSpectrumGrid(LowerHeight);
+    return image;
+}
+
+const GridImage& TrendGridImage() {
+    static const GridImage image = MakeTrendGrid();
+    return image;
+}
+
+const GridImage& HistogramGridImage() {
+    static const GridImage image = MakeHistogramGrid();
+    return image;
+}
+
+const GridImage& LineGridImage() {
+    static const GridImage image = MakeLineGrid();
+    return image;
+}
+
+GridImage Disp_CutFftLabelGaps(GridImage graticule) {
+    constexpr int GapStart = 8;
+    constexpr int GapWidth = 48;
+    for (int line = 1; line < Rows; line += 2)
+        for (int x = GapStart; x < GapStart + GapWidth; ++x)
+            graticule.set(x, Place(line, Rows, graticule.height()), false);
+    return graticule;
+}

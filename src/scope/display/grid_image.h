@@ -1,0 +1,53 @@
+// The graticules as 1-bit pictures. The markers read them too, to put back the grid under a marker that moved.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scope/display/display_settings.h"
+
+// Stored as the window kit wants it: bottom row first, leftmost pixel in the highest bit, rows padded to 4 bytes.
+class GridImage {
+public:
+    GridImage(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int pitch() const { return (width_ + 31) / 32 * 4; }
+    std::span<const std::uint8_t> bits() const { return bits_; }
+
+    // Whether (x, y), counted from the top left, is a grid pixel. False outside the picture.
+    bool at(int x, int y) const;
+    void set(int x, int y, bool lit = true);
+
+private:
+    bool contains(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    std::size_t byteOf(int x, int y) const { return static_cast<std::size_t>((height_ - 1 - y) * pitch() + x / 8); }
+
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> bits_;
+};
+
+// The windows that show a graticule of the user's choice.
+enum class GridShape : std::uint8_t {
+    Main,  // 751 x 401
+    Zoom,  // 751 x 321
+    Dual,  // 751 x 241
+    Quad,  // 376 x 241
+    Xy,    // 321 x 321
+};
+
+// A type outside the four known ones gives the full graticule.
+const GridImage& GraticuleImage(GridShape shape, GraticuleType type);
+
+const GridImage& OverviewGridImage();       // 751 x 80
+const GridImage& SpectrumGridImage();       // 751 x 401
+const GridImage& SpectrumSplitGridImage();  // 751 x 321
+const GridImage& TrendGridImage();          // 751 x 321, as are the next two
+const GridImage& HistogramGridImage();
+const GridImage& LineGridImage();
+
+// `graticule` with the start of every other division line cleared, where the FFT's level labels go.
+GridImage Disp_CutFftLabelGaps(GridImage graticule);
