@@ -1,0 +1,65 @@
+// Actions on the instrument's operating system. They are typed calls that the board answers; none reaches the PC.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::string_view UsbMountPoint = "/mnt/usb";
+
+// What the USB device port presents to a host.
+enum class UsbFunction { None, Serial, Tmc, GadgetFs };
+
+struct UsbIdentity {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::string serialNumber, manufacturer, product;
+};
+
+struct NetworkSettings {
+    bool dhcp = true;
+    std::string address, netmask, gateway, dns;
+    std::string hostName, domainName;
+};
+
+struct NetworkShare {
+    std::string server, path, user, password;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // Calendar time. Setting it moves the instrument's clock only.
+    virtual std::time_t time() = 0;
+    virtual bool setTime(std::time_t time) = 0;
+
+    virtual std::string kernelRelease() = 0;
+    virtual std::string kernelVersion() = 0;
+
+    // Variables of the boot loader, such as the serial number. They survive a restart.
+    virtual std::optional<std::string> bootVariable(std::string_view name) = 0;
+    virtual bool setBootVariable(std::string_view name, std::string_view value) = 0;
+
+    // Replaces whatever function the port had.
+    virtual bool loadUsbFunction(UsbFunction function, const UsbIdentity& identity) = 0;
+    virtual UsbFunction usbFunction() = 0;
+
+    // The stick appears at UsbMountPoint while it is plugged in and mounted.
+    virtual bool usbStickPresent() = 0;
+    virtual bool mountUsbStick() = 0;
+    virtual void unmountUsbStick() = 0;
+
+    virtual bool mountShare(const NetworkShare& share, std::string_view mountPoint) = 0;
+    virtual void unmountShare(std::string_view mountPoint) = 0;
+
+    virtual bool configureNetwork(const NetworkSettings& settings) = 0;
+    // The settings in force, with what DHCP gave.
+    virtual NetworkSettings network() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/log.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view LogPath = "/var/log/messages";
+constexpr std::string_view OlderLogPath = "/var/log/messages.0";
+constexpr std::uint64_t LargestLog = 200'000;
+
+std::string Line(const char* format, std::va_list arguments) {
+    std::array<char, 512> text{};
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    return std::string(Trim(text.data())) + '\n';
+}
+
+}  // namespace
+
+void Log(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    const std::string line = Line(format, arguments);
+    va_end(arguments);
+    if (const auto log = Stat(LogPath); log && log->size > LargestLog) Rename(LogPath, OlderLogPath);
+    AppendFile(LogPath, AsBytes(line));
+}
+
+void Trace(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs(Line(format, arguments).c_str(), stderr);
+    va_end(arguments);
+}
+
+void Fatal(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fprintf(stderr, "dso: %s", Line(format, arguments).c_str());
+    va_end(arguments);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// Diagnostics. Each call is one line; the line end is added.
+#pragma once
+
+namespace platform {
+
+// The instrument's system log, /var/log/messages.
+[[gnu::format(printf, 1, 2)]] void Log(const char* format, ...);
+
+// The console (standard error): for faults that a developer should see.
+[[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...);
+
+// Says why the instrument cannot go on and ends the process with exit code 1.
+[[noreturn, gnu::format(printf, 1, 2)]] void Fatal(const char* format, ...);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/threads.h"
+
+#include <pthread.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace platform {
+
+bool StartThread(const char* name, std::function<void()> body, Scheduling) {
+    constexpr std::size_t LongestName = 15;
+    try {
+        std::thread([name = std::string(name).substr(0, LongestName), body = std::move(body)] {
+            pthread_setname_np(pthread_self(), name.c_str());
+            body();
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void Semaphore::post() {
+    const std::scoped_lock lock(lock_);
+    ++count_;
+    posted_.notify_one();
+}
+
+void Semaphore::wait() {
+    std::unique_lock lock(lock_);
+    posted_.wait(lock, [this] { return count_ > 0; });
+    --count_;
+}
+
+bool Semaphore::waitFor(Duration limit) {
+    std::unique_lock lock(lock_);
+    if (!posted_.wait_for(lock, RealTime(limit), [this] { return count_ > 0; })) return false;
+    --count_;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// Threads and the semaphore of their hand-shakes. For mutual exclusion use std::mutex and std::scoped_lock.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// What a thread would like from the scheduler. The simulated board declines all of it.
+struct Scheduling {
+    int roundRobinPriority = 0;  // 0: normal scheduling
+    int nice = 0;
+    std::size_t stackBytes = 0;  // 0: the default
+};
+
+// Starts a detached thread. False when the system has none to give.
+[[nodiscard]] bool StartThread(const char* name, std::function<void()> body, Scheduling scheduling = {});
+
+class Semaphore {
+public:
+    void post();
+    void wait();
+    // False when `limit` passed without a post.
+    bool waitFor(Duration limit);
+
+private:
+    std::mutex lock_;
+    std::condition_variable posted_;
+    int count_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "sim/assembly.h"
+
+#include "sim/fram.h"
+#include "sim/operating_system.h"
+
+namespace sim {
+
+Parts Assemble(Board& board) {
+    board.add<OperatingSystem>(board);
+    board.add<Fram>(board);
+    Panel& panel = board.add<Panel>(board);
+    return {panel};
+}
+
+}  // namespace sim

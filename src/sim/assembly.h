@@ -1,0 +1,17 @@
+// Puts the simulated board together.
+#pragma once
+
+#include "sim/board.h"
+#include "sim/panel.h"
+
+namespace sim {
+
+// The parts that the front-panel window shows and works.
+struct Parts {
+    Panel& panel;
+};
+
+// The platform's root folder must be set: the board keeps its non-volatile state there.
+Parts Assemble(Board& board);
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+// The keys, knobs and LEDs, with the bench commands `press`, `turn` and `leds`.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "platform/board/panel.h"
+#include "sim/board.h"
+
+namespace sim {
+
+class Panel : public platform::Device {
+public:
+    explicit Panel(Board& board);
+
+    // These queue the event and return at once. Keys are named by what they do: on the two-channel panel, the
+    // zoom key and the horizontal knobs send the codes that they are wired to.
+    void press(Key key);
+    void turn(Key knob, int detents);
+    bool isLit(Led led) const;
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override;
+
+private:
+    Reply pressCommand(Arguments arguments);
+    Reply turnCommand(Arguments arguments);
+    Reply ledsCommand(Arguments arguments) const;
+    Reply waitUntilRead();
+    Key wiredCode(Key key) const;
+    void queue(platform::PanelWord event);
+    platform::PanelWord takeEvent();
+
+    const bool twoChannels_;
+    std::atomic<std::uint8_t> leds_ = 0;
+
+    std::mutex lock_;
+    std::condition_variable wasRead_;
+    std::deque<platform::PanelWord> events_;
+    bool everRead_ = false;
+};
+
+}  // namespace sim

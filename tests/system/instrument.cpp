@@ -1,0 +1,1 @@
+#include "system/instrument.h"
