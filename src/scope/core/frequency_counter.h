@@ -1,0 +1,15 @@
+// The reading of the trigger frequency counter.
+#pragma once
+
+#include <string>
+
+inline float TrigFrequency = 0;  // Hz
+inline std::string CounterText = "<20Hz";
+
+enum class CounterRead {
+    WithText,   // stores TrigFrequency and CounterText
+    ValueOnly,  // stores TrigFrequency
+    Fast,       // the counter's other gate; stores nothing
+};
+
+float Hor_ReadFrequencyCounter(CounterRead kind);

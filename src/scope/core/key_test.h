@@ -1,0 +1,10 @@
+// The service test of the front panel: marks every key and knob on a picture of it, then shows colour bars.
+#pragma once
+
+#include "platform/board/panel.h"
+
+// While set, every key goes to Key_TestEvent.
+inline bool KeyTestMode = false;
+
+void Key_TestEnter();
+void Key_TestEvent(Key key, int count);

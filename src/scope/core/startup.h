@@ -1,0 +1,14 @@
+// The life of the instrument: the start-up order and the housekeeping loop.
+#pragma once
+
+#include <string>
+
+// Starts the instrument and becomes its 10 ms main loop; never returns. `onReady` is called once, on the UI thread,
+// when keys and commands are taken.
+void Sys_Run(void (*onReady)());
+
+// Saves the settings that changed since the last auto-save. For the power switch; any thread but the UI thread.
+void Sys_SaveBeforePowerOff();
+
+// Kernel release and build, for the system information window.
+inline std::string KernelVersionText;

@@ -1,0 +1,22 @@
+// The UI and command thread: the only one that draws, handles keys and commands, and changes settings.
+#pragma once
+
+#include <atomic>
+
+// Set once the settings have reached the hardware. Until then the acquisition thread serves only settings passes.
+inline std::atomic<bool> UiReady{false};
+
+// Raised by whoever changes a setting; the UI thread then writes the settings backup.
+inline std::atomic<bool> SettingsChanged{false};
+
+// While set, remote commands stay in their queue.
+inline std::atomic<bool> RemoteOff{false};
+
+// True while the handler of a remote command runs.
+inline std::atomic<bool> RemoteBusy{false};
+
+// The thread's body. `onReady` is called before the first turn.
+[[noreturn]] void Sys_UiThread(void (*onReady)());
+
+// Counts down the delays of the UI thread's periodic jobs. The main loop calls it every 10 ms.
+void Sys_TickUiCountdowns();

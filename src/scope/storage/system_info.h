@@ -1,0 +1,88 @@
+// Who this instrument is: the factory's identity record, and the function modules that are installed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/fixed_text.h"
+
+inline constexpr std::string_view OwnBrand = "Ostrivel";
+inline constexpr std::string_view FirmwareVersion = "V2.06";
+
+inline constexpr int BandwidthClassCount = 4;
+inline constexpr int QrBankCount = 2;
+inline constexpr int QrCodesPerBank = 6;
+
+// The content of /home/dso/SYSINFO.FIX.
+struct SystemInfo {
+    FixedText<30> manufacturer;
+    std::array<FixedText<20>, 2 * BandwidthClassCount> modelNames;  // by bandwidth class: two channels, then four
+    FixedText<20> series;                                           // decides SysUtil_ModelVariant
+    std::array<std::uint8_t, 180> reserved{};
+    FixedText<20> serialNumber;
+    FixedText<20> version;  // of the running firmware, whatever the file says
+    std::array<std::array<FixedText<100>, QrCodesPerBank>, QrBankCount> qrTexts;
+    std::array<std::array<FixedText<30>, QrCodesPerBank>, QrBankCount> qrCaptions;
+};
+static_assert(sizeof(SystemInfo) == 1990 && offsetof(SystemInfo, serialNumber) == 390);
+
+inline SystemInfo SystemInfoRecord;
+
+// The product series. Later ones offer more measurements, help pages and applications.
+enum class ModelVariant : std::uint8_t {
+    Unknown,
+    Plain,
+    MixedSignal,
+    MixedSignalGenerator,
+    MixedDomain,
+    MixedDomainGenerator,
+    MixedDomainMeter,
+    MixedDomainSupply,
+    MixedDomainComplete,
+    K2hd,  // its external trigger input shares a converter with a channel
+    Education,
+};
+inline ModelVariant SysUtil_ModelVariant = ModelVariant::Unknown;
+
+inline bool SysUtil_IsK2hd() { return SysUtil_ModelVariant == ModelVariant::K2hd; }
+
+// 0..3 for 70, 100, 200 and 300 MHz. A factory setting, kept in a calibration file.
+inline std::uint8_t SysBandwidthClass = 0;
+
+enum class FunctionModule : std::uint8_t {
+    Base = 5,
+    UsbKeyboard = 7,  // with the project notes
+    QuickSaveChoice = 16,
+    GpibAdapter = 24,
+    CompanionLink = 29,
+    AdvancedMath = 34,
+    FftFullView = 38,
+    FftSplitView = 41,
+    WideAutoset = 42,  // searches lower scales and frequencies
+    DefaultMeasurements = 43,
+    FineScaleKey = 49,
+    LongDefaultRecord = 54,
+};
+
+// InstalledModules[FunctionModule::AdvancedMath]
+struct ModuleSet {
+    static constexpr std::size_t Count = 55;
+    std::array<bool, Count> installed{};
+
+    bool& operator[](FunctionModule module) { return installed[static_cast<std::size_t>(module)]; }
+};
+inline ModuleSet InstalledModules;
+
+// Loads SystemInfoRecord and finds the variant. A missing or damaged file leaves a plain model without a serial number.
+void SysUtil_ReadSystemInfo();
+
+// Stores SystemInfoRecord; false when the file cannot be written.
+bool SysUtil_WriteSystemInfo();
+
+// Fills InstalledModules from /home/dso/FunModuleInfo.txt: a module number and its name on each line.
+void SysUtil_ReadInstalledModules();
+
+// The name for this bandwidth class and channel count.
+std::string_view SysUtil_ModelName();
