@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int MaxChannels = 4;  // a model has 2 or 4 of them fitted
+#include "scope/acq/source.h"
 
 // Positions and trigger levels are counted in these steps; the screen spans +-100 of them.
 inline constexpr int PixelsPerDivision = 25;

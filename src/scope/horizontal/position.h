@@ -1,0 +1,51 @@
+// The horizontal position: its limits, and the offsets and delays that it means for the hardware.
+// Positions count display points. `channel` names the window of a split layout and is 0 elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/horizontal/horizontal_record.h"
+
+// What the FPGA revision adds to the trigger latency, in 10 ps. Start-up sets it.
+inline int TriggerBaseCorrection = 0;
+
+// Which of the two windows of the zoom view a position or scale step moves.
+enum class ZoomTarget { Main, Zoom };
+
+// The centre of the zoom window in its own points, and its marker relative to the centre of the main window.
+inline std::int64_t ZoomCentre = WindowPoints / 2;
+inline float ZoomMarkerPosition = 0;
+
+// Moves the window that has the knob's focus, and waits for the acquisition unless an action is deferred.
+void Hor_StepPosition(int delta);
+
+// Stores a position, unchecked, and remembers it for the timebase in force.
+void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel = 0);
+
+// The nearest position that the record allows at timebase `index`, where `ratio` samples make a point.
+std::int32_t Hor_ClampPosition(int index, std::int64_t position, float ratio, bool delayRange, int channel = 0);
+float Hor_ClampPositionF(int index, float position, float ratio, bool delayRange, int channel = 0);
+
+// `position`, clamped for the main window as it is now.
+std::int32_t Hor_ClampMainPosition(std::int64_t position);
+
+// Works out the hardware values: of the main window (Normal), the zoom window (Zoom) or one channel's own (Split).
+void Hor_ApplyPosition(DisplayMode kind, int channel = 0);
+
+// Hor_ApplyPosition for whatever is shown: each channel under alternate triggering, else main and zoom window.
+void Hor_ApplyShownPositions();
+
+void Hor_ClearSavedPositions(HorizontalRecord& record);
+
+// Sets the zoom position: as it is given, or kept inside the record.
+void Hor_SetZoomPosition(std::int64_t position);
+void Hor_ClampZoomPosition(std::int64_t position);
+
+// Moves the main window and takes the zoom window along.
+void Hor_MoveMainKeepZoom(std::int64_t position);
+
+void Hor_UpdateZoomMarker();
+std::int32_t Hor_CapPosition(std::int64_t position);
+
+// The push of the position knob: back to 0 s, of the zoom window while zoomed.
+void Hor_ResetPosition();

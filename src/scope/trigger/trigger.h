@@ -1,0 +1,63 @@
+// Applying the trigger settings, and changing the trigger's type, source and modes.
+// A `slot` is 0, or the channel under alternate triggering and in the split layouts.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/trigger/trigger_settings.h"
+
+// The row of the list of other types that was chosen last; -1 before the first use.
+inline int TriggerTypeListPos = -1;
+
+// The clock rows of the logic and the setup/hold inputs.
+inline TriggerSource LogicClockSource = TriggerSource::Ch1;
+inline TriggerSource SetupHoldClockSource = TriggerSource::Ch1;
+
+// Loads the type's bitstream and writes all of its registers. The next settings pass sends them.
+void Trig_ApplyType(int slot, const TriggerSettings& record);
+
+// After a recall or a calibration: rebuilds what is derived, applies everything and waits.
+void Trig_ApplyAll();
+
+// Rebuilds the level tables, the counts and the texts from the records.
+void Trig_RebuildDerived();
+
+// The short apply of an edge set-up that calibration uses; waits.
+void Trig_ApplyEdgeSetup(int slot, const TriggerSettings& record);
+
+// Writes the sweep to the hardware, after deciding again whether the trace rolls.
+void Trig_SetSweepMode(Sweep sweep);
+
+// When the source is EXT, sets that input's coupling and filter and returns true.
+bool Trig_ApplyExternalInput(int slot, const TriggerSettings& record);
+
+// Sends the relay and switch word to the I/O FPGA. False when the device refuses.
+bool Trig_SendIoCtrl(std::uint32_t word);
+
+// Complete changes, as the menus make them: they store, apply, wait and redraw, with or without a menu on the screen.
+bool Trig_SetType(TriggerType type);  // false when delay is asked for from another type than edge
+void Trig_ResetToEdge();
+void Trig_SetSource(TriggerSource source);
+void Trig_SetCoupling(TriggerCoupling coupling);
+void Trig_SetNoiseReject(bool on);
+void Trig_SetSlope(Slope slope);           // of edge, delay or rise/fall, whichever is in force
+void Trig_SetPolarity(Polarity polarity);  // of pulse width, video or runt
+void Trig_SetSweep(Sweep sweep);
+void Trig_SetAlternate(bool on);
+void Trig_SetExtProbeType(ProbeType type);
+void Trig_SetExtProbeIndex(int probeIndex);
+
+// Replaces a source or coupling of Trigger that its type cannot use.
+void Trig_FixSourceForType();
+
+// The display set-up that goes with switching alternate triggering on, and off in favour of display mode `next`.
+void Trig_EnterAlternateMode();
+void Trig_LeaveAlternateMode(DisplayMode next);
+
+bool Trig_ExtInputPresent();
+
+// What the source list and the list of other types offer now.
+bool Trig_SourceEntryAvailable(TriggerSource source);
+bool Trig_TypeEntryAvailable(TriggerType type);

@@ -1,0 +1,76 @@
+// The trigger levels. A channel's level counts pixels above its ground line, so it stays on the waveform when the
+// position moves; the external level counts 5 mV. Sources without a level (line, digital) are ignored.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "scope/trigger/trigger_settings.h"
+
+inline std::array<std::string, LevelSourceCount> TriggerLevelTexts;
+inline std::array<std::string, MaxChannels> TriggerLowLevelTexts;
+
+// At the input, before the probe factor.
+inline std::array<float, MaxChannels> TriggerLevelVolts{};
+inline std::array<float, MaxChannels> TriggerLowLevelVolts{};
+
+// The mean of a DC-coupled signal under AC trigger coupling, in pixels, as the 50 % action last found it.
+inline int TriggerAcOffset = 0;
+
+// The thresholds of logic families, as the bus and logic menus list them.
+enum class ThresholdPreset : std::int8_t { User, Ttl, Cmos5V, Cmos3V3, Cmos2V5, Ecl, Pecl, Zero };
+inline std::array<ThresholdPreset, MaxChannels> ChannelThresholdPresets{};
+
+// The text of a source's level; empty when it has none.
+std::string Trig_LevelText(TriggerSource source, LevelKind kind = LevelKind::Main);
+
+// The main level at the probe tip, in volts or amperes.
+float Trig_GetLevelValue(TriggerSource source);
+
+// ---- The arithmetic. None of it writes the hardware.
+
+// Moves a level by the square of `steps`, within the screen. 0 steps only limit it and rebuild its text.
+void Trig_StepLevel(int steps, TriggerSource source, LevelKind kind = LevelKind::Main);
+
+// Stores a level in its table and in every record, unchecked, and rebuilds its text.
+void Trig_StoreLevel(TriggerSource source, LevelKind kind, float level);
+
+// Trig_StepLevel by 0 for both levels of a channel, after its probe changed.
+void Trig_RefreshChannelLevels(int channel);
+
+// After a position change: the screen edge pushes the level along, and gives it back on the way home.
+void Trig_FollowPosition(int channel, LevelKind kind);
+void Trig_ClearLevelLatches(int channel);
+
+// Keeps the voltage of both levels across a change of scale from `oldVoltsPerDiv`.
+void Trig_RescaleChannelLevels(int channel, float oldVoltsPerDiv);
+
+void Trig_FormatLevelText(TriggerSource source, LevelKind kind = LevelKind::Main);
+
+// ---- Writing
+
+// Writes the channel's levels if the trigger in force uses them.
+void Trig_WriteChannelLevels(int channel);
+
+// Writes the external level if the logic or setup/hold inputs use it.
+void Trig_RewriteLevels();
+
+// After the channel's invert setting changed.
+void Trig_InvertChannelLevels(int channel);
+
+// ---- The actions of knob, keys and remote commands. They do nothing while the trace rolls.
+
+void Trig_LevelKnob(int steps);
+void Trig_LevelToZero();
+
+// Steps, writes and redraws the main or the low level of Trigger.source, as the level menus do.
+void Trig_StepSourceLevel(int steps, LevelKind kind);
+
+void Trig_SetLevelPreset(LevelPreset preset);
+void Trig_SetDelayLevelPreset(LevelPreset preset);  // of the first stage
+
+// Centres the level on the signal. Where that is not possible it says so, unless the soft key asked.
+void Trig_SetLevel50Percent(bool fromSoftKey);
+void Trig_SetDelayLevel50Percent();
+
+void Trig_SetThresholdPreset(int channel, ThresholdPreset preset);

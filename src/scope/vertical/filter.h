@@ -1,0 +1,57 @@
+// The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
+#pragma once
+
+#include "scope/vertical/filter_settings.h"
+
+// The cut-off that the frequency pop-up edits.
+struct FilterEditTarget {
+    int channel = 0;
+    CutOff cutOff = CutOff::Upper;
+};
+inline FilterEditTarget FilterEditSlot;
+
+inline constexpr int FilterEntryDigits = 9;
+
+// The edited frequency, and its digit that the knob turns (0 is the leftmost).
+double Chan_GetEditedFilterValue();
+int& Chan_GetFilterCursorDigit();
+
+double Chan_GetFilterFreq(int channel, CutOff cutOff);
+void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz);  // unchecked; Chan_CommitFilterFreqs applies it
+bool Chan_FilterUses(FilterType type, CutOff cutOff);
+
+// The sample rate that the filter works at: that of the held record while stopped.
+float Chan_GetFilterSampleRate(int channel);
+double Chan_GetFilterFreqMax(int channel, CutOff cutOff);
+double Chan_GetFilterFreqMin(int channel, CutOff cutOff);
+float Chan_GetFilterFreqDefault(int channel, CutOff cutOff);
+
+struct ClampedCutOffs {
+    bool upper = false;
+    bool lower = false;
+};
+
+// Pulls the cut-offs into their limits and applies the filter.
+ClampedCutOffs Chan_ClampFilterFreqs(int channel);
+
+// After the sample rate changed: clamps the cut-offs, and says so if one of them is being edited.
+void Chan_RecheckFilterFreqs();
+
+// Switching on is refused where Menu_IsFilterBlocked.
+void Chan_SetFilterEnable(int channel, bool on);
+void Chan_SetFilterTracking(bool on);
+
+// These act on FilterChannel.
+void Chan_SetFilterType(FilterType type);
+void Chan_ResetFilterFreqs();
+void Chan_CommitFilterFreqs();
+void Chan_ApplyTracking();
+
+void Chan_UpdateFilterActiveFlag();
+
+// Bit n is the filter of channel n. `filters` are the live ones or the acquisition thread's copy.
+void Chan_SetFilterEnableMask(ChannelFilters& filters, unsigned mask);
+unsigned Chan_GetFilterEnableMask();
+
+// Once per UI turn: redraws the filter menu after Chan_SetFilterEnableMask.
+void Chan_ServiceFilterMenu();

@@ -1,0 +1,46 @@
+// The vertical position of the channels, its readout, and the deskew.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "scope/vertical/channel_settings.h"
+
+// Each channel's position as a voltage, and the channel that the position pop-up shows.
+inline std::array<std::string, MaxChannels> OffsetText;
+inline int OffsetReadoutChannel = 0;
+
+// The last position set was out of range. The trigger levels then stay where they are.
+inline bool PositionClamped = false;
+
+// The position knob: the trigger levels stay on the screen. 0 steps apply what is stored.
+void Chan_StepPosition(int channel, int steps);
+
+// Sets the position and leaves the trigger levels alone.
+void Chan_SetPosition(int channel, int pixels);
+
+// Sets the position to 0 and gives back trigger levels that the screen edge had pushed.
+void Chan_ZeroPosition(int channel);
+
+// Stores the position, limited to the range of the scale, and applies it.
+void Chan_SetPositionClamped(int channel, int pixels);
+
+// Writes the stored position to the front end.
+void Chan_RefreshFrontEnd(int channel);
+
+// After a scale change from `oldVoltsPerDiv`: keeps the voltage at the centre of the screen.
+void Chan_FollowScale(int channel, float oldVoltsPerDiv);
+
+void Chan_FormatOffsetText(int channel);
+int Chan_GetSourcePosition(TraceSource source);
+
+// How much taller the fine adjustment makes a trace.
+float Chan_FineScaleFactor(int scaleIndex, int finePercent);
+
+// Sets the deskew, in 10 ps and limited to MaxDeskew, or steps it by accelerated knob steps.
+void Chan_SetDeskew(int channel, int deskew);
+void Chan_StepDeskew(int channel, int steps);
+std::string Chan_FormatDeskew(int deskew);
+
+// Redraws the threshold menus, whose levels move with the position.
+void Chan_RefreshLevelMenus();

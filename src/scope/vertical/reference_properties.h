@@ -1,0 +1,31 @@
+// The vertical and horizontal settings that a reference waveform carries. Saving or recalling it fills them in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scope/acq/source.h"
+
+struct ReferencePropertyRecord {
+    std::uint8_t kind = 0;  // what was saved, as the waveform header codes it
+    std::int8_t scaleIndex = 0;
+    std::int16_t finePercent = 0;
+    std::uint8_t probeIndex = 0;
+    std::uint8_t mathOperation = 0;
+    std::uint8_t unit = 0;
+    bool spectrum = false;
+    std::int8_t timebaseIndex = 0;
+    std::int16_t position = 0;  // pixels
+    std::int32_t horizontalPosition = 0;
+    std::int32_t zoomPosition = 0;
+    std::int32_t recordLength = 0;
+    const std::int16_t* displaySamples = nullptr;
+    std::uint32_t hertzPerDiv = 0;  // of a spectrum
+};
+
+inline std::array<ReferencePropertyRecord, MaxReferences> ReferenceProperties;
+
+// `source` must be a reference.
+inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
+    return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];
+}

@@ -1,0 +1,66 @@
+// Volts per division: stepping it, setting it, and what follows from a change.
+// Knob steps are negative toward more volts per division.
+#pragma once
+
+#include <string>
+
+#include "scope/vertical/scale_tables.h"
+
+// The scale knob: coarse steps, or percent steps while the channel's fineKnob is on.
+void Chan_ScaleKnob(int channel, int steps);
+
+// One step in the direction of `steps`; 0 only applies what is stored. False at a limit and for a channel that is off.
+bool Chan_StepScale(int channel, int steps);
+
+// Moves finePercent, positive toward more volts per division, applies it and restarts the acquisition.
+void Chan_StepScaleFinePercent(int channel, int percent);
+
+// Sets the scale nearest to `voltsPerDiv` at the probe tip.
+void Chan_SetScaleValue(int channel, double voltsPerDiv);
+
+// Writes the stored scale to the front end, and pulls the position into the range of that scale.
+void Chan_ApplyScale(int channel);
+
+// Chan_ApplyScale, and everything else that depends on the scale, which was `oldVoltsPerDiv` at the input.
+void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv);
+
+void Chan_UpdateVoltsPerDiv(int channel);
+int Chan_GetMaxScaleIndex(int channel);
+
+// The steps on a record alone. Chan_StepScaleCoarse is false when the scale is at its limit.
+bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps);
+void Chan_StepScaleFine(ChannelSettings& channel, int steps);
+void Chan_StepFinePercent(ChannelSettings& channel, int percent);
+
+// The scale in millivolts, with the counted fine steps.
+float Chan_CountedScaleValue(const ChannelSettings& channel);
+
+// Volts per division at the input, fine adjustment included.
+float Chan_InputVoltsPerDiv(const ChannelSettings& channel);
+
+// These answer for a channel or a reference.
+int Chan_GetSourceProbeIndex(TraceSource source);
+int Chan_GetSourceScaleIndex(TraceSource source);
+int Chan_GetSourceFinePercent(TraceSource source);
+float Chan_GetVoltsPerDiv(TraceSource source);  // at the probe tip; 0 when an index is out of range
+
+std::string Chan_FormatScaleText(TraceSource source);   // "100mV"
+std::string Chan_FormatScaleValue(TraceSource source);  // "100m"
+
+// A height in pixels as a voltage or current at the probe tip: "200.000mV", or "200mV" with `trimZeros`.
+std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros);
+
+// `value`, counted in the unit of `prefix` (1 milli, 2 none), with the prefix that suits it and the probe's unit.
+std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros);
+
+// At most four characters besides the sign, without a final point.
+std::string Chan_TrimNumberText(std::string text);
+
+// Without the zeros that end the fraction, and without a final point.
+std::string Chan_TrimTrailingZeros(std::string text);
+
+// The prefix of ScaleSeries at this index, as the number formats count them: 1 milli, 2 none.
+int Chan_GetScaleFormatClass(int scaleIndex);
+
+// The scale of the math waveform at `index`, from the series that the math mode uses.
+float Chan_GetAltScaleValue(int index);
