@@ -1,0 +1,19 @@
+// The badge that tells what the acquisition is doing, and the glyph of the acquisition mode beside it.
+#pragma once
+
+// Paints the badge of window `channel` into its existing window. The single layout has only badge 0.
+void Panel_DrawAcqStateBadge(int channel);
+
+// With four windows, the first paints only the selected channel's badge and the second those of all shown channels.
+void Panel_PaintAcqStateBadges();
+void Panel_RefreshAcqStateBadges();
+
+void Panel_DestroyUnusedAcqStateBadges();
+void Panel_DestroyAcqStateBadges();
+
+void Panel_PaintAcqModeBox();
+void Panel_DestroyUnusedAcqModeBoxes();
+void Panel_DestroyAcqModeBoxes();
+
+// Blinks a triangle in the top row while the zoom window plays through the record. Once per turn.
+void Panel_ServiceZoomPlayIndicator();

@@ -1,0 +1,24 @@
+// The one-line panels that stack up over the bottom of the grid: math, references, search, segments, counter.
+#pragma once
+
+void Panel_PaintMathBox();
+void Panel_DestroyMathBox();
+
+void Panel_PaintRefBoxes();
+void Panel_DestroyRefBoxes();
+
+void Disp_PaintSearchPanel();
+void Disp_DestroySearchPanel();
+
+void Disp_PaintSegmentPanel();
+void Disp_DestroySegmentPanel();
+
+// Blinks the segment panel's run triangle while acquiring and shows a square when stopped. Once per turn.
+void Disp_PaintSegmentRunGlyph();
+
+// Whether the trigger frequency counter is shown; kept by Panel_UpdateCounterShown.
+inline bool CounterBoxFlag = false;
+
+void Panel_UpdateCounterShown();
+void Panel_PaintCounterBox();
+void Panel_DestroyCounterBox();

@@ -1,0 +1,37 @@
+// Brings the display settings to the display controller and the backlight.
+#pragma once
+
+#include <cstdint>
+
+// Maps the screen memory and the display controller. Early in the start-up.
+void Disp_MapDisplayMemory();
+
+// Programs the controller, applies the settings and asks for the first layout. After the settings are restored and
+// before the other threads start.
+void Disp_InitDisplay();
+
+// True until Disp_InitDisplay has finished: there is no acquisition thread to wait for yet.
+inline bool DisplayStartingUp = true;
+
+// After a recall or the default setup.
+void Disp_ApplyAllSettings();
+
+// The grey level of a graticule intensity in percent.
+std::uint8_t GraticuleGrey(int percent);
+
+// Sets GraticuleColour from the graticule intensity.
+void Disp_UpdateGraticuleColour();
+
+// The backlight device's level, 5..255, for 0..100 percent.
+std::uint32_t BacklightLevel(int percent);
+
+void Disp_SetBacklightPercent(int percent);
+
+// False when the device refused it.
+bool Disp_WriteBacklight(std::uint32_t level);
+
+// Ask the acquisition thread to write a setting in its next settings pass. They do not wait.
+void Disp_RequestWaveStyleUpdate();
+void Disp_RequestPersistenceUpdate();
+void Disp_RequestLayerPriorityUpdate();
+void Disp_RequestIntensityUpdate();

@@ -1,0 +1,16 @@
+// The overview bar in the top row: the acquired record, the part of it that the screen shows, and the trigger point.
+#pragma once
+
+#include <atomic>
+
+// Set when a record was captured with the present settings; run/stop clears it.
+inline std::atomic<bool> RecordFreshFlag{false};
+
+void Panel_PaintRecordBar();
+void Panel_DestroyRecordBar();
+
+// When RecordBar::PickBasis is raised: decides between the acquired record and the settings. Any thread.
+void Panel_PickRecordBarBasis();
+
+// The lowest channel that is on, or 0 when none is.
+int Disp_FirstShownChannel();

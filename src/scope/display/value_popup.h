@@ -1,0 +1,18 @@
+// The pop-ups that show a value while it is being set: trigger level, channel position and beeper level.
+#pragma once
+
+// Shows the trigger level or, when `triggerLevel` is false, the position of the channel that was moved last.
+void Disp_ShowValuePopup(bool triggerLevel);
+void Disp_CloseValuePopup();
+
+void Disp_ShowBeeperPopup();
+void Disp_CloseBeeperPopup();
+
+// Raises the erase bits of the pop-ups whose time is up.
+void Disp_ExpireValuePopups();
+
+// Changes the beeper level, sets the device and shows the pop-up.
+void Disp_StepBeeperLevel(int delta);
+
+// Shows the beeper pop-up, or closes it when it is shown.
+void Disp_RequestBeeperPopup();
