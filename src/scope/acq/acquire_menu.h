@@ -1,0 +1,12 @@
+// The Acquire menu, and its handlers that remote commands, autoset and math also call.
+#pragma once
+
+void Acq_RegisterMenus();
+
+void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
+
+// Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
+void Menu_SelectRecordLength(int index);
+
+void Menu_UpdateTimebaseLimits();     // the fastest timebases that the record length allows
+void Menu_ApplyRecordLengthLimits();  // and moves the timebase inside them

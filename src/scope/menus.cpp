@@ -1,0 +1,6 @@
+// Every folder that declares soft-key menus, one line each.
+#include "scope/ui/menu.h"
+
+void Menu_RegisterAll() {
+    // The order does not matter.
+}

@@ -1,0 +1,15 @@
+// The stack of status badges above the menu bar: one for each feature that is on, in rows of three.
+#pragma once
+
+#include <cstdint>
+
+enum class Badge : std::uint8_t { Math, Voltmeter, Generator, Segments, Search, DataLog, Multimeter, PowerSupply };
+
+void Gui_UpdateBadge(Badge kind);  // after the feature was switched on or off
+void Gui_UpdateAllBadges();
+void Gui_RebuildBadges();  // from scratch, in the order of the kinds
+int Gui_CountBadges();
+
+int Gui_GetBadgeColumn(Badge kind);  // 0..2, or -1 when the badge is not shown
+int Gui_GetBadgeStackY(Badge kind);  // the y of its row
+int Gui_GetBadgeStackY();            // the y of the first row

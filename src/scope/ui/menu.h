@@ -1,0 +1,120 @@
+// Operating the soft-key menus: keys and knob, opening and closing, requests, and the two services of a UI turn.
+// Nothing here draws at once: requests are carried out by Menu_UpdateClose and Menu_Update. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/ui/menu_state.h"
+
+// Declares every menu of the instrument (scope/menus.cpp). Once, before the first key.
+void Menu_RegisterAll();
+
+// ---- Keys and knob ----
+
+// A press of a soft key, carried out as the menu's table says. The menu need not be shown; an unknown menu or key
+// does nothing.
+void Menu_BottomKeyAction(BottomMenu menu, int key);
+void Menu_SideKeyAction(SideMenu menu, int key);
+
+enum class MenuKind : std::uint8_t { Bottom, Side };
+void Menu_DispatchKey(MenuKind kind, int key);  // a soft key of the current menu
+
+void Menu_DispatchKnob(int count);  // the VARIABLE knob: first the bottom menu, then the side menu
+void Menu_SelectKey();              // the Select key
+void Menu_GoBack();                 // the return key: closes the message, list, side menu or bottom menu, one a press
+
+// Of the menu that is shown or about to be.
+bool Menu_IsBottomKeyGreyed(int key);
+bool Menu_IsSideItemGreyed(int key);
+bool Menu_IsBottomKeyHidden(int key);
+bool Menu_IsSideItemHidden(int key);
+bool Menu_IsMenuIdInvalid(MenuKind kind);  // no such menu is current
+
+// ---- Opening and closing ----
+
+void Menu_Open(BottomMenu menu);         // as it was left; closes it when it is the current one
+void Menu_OpenAppMenu(BottomMenu menu);  // the same between the pages of an option or application
+void Menu_CloseAll();                    // back to the bare screen
+void Menu_ResetAfterModeChange();        // after a change of the display mode or a recalled setup
+
+// Puts another bottom menu under the open side menu and list, which carry over (trigger and search types).
+void Menu_SwitchBottomMenu(BottomMenu menu);
+
+// Replaces the current side menu and closes its list. The current one, or None, leaves no side menu open.
+void Menu_GoToSideMenu(SideMenu menu);
+
+// ---- Requests ----
+
+enum class MenuRequest : std::uint16_t {
+    OpenBottom = 0x0001,    // show the pending bottom menu as it was left
+    SwitchBottom = 0x0002,  // show the pending bottom menu and restore nothing
+    OpenSide = 0x0004,      // show the pending side menu
+    RebuildList = 0x0008,
+    OpenList = 0x0020,
+    FlashKey = 0x0040,  // drop the highlight of the selected bottom key after 200 ms
+    RedrawBottomKeys = 0x0400,
+    RedrawSideItems = 0x0800,
+    RedrawListRows = 0x1000,
+    CalWindowValues = 0x4000,  // Cal_ShowCalWindow, mode 2
+    CalWindowResult = 0x8000,  // Cal_ShowCalWindow, mode 3
+};
+enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4, CalWindow = 0x8 };
+
+inline FlagWord<MenuRequest> MenuRequests;
+inline FlagWord<MenuCloseRequest> MenuCloseRequests;
+
+// Whether the bottom menu reopens with what is being closed.
+enum class OnReopen : std::uint8_t { Restore, Forget };
+
+void Menu_RequestBottomMenuClose();
+void Menu_RequestSideMenuClose(OnReopen memory = OnReopen::Forget);
+void Menu_RequestListClose(OnReopen memory = OnReopen::Forget);
+void Menu_RequestBottomMenuSwitch();  // to MenuState.pendingBottom
+void Menu_RequestSideMenuOpen();      // of MenuState.pendingSide
+void Menu_RequestListOpen(int key);   // ignored for the list that was closed in this turn
+void Menu_RequestListRedraw();        // the rows themselves changed
+void Menu_RequestListSelectionRedraw();
+void Menu_RequestBottomItemRedraw(int key);
+void Menu_RequestSideItemRedraw(int key);  // 0 is the title
+void Menu_CancelRequests();                // drops every open and redraw request
+
+// Highlights a key, closing the side menu of the key that was highlighted.
+void Menu_SelectBottomKey(BottomMenu menu, int key);
+// The same for a key that opens MenuState.pendingSide; on the highlighted key it closes the side menu instead.
+void Menu_PressBottomKey(BottomMenu menu, int key);
+// Only moves the highlight; on the highlighted key it removes it.
+void Menu_SetSelectedBottomKey(int key);
+
+// ---- Pull-up lists, for handlers that need more than MenuList gives them ----
+
+void Menu_ToggleSideList(int key);
+int Menu_GetListCount(int key);  // of the current side menu
+int Menu_GetListIndex(int key);
+bool Menu_IsListShown();
+
+// Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. True if it moved.
+bool Menu_StepListValue(int count, int& row);
+
+// ---- Small shared handlers ----
+
+// Advances an enum, a bool or a number, and wraps after `last`.
+template <class Setting>
+void Menu_CycleKeyValue(Setting& setting, Setting last) {
+    const int next = static_cast<int>(setting) + 1;
+    setting = static_cast<Setting>(next > static_cast<int>(last) ? 0 : next);
+}
+
+// Sets a setting that several side keys share from the key that was pressed. True if that changed it.
+template <class Setting>
+bool Menu_SelectSideChoice(Setting& setting, int key) {
+    const auto chosen = static_cast<Setting>(key - 1);
+    const bool changed = setting != chosen;
+    setting = chosen;
+    return changed;
+}
+
+// ---- Services of the UI turn ----
+
+void Menu_UpdateClose();  // early: closes, and asks for what lay underneath
+void Menu_Update();       // late: opens and paints

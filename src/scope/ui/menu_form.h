@@ -1,0 +1,188 @@
+// The form in which every menu is declared: by the folder that owns it, with everything about a key in one place.
+// `ui` dispatches and paints, and knows no particular menu.
+//
+//     SideMenuDef ProbeMenu(int ch) {                       // twins are one function with an argument
+//         auto& channel = Channels[ch];
+//         return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
+//             {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType),
+//              .press = [ch] { ToggleProbeType(ch); }},
+//             {.label = N_("Attenuation"), .value = [ch] { return ProbeText(ch); },
+//              .knob = [ch](int count) { StepProbe(ch, count); }},
+//             {},                                           // an empty key
+//             {.label = N_("Units"), .value = [ch] { return UnitName(ch); }, .greyed = IsStopped,
+//              .list = FixedList({N_("Volts"), N_("Amps")}, ChoiceOf(channel.unit), [ch](int row) { SetUnit(ch, row);
+//              })},
+//             {.label = N_("Go Back"), .opens = SideMenu::Ch1Filter + ch},
+//         }}};
+//     }
+//
+//     void Chan_RegisterMenus() {                           // one line in scope/menus.cpp calls this
+//         for (int ch = 0; ch < 4; ++ch) Menu_Register(ProbeMenu(ch));
+//     }
+//
+// Fields are optional and are written in the order in which MenuKey declares them. Every Dynamic field takes a
+// constant or a function, so any label, choice or target can follow the state.
+//
+// A key is repainted by itself whenever its texts, choice, greying or knob mark change. Handlers ask for a redraw only
+// for what a `draw` function paints. They never draw, because remote commands run them with no menu on the screen.
+//
+// Texts are UTF-8. They are translated when drawn, and wrapped or shrunk to fit; "\n" forces a break. These names in
+// braces are drawn as small pictures, in labels, choices, values and list rows alike:
+//     {rising} {falling} {either-edge}    {positive-pulse} {negative-pulse} {either-pulse}
+//     {positive-runt} {negative-runt} {either-runt}    {slow-rise} {slow-fall} {slow-either}
+//     {left} {right} {up} {down} {check} {greater} {less} {equal} {not-equal}
+//     {ch1}..{ch4} {math} {ref1}..{ref4} {d0}..{d15}  (tags in the colour of the source)
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/kit/types.h"
+#include "scope/ui/menu_ids.h"
+
+struct ValueEntryRecord;
+
+// A constant, or a function that is asked each time the value is needed.
+template <class T>
+class Dynamic {
+public:
+    Dynamic() = default;
+
+    template <class Source>
+    requires(!std::same_as<Source, Dynamic> && std::invocable<const Source&>) Dynamic(Source source)
+        : get_([source = std::move(source)] { return static_cast<T>(source()); }) {}
+
+    template <class Constant>
+    requires(!std::invocable<const Constant&> && std::convertible_to<Constant, T>) Dynamic(Constant constant)
+        : get_([value = static_cast<T>(constant)] { return value; }) {}
+
+    explicit operator bool() const { return static_cast<bool>(get_); }
+    T operator()() const { return valueOr(T{}); }
+    T valueOr(T unset) const { return get_ ? get_() : unset; }
+
+private:
+    std::function<T()> get_;
+};
+
+using MenuText = Dynamic<std::string>;
+using MenuAction = std::function<void()>;
+
+// Takes the accelerated count of the VARIABLE knob, -15..15. A positive count lowers a value and moves down a list.
+using KnobAction = std::function<void(int count)>;
+
+// Reads a setting (an enum, a bool or a number, which must outlive the menu) as the index of a choice or a row.
+template <class Setting>
+Dynamic<int> ChoiceOf(const Setting& setting) {
+    return [&setting] { return static_cast<int>(setting); };
+}
+template <class Setting>
+void ChoiceOf(const Setting&&) = delete;
+
+// For `chosen`: whether a setting has this value.
+template <class Setting>
+Dynamic<bool> WhenEquals(const Setting& setting, std::type_identity_t<Setting> value) {
+    return [&setting, value] { return setting == value; };
+}
+
+// Where a `draw` function paints: a key (110 x 58 at the bottom, 126 x 75 at the side) or a row of a list.
+struct MenuCanvas {
+    DrawableId drawable;
+    int x, y, width, height;
+    bool greyed;
+    bool selected;  // the highlighted bottom key, or the current row of a list
+};
+
+// The pull-up list of a side key. Rows count from 0; a list of more than 18 is paged by the painter, so counts and
+// indexes never include the two page-turn rows.
+struct MenuList {
+    Dynamic<int> count{};                                    // 0: the list does not open just now
+    Dynamic<int> index{};                                    // the highlighted row
+    std::function<std::string(int row)> text{};              // "\t" starts a second column
+    std::function<void(int row)> choose{};                   // the knob has moved to this row: store it and apply it
+    std::function<void(const MenuCanvas&, int row)> draw{};  // for what text cannot show
+    int width = 0;                                           // pixels; 0 fits the texts
+};
+
+// A list of fixed texts.
+MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::function<void(int row)> choose);
+
+// One soft key, of either kind of menu.
+//
+// A press does nothing on a hidden key, and only runs `refuse` on a greyed one. Otherwise:
+//  - a bottom key runs `press`; then, if it `opens` a side menu, that menu opens (or closes, when it is open already)
+//    and the knob goes to `knobKey`. A bottom key that has `choices` becomes the highlighted key.
+//  - a side key runs `press`; then it goes to the side menu that it `opens`, and the knob to `knobKey`. Without
+//    `press` and `opens` it does the obvious: opens or closes its `list` or the presets of its `entry`, or takes the
+//    knob.
+struct MenuKey {
+    // What it shows, from top to bottom.
+    MenuText label{};
+    MenuText choices{};      // "DC|AC|GND": all are shown and `choice` is boxed
+    Dynamic<int> choice{};   // counts from 0; any other value boxes none
+    Dynamic<bool> chosen{};  // one of several keys that share a setting: the label is boxed while this holds
+    MenuText value{};        // shown in a value box
+    MenuText note{};         // shown plain: "points", "1 of 3"
+    std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
+    bool joined = false;                            // a side key drawn as one piece with the key above it
+
+    Dynamic<bool> greyed{};
+    Dynamic<bool> hidden{};
+
+    // What it does.
+    MenuAction press{};
+    MenuAction refuse{};
+    Dynamic<SideMenu> opens{};  // asked after `press`; None, or a menu that is not registered, opens nothing
+    Dynamic<int> knobKey{};     // asked with `opens`: the key of that menu that gets the knob; 0 leaves it
+    MenuList list{};
+    // Runs while this key has the knob; it then shows a filled ring. The only such key of a menu always has it. While
+    // this key's list is open the knob goes to `list.choose`, or here if there is none.
+    KnobAction knob{};
+    bool marked = false;                 // shows the ring although the menu's own `knob` does the work
+    Dynamic<ValueEntryRecord*> entry{};  // presets, knob steps and digit entry of a number: see value_entry.h
+    MenuAction select{};                 // the Select key while this key's list is open
+};
+
+struct BottomMenuDef {
+    BottomMenu id = BottomMenu::None;
+    std::array<MenuKey, BottomKeyCount> keys{};
+    MenuText tab{};  // two or three characters on a narrow tab left of the first key
+    Dynamic<GrColour> tabColour{};
+    KnobAction knob{};                // gets every count, before the side menu does
+    MenuAction select{};              // takes the Select key, whatever side menu is open
+    MenuAction enter{};               // at once, in every Menu_Open of this menu (also the one that closes it)
+    MenuAction opened{};              // when it becomes the current menu
+    MenuAction closed{};              // when it stops being the current menu
+    Dynamic<bool> editLed{};          // the LED of the VARIABLE knob is lit while the menu is shown
+    const char* helpTopic = nullptr;  // code of the topic that the Help key opens here; none is the home page
+};
+
+struct SideMenuDef {
+    SideMenu id = SideMenu::None;
+    MenuText title{};
+    std::array<MenuKey, SideKeyCount> keys{};
+    KnobAction knob{};        // gets every count that no key takes
+    MenuAction select{};      // the Select key when no key takes it; without one, Select closes the open list
+    MenuAction opened{};      // when it becomes the current side menu, before it is drawn
+    MenuAction closed{};      // when it stops being the current side menu
+    MenuAction back{};        // the return key was pressed here, before it closes anything
+    Dynamic<bool> editLed{};  // the LED of the VARIABLE knob is lit while the menu is shown
+};
+
+void Menu_Register(BottomMenuDef menu);
+void Menu_Register(SideMenuDef menu);
+
+// Puts one key into a menu that another folder declares. The order of registration does not matter.
+void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition);
+void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition);
+
+// The "More" key of a ring of pages: "More / 1 of 3".
+MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next);
+
+// The "Go Back" key of a sub-page.
+MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey = 0);

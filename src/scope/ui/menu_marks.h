@@ -1,0 +1,16 @@
+// The pieces that soft keys are made of, for `draw` functions and for panels that match the keys.
+#pragma once
+
+#include <string_view>
+
+#include "scope/ui/menu_form.h"
+
+// A value field in the colour that suits the state of the key.
+void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
+void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
+
+// A text of the menu form, pictures in braces included, translated, fitted to the box and centred in it.
+void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColour colour);
+
+// The ring that shows a key can have the knob; it is filled while the key has it.
+void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled);

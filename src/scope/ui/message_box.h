@@ -1,0 +1,39 @@
+// The message box: the one place where the instrument speaks in words, with a progress bar for long work.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "scope/ui/message_ids.h"
+
+enum class MessageTime : std::uint8_t {
+    Normal = 0,       // 5 s
+    UntilClosed = 1,  // until a key or Msg_CloseBox
+    Brief = 2,        // 1.25 s
+};
+
+// Sets what "<S1>" to "<S10>" stand for. A text of more than 99 bytes is cut.
+void Msg_SetParam(int number, std::string_view text);
+
+// Asks for a message; it is drawn later in the same turn.
+void Msg_Show(Message id, MessageTime time = MessageTime::Normal);
+void Msg_Show(Message id, std::string_view param1, MessageTime time = MessageTime::Normal);
+void Msg_ShowText(std::string_view text, MessageTime time = MessageTime::Normal);  // may hold "<L>" and colour tags
+void Msg_RequestClose();
+
+// For work that blocks the UI thread: the box is drawn at once and stays until Msg_CloseBox.
+void Msg_ShowNow(Message id);
+void Msg_BeginProgress(Message id);  // with an empty bar
+void Msg_ShowProgress(int permille);
+
+void Msg_DrawBox();
+void Msg_CloseBox();
+bool Msg_IsBoxShown();
+bool Msg_HasTimedOut();  // a box is shown and its time is up
+
+// Lets the next box appear over the screen of a script application.
+void Msg_ShowOverApplication();
+
+// The English markup of a message; empty for an id that is not used.
+const char* Msg_Text(Message id);

@@ -1,0 +1,22 @@
+// The small coloured tags that stand for a source in keys, lists and readouts. (x, y) is the top left of each.
+#pragma once
+
+#include <string>
+
+#include "platform/kit/types.h"
+#include "scope/acq/source.h"
+
+// "CH1", "Ref2", "Math"; empty for any other source.
+std::string SourceName(TraceSource source);
+
+// Digital channels take the colours of the resistor code, by their number modulo 8.
+GrColour DigitalChannelColour(int channel);
+
+// Digital channel 0..15: its number in a notched box of 20 x 13, or on a square of 14 x 15 in its colour.
+void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed = false);
+void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
+
+// Arrows of 20 x 13: analog channel 0..3, a bus, and group 0..1 of the digital channels.
+void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y);
+void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y);
+void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);

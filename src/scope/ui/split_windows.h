@@ -1,0 +1,28 @@
+// Two or four waveform windows, each with one source and settings of its own, and which source a window shows.
+// Slot n holds channel n or reference n.
+#pragma once
+
+#include "scope/acq/source.h"
+#include "scope/ui/menu_ids.h"
+
+void Menu_ToggleSplitWindows();
+void Menu_SplitFullScreenKey();
+
+// Between the working settings, which menus and knobs edit, and the slot of the picked window.
+void Menu_StoreModeSlotSettings(BottomMenu bottom, SideMenu side);
+void Menu_StoreModeSlotSettings();  // for the current menus
+void Menu_LoadModeSlotSettings(BottomMenu menu);
+
+// The channel 0..3 of the picked window, or with `second` of the other one; -1 in the single layout.
+int Menu_GetModeChannel(bool second = false);
+bool Menu_IsModeSourceInvalid();  // the picked window shows nothing
+
+// True, with a message that names the channel to turn on, when the picked window shows nothing.
+bool Menu_RefuseInvalidModeSource();
+
+int Menu_FindShownSlot(int which);  // the first (0) or second (1) slot that shows something, or -1
+int Menu_CountShownSlots();
+int Menu_GetSelectedSlot();  // the window of the selected source, or -1
+TraceSource Menu_GetShownChannelOfSlot(int which);
+TraceSource Menu_GetShownRefOfSlot(int which);
+TraceSource Menu_GetDefaultSource(int window);

@@ -1,0 +1,56 @@
+// Numbers that are set digit by digit: trigger and search times, the frequencies of the spectrum view.
+//
+// The owner keeps a record for the setting and names it in the key: `.entry = &HoldoffEntry`. That gives the key its
+// list of decade presets, knob steps of the chosen digit, and the digit editor that the Select key opens.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A place is a power of ten of the base unit (seconds, hertz): place 14 is the units, 13 the tenths, 5 is 1e-9.
+struct ValueEntryRecord {
+    const char* name = "";  // marked with N_
+    const char* unit = "";
+    double scale = 1;  // stored value / scale = value in the base unit
+    double min = 0;
+    double max = 0;
+    double defaultValue = 0;
+    bool hasDefault = true;
+
+    int lowestPlace = 13;   // digit position s steps place lowestPlace + s
+    int highestPlace = 17;  // the editor shows the places from highestPlace + 1 down to lowestPlace + 1
+    int listEntries = 6;    // "User", then one preset for each digit position
+    int highestDigit = 5;
+
+    bool firstPresetShowsMin = true;  // "4 ns" in place of "1 ns"
+    bool limitedByOwner = false;      // `apply` limits the value itself, so knob steps are never refused
+    int snapFromDigit = 0;            // not 0: knob steps use at least this digit position and land on its grid
+    const char* maxPreset = nullptr;  // text of a last preset that gives `max`: "Full span"
+
+    std::function<double()> get{};
+    std::function<void(double)> apply{};                    // stores the value, writes the hardware, asks for redraws
+    std::function<void(ValueEntryRecord&)> updateLimits{};  // for limits that follow other settings
+
+    int listPosition = 0;  // 0 is "User"
+    int digitPosition = 1;
+    bool hintShown = false;
+};
+
+// A time of 4 ns to 10 s, stored in nanoseconds.
+ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
+
+// A count of 1 to 65535.
+ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
+
+// What a press on a key with an `entry` does by itself: it takes the knob and opens or closes its presets.
+void Menu_ValueKeyAction(int key);
+
+// The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it.
+double Menu_StepEntryValue(int count, int key, double value);
+
+// The Select key in a menu with such a key.
+void Menu_OpenValueEntry();
+
+// Services of the editor's pop-up: the first in the close pass, the second in the pop-up pass.
+void Menu_UpdateValueEntryPopupState();
+void Menu_ServiceValueEntryPopup();

@@ -1,0 +1,22 @@
+// Switching between the views of the scope: normal, zoom, XY, FFT and spectrum. Each switch adjusts the settings that
+// do not fit the new view and waits for the acquisition to take them.
+#pragma once
+
+void Menu_EnterXYView();
+void Menu_LeaveXYView();
+void Menu_SetNormalView();
+void Menu_EnterFftView();
+void Menu_EnterSpectrumView();
+void Menu_LeaveSpectrumView();
+void Menu_ZoomKey();  // enters or leaves zoom; in zoom under another menu it opens the zoom menu
+void Menu_RefreshAfterLayoutChange();
+
+// Lays the screen out for the current view. Serves the layout request of the UI turn.
+void Menu_ApplyViewLayout();
+
+// What the current view and modes rule out.
+bool Menu_IsRecordLengthFixed();  // the longest record
+bool Menu_IsZoomLengthFixed();    // the second longest
+bool Menu_IsFilterBlocked();
+bool Menu_IsSpecialView();  // one in which segmented memory does not work
+bool Menu_IsSegmented();
