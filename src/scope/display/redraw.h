@@ -96,13 +96,6 @@ enum class LayoutRequest : std::uint16_t {
 // Set by the acquisition when a window stopped by itself; cleared when its badge shows the stop.
 enum class StopMark : std::uint16_t { Window1 = 0x10, Window2 = 0x20, Window3 = 0x40, Window4 = 0x80 };
 
-ENABLE(Panel)
-ENABLE(AppPanel)
-ENABLE(RecordBar)
-ENABLE(WaveArea)
-ENABLE(LayoutRequest)
-ENABLE(StopMark)
-
 inline FlagWord<Panel> PanelPaintFlags;
 inline FlagWord<Panel> PanelEraseFlags;
 inline FlagWord<AppPanel> AppPanelPaintFlags;
@@ -144,12 +137,8 @@ inline constexpr Flags<StopMark> AllStopMarks =
     StopMark::Window1 | StopMark::Window2 | StopMark::Window3 | StopMark::Window4;
 
 // The bit of waveform window 0..3.
-constexpr StopMark StopMarkOf(int window) {
-    return static_cast<StopMark>(static_cast<int>(StopMark::Window1) << window);
-}
-constexpr WaveArea CursorReadoutOf(int window) {
-    return static_cast<WaveArea>(static_cast<int>(WaveArea::CursorReadout1) << window);
-}
+constexpr StopMark StopMarkOf(int window) { return NthFlag(StopMark::Window1, window); }
+constexpr WaveArea CursorReadoutOf(int window) { return NthFlag(WaveArea::CursorReadout1, window); }
 
 // True while a dialog window of any subsystem is open; the value pop-ups stay hidden then.
 inline bool DialogOpenFlag = false;
