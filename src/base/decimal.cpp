@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/format.h"
+#include "base/text.h"
 
 EngineeringForm ToEngineeringForm(float value, int maxThousands) {
     if (!std::isfinite(value)) return {};

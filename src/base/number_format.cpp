@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/decimal.h"
-#include "base/format.h"
+#include "base/text.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ std::string Fmt_SiValue(double value, std::string_view unit, int digits) {
     if (!std::isfinite(value)) return {};
     std::string text = Format("%e", value);
     const std::size_t point = text.find('.');
-    const std::size_t kept = point + static_cast<std::size_t>(std::max(digits, 0));
+    std::size_t kept = point + static_cast<std::size_t>(std::max(digits, 0));
     const int exponent = ExponentOf(text);
 
     std::string_view prefix = " ";
@@ -98,6 +98,7 @@ std::string Fmt_SiValue(double value, std::string_view unit, int digits) {
         text.erase(point, 1);
         text.resize(std::max(text.size(), point + shift), '0');
         text.insert(point + shift, ".");
+        kept = std::max(kept, point + shift);  // cutting a digit before the point would change the magnitude
     }
     text.resize(kept, '0');
     if (text.ends_with('.')) text.pop_back();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/decimal.h"
-#include "base/format.h"
+#include "base/text.h"
 #include "base/unit_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/fixed_text.h"
+#include "base/text.h"
 
 inline constexpr std::string_view OwnBrand = "Ostrivel";
 inline constexpr std::string_view FirmwareVersion = "V2.06";

@@ -1,0 +1,29 @@
+// The entries through which keys and knob steps reach the instrument. UI thread only.
+#pragma once
+
+#include "platform/board/panel.h"
+
+enum class KeyOrigin {
+    Panel,     // the front panel
+    Injected,  // the USB keyboard, or a deferred action
+    Emulated,  // a remote command or a script
+};
+
+// `value` is a knob's signed count as the panel delivers it, 0 for a key.
+void Key_Process(Key key, int value, KeyOrigin origin);
+
+// The VARIABLE knob: adjusts whatever the open menus point it at. A count of 0 re-applies the value.
+void Key_KnobStep(int count);
+
+// The handler of panel events while a script application owns the screen.
+void Key_ProcessScriptAppKey(Key key, int value);
+
+// The last key for the running script application; the newest wins.
+struct ScriptKey {
+    Key key = Key::None;
+    int steps = 0;
+};
+inline ScriptKey ScriptAppKey;
+
+// Set when a message covered the script application's screen; the application clears it.
+inline bool ScriptAppKeyRefused = false;

@@ -1,0 +1,46 @@
+#include "scope/core/leds.h"
+
+#include <mutex>
+
+#include "base/casts.h"
+#include "platform/board/board.h"
+
+namespace {
+
+std::mutex LedLock;
+std::uint32_t LedState = AllLeds;
+
+constexpr std::uint32_t BitOf(Led led) { return Index(led) < 32 ? 1u << Index(led) : 0; }
+
+// The device takes only the first eight LEDs.
+void Send(std::uint32_t word) {
+    auto image = static_cast<std::uint8_t>(word);
+    if (platform::Device* device = platform::OpenDevice(platform::LedDevice)) {
+        device->requestWith(platform::WriteLedsRequest, image);
+    }
+}
+
+}  // namespace
+
+void Key_SetLed(bool on, Led led) {
+    const std::scoped_lock lock(LedLock);
+    LedState = on ? LedState | BitOf(led) : LedState & ~BitOf(led);
+    Send(LedState);
+}
+
+bool Key_IsLedOn(Led led) {
+    const std::scoped_lock lock(LedLock);
+    return (LedState & BitOf(led)) != 0;
+}
+
+void Key_WriteLeds(std::uint32_t word) {
+    const std::scoped_lock lock(LedLock);
+    Send(word);
+}
+
+void Key_InitLeds() {
+    const std::scoped_lock lock(LedLock);
+    // The LEDs beyond the device show nothing, so they start dark like the states that they stand for.
+    LedState = 0xFF;
+    Send(LedState);
+}

@@ -1,0 +1,17 @@
+// The lights in the front panel's keys. Any thread may switch them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/board/panel.h"
+
+inline constexpr std::uint32_t AllLeds = 0xFFFFFFFF;
+
+void Key_SetLed(bool on, Led led);
+bool Key_IsLedOn(Led led);
+
+// Shows a whole LED word without remembering it, so the next Key_SetLed restores the others.
+void Key_WriteLeds(std::uint32_t word);
+
+// Lights all LEDs, as the first sign of life.
+void Key_InitLeds();

@@ -1,0 +1,33 @@
+// Reads the front panel on a thread of its own and hands the UI thread one event at a time.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "platform/board/panel.h"
+
+struct KeyEvent {
+    Key key = Key::None;
+    int value = 0;  // a knob's signed count
+
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// The event in a panel word. A knob step hides a key of the same word.
+std::optional<KeyEvent> Key_DecodePanelWord(platform::PanelWord word);
+
+// The thread's body. It does not read on while an event waits.
+[[noreturn]] void Key_MenuThread();
+
+// Takes the waiting panel event and lets the reader go on. For the UI turn, and for prompts that wait for a key.
+std::optional<KeyEvent> Key_TakeEvent();
+
+// Drops the events that piled up during a long action.
+void Key_FlushEvents();
+
+// The key that is down now. Only before the reader runs.
+Key Key_ReadKeyOnce();
+
+// Queues an event for a coming UI turn, behind those of the panel. UI thread only.
+void Hor_InjectKeyEvent(Key key, int value = 0);
+std::optional<KeyEvent> Key_TakeInjectedEvent();

@@ -1,0 +1,8 @@
+// A USB keyboard as a second front panel, and as the way to type project notes. UI thread only.
+#pragma once
+
+// Attaches a keyboard that was plugged in and lets go of one that was pulled. Called once a second.
+void Key_UsbDetect();
+
+// Handles one waiting key record. Called in every UI turn that had no other key.
+void Key_UsbPoll();

@@ -1,0 +1,94 @@
+#include "base/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/time_format.h"
+#include "base/unit_text.h"
+
+namespace {
+
+std::string Joined(const SiMantissa& mantissa) { return mantissa.text + "@" + std::to_string(mantissa.prefix); }
+
+TEST(NumberFormat, SiValueCutsItsDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {1234.5, "1.23kV"}, {123456, "123kV"},  {0.00123, "1.23mV"}, {-0.5, "-500mV"},    {12.5, "12.5V"},
+        {0, "0.00V"},       {1.2399, "1.23V"},  {1e-13, "0.00 V"},   {-1e-13, "0.000 V"}, {999.99999, "1.00kV"},
+        {1e-12, "1.00pV"},  {2.5e13, "25.0TV"}, {NAN, ""},           {INFINITY, ""},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(Fmt_SiValue(value, "V", 3), text) << value;
+    EXPECT_EQ(Fmt_SiValue(1.5e12, "Hz", 4), "1500GHz");
+    EXPECT_EQ(Fmt_SiValueUnchecked(1e-13, "s", 3), "0.00s");
+    EXPECT_EQ(Fmt_SiValueUnchecked(1e13, "s", 3), "");
+}
+
+TEST(NumberFormat, SiValueKeepsTheMagnitudeWhenDigitsAreShort) {
+    EXPECT_EQ(Fmt_SiValue(1e12, "Hz", 3), "1000GHz");
+    EXPECT_EQ(Fmt_SiValue(-250, "V", 2), "-250V");
+}
+
+TEST(NumberFormat, SiNumberPicksItsRangeByFloatThresholds) {
+    EXPECT_EQ(Fmt_SiNumber(0.001, 2), "1000u");
+    EXPECT_EQ(Fmt_SiNumber(0.0015, 2), "1.50m");
+    EXPECT_EQ(Fmt_SiNumber(-2500, 3), "-2.500k");
+    EXPECT_EQ(Fmt_SiNumber(2.4e6, 2, SiRange::Mega), "2M");
+    EXPECT_EQ(Fmt_SiNumber(4.4e-9, 2), "4n");
+    EXPECT_EQ(Fmt_SiNumber(0, 2), "0.0");
+    EXPECT_EQ(Fmt_SiNumberExt(4.4e-9, 6), "4.400000n");
+    EXPECT_EQ(Fmt_SiNumberExt(5e-12, 3), "5p");
+}
+
+TEST(NumberFormat, MantissasStayInTheirUnitRow) {
+    EXPECT_EQ(Joined(Fmt_SiMantissa(-0.05f, 2)), "-50.000@1");
+    EXPECT_EQ(Joined(Fmt_SiMantissa(5e6f, 3)), "5000000.000@3");
+    EXPECT_EQ(Joined(Fmt_SiMantissa(0, 0)), "0.000@2");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(1e-5f, 5, 2)), "10.00@0");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(0.1234567f, 5, 2)), "123.5@1");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(9.999999e-4f, 5, 2)), "1.000@1");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(-0.5f, 4, 2)), "-500@1");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(5e-7f, 5, 2)), "0.500@0");
+    EXPECT_EQ(Fmt_SiStepCount(2e-6f), 2);
+    EXPECT_EQ(Fmt_SiStepCount(-4000), -1);
+    EXPECT_EQ(UnitText(UnitRow::Microvolts, 1) + UnitText(54) + UnitText(162), "mVV/AdBm");
+}
+
+TEST(NumberFormat, CounterAndTimeReadouts) {
+    EXPECT_EQ(Fmt_CounterFrequency(1.99f), "<2Hz");
+    EXPECT_EQ(Fmt_CounterFrequency(2), "2.00000Hz");
+    EXPECT_EQ(Fmt_CounterFrequency(12500), "12.5000kHz");
+    EXPECT_EQ(Hor_FormatEngText(0.001f), "1.00000ms");
+    EXPECT_EQ(Hor_FormatEngText(-2.5e-8f), "-25.0000ns");
+    EXPECT_EQ(Hor_FormatEngText(0), "0.00000s");
+    EXPECT_EQ(Hor_SecPerDivText(12), "10.00us\n");
+    EXPECT_EQ(Hor_IndexToSecPerDiv(36), 1000.0f);
+    EXPECT_EQ(Fmt_GroupedNanoseconds(0.001234567), "1,234,564ns");
+    EXPECT_EQ(Fmt_GroupedNanoseconds(123e-9), "120ns");
+    EXPECT_EQ(Fmt_FixedDigitsText(-0.0012349, 4), "-1.234E-03\r\n");
+}
+
+TEST(NumberFormat, ReadoutsBecomeReplies) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2.00mV", "2.000E-03"}, {"12.5kHz", "1.250E+04"},  {"-500us", "-5.000E-04"}, {"0.00mV", "0.000E+00"},
+        {"<2Hz", "2.000E+00"},   {"9.9996V", "10.000E+00"}, {"Off", "Off"},           {"----", "----"},
+    };
+    for (const auto& [text, reply] : cases) EXPECT_EQ(Fmt_SiTextToExponent(text), reply);
+}
+
+TEST(NumberFormat, PlainNumbersGetAPrefix) {
+    const std::tuple<SiTextStyle, std::string, const char*> cases[] = {
+        {SiTextStyle::FiveCharacters, "1.23456E+03", "1.235K"},
+        {SiTextStyle::FiveCharacters, "-1.234E-04", "-123u"},
+        {SiTextStyle::Shortest, "-1.5E+00", "-1.5"},
+        {SiTextStyle::Shortest, "2.5E-03", "2.50m"},
+        {SiTextStyle::Shortest, "5E+02", "500"},
+        {SiTextStyle::OneDecimal, "0", "0.0"},
+    };
+    for (auto [style, text, expected] : cases) {
+        const float value = std::stof(text);
+        EXPECT_EQ(Fmt_TextToSiText(style, text), value);
+        EXPECT_EQ(text, expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "base/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include "base/soft_timer.h"
+
+namespace {
+
+TEST(Numeric, TableSearchWorksInBothDirections) {
+    const std::array<float, 5> rising{1, 2, 5, 10, 20};
+    const std::array<std::uint16_t, 5> falling{20, 10, 5, 2, 1};
+    const std::tuple<float, TableChoice, int> cases[] = {
+        {0, TableChoice::Larger, 0},  {99, TableChoice::Smaller, 4}, {5, TableChoice::Larger, 2},
+        {5, TableChoice::Smaller, 2}, {6, TableChoice::Larger, 3},   {9, TableChoice::Smaller, 2},
+        {7, TableChoice::Nearest, 2}, {8, TableChoice::Nearest, 3},
+    };
+    for (const auto& [value, choice, index] : cases) {
+        EXPECT_EQ(Sys_FindTableIndex(value, rising, choice), index) << value;
+        EXPECT_EQ(Sys_FindTableIndex(value, falling, choice), 4 - index) << value;
+    }
+    EXPECT_EQ(Sys_FindTableIndex(1, std::array<float, 3>{1, 1, 2}), -1);
+}
+
+TEST(Numeric, SineFoldsAQuarterWave) {
+    const std::pair<unsigned, int> cases[] = {{0, 0},       {32, 3212},    {64, 6423},     {1024, 65535},
+                                              {1984, 6423}, {2112, -6423}, {3072, -65535}, {4096, 0}};
+    for (const auto& [phase, value] : cases) EXPECT_EQ(Sys_SineLookup(phase), value) << phase;
+}
+
+TEST(Numeric, LeapYears) {
+    EXPECT_EQ(Sys_DaysInMonth(2000, 1), 29);
+    EXPECT_EQ(Sys_DaysInMonth(1900, 1), 28);
+    EXPECT_EQ(Sys_DaysInMonth(2024, 2), 31);
+}
+
+TEST(SoftTimer, RunsOutOnceAndOnlyThenRestarts) {
+    SoftTimer timer;
+    SoftTimer withoutTimeOut{-20};
+    EXPECT_TRUE(Timer_Start(timer, 2));
+    Timer_TickAll();
+    EXPECT_FALSE(Timer_Start(timer, 50));
+    EXPECT_FALSE(Timer_Expired(timer));
+    Timer_TickAll();
+    Timer_TickAll();
+    EXPECT_EQ(timer.count, 0);
+    EXPECT_EQ(withoutTimeOut.count, -20);
+}
+
+}  // namespace

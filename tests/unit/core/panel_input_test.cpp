@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "scope/core/knob_acceleration.h"
+#include "scope/core/panel_reader.h"
+
+namespace {
+
+TEST(PanelWord, DecodesKeysAndKnobs) {
+    const std::pair<platform::PanelWord, std::optional<KeyEvent>> cases[] = {
+        {{}, std::nullopt},
+        {{.keyNumber = 5}, KeyEvent{Key::Bottom5}},
+        {{.knobPositive = 1, .knobId = 1, .knobDetents = 3}, KeyEvent{Key::VariableKnob, 3}},
+        {{.knobId = 12, .knobDetents = 3}, KeyEvent{Key::Ch4ScaleKnob, -3}},
+        {{.knobPositive = 1, .knobId = 1, .knobDetents = 200}, KeyEvent{Key::VariableKnob, -56}},
+        {{.knobId = 1, .knobDetents = 128}, std::nullopt},
+        {{.keyNumber = 5, .knobId = 3, .knobDetents = 1}, KeyEvent{Key::TimebaseKnob, -1}},
+    };
+    for (const auto& [word, event] : cases) EXPECT_EQ(Key_DecodePanelWord(word), event);
+}
+
+int TurnAfter(KnobAccelerator& knob, int ticks, int value) {
+    for (int tick = 0; tick < ticks; ++tick) knob.tick();
+    knob.notePanelRead();
+    return knob.accelerate(value);
+}
+
+TEST(KnobAcceleration, SingleStepsPassWithTheOppositeSign) {
+    KnobAccelerator knob;
+    for (int step = 0; step < 30; ++step) EXPECT_EQ(TurnAfter(knob, 1, 1), -1);
+    EXPECT_EQ(TurnAfter(knob, 1, -1), 1);
+}
+
+TEST(KnobAcceleration, AQuickRunSpeedsUpUntilAKeyEndsIt) {
+    KnobAccelerator knob;
+    EXPECT_EQ(TurnAfter(knob, 1, -3), 3);
+    for (int step = 0; step < 20; ++step) TurnAfter(knob, 1, -3);
+    EXPECT_EQ(TurnAfter(knob, 1, -3), 5);
+    EXPECT_EQ(knob.accelerate(0), 0);
+    EXPECT_EQ(TurnAfter(knob, 1, -3), 3);
+}
+
+TEST(KnobAcceleration, DampsPiledUpCountsAndGlitches) {
+    KnobAccelerator late;
+    EXPECT_EQ(TurnAfter(late, 300, 40), -2);
+    KnobAccelerator glitching;
+    EXPECT_EQ(TurnAfter(glitching, 1, 40), -1);
+}
+
+}  // namespace
