@@ -159,5 +159,11 @@ inline TempCompTable TempCompTableA{};  // 50 ohm inputs; only carried
 inline TempCompTable TempCompTableB{};  // 1 Mohm inputs
 inline TempCompCounts TempCompValid;
 
+// ---- Logic analyzer: the bytes of its three files, which only that module interprets
+
+inline std::array<std::uint8_t, 2914> LaDeskewData{};
+inline std::array<std::uint8_t, 2914> LaDeskewOffsetData{};
+inline std::array<std::uint8_t, 68> LaThresholdData{};
+
 static_assert(sizeof(CoreCalTable) == 224 && sizeof(ZeroCalTable) == 168 && sizeof(SpcTable) == 56);
 static_assert(sizeof(TrigLevelCalTable) == 144 && sizeof(AdcPhaseRecord) == 25 && sizeof(TempCompTable) == 400);

@@ -10,9 +10,6 @@
 inline std::array<std::string, MaxChannels> OffsetText;
 inline int OffsetReadoutChannel = 0;
 
-// The last position set was out of range. The trigger levels then stay where they are.
-inline bool PositionClamped = false;
-
 // The position knob: the trigger levels stay on the screen. 0 steps apply what is stored.
 void Chan_StepPosition(int channel, int steps);
 

@@ -25,7 +25,7 @@ void Chan_ApplyScale(int channel);
 void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv);
 
 void Chan_UpdateVoltsPerDiv(int channel);
-int Chan_GetMaxScaleIndex(int channel);
+int Chan_GetMaxScaleIndex(const ChannelSettings& channel);
 
 // The steps on a record alone. Chan_StepScaleCoarse is false when the scale is at its limit.
 bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps);
@@ -50,16 +50,13 @@ std::string Chan_FormatScaleValue(TraceSource source);  // "100m"
 // A height in pixels as a voltage or current at the probe tip: "200.000mV", or "200mV" with `trimZeros`.
 std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros);
 
-// `value`, counted in the unit of `prefix` (1 milli, 2 none), with the prefix that suits it and the probe's unit.
+// `value`, counted in the unit of `prefix`, with the prefix that suits it and the probe's unit.
 std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros);
 
 // At most four characters besides the sign, without a final point.
 std::string Chan_TrimNumberText(std::string text);
 
-// Without the zeros that end the fraction, and without a final point.
-std::string Chan_TrimTrailingZeros(std::string text);
-
-// The prefix of ScaleSeries at this index, as the number formats count them: 1 milli, 2 none.
+// The prefix in which ScaleSeries counts at this index.
 int Chan_GetScaleFormatClass(int scaleIndex);
 
 // The scale of the math waveform at `index`, from the series that the math mode uses.

@@ -32,6 +32,8 @@ inline constexpr std::array<int, ScaleIndexCount> ThresholdPresetLimit{50000, 25
                                                                        250,   10000, 4000,  2000, 1000, 400,  200};
 
 // By probe type, then by prefix.
+inline constexpr int MilliPrefix = 1;
+inline constexpr int UnitPrefix = 2;
 inline constexpr std::array<std::array<std::string_view, 4>, 2> ScaleUnitText{{
     {"uV", "mV", "V", "kV"},
     {"uA", "mA", "A", "kA"},

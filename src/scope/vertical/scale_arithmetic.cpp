@@ -1,0 +1,58 @@
+#include "scope/vertical/scale_arithmetic.h"
+
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+struct SeriesValue {
+    int mantissa;
+    int exponent;
+};
+
+constexpr SeriesValue ProbeValue(int index) { return {std::array{1, 2, 5}[index % 3], index / 3 - 3}; }
+
+// The math engine expects the scales' mantissas as 2, 5 and 10.
+constexpr SeriesValue ScaleValue(int index) { return {std::array{5, 10, 2}[index % 3], (index + 1) / 3 - 4}; }
+
+constexpr DecimalValue Decimal(int mantissa, int exponent) {
+    return {static_cast<std::int16_t>(mantissa), static_cast<std::int16_t>(exponent)};
+}
+
+constexpr DecimalValue Product(SeriesValue a, SeriesValue b) {
+    return Decimal(a.mantissa * b.mantissa, a.exponent + b.exponent);
+}
+
+constexpr DecimalValue Quotient(SeriesValue a, SeriesValue b) {
+    const int tenths = 10 * a.mantissa / b.mantissa;  // exact for 1-2-5 values
+    const int exponent = a.exponent - b.exponent;
+    return tenths % 10 == 0 ? Decimal(tenths / 10, exponent) : Decimal(tenths, exponent - 1);
+}
+
+// As many fraction bits as leave the value within 15 bits. Equal sums of indices give nearly equal products.
+constexpr int FractionBits(int indexSum) {
+    if (indexSum <= 1) return 21 - indexSum;
+    if (indexSum <= 9) return 19;
+    return indexSum <= 19 ? 15 : 0;
+}
+
+}  // namespace
+
+DecimalValue Chan_ScaleProduct(int first, int second) { return Product(ProbeValue(first), ProbeValue(second)); }
+
+DecimalValue Chan_ScaleQuotient(int dividend, int divisor) {
+    return Quotient(ProbeValue(dividend), ProbeValue(divisor));
+}
+
+DecimalValue Chan_ScaleProductFine(int first, int second) { return Product(ScaleValue(first), ScaleValue(second)); }
+
+DecimalValue Chan_ScaleQuotientFine(int dividend, int divisor) {
+    return Quotient(ScaleValue(dividend), ScaleValue(divisor));
+}
+
+std::optional<VertInputParam> Chan_LookupVertInputParam(int scaleIndex, int probeIndex) {
+    if (scaleIndex < 0 || scaleIndex >= ScaleIndexCount || probeIndex < 0 || probeIndex >= ProbeIndexCount) return {};
+    const int shift = FractionBits(scaleIndex + probeIndex);
+    const float volts = NominalVoltsPerDiv[scaleIndex] * ProbeFactor[probeIndex];
+    const float value = shift == 0 ? volts : static_cast<float>((1 << shift) - 1) * volts;
+    return VertInputParam{static_cast<std::uint16_t>(value), static_cast<std::int16_t>(shift)};
+}

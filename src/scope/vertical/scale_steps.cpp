@@ -1,0 +1,80 @@
+// How the scale of one channel record steps, and how scales and heights are written.
+#include <algorithm>
+
+#include "base/number_format.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+constexpr int MaxLowImpedanceScaleIndex = 10;  // 1 V/div
+
+}  // namespace
+
+int Chan_GetMaxScaleIndex(const ChannelSettings& channel) {
+    return channel.impedance == Impedance::OneMegohm ? ScaleIndexCount - 1 : MaxLowImpedanceScaleIndex;
+}
+
+// A finely adjusted scale lies between two 1-2-5 values, and the first step goes to one of those.
+bool Chan_StepScaleCoarse(ChannelSettings& channel, int steps) {
+    if (steps < 0) {
+        channel.fineCount = 0;
+        if (channel.finePercent >= 0) {
+            if (channel.scaleIndex >= Chan_GetMaxScaleIndex(channel)) return false;
+            if (channel.finePercent == 0) ++channel.scaleIndex;
+        }
+        channel.finePercent = 0;
+    } else if (steps > 0 && channel.fineCount != 0) {
+        channel.fineCount = 0;
+    } else if (steps > 0) {
+        if (channel.scaleIndex <= 0) return false;
+        if (channel.finePercent <= 0) --channel.scaleIndex;
+        channel.finePercent = 0;
+    }
+    return true;
+}
+
+void Chan_StepScaleFine(ChannelSettings& channel, int steps) {
+    int count = channel.fineCount;
+    if (steps < 0 && ++count >= FineStepCount[channel.scaleIndex]) {
+        count = channel.scaleIndex == ScaleIndexCount - 1 ? FineStepCount[channel.scaleIndex] : 0;
+        if (count == 0) ++channel.scaleIndex;
+    } else if (steps > 0 && --count < 0) {
+        count = channel.scaleIndex == 0 ? 0 : FineStepCount[--channel.scaleIndex] - 1;
+    }
+    channel.fineCount = static_cast<std::int8_t>(count);
+}
+
+// A value between two 1-2-5 steps is held as the upper one with a negative percentage.
+void Chan_StepFinePercent(ChannelSettings& channel, int percent) {
+    int fine = channel.finePercent + percent;
+    if (percent < 0 && channel.scaleIndex == 0) {
+        if (channel.finePercent == 0) return;
+        fine = std::max(fine, -MaxFinePercent);
+    } else if (percent < 0 && fine < -MaxFinePercent) {
+        fine = 0;
+        --channel.scaleIndex;
+    } else if (percent >= 0 && fine > 0) {
+        fine = channel.scaleIndex >= Chan_GetMaxScaleIndex(channel) ? 0 : -MaxFinePercent;
+        if (fine != 0) ++channel.scaleIndex;
+    }
+    channel.finePercent = static_cast<std::int8_t>(fine);
+}
+
+float Chan_CountedScaleValue(const ChannelSettings& channel) {
+    const float value = ScaleSeries[channel.scaleIndex] + FineStepSize[channel.scaleIndex] * channel.fineCount;
+    return channel.scaleIndex >= FirstVoltScaleIndex ? value * 1000 : value;
+}
+
+int Chan_GetScaleFormatClass(int scaleIndex) { return scaleIndex >= FirstVoltScaleIndex ? UnitPrefix : MilliPrefix; }
+
+std::string Chan_TrimNumberText(std::string text) {
+    text.resize(std::min<std::size_t>(text.size(), text.starts_with('-') ? 5 : 4));
+    if (text.ends_with('.')) text.pop_back();
+    return text;
+}
+
+std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros) {
+    const SiMantissa number = Fmt_SiMantissa(value, prefix);
+    const std::string_view unit = ScaleUnitText[probe != ProbeType::Voltage][number.prefix];
+    return (trimZeros ? Fmt_StripTrailingZeros(number.text) : number.text).append(unit);
+}
