@@ -1,0 +1,63 @@
+// Puts the samples of one waveform window on the screen. Acquisition thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "base/flags.h"
+#include "platform/board/display_registers.h"
+#include "scope/acq/source.h"
+
+struct ReadoutBuffer;
+struct StreamObject;
+
+enum class WaveWindow : std::uint8_t {
+    Full,      // the whole waveform area
+    Overview,  // the upper window of the zoom layout; it is drawn when the zoom window follows
+    Zoom,      // the lower window, which uses the zoom devices
+    Xy,        // the XY layout: both devices, the channels in pairs
+};
+
+enum class WaveWindowControl : std::uint32_t {
+    WipeBefore = 0x1,       // switch persistence off, and on again before the samples are placed
+    WipeDuring = 0x2,       // switch persistence off for this draw
+    Segments = 0x4,         // show a stream's segments
+    SecondStream = 0x8,     // ... those of record column 1, not 0
+    ThroughBuffer = 0x10,   // a segment is read through the window's readout buffer
+    CallersSamples = 0x20,  // the current record of the segment path is the caller's, not the stream's
+};
+
+struct WaveWindowDesc {
+    WaveWindow window = WaveWindow::Full;
+    std::uint8_t channelMask = 0;           // 1 for a single source that is not a channel
+    TraceSource source = TraceSource::Ch1;  // any channel: all those of the mask; None: no device is touched
+    Flags<WaveWindowControl> control;
+    ReadoutBuffer* readout = nullptr;
+};
+
+// The 16-bit samples of each channel of the mask; those of any other source are entry 0.
+using WindowSamples = std::array<const std::int16_t*, MaxChannels>;
+
+// `geometry` may be null: the window then keeps the one it has.
+void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& samples, const WindowGeometry* geometry,
+                          std::uint32_t count);
+
+// The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
+void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count);
+
+// Shows the current segment of a stream under the settings it was recorded with, and puts those back.
+void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
+                             const WindowGeometry* geometry, std::uint32_t count);
+void Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot);
+
+// What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.
+void Hw_WriteWindowRegsA(const WindowGeometry& geometry);
+void Hw_WriteWindowRegsB(const WindowGeometry& geometry);
+
+// Sizes both buffers of a source and gives the zoom buffer the first `bytes` samples of the main one.
+void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source);
+
+// The geometry with the samples 0..999.
+WindowGeometry Hw_ZoomBoxDefault(WindowGeometry geometry);
+
+void Hw_SetWaveIntensity(int percent);
