@@ -76,5 +76,5 @@ std::string Chan_TrimNumberText(std::string text) {
 std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros) {
     const SiMantissa number = Fmt_SiMantissa(value, prefix);
     const std::string_view unit = ScaleUnitText[probe != ProbeType::Voltage][number.prefix];
-    return (trimZeros ? Fmt_StripTrailingZeros(number.text) : number.text).append(unit);
+    return (trimZeros ? Fmt_StripTrailingZeros(number.text) : number.text) + std::string(unit);
 }
