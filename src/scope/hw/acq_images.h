@@ -1,0 +1,153 @@
+// Software images of the write-only capture registers. A setter changes an image only; a writer sends it to the board.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/acq/source.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/windows.h"
+
+using AcqControl = fpga::ControlBit;
+
+// The bit of the digital channels in a channel-enable word, above those of the analog channels.
+inline constexpr int DigitalChannelsBit = MaxChannels;
+
+enum class AcqCommand {
+    Write,  // the control image as it is
+    Stop,
+    Arm,
+};
+
+enum class CaptureCommandState { FreeRunning, Stopped, Armed };
+
+// How a readout thins a record: a position in the decimation tables, and its factor.
+struct Decimation {
+    int index = 0;
+    int factor = 1;
+};
+
+// The planner (UI thread) fills the planned values; the settings pass, for which it waits, makes them the applied ones.
+struct AcqRegisterImages {
+    // The record
+    int plannedColumn = 0;
+    int appliedColumn = 0;
+    int plannedPoints = 0;  // samples that one readout covers (N)
+    int recordPoints = 0;   // samples of the readout in force
+    int plannedDepth = 0;   // samples in memory (M)
+    int positionDepth = 0;  // the planner's copy of plannedDepth
+    int appliedDepth = 0;
+    int displayPoints = 0;  // handed to the waveform display path
+    int plannedBlocks = 0;  // size of a segment, in blocks of 1024 samples
+    int appliedBlocks = 0;
+
+    // The sample clock
+    int plannedRateIndex = 0;
+    int appliedRateIndex = 0;
+    int clockSelect = 0;
+    bool clockInterleave = false;
+    std::uint32_t clockDivider = 0;
+
+    // Capture
+    FlagWord<AcqControl> control;
+    std::atomic<CaptureCommandState> commandState{CaptureCommandState::FreeRunning};
+    unsigned channelEnable = 0;    // the analog channels and DigitalChannelsBit
+    unsigned appliedChannels = 0;  // the analog ones, as last written
+    unsigned inhibitedChannels = 0;
+    std::int32_t trigOffsetA = 0;  // minus the samples before the trigger
+    std::int32_t trigOffsetB = 0;  // minus the samples after it
+    std::array<std::uint16_t, MaxChannels> channelDelay{};
+    std::uint16_t commonDelay = 0;
+    std::int32_t memorySpan = 0;
+    std::int32_t zoomOffset = 0;
+    int memoryMode = 0;
+    bool segmented = false;
+
+    // The readout
+    Decimation plannedDecimation;
+    Decimation appliedDecimation;
+    Decimation plannedZoomDecimation;
+    Decimation appliedZoomDecimation;
+    int decimationMode = 0;  // the step is DecimationModeFactor[mode] x factor
+    int decimationFactor = 0;
+    int appliedDecimationMode = 0;
+    int appliedDecimationFactor = 0;
+    int readoutBase = 0;   // of the segment, in blocks
+    int readoutStart = 0;  // within the segment
+    unsigned readoutChannels = 0;
+
+    // For the search of the trigger point in each channel's samples
+    std::array<int, MaxChannels> triggerCode{};
+    std::array<int, MaxChannels> triggerDirection{};  // 1 rising, -1 falling, 0 either
+};
+
+inline AcqRegisterImages AcqCtrlImages;
+
+// ---- Record layout
+
+enum class RecordLayout { Normal, Alternating, Zoom };
+
+// The record column for a number of displayed analog channels.
+int Hw_SelectRecordColumn(int enabledChannels, RecordLayout layout, RecordLength length);
+// Plans a column: sets plannedColumn, plannedPoints, plannedDepth and plannedBlocks.
+void Hw_SetupSampleClock(int column);
+
+// ---- Setters
+
+inline void Hw_SetAcqCtrlImageBit(AcqControl bit, bool on) { AcqCtrlImages.control.set(bit, on); }
+// `bit` is a channel or DigitalChannelsBit.
+void Hw_SetChannelEnableImageBit(int bit, bool on);
+inline void Hw_SetMemBlockSizeImage(int blocks) { AcqCtrlImages.plannedBlocks = blocks; }
+inline void Hw_SetTrigOffsetImageA(std::int32_t offset) { AcqCtrlImages.trigOffsetA = offset; }
+inline void Hw_SetTrigOffsetImageB(std::int32_t offset) { AcqCtrlImages.trigOffsetB = offset; }
+inline void Hw_SetClockDividerImage(std::uint32_t divider) { AcqCtrlImages.clockDivider = divider; }
+void Hw_SetClockModeImage(int select, bool interleave);
+inline void Hw_SetDecimationModeImage(int mode) { AcqCtrlImages.decimationMode = mode; }
+inline void Hw_SetDecimationFactorImage(int factor) { AcqCtrlImages.decimationFactor = factor; }
+// The readout's segment base, start, length and channels.
+inline void Hw_SetImageSlot14(int base) { AcqCtrlImages.readoutBase = base; }
+inline void Hw_SetImageSlot15(int start) { AcqCtrlImages.readoutStart = start; }
+inline void Hw_SetImageSlot16(int points) { AcqCtrlImages.recordPoints = points; }
+inline void Hw_SetImageSlot17(unsigned channels) { AcqCtrlImages.readoutChannels = channels & AllChannelsMask; }
+// Both in ns, -1024..1023.
+void Hw_SetChannelDelayImage(int channel, int delay);
+void Hw_SetDelayOffsetImage(int delay);
+void Hw_SetCountImage(int points);
+inline void Hw_SetSegmentedFlagImage(bool on) { AcqCtrlImages.segmented = on; }
+// The level at which a channel's trigger point is searched; limited to 0..255.
+void Hw_SetChannelLevelImage(int channel, int code);
+// `twoWindows`: the display shows zoom, XY or a view beside the main window.
+void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
+
+// ---- Writers
+
+void Fpga_AcqCommand(AcqCommand command);
+// Takes the board out of free running, stops it and waits until it and the display controller are idle.
+void Fpga_StopAndWait();
+// Drops the capture under way and forgets how many segments are held. Memory keeps its contents.
+void Fpga_RestartAcquisition();
+
+void Fpga_WriteMemBlockSize();
+void Fpga_WriteAcqMode();  // the channel-enable word
+void Fpga_WriteTrigOffsetA();
+void Fpga_WriteTrigOffsetB();
+void Fpga_WriteImage6();       // the clock divider
+void Fpga_WriteImages7And8();  // the clock mode
+void Fpga_WriteDelays();       // the channel delays and the common delay
+void Hw_ApplyDecimationMode();
+void Hw_ApplyDecimationFactor();
+void Hw_WriteImageSlot17();  // the readout's channels
+void Fpga_WriteMemoryModeFlag(int mode);
+// How many segments one Arm fills.
+void Fpga_WriteSegmentCount(int count);
+// Makes memory a ring of `count` segments of `segmentSize` samples.
+void Fpga_WriteLastSegmentBase(int count, int segmentSize);
+// The channels whose memory the next capture leaves alone.
+void Fpga_WriteAuxChannelMask(unsigned channels);
+void Fpga_WriteMemorySpan();
+void Fpga_ClearWord70();  // the zoom offset
+
+// Where the next sample will be written while rolling.
+int Fpga_ReadMemoryPointer();

@@ -1,0 +1,76 @@
+// Images of the display controller's registers: channel gain, offset and inversion, persistence and layer order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "scope/acq/source.h"
+
+// ---- What the readout does to each channel's samples
+
+struct ChannelScaling {
+    std::uint32_t gain = 0;    // 14 fraction bits
+    std::uint16_t offset = 0;  // as in the register
+    float fineRatio = 1;       // the share of the gain that makes the fine scale
+};
+
+inline std::array<ChannelScaling, MaxChannels> ChannelScalingImages;
+
+// The two finest scales are magnified 4 and 2 times; the fine scale is all in this gain.
+void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent);
+// Moves the samples by twice `position`, which is what inverting a stored record around its ground line takes.
+void Hw_SetChannelDisplayOffset(int channel, int position);
+void Hw_WriteChannelGain(int channel, std::uint32_t gain);
+void Hw_SetInvertMaskBit(int channel, bool inverted);
+void Hw_WriteInvertMask();
+std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel);
+
+// Puts back the gains and offsets that were in force when it was made, after a stored record was read with its own.
+class SavedChannelScaling {
+public:
+    SavedChannelScaling() : saved_(ChannelScalingImages) {}
+    SavedChannelScaling(const SavedChannelScaling&) = delete;
+    ~SavedChannelScaling();
+
+private:
+    std::array<ChannelScaling, MaxChannels> saved_;
+};
+
+// ---- Persistence. The channels share one word, math has one, and the references share one.
+
+struct PersistenceImages {
+    std::uint16_t channels = 0;  // the display controller's persistence register
+    std::uint16_t math = 0;
+    std::uint16_t references = 0;
+    bool mathEnabled = false;
+    unsigned referencesEnabled = 0;
+};
+
+inline PersistenceImages DisplayCtrlImages;
+
+enum class DisplayCtrlField { Infinite, Off, Decay, WholeWord };
+
+// Any channel stands for all four. Only the channels have a decay.
+void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned value);
+void Hw_ApplyDisplayCtrl(TraceSource source);
+// Math and the references only.
+void Hw_SetSourceEnableImage(TraceSource source, bool on);
+
+inline constexpr int PersistenceTimeChoices = 9;  // 16 ms .. 4 s
+// Empty, and 0, for a choice that is not a time.
+std::string Hw_FormatPersistenceText(int choice);
+int Hw_PersistenceDecayCode(int choice);
+
+// ---- Layers
+
+// Puts a source at a position of the stacking order and returns the next position, or -1 when it has no layer of its
+// own (the references share that of the first).
+int Hw_SetLayerOrderCode(TraceSource source, int position);
+void Hw_WriteLayerOrder();
+
+// Layers 0..3 are the references.
+inline constexpr int MathLayer = 4;
+// Also brings the layer to the front and has the acquisition thread draw or clear a reference.
+void Hw_SetTraceLayerEnable(int layer, bool on);
+void Hw_SetLayerEnableBit(int layer, bool on);

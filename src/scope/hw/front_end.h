@@ -1,0 +1,54 @@
+// The analog front end: relays, gain amplifiers and offset DACs. The setters (UI thread) change images and raise
+// requests; the settings pass sends the images to the devices.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "scope/hw/windows.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/vertical/channel_settings.h"
+
+using platform::io::StateControl;
+
+// The relays and switches, with the fields of platform::io. Trig_SendIoCtrl sends it.
+inline std::atomic<std::uint32_t> IoCtrlWord{0};
+// The channels that are on, for the display controller.
+inline std::atomic<unsigned> ChannelEnableBits{0};
+
+// ---- Setters
+
+void Hw_SetChannelEnable(int channel, bool on);
+void Hw_SetChannelInvert(int channel, bool inverted);
+// Ground is made by the display, and leaves the relay as it is.
+void Hw_SetInputCoupling(int channel, Coupling coupling);
+bool Hw_SetInputAttenuator(int channel, int scaleIndex);
+void Hw_SetInputGainCode(int channel, int scaleIndex);
+// Choice 0 is the model's full bandwidth.
+void Hw_SetBandwidthLimitCode(int channel, int choice);
+void Hw_RequestProbeUpdate(int channel);
+void Hw_RequestChannelFrontEnd(int channel);  // the offset
+void Hw_RequestFrontEndCommon();              // the converter trims
+void Hw_RaiseSettleDelay(int milliseconds);
+
+// The external trigger input. `slot` is the trigger channel whose request is raised.
+void Hw_SetExtTriggerCoupling(int slot, TriggerCoupling coupling);
+void Hw_SetExtTriggerMode(int slot, TriggerReject reject);
+void Hw_SetExtTriggerFilter(int slot, bool noiseReject);
+
+// ---- Devices
+
+// Sends the channel's gain and bandwidth.
+bool Hw_WriteDvga(int channel);
+bool Hw_SetStateControl(StateControl control, int value);
+// Once, after the calibration files are read.
+void Hw_InitStateControls();
+
+// ---- Offsets and trims, from the applied channel settings and the calibration tables
+
+// Only for a channel that is shown.
+void Hw_ApplyOffsetDac(int channel);
+// For any channel; it also allows for the fine scale.
+void Hw_ApplyOffsetDacFine(int channel);
+void Hw_ApplyAdcTrims(int channel);

@@ -1,0 +1,41 @@
+// Finds where, between two samples, a record crosses the trigger level, so that an interpolated trace stands still.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// `direction` is positive for a rising crossing, negative for a falling one and 0 for either. The result is the index
+// of the sample before the crossing, or -1. A sample at the level begins its pair here, and ends it in the second form,
+// which looks at `count` pairs from `start` on.
+int Hw_FindCrossing(int level, int direction, std::span<const std::int16_t> samples);
+int Hw_FindCrossingFrom(std::span<const std::int16_t> samples, int level, int direction, int start, int count);
+
+struct TriggerPointSearch {
+    std::span<const std::int16_t> samples;
+    int level = 0;
+    int direction = 0;
+    std::int16_t fill = 0;  // stands for the samples beyond the record's ends
+    int points = 1;         // this many display points ...
+    int step = 1;           // ... to this many samples
+    int expected = 0;       // the sample after the trigger, were there no shift
+    int shift = 0;          // display points by which the trigger lies before `expected`
+};
+
+struct TriggerPoint {
+    bool wanted = false;  // set for each new record; the first search then clears it
+    bool skip = false;    // the trigger source is not among the acquired channels
+    bool ready = false;
+    bool found = false;
+
+    int fraction = 0;    // from the crossing to the next sample, in 1/4096 sample
+    int gridOffset = 0;  // the same in display points
+    int index = 0;       // of that sample, counted from the expected one
+    int position = 0;    // the same in display points
+    int firstPhase = 0;  // where between its samples the first search found the crossing
+};
+
+// Of the newest record; only the acquisition thread uses it.
+inline TriggerPoint AcqTriggerRefinement;
+
+// A search that is not `wanted` refines the index and position of the one before.
+void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search);

@@ -1,0 +1,81 @@
+// Programming the trigger. The writers (UI thread) encode one setting each into a shadow of the registers and raise the
+// trigger request of `slot`: 0, or a channel where each has a trigger of its own. The settings pass copies the shadow
+// to the FPGA. Only the levels go there at once.
+#pragma once
+
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/hw/windows.h"
+#include "scope/trigger/trigger_settings.h"
+
+struct TriggerShadow {
+    std::uint32_t select = 0;
+    FlagWord<fpga::TrigFlag> flags;
+    bool moduleAutoSweep = false;
+
+    int filterChannel = 0;
+    fpga::TrigFilter filter{};
+    std::uint32_t filterCoefficient = 0;
+    std::uint8_t filterCentre = 0;
+
+    fpga::TrigMode mode{};
+    fpga::TrigEdge slope{};
+    fpga::TrigEdge delaySlope{};
+    std::uint32_t videoFormat = 0;
+    std::int32_t videoLine = 0;
+    std::uint32_t condition = 0;
+    TriggerCount pulse{0};
+    std::int64_t pulseWindow = 0;
+    std::uint32_t delayMode = 0;
+    std::int64_t delayCount = 0;
+    TriggerCount holdoff{0};
+    fpga::TimeoutLevel timeoutLevel{};
+    TriggerCount timeout{0};
+};
+
+inline TriggerShadow TrigShadowRegs;
+
+// ---- Writers. A setting with a value that means nothing leaves its field as it is.
+
+void Trig_WriteTypeCode(int slot, const TriggerSettings& settings);
+void Trig_WriteSweepMode(int slot, Sweep sweep);
+void Trig_WriteSourceA(int slot, const TriggerSettings& settings);
+void Trig_WriteSourceB(int slot, const TriggerSettings& settings);
+// Also sets the sensitivities of the live settings from the noise reject.
+void Trig_WriteCoupling(int slot, const TriggerSettings& settings);
+void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings);
+void Trig_WriteSlope(int slot, const TriggerSettings& settings);
+void Trig_WriteSlopeMode(int slot, const TriggerSettings& settings);  // of the delay stage
+void Trig_WritePolarity(int slot, const TriggerSettings& settings);
+void Trig_WriteWhen(int slot, const TriggerSettings& settings);
+void Trig_WriteVideoStandard(int slot, const TriggerSettings& settings);
+void Trig_WriteVideoField(int slot, const TriggerSettings& settings);
+void Trig_WriteVideoLine(int slot, const TriggerSettings& settings);
+void Trig_WriteTimeoutWhen(int slot, const TriggerSettings& settings);
+void Trig_WriteEdgeModeAndSlope(int slot, const TriggerSettings& settings);
+// These take the counts derived from the live settings.
+void Trig_SetHoldoffRegs(int slot);
+void Trig_WriteDelay();
+void Trig_WritePulseTime(int slot);
+void Trig_WriteTimeout(int slot);
+// Waits until the flag is in the FPGA.
+void Trig_SetAutosetFlag(int slot, bool on);
+
+// ---- On the acquisition thread
+
+// Copies the registers that the type of `settings` uses, and its sensitivities.
+void Acq_WriteTriggerRegs(const TriggerSettings& settings);
+void Fpga_ForceTrigger();
+void Fpga_ClearBusTrigger();
+
+// ---- Levels
+
+// Writes a level of the live settings. `channel` says whose only where the type has no single source, or the triggers
+// alternate.
+void Trig_WriteLevel(LevelKind kind, int channel);
+// The level DAC's code for 0 V at the external input, with the coupling and slope of `settings`.
+int Trig_ExternalCalValue(const TriggerSettings& settings, int channel);
+void Trig_WriteBusThreshold(int channel);
+// Steps the alternating trigger on to a channel, without touching the shadow.
+void Trig_SelectChannelDirect(int channel);
