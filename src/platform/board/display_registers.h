@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/board/board.h"
+#include "platform/board/registers.h"
 
-inline constexpr platform::RegisterWindow DispCtrlRegs{0x88800000, 0x10000};
+using platform::DispCtrlRegs;
 
 // The part of a record that a waveform window shows, and the columns it is spread over. A full window has 750 columns
 // for 1000 display points.
@@ -84,12 +84,6 @@ inline constexpr auto PersistenceHold = HalfRegister(72);
 inline constexpr std::array IntensityOffset{HalfRegister(76), HalfRegister(84)};
 inline constexpr std::array IntensityGain{HalfRegister(78), HalfRegister(86)};
 
-// What is done to a channel's samples on their way out of capture memory, to the screen or through the copy engine.
-inline constexpr auto ChannelGain = WordRegister(52);  // [channel]; 14 fraction bits
-inline constexpr std::uint32_t UnityGain = 1 << 14;
-constexpr auto ChannelOffset(int channel) { return HalfRegister(112 + 2 * channel); }  // codes; signed, 10 bits
-inline constexpr auto InvertMask = HalfRegister(120);
-
 // With GroundLevelOn, the channel is drawn as a flat line at the code in the low byte.
 constexpr auto GroundLevel(int channel) { return HalfRegister(128 + 2 * channel); }
 inline constexpr std::uint16_t GroundLevelOn = 0x8000;
@@ -105,17 +99,6 @@ inline constexpr auto MainWindowRegs = WindowRegistersAt(WordRegister(512));
 inline constexpr auto ZoomWindowRegs = WindowRegistersAt(WordRegister(520));
 
 inline constexpr auto DrawBusy = WordRegister(2048);
-
-// The copy engine, which reads a ring of capture memory into physical memory.
-inline constexpr auto CopyStart = WordRegister(8192);
-inline constexpr auto CopyDestination = WordRegister(8193);
-inline constexpr auto CopyStatus = WordRegister(8194);  // bit 0: busy
-inline constexpr auto CopyLength = WordRegister(8195);
-inline constexpr auto CopyBank = WordRegister(8196);
-inline constexpr auto CopyRingOffsetKib = WordRegister(8197);
-inline constexpr auto CopyRingLastKib = WordRegister(8198);
-inline constexpr auto CopyFirstByte = WordRegister(8199);
-inline constexpr auto CopyStep = WordRegister(8200);
 
 // ---- The waveform devices: a main and a zoom device for each of ten sources
 
