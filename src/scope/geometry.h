@@ -1,0 +1,36 @@
+// Where things lie in the waveform windows of the current layout and display mode.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit/types.h"
+#include "scope/acq/source.h"
+
+// The kinds of coordinate that have a range of their own.
+enum class OverlayElement : std::uint8_t {
+    LevelRow,          // of a level marker or line
+    TopMarkerColumn,   // of a marker on the top edge
+    PositionRow,       // of a source's position marker or label
+    FullHeightRow,     // of a line that is not confined to the lower window
+    OverviewLevelRow,  // of a level marker or line in the overview
+    OverviewPositionRow,
+};
+
+// `coordinate`, brought into the element's range.
+int Ovl_GetElementGeometry(OverlayElement element, int coordinate);
+
+struct TraceGeometry {
+    int row = 0;                          // of the source's zero level in its window; it may lie outside
+    int overviewRow = 0;                  // of a bus in the zoom display
+    int lowestRow = 0;                    // that a position marker may have
+    DrawableId strip = DrawableId::None;  // the strip window beside the source's window
+};
+
+TraceGeometry Ovl_GetTraceGeometry(TraceSource source);
+// The same for the reference level of the spectrum view.
+TraceGeometry Ovl_GetSpectrumGeometry();
+
+// The source's row, brought into the range of the position markers.
+inline int Ovl_PositionRow(TraceSource source) {
+    return Ovl_GetElementGeometry(OverlayElement::PositionRow, Ovl_GetTraceGeometry(source).row);
+}

@@ -1,0 +1,52 @@
+// The stored formulas of advanced math and of the data log, with their numeric variables.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// NUL-terminated.
+using StoredFormula = std::array<char, 300>;
+inline constexpr StoredFormula DefaultFormula{"CH1+CH1"};
+
+#pragma pack(push, 4)
+// VAR1 or VAR2 of a formula, as the knob edits it: a mantissa DD.DDDD and a decimal exponent.
+struct ExprVariable {
+    std::uint8_t exponentSelected = 0;  // the knob edits the exponent, not the mantissa
+    std::int8_t exponent = 0;           // -18..15
+    std::int8_t digit = 6;              // edited position: 0 the sign, 1..6 the digits from the tens down
+    std::int8_t negative = 0;
+    float mantissa = 0;
+    std::int32_t scaledMantissa = 0;  // mantissa x 10000
+    double value = 0;
+};
+
+struct AdvancedMathRecord {
+    StoredFormula formula = DefaultFormula;
+    std::array<ExprVariable, 2> variables{};
+    std::uint8_t compiledAnew = 0;  // set by the compiler, cleared once the evaluator has taken the program over
+    std::array<std::uint8_t, 3> reserved{};
+};
+
+struct DlogExpressionsRecord {
+    std::array<StoredFormula, 2> formulas{DefaultFormula, DefaultFormula};
+    std::array<ExprVariable, 2> variables{};
+    std::uint8_t compiledAnew = 0;
+    std::array<std::uint8_t, 3> reserved{};
+};
+#pragma pack(pop)
+static_assert(sizeof(ExprVariable) == 20 && offsetof(ExprVariable, value) == 12);
+static_assert(sizeof(AdvancedMathRecord) == 344 && sizeof(DlogExpressionsRecord) == 644);
+
+inline AdvancedMathRecord AdvancedMathSettings;
+inline DlogExpressionsRecord DlogExpressions;
+
+// The last applied advanced-math formula. It outlives setup changes.
+inline StoredFormula ParkedFormula{};
+
+// A recalled formula is not evaluated straight away: it is parked until the user asks for it in the formula editor.
+inline void Expr_ParkFormula() {
+    ParkedFormula = AdvancedMathSettings.formula;
+    ParkedFormula.back() = '\0';
+    AdvancedMathSettings.formula = DefaultFormula;
+}

@@ -1,0 +1,146 @@
+// The selected measurements and the measurement options, live and as stored in a setup.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "base/flags.h"
+#include "scope/acq/source.h"
+#include "scope/measure/measure_items.h"
+
+inline constexpr int MeasSlotCount = 8;
+
+// The part of the record that is measured.
+enum class MeasGatingMode : std::uint8_t { Off, Screen, Cursor, TrimmedRecord };
+
+enum class MeasTopBaseMethod : std::uint8_t { Auto, Histogram, MinMax };
+
+#pragma pack(push, 4)
+// One selected measurement with its latest value and statistics.
+struct MeasListEntry {
+    MeasSource source = MeasSource::Ch1;
+    MeasSource secondSource = MeasSource::Ch2;
+    MeasItemGroup group = MeasItemGroup::Amplitude;
+    std::uint8_t itemIndex = 0;  // within the group, as the menus list it
+    float value = 0;
+    std::int32_t slot = 0;  // 0..7
+    MeasItemId item = MeasItemId::PeakToPeak;
+    std::uint8_t slotKey = 0;  // the slot's low byte, by which a list is sorted
+    std::uint16_t reserved1 = 0;
+    std::uint16_t statisticsFlags = 0;
+    std::uint16_t reserved2 = 0;
+    float mean = 0;
+    float min = 0;
+    float max = 0;
+    float deviation = 0;
+    float variance = 0;
+};
+
+// Measurements in ascending order of their slots.
+struct MeasList {
+    std::array<MeasListEntry, MeasSlotCount> entries{};
+    std::uint16_t count = 0;
+    std::uint16_t capacity = 2;
+
+    std::span<const MeasListEntry> used() const {
+        return {entries.data(), std::min<std::size_t>(count, MeasSlotCount)};
+    }
+};
+
+struct MeasOptionsRecord {
+    MeasGatingMode gating = MeasGatingMode::Screen;
+    MeasSource summarySource = MeasSource::None;  // None: the summary panel is off
+    MeasTopBaseMethod topBaseMethod = MeasTopBaseMethod::Auto;
+    std::uint8_t summaryListSelection = 25;
+    std::uint8_t statisticsOn = 0;
+    std::uint8_t largeReadout = 0;
+    std::int16_t statisticsWeighting = 2;  // 2..1000
+    std::uint8_t statisticsOnSingle = 0;   // statisticsOn as kept for the single window
+    std::uint8_t statisticsOnSplit = 0;    // and for the split layouts
+    std::uint16_t reserved = 0;
+};
+
+// A list as a setup stores it. Only the options of the main list's record are applied.
+struct MeasSetupRecord {
+    MeasList list;
+    MeasOptionsRecord options;
+};
+
+// Thresholds of the timing items, in tenths of a percent of the amplitude.
+struct MeasRefLevelsRecord {
+    std::uint8_t mode = 0;  // always 0, relative levels
+    std::array<std::uint8_t, 3> reserved1{};
+    std::int16_t high = 900;
+    std::int16_t mid = 500;
+    std::int16_t mid2 = 500;  // of the second source
+    std::int16_t low = 100;
+    std::array<std::uint8_t, 12> reserved2{};
+};
+
+// The sources that the Add Measurement menu offers next.
+struct MeasSourceChoiceRecord {
+    std::array<std::uint8_t, 24> reserved1{};
+    MeasSource secondSource = MeasSource::Ch2;
+    MeasSource source = MeasSource::Ch1;
+    std::uint16_t reserved2 = 0;
+    std::uint8_t sourceListPosition = 0;
+    std::uint8_t secondSourceListPosition = 1;
+    std::array<std::uint8_t, 10> reserved3{};
+};
+
+// The highlighted entries of the measurement menus' item lists.
+struct MeasItemChoiceRecord {
+    std::uint8_t amplitudeItem = 0;
+    std::uint8_t timeItem = 0;
+    std::uint8_t twoSourceItem = 0;
+    std::array<std::uint8_t, 17> reserved{};
+};
+
+// A single measurement asked for outside the lists.
+struct MeasPipelineRecord {
+    MeasSource source = MeasSource::Ch1;
+    MeasSource secondSource = MeasSource::Ch2;
+    MeasItemGroup group = MeasItemGroup::Amplitude;
+    std::uint8_t itemIndex = 0;
+    std::array<std::uint8_t, 12> reserved{};
+};
+#pragma pack(pop)
+static_assert(sizeof(MeasListEntry) == 40 && offsetof(MeasListEntry, item) == 12 &&
+              offsetof(MeasListEntry, mean) == 20);
+static_assert(sizeof(MeasSetupRecord) == 336 && offsetof(MeasSetupRecord, options) == 324);
+static_assert(sizeof(MeasRefLevelsRecord) == 24 && sizeof(MeasSourceChoiceRecord) == 40);
+static_assert(sizeof(MeasItemChoiceRecord) == 20 && sizeof(MeasPipelineRecord) == 16);
+
+// Stored with a setup.
+inline MeasSetupRecord MeasMainSetup;
+inline std::array<MeasSetupRecord, MaxChannels> MeasChannelSetups;  // of the split layouts
+inline MeasSetupRecord MeasSlotSettings;                            // what each slot measures once it is switched on
+inline MeasListEntry MeasImmSettings;                               // the immediate measurement of the remote commands
+inline MeasRefLevelsRecord MeasRefLevels;
+inline MeasSourceChoiceRecord MeasSourceChoice;
+inline MeasItemChoiceRecord MeasItemChoice;
+inline MeasPipelineRecord MeasPipelineSettings;
+
+// The lists and options in force; the menus copy them into the stored records after every change.
+struct MeasSelectionLists {
+    MeasList main{.capacity = MeasSlotCount};
+    std::array<MeasList, MaxChannels> channels{};
+    MeasList segments{.capacity = MeasSlotCount};
+};
+inline MeasSelectionLists MeasSelection;
+inline MeasOptionsRecord MeasOptions;
+
+// Which lists have entries.
+enum class MeasListUse : std::uint16_t {
+    Main = 0x01,
+    FirstWindow = 0x02,
+    SecondWindow = 0x04,
+    Ch1 = 0x08,
+    Ch2 = 0x10,
+    Ch3 = 0x20,
+    Ch4 = 0x40,
+};
+inline FlagWord<MeasListUse> MeasListFlags;

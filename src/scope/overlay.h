@@ -1,0 +1,76 @@
+// The objects that are drawn over the waveform area and must go away again without a repaint of it.
+//
+// To move one: Ovl_Erase, change its setting, Ovl_Update, then Ovl_RedrawAll, which also mends whatever the erase cut
+// into. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/display/overlay/refresh.h"
+
+// In drawing order, the last on top.
+enum class OverlayId : std::uint8_t {
+    TriggerLevel,
+    SearchLevel,
+    SearchMarks,
+    TriggerPosition,
+    TimeCursorA,
+    TimeCursorB,
+    LevelCursorA,
+    LevelCursorB,
+    LevelHandleA,
+    LevelHandleB,
+    TraceDotA,  // where a time cursor meets the trace; disabled unless a caller enables them for a redraw
+    TraceDotB,
+    TimeHandleA,
+    TimeHandleB,
+    ZoomBracket,
+    XyCh1,
+    XyCh3,
+    XyRef1,
+    XyRef3,
+};
+inline constexpr int OverlayObjectCount = 19;
+
+// A set of objects, bit n for id n.
+using OverlayMask = std::uint32_t;
+constexpr OverlayMask OverlayBit(OverlayId id) { return OverlayMask{1} << static_cast<int>(id); }
+
+// Takes the object's picture away, if it is shown or was so at the last look.
+void Ovl_Erase(OverlayId id);
+// Recomputes its place from the settings.
+void Ovl_Update(OverlayId id);
+// Draws every object that is enabled and shown.
+void Ovl_RedrawAll();
+void Ovl_RedrawAllWithTop(OverlayId top);
+void Ovl_UpdateEraseAll();
+
+OverlayMask Ovl_GetEnabledMask();
+void Ovl_SetEnabledMask(OverlayMask mask);
+
+// ---- Each erases, updates and redraws one object at once. Prefer a request in OverlayRefreshBits.
+
+void Ovl_RefreshTriggerLevelMarker();
+void Ovl_RefreshTriggerPositionMarker();
+void Ovl_RefreshSearchLevelLines();
+void Ovl_RefreshSearchMarks();
+
+// ---- After the windows or their grids were drawn anew
+
+// Takes the trigger markers off the windows they were drawn in, ready for a change of layout, channel or trigger.
+void Ovl_RefreshAllEdgeMarkers();
+// The same for the split layouts only; the service does it when MarkerFlag::SplitStrips asks for it.
+void Ovl_RefreshSplitTriggerStrips();
+void Ovl_ServiceSplitStrips();
+// Draws the trigger's level and position markers in every window, and the position markers beside them.
+void Ovl_DrawTriggerLevelMarker();
+
+// Composes the strip of position markers at the left of each window.
+void Ovl_DrawPositionMarkers();
+
+// Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.
+inline bool MarkerPositionStepFlag = false;
+
+// The spectrum traces that are switched on.
+int Ovl_CountSpectrumTraces();

@@ -1,0 +1,87 @@
+// Requests to redraw what lies on or beside the waveform area. Whoever changes a setting raises a bit; the UI thread
+// serves all of them once a turn, so several requests cost one redraw.
+#pragma once
+
+#include <cstdint>
+
+#include "base/flags.h"
+
+enum class OverlayRefresh : std::uint32_t {
+    TriggerPosition = 0x1,  // horizontal position or scale, run state or segmented mode changed
+    TriggerLevel = 0x2,     // trigger level, trigger settings or roll mode changed
+    EdgeMarkers = 0x4,      // a channel was switched in a split layout
+
+    // The position markers in the left strip.
+    Ch1 = 0x8,
+    Ch2 = 0x10,
+    Ch3 = 0x20,
+    Ch4 = 0x40,
+    Ref1 = 0x80,
+    Ref2 = 0x100,
+    Ref3 = 0x200,
+    Ref4 = 0x400,
+    Math = 0x800,
+    Bus1 = 0x1000,
+    Bus2 = 0x2000,
+    AllChannels = 0x78,
+    AllReferences = 0x780,
+    PositionMarkers = 0x3FF8,
+
+    Ref1Horizontal = 0x4000,  // and the next three for REF2 to REF4
+    RefsHorizontal = 0x3C000,
+
+    SearchLevels = 0x40000,
+    SearchMarks = 0x80000,
+    SearchSwitched = 0x100000,
+
+    // The label tags beside the traces.
+    DigitalLabels = 0x200000,
+    BusLabel = 0x400000,
+    RefLabels = 0x800000,
+    ChannelLabels = 0x1000000,
+    AnalogViewLabels = 0x2000000,
+    MathLabel = 0x4000000,
+    AllLabels = 0x7E00000,
+
+    // The view of an analysis application.
+    AppLayer0 = 0x8000000,
+    AppLayer1 = 0x10000000,
+    AppPlot = 0x20000000,
+    AppCursors = 0x40000000,
+
+    SpectrumLevel = 0x80000000,
+};
+inline FlagWord<OverlayRefresh> OverlayRefreshBits;
+
+// The marker and the label of a channel or a reference 0..3, after it moved or was switched.
+inline void Ovl_RequestChannelMarker(int channel) {
+    OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Ch1, channel) | OverlayRefresh::ChannelLabels);
+}
+inline void Ovl_RequestRefMarker(int reference) {
+    OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Ref1, reference) | OverlayRefresh::RefLabels);
+}
+
+// What the markers and those who move them tell each other.
+enum class MarkerFlag : std::uint32_t {
+    SearchLevelChanged = 0x01,   // show the search lines for a while
+    SearchLineShown = 0x04,      // their time is running
+    TriggerLevelChanged = 0x08,  // show the trigger-level line for a while
+    TriggerLineShown = 0x40,     // its time is running
+    LevelMarkersShown = 0x80,    // cleared while the cursors of one split window are redrawn
+    ZoomWindowPass = 0x100,      // the lower window of the zoom display is being drawn
+    SplitStrips = 0x400,         // clean up the markers of the split windows in this turn
+};
+inline FlagWord<MarkerFlag> MarkerFlags{MarkerFlag::LevelMarkersShown | MarkerFlag::TriggerLevelChanged};
+
+// After a change of the level: moves the marker and shows its line for five seconds.
+inline void Ovl_ShowTriggerLevel() {
+    MarkerFlags.raise(MarkerFlag::TriggerLevelChanged);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+}
+inline void Ovl_ShowSearchLevels() {
+    MarkerFlags.raise(MarkerFlag::SearchLevelChanged);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+}
+
+// Once every turn of the UI thread. It also takes the level lines away when their time is up.
+void Ovl_ServiceDisplayRefresh();

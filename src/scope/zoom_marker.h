@@ -1,0 +1,35 @@
+// The green bracket in the overview that shows which part of the record the zoom window covers.
+#pragma once
+
+// Horizontal values are display points of the main window, 1..1000; vertical ones are rows of the overview.
+struct ZoomMarkerGeometry {
+    int top = 10;
+    int left = 0;
+    int right = 999;
+    int centre = 500;
+    int width = 1000;
+    int height = 60;
+    int leftTick = 5;  // pixels
+    int rightTick = 5;
+
+    // The zoom window's position as a horizontal position of the overview.
+    int offset() const { return 500 - centre; }
+    bool operator==(const ZoomMarkerGeometry&) const = default;
+};
+
+// Each value is brought into its range.
+ZoomMarkerGeometry MakeZoomMarkerGeometry(int top, int centre, int width, int height);
+
+// The geometry in force. Any thread may ask.
+ZoomMarkerGeometry Ovl_QueryWaveArea();
+
+// These two leave the screen alone.
+void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height);
+void Ovl_InitZoomMarker();
+
+// The zoom window spans `ratio` of the main window; a ratio above 1 changes nothing.
+void Ovl_SetZoomRatioMarker(float ratio);
+void Ovl_MoveZoomMarker(int centre);
+
+// Draws the bracket again after a change of layout.
+void Ovl_RefreshZoomMarker();
