@@ -1,0 +1,36 @@
+// Single raw captures of one channel, measured on the acquisition thread, for calibration and for range searches.
+#pragma once
+
+#include <array>
+
+#include "scope/acq/source.h"
+
+enum class CalCapture {
+    None,    // leaves the capture mode
+    Level,   // mean and span of the whole record
+    Window,  // mean of the middle of the record
+    Peak,    // maximum and minimum
+};
+
+struct CalMeasureRequest {
+    CalCapture kind = CalCapture::None;
+    int channel = 0;
+    int rateIndex = 1;  // Level and Window: 0..3. At 0 the converters interleave, and Level measures the partner too.
+    int timebase = 0;   // Window and Peak
+    int column = 0;     // Peak: its rate is that of this record column at `timebase`
+    bool show = false;  // draw the capture
+};
+
+// The results, valid after Acq_WaitCalMeasure. A Level capture of channel n lands at n ^ 1, its converter core.
+inline std::array<float, MaxChannels> CalChannelMean{};
+inline std::array<int, MaxChannels> CalChannelSpan{};
+inline float CalWindowMean = 0;
+inline int CalPeakMax = 0;
+inline int CalPeakMin = 0;
+inline int CalPeakSpan = 0;
+
+// Has the next pass start the capture, in place of the normal acquisition, which rests until CalCapture::None.
+void Acq_RequestCalMeasure(const CalMeasureRequest& request);
+
+// After that pass, waits for the result. False when the request was bad or no record came.
+bool Acq_WaitCalMeasure();

@@ -1,0 +1,38 @@
+// The requests that menus, knobs and remote commands raise when a setting of the acquisition has changed.
+// They return at once unless they say otherwise; follow them with Acq_RestartAndWait or Acq_PlainPassAndWait.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+
+// The acquisition mode or the number of averages changed.
+void Hw_RequestChannelUpdate(AcquireMode mode);
+
+// Stores the interpolation, in the block of the channel's window while the screen is split.
+void Hw_RequestTimebaseUpdate(int channel, Interpolation interpolation);
+
+// Store RunState and WindowRunBits.
+void Hw_SetRunState(RunMode state);
+void Hw_SetWindowRunState(std::uint8_t stoppedWindows);
+
+// A single shot was armed or given up.
+void Hw_RequestAcqStateUpdate();
+
+// The segment settings or the selected segment changed.
+void Hw_RequestSegmentUpdate();
+
+// Forces the channel's trigger.
+void Hw_RequestChannelSync(int channel);
+
+enum class SegmentLoad : std::uint8_t { Samples, CheckReady };
+
+// Has the next pass load a segment (0 is the oldest) through the segment cursor, which then tells the outcome.
+void Hw_RequestSegmentLoad(SegmentLoad kind, int segment, unsigned channelMask);
+
+void Hw_RequestFilterUpdate();
+
+// These two wait for their pass.
+void Hw_RequestRateDivider();
+void Hw_RequestGenUpdate();

@@ -1,0 +1,32 @@
+// Small operations on runs of samples.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/code.h"
+
+// Copies as many samples as both have room for.
+void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples);
+
+// Exponential averaging over 2^exponent records. Unless `seeded`, the samples only start the accumulator.
+void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uint16_t> accumulator, int exponent);
+
+// Adds `offset` and limits to the converter's range.
+void Acq_OffsetClampSamples(std::span<Code> samples, int offset);
+
+// Copies a window's points, limited to the converter's range.
+void Acq_ClampDisplayPoints(std::span<const Code> points, std::span<Code> out);
+
+// For the dots style: zeroes the interpolated points and leaves the real samples, `num` points for `den` of them.
+void Acq_KeepSamplePoints(std::span<Code> points, int phase, int num, int den);
+
+// From one vertical setting to another.
+struct VerticalMap {
+    int fromGround = CentreCode;
+    int toGround = CentreCode;
+    float gain = 1;  // old volts per division over new; negative to invert
+};
+
+// `out` may be `samples`.
+void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map);

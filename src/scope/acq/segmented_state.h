@@ -1,0 +1,61 @@
+// Segmented memory: which of the stored segments is shown, and when each was taken.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "base/flags.h"
+#include "scope/hw/streams.h"
+
+inline constexpr int MaxSegmentSlots = 30'720;
+
+enum class SegmentFlag : std::uint32_t {
+    Complete = 0x1,
+    Continuous = 0x4,  // the ring is overwritten until the user stops it; the last segmentCount segments count
+    Single = 0x8,      // the capture ends after segmentCount segments
+    DisplayAll = 0x10,
+    HardwareCounts = 0x20,  // the FPGA takes all segments without being re-armed
+    TimeStampsValid = 0x40,
+};
+
+enum class SegmentStatistics : std::uint32_t {
+    Start = 0x1,
+    SegmentReady = 0x2,  // cleared by the measurement thread when it has measured the segment
+};
+
+struct SegmentedState {
+    std::atomic<bool> viewFlag{false};   // segmented memory is on
+    std::atomic<int> currentSegment{0};  // the one shown; 0 is the oldest
+    std::atomic<int> segmentCount{0};
+    std::atomic<unsigned> channelMask{0};  // the channels in the segments
+    FlagWord<SegmentFlag> flags;
+    std::atomic<StreamObject*> stream{nullptr};
+    std::tm referenceTime{};                                              // when the capture began
+    std::vector<float> timeStamps = std::vector<float>(MaxSegmentSlots);  // by ring slot; seconds after the oldest
+
+    // The statistics go through the stored segments one by one.
+    FlagWord<SegmentStatistics> statistics;
+    std::atomic<int> statisticsSegment{0};
+    std::atomic<int> statisticsCount{0};
+    std::atomic<int> statisticsRemaining{0};
+};
+
+inline SegmentedState AcqSegState;
+inline SegmentedState AcqDigitalSegState;
+
+// The ring slot of a segment, or -1 when there is no such segment.
+int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream);
+int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& stream);
+
+// Notes the present as the time of the first segment.
+void SegmentedState_SetReferenceTime(SegmentedState& state);
+std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);
+
+// Adds up the intervals in the stream's segment records.
+void SegmentedState_UpdateTimeStamp(SegmentedState& state);
+
+// Seconds from the oldest segment to this one.
+std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment);

@@ -1,0 +1,37 @@
+// What the acquisition thread tells the other threads about itself, and the few switches through which they steer it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/acq/requests.h"
+
+// The capture's trigger state, copied from the hardware in every turn.
+enum class TriggerState : std::uint16_t { Auto = 0x1, Waiting = 0x2, Triggered = 0x4 };
+inline FlagWord<TriggerState> AcqTriggerState;
+
+// The layout in force.
+inline std::atomic<AcqLayout> AcqLayoutCode{AcqLayout::Normal};
+
+// Set while a normal sweep waits in vain: the instrument runs, but its record stands still as if it were stopped.
+inline std::atomic<bool> AcqStopFlags{false};
+
+// The traces come from a redrawn record, and not straight from an acquisition.
+inline std::atomic<bool> AcqReplayFlag{false};
+
+// The samples must pass through the processor on their way to the screen. When clear, the display hardware draws
+// straight from acquisition memory.
+inline std::atomic<bool> AcqNeedsProcessing{true};
+
+// Self-calibration keeps the traces off the screen.
+inline std::atomic<bool> AcqDisplaySuspended{false};
+
+// Has the references drawn again in the next turn.
+inline std::atomic<bool> AcqRefRedisplay{false};
+
+// platform::NowSeconds() of the last change of the front end, for the warm-up weight.
+inline std::atomic<double> AcqFrontEndChangeTime{0};
+
+// Whether the channels' samples are to be sent to the waveform devices by the window update under way.
+bool Acq_TransfersSamples();
