@@ -1,0 +1,93 @@
+#include "scope/acq/requests.h"
+
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+
+#include "scope/acq/handshake.h"
+#include "scope/acq/held_run.h"
+
+namespace {
+
+// Each waiter draws a ticket, and a pass serves the tickets drawn before it began.
+struct Handshake {
+    std::mutex lock;
+    std::condition_variable requested;
+    std::condition_variable served;
+    std::atomic<PassTicket> lastDrawn{0};
+    std::atomic<PassTicket> lastBegun{0};
+    PassTicket lastServed = 0;
+};
+
+// Never destroyed: threads may still wait on it when the process ends.
+Handshake& Passes = *new Handshake;
+
+thread_local bool IsServer = false;
+
+}  // namespace
+
+// The details go first, so a pass that sees the job sees them too.
+
+void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes) {
+    const auto perChannel = (changes | FrontEndChange::Touched).without(FrontEndChange::Shared);
+    AcqFrontEndPending.raise(Flags<FrontEndChange>::fromBits(perChannel.bits() << channel) |
+                             (changes & FrontEndChange::Shared));
+    AcqRequest.raise(AcqJob::FrontEnd);
+}
+
+void Acq_RequestTimebase(Flags<TimebaseChange> changes) {
+    AcqTimebaseRequest.raise(changes);
+    AcqRequest.raise(AcqJob::Timebase);
+}
+
+void Acq_RequestDisplay(Flags<DisplayChange> changes) {
+    AcqDisplayRequest.raise(changes);
+    AcqRequest.raise(AcqJob::Display);
+}
+
+void Acq_RequestTrigger(int channel, Flags<TriggerChange> also) {
+    AcqTriggerRequest.raise(also | NthFlag(TriggerChange::Ch1, channel));
+    AcqRequest.raise(AcqJob::Trigger);
+}
+
+void Acq_RequestState(Flags<StateChange> changes) {
+    AcqStateRequest.raise(changes);
+    AcqRequest.raise(AcqJob::State);
+}
+
+void Acq_RequestWindowMode(AcqLayout layout) {
+    AcqWindowModeRequest = layout;
+    AcqRequest.raise(AcqJob::WindowMode);
+}
+
+void Acq_PlainPassAndWait(Flags<AcqJob> jobs) {
+    AcqRequest.raise(jobs);
+    std::unique_lock lock(Passes.lock);
+    const PassTicket ticket = ++Passes.lastDrawn;
+    if (IsServer) return;
+    Passes.requested.notify_one();
+    Passes.served.wait(lock, [ticket] { return Passes.lastServed >= ticket; });
+}
+
+void Acq_RestartAndWait() { Acq_PlainPassAndWait(AcqHoldFlags.test(HoldFlag::Held) ? Flags<AcqJob>{} : AcqJob::Rearm); }
+void Acq_RequestTimebasePassWait() { Acq_PlainPassAndWait(AcqJob::FullPass); }
+void Acq_RequestCalPassWait() { Acq_PlainPassAndWait(AcqJob::ClearDisplays); }
+void Acq_RepublishAndWait() { Acq_PlainPassAndWait(AcqJob::Publish); }
+void Acq_EndThreadAndWait() { Acq_PlainPassAndWait(AcqJob::Exit); }
+
+bool Sys_AcqPassPending() { return Passes.lastDrawn != Passes.lastBegun; }
+
+void Acq_BecomeServer() { IsServer = true; }
+
+PassTicket Acq_BeginPass() { return Passes.lastBegun = Passes.lastDrawn.load(); }
+
+void Acq_EndPass(PassTicket ticket, bool last) {
+    std::scoped_lock lock(Passes.lock);
+    Passes.lastServed = last ? std::numeric_limits<PassTicket>::max() : ticket;
+    Passes.served.notify_all();
+}
+
+void Acq_Idle(platform::Duration time) {
+    std::unique_lock lock(Passes.lock);
+    Passes.requested.wait_for(lock, platform::RealTime(time), Sys_AcqPassPending);
+}

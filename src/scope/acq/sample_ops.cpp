@@ -1,0 +1,80 @@
+#include "scope/acq/sample_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+Code Limited(int code) { return static_cast<Code>(std::clamp(code, 0, MaxCode)); }
+
+// Writes scale(distance from the old ground) above the new ground.
+template <class Scale>
+void MapAboutGround(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map, Scale scale) {
+    const std::size_t count = std::min(out.size(), samples.size());
+    const int sign = map.gain < 0 ? -1 : 1;
+    const int from = map.fromGround;
+    const int to = map.toGround;
+    for (std::size_t i = 0; i < count; ++i) out[i] = Limited(scale(sign * (samples[i] - from)) + to);
+}
+
+}  // namespace
+
+void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples) {
+    std::copy_n(samples.begin(), std::min(out.size(), samples.size()), out.begin());
+}
+
+void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uint16_t> accumulator, int exponent) {
+    // The accumulator holds the average times 2^exponent - 1: the weight of the past.
+    const std::uint32_t pastWeight = (1u << exponent) - 1;
+    const std::uint32_t half = (1u << exponent) / 2;
+    const std::size_t count = std::min(samples.size(), accumulator.size());
+    if (!seeded) {
+        for (std::size_t i = 0; i < count; ++i) accumulator[i] = static_cast<std::uint16_t>(samples[i] * pastWeight);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t sum = static_cast<std::uint32_t>(static_cast<std::uint16_t>(samples[i])) + accumulator[i];
+        samples[i] = static_cast<Code>(sum >> exponent);
+        accumulator[i] = static_cast<std::uint16_t>(std::min(0xFFFFu, (sum * pastWeight + half) >> exponent));
+    }
+}
+
+void Acq_OffsetClampSamples(std::span<Code> samples, int offset) {
+    for (Code& sample : samples) sample = Limited(sample + offset);
+}
+
+void Acq_ClampDisplayPoints(std::span<const Code> points, std::span<Code> out) {
+    std::ranges::transform(points.first(WindowPoints), out.begin(), Limited);
+}
+
+void Acq_KeepSamplePoints(std::span<Code> points, int phase, int num, int den) {
+    const bool halves = num == 5 && den == 2;
+    if (num < 1 || (den > 1 && !halves)) return;
+    den = std::max(den, 1);
+    int position = phase;  // of the next sample, in 1/den of a point
+    for (int i = 0; i < std::ssize(points); ++i) {
+        if (i == position / den) {
+            position += num;
+        } else {
+            points[i] = 0;
+        }
+    }
+}
+
+void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const VerticalMap& map) {
+    const float gain = std::abs(map.gain);
+    const float halves = std::round(2 * gain);
+    if (gain < 1) {
+        const auto q15 = static_cast<int>(gain * 32767.0f);
+        MapAboutGround(out, samples, map, [q15](int distance) { return (distance * q15 + 16384) >> 15; });
+    } else if (std::abs(2 * gain - halves) < 0.01f) {
+        // The ratios of the 1-2-5 series are whole numbers of halves.
+        const auto factor = static_cast<int>(halves);
+        MapAboutGround(out, samples, map, [factor](int distance) { return (distance * factor + 1) >> 1; });
+    } else {
+        MapAboutGround(out, samples, map,
+                       [gain](int distance) { return static_cast<int>(static_cast<float>(distance) * gain); });
+    }
+}
