@@ -14,6 +14,7 @@ namespace platform {
 
 // Time limits here are the PC's: a peer does not speed up with the instrument's clock.
 using PeerTime = std::chrono::milliseconds;
+inline constexpr PeerTime NoLimit{-1};
 
 class Stream {
 public:
@@ -28,7 +29,6 @@ public:
     std::optional<std::string> receiveLine(PeerTime limit, std::size_t longest);
 
 private:
-    bool waitUntil(short event, PeerTime limit) const;
     Descriptor descriptor_;
     std::string unread_;
 };

@@ -91,7 +91,7 @@ public:
     void turn(std::string_view knob, int steps);
 
     Picture screenshot();
-    // The strings drawn since the last call of texts() or shows().
+    // The strings drawn since the last call of texts().
     std::vector<std::string> texts();
     // Waits until a string that contains `text` is drawn. Strings drawn before the last texts() do not count.
     bool shows(std::string_view text, std::chrono::milliseconds deadline = 30s);

@@ -1,0 +1,23 @@
+// The command line.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct Options {
+    std::string root = "var";
+    bool headless = false;
+    std::optional<int> scpiPort;
+    std::string listenAddress = "127.0.0.1";
+    int channels = 4;
+    double speed = 1;
+    std::string simScript;
+    bool help = false;
+};
+
+// A later option wins. A bad one ends the process with one line that says why.
+Options ParseOptions(std::span<const std::string_view> words);
+
+std::string OptionsHelp();

@@ -1,0 +1,50 @@
+// The instrument's operating system: calendar clock, boot variables, USB, mounts and network. It changes only the
+// simulated board and its root folder. Bench commands: `usb`, `disk`, `network`.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "sim/board.h"
+
+namespace sim {
+
+class OperatingSystem : public platform::System, public platform::Device {
+public:
+    explicit OperatingSystem(Board& board);
+
+    std::time_t time() override;
+    bool setTime(std::time_t time) override;
+    std::string kernelRelease() override;
+    std::string kernelVersion() override;
+    std::optional<std::string> bootVariable(std::string_view name) override;
+    bool setBootVariable(std::string_view name, std::string_view value) override;
+    bool loadUsbFunction(platform::UsbFunction function, const platform::UsbIdentity& identity) override;
+    platform::UsbFunction usbFunction() override { return usbFunction_; }
+    bool usbStickPresent() override { return stickPresent_; }
+    bool mountUsbStick() override;
+    void unmountUsbStick() override;
+    bool mountShare(const platform::NetworkShare& share, std::string_view mountPoint) override;
+    void unmountShare(std::string_view mountPoint) override;
+    bool configureNetwork(const platform::NetworkSettings& settings) override;
+    platform::NetworkSettings network() override;
+
+    // The calendar clock and the watchdog.
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override;
+
+private:
+    Reply usbCommand(Arguments arguments);
+    Reply diskCommand(Arguments arguments);
+    Reply networkCommand(Arguments arguments);
+
+    std::atomic<std::time_t> clockOffset_ = 0;  // from the PC's clock, in seconds
+    std::atomic<platform::UsbFunction> usbFunction_ = platform::UsbFunction::None;
+    std::atomic<bool> stickPresent_ = false;
+
+    std::mutex lock_;  // for what follows
+    bool stickMounted_ = false;
+    std::optional<std::uint64_t> stickFreeBytes_;
+    platform::NetworkSettings network_;
+};
+
+}  // namespace sim
