@@ -33,8 +33,6 @@ inline FlagWord<TempCompOff> TempCompOffFlags;
 inline std::atomic<bool> TempCompActive{false};
 // How long after power-on the drift is compensated in full.
 inline std::atomic<int> TcWindowMinutes{40};
-// Seconds from power-on to the last front-end pass or periodic update.
-inline std::atomic<int> AcqFrontEndChangeTime{0};
 
 enum class SensorResult { Ok = 0, NoDevice = -1, Refused = -3, TooManyFailures = -4, BadReading = -5 };
 

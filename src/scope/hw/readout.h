@@ -1,0 +1,68 @@
+// Reading segments out of capture memory into the readout buffers.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "platform/board/board.h"
+#include "scope/hw/streams.h"
+
+struct SegmentedState;
+
+struct ReadoutBuffer {
+    unsigned channels = 0;  // the mask of those that were read or converted last
+    int length = 0;         // valid samples of each
+    std::array<std::span<std::uint8_t>, MaxChannels> data;
+    std::array<platform::PhysicalAddress, MaxChannels> physical{};  // 0 where the copy engine cannot reach the data
+    std::array<std::span<std::uint8_t>, MaxChannels> destination;   // the buffers of the channels' waveform devices
+
+    std::span<std::uint8_t> samples(int channel) const { return data[channel].first(length); }
+};
+
+inline ReadoutBuffer AcqMainStream;      // 1,024,000 samples for each channel
+inline ReadoutBuffer AcqZoomStream;      // the second halves of the same
+inline ReadoutBuffer AcqOverviewStream;  // 1,000,000 samples
+
+// Without the memory for them the instrument stops with a message.
+void Hw_CreateReadoutBuffers();
+
+// Reads `length` samples of the channels, as the readout images and the applied decimation say.
+void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length);
+// Returns the number of samples copied; 0 when the channel was not read.
+int Hw_CopyStreamBuffer(const ReadoutBuffer& buffer, int channel, std::span<std::uint8_t> destination);
+
+// Read one record as it describes itself, and leave the images as they were. The second is for the overview.
+void Hw_SetupSegmentReadout(int column, const SegmentRecord& record, unsigned channels, ReadoutBuffer& destination);
+void Hw_SetupSegmentReadout2(int column, const SegmentRecord& record, unsigned channels, ReadoutBuffer& destination);
+
+// Points the readout images at a segment and, given a destination, reads it with the length and channels in force.
+SegmentRecord* Hw_ReadSegment(int column, int segment, ReadoutBuffer* destination, int slot = 0);
+// Points only the logic-analyzer module's readout at the segment.
+SegmentRecord* Hw_LoadSegmentForDigital(int column, int segment, const ReadoutBuffer* destination, int slot = 0);
+
+// What a segment readout does for the digital channels.
+enum class DigitalReadMode {
+    Seek = -2,  // nothing, and the module's segment stays selected
+    None = -1,
+    Place = 0,  // points their readout at the segment
+    Read = 1,   // and reads it
+    PlaceForLoad = 2,
+};
+inline std::atomic<DigitalReadMode> SegmentReadMode{DigitalReadMode::Place};
+
+// Fetches stored segments on behalf of another thread, which fills in the request and waits for a settings pass.
+struct SegmentCursor {
+    bool follow = false;  // read nothing: only find out whether the time stamps are ready
+    unsigned channels = 0;
+    int segment = 0;  // 0 is the oldest
+
+    bool busy = false;  // afterwards: it could not be done
+    SegmentRecord* record = nullptr;
+    ReadoutBuffer* destination = &AcqMainStream;
+};
+inline SegmentCursor AcqSegmentLoadRecord;
+
+// Returns whether it was done.
+bool Hw_SeekSegmentCursor(SegmentCursor& cursor, const SegmentedState& state);

@@ -1,0 +1,94 @@
+// The bookkeeping of capture memory: for each record column, how many segments fit and where the stored ones lie.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/source.h"
+
+// The readout's step by decimation code.
+inline constexpr std::array<std::uint16_t, 22> TimeRatioTable{1,  2,   4,   5,   8,   10,  16,  20,  25,  40,   50,
+                                                              80, 100, 125, 160, 200, 250, 400, 500, 500, 1000, 2000};
+
+// One stored record, and how it is read. Addresses count samples within the segment.
+struct SegmentRecord {
+    std::uint16_t decimationCode = 0;
+    std::uint16_t step = 0;
+    std::int32_t length = 0;          // samples that a readout yields
+    std::int32_t base = 0;            // of the segment, in blocks of 1024 samples
+    std::int32_t triggerAddress = 0;  // the record's centre
+    std::int32_t readoutStart = 0;
+    std::int32_t triggerFraction = 0;  // 1/4096 sample
+    std::uint32_t interval = 0;        // since the previous segment's trigger, in ticks of 4 ns
+};
+static_assert(sizeof(SegmentRecord) == 28);
+
+inline constexpr int NoSegment = -1;
+
+// A ring of segment records; its capacity is the size of `records`.
+struct SegmentRing {
+    int newest = NoSegment;
+    int count = 0;
+    std::span<SegmentRecord> records;
+
+    int capacity() const { return static_cast<int>(records.size()); }
+};
+
+// Where the records of a stream are found.
+enum class StreamKind : std::uint8_t {
+    Normal,     // made from record 0, the template, and the segment's header
+    Roll,       // in the stream's own table
+    Alternate,  // in the table of each channel's slot
+};
+
+// Only one stream is in use at a time, so all share their tables, and slot 0's table is the stream's own.
+struct StreamObject : SegmentRing {
+    int column = 0;
+    StreamKind kind = StreamKind::Normal;
+    int memoryMode = 0;
+    int firstTimebase = 0;  // the fastest that needs no interpolation
+    int segmentSize = 0;    // samples of memory for each segment and channel; set by the fetch
+    int memoryDepth = 0;    // samples of a record
+    std::array<SegmentRing, MaxChannels> slots;
+};
+
+void Hw_CreateStreamObjects();
+// `column` is 0..23.
+StreamObject& Hw_GetStreamObject(int column);
+// The newest segment, or NoSegment.
+int Hw_GetStreamFirstSegment(int column);
+int Hw_GetSlotStartSegment(int column, int slot);
+// How many segments the user may ask for.
+int Hw_GetMaxSegments(int column);
+
+// Empties the stream, and lowers the segment count setting to what the planned column holds.
+void Hw_ResetStreamSegments(int column);
+// Notes the newest segment and the number held, in the stream and its slots; `record` becomes the newest's record.
+void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRecord* record = nullptr);
+void Hw_ClearSlot(SegmentRing& slot);
+void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record);
+// Null for a segment beyond the ring.
+SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment);
+
+// An address that is at most one segment outside it, brought into the segment.
+int Hw_WrapAddress(const StreamObject& stream, int address);
+
+// What the board wrote beside a segment.
+struct SegmentHeader {
+    int centre = 0;
+    std::uint32_t interval = 0;
+    int start = 0;
+};
+SegmentHeader Acq_ReadSegmentHeader(int column, int segment);
+
+// The record of a segment, brought up to date from its header; null when there is none. `slot`, a channel, counts only
+// for StreamKind::Alternate.
+SegmentRecord* Hw_LoadSegmentInfo(int column, int segment, int slot = 0);
+// Moves the record's reference point to `offset` read samples from its middle.
+bool Hw_MoveSegmentReference(int column, int segment, int slot, int offset);
+
+// For the bus decoder: how far the trigger lies before the middle of the overview of a long record.
+enum class RecordKind { Analog, Digital };
+inline std::array<std::int32_t, 2> TriggerOffsetPair{};
+void Hw_ComputeTrigOffset(std::int32_t triggerIndex, std::int32_t triggerPosition, RecordKind kind);
