@@ -88,7 +88,7 @@ public:
     void release(const void* block) override;
     platform::PhysicalAddress physicalAddressOf(const void* byte) override;
     platform::Device* open(std::string_view path) override;
-    platform::System& system() override { return *system_; }
+    platform::System& operatingSystem() override { return *system_; }
 
 private:
     struct Mapping {

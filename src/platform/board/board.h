@@ -63,7 +63,7 @@ public:
     // The driver of a node such as "/dev/fram", which lives as long as the board; null when there is no such node.
     virtual Device* open(std::string_view path) = 0;
 
-    virtual System& system() = 0;
+    virtual System& operatingSystem() = 0;
 };
 
 // Set once, before the instrument is powered on.
@@ -71,7 +71,7 @@ void InstallBoard(Board& board);
 Board& TheBoard();
 
 inline Device* OpenDevice(std::string_view path) { return TheBoard().open(path); }
-inline System& TheSystem() { return TheBoard().system(); }
+inline System& TheSystem() { return TheBoard().operatingSystem(); }
 
 // A register: its byte offset in a window, with its width in the type.
 template <class T>
