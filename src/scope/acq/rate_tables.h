@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "scope/hw/acq_images.h"
+
 inline constexpr int RecordColumnCount = 24;
 inline constexpr int RateCount = 43;
 
@@ -46,14 +48,12 @@ std::string_view Acq_RateText(int column, int timebase, RateUnit unit);
 // Samples per display point after the pre-decimation; below 1 the display interpolates.
 float Acq_SamplesPerPoint(int column, int timebase);
 
-// How a readout thins the record.
-struct PreDecimation {
-    int code = 0;  // index into TimeRatioTable
-    int factor = 1;
-};
+// The factors by which a readout can thin a record, by Decimation::index.
+inline constexpr std::array<std::uint16_t, 22> TimeRatioTable{1,  2,   4,   5,   8,   10,  16,  20,  25,  40,   50,
+                                                              80, 100, 125, 160, 200, 250, 400, 500, 500, 1000, 2000};
 
 // For a record taken at `timebase` and shown at `windowTimebase`.
-PreDecimation Acq_PreDecimation(int column, int timebase, int windowTimebase);
+Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase);
 
 // The fastest timebase that needs no interpolation.
 int Acq_FirstTimebaseFor(int column);
@@ -76,8 +76,8 @@ void Acq_ApplyRateFor(int column, int timebase);
 void Acq_LookupMainRatio(int column, int timebase);
 void Acq_LookupZoomRatio(int column, int timebase, int zoomTimebase);
 
-// Sets the decimation images for a PreDecimation::code.
-void Acq_SetDecimation(int code);
+// Sets the decimation images for a Decimation::index.
+void Acq_SetDecimation(int index);
 
 // The rate in force, or while stopped that of the record, in the user's language.
 std::string Acq_FormatSampleRate();

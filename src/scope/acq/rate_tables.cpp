@@ -1,0 +1,177 @@
+#include "scope/acq/rate_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+// Three columns in a row share the lengths, and have the three rate ceilings.
+constexpr int CeilingsPerGroup = 3;
+constexpr std::array<int, CeilingsPerGroup> CeilingRateIndex{1, 2, 3};
+
+struct ColumnGroup {
+    int memoryLength;
+    int readoutLength;
+    int decade;
+};
+
+constexpr std::array<ColumnGroup, RecordColumnCount / CeilingsPerGroup> ColumnGroups{{
+    {10'000'000, 1'000'000, 5},
+    {10'000'000, 500'000, 5},
+    {1'000'000, 1'000'000, 6},
+    {1'000'000, 500'000, 6},
+    {100'000, 100'000, 7},
+    {10'000, 10'000, 8},
+    {1000, 1000, 9},
+    {1000, 1000, 9},
+}};
+constexpr int GroupsWithZoomTwin = 4;
+
+constexpr int ValidColumn(int column) { return std::clamp(column, 0, RecordColumnCount - 1); }
+constexpr int ValidTimebase(int timebase) { return std::clamp(timebase, 0, TimebaseCount - 1); }
+constexpr const ColumnGroup& GroupOf(int column) { return ColumnGroups[ValidColumn(column) / CeilingsPerGroup]; }
+
+// Times are whole numbers of 10 ps, which keeps every quotient below exact.
+constexpr std::int64_t TimeUnitsPerNs = 100;
+constexpr std::int64_t TimePerPoint(int timebase) {
+    return NanosecondsPerDivision(ValidTimebase(timebase)) * TimeUnitsPerNs / PointsPerDivision;
+}
+
+// The rates are decimal numbers of at most two digits, which a float holds only nearly.
+constexpr std::array<std::int64_t, RateCount> SampleIntervals = [] {
+    std::array<std::int64_t, RateCount> intervals{};
+    for (int index = 0; index < RateCount; ++index) {
+        const double interval = 1e11 / RateTable[index];
+        std::int64_t unit = 1;
+        while (interval >= 1000.0 * static_cast<double>(unit)) unit *= 10;
+        intervals[index] = static_cast<std::int64_t>(interval / static_cast<double>(unit) + 0.5) * unit;
+    }
+    return intervals;
+}();
+
+// The record fills the screen, unless that would take a rate above the column's ceiling.
+constexpr auto RateIndexTable = [] {
+    std::array<std::array<std::uint8_t, RecordColumnCount>, TimebaseCount> table{};
+    for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+        for (int column = 0; column < RecordColumnCount; ++column) {
+            const std::int64_t interval = TimePerPoint(timebase) * WindowPoints / GroupOf(column).memoryLength;
+            int index = CeilingRateIndex[column % CeilingsPerGroup];
+            while (SampleIntervals[index] < interval) ++index;
+            table[timebase][column] = static_cast<std::uint8_t>(index);
+        }
+    }
+    return table;
+}();
+
+// Samples in memory for each display point.
+double StoredSamplesPerPoint(int column, int timebase, int windowTimebase) {
+    return static_cast<double>(TimePerPoint(windowTimebase)) /
+           static_cast<double>(Acq_SampleInterval(Acq_RateIndex(column, timebase)));
+}
+
+std::string_view UnitName(RateUnit unit) { return unit == RateUnit::Hertz ? "Hz" : "Sa/s"; }
+
+struct Prefixed {
+    float mantissa;
+    const char* prefix;
+};
+
+Prefixed WithPrefix(float rate) {
+    if (rate >= 1e9f) return {rate / 1e9f, "G"};
+    if (rate >= 1e6f) return {rate / 1e6f, "M"};
+    if (rate >= 1e3f) return {rate / 1e3f, "k"};
+    return {rate, ""};
+}
+
+std::array<std::string, RateCount> MakeRateTexts(RateUnit unit) {
+    std::array<std::string, RateCount> texts;
+    std::ranges::transform(RateTable, texts.begin(), [unit](float rate) {
+        const auto [mantissa, prefix] = WithPrefix(rate);
+        return Format("%g%s", mantissa, prefix).append(UnitName(unit));
+    });
+    return texts;
+}
+
+}  // namespace
+
+int Acq_ColumnMemoryLength(int column) { return GroupOf(column).memoryLength; }
+int Acq_ColumnReadoutLength(int column) { return GroupOf(column).readoutLength; }
+
+int Acq_ColumnForZoom(int column, bool zoom) {
+    const int group = column / CeilingsPerGroup;
+    if (group >= GroupsWithZoomTwin) return column;
+    return (group - group % 2 + (zoom ? 1 : 0)) * CeilingsPerGroup + column % CeilingsPerGroup;
+}
+
+int Acq_GetRangeClass(int column, RangeClass kind) {
+    if (column != ValidColumn(column)) return -1;
+    const int group = column / CeilingsPerGroup;
+    switch (kind) {
+    case RangeClass::Decade: return GroupOf(column).decade;
+    case RangeClass::RateCeiling: return column % CeilingsPerGroup + 1;
+    case RangeClass::RangeGroup: return std::max(0, 2 - group / 2);
+    case RangeClass::HalfReadout: return group < GroupsWithZoomTwin ? group % 2 : 0;
+    }
+    return 0;
+}
+
+int Acq_RateIndex(int column, int timebase) { return RateIndexTable[ValidTimebase(timebase)][ValidColumn(column)]; }
+float Acq_LookupSampleRate(int column, int timebase) { return RateTable[Acq_RateIndex(column, timebase)]; }
+std::int64_t Acq_SampleInterval(int rateIndex) { return ClampedAt(SampleIntervals, rateIndex); }
+
+std::string_view Acq_RateText(int column, int timebase, RateUnit unit) {
+    static const auto& RateTexts =
+        *new std::array{MakeRateTexts(RateUnit::SamplesPerSecond), MakeRateTexts(RateUnit::Hertz)};
+    return RateTexts[Index(unit)][Acq_RateIndex(column, timebase)];
+}
+
+float Acq_SamplesPerPoint(int column, int timebase) {
+    return static_cast<float>(StoredSamplesPerPoint(column, timebase, timebase) /
+                              Acq_PreDecimation(column, timebase, timebase).factor);
+}
+
+Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase) {
+    const ColumnGroup& group = GroupOf(column);
+    const double windowSamples = StoredSamplesPerPoint(column, timebase, windowTimebase) * WindowPoints;
+    // Thin the record until the window, or all of it, fits the readout.
+    double needed = std::min<double>(windowSamples, group.memoryLength) / group.readoutLength;
+    if (needed <= 1) return {};
+    // 1.25 and 2.5 go up to 5, the first factor that leaves a whole number of samples for each point.
+    if (needed != std::floor(needed)) needed = std::max(needed, 5.0);
+    const auto factor = std::ranges::find_if(TimeRatioTable, [needed](int entry) { return entry >= needed; });
+    return {.index = static_cast<int>(factor - TimeRatioTable.begin()), .factor = *factor};
+}
+
+int Acq_FirstTimebaseFor(int column) {
+    int timebase = 0;
+    while (Acq_SamplesPerPoint(column, timebase) < 1) ++timebase;
+    return timebase;
+}
+
+int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column) {
+    const int count = std::min(static_cast<int>(out.size()), TimebaseCount);
+    for (int timebase = 0; timebase < count; ++timebase) out[timebase] = RateIndexTable[timebase][ValidColumn(column)];
+    return count;
+}
+
+int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::span<const float> table) {
+    int place = 0;
+    while (table[list[place]] > value && place + 1 < std::ssize(list) && table[list[place + 1]] >= value) ++place;
+    value = table[list[place]];
+    return place;
+}
+
+int Acq_SegmentStreamFor(int column) {
+    return RecordColumnCount - CeilingsPerGroup + ValidColumn(column) % CeilingsPerGroup;
+}
+
+std::string Acq_FormatRate(float rate, RateUnit unit) {
+    auto [mantissa, prefix] = WithPrefix(rate);
+    if (unit == RateUnit::Hertz && *prefix == 'k') prefix = "K";
+    // Below 1 Sa/s, no decimals would read as no samples at all.
+    return (rate < 1 ? Format("%.1f", rate) : Format("%.0f%s", mantissa, prefix)).append(UnitName(unit));
+}
