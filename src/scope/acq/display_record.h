@@ -12,8 +12,8 @@
 #include "platform/board/display_registers.h"
 #include "scope/acq/code.h"
 #include "scope/acq/requests.h"
-#include "scope/acq/segment_ring.h"
 #include "scope/acq/source.h"
+#include "scope/hw/streams.h"
 #include "scope/vertical/channel_settings.h"
 
 // How a window and the data of a stored record overlap. A record is wide when it spans at least the window.

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/streams.h"
 
 namespace {
 

@@ -48,10 +48,6 @@ std::string_view Acq_RateText(int column, int timebase, RateUnit unit);
 // Samples per display point after the pre-decimation; below 1 the display interpolates.
 float Acq_SamplesPerPoint(int column, int timebase);
 
-// The factors by which a readout can thin a record, by Decimation::index.
-inline constexpr std::array<std::uint16_t, 22> TimeRatioTable{1,  2,   4,   5,   8,   10,  16,  20,  25,  40,   50,
-                                                              80, 100, 125, 160, 200, 250, 400, 500, 500, 1000, 2000};
-
 // For a record taken at `timebase` and shown at `windowTimebase`.
 Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase);
 

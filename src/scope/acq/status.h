@@ -30,5 +30,8 @@ inline std::atomic<bool> AcqDisplaySuspended{false};
 // Has the references drawn again in the next turn.
 inline std::atomic<bool> AcqRefRedisplay{false};
 
+// platform::NowSeconds() of the last change of the front end, for the warm-up weight.
+inline std::atomic<double> AcqFrontEndChangeTime{0};
+
 // Whether the channels' samples are to be sent to the waveform devices by the window update under way.
 bool Acq_TransfersSamples();

@@ -1,0 +1,50 @@
+#include "scope/hw/readout_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// `count`, or less where a channel of the mask has less room.
+int WithinRoom(const ReadoutBuffer& buffer, unsigned channels, int count) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (HasChannel(channels, channel)) count = std::min(count, static_cast<int>(buffer.data[channel].size()));
+    }
+    return count;
+}
+
+// The main and the zoom buffer overlap.
+void CopySamples(std::span<std::uint8_t> to, std::span<const std::uint8_t> from) {
+    if (const std::size_t count = std::min(to.size(), from.size())) std::memmove(to.data(), from.data(), count);
+}
+
+}  // namespace
+
+int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
+                           const std::array<const std::int16_t*, MaxChannels>& samples, int count) {
+    channels &= AllChannelsMask;
+    if (channels == 0 || count < 1) return 0;
+    buffer.channels = channels;
+    buffer.length = WithinRoom(buffer, channels, count);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (!HasChannel(channels, channel)) continue;
+        std::transform(
+            samples[channel], samples[channel] + buffer.length, buffer.data[channel].begin(),
+            [](std::uint16_t word) { return static_cast<std::uint8_t>(std::min<std::uint16_t>(word, 255)); });
+    }
+    return buffer.length;
+}
+
+void Hw_CopySamplesToDevices(const ReadoutBuffer& buffer) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (HasChannel(buffer.channels, channel)) CopySamples(buffer.destination[channel], buffer.samples(channel));
+    }
+}
+
+void Hw_CopyReadoutBuffer(ReadoutBuffer& to, const ReadoutBuffer& from) {
+    to.channels = from.channels;
+    to.length = WithinRoom(to, from.channels, from.length);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (HasChannel(from.channels, channel)) CopySamples(to.data[channel], from.samples(channel));
+    }
+}
