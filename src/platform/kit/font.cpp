@@ -1,0 +1,258 @@
+// The table of fonts, TrueType glyphs from FreeType, and the laying out of a text.
+#include "platform/kit/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <memory>
+#include <numbers>
+
+#include "platform/files.h"
+#include "platform/kit/objects.h"
+#include "platform/kit/text_mask.h"
+#include "platform/log.h"
+
+using namespace platform::kit;
+
+namespace {
+
+constexpr std::string_view LiberationFolder = "/usr/share/fonts/truetype/liberation/";
+constexpr std::string_view SystemFontName = "SystemFixed";
+constexpr int DefaultPixels = 12;
+constexpr int MaxPixels = 256;
+constexpr int FullTurn = 3600;
+// No drawable is wider, so nothing is laid out beyond this.
+constexpr int MaxTextWidth = 4096;
+
+struct FaceCloser {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+
+struct Font {
+    std::vector<uint8_t> file = {};                     // what the face reads from, when it is the instrument's own
+    std::unique_ptr<FT_FaceRec, FaceCloser> face = {};  // none: a cell font
+    // The top row of the cell font is blank in all but a few accented capitals, so its default is one row shorter.
+    GrFontInfo info{CellHeight - 1, CellBaseline - 1, CellWidth, true};
+    GrFontAttributes attributes = {};
+    int rotation = 0;
+    bool builtin = false;
+    std::unordered_map<char32_t, TextMask> glyphs = {};
+};
+
+struct FontTable {
+    FT_Library library = nullptr;
+    Font fallback;
+    std::unordered_map<FontId, Font> fonts;
+    std::map<std::pair<GrFace, int>, FontId> builtins;
+
+    FontTable() { FT_Init_FreeType(&library); }
+};
+
+FontTable& Fonts() {
+    static FontTable& table = *new FontTable;
+    return table;
+}
+
+Font& FontOf(FontId id) {
+    Font* font = Find(Fonts().fonts, id);
+    return font ? *font : Fonts().fallback;
+}
+
+// Null for a cell font and for a shared one, neither of which can be changed.
+Font* AdjustableFont(FontId id) {
+    Font& font = FontOf(id);
+    return font.face && !font.builtin ? &font : nullptr;
+}
+
+FontId Add(Font font) {
+    const auto id = TheKit().newId<FontId>();
+    Fonts().fonts.emplace(id, std::move(font));
+    return id;
+}
+
+int WholePixels(FT_Pos sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }
+
+void SetSize(Font& font, int pixels) {
+    if (!font.face) return;
+    FT_Set_Pixel_Sizes(font.face.get(), 0, pixels > 0 ? std::min(pixels, MaxPixels) : DefaultPixels);
+    const FT_Size_Metrics& metrics = font.face->size->metrics;
+    const int baseline = WholePixels(metrics.ascender);
+    font.info = {baseline - WholePixels(metrics.descender), baseline, WholePixels(metrics.max_advance), false};
+    font.glyphs.clear();
+}
+
+std::string_view LiberationFile(GrFace face) {
+    switch (face) {
+    case GrFace::SansBold: return "LiberationSans-Bold.ttf";
+    case GrFace::SansNarrow: return "LiberationSansNarrow-Regular.ttf";
+    case GrFace::SansNarrowBold: return "LiberationSansNarrow-Bold.ttf";
+    default: return "LiberationSans-Regular.ttf";
+    }
+}
+
+void OpenLiberation(Font& font, GrFace which) {
+    const std::string path = std::string(LiberationFolder) + std::string(LiberationFile(which));
+    FT_Face face = nullptr;
+    if (FT_New_Face(Fonts().library, path.c_str(), 0, &face) == 0)
+        font.face.reset(face);
+    else
+        platform::Trace("dso: cannot read %s; the cell font stands in", path.c_str());
+}
+
+bool OpenInstrumentFont(Font& font, std::string_view path) {
+    auto file = platform::ReadFile(path);
+    if (!file) return false;
+    font.file = std::move(*file);
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(Fonts().library, font.file.data(), std::ssize(font.file), 0, &face) != 0) return false;
+    font.face.reset(face);
+    return FT_IS_SCALABLE(face);
+}
+
+std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
+    const FT_UInt index = font.face ? FT_Get_Char_Index(font.face.get(), character) : 0;
+    const FT_Int32 target = font.attributes.antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
+    if (index == 0 || FT_Load_Glyph(font.face.get(), index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | target) != 0)
+        return {};
+
+    const FT_GlyphSlot glyph = font.face->glyph;
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    if (bitmap.width > 2 * MaxPixels || bitmap.rows > 2 * MaxPixels) return {};
+    const GrBox box{glyph->bitmap_left, font.info.baseline - glyph->bitmap_top, static_cast<int>(bitmap.width),
+                    static_cast<int>(bitmap.rows)};
+    TextMask mask = BlankMask(box, WholePixels(glyph->advance.x));
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    for (int y = 0; y < box.height; ++y) {
+        const uint8_t* row = bitmap.buffer + y * bitmap.pitch;
+        for (int x = 0; x < box.width; ++x)
+            mask.at(box.x + x, box.y + y) = mono ? (row[x / 8] & 0x80 >> x % 8 ? 255 : 0) : row[x];
+    }
+    return mask;
+}
+
+const TextMask& GlyphOf(Font& font, char32_t character) {
+    if (const TextMask* known = Find(font.glyphs, character)) return *known;
+    std::optional<TextMask> glyph = TrueTypeGlyph(font, character);
+    return font.glyphs[character] = glyph ? std::move(*glyph) : CellGlyph(character, font.info.baseline);
+}
+
+int Kerning(const Font& font, char32_t left, char32_t right) {
+    if (!font.attributes.kerning || !font.face) return 0;
+    const FT_Face face = font.face.get();
+    FT_Vector kerning{};
+    FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &kerning);
+    return WholePixels(kerning.x);
+}
+
+// Calls place(glyph, x) for each character and returns the width of the text.
+template <typename Place>
+int LayOut(Font& font, std::string_view text, Place place) {
+    int pen = 0;
+    for (char32_t previous = 0; !text.empty() && pen < MaxTextWidth;) {
+        const char32_t character = TakeCharacter(text);
+        const TextMask& glyph = GlyphOf(font, character);
+        pen += Kerning(font, previous, character);
+        place(glyph, pen);
+        pen += glyph.advance;
+        previous = character;
+    }
+    return pen;
+}
+
+// Turned clockwise about the top left of the line. Quarter turns are exact.
+TextMask Rotated(const TextMask& mask, int tenthsOfDegree) {
+    const double angle = 2 * std::numbers::pi * tenthsOfDegree / FullTurn;
+    const double cosine = std::cos(angle), sine = std::sin(angle);
+    const auto round = [](double value) { return static_cast<int>(std::lround(value)); };
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const int x : {mask.box.x, mask.box.x + mask.box.width}) {
+        for (const int y : {mask.box.y, mask.box.y + mask.box.height}) {
+            const int turnedX = round(x * cosine - y * sine), turnedY = round(x * sine + y * cosine);
+            left = std::min(left, turnedX), right = std::max(right, turnedX);
+            top = std::min(top, turnedY), bottom = std::max(bottom, turnedY);
+        }
+    }
+    TextMask turned = BlankMask({left, top, right - left + 1, bottom - top + 1}, mask.advance);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const int fromX = round(x * cosine + y * sine), fromY = round(y * cosine - x * sine);
+            if (Contains(mask.box, fromX, fromY)) turned.at(x, y) = mask.at(fromX, fromY);
+        }
+    }
+    return turned;
+}
+
+}  // namespace
+
+TextMask platform::kit::RenderText(FontId id, std::string_view text) {
+    const auto lock = Lock();
+    Font& font = FontOf(id);
+    const int overhang = font.face ? font.info.height / 2 : 0;
+    const int width = GrTextWidth(id, text);
+    TextMask mask =
+        BlankMask({-overhang, -overhang, std::max(width, 0) + 2 * overhang, font.info.height + 2 * overhang}, width);
+    LayOut(font, text, [&](const TextMask& glyph, int pen) {
+        glyph.forEach([&](int x, int y, uint8_t coverage) {
+            if (Contains(mask.box, pen + x, y)) mask.at(pen + x, y) = std::max(mask.at(pen + x, y), coverage);
+        });
+    });
+    return font.rotation == 0 ? mask : Rotated(mask, font.rotation);
+}
+
+bool platform::kit::IsRotated(FontId font) { return FontOf(font).rotation != 0; }
+
+FontId GrBuiltinFont(GrFace face, int pixels) {
+    const auto lock = Lock();
+    FontId& id = Fonts().builtins[{face, face == GrFace::Cell ? 0 : pixels}];
+    if (id != FontId::None) return id;
+    Font font{.builtin = true};
+    if (face != GrFace::Cell) OpenLiberation(font, face);
+    SetSize(font, pixels);
+    return id = Add(std::move(font));
+}
+
+FontId GrCreateFont(std::string_view name, int height) {
+    const auto lock = Lock();
+    Font font;
+    if (name.ends_with(".ttf")) {
+        if (!OpenInstrumentFont(font, name)) OpenLiberation(font, GrFace::Sans);
+        SetSize(font, height);
+    } else if (name != SystemFontName) {
+        font.info = {CellHeight, CellBaseline, 2 * CellWidth, true};
+    }
+    return Add(std::move(font));
+}
+
+void GrDestroyFont(FontId font) {
+    const auto lock = Lock();
+    if (!FontOf(font).builtin) Fonts().fonts.erase(font);
+}
+
+void GrSetFontSize(FontId id, int pixels) {
+    const auto lock = Lock();
+    if (Font* font = AdjustableFont(id)) SetSize(*font, pixels);
+}
+
+void GrSetFontAttr(FontId id, GrFontAttributes attributes) {
+    const auto lock = Lock();
+    if (Font* font = AdjustableFont(id)) {
+        font->attributes = attributes;
+        font->glyphs.clear();
+    }
+}
+
+void GrSetFontRotation(FontId id, int tenthsOfDegreeClockwise) {
+    const auto lock = Lock();
+    if (Font* font = AdjustableFont(id)) font->rotation = tenthsOfDegreeClockwise % FullTurn;
+}
+
+GrFontInfo GrGetFontInfo(FontId font) {
+    const auto lock = Lock();
+    return FontOf(font).info;
+}
+
+int GrTextWidth(FontId font, std::string_view text) {
+    const auto lock = Lock();
+    return LayOut(FontOf(font), text, [](const TextMask&, int) {});
+}

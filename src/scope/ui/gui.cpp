@@ -1,0 +1,111 @@
+#include "scope/ui/gui.h"
+
+#include "scope/core/model.h"
+#include "scope/ui/gui_text.h"
+
+namespace {
+
+constexpr GrColour Maroon = Rgb(128, 0, 0);
+constexpr GrColour Blue = Rgb(0, 0, 255);
+
+struct ContextDef {
+    GcId& gc;
+    GrColour foreground;
+    bool paintsBackground;
+    GrColour background = Colour::Black;
+};
+
+const ContextDef Contexts[] = {
+    {Gui_GcFill1, Colour::White, true, Maroon},
+    {Gui_GcFill2, Colour::White, true, Maroon},
+    {Gui_GcDraw, Blue, false, Maroon},
+    {Gui_GcDraw2, Blue, false, Maroon},
+    {Gui_GcMenuText, Colour::Text, true, Colour::ValueBlue},
+    {Gui_GcTextWhite, Colour::White, false},
+    {Gui_GcImage, Colour::Black, true},
+    {Gui_GcCopy, Colour::White, false},
+    {Gui_GcText, Colour::White, false},
+    {Gui_GcAmber, Colour::Channel1, true},
+    {Gui_GcWhiteOnBlack1, Colour::White, true},
+    {Gui_GcWhiteOnBlack2, Colour::White, true},
+    {Gui_GcWhiteOnBlack3, Colour::White, true},
+    {Gui_GcFiles1, Colour::Black, true, Colour::DarkGrey},
+    {Gui_GcFiles2, Colour::Black, true, Colour::DarkGrey},
+    {Gui_GcAux, Colour::Black, true},
+    {Gui_GcDecode, Colour::White, false},
+};
+
+struct PixmapDef {
+    DrawableId& pixmap;
+    int width, height;
+};
+
+const PixmapDef Pixmaps[] = {
+    {ScratchPixmap, 747, 100},         {Gui_Pixmap415x18, 415, 18},     {Gui_Pixmap20x426, 20, 426},
+    {Gui_Pixmap36x426, 36, 426},       {Gui_Pixmap751x12a, 751, 12},    {Gui_Pixmap751x24, 751, 24},
+    {Gui_Pixmap751x12b, 751, 12},      {Gui_Pixmap26x582a, 26, 582},    {Gui_Pixmap500x120, 500, 120},
+    {Gui_Pixmap751x20, 751, 20},       {Gui_Pixmap26x582b, 26, 582},    {Gui_Pixmap591x16, 591, 16},
+    {Gui_Pixmap300x100, 300, 100},     {Gui_Pixmap750x100, 750, 100},   {Gui_Pixmap516x284, 516, 284},
+    {Gui_PixmapWave750x321, 750, 321}, {Gui_PixmapWave750x80, 750, 80}, {Gui_PixmapWave750x401, 750, 401},
+};
+
+constexpr int BottomKeyPitch = 112;
+constexpr int SideItemPitch = 76;
+
+DrawableId NewPage(int page) {
+    const DrawableId window =
+        GrNewWindowEx(DrawableId::Root, 0, page * ScreenHeight, ScreenWidth, ScreenHeight, SeeThroughColour);
+    GrMapWindow(window);
+    return window;
+}
+
+// A row or column of equal windows, `step` apart.
+void NewWindows(std::span<DrawableId> windows, DrawableId parent, GrBox box, GrXy step, GrColour background) {
+    for (DrawableId& window : windows) {
+        window = GrNewWindowEx(parent, box, background);
+        box.x += step.x;
+        box.y += step.y;
+    }
+}
+
+}  // namespace
+
+void Gui_CreateGraphicsContexts() {
+    for (const ContextDef& def : Contexts) {
+        def.gc = GrNewGC();
+        GrSetGCForeground(def.gc, def.foreground);
+        GrSetGCUseBackground(def.gc, def.paintsBackground);
+        GrSetGCBackground(def.gc, def.background);
+    }
+    Gui_SetLanguageFont();
+    Gui_SetAuxFont();
+}
+
+void Gui_CreateWindows() {
+    for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height);
+    for (DrawableId& plot : Gui_PixmapPlot) plot = GrNewPixmap(751, 321);
+
+    MainWindow = NewPage(0);
+    SecondScreenWindow = NewPage(2);
+
+    BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, 422, ScreenWidth, 58, SeeThroughColour);
+    BottomTabWindow = GrNewWindowEx(BottomMenuBar, 0, 0, 14, 58, SeeThroughColour);
+    NewWindows(BottomKeyWindows, BottomMenuBar, {16, 0, 110, 58}, {BottomKeyPitch, 0}, SeeThroughColour);
+
+    SideMenuColumn = GrNewWindowEx(DrawableId::Root, 666, 4, 134, 416, SeeThroughColour);
+    NewWindows(SideItemWindows, DrawableId::Root, {670, 38, 126, 75}, {0, SideItemPitch}, Colour::Grey);
+    NewWindows(SideConnectorWindows, DrawableId::Root, {670, 107, 126, 13}, {0, SideItemPitch}, Colour::DarkGrey);
+
+    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), MainWindow, {25, 300, 100, 16}, {},
+               Colour::Black);
+}
+
+void Gui_DestroyWindow(DrawableId& window) {
+    GrDestroyWindow(window);
+    window = DrawableId::None;
+}
+
+void Gui_FillBox(DrawableId drawable, GrColour colour, GrBox box) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    GrFillRect(drawable, Gui_GcDraw, box.x, box.y, box.width, box.height);
+}
