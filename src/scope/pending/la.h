@@ -1,0 +1,16 @@
+// The logic analyzer: idle answers until they are built.
+#pragma once
+
+struct DisplayRecord;
+inline bool La_AnyDigitalChannelOn() { return false; }
+inline void La_ApplyDisplayMode() {}
+inline void La_PrepareTriggerData() {}
+inline void La_PlanMain(int /*column*/, int /*timebase*/) {}
+inline void La_PlanZoom(int /*column*/, int /*timebase*/, int /*zoomTimebase*/) {}
+inline void La_ApplyMainPosition() {}
+inline void La_ApplyZoomPosition() {}
+inline void La_SetZoomPosition(int /*points*/) {}
+inline void La_NoteHorizontalChange() {}
+inline const DisplayRecord* La_HeldRecord() { return nullptr; }
+inline void La_SelectTriggerSource(int /*digitalChannel*/) {}
+inline float La_ThresholdVolts(int /*digitalChannel*/) { return 0; }

@@ -1,0 +1,13 @@
+// Math, FFT and the spectrum view: idle answers until they are built.
+#pragma once
+
+inline void Math_RescaleByMode() {}
+inline void Math_UpdateScaleText() {}
+inline void Math_CapRecordLength1M() {}
+inline void Math_LimitRecordLength() {}
+inline int Fft_GetSourceLengthMode() { return 0; }
+inline void Fft_SetLengthMode(int /*mode*/) {}
+inline void Fft_SetZoomPosition(int /*points*/) {}
+inline void Spec_FitToRecordColumn(int /*column*/) {}
+inline void Expr_RequestRescale() {}
+inline int Expr_ResultUnitCode() { return 0; }
