@@ -1,0 +1,97 @@
+// The FRAM holds a 16-bit length, a 16-bit tag and the setup image as a zlib stream. In place of a setup file's
+// checksum this image starts with the plain sum of its bytes, big-endian.
+#include "scope/hw/backup.h"
+
+#include <zlib.h>
+
+#include <mutex>
+#include <optional>
+
+#include "base/byte_order.h"
+#include "platform/board/board.h"
+#include "platform/board/nodes.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/storage/setup_image.h"
+
+namespace {
+
+constexpr std::size_t BackupAreaSize = 8000;
+constexpr std::size_t TagOffset = 2;
+constexpr std::size_t StreamOffset = 4;
+constexpr std::uint16_t BackupTag = 0x4B01;
+constexpr std::uint32_t SpoiledSum = 0x12345678;
+constexpr std::string_view SpoiledBackupFile = "/home/dso/bad_default";
+
+using BackupArea = std::array<std::uint8_t, BackupAreaSize>;
+
+std::mutex BackupLock;
+
+bool Hw_FramWrite(std::span<const std::uint8_t> bytes) {
+    const std::scoped_lock lock(BackupLock);
+    platform::Device* fram = platform::OpenDevice(platform::FramDevice);
+    return fram && fram->write(bytes) == std::ssize(bytes);
+}
+
+bool Hw_FramRead(std::span<std::uint8_t> bytes) {
+    const std::scoped_lock lock(BackupLock);
+    platform::Device* fram = platform::OpenDevice(platform::FramDevice);
+    return fram && fram->read(bytes) == std::ssize(bytes);
+}
+
+// The image's last bytes are left out of the sum.
+std::uint32_t BackupSum(SetupImage image) {
+    std::ranges::fill(std::span(image).last(8), 0);
+    return Setup_SumImage(image);
+}
+
+void StoreBackup(const SetupImage& image, const char* caller) {
+    std::vector<std::uint8_t> stored(StreamOffset + compressBound(image.size()));
+    uLongf length = stored.size() - StreamOffset;
+    const bool fits = compress(&stored[StreamOffset], &length, image.data(), image.size()) == Z_OK &&
+                      StreamOffset + length <= BackupAreaSize;
+    StoreLittleEndian(stored, static_cast<std::uint16_t>(length));
+    StoreLittleEndian(std::span(stored).subspan(TagOffset), BackupTag);
+    if (!fits || !Hw_FramWrite(std::span(stored).first(StreamOffset + length)))
+        platform::Log("[%s] fail(%lu)", caller, length);
+}
+
+std::optional<SetupImage> LoadBackup() {
+    BackupArea stored{};
+    if (!Hw_FramRead(stored)) return std::nullopt;
+    const std::size_t length = LoadLittleEndian<std::uint16_t>(stored);
+    const auto tag = LoadLittleEndian<std::uint16_t>(std::span(stored).subspan(TagOffset));
+    if (tag != BackupTag || StreamOffset + length > stored.size()) return std::nullopt;
+
+    SetupImage image{};
+    uLongf size = image.size();
+    if (uncompress(image.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
+    if (size < SetupHeaderSize + SetupBlockBytes) return std::nullopt;
+    return image;
+}
+
+}  // namespace
+
+void BackupStatus() {
+    SetupImage image = Setup_PackImage();
+    StoreBigEndian(image, BackupSum(image));
+    StoreBackup(image, "BackupStatus");
+}
+
+void Hw_RestoreBackupStatus() {
+    const std::optional<SetupImage> image = LoadBackup();
+    if (!image) return;
+    const bool intact = LoadBigEndian<std::uint32_t>(*image) == BackupSum(*image);
+    if (!intact || !Setup_UnpackImage(*image)) Setup_UnpackDefaults();
+    Setup_ApplyAll(SetupOrigin::PowerOn);
+}
+
+bool ReLoadDefaultSetup() {
+    std::optional<SetupImage> image = LoadBackup();
+    if (!image) return true;
+    if (!platform::WriteFile(SpoiledBackupFile, *image)) return false;
+    StoreBigEndian(*image, SpoiledSum);
+    StoreBackup(*image, "ReLoadDefaultSetup");
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "scope/storage/setup_blocks.h"
+
+#include <array>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/apps/dlog_settings.h"
+#include "scope/apps/limit_test_settings.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/awg/awg_settings.h"
+#include "scope/bus/bus_conditions.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/bus/bus_source_store.h"
+#include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_settings.h"
+#include "scope/la/la_trigger_settings.h"
+#include "scope/math/formula_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/options/option_settings.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/filter_settings.h"
+
+namespace {
+
+template <class Record>
+constexpr Record FactoryDefault{};
+
+// Records that nothing reads any more. They keep their place in the image and travel with a setup unchanged.
+struct RetiredSettings {
+    std::array<std::uint8_t, 44> bytes{0, 1,  0, 0, 0,  2,   1, 1,  0, 0, 10, 0, 40, 0, 88,
+                                       2, 50, 0, 0, 90, 160, 0, 10, 1, 1, 1,  0, 0,  10};
+};
+RetiredSettings Retired;
+std::array<std::uint8_t, 804> SpareArea;
+
+class BlockList {
+public:
+    // Records whose default is that of their type.
+    template <class... Record>
+    void add(Record&... live) {
+        (addWith(live, FactoryDefault<Record>), ...);
+    }
+
+    template <class Record, std::size_t Count>
+    void addEach(std::array<Record, Count>& live) {
+        for (Record& record : live) add(record);
+    }
+
+    // `defaults` must be static.
+    template <class Record>
+    void addWith(Record& live, const Record& defaults) {
+        static_assert(sizeof(Record) % 4 == 0);
+        blocks.push_back({BytesOf(live), BytesOf(defaults)});
+    }
+
+    template <class Store>
+    void addWith(BySourceKind<Store>& live, const BySourceKind<Store>& defaults) {
+        addWith(live.analog, defaults.analog);
+        addWith(live.digital, defaults.digital);
+    }
+
+    std::vector<SetupBlock> blocks;
+};
+
+void AddBusSourceStores(BlockList& list) {
+    const BusSourceStores& defaults = FactoryDefault<BusSourceStores>;
+    list.addWith(BusSourceStore.i2c, defaults.i2c);
+    list.addWith(BusSourceStore.spi, defaults.spi);
+    list.addWith(BusSourceStore.uart, defaults.uart);
+    list.addWith(BusSourceStore.parallel, defaults.parallel);
+    list.addWith(BusSourceStore.can, defaults.can);
+    list.addWith(BusSourceStore.lin, defaults.lin);
+}
+
+// Never reorder, insert or resize: the files that users have saved depend on it.
+std::vector<SetupBlock> ListBlocks() {
+    BlockList list;
+    for (std::size_t channel = 0; channel < Channels.size(); ++channel)
+        list.addWith(Channels[channel], DefaultChannels[channel]);
+    list.addEach(WindowTimebases);
+    list.add(SavedTimebase, MainTimebase, ZoomTimebase);
+    list.addEach(TriggerChannelRecords);
+    list.add(TriggerFirstStage, TriggerDelayStage, TriggerMainRecord, Trigger);
+    list.add(DisplaySettings);
+    list.addEach(WindowAcquire);
+    list.add(SavedAcquire, Acquire);
+    list.add(MeasSourceChoice, MeasItemChoice, GpibSettings, SerialSettings, HardcopySettings, MathSettings);
+    list.add(CursorSets.main);
+    list.addEach(CursorSets.split);
+    list.add(CursorSets.xyOverview, CursorSets.xyPlot, CursorSets.zoomOverview, CursorSets.lower);
+    list.add(SaveRecallSettings, GngSettings, SystemSettings, MeasPipelineSettings, Retired, BeeperSettings);
+    list.add(BusDecodeSettings, BusI2cParams, BusSpiParams, BusUartParams, BusEventTable, BusTriggerSettings);
+    list.add(MeasMainSetup);
+    list.addEach(MeasChannelSetups);
+    list.add(TraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
+    list.add(ParallelBusSettings, LogicTriggerPattern, LogicSearchPattern, LaModuleState, LaSettingsBlock);
+    list.add(SegmentSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
+    list.addEach(BuiltInGenerators);
+    list.add(DvmSettings);
+    list.addEach(BuiltInFrequencyEntries);
+    list.add(TimedSaveSettings, BusCanParams, BusCanTriggerSettings);
+    list.addWith(BusCanSearchSettings, DefaultCanSearch);
+    list.add(BusLinParams, BusLinTriggerSettings);
+    list.addWith(BusLinSearchSettings, DefaultLinSearch);
+    list.add(SpareArea, MeasRefLevels);
+    AddBusSourceStores(list);
+    list.add(Filters, AdvancedMathSettings, DlogExpressions, MaskSettings, AwgSettingsBlock, SpectrumSettings);
+    list.add(DlogSettings, FraSettings, ImpSettings, PsuSettings);
+    return std::move(list.blocks);
+}
+
+}  // namespace
+
+std::span<const SetupBlock> Setup_Blocks() {
+    static const std::vector<SetupBlock> blocks = ListBlocks();
+    return blocks;
+}

@@ -1,0 +1,61 @@
+#include "scope/storage/setup_image.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/byte_order.h"
+#include "scope/horizontal/run_state.h"
+
+namespace {
+
+constexpr std::size_t CheckWordOffset = 4;
+constexpr std::size_t RunStateOffset = 8;
+constexpr std::size_t WindowRunBitsOffset = 9;
+constexpr std::uint32_t CheckWord = 0x4B353030;
+constexpr std::uint8_t StoppedBit = 1;
+
+}  // namespace
+
+SetupImage Setup_PackImage() {
+    SetupImage image{};
+    auto next = image.begin() + SetupHeaderSize;
+    for (const SetupBlock& block : Setup_Blocks()) next = std::ranges::copy(block.live, next).out;
+
+    StoreLittleEndian(std::span(image).subspan(CheckWordOffset), CheckWord);
+    image[RunStateOffset] = Hor_IsStopped() ? StoppedBit : 0;
+    image[WindowRunBitsOffset] = WindowRunBits;
+    StoreLittleEndian(image, 0u - Setup_SumImage(image));
+    return image;
+}
+
+std::uint32_t Setup_SumImage(const SetupImage& image) {
+    return std::accumulate(image.begin() + RunStateOffset, image.end(), std::uint32_t{0});
+}
+
+bool Setup_ImageChecksum(const SetupImage& image) {
+    const std::uint32_t sum = Setup_SumImage(image);
+    return sum != 0 && LoadLittleEndian<std::uint32_t>(image) == 0u - sum;
+}
+
+bool Setup_UnpackImage(const SetupImage& image) {
+    if (LoadLittleEndian<std::uint32_t>(std::span(image).subspan(CheckWordOffset)) != CheckWord) return false;
+
+    RunState = image[RunStateOffset] & StoppedBit ? RunMode::Stopped : RunMode::Running;
+    WindowRunBits = image[WindowRunBitsOffset];
+    std::size_t offset = SetupHeaderSize;
+    for (const SetupBlock& block : Setup_Blocks()) {
+        std::ranges::copy(std::span(image).subspan(offset, block.live.size()), block.live.begin());
+        offset += block.live.size();
+    }
+    return true;
+}
+
+void Setup_LoadDefaultBlocks() {
+    for (const SetupBlock& block : Setup_Blocks()) std::ranges::copy(block.defaults, block.live.begin());
+}
+
+void Setup_UnpackDefaults() {
+    RunState = RunMode::Running;
+    WindowRunBits = 0;
+    Setup_LoadDefaultBlocks();
+}

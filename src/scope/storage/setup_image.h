@@ -1,0 +1,38 @@
+// The setup image: every settings record, byte for byte, behind a 12-byte header. Setup files hold it as it is.
+//
+//   0  checksum      the negated sum of the bytes from 8 on
+//   4  check word    "005K"
+//   8  run state     bit 0 stopped; bits 8..15 the stopped windows of the split layouts
+//  12  the blocks, then 40 zero bytes
+//
+// All of it is little-endian. UI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scope/storage/setup_blocks.h"
+
+inline constexpr std::size_t SetupHeaderSize = 12;
+inline constexpr std::size_t SetupImageSize = SetupHeaderSize + SetupBlockBytes + 40;
+
+using SetupImage = std::array<std::uint8_t, SetupImageSize>;
+
+// The settings in force, with the header filled in.
+SetupImage Setup_PackImage();
+
+// The sum that the checksum is made of.
+std::uint32_t Setup_SumImage(const SetupImage& image);
+
+// Whether the checksum is right. An image of zeros is refused although its sum would fit.
+bool Setup_ImageChecksum(const SetupImage& image);
+
+// Copies the image into the settings records and the run state, unchecked: Setup_ApplyAll must follow. False, with
+// nothing changed, when the check word is wrong.
+[[nodiscard]] bool Setup_UnpackImage(const SetupImage& image);
+
+// Gives every record its factory image, with none of the default setup's adjustments.
+void Setup_LoadDefaultBlocks();
+
+// The same, and the acquisition is marked as running.
+void Setup_UnpackDefaults();

@@ -1,0 +1,352 @@
+#include "scope/storage/setup_validate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/casts.h"
+#include "scope/bus/bus_conditions.h"
+#include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/formula_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/options/option_settings.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/trigger/video_trigger.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/filter_settings.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+// The helpers return the new value, because a field of a packed record may be too loosely aligned for a reference.
+template <class T>
+using Like = std::type_identity_t<T>;
+
+// NaN is within no range.
+template <class T>
+constexpr T Within(T value, Like<T> first, Like<T> last, Like<T> otherwise) {
+    return value >= first && value <= last ? value : otherwise;
+}
+
+// A choice from the first of its list, which is also the replacement, up to `last`.
+template <class T>
+constexpr void KeepChoice(T& value, Like<T> last) {
+    value = Within(value, T{}, last, T{});
+}
+
+// A byte that is taken as signed and stops at the ends of its list.
+template <class T>
+constexpr void ClampChoice(T& value, Like<T> last) {
+    value = static_cast<T>(std::clamp<int>(static_cast<std::int8_t>(value), 0, static_cast<int>(last)));
+}
+
+template <class T>
+constexpr void Clamp(T& value, Like<T> first, Like<T> last) {
+    value = std::clamp(value, first, last);
+}
+
+template <class... T>
+constexpr void KeepSwitches(T&... values) {
+    (KeepChoice(values, 1), ...);
+}
+
+void ValidateTriggerChoices(TriggerSettings& trigger) {
+    KeepChoice(trigger.type, TriggerType::Timeout);
+    KeepChoice(trigger.sweep, Sweep::Normal);
+    trigger.levelPreset = Within(trigger.levelPreset, LevelPreset::Ttl, LevelPreset::None, LevelPreset::None);
+    KeepChoice(trigger.when, TimeCondition::NotEqual);
+    for (TriggerSource* source : {&trigger.source, &trigger.inputCursor, &trigger.thresholdSource})
+        KeepChoice(*source, TriggerSource::Line);
+    KeepChoice(trigger.slope, Slope::Either);
+    ClampChoice(trigger.coupling, TriggerCoupling::LfReject);
+    KeepChoice(trigger.reject, TriggerReject::Lf);
+    KeepChoice(trigger.pulsePolarity, Polarity::Negative);
+    KeepChoice(trigger.videoPolarity, Polarity::Negative);
+    KeepChoice(trigger.videoField, VideoField::AllLines);
+    KeepChoice(trigger.extProbeType, ProbeType::Current);
+    KeepChoice(trigger.runtPolarity, Polarity::Either);
+    KeepChoice(trigger.riseFallSlope, Slope::Either);
+    KeepChoice(trigger.videoStandard, VideoStandard::Hdtv1080p);
+    KeepChoice(trigger.delayBy, DelayBy::Time);
+    KeepChoice(trigger.sequenceFlags, NormalSweepChosen);
+    KeepChoice(trigger.sourceListPos, Index(TriggerSource::Line));
+    KeepChoice(trigger.timeoutWhen, TimeoutWhen::Either);
+    KeepSwitches(trigger.noiseReject, trigger.reservedFlag, trigger.alternate);
+}
+
+void ValidateTriggerValues(TriggerSettings& trigger) {
+    using Level = std::numeric_limits<std::int16_t>;
+    for (auto* levels : {&trigger.level, &trigger.lowLevel, &trigger.savedLevel, &trigger.savedLowLevel})
+        for (std::int32_t& level : *levels) level = Within(level, Level::min(), Level::max(), 0);
+    trigger.extLevel = Within(trigger.extLevel, Level::min(), Level::max(), 0);
+
+    const auto time = [](std::int64_t ns) { return Within(ns, MinTriggerTime, MaxTriggerTime, MinTriggerTime); };
+    trigger.pulseTime = time(trigger.pulseTime);
+    trigger.delayTime = time(trigger.delayTime);
+    trigger.holdoff = time(trigger.holdoff);
+    trigger.timeoutTime = time(trigger.timeoutTime);
+    trigger.delayEvents = Within(trigger.delayEvents, 1, MaxDelayEvents, 1);
+
+    for (std::int8_t* probe : {&trigger.extProbeIndex, &trigger.extProbeIndex2})
+        *probe = Within(*probe, 0, ProbeIndexCount - 1, ProbeIndex1X);
+    for (std::uint8_t& sensitivity : trigger.sensitivity)
+        sensitivity = Within(sensitivity, 0, NoiseRejectSensitivity, NormalSensitivity);
+    Trig_ClampVideoLines(trigger);
+}
+
+void ValidateTimebase(HorizontalSettings& timebase) {
+    Clamp(timebase.index, 0, TimebaseCount - 1);
+    KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.fineZoomSteps);
+    if (!std::isfinite(timebase.exactPosition)) timebase.exactPosition = static_cast<float>(timebase.position);
+
+    // A setup always comes back in the single layout.
+    constexpr std::array Kept{DisplayMode::Zoom, DisplayMode::Xy, DisplayMode::Spectrum, DisplayMode::Fft};
+    if (std::ranges::find(Kept, timebase.displayMode) == Kept.end()) timebase.displayMode = DisplayMode::Normal;
+}
+
+void ValidateAcquisition(AcquireSettings& acquire) {
+    constexpr AcquireSettings Default;
+    constexpr int LastAverageIndex = 8;
+    constexpr int LastPersistence = 10;
+    KeepChoice(acquire.mode, AcquireMode::Average);
+    acquire.averageIndex = Within(acquire.averageIndex, 0, LastAverageIndex, Default.averageIndex);
+    if (acquire.waveStyle < WaveStyle::Dots) acquire.waveStyle = WaveStyle::Vectors;
+    KeepChoice(acquire.waveStyle, WaveStyle::Vectors);
+    acquire.persistence = Within(acquire.persistence, 0, LastPersistence, Default.persistence);
+    acquire.interpolation = Within(acquire.interpolation, {}, Interpolation::Sinc, Default.interpolation);
+    KeepChoice(acquire.expandReference, ExpandReference::Trigger);
+    acquire.recordLength = Within(acquire.recordLength, {}, RecordLength::Points10M, Default.recordLength);
+    KeepSwitches(acquire.delayRange, acquire.filterActive);
+}
+
+void ValidateFilters(FilterSettings& filters) {
+    constexpr ChannelFilter Default;
+    constexpr double AboveAnyCutOff = 1e9;
+    for (ChannelFilter& filter : filters.channels) {
+        KeepSwitches(filter.enabled);
+        KeepChoice(filter.type, FilterType::BandReject);
+        filter.upperFreq = Within(filter.upperFreq, 0, AboveAnyCutOff, Default.upperFreq);
+        filter.lowerFreq = Within(filter.lowerFreq, 0, AboveAnyCutOff, Default.lowerFreq);
+    }
+    KeepChoice(filters.selected, Sys_AnalogChannelCount - 1);
+    KeepSwitches(filters.tracking);
+}
+
+void ValidateDisplay(DisplaySettingsRecord& display) {
+    ClampChoice(display.graticuleType, GraticuleType::Frame);
+    ClampChoice(display.selectedTrace, TraceSource::Bus2);
+    display.layout = DisplayLayout::Single;
+    display.selectedOfTwoWindows = display.selectedOfFourWindows = 0;
+    KeepChoice(display.xyPair, XyPair::Ref34);
+    for (TraceSource& source : display.splitWindowSource)
+        source = Within(source, TraceSource::None, TraceSource::Ref4, TraceSource::None);
+    KeepChoice(display.xyXSource, Index(TraceSource::Ref4));
+    KeepChoice(display.xyYSource, Index(TraceSource::Ref4));
+    Clamp(display.waveIntensity, 0, 100);
+    Clamp(display.graticuleIntensity, 10, 100);
+    Clamp(display.backlight, 2, 100);
+    Clamp(display.screenSaverMinutes, 1, 180);
+}
+
+// An order that names an entry twice would lose a trace.
+void ValidateTraceOrder(TraceOrderRecord& record) {
+    for (PackedOrder* order : {&record.groups, &record.channels, &record.references}) {
+        unsigned named = 0;
+        for (int depth = 0; depth < 4; ++depth) named |= 1u << order->at(depth);
+        if (named != 0b1111) *order = {};
+    }
+}
+
+void ValidateMath(MathSettingsRecord& math) {
+    const auto lastScaleIndex = [](MathOperation operation) -> std::uint8_t {
+        return operation >= MathOperation::Multiply ? 59 : 17;
+    };
+    KeepChoice(math.type, MathType::Advanced);
+    KeepChoice(math.dualOperator, MathOperation::Divide);
+    KeepChoice(math.funcOperator, MathOperation::Divide);
+    KeepChoice(math.dualSource1, TraceSource::Ref4);
+    KeepChoice(math.dualSource2, TraceSource::Ref4);
+    KeepChoice(math.fftSource, EditFunctionSource);
+    KeepChoice(math.advSource, EditFunctionSource);
+    KeepChoice(math.funcSource1, TraceSource::Ch4);
+    KeepChoice(math.funcSource2, TraceSource::Ch4);
+    KeepChoice(math.fftUnit, FftUnit::Linear);
+    KeepChoice(math.fftWindow, FftWindow::Blackman);
+    KeepChoice(math.fftLengthMode, 9);
+    KeepSwitches(math.shown);
+    Clamp(math.dualScaleIndex, 0, lastScaleIndex(math.dualOperator));
+    Clamp(math.funcScaleIndex, 0, lastScaleIndex(math.funcOperator));
+    Clamp(math.fftDbScaleIndex, 0, 4);
+    Clamp(math.fftLinearScaleIndex, 0, 17);
+    Clamp(math.advScaleIndex, 0, 79);
+    Clamp(math.position, -300, 300);
+    Clamp(math.fftPosition, -300, 300);
+}
+
+void ValidateSpectrum(SpectrumSettingsRecord& spectrum) {
+    for (SpectrumDetector& detector : spectrum.detector) KeepChoice(detector, SpectrumDetector::Average);
+    spectrum.autoDetector = SpecAutoDetectors;
+    KeepChoice(spectrum.source, Sys_AnalogChannelCount - 1);
+    KeepChoice(spectrum.selectedTrace, SpectrumTrace::Average);
+    KeepChoice(spectrum.window, FftWindow::Blackman);
+    KeepChoice(spectrum.unit, SpectrumUnit::DbM);
+    KeepChoice(spectrum.ratioIndex, 2);
+    Clamp(spectrum.avgExponent, 1, 8);
+}
+
+void ValidateMeasurements(MeasSetupRecord& setup) {
+    Clamp(setup.list.capacity, 0, MeasSlotCount);
+    Clamp(setup.list.count, 0, setup.list.capacity);
+    for (MeasListEntry& entry : setup.list.entries) {
+        KeepChoice(entry.source, MeasSource::D15);
+        entry.secondSource = Within(entry.secondSource, MeasSource::Ch1, MeasSource::SecondD15, MeasSource::None);
+        KeepChoice(entry.item, MeasItemId::Phase);
+        KeepChoice(entry.slot, MeasSlotCount - 1);
+    }
+    MeasOptionsRecord& options = setup.options;
+    options.gating = Within(options.gating, MeasGatingMode::Off, MeasGatingMode::Cursor, MeasGatingMode::Screen);
+    options.summarySource = std::min(options.summarySource, MeasSource::None);
+    KeepChoice(options.topBaseMethod, MeasTopBaseMethod::MinMax);
+    Clamp(options.statisticsWeighting, 2, 1000);
+}
+
+void ValidateCursors(CursorSet& set) {
+    constexpr int LastRow = 400;
+    KeepChoice(set.mode, CursorMode::TimeAndLevel);
+    KeepChoice(set.source, CursorSource::XyNone);
+    KeepChoice(set.xySource, CursorSource::XyNone);
+    KeepChoice(set.timeLine, CursorLine::Second);
+    KeepChoice(set.levelLine, CursorLine::Second);
+    KeepChoice(set.horizontalUnit, CursorTimeUnit::Phase);
+    KeepChoice(set.verticalUnit, CursorLevelUnit::Percent);
+    KeepChoice(set.window, WindowKind::XyPlot);
+    Clamp(set.timePosA, 1, WindowPoints);
+    Clamp(set.timePosB, 1, WindowPoints);
+    Clamp(set.levelPosA, 0, LastRow);
+    Clamp(set.levelPosB, 0, LastRow);
+}
+
+void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segments) {
+    KeepChoice(search.type, SearchType::Bus);
+    KeepChoice(search.source, SearchSource::D15);
+    KeepChoice(search.comparison, SearchComparison::Unequal);
+    KeepChoice(search.edgeSlope, SearchSlope::Either);
+    KeepChoice(search.riseFallSlope, SearchSlope::Either);
+    KeepChoice(search.pulsePolarity, SearchPolarity::Negative);
+    KeepChoice(search.runtPolarity, SearchPolarity::Either);
+    Clamp(search.peakCount, 1, 10);
+    search.timeLimit = Within(search.timeLimit, MinTriggerTime, MaxTriggerTime, MinTriggerTime);
+
+    KeepSwitches(search.on, segments.on);
+    KeepChoice(segments.tableSource, 19);
+    KeepChoice(segments.plotSource, MeasSlotCount - 1);
+    Clamp(segments.plotDivisions, 1, 20);
+}
+
+void ValidateSaveRecall(SaveRecallRecord& save) {
+    for (std::uint8_t& shown : save.refShown) KeepSwitches(shown);
+    KeepChoice(save.setupSlot, SetupSlotCount - 1);
+    KeepChoice(save.waveformSlot, WaveformSlotCount - 1);
+    KeepChoice(save.targetReference, MaxReferences - 1);
+    KeepChoice(save.saveSource, SaveSource::AllDisplayed);
+    KeepChoice(save.segmentSaveSource, 19);
+    KeepChoice(save.labelTarget, LabelTarget::Math);
+    KeepChoice(save.labelPreset, 19);
+    KeepChoice(save.imageFormat, ImageFormat::Bmp);
+    KeepChoice(save.waveformFileType, WaveformFileType::FastCsv);
+    KeepChoice(save.recallFileType, WaveformFileType::FastCsv);
+    KeepChoice(save.hardcopyAssignment, HardcopyAssignment::All);
+    KeepChoice(save.otherSaveFormat, OtherSaveFormat::SignedPlainText);
+    KeepChoice(save.spectrumSaveTrace, SpectrumSaveTrace::AllDisplayed);
+}
+
+void ValidateBuses() {
+    const auto keepRate = [](auto& params, std::int32_t slowest, std::int32_t fastest) {
+        const std::remove_reference_t<decltype(params)> defaults;
+        for (std::size_t bus = 0; bus < BusCount; ++bus)
+            params.bitRate[bus] = Within(params.bitRate[bus], slowest, fastest, defaults.bitRate[bus]);
+    };
+    keepRate(BusUartParams, 50, 10'000'000);
+    keepRate(BusCanParams, 800, 1'000'000);
+    keepRate(BusLinParams, 800, 100'000);
+    for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
+    KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
+}
+
+void ValidateSystem() {
+    KeepChoice(SystemSettings.language, Nth(Language::English, LanguageCount - 1));
+    KeepChoice(SystemSettings.usbPortMode, UsbPortMode::UsbPower);
+    KeepChoice(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
+    SystemSettings.commandSet =
+        Within(SystemSettings.commandSet, CommandSet::Native, CommandSet::Alternative2, CommandSet::Native);
+    Clamp(SerialSettings.baudIndex, 0, SerialBaudRates.size() - 1);
+    Clamp(ProbeCompSettings.frequencyKhz, 1, 200);
+    Clamp(ProbeCompSettings.dutyPercent, 5, 95);
+    Clamp(BeeperSettings.level, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
+    KeepChoice(DvmSettings.source, Sys_AnalogChannelCount - 1);
+    KeepChoice(DvmSettings.mode, DvmMode::Frequency);
+}
+
+}  // namespace
+
+void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
+    KeepSwitches(channel.display);
+    Clamp(channel.scaleIndex, 0, ScaleIndexCount - 1);
+    Clamp(channel.finePercent, -MaxFinePercent, MaxFinePercent);
+    Clamp(channel.fineCount, 0, static_cast<std::int8_t>(ClampedAt(FineStepCount, channel.scaleIndex)));
+    KeepChoice(channel.scaleMode, ScaleMode::CountedFine);
+    ClampChoice(channel.coupling, Coupling::Ground);
+    ClampChoice(channel.invert, 1);
+    ClampChoice(channel.bandwidthLimit, static_cast<std::uint8_t>(maxBandwidthLimit));
+    ClampChoice(channel.probeType, ProbeType::Current);
+    channel.impedance = Impedance::OneMegohm;
+    for (std::uint8_t* probe : {&channel.probeIndex, &channel.probeIndexCopy})
+        *probe = Within(*probe, 0, ProbeIndexCount - 1, ProbeIndex1X);
+    Clamp(channel.deskew, -MaxDeskew, MaxDeskew);
+    Clamp(channel.position, -Chan_PositionLimit(channel), Chan_PositionLimit(channel));
+    channel.voltsPerDiv = Within(channel.voltsPerDiv, NominalVoltsPerDiv.front() / 2, NominalVoltsPerDiv.back() * 2,
+                                 ClampedAt(NominalVoltsPerDiv, channel.scaleIndex));
+}
+
+void Setup_ValidateTrigger(TriggerSettings& trigger) {
+    ValidateTriggerChoices(trigger);
+    ValidateTriggerValues(trigger);
+}
+
+void Setup_ValidateRecords() {
+    for (int number = 0; ChannelSettings & channel : Channels)
+        Setup_ValidateChannel(channel, Chan_GetMaxBandwidthLimit(number++));
+    for (HorizontalSettings& timebase : WindowTimebases) ValidateTimebase(timebase);
+    for (HorizontalSettings* timebase : {&SavedTimebase, &MainTimebase, &ZoomTimebase}) ValidateTimebase(*timebase);
+    for (TriggerSettings& trigger : TriggerChannelRecords) Setup_ValidateTrigger(trigger);
+    for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
+        Setup_ValidateTrigger(*trigger);
+    ValidateAcquisition(Acquire);
+    ValidateFilters(Filters);
+    ValidateDisplay(DisplaySettings);
+    ValidateTraceOrder(TraceOrder);
+    ValidateTraceOrder(TraceOrderSettings);
+
+    ValidateMath(MathSettings);
+    ValidateSpectrum(SpectrumSettings);
+    AdvancedMathSettings.formula.back() = '\0';
+    for (StoredFormula& formula : DlogExpressions.formulas) formula.back() = '\0';
+    for (MeasSetupRecord& setup : MeasChannelSetups) ValidateMeasurements(setup);
+    for (MeasSetupRecord* setup : {&MeasMainSetup, &MeasSlotSettings}) ValidateMeasurements(*setup);
+    for (CursorSet& set : CursorSets.split) ValidateCursors(set);
+    for (CursorSet* set :
+         {&CursorSets.main, &CursorSets.xyOverview, &CursorSets.xyPlot, &CursorSets.zoomOverview, &CursorSets.lower})
+        ValidateCursors(*set);
+    ValidateSearch(SearchSettings, SegmentSettings);
+    ValidateSaveRecall(SaveRecallSettings);
+    ValidateBuses();
+    ValidateSystem();
+}

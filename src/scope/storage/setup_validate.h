@@ -1,0 +1,11 @@
+// A setup is raw bytes from a file. Nothing in it is used before it has been brought into its range.
+#pragma once
+
+#include "scope/trigger/trigger_settings.h"
+#include "scope/vertical/channel_settings.h"
+
+void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit);
+void Setup_ValidateTrigger(TriggerSettings& trigger);
+
+// Every live record. What is out of range is replaced without a message.
+void Setup_ValidateRecords();
