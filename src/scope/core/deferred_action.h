@@ -4,7 +4,7 @@
 
 enum class DeferredAction {
     None,
-    VerticalPosition,  // of LastPositionChannel
+    VerticalPosition,  // of OffsetReadoutChannel
     HorizontalPosition,
     TriggerLevel,
     Math,

@@ -6,15 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "base/soft_timer.h"
 #include "platform/board/panel.h"
 
 // The key or knob being handled. Code that acts on behalf of a knob sets it for the duration.
 inline std::atomic<Key> LastKeyCode{Key::None};
-
-// Restarted by every key, as is the flag; the screen saver watches both.
-inline SoftTimer ScreenSaverTimer;
-inline bool KeyActivityFlag = false;
 
 // The remote lock: keys do nothing while PanelLocked is set. RemoteLockArmed is what the user asked for, so that a
 // command that emulates a key can lift the lock for its own call.

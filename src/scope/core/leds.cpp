@@ -44,3 +44,8 @@ void Key_InitLeds() {
     LedState = 0xFF;
     Send(LedState);
 }
+
+void Key_RestoreLeds() {
+    const std::scoped_lock lock(LedLock);
+    Send(LedState);
+}

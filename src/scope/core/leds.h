@@ -10,8 +10,9 @@ inline constexpr std::uint32_t AllLeds = 0xFFFFFFFF;
 void Key_SetLed(bool on, Led led);
 bool Key_IsLedOn(Led led);
 
-// Shows a whole LED word without remembering it, so the next Key_SetLed restores the others.
+// Shows a whole LED word without remembering it, until the next Key_SetLed or Key_RestoreLeds.
 void Key_WriteLeds(std::uint32_t word);
+void Key_RestoreLeds();
 
 // Lights all LEDs, as the first sign of life.
 void Key_InitLeds();

@@ -22,7 +22,8 @@ enum class View : std::uint8_t {
     ImpedanceFull = '@',
 };
 
-inline View ViewCode = View::Scope;
+// Stored with the settings of the data log.
+extern View& ViewCode;
 
 inline bool AppView_IsDataLogView() { return ViewCode >= View::TrendStrip && ViewCode <= View::HistogramFull; }
 inline bool AppView_IsFraView() { return ViewCode >= View::BodeStrip && ViewCode <= View::NicholsFull; }

@@ -9,3 +9,15 @@ inline void Cursor_UpdateReadouts() {}
 inline void Cursor_ShiftByZoomCentre(int /*points*/) {}
 inline void Cursor_KeepOnScreen() {}
 inline void Cursor_RescaleForZoom(int /*oldIndex*/, int /*newIndex*/) {}
+inline void Cursor_InitLines() {}
+inline void Cursor_SelectActiveSet() {}
+inline void Cursor_CycleMode() {}
+inline void Cursor_RequestPlacement() {}
+inline void Cursor_MoveSelected(int /*points*/) {}
+inline void Cursor_CheckLimits() {}
+inline bool Cursor_HasRequest() { return false; }
+inline void Cursor_UpdateLines() {}
+inline void Cursor_RedrawLines() {}
+inline void Cursor_ReloadWindowSets() {}
+inline void Cursor_UpdateAllReadouts() {}
+inline bool Cursor_TakeZoomMoveRequest() { return false; }

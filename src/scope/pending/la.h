@@ -14,3 +14,11 @@ inline void La_NoteHorizontalChange() {}
 inline const DisplayRecord* La_HeldRecord() { return nullptr; }
 inline void La_SelectTriggerSource(int /*digitalChannel*/) {}
 inline float La_ThresholdVolts(int /*digitalChannel*/) { return 0; }
+inline bool La_AnyAnalogViewOn() { return false; }
+inline void La_Start() {}
+inline void La_PollModule() {}
+inline void La_ServiceTurn() {}
+inline void La_ApplyAllSettings() {}
+inline void La_RefreshZoomView() {}
+inline void La_RequestSnapshot(int /*segment*/) {}
+inline void La_SelectForMenu() {}

@@ -11,3 +11,11 @@ inline void Fft_SetZoomPosition(int /*points*/) {}
 inline void Spec_FitToRecordColumn(int /*column*/) {}
 inline void Expr_RequestRescale() {}
 inline int Expr_ResultUnitCode() { return 0; }
+inline void Math_AllocWorkBuffers() {}
+inline void Fft_EngineStartup() {}
+inline void Math_ToggleDisplay() {}
+inline void Expr_CompileStoredFormula() {}
+inline void Expr_ResetEditor() {}
+inline void Spec_ApplyDeferredSettings() {}
+inline void Spec_ServiceScreen() {}
+inline void Spec_ShowLimitMessage() {}

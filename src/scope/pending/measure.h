@@ -3,5 +3,15 @@
 
 #include <optional>
 
+#include "scope/core/sample_snapshot.h"
+#include "scope/measure/measure_settings.h"
+
 inline std::optional<int> Meas_ChannelMaxPixels(int /*channel*/) { return {}; }
 inline std::optional<int> Meas_ChannelMinPixels(int /*channel*/) { return {}; }
+inline void Meas_StartCycle() {}
+inline void Meas_RunCycle() { Sys_ReleaseSnapshot(Sys_TakeSnapshot()); }
+inline void Meas_ResetMeasLists() {}
+inline void Meas_StoreOptionsInSetup() {}
+inline void Meas_RequestSummaryClose() {}
+inline bool Meas_IsStatisticsWindowShown() { return false; }
+inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}

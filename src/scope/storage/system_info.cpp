@@ -4,6 +4,7 @@
 #include "platform/board/board.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/core/model.h"
 
 namespace {
@@ -59,6 +60,6 @@ void SysUtil_ReadInstalledModules() {
 }
 
 std::string_view SysUtil_ModelName() {
-    const int index = SysBandwidthClass + (Sys_IsFourChannelModel() ? BandwidthClassCount : 0);
+    const int index = Index(BandwidthClass) + (Sys_IsFourChannelModel() ? BandwidthClassCount : 0);
     return ClampedAt(SystemInfoRecord.modelNames, index);
 }

@@ -48,9 +48,6 @@ inline ModelVariant SysUtil_ModelVariant = ModelVariant::Unknown;
 
 inline bool SysUtil_IsK2hd() { return SysUtil_ModelVariant == ModelVariant::K2hd; }
 
-// 0..3 for 70, 100, 200 and 300 MHz. A factory setting, kept in a calibration file.
-inline std::uint8_t SysBandwidthClass = 0;
-
 enum class FunctionModule : std::uint8_t {
     Base = 5,
     UsbKeyboard = 7,  // with the project notes

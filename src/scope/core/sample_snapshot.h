@@ -1,0 +1,30 @@
+// The measurement thread's own copies of the published sample records, so that it never sees one half written.
+// A copy shares its samples with the live record; the acquisition leaves them alone until the snapshot is released.
+#pragma once
+
+#include <array>
+
+#include "scope/acq/sample_record.h"
+
+// By TraceSource like AcqSampleRecords, followed by the channels' segment records.
+inline constexpr int FirstSegmentSnapshot = 9;
+inline std::array<SampleRecord, FirstSegmentSnapshot + MaxChannels> SampleSnapshot;
+
+// What a snapshot brought.
+struct SnapshotNews {
+    Flags<Snapshot> served;
+    unsigned sources = 0;  // SourceBit of the channels and of math
+    bool segments = false;
+};
+
+// Gives the live records and their snapshots their sample buffers. Once, before the threads start.
+void Sys_AllocSampleBuffers();
+
+// Copies a record; the destination keeps its own buffer.
+void Sys_CopySampleRecord(SampleRecord& destination, const SampleRecord& source);
+
+// Copies what AcqSnapshotRequest asks for.
+SnapshotNews Sys_TakeSnapshot();
+
+// After measuring: lets the acquisition publish again.
+void Sys_ReleaseSnapshot(const SnapshotNews& news);

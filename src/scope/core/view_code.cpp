@@ -1,0 +1,5 @@
+#include "scope/core/view_code.h"
+
+#include "scope/apps/dlog_settings.h"
+
+constinit View& ViewCode = DlogSettings.viewCode;

@@ -1,0 +1,27 @@
+// The file manager, printing and system maintenance: idle answers until they are built.
+#pragma once
+
+#include "platform/board/panel.h"
+
+inline bool SysUtil_PostUpdateCleanup() { return false; }
+inline bool SysUtil_SysInfoKeyClose(Key) { return false; }
+inline void SysUtil_HideSysInfo() {}
+inline bool Fm_IsFileOpRunning() { return false; }
+inline bool Fm_IsFileOpBoxShown() { return false; }
+inline void Msg_CloseFileOpBox() {}
+inline void Fm_InitDefaultNames() {}
+inline void Fm_RefreshDefaultFileNames() {}
+inline void Fm_RequestListRefresh() {}
+inline void Fm_UpdateStorageInfo() {}
+inline void Fm_MountRemoteDisk() {}
+inline void Fm_PollUsbDisk() {}
+inline void Fm_ServiceUsbDisk() {}
+inline void Fm_ServiceFileWindows() {}
+inline void Fm_ServiceRequests() {}
+inline void Fm_ServicePendingSave() {}
+inline void Fm_ServiceMaskAndRefFiles() {}
+inline void Dps_StartPrintThread() {}
+inline void Dps_StopPrintThread() {}
+inline void Dps_PollStatus() {}
+inline bool Dps_IsPrinterReady() { return false; }
+inline void Ptp_RequestPrint() {}

@@ -1,0 +1,16 @@
+// The voltmeter, multimeter, power supply and companion instruments: idle answers until they are built.
+#pragma once
+
+#include "platform/board/panel.h"
+
+inline void Opt_Start() {}
+inline bool Opt_StartThreads() { return true; }
+inline void Opt_LoadDefaults() {}
+inline void Psu_Poll() {}
+inline void Opt_ServiceWindows() {}
+inline void Opt_ServiceReadouts() {}
+inline void Opt_RequestWindowRebuild() {}
+inline void Comp_LoadIds() {}
+inline void Comp_TickPoll() {}
+inline void Comp_ServiceLink() {}
+inline bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }

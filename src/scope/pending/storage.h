@@ -1,0 +1,14 @@
+// Saving and recalling: idle answers until they are built.
+#pragma once
+
+#include <string>
+
+#include "platform/board/panel.h"
+#include "scope/core/system_settings.h"
+
+inline void Save_QuickSave(HardcopyMode, unsigned /*hardcopyFlags*/) {}
+inline std::string Save_LastQuickSavePath() { return {}; }
+inline void Save_WaveformFromKeyboard() {}
+inline void Ref_ResetSlotHeader(int /*reference*/) {}
+inline bool Ref_InfoKeyHook(Key) { return false; }
+inline void Ref_CloseInfoWindow() {}

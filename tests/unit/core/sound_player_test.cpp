@@ -1,0 +1,92 @@
+#include "scope/core/sound_player.h"
+
+#include <gtest/gtest.h>
+
+#include "base/byte_order.h"
+#include "base/casts.h"
+#include "platform/board/sound.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Speaker : platform::Device {
+    bool only8BitMono = false;
+    int rate = 0;
+    std::string heard;
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        auto value = LoadLittleEndian<std::int32_t>(argument);
+        if (code == platform::SoundBlockSizeRequest) value = 6;
+        if (code == platform::SoundSpeedRequest) rate = value;
+        if (only8BitMono && code == platform::SoundSampleSizeRequest) value = 8;
+        if (only8BitMono && code == platform::SoundStereoRequest) value = 0;
+        StoreLittleEndian(argument, value);
+        return 0;
+    }
+    long write(std::span<const std::uint8_t> bytes, std::uint32_t) override {
+        heard += AsText(bytes);
+        return std::ssize(bytes);
+    }
+    std::string play(const std::string& file) { return Sys_SoundPlay(AsBytes(file), *this, std::atomic{false}); }
+};
+
+std::string Wave(char formatTag, char channels, char bits, char length, const std::string& data) {
+    return "RIFF\0\0\0\0WAVEfmt \x10\0\0\0"s + formatTag + '\0' + channels + "\0\x22\x56\0\0\0\0\0\0\0\0"s + bits +
+           "\0data"s + length + "\0\0\0"s + data;
+}
+
+const std::string VocHeader = "Creative Voice File\x1a\x1a\0\x0a\x01\x29\x11"s;
+
+TEST(SoundPlayer, PlaysTheDataOfAWaveFileAndNothingBehindIt) {
+    Speaker speaker;
+    EXPECT_EQ(speaker.play(Wave(1, 1, 8, 9, "123456789LIST")), "");
+    EXPECT_EQ(speaker.heard, "123456789");
+    EXPECT_EQ(speaker.rate, 22050);
+}
+
+TEST(SoundPlayer, ReducesWhatTheDeviceRefuses) {
+    Speaker speaker;
+    speaker.only8BitMono = true;
+    EXPECT_EQ(speaker.play(Wave(1, 2, 16, 8, "\x01\xC1\x03\x04\x05\xC2\x07\x08")), "");
+    EXPECT_EQ(speaker.heard, "AB");
+}
+
+TEST(SoundPlayer, RepeatsAVocLoop) {
+    Speaker speaker;
+    EXPECT_EQ(speaker.play(VocHeader + "\6\2\0\0\2\0"
+                                       "\1\4\0\0\x9c\0hi"
+                                       "\7\0\0\0"
+                                       "\3\3\0\0\2\0\x9c"
+                                       "\0"s),
+              "");
+    EXPECT_EQ(speaker.heard, "hihihi\x80\x80");
+    EXPECT_EQ(speaker.rate, 10000);
+}
+
+TEST(SoundPlayer, PlaysAnUnknownFileRaw) {
+    std::string wrongCheckWord = VocHeader + "samples";
+    wrongCheckWord[24] = 1;
+    Speaker speaker;
+    EXPECT_EQ(speaker.play(wrongCheckWord), "");
+    EXPECT_EQ(speaker.heard, wrongCheckWord);
+    EXPECT_EQ(speaker.rate, 8000);
+}
+
+TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
+    const std::pair<std::string, const char*> cases[] = {
+        {Wave(3, 1, 8, 1, "x"), "can't play not PCM-coded WAVE-files"},
+        {Wave(1, 6, 8, 1, "x"), "can't play WAVE-files with 6 tracks"},
+        {VocHeader + "\1\3\0\0\x9c\1x"s, "can't play packed .voc files"},
+        {VocHeader + "\1\xff\xff\xff\x9c"s, "the .voc file is damaged"},
+        {VocHeader + "\x09\0\0\0"s, "unknown blocktype 9. terminate."},
+        {VocHeader + "\6\2\0\0\xff\xff\7\0\0\0"s, ""},  // an endless loop of nothing
+    };
+    for (const auto& [file, error] : cases) {
+        Speaker speaker;
+        EXPECT_EQ(speaker.play(file), error);
+        EXPECT_EQ(speaker.heard, "");
+    }
+}
+
+}  // namespace
