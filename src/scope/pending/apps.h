@@ -28,3 +28,9 @@ inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
 inline bool Mask_IsTestOn() { return false; }
 inline void Gng_RequestBeep() {}
+inline void Dlog_ClampTimeSettings() {}
+inline void Dlog_SplitTimeSettings() {}
+inline void App_DrawScriptInfoBar() {}
+inline void AppView_Replot() {}
+inline void AppView_DrawLayer(int /*layer*/) {}
+inline void AppView_RedrawCursors() {}

@@ -7,3 +7,4 @@ inline void Awg_ResetOutputState() {}
 inline void Awg_ApplyAllSettings() {}
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
+inline void Awg_LimitBuiltInAmplitudes() {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/overlay.h"
 
 inline void Cursor_RefreshForSource(TraceSource) {}
 inline void Cursor_SetSource(CursorSource) {}
@@ -21,3 +22,7 @@ inline void Cursor_RedrawLines() {}
 inline void Cursor_ReloadWindowSets() {}
 inline void Cursor_UpdateAllReadouts() {}
 inline bool Cursor_TakeZoomMoveRequest() { return false; }
+inline void Cursor_ActivateWindowSet(int /*window*/) {}
+inline void Cursor_EraseObject(OverlayId) {}
+inline void Cursor_UpdateObject(OverlayId) {}
+inline void Cursor_DrawObject(OverlayId) {}

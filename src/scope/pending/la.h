@@ -22,3 +22,8 @@ inline void La_ApplyAllSettings() {}
 inline void La_RefreshZoomView() {}
 inline void La_RequestSnapshot(int /*segment*/) {}
 inline void La_SelectForMenu() {}
+inline void La_ClearDigitalTriggerSettings() {}
+inline void La_AllDigitalOff() {}
+inline void La_DrawPositionMarkers() {}
+inline void Ovl_DrawAnalogViewMarkers() {}
+inline bool Ovl_IsAnalogViewMenuActive() { return false; }

@@ -14,3 +14,4 @@ inline void Comp_LoadIds() {}
 inline void Comp_TickPoll() {}
 inline void Comp_ServiceLink() {}
 inline bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
+inline void Psu_OutputsOff() {}

@@ -12,3 +12,4 @@ inline void Save_WaveformFromKeyboard() {}
 inline void Ref_ResetSlotHeader(int /*reference*/) {}
 inline bool Ref_InfoKeyHook(Key) { return false; }
 inline void Ref_CloseInfoWindow() {}
+inline bool Ref_ReadOwnFile(int /*reference*/) { return false; }

@@ -1,0 +1,185 @@
+#include "scope/storage/setup_apply.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/status.h"
+#include "scope/apps/limit_test_settings.h"
+#include "scope/awg/awg_settings.h"
+#include "scope/core/default_setup.h"
+#include "scope/core/search_request.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_settings.h"
+#include "scope/math/formula_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/options/option_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/options.h"
+#include "scope/pending/storage.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup_validate.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+SystemSettingsRecord KeptSystem;
+std::int16_t KeptOffsetTrim = 0;
+bool RecallRefused = false;
+
+void RestoreInstrumentSettings() {
+    SystemSettings.language = KeptSystem.language;
+    SystemSettings.usbDeviceClass = KeptSystem.usbDeviceClass;
+    SystemSettings.usbPortMode = KeptSystem.usbPortMode;
+    SystemSettings.commandSet = KeptSystem.commandSet;
+    SystemSettings.responseHeader = KeptSystem.responseHeader;
+    SystemSettings.socketServerOn = KeptSystem.socketServerOn;
+    SystemSettings.socketPort = KeptSystem.socketPort;
+    SystemSettings.socketPortEdit = KeptSystem.socketPortEdit;
+    SystemSettings.reservedTransient = 0;
+    BuiltInGenerators[0].offsetTrim = KeptOffsetTrim;
+}
+
+int AttachedDigitalChannels() { return HwPresence.laModule ? LaChannelCount.load() : 0; }
+
+bool NeedsAnotherProbe() {
+    const int saved = LaSettingsBlock.savedProbeChannels;
+    const bool anyOn = std::ranges::any_of(LaSettingsBlock.channels, &DigitalChannelSettings::on);
+    return anyOn && saved != 0 && saved != AttachedDigitalChannels();
+}
+
+// The split layouts are not recalled; entering one fills these records anew.
+void ResetWindowRecords() {
+    std::fill_n(TriggerChannelRecords.begin(), 3, TriggerSettings{});
+    WindowAcquire.fill({});
+    SavedAcquire = {};
+}
+
+// A level of 0 that is also switched off is what a beeper that was never set holds.
+void GiveBeeperALevel() {
+    if (BeeperSettings.on || BeeperSettings.level != 0) return;
+    BeeperSettings.level = 2;
+    BeeperSettings.on = 1;
+    BeeperSettings.previousLevel = 0;
+}
+
+// No segment is left in memory, whatever the settings say. Only a recall leaves segmented memory switched on.
+void ResetSegments(SetupOrigin origin) {
+    if (origin != SetupOrigin::Recall) {
+        SegmentSettings.on = 0;
+        SegmentSettings.statisticsOn = 0;
+        SegmentSettings.shownView = SegmentView::None;
+        SegmentSettings.plotRow = 0;
+        SegmentSettings.tableRow = 0;
+        SegmentSettings.playing = 0;
+        SegmentSettings.capturing = Hor_IsRunning();
+    }
+    AcqSegState.viewFlag = SegmentSettings.on != 0;
+    SegmentSettings.captured = 0;
+    SegmentSettings.displayAll = 0;
+}
+
+void DropDigitalChannels() {
+    La_ClearDigitalTriggerSettings();
+    La_AllDigitalOff();
+    DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
+}
+
+void StopMaskTest() {
+    MaskSettings.running = 0;
+    MaskSettings.toleranceMaskShown = 0;
+    MaskSettings.limitsInReferences = 0;
+    MaskSettings.userMaskShown = 0;
+    MaskSettings.ratioShown = 0;
+}
+
+// A setup must not bring back what the teacher has locked.
+void EnforceEducationLocks() {
+    if (!EducationLocks.cursor && !EducationLocks.measurement) return;
+    CursorSets = DefaultCursorSets();
+    Meas_ResetMeasLists();
+}
+
+void ResetOptionsAndApplications() {
+    Awg_ResetOutputState();
+    Awg_LimitBuiltInAmplitudes();
+    Psu_OutputsOff();
+    if (!DvmSettings.on) PanelEraseFlags.raise(Panel::Voltmeter);
+    StopMaskTest();
+    Dlog_ClampTimeSettings();
+    Dlog_SplitTimeSettings();
+}
+
+}  // namespace
+
+void Setup_KeepInstrumentSettings() {
+    KeptSystem = SystemSettings;
+    KeptOffsetTrim = BuiltInGenerators[0].offsetTrim;
+}
+
+bool Setup_ApplyAll(SetupOrigin origin) {
+    const bool powerOn = origin == SetupOrigin::PowerOn;
+
+    // These two come before the refusal, since the records stay in force until the default setup follows.
+    if (!powerOn) RestoreInstrumentSettings();
+    Setup_ValidateRecords();
+    if (origin == SetupOrigin::Recall && NeedsAnotherProbe()) {
+        RecallRefused = true;
+        return false;
+    }
+
+    TbMaxIndex = TimebaseCount - 1;
+    ResetWindowRecords();
+    Expr_ParkFormula();
+    MathSettings.fftViewLayout = FftViewLayout::Split;
+    SpectrumSettings.splitView = 0;
+    Save_SyncPlaceKeys();
+    Meas_RestoreMeasLists();
+    GiveBeeperALevel();
+    ResetSegments(origin);
+    if (!powerOn && AttachedDigitalChannels() == 0) DropDigitalChannels();
+    Key_UpdateLongRecordFlags();
+    ResetOptionsAndApplications();
+    if (!powerOn) EnforceEducationLocks();
+    PanelEraseFlags.raise(Panel::MeasBars);
+    PanelPaintFlags.raise(Panel::MeasBars);
+    return true;
+}
+
+void Setup_ServiceRefusedRecall() {
+    if (!std::exchange(RecallRefused, false)) return;
+    Sys_LoadDefaultSetup();
+    Msg_Show(Message::RecallFailedDefaultsSet);
+}
+
+void Ref_ReloadFiles() {
+    GngSettings.running = 0;
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        Ovl_RequestRefMarker(reference);
+        if (!RefShown(reference)) continue;
+        const bool loaded = RefSaved(reference) && Ref_ReadOwnFile(reference);
+        SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = loaded;
+        Hw_SetLayerEnableBit(reference, loaded);
+        AcqRefRedisplay = true;
+    }
+    MenuKeyState[BottomMenu::Reference] = {};
+}

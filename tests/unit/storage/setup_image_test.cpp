@@ -1,0 +1,86 @@
+#include "scope/storage/setup_image.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <ranges>
+
+#include "base/byte_order.h"
+#include "scope/horizontal/run_state.h"
+
+namespace {
+
+struct FactoryBlock {
+    std::size_t size;
+    std::vector<std::pair<std::size_t, std::uint32_t>> words;
+};
+
+const std::vector<FactoryBlock> FactoryBlocks{
+#include "factory_blocks.inc"
+};
+
+class SetupImageTest : public testing::Test {
+    void SetUp() override { Setup_UnpackDefaults(); }
+    void TearDown() override { Setup_UnpackDefaults(); }
+};
+
+TEST_F(SetupImageTest, TheDefaultsAreTheFactoryImageByteForByte) {
+    ASSERT_EQ(FactoryBlocks.size(), SetupBlockCount);
+    ASSERT_EQ(Setup_Blocks().size(), SetupBlockCount);
+    const SetupImage image = Setup_PackImage();
+    std::span rest = std::span(image).subspan(SetupHeaderSize);
+    for (std::size_t number = 0; const FactoryBlock& block : FactoryBlocks) {
+        ASSERT_EQ(Setup_Blocks()[number].live.size(), block.size) << "block " << number;
+        std::vector<std::uint32_t> words(block.size / 4);
+        for (const auto& [offset, value] : block.words) words[offset / 4] = value;
+        for (std::size_t offset = 0; offset < block.size; offset += 4) {
+            EXPECT_EQ(LoadLittleEndian<std::uint32_t>(rest.subspan(offset)), words[offset / 4])
+                << "block " << number << ", offset " << offset;
+        }
+        rest = rest.subspan(block.size);
+        ++number;
+    }
+    EXPECT_EQ(std::vector(rest.begin(), rest.end()), std::vector<std::uint8_t>(40));
+}
+
+TEST_F(SetupImageTest, TheHeaderHoldsChecksumCheckWordAndRunState) {
+    RunState = RunMode::Stopped;
+    WindowRunBits = 0x5;
+    const SetupImage image = Setup_PackImage();
+
+    EXPECT_EQ(image.size(), 13'268u);
+    EXPECT_EQ(std::vector(&image[4], &image[12]), (std::vector<std::uint8_t>{'0', '0', '5', 'K', 1, 5, 0, 0}));
+    EXPECT_EQ(std::accumulate(image.begin() + 8, image.end(), LoadLittleEndian<std::uint32_t>(image)), 0u);
+}
+
+// Two blocks that shared a record, or overlapped, would not get their own bytes back.
+TEST_F(SetupImageTest, EveryByteSurvivesUnpackingAndPacking) {
+    SetupImage image = Setup_PackImage();
+    std::mt19937 random(1);
+    for (std::uint8_t& byte : std::span(image).subspan(SetupHeaderSize, SetupBlockBytes)) byte = random() % 256;
+    image[8] = 1;
+    image[9] = 0xA;
+
+    ASSERT_TRUE(Setup_UnpackImage(image));
+    EXPECT_TRUE(Hor_IsStopped());
+    EXPECT_TRUE(std::ranges::equal(std::span(image).subspan(4), std::views::drop(Setup_PackImage(), 4)));
+}
+
+TEST_F(SetupImageTest, DamagedImagesAreRefused) {
+    const SetupImage good = Setup_PackImage();
+    EXPECT_TRUE(Setup_ImageChecksum(good));
+    EXPECT_FALSE(Setup_ImageChecksum(SetupImage{}));
+
+    SetupImage damaged = good;
+    ++damaged.back();
+    EXPECT_FALSE(Setup_ImageChecksum(damaged));
+
+    SetupImage foreign = good;
+    foreign[7] = 'L';
+    foreign[SetupHeaderSize] = 0;
+    EXPECT_FALSE(Setup_UnpackImage(foreign));
+    EXPECT_EQ(Setup_PackImage(), good);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "scope/storage/setup_validate.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_settings.h"
+#include "scope/math/formula_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/storage/setup_image.h"
+
+namespace {
+
+class SetupValidation : public testing::Test {
+    void SetUp() override { Setup_UnpackDefaults(); }
+    void TearDown() override { Setup_UnpackDefaults(); }
+};
+
+TEST_F(SetupValidation, LeavesTheDefaultsAlone) {
+    const SetupImage before = Setup_PackImage();
+    Setup_ValidateRecords();
+    EXPECT_EQ(Setup_PackImage(), before);
+}
+
+TEST_F(SetupValidation, ChannelsAreClampedButAnUnknownProbeIs1X) {
+    ChannelSettings channel{.coupling = Coupling{200},
+                            .bandwidthLimit = 3,
+                            .probeIndex = 25,
+                            .scaleIndex = 20,
+                            .deskew = 200'000,
+                            .position = -5000};
+    Setup_ValidateChannel(channel, 1);
+    EXPECT_EQ(channel.coupling, Coupling::Dc);
+    EXPECT_EQ(channel.bandwidthLimit, 1);
+    EXPECT_EQ(channel.probeIndex, 9);
+    EXPECT_EQ(channel.scaleIndex, 13);
+    EXPECT_EQ(channel.deskew, 100'000);
+    EXPECT_EQ(channel.position, -625);
+
+    channel = {.scaleIndex = 11, .position = 5000};
+    Setup_ValidateChannel(channel, 1);
+    EXPECT_EQ(channel.position, 313);
+}
+
+TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
+    TriggerSettings trigger{.type = TriggerType{10},
+                            .level = {40'000, -100, 0, 0},
+                            .videoLine1 = 700,
+                            .pulseTime = 3,
+                            .delayEvents = 70'000,
+                            .holdoff = 20'000'000'000};
+    trigger.sensitivity = {NoiseRejectSensitivity, 200, NormalSensitivity, NormalSensitivity};
+    Setup_ValidateTrigger(trigger);
+    EXPECT_EQ(trigger.type, TriggerType::Edge);
+    EXPECT_EQ(trigger.level, (std::array{0, -100, 0, 0}));
+    EXPECT_EQ(trigger.videoLine1, 263);
+    EXPECT_EQ(std::int64_t{trigger.pulseTime}, 4);
+    EXPECT_EQ(std::int64_t{trigger.holdoff}, 4);
+    EXPECT_EQ(trigger.delayEvents, 1);
+    EXPECT_EQ(trigger.sensitivity, (std::array<std::uint8_t, 4>{25, 10, 10, 10}));
+}
+
+TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
+    std::mt19937 random(2);
+    for (int round = 0; round < 50; ++round) {
+        for (const SetupBlock& block : Setup_Blocks())
+            for (std::uint8_t& byte : block.live) byte = random() % 256;
+        Setup_ValidateRecords();
+
+        EXPECT_LT(static_cast<std::uint8_t>(MainTimebase.index), TimebaseCount);
+        EXPECT_LE(static_cast<std::uint8_t>(Acquire.recordLength), 4);
+        EXPECT_LT(static_cast<int>(UiLanguage), LanguageCount);
+        EXPECT_LE(MeasMainSetup.list.count, MeasSlotCount);
+        EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
+        EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    }
+}
+
+TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
+    SystemSettings.language = Language::Polish;
+    SystemSettings.socketPort = 5025;
+    Setup_KeepInstrumentSettings();
+
+    SystemSettings.language = Language::Korean;
+    SystemSettings.socketPort = 4000;
+    LaSettingsBlock.savedProbeChannels = 16;
+    LaSettingsBlock.channels[0].on = 1;
+
+    EXPECT_FALSE(Setup_ApplyAll(SetupOrigin::Recall));
+    EXPECT_EQ(UiLanguage, Language::Polish);
+    EXPECT_EQ(SystemSettings.socketPort, 5025);
+}
+
+}  // namespace
