@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/board/display_registers.h"
 #include "platform/clock.h"
 
 namespace sim {
@@ -32,6 +34,9 @@ Panel::Panel(Board& board) : twoChannels_(board.channelCount() == 2) {
     board.addCommand("press", [this](Arguments arguments) { return pressCommand(arguments); });
     board.addCommand("turn", [this](Arguments arguments) { return turnCommand(arguments); });
     board.addCommand("leds", [this](Arguments arguments) { return ledsCommand(arguments); });
+    board.addCommand("backlight", [this](Arguments arguments) {
+        return arguments.empty() ? Ok(std::to_string(backlight())) : Error("usage: backlight");
+    });
 }
 
 Key Panel::wiredCode(Key key) const {
@@ -83,6 +88,10 @@ int Panel::request(std::uint32_t code, std::span<std::uint8_t> argument) {
     }
     if (code == platform::WriteLedsRequest && !argument.empty()) {
         leds_ = argument[0];
+        return 0;
+    }
+    if (code == platform::display::BacklightRequest && argument.size() == sizeof(std::uint32_t)) {
+        backlight_ = SaturateCast<std::uint8_t>(LoadLittleEndian<std::uint32_t>(argument));
         return 0;
     }
     return -1;

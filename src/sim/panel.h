@@ -1,4 +1,4 @@
-// The keys, knobs and LEDs, with the bench commands `press`, `turn` and `leds`.
+// The keys, knobs, LEDs and backlight, with the bench commands `press`, `turn`, `leds` and `backlight`.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,8 @@ public:
     void press(Key key);
     void turn(Key knob, int detents);
     bool isLit(Led led) const;
+    // 0..255.
+    int backlight() const { return backlight_; }
 
     int request(std::uint32_t code, std::span<std::uint8_t> argument) override;
 
@@ -34,6 +36,7 @@ private:
 
     const bool twoChannels_;
     std::atomic<std::uint8_t> leds_ = 0;
+    std::atomic<std::uint8_t> backlight_ = 255;
 
     std::mutex lock_;
     std::condition_variable wasRead_;

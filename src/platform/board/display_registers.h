@@ -72,6 +72,8 @@ inline constexpr std::uint32_t FullLayout = 0, ZoomLayout = 1, XyLayout = 3;
 // Bit n asks to draw, or to clear, waveform source n. Both read 0 again when that is done.
 inline constexpr auto DrawRequest = WordRegister(40);
 inline constexpr auto ClearRequest = WordRegister(41);
+// In a draw request: the traces on the screen stay, dimmed, under the new ones.
+inline constexpr std::uint32_t DrawOnTop = 0x80000000;
 
 inline constexpr auto WaveStyle = WordRegister(44);  // 0: dots, 1: vectors
 
@@ -80,7 +82,8 @@ inline constexpr auto Persistence = HalfRegister(74);
 inline constexpr std::uint16_t PersistenceDecayMask = 0xFF, PersistenceInfinite = 0x100, PersistenceOff = 0x200;
 inline constexpr auto PersistenceHold = HalfRegister(72);
 
-// Trace brightness = offset + gain / 1024 x hit density (0..255): of the channels, then of math and the references.
+// Trace brightness = offset + gain / 1024 x hit density (0..255). The second pair is for a second
+// rasteriser, which this board does not have.
 inline constexpr std::array IntensityOffset{HalfRegister(76), HalfRegister(84)};
 inline constexpr std::array IntensityGain{HalfRegister(78), HalfRegister(86)};
 
@@ -122,7 +125,7 @@ enum class WaveRequest : std::uint32_t {
     GetSkipZeros,
     SetSkipZeros,
     SetSegmentInfo,
-    SetSegmentCount,  // count c: the buffer has (c + 1) KiB and holds (c + 1) x 1000 samples
+    SetSegmentCount,  // count c: the buffer has (c + 1) KiB
     SetBoxFilter,     // WindowGeometry
     SetRegisters,     // WfrmRegisterRecord
     GetSegmentCount,

@@ -23,7 +23,6 @@ enum class WaveWindowControl : std::uint32_t {
     WipeDuring = 0x2,       // switch persistence off for this draw
     Segments = 0x4,         // show a stream's segments
     SecondStream = 0x8,     // ... those of record column 1, not 0
-    ThroughBuffer = 0x10,   // a segment is read through the window's readout buffer
     CallersSamples = 0x20,  // the current record of the segment path is the caller's, not the stream's
 };
 
@@ -45,14 +44,26 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
 // The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
 void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count);
 
-// Shows the current segment of a stream under the settings it was recorded with, and puts those back.
+// Shows the current segment of a stream as it was recorded; with SegmentFlag::DisplayAll, on top of all the others.
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count);
-void Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot);
+// Puts a stored segment into the buffers of the window's devices. False when there is no such segment.
+bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot);
 
 // What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.
 void Hw_WriteWindowRegsA(const WindowGeometry& geometry);
 void Hw_WriteWindowRegsB(const WindowGeometry& geometry);
+
+// Set B for the zoom window, else set A.
+void Hw_WriteWindowRegs(WaveWindow window, const WindowGeometry& geometry);
+
+// Those channels of a mask whose devices are open.
+unsigned Hw_OpenChannelDevices(unsigned channels);
+
+// For each source of a mask of SourceBit(): sizes its buffer in this window, makes that the destination of its samples
+// in the window's readout buffer, and sends the geometry, if there is one, as its box filter.
+void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, const WindowGeometry* geometry,
+                             std::uint32_t count);
 
 // Sizes both buffers of a source and gives the zoom buffer the first `bytes` samples of the main one.
 void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source);

@@ -3,6 +3,7 @@
 // A request on a source that is not open fails with a line on the console.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,7 +22,7 @@ bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg);
 void Hw_ClearWfrmSource(TraceSource source);
 
 // Has the buffers of the sources in a mask of SourceBit() drawn, and waits for that: re-arms their register records,
-// asks for the draw and lets a new persistence setting settle.
+// asks for the draw and lets a new persistence setting settle. The mask may also hold platform::display::DrawOnTop.
 void Hw_DrawWfrmSources(unsigned sourceMask);
 
 // ---- Opening and closing
@@ -34,12 +35,12 @@ bool Hw_IsWfrmSourceReady(TraceSource source);
 
 // ---- Sample buffers
 
-// The segment count of a buffer for this many samples.
+// The segment count of a buffer that holds this many samples.
 constexpr int SegmentCountFor(std::uint32_t samples) {
-    return samples < 2000 ? 0 : static_cast<int>(samples / 1000) - 1;
+    return samples == 0 ? 0 : std::min(static_cast<int>((samples - 1) / 1000), platform::display::MaxSegmentCount);
 }
 
-// Sizes and maps the buffer: (count + 1) KiB, of which the device shows up to (count + 1) x 1000 samples. A buffer
+// Sizes and maps the buffer: (count + 1) KiB. A buffer
 // that has this size already stays as it is. Empty on failure. A resized buffer is a new mapping: drop the old span.
 std::span<std::uint8_t> devSwCtrlSetSegInfo(std::uint32_t info, int count, TraceSource source);
 std::span<std::uint8_t> devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, TraceSource source);

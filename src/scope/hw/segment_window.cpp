@@ -1,0 +1,76 @@
+// Showing the stored segments of a stream in a waveform window.
+#include "base/casts.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/readout_transfer.h"
+#include "scope/hw/wave_window.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/hw/window_update.h"
+
+namespace {
+
+// The two finest scales and the fine scale are made in the readout's gain, so a segment needs the gain it was taken
+// with.
+void UseRecordedGains(unsigned channels) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const DisplayRecord& recorded = AcqDisplayRecords[channel];
+        if (HasChannel(channels, channel)) Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
+    }
+}
+
+// The segments are numbered from the oldest one shown when the ring has gone round, else by their slots.
+struct ShownSegments {
+    const StreamObject& stream;
+    bool wrapped = AcqSegState.flags.test(SegmentFlag::Continuous) && stream.count >= AcqSegState.segmentCount;
+
+    int count() const { return wrapped ? AcqSegState.segmentCount.load() : stream.count; }
+    int slotOf(int segment) const { return wrapped ? ConvSegmentedSegID(AcqSegState, segment, stream) : segment; }
+};
+
+void CopyToDevices(const WaveWindowDesc& window) {
+    const DisplayTransfer transfer(window.channelMask, window.readout->length);
+    Hw_CopySamplesToDevices(*window.readout);
+}
+
+}  // namespace
+
+bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot) {
+    const SegmentRecord* record = Hw_LoadSegmentInfo(stream.column, slot);
+    if (!record) return false;
+    Hw_SetupSegmentReadout(stream.column, *record, window.channelMask, *window.readout);
+    CopyToDevices(window);
+    return true;
+}
+
+void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
+                             const WindowGeometry* geometry, std::uint32_t count) {
+    const bool holdsSegments = stream.newest >= 0 && stream.newest < stream.count;
+    if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
+
+    const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
+    Hw_PrepareWindowDevices(window, channels, geometry, count);
+    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
+    const PersistencePause pause(window.source);
+    const SavedChannelScaling scaling;
+    UseRecordedGains(window.channelMask);
+
+    unsigned drawRequest = channels;
+    const auto draw = [&] {
+        Hw_DrawWfrmSources(drawRequest);
+        drawRequest |= platform::display::DrawOnTop;
+    };
+    const ShownSegments shown{stream};
+    const int current = AcqSegState.currentSegment;
+    if (AcqSegState.flags.test(SegmentFlag::DisplayAll)) {
+        for (int segment = 0; segment < shown.count(); ++segment)
+            if (segment != current && Hw_DrawStreamSegment(window, stream, shown.slotOf(segment))) draw();
+    }
+
+    if (!window.control.test(WaveWindowControl::CallersSamples)) {
+        if (Hw_DrawStreamSegment(window, stream, shown.slotOf(current))) draw();
+    } else if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
+        CopyToDevices(window);
+        draw();
+    }
+}

@@ -1,0 +1,152 @@
+#include "scope/hw/wave_window.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/casts.h"
+#include "scope/acq/status.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/readout_transfer.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/hw/window_update.h"
+
+using namespace platform::display;
+
+namespace {
+
+void WriteRegisters(const WindowRegisters& registers, const WindowGeometry& geometry) {
+    DispCtrlRegs.write(registers.start, 0);
+    DispCtrlRegs.write(registers.span, static_cast<std::uint32_t>(geometry.lastSample) - geometry.firstSample);
+    DispCtrlRegs.write(registers.stepWhole, geometry.stepWhole);
+    DispCtrlRegs.write(registers.stepSixteenths, geometry.stepSixteenths);
+    DispCtrlRegs.write(registers.firstColumn, geometry.firstPixel);
+    DispCtrlRegs.write(registers.lastColumn, geometry.lastPixel);
+}
+
+// The source whose persistence word governs the window.
+TraceSource PersistenceOwner(const WaveWindowDesc& window) {
+    return window.source == TraceSource::None ? TraceSource::Ref1 : window.source;
+}
+
+// The sources, as SourceBit()s, whose samples go through their devices. None while the display controller draws the
+// channels from capture memory by itself.
+unsigned TransferredSources(const WaveWindowDesc& window) {
+    if (!IsChannel(window.source)) return Hw_IsWfrmDeviceOpen(window.source) ? SourceBit(window.source) : 0;
+    return Acq_TransfersSamples() ? Hw_OpenChannelDevices(window.channelMask) : 0;
+}
+
+template <class Action>
+void ForEachSource(unsigned sources, Action action) {
+    for (int number = 0; number <= Index(TraceSource::Math); ++number)
+        if (sources >> number & 1) action(static_cast<TraceSource>(number));
+}
+
+void SendBoxFilters(WaveWindow window, TraceSource source, WindowGeometry geometry) {
+    if (window == WaveWindow::Zoom) {
+        const bool noRange = geometry.firstSample == 0 && geometry.lastSample == 0;
+        devSwCtrlSetZoomBoxFilter(noRange ? Hw_ZoomBoxDefault(geometry) : geometry, source);
+        return;
+    }
+    devSwCtrlSetBoxFilter(geometry, source);
+    if (window == WaveWindow::Xy && IsChannel(source)) {
+        geometry.firstPixel = 0;
+        geometry.lastPixel = XyLastColumn;
+        devSwCtrlSetZoomBoxFilter(geometry, source);
+    }
+}
+
+void PlaceSamples(const WaveWindowDesc& window, unsigned sources, std::uint32_t count) {
+    const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count));
+    if (sources == 0) return;
+    Hw_CopySamplesToDevices(*window.readout);
+    if (window.window != WaveWindow::Xy || !IsChannel(window.source)) return;
+    ForEachSource(sources,
+                  [count](TraceSource source) { Hw_SetSegInfoBoth(0, SegmentCountFor(count), count, source); });
+}
+
+}  // namespace
+
+unsigned Hw_OpenChannelDevices(unsigned channels) {
+    unsigned open = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        if (Hw_IsWfrmDeviceOpen(ChannelSource(channel))) open |= ChannelBit(channel);
+    return channels & open;
+}
+
+void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, const WindowGeometry* geometry,
+                             std::uint32_t count) {
+    const auto setSegInfo = window.window == WaveWindow::Zoom ? devSwCtrlSetZoomSegInfo : devSwCtrlSetSegInfo;
+    ForEachSource(sources, [&](TraceSource source) {
+        // A failed mapping leaves no destination: the old one may be another source's buffer.
+        Hw_SetReadoutDest(*window.readout, setSegInfo(0, SegmentCountFor(count), source),
+                          IsChannel(source) ? ChannelOf(source) : 0);
+        if (geometry) SendBoxFilters(window.window, source, *geometry);
+    });
+}
+
+void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& samples, const WindowGeometry* geometry,
+                          std::uint32_t count) {
+    if (window.control.test(WaveWindowControl::Segments)) {
+        const int column = window.control.test(WaveWindowControl::SecondStream) ? 1 : 0;
+        return Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(column), samples, geometry, count);
+    }
+    if (window.source > TraceSource::Math) return;
+
+    const unsigned sources = TransferredSources(window);
+    const auto destinations = window.readout->destination;
+    Hw_PrepareWindowDevices(window, sources, geometry, count);
+    if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
+
+    if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
+        std::optional<PersistencePause> pause;
+        if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
+            pause.emplace(PersistenceOwner(window));
+        if (window.control.test(WaveWindowControl::WipeBefore)) {
+            Disp_WaitUntilZero(DrawBusy);
+            pause.reset();
+        }
+        PlaceSamples(window, sources, count);
+        if (sources != 0 && window.window != WaveWindow::Overview) Hw_DrawWfrmSources(sources);
+    }
+    // Math and the references only borrow the first channel's place in the readout buffer.
+    if (!IsChannel(window.source)) window.readout->destination = destinations;
+}
+
+void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count) {
+    if (!window.control.test(WaveWindowControl::WipeBefore) || window.channelMask == 0) return;
+    if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
+    const PersistencePause pause(PersistenceOwner(window));
+    const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count));
+}
+
+void Hw_WriteWindowRegsA(const WindowGeometry& geometry) { WriteRegisters(MainWindowRegs, geometry); }
+void Hw_WriteWindowRegsB(const WindowGeometry& geometry) { WriteRegisters(ZoomWindowRegs, geometry); }
+
+void Hw_WriteWindowRegs(WaveWindow window, const WindowGeometry& geometry) {
+    WriteRegisters(window == WaveWindow::Zoom ? ZoomWindowRegs : MainWindowRegs, geometry);
+}
+
+void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, TraceSource source) {
+    const auto main = devSwCtrlSetSegInfo(info, count, source), zoom = devSwCtrlSetZoomSegInfo(info, count, source);
+    std::copy_n(main.begin(), std::min({std::size_t{bytes}, main.size(), zoom.size()}), zoom.begin());
+}
+
+WindowGeometry Hw_ZoomBoxDefault(WindowGeometry geometry) {
+    geometry.firstSample = 0;
+    geometry.lastSample = 999;
+    return geometry;
+}
+
+// The offset is the brightness of the faintest pixels, and the gain spreads the denser ones over `range` above it.
+void Hw_SetWaveIntensity(int percent) {
+    constexpr int LowestOffset = 50, DimLimit = 30, BrightLimit = 80, MiddleRange = 125;
+    percent = std::clamp(percent, 0, 100);
+    const int offset = LowestOffset + percent, belowDim = DimLimit - percent;
+    const int range = percent >= BrightLimit ? 255 - offset : belowDim > 0 ? MiddleRange - 2 * belowDim : MiddleRange;
+    const auto gain = static_cast<std::uint32_t>(static_cast<float>(range) / 255.0f * 1024.0f);
+    const std::array offsets{offset, belowDim > 0 ? belowDim : offset};
+    for (std::size_t pair = 0; pair < offsets.size(); ++pair) {
+        DispCtrlRegs.write(IntensityOffset[pair], offsets[pair]);
+        DispCtrlRegs.write(IntensityGain[pair], gain);
+    }
+}

@@ -1,0 +1,263 @@
+#include "scope/hw/wfrm_devices.h"
+
+#include <atomic>
+#include <string>
+
+#include "base/casts.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "scope/hw/readout_transfer.h"
+
+using namespace platform::display;
+
+namespace {
+
+constexpr auto PersistenceSettleTime = 16ms;
+constexpr auto HandShakeLimit = 2s;
+constexpr auto HandShakePoll = 100us;
+
+enum class View { Main, Zoom };
+
+struct DeviceSlot {
+    std::atomic<platform::Device*> device = nullptr;
+    std::span<std::uint8_t> buffer;
+};
+
+constexpr int SourceCount = Index(TraceSource::Math) + 1;
+std::array<std::array<DeviceSlot, 2>, SourceCount> WfrmDeviceTable;
+
+// A bit for each source.
+class SourceMask {
+public:
+    bool has(TraceSource source) const { return (bits_ & bitOf(source)) != 0; }
+    void set(TraceSource source) { bits_ |= bitOf(source); }
+    // Returns whether it was set.
+    bool take(TraceSource source) { return (bits_.fetch_and(~bitOf(source)) & bitOf(source)) != 0; }
+
+private:
+    static unsigned bitOf(TraceSource source) { return Index(source) < 0 ? 0 : SourceBit(source); }
+    std::atomic<unsigned> bits_ = 0;
+};
+
+SourceMask WfrmOpenMask, WfrmReadyMask, WfrmPersistPending;
+
+// Null for a source that has no devices.
+DeviceSlot* Hw_WfrmDeviceSlot(TraceSource source, View view) {
+    return Index(source) >= 0 && Index(source) < SourceCount ? &WfrmDeviceTable[Index(source)][Index(view)] : nullptr;
+}
+
+std::string DevicePath(TraceSource source, View view) {
+    return std::string(view == View::Main ? MainWaveDevicePrefix : ZoomWaveDevicePrefix)
+        .append(WaveSourceNames[Index(source)]);
+}
+
+bool Hw_OpenWfrmDevice(TraceSource source, View view) {
+    DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
+    if (slot && !slot->device) slot->device = platform::OpenDevice(DevicePath(source, view));
+    return slot && slot->device;
+}
+
+void Hw_CloseWfrmDevice(TraceSource source, View view) {
+    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) {
+        slot->device = nullptr;
+        slot->buffer = {};
+    }
+}
+
+std::span<std::uint8_t> Hw_WfrmMapping(TraceSource source, View view) {
+    const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
+    return slot ? slot->buffer : std::span<std::uint8_t>{};
+}
+
+template <class T>
+bool Exchange(TraceSource source, View view, WaveRequest request, T& argument) {
+    const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
+    if (!slot) return false;
+    platform::Device* device = slot->device;
+    if (device && device->requestWith(Index(request), argument) >= 0) return true;
+    platform::Trace("%s: request %#x %s", DevicePath(source, view).c_str(), Index(request),
+                    device ? "failed" : "on a device that is not open");
+    return false;
+}
+
+template <class T>
+bool Send(TraceSource source, View view, WaveRequest request, T value) {
+    return Exchange(source, view, request, value);
+}
+
+template <class T = std::uint32_t>
+std::optional<T> Ask(TraceSource source, View view, WaveRequest request) {
+    T value{};
+    return Exchange(source, view, request, value) ? std::optional(value) : std::nullopt;
+}
+
+std::span<std::uint8_t> SetSegmentInfo(std::uint32_t info, int count, TraceSource source, View view) {
+    if (!Send(source, view, WaveRequest::SetSegmentInfo, info)) return {};
+    DeviceSlot& slot = *Hw_WfrmDeviceSlot(source, view);
+    if (slot.buffer.empty() || slot.buffer.size() != SegmentBufferBytes(count)) {
+        slot.buffer = {};
+        if (Send(source, view, WaveRequest::SetSegmentCount, count))
+            slot.buffer = slot.device.load()->map(SegmentBufferBytes(count));
+    }
+    return slot.buffer;
+}
+
+void Hw_InitWfrmSource(TraceSource source) {
+    if (WfrmReadyMask.has(source)) return;
+    Hw_ClearWfrmSource(source);
+    const int channel = IsChannel(source) ? ChannelOf(source) : 0;
+    for (const View view : {View::Main, View::Zoom}) {
+        const auto buffer = SetSegmentInfo(0, MaxSegmentCount, source, view);
+        if (!buffer.empty()) Hw_SetReadoutDest(view == View::Main ? AcqMainStream : AcqZoomStream, buffer, channel);
+        Send(source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
+    }
+    WfrmReadyMask.set(source);
+}
+
+template <class Action>
+void ForEachSource(unsigned mask, Action action) {
+    for (int number = 0; number < SourceCount; ++number)
+        if (mask >> number & 1) action(static_cast<TraceSource>(number));
+}
+
+}  // namespace
+
+bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg) {
+    return platform::WaitFor(
+        "the display controller", HandShakeLimit, [reg] { return DispCtrlRegs.read(reg) == 0; }, HandShakePoll);
+}
+
+void Hw_ClearWfrmSource(TraceSource source) {
+    Disp_WaitUntilZero(ClearRequest);
+    DispCtrlRegs.write(ClearRequest, SourceBit(source));
+}
+
+void Hw_DrawWfrmSources(unsigned sourceMask) {
+    ForEachSource(sourceMask, [&](TraceSource source) {
+        if (!Hw_IsWfrmDeviceOpen(source)) sourceMask &= ~SourceBit(source);
+    });
+    Disp_WaitUntilZero(DrawRequest);
+    ForEachSource(sourceMask, Hw_RearmWfrmRegisters);
+    DispCtrlRegs.write(DrawRequest, sourceMask);
+
+    // The devices settle side by side, so one wait does for all.
+    bool settling = false;
+    ForEachSource(sourceMask, [&](TraceSource source) { settling |= WfrmPersistPending.take(source); });
+    if (settling) platform::Sleep(PersistenceSettleTime);
+    Disp_WaitUntilZero(DrawRequest);
+}
+
+bool Hw_OpenWfrmSource(TraceSource source) {
+    if (!Hw_OpenWfrmDevice(source, View::Main) || !Hw_OpenWfrmDevice(source, View::Zoom)) return false;
+    Hw_InitWfrmSource(source);
+    WfrmOpenMask.set(source);
+    return true;
+}
+
+void Hw_CloseWfrmSource(TraceSource source) {
+    WfrmOpenMask.take(source);
+    WfrmReadyMask.take(source);
+    Hw_CloseWfrmDevice(source, View::Main);
+    Hw_CloseWfrmDevice(source, View::Zoom);
+}
+
+bool Hw_IsWfrmDeviceOpen(TraceSource source) { return WfrmOpenMask.has(source); }
+bool Hw_IsWfrmSourceReady(TraceSource source) { return WfrmReadyMask.has(source); }
+
+std::span<std::uint8_t> devSwCtrlSetSegInfo(std::uint32_t info, int count, TraceSource source) {
+    return SetSegmentInfo(info, count, source, View::Main);
+}
+
+std::span<std::uint8_t> devSwCtrlSetZoomSegInfo(std::uint32_t info, int count, TraceSource source) {
+    return SetSegmentInfo(info, count, source, View::Zoom);
+}
+
+std::span<std::uint8_t> Hw_GetSegBuffer(TraceSource source) { return Hw_WfrmMapping(source, View::Main); }
+std::span<std::uint8_t> Hw_GetZoomSegBuffer(TraceSource source) { return Hw_WfrmMapping(source, View::Zoom); }
+
+bool devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source) {
+    return Send(source, View::Main, WaveRequest::SetBoxFilter, geometry);
+}
+
+bool devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source) {
+    return Send(source, View::Zoom, WaveRequest::SetBoxFilter, geometry);
+}
+
+bool devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source) {
+    return Send(source, View::Main, WaveRequest::SetPersistInfinite, persistence.infinite) &&
+           Send(source, View::Main, WaveRequest::SetPersistOff, persistence.off) &&
+           Send(source, View::Main, WaveRequest::SetSkipZeros, persistence.skipZeros);
+}
+
+std::optional<WfrmPersistence> devSwCtrlGetPersist(TraceSource source) {
+    WfrmPersistence persistence;
+    const bool read = Exchange(source, View::Main, WaveRequest::GetPersistInfinite, persistence.infinite) &&
+                      Exchange(source, View::Main, WaveRequest::GetPersistOff, persistence.off) &&
+                      Exchange(source, View::Main, WaveRequest::GetSkipZeros, persistence.skipZeros);
+    return read ? std::optional(persistence) : std::nullopt;
+}
+
+void Hw_MarkPersistPending(TraceSource source) { WfrmPersistPending.set(source); }
+void Hw_ClearPersistPending(TraceSource source) { WfrmPersistPending.take(source); }
+bool Hw_IsPersistPending(TraceSource source) { return WfrmPersistPending.has(source); }
+
+void Hw_SettlePersist(TraceSource source) {
+    if (WfrmPersistPending.take(source)) platform::Sleep(PersistenceSettleTime);
+}
+
+std::optional<WfrmRegisterRecord> devSwCtrlGetRegisters(TraceSource source) {
+    return Ask<WfrmRegisterRecord>(source, View::Main, WaveRequest::GetRegisters);
+}
+
+bool devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source) {
+    return Send(source, View::Main, WaveRequest::SetRegisters, record);
+}
+
+void Hw_RearmWfrmRegisters(TraceSource source) {
+    if (auto record = devSwCtrlGetRegisters(source)) {
+        (*record)[WfrmStatusWord] &= ~WfrmDrawnFlag;
+        devSwCtrlSetRegisters(*record, source);
+    }
+}
+
+std::optional<std::array<std::uint32_t, 2>> devSwCtrlGetCenter(TraceSource source) {
+    std::array<std::uint32_t, 2> centre{};
+    const bool read = Exchange(source, View::Main, WaveRequest::GetCentreLow, centre[0]) &&
+                      Exchange(source, View::Main, WaveRequest::GetCentreHigh, centre[1]);
+    return read ? std::optional(centre) : std::nullopt;
+}
+
+std::optional<std::uint32_t> devSwCtrlGetSegTime(TraceSource source) {
+    return Ask(source, View::Main, WaveRequest::GetSegmentTime);
+}
+
+std::optional<std::uint32_t> devSwCtrlGetWfrmNbr(TraceSource source) {
+    return Ask(source, View::Main, WaveRequest::GetWaveformNumber);
+}
+
+std::optional<std::uint32_t> devSwCtrlGetSegCount(TraceSource source) {
+    return Ask(source, View::Main, WaveRequest::GetSegmentCount);
+}
+
+std::optional<std::uint32_t> devSwCtrlGetPhysRawBase(TraceSource source) {
+    return Ask(source, View::Main, WaveRequest::GetRawBase);
+}
+
+std::optional<std::uint32_t> devSwCtrlGetZoomPhysRawBase(TraceSource source) {
+    return Ask(source, View::Zoom, WaveRequest::GetRawBase);
+}
+
+bool devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source) {
+    return Send(source, View::Main, WaveRequest::SetRawBase, base);
+}
+
+bool devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source) {
+    return Send(source, View::Zoom, WaveRequest::SetRawBase, base);
+}
+
+bool Hw_FbIoctlBuffer(std::span<std::uint16_t> frame) {
+    if (frame.empty()) return false;
+    platform::Device* framebuffer = platform::OpenDevice(FramebufferDevice);
+    FbCaptureRequest capture{frame.data(), SaturateCast<std::uint32_t>(frame.size_bytes())};
+    return framebuffer && framebuffer->requestWith(CaptureFrameRequest, capture) == 0;
+}

@@ -1,0 +1,196 @@
+#include "sim/display/rasteriser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "platform/board/display_registers.h"
+
+namespace sim {
+namespace {
+
+constexpr int Codes = 256;
+constexpr int MiddleCode = 128;
+
+// Heights count rows upwards from the row of code 0, which lies outside every viewport.
+constexpr int MaxHeights = 2 * Codes + 1;
+
+// One pass of the beam leaves this much, spread over the rows that it crosses.
+constexpr int BeamCharge = 1 << 12;
+
+constexpr auto ChargePerRow = [] {
+    std::array<int, MaxHeights> charge{};
+    for (int rise = 0; rise < MaxHeights; ++rise) charge[rise] = BeamCharge / (rise + 1);
+    return charge;
+}();
+
+// Pixels from the middle code to a code.
+int Deflection(double code, const Viewport& view) {
+    return static_cast<int>(std::lround((code - MiddleCode) * view.rowsPerCode));
+}
+
+// The square root lifts the rarely visited pixels, as the eye does on a phosphor.
+std::uint8_t Density(std::int64_t charge, std::int64_t most) {
+    return static_cast<std::uint8_t>(255 * std::sqrt(static_cast<float>(charge) / static_cast<float>(most)));
+}
+
+// Collects the beam's passes through one column.
+class ColumnBeam {
+public:
+    explicit ColumnBeam(const Viewport& view) : view_(view), zero_(Deflection(0, view)) {
+        for (int code = 0; code < Codes; ++code) heightOfCode_[code] = heightOf(code);
+    }
+
+    int heightOf(double code) const { return Deflection(code, view_) - zero_; }
+    int heightOfSample(std::uint8_t code) const { return heightOfCode_[code]; }
+
+    void pass(int from, int to) {
+        const int low = std::min(from, to), high = std::max(from, to);
+        const int charge = ChargePerRow[high - low];
+        chargeStep_[low] += charge;
+        chargeStep_[high + 1] -= charge;
+        lowest_ = std::min(lowest_, low);
+        highest_ = std::max(highest_, high);
+    }
+
+    // Appends what was collected as a column of the trace, and starts afresh.
+    void flush(int column, Trace& trace) {
+        std::int64_t charge = 0, most = 0;
+        for (int height = lowest_; height <= highest_; ++height) most = std::max(most, charge += chargeStep_[height]);
+        charge = 0;
+        for (int height = lowest_; height <= highest_ + 1; ++height) {
+            charge += std::exchange(chargeStep_[height], 0);
+            const int row = view_.centreRow - zero_ - height;
+            if (charge == 0 || row < view_.top || row > view_.bottom) continue;
+            trace.push_back({static_cast<std::int16_t>(view_.left + column), static_cast<std::int16_t>(row),
+                             Density(charge, most)});
+        }
+        lowest_ = MaxHeights;
+        highest_ = 0;
+    }
+
+private:
+    const Viewport& view_;
+    int zero_;
+    std::array<int, Codes> heightOfCode_{};
+    std::array<std::int64_t, MaxHeights + 1> chargeStep_{};  // the change of charge from each height to the next
+    int lowest_ = MaxHeights, highest_ = 0;
+};
+
+constexpr int Gap = -1;
+
+// The line through the samples from one position to another, both of which may lie between samples.
+void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to, bool skipZeros) {
+    const auto between = [&](double position) {
+        const auto before = std::min(static_cast<std::size_t>(position), samples.size() - 1);
+        const int left = samples[before], right = samples[std::min(before + 1, samples.size() - 1)];
+        if (skipZeros && (left == 0 || right == 0)) return Gap;
+        return beam.heightOf(left + (right - left) * (position - static_cast<double>(before)));
+    };
+    int previous = between(from);
+    const auto moveTo = [&](int height) {
+        if (height != Gap) beam.pass(previous == Gap ? height : previous, height);
+        previous = height;
+    };
+    const auto end = std::min(static_cast<std::size_t>(std::ceil(to)), samples.size());
+    for (auto i = static_cast<std::size_t>(std::ceil(from)); i < end; ++i)
+        moveTo(skipZeros && samples[i] == 0 ? Gap : beam.heightOfSample(samples[i]));
+    moveTo(between(to));
+}
+
+void SweepDots(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to) {
+    const auto end = std::min(static_cast<std::size_t>(std::ceil(to)), samples.size());
+    for (auto i = static_cast<std::size_t>(std::ceil(from)); i < end; ++i)
+        if (samples[i] != 0) beam.pass(beam.heightOfSample(samples[i]), beam.heightOfSample(samples[i]));
+}
+
+// Counts the beam's visits to each pixel of the XY square.
+class XyScreen {
+public:
+    struct Point {
+        int x, y;  // from the centre, y upwards
+    };
+
+    explicit XyScreen(const Viewport& view)
+        : view_(view), radius_(view.centreRow - view.top), side_(2 * radius_ + 1), visits_(side_ * side_) {}
+
+    void visit(Point point) {
+        if (std::abs(point.x) <= radius_ && std::abs(point.y) <= radius_)
+            ++visits_[(radius_ - point.y) * side_ + radius_ + point.x];
+    }
+
+    // Without the starting point, which the line before has visited.
+    void line(Point from, Point to) {
+        const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+        for (int step = 1; step < steps; ++step)
+            visit({from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps});
+        visit(to);
+    }
+
+    // Full density is the mean of the visited pixels: a resting point must not dim the rest of the figure.
+    Trace trace() const {
+        std::int64_t total = 0, visited = 0;
+        for (const int count : visits_) total += count, visited += count != 0;
+        Trace trace;
+        for (int at = 0; at < side_ * side_; ++at) {
+            if (visits_[at] == 0) continue;
+            trace.push_back({static_cast<std::int16_t>(view_.left + at % side_),
+                             static_cast<std::int16_t>(view_.top + at / side_),
+                             Density(std::min<std::int64_t>(visits_[at], total / visited), total / visited)});
+        }
+        return trace;
+    }
+
+private:
+    const Viewport& view_;
+    int radius_, side_;
+    std::vector<int> visits_;
+};
+
+}  // namespace
+
+Trace RasteriseSweep(std::span<const std::uint8_t> samples, int firstColumn, int lastColumn, const Viewport& view,
+                     TraceStyle style) {
+    Trace trace;
+    if (samples.empty() || firstColumn < 0 || lastColumn <= firstColumn) return trace;
+    const double columns = 1.0 + lastColumn - firstColumn;
+    const auto edge = [&](int column) {
+        return static_cast<double>(samples.size()) * (column - firstColumn) / columns;
+    };
+    ColumnBeam beam(view);
+    for (int column = firstColumn; column <= std::min(lastColumn, platform::display::WaveColumns - 1); ++column) {
+        if (style.vectors)
+            SweepVectors(beam, samples, edge(column), edge(column + 1), style.skipZeros);
+        else
+            SweepDots(beam, samples, edge(column), edge(column + 1));
+        beam.flush(column, trace);
+    }
+    return trace;
+}
+
+Trace RasteriseXy(std::span<const std::uint8_t> xSamples, std::span<const std::uint8_t> ySamples, const Viewport& view,
+                  TraceStyle style) {
+    // Beyond this many pairs the dots make the line by themselves, and joining noise would take for ever.
+    constexpr std::size_t MostJoinedPairs = 100'000;
+    const std::size_t count = std::min(xSamples.size(), ySamples.size());
+    const bool joined = style.vectors && count <= MostJoinedPairs;
+    std::array<int, Codes> deflection{};
+    for (int code = 0; code < Codes; ++code) deflection[code] = Deflection(code, view);
+
+    XyScreen screen(view);
+    std::optional<XyScreen::Point> previous;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (style.skipZeros && (xSamples[i] == 0 || ySamples[i] == 0)) {
+            previous.reset();
+            continue;
+        }
+        const XyScreen::Point point{deflection[xSamples[i]], deflection[ySamples[i]]};
+        screen.line(joined ? previous.value_or(point) : point, point);
+        previous = point;
+    }
+    return screen.trace();
+}
+
+}  // namespace sim
