@@ -41,12 +41,12 @@ struct PixmapDef {
 };
 
 const PixmapDef Pixmaps[] = {
-    {ScratchPixmap, 747, 100},         {Gui_Pixmap415x18, 415, 18},     {Gui_Pixmap20x426, 20, 426},
-    {Gui_Pixmap36x426, 36, 426},       {Gui_Pixmap751x12a, 751, 12},    {Gui_Pixmap751x24, 751, 24},
-    {Gui_Pixmap751x12b, 751, 12},      {Gui_Pixmap26x582a, 26, 582},    {Gui_Pixmap500x120, 500, 120},
-    {Gui_Pixmap751x20, 751, 20},       {Gui_Pixmap26x582b, 26, 582},    {Gui_Pixmap591x16, 591, 16},
-    {Gui_Pixmap300x100, 300, 100},     {Gui_Pixmap750x100, 750, 100},   {Gui_Pixmap516x284, 516, 284},
-    {Gui_PixmapWave750x321, 750, 321}, {Gui_PixmapWave750x80, 750, 80}, {Gui_PixmapWave750x401, 750, 401},
+    {ScratchPixmap, 747, 100},         {Gui_Pixmap415x18, 415, 18},       {MarkerStripPixmap, 20, 506},
+    {QuadMarkerStripPixmap, 36, 506},  {EventStripPixmap, 751, 12},       {Gui_Pixmap26x582a, 26, 582},
+    {Gui_Pixmap500x120, 500, 120},     {Gui_Pixmap751x20, 751, 20},       {Gui_Pixmap26x582b, 26, 582},
+    {Gui_Pixmap591x16, 591, 16},       {Gui_Pixmap300x100, 300, 100},     {Gui_Pixmap750x100, 750, 100},
+    {Gui_Pixmap516x284, 516, 284},     {Gui_PixmapWave750x321, 750, 321}, {Gui_PixmapWave750x80, 750, 80},
+    {Gui_PixmapWave750x401, 750, 401},
 };
 
 constexpr int BottomKeyPitch = 112;

@@ -24,15 +24,15 @@ inline GcId Gui_GcDecode;                // the bus decode window's
 
 // 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
 inline DrawableId ScratchPixmap;
-inline DrawableId Gui_Pixmap415x18;                    // a row of the measurement statistics
-inline DrawableId Gui_Pixmap20x426, Gui_Pixmap36x426;  // position marker strips; the second for four windows
-inline DrawableId Gui_Pixmap751x12a, Gui_Pixmap751x24, Gui_Pixmap751x12b;  // event strips: main, zoom, XY
-inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;                    // event tables: bus, search
-inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;                    // function generator
-inline DrawableId Gui_Pixmap751x20;                                        // timebase panel
-inline DrawableId Gui_Pixmap591x16;                                        // search marks and applications
-inline std::array<DrawableId, 8> Gui_PixmapPlot;                           // 751 x 321 each
-inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;  // backgrounds of the cursor and measurement bars
+inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
+inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
+inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
+inline DrawableId Gui_Pixmap26x582a, Gui_Pixmap26x582b;      // event tables: bus, search
+inline DrawableId Gui_Pixmap500x120, Gui_Pixmap516x284;      // function generator
+inline DrawableId Gui_Pixmap751x20;                          // timebase panel
+inline DrawableId Gui_Pixmap591x16;                          // search marks and applications
+inline std::array<DrawableId, 8> Gui_PixmapPlot;             // 751 x 321 each
+inline DrawableId Gui_Pixmap300x100, Gui_Pixmap750x100;      // backgrounds of the cursor and measurement bars
 inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750x401;
 
 // ---- Fixed windows. The arrays count from 0.

@@ -6,6 +6,21 @@
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
 
+// How the codes of a trace map to the rows of its window.
+struct VerticalScale {
+    int centreRow;
+    double pixelsPerCode;
+};
+
+// Of the windows that show the traces: the main one, the lower one under an overview, or those of a split layout.
+VerticalScale Ovl_VerticalScale();
+
+// The single layout shows an overview above a lower window: zoom, XY, or a spectrum or FFT with its waveform.
+bool Ovl_HasOverview();
+
+// The window of a split layout that shows a channel or a reference, counted from 0; -1 when there is none.
+int Ovl_SplitWindowOf(TraceSource source);
+
 // The kinds of coordinate that have a range of their own.
 enum class OverlayElement : std::uint8_t {
     LevelRow,          // of a level marker or line
@@ -29,6 +44,9 @@ struct TraceGeometry {
 TraceGeometry Ovl_GetTraceGeometry(TraceSource source);
 // The same for the reference level of the spectrum view.
 TraceGeometry Ovl_GetSpectrumGeometry();
+
+// The column of a horizontal position, in display points, on the top edge of a waveform window.
+int Ovl_PlaceTopMarker(int position);
 
 // The source's row, brought into the range of the position markers.
 inline int Ovl_PositionRow(TraceSource source) {

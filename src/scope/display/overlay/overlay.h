@@ -58,12 +58,12 @@ void Ovl_RefreshSearchMarks();
 
 // ---- After the windows or their grids were drawn anew
 
-// Takes the trigger markers off the windows they were drawn in, ready for a change of layout, channel or trigger.
+// Takes every marker off the window that it was drawn in and draws it where the layout and the settings put it now.
 void Ovl_RefreshAllEdgeMarkers();
 // The same for the split layouts only; the service does it when MarkerFlag::SplitStrips asks for it.
 void Ovl_RefreshSplitTriggerStrips();
 void Ovl_ServiceSplitStrips();
-// Draws the trigger's level and position markers in every window, and the position markers beside them.
+// The edge markers of every window, and the position markers beside them.
 void Ovl_DrawTriggerLevelMarker();
 
 // Composes the strip of position markers at the left of each window.
@@ -71,6 +71,3 @@ void Ovl_DrawPositionMarkers();
 
 // Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.
 inline bool MarkerPositionStepFlag = false;
-
-// The spectrum traces that are switched on.
-int Ovl_CountSpectrumTraces();

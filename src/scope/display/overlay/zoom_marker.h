@@ -1,6 +1,10 @@
 // The green bracket in the overview that shows which part of the record the zoom window covers.
 #pragma once
 
+#include "platform/kit/types.h"
+
+inline constexpr GrColour ZoomMarkerColour = Rgb(0, 255, 0);
+
 // Horizontal values are display points of the main window, 1..1000; vertical ones are rows of the overview.
 struct ZoomMarkerGeometry {
     int top = 10;
@@ -33,3 +37,7 @@ void Ovl_MoveZoomMarker(int centre);
 
 // Draws the bracket again after a change of layout.
 void Ovl_RefreshZoomMarker();
+
+// The overlay object's handlers.
+void Ovl_DrawZoomMarker();
+void Ovl_EraseZoomMarker();

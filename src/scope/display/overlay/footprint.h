@@ -1,0 +1,25 @@
+// Taking a marker away again. The screen is never read back: what belongs under a marker is made anew from the
+// window's grid, so it is right even when the graticule changed meanwhile or other markers lay there.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/kit/types.h"
+#include "scope/display/grid_image.h"
+
+// The pixels of `box`, row after row: the grid in `colour`, and see-through everywhere else.
+std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour);
+
+// Puts the bare grid back into a part of a waveform window.
+void Ovl_RestoreGrid(DrawableId window, GrBox box);
+
+// The places that an overlay object has drawn on since it was last erased.
+class Footprint {
+public:
+    void add(DrawableId window, GrBox box);
+    void erase();
+
+private:
+    std::vector<std::pair<DrawableId, GrBox>> places_;
+};

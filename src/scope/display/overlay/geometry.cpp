@@ -1,0 +1,116 @@
+#include "scope/display/overlay/geometry.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/display/layout.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr VerticalScale MainScale{200, 2.0};
+constexpr VerticalScale LowerScale{159, 1.6};
+constexpr VerticalScale SplitScale{120, 1.2};
+
+// A bus's rows are kept as rows of the screen; the zoom window's are counted from this one.
+constexpr int ZoomWindowBusOrigin = 102;
+
+struct Range {
+    int first, last;
+};
+
+bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+
+Range RangeOf(OverlayElement element) {
+    const bool split = Disp_IsSplitLayout();
+    switch (element) {
+    case OverlayElement::LevelRow: return {1, split ? 239 : Ovl_HasOverview() ? 319 : 399};
+    case OverlayElement::FullHeightRow: return {1, split ? 239 : 399};
+    case OverlayElement::TopMarkerColumn: return {1, IsQuad() ? 374 : 749};
+    case OverlayElement::PositionRow: return split ? Range{6, 234} : Ovl_HasOverview() ? Range{4, 314} : Range{6, 394};
+    case OverlayElement::OverviewLevelRow: return {1, 78};
+    case OverlayElement::OverviewPositionRow: return {4, 76};
+    }
+    return {};
+}
+
+DrawableId StripOf(TraceSource source) {
+    if (Disp_IsSplitLayout()) {
+        const int window = Ovl_SplitWindowOf(source);
+        if (window < 0) return DrawableId::None;
+        return IsQuad() ? ClampedAt(QuadStripWindow, window) : ClampedAt(DualStripWindow, window);
+    }
+    if (DisplayModeState == DisplayMode::Spectrum) return SpectrumStripWindow;
+    if (DisplayModeState == DisplayMode::Xy) return XyStripWindow;
+    return Ovl_HasOverview() ? ZoomStripWindow : SingleStripWindow;
+}
+
+// Single precision is meant: 1.6f x 5 codes is a whole 8 rows.
+int RowOf(int position, VerticalScale scale) {
+    return scale.centreRow - SaturateCast<int>(static_cast<float>(position) * static_cast<float>(scale.pixelsPerCode));
+}
+
+int PositionOf(TraceSource source) {
+    if (IsChannel(source)) return ClampedAt(Channels, ChannelOf(source)).position;
+    if (IsReference(source)) {
+        const WaveformHeader& header = ClampedAt(RefRecords, ReferenceOf(source));
+        return header.verticalPosition + header.verticalAdjustment;
+    }
+    if (source != TraceSource::Math) return 0;
+    return MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
+}
+
+TraceGeometry GeometryAt(int position, TraceSource source) {
+    return {.row = RowOf(position, Ovl_VerticalScale()),
+            .lowestRow = RangeOf(OverlayElement::PositionRow).last,
+            .strip = StripOf(source)};
+}
+
+}  // namespace
+
+bool Ovl_HasOverview() { return !Disp_IsSplitLayout() && (DisplayModeState == DisplayMode::Xy || Disp_IsSplitView()); }
+
+VerticalScale Ovl_VerticalScale() {
+    if (Disp_IsSplitLayout()) return SplitScale;
+    return Ovl_HasOverview() ? LowerScale : MainScale;
+}
+
+int Ovl_SplitWindowOf(TraceSource source) {
+    if (!Disp_IsSplitLayout() || !(IsChannel(source) || IsReference(source))) return -1;
+    if (IsQuad()) return Index(source) % MaxChannels;
+    for (int window = 0; window < 2; ++window) {
+        const TraceSource shown =
+            IsReference(source) ? Menu_GetShownRefOfSlot(window) : ClampedAt(DisplaySettings.splitWindowSource, window);
+        if (shown == source) return window;
+    }
+    return -1;
+}
+
+int Ovl_GetElementGeometry(OverlayElement element, int coordinate) {
+    const Range range = RangeOf(element);
+    return std::clamp(coordinate, range.first, range.last);
+}
+
+TraceGeometry Ovl_GetTraceGeometry(TraceSource source) {
+    TraceGeometry geometry = GeometryAt(PositionOf(source), source);
+    if (source == TraceSource::Bus1 || source == TraceSource::Bus2) {
+        const BusDecodeRecord::Rows rows = BusDecodeSettings.rows[source == TraceSource::Bus2];
+        geometry.row = DisplayModeState == DisplayMode::Zoom ? rows.main - ZoomWindowBusOrigin : rows.main;
+        geometry.overviewRow = rows.zoomPane;
+    }
+    return geometry;
+}
+
+TraceGeometry Ovl_GetSpectrumGeometry() { return GeometryAt(SpectrumSettings.position, TraceSource::None); }
+
+int Ovl_PlaceTopMarker(int position) {
+    const int centre = IsQuad() ? 187 : 375;
+    const float pixelsPerPoint = IsQuad() ? 0.375f : 0.75f;
+    const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
+    return Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
+}

@@ -1,0 +1,176 @@
+#include "scope/display/overlay/level_markers.h"
+
+#include <array>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/soft_timer.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/pen.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/bus.h"
+#include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr int LineTicks = 5 * TicksPerSecond;
+constexpr int TriangleSize = 6;  // from the tip to the base, and from the base's middle to its ends
+constexpr int OverviewShrink = 4;
+
+// A line that is shown for a while after its level changed.
+struct TimedLine {
+    MarkerFlag changed;
+    MarkerFlag shown;
+    OverlayRefresh refresh;
+    SoftTimer timer{};
+
+    // For the painter: the time runs from the first drawing after a change.
+    bool isDue() {
+        if (MarkerFlags.take(changed)) {
+            MarkerFlags.raise(shown);
+            timer.count = LineTicks;
+        }
+        return MarkerFlags.test(shown);
+    }
+
+    void service() {
+        if (Timer_Expired(timer) && MarkerFlags.take(shown)) OverlayRefreshBits.raise(refresh);
+    }
+};
+
+TimedLine TriggerLine{MarkerFlag::TriggerLevelChanged, MarkerFlag::TriggerLineShown, OverlayRefresh::TriggerLevel};
+TimedLine SearchLine{MarkerFlag::SearchLevelChanged, MarkerFlag::SearchLineShown, OverlayRefresh::SearchLevels};
+Footprint TriggerFootprint;
+Footprint SearchFootprint;
+
+// The row of a level above a trace's zero, before it is limited to the window.
+int RowOfLevel(int level, int position) {
+    const VerticalScale scale = Ovl_VerticalScale();
+    const int row =
+        scale.centreRow - SaturateCast<std::int16_t>((static_cast<double>(level) + position) * scale.pixelsPerCode);
+    return Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row;
+}
+
+// ---- The trigger
+
+struct TriggerMark {
+    int channel;
+    int level;
+};
+
+std::vector<TriggerMark> TriggerMarks() {
+    std::vector<TriggerMark> marks;
+    const auto add = [&](TriggerSource source, const std::array<std::int32_t, MaxChannels>& levels) {
+        if (IsChannel(source)) marks.push_back({ChannelOf(source), ClampedAt(levels, ChannelOf(source))});
+    };
+    switch (Trigger.type) {
+    case TriggerType::SetupHold:
+    case TriggerType::Logic: break;
+    case TriggerType::Bus: add(TriggerSourceOf(Bus_ThresholdChannel()), Trigger.level); break;
+    case TriggerType::Delay:
+        add(Trigger.source, Trigger.level);
+        add(TriggerFirstStage.source, TriggerFirstStage.level);
+        break;
+    case TriggerType::Runt:
+    case TriggerType::RiseFall:
+        add(Trigger.source, Trigger.level);
+        add(Trigger.source, Trigger.lowLevel);
+        break;
+    default: add(Trigger.source, Trigger.level);
+    }
+    return marks;
+}
+
+// The marker in one window. Near the top and the bottom its triangle is flattened, to stay inside.
+void Ovl_PaintLevelMarker(DrawableId window, OverlayElement rows, int wantedRow, GrColour colour, bool withLine) {
+    const auto limited = [rows](int row) { return Ovl_GetElementGeometry(rows, row); };
+    const int lastColumn = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, WindowPixels);
+    const GrXy tip{lastColumn - TriangleSize, limited(wantedRow)};
+    const GrXy top{lastColumn, limited(tip.y - TriangleSize)};
+    const GrXy bottom{lastColumn, limited(tip.y + TriangleSize)};
+
+    const Pen pen(window, &TriggerFootprint);
+    if (withLine) {
+        pen.lines({{top.x, limited(top.y - 1)}, {tip.x - 1, tip.y}, {bottom.x, limited(bottom.y + 1)}}, Colour::Black);
+        pen.box({1, tip.y, lastColumn, 1}, colour);
+    }
+    pen.polygon(std::array{top, tip, bottom}, colour, colour);
+}
+
+// The window that shows the channel at full height; none when only the overview does.
+DrawableId WindowOfChannel(int channel) {
+    if (!Disp_IsSplitLayout()) {
+        if (DisplayModeState == DisplayMode::Zoom) return ZoomWaveWindow;
+        return Ovl_HasOverview() ? DrawableId::None : MainWaveWindow;
+    }
+    const int window = Ovl_SplitWindowOf(ChannelSource(channel));
+    if (window < 0 || !ClampedAt(Channels, channel).display) return DrawableId::None;
+    return DisplaySettings.layout == DisplayLayout::FourWindows ? ClampedAt(QuadWaveWindow, window)
+                                                                : ClampedAt(DualWaveWindow, window);
+}
+
+// ---- The search
+
+bool Ovl_HasSearchLevel() {
+    const bool levelSource = IsChannel(SearchSettings.source) || SearchSettings.source == SearchSource::Math;
+    return levelSource && SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus;
+}
+
+int SearchSourcePosition() {
+    if (IsChannel(SearchSettings.source)) return ClampedAt(Channels, Index(SearchSettings.source)).position;
+    if (MathSettings.type != MathType::Fft) return MathSettings.position;
+    return DisplayModeState == DisplayMode::Spectrum ? SpectrumSettings.position : MathSettings.fftPosition;
+}
+
+GrColour SearchLineColour() {
+    if (DisplayModeState == DisplayMode::Spectrum) return Disp_InterfaceColour(ColourId::Amber);
+    return IsChannel(SearchSettings.source) ? ChannelColour(Index(SearchSettings.source)) : Colour::Math;
+}
+
+void Ovl_PaintSearchLine(int level) {
+    const auto paint = [](DrawableId window, int row) {
+        Pen(window, &SearchFootprint).box({1, row, WindowPixels, 1}, SearchLineColour());
+    };
+    const int row = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowOfLevel(level, SearchSourcePosition()));
+    if (DisplayModeState != DisplayMode::Xy) paint(Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow, row);
+    if (DisplayModeState == DisplayMode::Zoom || DisplayModeState == DisplayMode::Xy)
+        paint(OverviewWindow, Ovl_GetElementGeometry(OverlayElement::OverviewLevelRow, row / OverviewShrink + 1));
+}
+
+}  // namespace
+
+void Ovl_DrawTriggerLevelMarkers() {
+    if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen()) return;
+    for (const auto [channel, level] : TriggerMarks()) {
+        const int row =
+            Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(level, ClampedAt(Channels, channel).position));
+        const GrColour colour = ChannelColour(channel);
+        const bool withLine = TriggerLine.isDue();
+        if (const DrawableId window = WindowOfChannel(channel); window != DrawableId::None)
+            Ovl_PaintLevelMarker(window, OverlayElement::LevelRow, row, colour, withLine);
+        if (Ovl_HasOverview())
+            Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewLevelRow, row / OverviewShrink, colour,
+                                 withLine);
+    }
+}
+
+void Ovl_EraseTriggerLevelMarkers() { TriggerFootprint.erase(); }
+
+void Ovl_DrawSearchLevelMarkers() {
+    if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
+    const int source = Index(SearchSettings.source);
+    Ovl_PaintSearchLine(ClampedAt(SearchSettings.level, source));
+    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(ClampedAt(SearchSettings.lowLevel, source));
+}
+
+void Ovl_EraseSearchLevelMarkers() { SearchFootprint.erase(); }
+
+void Ovl_ServiceLevelLines() {
+    TriggerLine.service();
+    SearchLine.service();
+}

@@ -1,0 +1,194 @@
+#include "scope/display/overlay/overlay.h"
+
+#include <array>
+#include <optional>
+#include <ranges>
+#include <utility>
+
+#include "base/casts.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/event_marks.h"
+#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/level_markers.h"
+#include "scope/display/overlay/position_markers.h"
+#include "scope/display/overlay/top_markers.h"
+#include "scope/display/overlay/xy_markers.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/cursor.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+// The markers work their places out as they draw and remember them for the erase, so only the cursors have an update.
+struct OverlayObject {
+    bool (*isShown)();
+    void (*draw)();
+    void (*erase)() = nullptr;
+    void (*update)() = nullptr;
+};
+
+bool Always() { return true; }
+bool LevelsShown() { return MarkerFlags.test(MarkerFlag::LevelMarkersShown); }
+bool IsZoom() { return DisplayModeState == DisplayMode::Zoom; }
+bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
+bool TimeCursorsOn() { return ActiveCursorSet && ActiveCursorSet->mode != CursorMode::Off; }
+bool LevelCursorsOn() { return ActiveCursorSet && ActiveCursorSet->mode == CursorMode::TimeAndLevel; }
+
+bool TraceDotsOn() {
+    if (!ActiveCursorSet || ActiveCursorSet->mode != CursorMode::Time) return false;
+    const CursorSource source = ActiveCursorSet->source;
+    return source >= CursorSource::Ch1 && source <= CursorSource::SpectrumAverage && !IsLogicSource(source);
+}
+
+template <OverlayId Id>
+constexpr OverlayObject CursorObject(bool (*isShown)()) {
+    return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
+}
+
+template <TraceSource Source>
+constexpr OverlayObject XyObject{IsXy, [] { Ovl_DrawXyAxisMarker(Source); }, [] { Ovl_EraseXyAxisMarker(Source); }};
+
+// By OverlayId.
+constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
+    {LevelsShown, Ovl_DrawTriggerLevelMarkers, Ovl_EraseTriggerLevelMarkers},
+    {LevelsShown, Ovl_DrawSearchLevelMarkers, Ovl_EraseSearchLevelMarkers},
+    {Always, Ovl_DrawEventMarks},
+    {Always, Ovl_DrawTopMarkers, Ovl_EraseTopMarkers},
+    CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
+    CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
+    CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
+    CursorObject<OverlayId::LevelCursorB>(LevelCursorsOn),
+    CursorObject<OverlayId::LevelHandleA>(LevelCursorsOn),
+    CursorObject<OverlayId::LevelHandleB>(LevelCursorsOn),
+    CursorObject<OverlayId::TraceDotA>(TraceDotsOn),
+    CursorObject<OverlayId::TraceDotB>(TraceDotsOn),
+    CursorObject<OverlayId::TimeHandleA>(TimeCursorsOn),
+    CursorObject<OverlayId::TimeHandleB>(TimeCursorsOn),
+    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker},
+    XyObject<TraceSource::Ch1>,
+    XyObject<TraceSource::Ch3>,
+    XyObject<TraceSource::Ref1>,
+    XyObject<TraceSource::Ref3>,
+}};
+
+constexpr OverlayMask TraceDots = OverlayBit(OverlayId::TraceDotA) | OverlayBit(OverlayId::TraceDotB);
+constexpr std::array XyObjects{OverlayId::XyCh1, OverlayId::XyCh3, OverlayId::XyRef1, OverlayId::XyRef3};
+
+OverlayMask Enabled = ((OverlayMask{1} << OverlayObjectCount) - 1) & ~TraceDots;
+std::array<bool, OverlayObjectCount> Shown{};  // at the last look
+
+const OverlayObject& ObjectOf(OverlayId id) { return ClampedAt(OverlayObjectTable, Index(id)); }
+OverlayId IdOf(int number) { return static_cast<OverlayId>(number); }
+
+void Run(void (*handler)()) {
+    if (handler) handler();
+}
+
+// Returns whether the object was shown before.
+bool Query(OverlayId id) { return std::exchange(ClampedAt(Shown, Index(id)), ObjectOf(id).isShown()); }
+
+void Draw(OverlayId id) {
+    Query(id);
+    if (ClampedAt(Shown, Index(id)) && (Enabled & OverlayBit(id))) ObjectOf(id).draw();
+}
+
+// The XY markers come last, that of the front-most trace on top.
+void DrawAllBut(std::optional<OverlayId> skipped) {
+    const auto draw = [skipped](OverlayId id) {
+        if (id != skipped) Draw(id);
+    };
+    for (int number = 0; number < Index(OverlayId::XyCh1); ++number) draw(IdOf(number));
+    for (const TraceSource source : std::views::reverse(TraceDrawOrderList))
+        if ((IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
+            draw(ClampedAt(XyObjects, Index(source) / 2));
+}
+
+bool IsWindowUsed(int window) {
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return Ovl_IsSourceShown(ChannelSource(window));
+    return ClampedAt(DisplaySettings.splitWindowSource, window) != TraceSource::None;
+}
+
+// A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
+void RedrawSplitCursors() {
+    if (!Disp_IsSplitLayout()) return;
+    const bool onlyTriggerWindow = std::exchange(MarkerPositionStepFlag, false);
+    const int triggerWindow =
+        IsChannel(Trigger.source) ? Ovl_SplitWindowOf(ChannelSource(ChannelOf(Trigger.source))) : -1;
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window)
+        if (IsWindowUsed(window) && (!onlyTriggerWindow || window == triggerWindow)) Cursor_ActivateWindowSet(window);
+}
+
+void Refresh(OverlayId id) {
+    Run(ObjectOf(id).erase);
+    Ovl_RedrawAll();
+    RedrawSplitCursors();
+}
+
+}  // namespace
+
+void Ovl_Erase(OverlayId id) {
+    if (Query(id) || ObjectOf(id).isShown()) Run(ObjectOf(id).erase);
+}
+
+void Ovl_Update(OverlayId id) { Run(ObjectOf(id).update); }
+
+void Ovl_RedrawAll() { DrawAllBut({}); }
+
+void Ovl_RedrawAllWithTop(OverlayId top) {
+    DrawAllBut(top);
+    Draw(top);
+}
+
+void Ovl_UpdateEraseAll() {
+    for (const OverlayObject& object : OverlayObjectTable) {
+        Run(object.update);
+        Run(object.erase);
+    }
+}
+
+OverlayMask Ovl_GetEnabledMask() { return Enabled; }
+void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask; }
+
+void Ovl_RefreshTriggerLevelMarker() { Refresh(OverlayId::TriggerLevel); }
+void Ovl_RefreshTriggerPositionMarker() { Refresh(OverlayId::TriggerPosition); }
+void Ovl_RefreshSearchLevelLines() { Refresh(OverlayId::SearchLevel); }
+
+void Ovl_RefreshSearchMarks() {
+    Ovl_RefreshTopStrip();
+    Ovl_RedrawAll();
+}
+
+// Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode.
+void Ovl_RefreshAllEdgeMarkers() {
+    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition, OverlayId::ZoomBracket})
+        Run(ObjectOf(id).erase);
+    for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
+    Refresh(OverlayId::TriggerLevel);
+}
+
+void Ovl_RefreshSplitTriggerStrips() {
+    if (Disp_IsSplitLayout()) Ovl_RefreshAllEdgeMarkers();
+}
+
+void Ovl_ServiceSplitStrips() {
+    if (MarkerFlags.take(MarkerFlag::SplitStrips)) Ovl_RefreshSplitTriggerStrips();
+}
+
+void Ovl_DrawTriggerLevelMarker() {
+    Ovl_RefreshAllEdgeMarkers();
+    if (LevelsShown()) Ovl_DrawPositionMarkers();
+}
+
+void Ovl_DrawPositionMarkers() {
+    Ovl_ComposePositionStrips();
+    if (!IsXy() || ViewCode != View::Scope) return;
+
+    for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
+    const OverlayMask enabled = std::exchange(Enabled, Enabled | TraceDots);
+    Ovl_RedrawAll();
+    Enabled = enabled;
+}

@@ -1,0 +1,40 @@
+#include "scope/display/overlay/pen.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "scope/ui/gui.h"
+
+namespace {
+
+GcId InColour(GrColour colour) {
+    GrSetGCForeground(Gui_GcImage, colour);
+    return Gui_GcImage;
+}
+
+}  // namespace
+
+void Pen::box(GrBox box, GrColour colour) const {
+    GrFillRect(target_, InColour(colour), box.x, box.y, box.width, box.height);
+    if (footprint_) footprint_->add(target_, box);
+}
+
+void Pen::lines(std::initializer_list<GrXy> points, GrColour colour) const {
+    GrPoly(target_, InColour(colour), points);
+    cover(points);
+}
+
+void Pen::polygon(std::span<const GrXy> corners, GrColour body, GrColour outline) const {
+    std::vector<GrXy> closed(corners.begin(), corners.end());
+    closed.push_back(corners.front());
+    GrFillPoly(target_, InColour(body), corners);
+    GrPoly(target_, InColour(outline), closed);
+    cover(corners);
+}
+
+void Pen::cover(std::span<const GrXy> points) const {
+    if (!footprint_) return;
+    const auto [left, right] = std::ranges::minmax(points, {}, &GrXy::x);
+    const auto [top, bottom] = std::ranges::minmax(points, {}, &GrXy::y);
+    footprint_->add(target_, {left.x, top.y, right.x - left.x + 1, bottom.y - top.y + 1});
+}

@@ -1,0 +1,25 @@
+// Drawing for the markers, each stroke in a colour of its own.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+
+#include "platform/kit/types.h"
+#include "scope/display/overlay/footprint.h"
+
+class Pen {
+public:
+    // With a footprint, whatever is drawn can be erased through it.
+    explicit Pen(DrawableId target, Footprint* footprint = nullptr) : target_(target), footprint_(footprint) {}
+
+    void box(GrBox box, GrColour colour) const;
+    // Joins the points in order.
+    void lines(std::initializer_list<GrXy> points, GrColour colour) const;
+    void polygon(std::span<const GrXy> corners, GrColour body, GrColour outline) const;
+
+private:
+    void cover(std::span<const GrXy> points) const;
+
+    DrawableId target_;
+    Footprint* footprint_;
+};

@@ -1,0 +1,170 @@
+#include "scope/display/overlay/position_markers.h"
+
+#include <algorithm>
+#include <ranges>
+#include <utility>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/source_tag.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/la.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+struct Strip {
+    DrawableId window;
+    GrXy origin;  // in the pixmap
+};
+
+bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
+
+DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
+
+Strip SingleStrip() { return {SingleStripWindow, {}}; }
+Strip OverviewStrip() { return {IsXy() ? XyOverviewStripWindow : OverviewStripWindow, {}}; }
+Strip LowerStrip() { return {IsXy() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}}; }
+
+Strip SplitStrip(int window) {
+    if (!IsQuad()) return {ClampedAt(DualStripWindow, window), {0, window * SecondStripRow}};
+    return {ClampedAt(QuadStripWindow, window), {window % 2 * QuadStripWidth, window / 2 * SecondStripRow}};
+}
+
+std::vector<Strip> ShownStrips() {
+    if (Disp_IsSplitLayout()) {
+        std::vector<Strip> strips;
+        for (int window = 0; window < Disp_WaveWindowCount(); ++window) strips.push_back(SplitStrip(window));
+        return strips;
+    }
+    if (!Ovl_HasOverview()) return {SingleStrip()};
+    if (DisplayModeState == DisplayMode::Spectrum) return {OverviewStrip()};  // the spectrum has a strip of its own
+    return {LowerStrip(), OverviewStrip()};
+}
+
+// The rows at which a tag points at its trace. Beyond them it becomes an arrow, anchored at the strip's end.
+struct TagRows {
+    int first, last;
+    int upAnchor, downAnchor;
+};
+constexpr TagRows SplitRows{7, 233, 6, 234};
+constexpr TagRows OverviewRows{8, 75, 8, 75};
+constexpr TagRows LowerRows{6, 313, 6, 313};
+
+void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
+    const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
+    Ovl_PaintTag(StripPixmap(), form, {strip.origin.x, strip.origin.y + row}, style);
+}
+
+void PaintMarker(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
+    if (row < rows.first) return PaintTag(strip, source, TagForm::Up, rows.upAnchor);
+    if (row > rows.last) return PaintTag(strip, source, TagForm::Down, rows.downAnchor);
+    PaintTag(strip, source, TagForm::Right, row);
+}
+
+// The X sources of the XY display are marked on the plot's top edge instead.
+bool IsInLowerWindow(TraceSource source) {
+    if (source == TraceSource::Math)
+        return DisplayModeState == DisplayMode::Zoom || DisplayModeState == DisplayMode::Fft;
+    return DisplayModeState == DisplayMode::Zoom || (IsXy() && Index(source) % 2 == 1);
+}
+
+// A channel, a reference or math.
+void Ovl_PaintSourceMarker(TraceSource source) {
+    const int row = Ovl_PositionRow(source);
+    if (Disp_IsSplitLayout()) {
+        if (const int window = Ovl_SplitWindowOf(source); window >= 0)
+            PaintMarker(SplitStrip(window), source, row, SplitRows);
+    } else if (Ovl_HasOverview()) {
+        if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
+            PaintMarker(OverviewStrip(), source, row / 4 + 3, OverviewRows);
+        if (IsInLowerWindow(source)) PaintMarker(LowerStrip(), source, row, LowerRows);
+    } else {
+        PaintMarker(SingleStrip(), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
+    }
+}
+
+bool HasTwoDecodeRows(std::size_t bus) {
+    const auto both = [bus](const PerBus<OptionalBusLine>& first, const PerBus<OptionalBusLine>& second) {
+        return first[bus] != OptionalBusLine::Off && second[bus] != OptionalBusLine::Off;
+    };
+    const BusType type = BusDecodeSettings.protocol[bus].type;
+    return (type == BusType::Uart && both(BusUartParams.tx, BusUartParams.rx)) ||
+           (type == BusType::Spi && both(BusSpiParams.mosi, BusSpiParams.miso));
+}
+
+// A bus cannot leave the window, so its tag never becomes an arrow. It stands at the middle of the decode rows.
+void PaintBusMarker(TraceSource source) {
+    const bool second = source == TraceSource::Bus2;
+    const bool twoRows = HasTwoDecodeRows(second);
+    const TraceGeometry geometry = Ovl_GetTraceGeometry(source);
+    const auto paint = [source](const Strip& strip, int row, int first, int last) {
+        PaintTag(strip, source, TagForm::Right, std::clamp(row, first, last));
+    };
+    if (DisplayModeState == DisplayMode::Zoom) {
+        paint(OverviewStrip(), geometry.overviewRow + (twoRows ? 11 : -2), 16, 71);
+        paint(LowerStrip(), Ovl_PositionRow(source) + (!twoRows ? 15 : second ? 31 : 28), 13, 307);
+    } else if (!Ovl_HasOverview()) {
+        paint(SingleStrip(), geometry.row + (!twoRows ? -5 : second ? 9 : 8), 13, 387);
+    }
+}
+
+void PaintBusMarkers() {
+    if (Disp_IsSplitLayout()) return;
+    const TraceSource top = DisplaySettings.selectedTrace == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
+    for (const TraceSource bus : {top == TraceSource::Bus1 ? TraceSource::Bus2 : TraceSource::Bus1, top})
+        if (Ovl_IsSourceShown(bus)) PaintBusMarker(bus);
+}
+
+// Redrawing labels repaints the panels, which can ask for the strip again. So the digital labels are requested only
+// while there are any, and once more to remove the last ones.
+void PaintDigitalMarkers() {
+    static bool wereOn = false;
+    const bool on = La_AnyDigitalChannelOn();
+    if (on) La_DrawPositionMarkers();
+    const bool frequencyView = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
+    if ((std::exchange(wereOn, on) || on) && !frequencyView) OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
+}
+
+// From back to front. The buses and the analog views lie behind the traces unless they are being worked on.
+void PaintAllMarkers() {
+    const bool busOnTop = DisplaySettings.selectedTrace >= TraceSource::Bus1;
+    const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
+    if (!busOnTop) PaintBusMarkers();
+    if (!viewsOnTop && !IsXy()) Ovl_DrawAnalogViewMarkers();
+    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
+        if (source == TraceSource::Digital && !IsXy()) PaintDigitalMarkers();
+        if (Ovl_IsSourceShown(source)) Ovl_PaintSourceMarker(source);
+    }
+    if (busOnTop) PaintBusMarkers();
+    if (viewsOnTop && !IsXy() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();
+}
+
+}  // namespace
+
+bool Ovl_IsSourceShown(TraceSource source) {
+    if (IsChannel(source)) return ClampedAt(Channels, ChannelOf(source)).display != 0;
+    if (IsReference(source)) return RefShown(ReferenceOf(source));
+    if (source == TraceSource::Math) return MathSettings.shown != 0;
+    return source >= TraceSource::Bus1 && Bus_IsOn(source == TraceSource::Bus2);
+}
+
+void Ovl_ComposePositionStrips() {
+    if (Disp_IsFullSpectrum()) return;
+    const GrWindowInfo pixmap = GrGetWindowInfo(StripPixmap());
+    Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
+    PaintAllMarkers();
+    for (const auto& [window, origin] : ShownStrips()) {
+        GrMapWindow(window);
+        GrCopyArea(window, Gui_GcCopy, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,
+                   origin.y);
+    }
+}

@@ -1,0 +1,15 @@
+// The strips at the left of the waveform windows, where a tag points at the zero level of every source that is shown.
+// Ovl_DrawPositionMarkers composes them in a pixmap and copies them, so they change without flicker.
+#pragma once
+
+#include "scope/acq/source.h"
+
+// Where a window's row 0 lies in MarkerStripPixmap and QuadMarkerStripPixmap. All other windows start at (0, 0).
+inline constexpr int LowerStripRow = 104;   // the window under an overview
+inline constexpr int SecondStripRow = 264;  // the bottom windows of the split layouts
+inline constexpr int QuadStripWidth = 17;   // and so the column of the right windows
+
+// Whether a channel, a reference, math or a bus is switched on.
+bool Ovl_IsSourceShown(TraceSource source);
+
+void Ovl_ComposePositionStrips();

@@ -1,0 +1,76 @@
+#include "scope/display/overlay/refresh.h"
+
+#include <array>
+#include <utility>
+
+#include "scope/display/label_tags.h"
+#include "scope/display/overlay/level_markers.h"
+#include "scope/display/overlay/overlay.h"
+#include "scope/display/overlay/spectrum_marker.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/pending/apps.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+using enum OverlayRefresh;
+
+// A tag that moves uncovers whatever lay under it.
+template <void (*DrawTags)()>
+void RedrawLabels() {
+    App_DrawScriptInfoBar();
+    DrawTags();
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+}
+
+void RefreshSearchObjects() {
+    Ovl_Erase(OverlayId::SearchLevel);
+    Ovl_RefreshSearchMarks();
+}
+
+struct RefreshStep {
+    Flags<OverlayRefresh> requests;
+    void (*serve)();
+    Flags<OverlayRefresh> follows = {};  // steps further down that this one makes necessary
+};
+
+constexpr auto Steps = std::to_array<RefreshStep>({
+    {EdgeMarkers, Ovl_RefreshAllEdgeMarkers},
+    {TriggerLevel, Ovl_RefreshTriggerLevelMarker},
+    {SearchLevels, Ovl_RefreshSearchLevelLines},
+    {SearchMarks, Ovl_RefreshSearchMarks},
+    {SearchSwitched, RefreshSearchObjects, TriggerPosition},
+    {TriggerPosition | RefsHorizontal, Ovl_RefreshTriggerPositionMarker},
+    {PositionMarkers, Ovl_DrawPositionMarkers},
+    {DigitalLabels, RedrawLabels<Label_RefreshDigitalTags>},
+    {BusLabel, RedrawLabels<Label_DrawBusTag>},
+    {RefLabels, RedrawLabels<Label_DrawRefTags>},
+    {ChannelLabels, RedrawLabels<Label_DrawChannelTags>},
+    {AnalogViewLabels, RedrawLabels<Label_RefreshAnalogViewTags>},
+    {MathLabel, RedrawLabels<Label_DrawMathTag>},
+    {AppPlot, AppView_Replot, AppLayer0 | AppLayer1},
+    {AppLayer0, [] { AppView_DrawLayer(0); }},
+    {AppLayer1, [] { AppView_DrawLayer(1); }},
+    {AppCursors, AppView_RedrawCursors},
+    {SpectrumLevel, Ovl_DrawSpectrumLevelStrip},
+});
+
+// A rolling trace has no trigger markers. Rolling starts and ends with the timebase as well as with the run state.
+void FollowRollMode() {
+    static bool wasRolling = false;
+    const bool rolling = Hor_IsRolling();
+    if (std::exchange(wasRolling, rolling) != rolling) OverlayRefreshBits.raise(TriggerLevel | TriggerPosition);
+}
+
+}  // namespace
+
+void Ovl_ServiceDisplayRefresh() {
+    Ovl_ServiceLevelLines();
+    FollowRollMode();
+    if (!OverlayRefreshBits.any()) return;
+    for (const RefreshStep& step : Steps) {
+        if (!OverlayRefreshBits.take(step.requests)) continue;
+        step.serve();
+        OverlayRefreshBits.raise(step.follows);
+    }
+}

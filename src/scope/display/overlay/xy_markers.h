@@ -1,0 +1,8 @@
+// The markers on the top edge of the XY plot, which show the position of each pair's X source.
+#pragma once
+
+#include "scope/acq/source.h"
+
+// For CH1, CH3, REF1 and REF3. One that is switched off draws nothing.
+void Ovl_DrawXyAxisMarker(TraceSource source);
+void Ovl_EraseXyAxisMarker(TraceSource source);

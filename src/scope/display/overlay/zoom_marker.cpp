@@ -1,0 +1,89 @@
+#include "scope/display/overlay/zoom_marker.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/casts.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/overlay.h"
+#include "scope/display/overlay/pen.h"
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+constexpr int LongestTick = 5;
+
+std::mutex GeometryLock;  // the measurement thread reads the geometry for its gate
+ZoomMarkerGeometry Geometry;
+Footprint BracketFootprint;
+
+int ColumnOf(int point) { return static_cast<int>(static_cast<float>(point - 1) * 0.75f + 1); }
+
+int WidthOf(float ratio) { return SaturateCast<int>(ratio * WindowPoints); }
+
+// The green triangle on the top edge follows the bracket, so it is redrawn too.
+void Reshape(int centre, int width) {
+    const ZoomMarkerGeometry old = Ovl_QueryWaveArea();
+    Ovl_Erase(OverlayId::ZoomBracket);
+    Ovl_SetZoomMarkerGeometry(old.top, centre, width, old.height);
+    Ovl_RefreshTriggerPositionMarker();
+}
+
+}  // namespace
+
+ZoomMarkerGeometry MakeZoomMarkerGeometry(int top, int centre, int width, int height) {
+    centre = std::clamp(centre, -1000, 2000);
+    width = std::clamp(width, 4, WindowPoints);
+    const int left = centre - width / 2;
+    const int rightTick = std::min((width - 2) / 2, LongestTick);
+    return {.top = std::clamp(top, 1, 98),
+            .left = std::clamp(left, -997, 997),
+            .right = std::clamp(left + width - 1, 3, 2000),
+            .centre = centre,
+            .width = width,
+            .height = std::clamp(height, 1, 98),
+            .leftTick = std::min(width - 2 - rightTick, LongestTick),
+            .rightTick = rightTick};
+}
+
+ZoomMarkerGeometry Ovl_QueryWaveArea() {
+    const std::scoped_lock lock(GeometryLock);
+    return Geometry;
+}
+
+void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height) {
+    const std::scoped_lock lock(GeometryLock);
+    Geometry = MakeZoomMarkerGeometry(top, centre, width, height);
+}
+
+void Ovl_InitZoomMarker() {
+    constexpr ZoomMarkerGeometry Centred;
+    Ovl_SetZoomMarkerGeometry(Centred.top, Centred.centre, WidthOf(Cursor_GetZoomRatio(true)), Centred.height);
+}
+
+void Ovl_SetZoomRatioMarker(float ratio) {
+    if (ratio <= 1) Reshape(Ovl_QueryWaveArea().centre, WidthOf(ratio));
+}
+
+void Ovl_MoveZoomMarker(int centre) {
+    if (const ZoomMarkerGeometry old = Ovl_QueryWaveArea(); centre != old.centre) Reshape(centre, old.width);
+}
+
+void Ovl_RefreshZoomMarker() {
+    if (DisplayModeState == DisplayMode::Zoom) Ovl_DrawZoomMarker();
+}
+
+void Ovl_DrawZoomMarker() {
+    const ZoomMarkerGeometry bracket = Ovl_QueryWaveArea();
+    const int left = ColumnOf(bracket.left);
+    const int right = ColumnOf(bracket.right);
+    const Pen pen(OverviewWindow, &BracketFootprint);
+    for (const int column : {left, right}) pen.box({column, bracket.top, 1, bracket.height}, ZoomMarkerColour);
+    for (const int row : {bracket.top, bracket.top + bracket.height - 1}) {
+        pen.box({left + 1, row, bracket.leftTick, 1}, ZoomMarkerColour);
+        pen.box({right - bracket.rightTick, row, bracket.rightTick, 1}, ZoomMarkerColour);
+    }
+}
+
+void Ovl_EraseZoomMarker() { BracketFootprint.erase(); }
