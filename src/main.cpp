@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/core/startup.h"
+#include "scope/remote/lan_server.h"
 #include "sim/assembly.h"
 #include "sim/bench.h"
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
     platform::InstallBoard(board);
     if (!options.simScript.empty()) {
         if (const auto problem = sim::RunBenchScript(board, options.simScript)) platform::Fatal("%s", problem->c_str());
+    }
+    if (!Lan_ReserveSocket(options.listenAddress, options.scpiPort)) {
+        platform::Fatal("cannot listen at %s:%d: %s", options.listenAddress.c_str(), *options.scpiPort,
+                        std::strerror(errno));
     }
     if (!sim::StartBenchSocket(board)) platform::Fatal("cannot open the simulator socket: %s", std::strerror(errno));
 

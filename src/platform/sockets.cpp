@@ -81,15 +81,19 @@ std::optional<std::size_t> Stream::receive(std::span<char> bytes, PeerTime limit
     return count < 0 && ShouldRetry() ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
+std::optional<std::size_t> Stream::sendSome(std::string_view bytes, PeerTime limit) {
+    if (!Poll(descriptor_, POLLOUT, limit)) return 0;
+    ssize_t count = ::send(descriptor_.number(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (count < 0 && errno == ENOTSOCK) count = ::write(descriptor_.number(), bytes.data(), bytes.size());
+    if (count >= 0) return count;
+    return ShouldRetry() ? std::optional<std::size_t>(0) : std::nullopt;
+}
+
 bool Stream::send(std::string_view bytes, PeerTime stallLimit) {
     while (!bytes.empty()) {
-        ssize_t count = ::send(descriptor_.number(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (count < 0 && errno == ENOTSOCK) count = ::write(descriptor_.number(), bytes.data(), bytes.size());
-        if (count >= 0) {
-            bytes.remove_prefix(count);
-        } else if (!ShouldRetry() || !Poll(descriptor_, POLLOUT, stallLimit)) {
-            return false;
-        }
+        const std::size_t count = sendSome(bytes, stallLimit).value_or(0);
+        if (count == 0) return false;
+        bytes.remove_prefix(count);
     }
     return true;
 }

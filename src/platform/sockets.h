@@ -22,6 +22,8 @@ public:
 
     // The count received: 0 when `limit` passed first. Nothing when the peer is gone.
     std::optional<std::size_t> receive(std::span<char> bytes, PeerTime limit);
+    // The count that the peer took: 0 when `limit` passed first. Nothing when the peer is gone.
+    std::optional<std::size_t> sendSome(std::string_view bytes, PeerTime limit);
     // False when the peer is gone, or takes nothing for `stallLimit`.
     bool send(std::string_view bytes, PeerTime stallLimit);
     // The next line, without its line feed, for a peer that sends one and then waits for the answer. Nothing when the

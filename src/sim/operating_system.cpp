@@ -98,6 +98,12 @@ bool OperatingSystem::loadUsbFunction(platform::UsbFunction function, const plat
     return true;
 }
 
+std::optional<platform::Stream> OperatingSystem::openRemotePort(platform::RemotePort port) {
+    using enum platform::UsbFunction;
+    constexpr std::array FunctionOfPort{Serial, Tmc, None};
+    return usbFunction_ == FunctionOfPort[Index(port)] ? cables_[Index(port)].plugIn() : std::nullopt;
+}
+
 bool OperatingSystem::mountUsbStick() {
     const std::scoped_lock lock(lock_);
     stickMounted_ = stickPresent_;

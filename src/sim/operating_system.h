@@ -2,10 +2,12 @@
 // simulated board and its root folder. Bench commands: `usb`, `disk`, `network`.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
 #include "sim/board.h"
+#include "sim/cable.h"
 
 namespace sim {
 
@@ -21,6 +23,7 @@ public:
     bool setBootVariable(std::string_view name, std::string_view value) override;
     bool loadUsbFunction(platform::UsbFunction function, const platform::UsbIdentity& identity) override;
     platform::UsbFunction usbFunction() override { return usbFunction_; }
+    std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override;
     bool usbStickPresent() override { return stickPresent_; }
     bool mountUsbStick() override;
     void unmountUsbStick() override;
@@ -40,6 +43,7 @@ private:
     std::atomic<std::time_t> clockOffset_ = 0;  // from the PC's clock, in seconds
     std::atomic<platform::UsbFunction> usbFunction_ = platform::UsbFunction::None;
     std::atomic<bool> stickPresent_ = false;
+    std::array<Cable, 3> cables_{Cable("usb-serial"), Cable("usb-tmc"), Cable("gpib")};  // by RemotePort
 
     std::mutex lock_;  // for what follows
     bool stickMounted_ = false;

@@ -7,12 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sockets.h"
+
 namespace platform {
 
 inline constexpr std::string_view UsbMountPoint = "/mnt/usb";
 
 // What the USB device port presents to a host.
 enum class UsbFunction { None, Serial, Tmc, GadgetFs };
+
+// The byte streams of the rear USB port that carry remote commands.
+enum class RemotePort { UsbSerial, UsbTmc, Gpib };
 
 struct UsbIdentity {
     std::uint16_t vendorId = 0;
@@ -48,6 +53,8 @@ public:
     // Replaces whatever function the port had.
     virtual bool loadUsbFunction(UsbFunction function, const UsbIdentity& identity) = 0;
     virtual UsbFunction usbFunction() = 0;
+    // Nothing unless the port has that role: its function is loaded, or for the adapter none is.
+    virtual std::optional<Stream> openRemotePort(RemotePort port) = 0;
 
     // The stick appears at UsbMountPoint while it is plugged in and mounted.
     virtual bool usbStickPresent() = 0;

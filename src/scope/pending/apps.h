@@ -34,3 +34,5 @@ inline void App_DrawScriptInfoBar() {}
 inline void AppView_Replot() {}
 inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
+inline bool Dlog_HoldsRemoteControl() { return false; }
+inline bool Fra_IsSweepBusy() { return false; }

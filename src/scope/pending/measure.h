@@ -16,3 +16,4 @@ inline void Meas_RequestSummaryClose() {}
 inline bool Meas_IsStatisticsWindowShown() { return false; }
 inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}
 inline void Meas_RestoreMeasLists() {}
+inline void Disp_ClearSlotTitles() {}

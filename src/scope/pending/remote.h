@@ -1,13 +1,13 @@
 // Remote control: idle answers until they are built.
 #pragma once
 
+#include "scope/remote/command_queue.h"
+#include "scope/remote/identification.h"
+#include "scope/remote/lan_server.h"
+#include "scope/remote/usb_interfaces.h"
+
 inline void Rmt_Start() {}
-inline void Scpi_ServeQueue() {}
-inline void Lan_Start() {}
+inline void Lan_Start() { Rmt_UpdateIdentification(), Lan_StartSocketServer(); }
 inline void Rmt_ServiceIdnWorker() {}
-inline bool Rmt_StartUsbCdcThread() { return true; }
-inline bool Rmt_StartUsbTmcThread() { return true; }
-inline bool Rmt_StartUsbAcmThread() { return true; }
-inline void Rmt_StopUsbThreads() {}
 inline void Rmt_SetGpibAddress(int /*address*/) {}
 inline void Rmt_PollUsbDeviceState() {}

@@ -1,0 +1,95 @@
+#include "scope/remote/command_queue.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "base/text.h"
+#include "platform/threads.h"
+#include "scope/core/ui_thread.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/apps.h"
+#include "scope/remote/commands/command_table.h"
+
+namespace {
+
+struct RemoteQueueMessage {
+    RemoteInterface& remote;
+    platform::Semaphore completed;
+};
+
+std::mutex QueueLock;
+std::deque<RemoteQueueMessage*> Queue;
+
+// The UI thread's setting, published for the parsers.
+std::atomic<CommandFamily> PreferredFamily = CommandFamily::Native;
+
+RemoteQueueMessage* Rmt_TakeRequest() {
+    const std::scoped_lock lock(QueueLock);
+    if (Queue.empty()) return nullptr;
+    RemoteQueueMessage* message = Queue.front();
+    Queue.pop_front();
+    return message;
+}
+
+// A running data log or sweep lets through only queries and the command that stops it.
+bool PassesApplicationGate(const ScpiCommand& command) {
+    if (command.isQuery) return true;
+    if (Dlog_HoldsRemoteControl()) return command.def->id == DatalogStateCommand;
+    return !Fra_IsSweepBusy() || command.def->id == FraStopCommand;
+}
+
+void RunHandler(RemoteInterface& remote) {
+    const ScpiCommandDef& def = *remote.command.def;
+    if (def.guard) remote.error = def.guard(remote);
+    if (remote.error != ScpiError::None) return;
+    (remote.command.isQuery ? def.query : def.set)(remote);
+    if (remote.reply && Scpi_WantsReplyHeader(def.header)) {
+        remote.reply = Scpi_BuildReplyHeader(remote) + " " + ToUpper(*remote.reply);
+    }
+}
+
+void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
+    RemoteBusy = true;
+    if (PassesApplicationGate(remote.command)) RunHandler(remote);
+    if (!remote.command.isQuery) SettingsChanged = true;
+    RemoteBusy = false;
+    // A command shows no message box of its own, but a key that it pressed for the user does.
+    if (remote.command.def->id != KeyboardCodeCommand) PanelPaintFlags.clear(Panel::MessageBox);
+}
+
+}  // namespace
+
+CommandFamily Rmt_PreferredFamily() { return PreferredFamily; }
+
+void Rmt_RunCommand(RemoteInterface& remote) {
+    remote.error = ScpiError::None;
+    remote.reply.reset();
+    if (remote.command.def->immediate) {
+        RunHandler(remote);
+    } else {
+        RemoteQueueMessage message{remote};
+        {
+            const std::scoped_lock lock(QueueLock);
+            Queue.push_back(&message);
+        }
+        message.completed.wait();
+    }
+    remote.errors.push(remote.error);
+}
+
+void Scpi_ServeQueue() {
+    RemoteQueueMessage* message = RemoteOff ? nullptr : Rmt_TakeRequest();
+    if (message) Rmt_ExecuteQueuedCommand(message->remote);
+    PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
+    if (message) message->completed.post();
+}
+
+InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
+    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
+    ScpiError error = Scpi_CommandTree().findById(id, suffix, remote.command);
+    if (error == ScpiError::None) error = Scpi_BindParams(params, remote.command);
+    if (error != ScpiError::None) return {.error = error};
+    Rmt_RunCommand(remote);
+    return {remote.reply.value_or(""), remote.error};
+}

@@ -1,0 +1,25 @@
+// Carries parsed commands from the interfaces' threads to the UI thread, which runs one a turn.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "scope/remote/interface.h"
+#include "scope/remote/scpi/parser.h"
+
+// The family whose command wins a path that both claim. Any thread.
+CommandFamily Rmt_PreferredFamily();
+
+// On the interface's thread: has its parsed command run, waits for that, and queues the error, if any.
+void Rmt_RunCommand(RemoteInterface& remote);
+
+// On the UI thread, once a turn.
+void Scpi_ServeQueue();
+
+// Runs a command by its id, for a script and on the script's thread, and returns the reply: empty when there is none.
+// `suffix` goes to every keyword that takes one.
+struct InternalResult {
+    std::string reply;
+    ScpiError error = ScpiError::None;
+};
+InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params = {});

@@ -1,0 +1,76 @@
+#include "scope/remote/interface.h"
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/core/system_settings.h"
+
+namespace {
+
+const ScpiParam& ParamOf(const RemoteInterface& remote, int n) {
+    static const ScpiParam Absent;
+    return n < Scpi_GetParamCount(remote) ? remote.command.params[n] : Absent;
+}
+
+}  // namespace
+
+bool Scpi_IsQuery(const RemoteInterface& remote) { return remote.command.isQuery; }
+
+int Scpi_GetParamCount(const RemoteInterface& remote) { return static_cast<int>(remote.command.params.size()); }
+
+bool Scpi_IsChoiceParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).type == ScpiType::Choice; }
+
+int Scpi_GetIntParam(const RemoteInterface& remote, int n) { return SaturateCast<int>(ParamOf(remote, n).number); }
+
+double Scpi_GetRealParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).number; }
+
+bool Scpi_GetSwitchParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).number > 0; }
+
+std::string_view Scpi_GetStringParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).text; }
+
+int Scpi_GetSuffix(const RemoteInterface& remote, int n) {
+    return n < std::ssize(remote.command.suffixes) ? remote.command.suffixes[n] : NoSuffix;
+}
+
+void Scpi_SetError(RemoteInterface& remote, ScpiError error) { remote.error = error; }
+
+void Scpi_Reply(RemoteInterface& remote, std::string_view text) {
+    if (!remote.reply) remote.reply.emplace();
+    *remote.reply += text;
+}
+
+void Scpi_ReplyInteger(RemoteInterface& remote, std::int64_t value) { Scpi_Reply(remote, std::to_string(value)); }
+
+// Adding zero turns a negative zero into a plain one.
+void Scpi_ReplyReal(RemoteInterface& remote, double value) { Scpi_Reply(remote, Format("%.3E", value + 0.0)); }
+
+void Scpi_ReplyReadout(RemoteInterface& remote, std::string_view readout) {
+    Scpi_Reply(remote, Fmt_SiTextToExponent(readout));
+}
+
+void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes) {
+    const std::string length = std::to_string(bytes.size());
+    Scpi_Reply(remote, "#" + std::to_string(length.size()) + length);
+    Scpi_Reply(remote, bytes);
+}
+
+void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form) {
+    for (const ScpiParamDescriptor& param : remote.command.def->takes) {
+        const auto choice = std::ranges::find(param.choices, value, &ScpiChoice::value);
+        if (choice != param.choices.end()) return Scpi_Reply(remote, Scpi_Keyword(choice->keyword, form));
+    }
+    Scpi_SetError(remote, ScpiError::SettingsConflict);
+}
+
+bool Scpi_IsAlternativeSet() { return SystemSettings.commandSet != CommandSet::Native; }
+
+bool Scpi_WantsReplyHeader(ReplyHeader rule) {
+    if (rule == ReplyHeader::Never || !SystemSettings.responseHeader) return false;
+    return rule == ReplyHeader::WhenSwitchedOn || Scpi_IsAlternativeSet();
+}
+
+std::string Scpi_BuildReplyHeader(const RemoteInterface& remote) {
+    std::string header;
+    for (const std::string& keyword : remote.command.keywords) header += ":" + Scpi_Keyword(keyword, ReplyKeywordForm);
+    return header;
+}

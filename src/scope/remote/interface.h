@@ -1,0 +1,79 @@
+// What a command handler works with: the interface that the command came over, its parameters, reply and error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scope/remote/scpi/command.h"
+#include "scope/remote/scpi/keyword.h"
+
+enum class InterfaceId : std::uint8_t {
+    Gpib = 3,
+    UsbSerial = 4,
+    UsbTmc = 5,
+    WebBridge = 8,  // neither this nor the next has a transport
+    Vxi11 = 9,
+    Socket = 10,
+    Internal = 11,  // scripts
+};
+
+// One for each client. Its own thread uses it, except while it waits for the UI thread to run the command.
+struct RemoteInterface {
+    InterfaceId id;
+    ScpiCommand command;
+    ScpiError error = ScpiError::None;  // of the command being run
+    ScpiErrorQueue errors;
+    // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
+    // UI thread.
+    std::optional<std::string> reply;
+};
+
+// The parser has checked count and types against the command's row. A parameter that was left out reads as 0 or empty.
+bool Scpi_IsQuery(const RemoteInterface& remote);
+int Scpi_GetParamCount(const RemoteInterface& remote);
+bool Scpi_IsChoiceParam(const RemoteInterface& remote, int n = 0);
+int Scpi_GetIntParam(const RemoteInterface& remote, int n = 0);
+double Scpi_GetRealParam(const RemoteInterface& remote, int n = 0);
+bool Scpi_GetSwitchParam(const RemoteInterface& remote, int n = 0);
+std::string_view Scpi_GetStringParam(const RemoteInterface& remote, int n = 0);
+
+template <class Value = int>
+Value Scpi_GetChoiceParam(const RemoteInterface& remote, int n = 0) {
+    return static_cast<Value>(Scpi_GetIntParam(remote, n));
+}
+
+// The n-th numeric suffix of the header, as it was written; NoSuffix when it was left out.
+int Scpi_GetSuffix(const RemoteInterface& remote, int n = 0);
+
+// Enters the queue when the command completes; a later call replaces an earlier one.
+void Scpi_SetError(RemoteInterface& remote, ScpiError error);
+
+// Adds to the reply. The engine adds the header that the row asks for, the ";" and the line end.
+void Scpi_Reply(RemoteInterface& remote, std::string_view text);
+void Scpi_ReplyInteger(RemoteInterface& remote, std::int64_t value);
+// "5.000E-01"
+void Scpi_ReplyReal(RemoteInterface& remote, double value);
+// A readout such as "500mV", in the same form.
+void Scpi_ReplyReadout(RemoteInterface& remote, std::string_view readout);
+// A definite-length block.
+void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes);
+
+// The first keyword of the command's own choices that has this value, in capitals.
+void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form);
+template <class Value>
+void Scpi_ReplyChoice(RemoteInterface& remote, Value value, KeywordForm form = KeywordForm::Long) {
+    Scpi_ReplyChoiceValue(remote, static_cast<int>(value), form);
+}
+
+// VERBose: the form of the keywords in reply headers and in the choice replies of the alternative commands.
+inline KeywordForm ReplyKeywordForm = KeywordForm::Long;
+
+// HEADer in the native command set: memory transfers start with their keyed header.
+inline bool WaveformHeaderFlag = true;
+
+bool Scpi_IsAlternativeSet();
+bool Scpi_WantsReplyHeader(ReplyHeader rule);
+// The command's path, in capitals: ":ACQUIRE:NUMAVG".
+std::string Scpi_BuildReplyHeader(const RemoteInterface& remote);

@@ -1,0 +1,57 @@
+// The standard SCPI errors that the instrument reports, and the queue in which an interface keeps them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// The values are the standard's codes.
+enum class ScpiError : std::int16_t {
+    None = 0,
+    Command = -100,
+    InvalidCharacter = -101,
+    Syntax = -102,
+    InvalidSeparator = -103,
+    DataType = -104,
+    ParameterNotAllowed = -108,
+    MissingParameter = -109,
+    MnemonicTooLong = -112,
+    UndefinedHeader = -113,
+    SuffixOutOfRange = -114,
+    NumericData = -120,
+    InvalidString = -151,
+    InvalidBlock = -161,
+    Execution = -200,
+    CommandProtected = -203,
+    Parameter = -220,
+    SettingsConflict = -221,
+    DataOutOfRange = -222,
+    TooMuchData = -223,
+    IllegalParameterValue = -224,
+    OutOfMemory = -225,
+    DataCorruptOrStale = -230,
+    Hardware = -240,
+    HardwareMissing = -241,
+    MassStorage = -250,
+    MediaFull = -254,
+    FileNameNotFound = -256,
+    FileName = -257,
+    DeviceSpecific = -300,
+    CalibrationFailed = -340,
+    QueueOverflow = -350,
+    InputBufferOverrun = -363,
+};
+
+// As SYSTem:ERRor? replies it: -221, "Settings conflict"
+std::string Scpi_ErrorText(ScpiError error);
+
+// Oldest first. When it is full, the newest entry becomes "Queue overflow".
+class ScpiErrorQueue {
+public:
+    void push(ScpiError error);
+    ScpiError pop();
+    void clear() { errors_.clear(); }
+
+private:
+    std::deque<ScpiError> errors_;
+};

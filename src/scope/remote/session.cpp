@@ -1,0 +1,111 @@
+#include "scope/remote/session.h"
+
+#include <array>
+
+#include "platform/clock.h"
+#include "scope/remote/command_queue.h"
+#include "scope/remote/commands/command_table.h"
+#include "scope/remote/scpi/message_reader.h"
+
+namespace {
+
+constexpr platform::PeerTime PollInterval = 100ms;
+constexpr platform::PeerTime UnfinishedBlockLimit = 5s;
+constexpr platform::PeerTime StallLimit = 60s;
+constexpr std::size_t LongestHeldReply = 64 * 1024;
+
+class Session {
+public:
+    Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing)
+        : stream_(stream), remote_{id}, keepServing_(keepServing) {}
+
+    void run();
+
+private:
+    enum class Sent { All, Cleared, ClientLost };
+
+    std::optional<ScpiMessage> nextMessage();
+    bool serve(const ScpiMessage& message);
+    Sent send(std::string_view bytes);
+    bool receive(platform::PeerTime limit);
+    bool Rmt_CheckDeviceClear();
+
+    platform::Stream& stream_;
+    RemoteInterface remote_;
+    const std::function<bool()>& keepServing_;
+    ScpiMessageReader reader_;
+    std::string received_;
+};
+
+void Session::run() {
+    while (const auto message = nextMessage()) {
+        if (!serve(*message)) return;
+    }
+}
+
+bool Session::receive(platform::PeerTime limit) {
+    std::array<char, 4096> chunk;
+    const auto count = stream_.receive(chunk, limit);
+    received_.append(chunk.data(), count.value_or(0));
+    return count.has_value();
+}
+
+std::optional<ScpiMessage> Session::nextMessage() {
+    for (platform::PeerTime silence{}; keepServing_();) {
+        std::string_view bytes = received_;
+        auto message = silence < UnfinishedBlockLimit ? reader_.read(bytes) : reader_.abandonBlock();
+        received_.erase(0, received_.size() - bytes.size());
+        if (message) return message;
+        if (!receive(PollInterval)) break;
+        silence = received_.empty() ? silence + PollInterval : 0ms;
+    }
+    return std::nullopt;
+}
+
+// The replies of one message form one line. Short ones leave together, since some clients read only once.
+bool Session::serve(const ScpiMessage& message) {
+    remote_.errors.push(message.error);
+    ScpiParser parser(Scpi_CommandTree(), message.text);
+    std::string line;
+    bool answered = false;
+    while (!parser.atEnd()) {
+        if (const ScpiError error = parser.next(Rmt_PreferredFamily(), remote_.command); error != ScpiError::None) {
+            remote_.errors.push(error);
+            break;
+        }
+        Rmt_RunCommand(remote_);
+        if (!remote_.reply) continue;
+        if (std::exchange(answered, true)) line += ';';
+        line += *std::exchange(remote_.reply, std::nullopt);
+        if (line.size() < LongestHeldReply) continue;
+        if (const Sent sent = send(line); sent != Sent::All) return sent == Sent::Cleared;
+        line.clear();
+    }
+    return !answered || send(line + '\n') != Sent::ClientLost;
+}
+
+Session::Sent Session::send(std::string_view bytes) {
+    for (platform::PeerTime stalled{}; stalled < StallLimit;) {
+        if (SerialOutputDelay && remote_.id == InterfaceId::UsbSerial) platform::Sleep(2ms);
+        const auto count = stream_.sendSome(bytes, PollInterval);
+        if (!count) break;
+        bytes.remove_prefix(*count);
+        if (bytes.empty()) return Sent::All;
+        if (Rmt_CheckDeviceClear()) return Sent::Cleared;
+        if (!keepServing_()) break;
+        stalled = *count == 0 ? stalled + PollInterval : 0ms;
+    }
+    return Sent::ClientLost;
+}
+
+// While a long reply goes out, a device clear counts only as the next byte: further on it could be part of a block.
+bool Session::Rmt_CheckDeviceClear() {
+    if (received_.empty()) receive(0ms);
+    return received_.starts_with(DeviceClearByte);
+}
+
+}  // namespace
+
+void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing) {
+    Session(stream, id, keepServing).run();
+}

@@ -1,0 +1,10 @@
+// The command threads of the rear USB port: serial function, USB-TMC function and GPIB adapter. UI thread only.
+#pragma once
+
+// False when the port is not there.
+bool Rmt_StartUsbCdcThread();
+bool Rmt_StartUsbTmcThread();
+bool Rmt_StartUsbAcmThread();
+
+// The port has one role at a time, so this ends whichever of the three runs.
+void Rmt_StopUsbThreads();

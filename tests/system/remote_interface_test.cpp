@@ -1,0 +1,76 @@
+// The transports of remote control, with well and badly behaved clients.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "system/instrument.h"
+#include "system/process.h"
+
+namespace {
+
+using testing::StartsWith;
+
+TEST(RemoteInterface, BadInputGetsItsErrorAndTheNextCommandWorks) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    const std::pair<std::string, int> cases[] = {
+        {"NOSUCH:COMMand", -113},
+        {"SYST:LOCK sideways", -224},
+        {"KEYB:COD one", -104},
+        {"SYST:LOCK", -109},
+        {"*RST 1", -108},
+        {"QRcode \"open", -151},
+        {"QRcode " + std::string(100, 'x'), -222},
+        {std::string(1 << 20, 'A'), -363},
+        {"QRcode #9999999999", -223},
+    };
+    for (const auto& [line, error] : cases) EXPECT_EQ(client.errorOf(line), error) << line.substr(0, 40);
+
+    std::mt19937 random(1);
+    std::string noise(100'000, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    client.write(noise);
+    EXPECT_EQ(client.query("*CLS;*OPC?;:SYST:VERS?;ERR?"), "1;1992.0;+0, \"No error.\"");
+}
+
+TEST(RemoteInterface, FiveClientsKeepTheirOwnErrorsAndASixthIsRefused) {
+    Instrument scope;
+    std::vector<ScpiClient> clients;
+    for (int i = 0; i < 5; ++i) {
+        clients.emplace_back(scope.scpiPort());
+        ASSERT_THAT(clients.back().query("*IDN?"), StartsWith("Ostrivel,"));
+    }
+    EXPECT_THROW(ScpiClient(scope.scpiPort()).query("*IDN?"), std::runtime_error);
+
+    clients[0].write("NOSUCH");
+    EXPECT_EQ(clients[0].query("*OPC?"), "1");
+    EXPECT_THAT(clients[1].query("SYST:ERR?"), StartsWith("+0"));
+    EXPECT_THAT(clients[0].query("SYST:ERR?"), StartsWith("-113"));
+
+    clients.pop_back();
+    const std::vector<std::string> lxi{"lxi",  "scpi", "-r", "-a", "127.0.0.1", "-p", std::to_string(scope.scpiPort()),
+                                       "*IDN?"};
+    EXPECT_TRUE(Eventually([&] { return RunProgram(lxi).output.starts_with("Ostrivel,"); }));
+}
+
+TEST(RemoteInterface, TheUsbSerialPortAnswers) {
+    Instrument scope;
+    platform::Stream port(platform::Descriptor(::open(scope.path("/ports/usb-serial").c_str(), O_RDWR | O_NOCTTY)));
+    ASSERT_TRUE(port.send("half a line\x03SYST:VERS?\n", 30s));
+    EXPECT_EQ(port.receiveLine(30s, 100), "1992.0");
+}
+
+TEST(RemoteInterface, TheLockHoldsBackKeysButNotCommands) {
+    Instrument scope;
+    const auto isStopped = [&] { return scope.sim("leds").find('7') != std::string::npos; };
+    scope.scpi().set("SYST:LOCK ON;:STOP;STOP");
+    EXPECT_TRUE(isStopped());
+    scope.press("runstop clearmenu");
+    scope.scpi().set("SYST:LOCK OFF");
+    EXPECT_TRUE(isStopped());
+    scope.press("runstop");
+    EXPECT_TRUE(Eventually([&] { return !isStopped(); }));
+}
+
+}  // namespace

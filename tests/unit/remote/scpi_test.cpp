@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/remote/commands/command_table.h"
+#include "scope/remote/scpi/message_reader.h"
+#include "scope/remote/scpi/parser.h"
+
+namespace {
+
+const ScpiCommandTree& SmallTree() {
+    static ScpiCommandTree tree;
+    if (!tree.commands().empty()) return tree;
+    const auto add = [](int id, const char* path, std::vector<ScpiParamDescriptor> takes, CommandFamily family = {}) {
+        tree.add({.path = path, .id = id, .family = family, .takes = takes, .set = DoNothing, .query = DoNothing});
+    };
+    add(1, "*RST", {});
+    add(2, "CHANnel<1-4>:POSition", {RealParam});
+    add(3, "CHannel<1-4>:POSition", {RealParam}, CommandFamily::Alternative);
+    add(4, "CHANnel<1-4>:COUPling", {ChoiceParam({{"AC", 1}, {"GROund", 5}})});
+    add(5, "ACQuire[<1-4>]", {});
+    add(6, "ACQuire[<1-4>]:AVERage", {IntegerParam, OptionalParam(SwitchParam)});
+    add(7, "LABel|NAMe", {TextParam});
+    add(8, "DATa", {BlockParam});
+    add(9, "MEASurement", {});
+    add(10, "MEASuring", {});
+    return tree;
+}
+
+// Each command as id, "?", [suffixes] and parameters; an error as its code.
+std::string Parse(std::string_view message, CommandFamily preferred = CommandFamily::Native) {
+    std::string result;
+    for (ScpiParser parser(SmallTree(), message); !parser.atEnd();) {
+        ScpiCommand command;
+        const ScpiError error = parser.next(preferred, command);
+        if (!result.empty()) result += ";";
+        if (error != ScpiError::None) return result + std::to_string(Index(error));
+        result += std::to_string(command.def->id) + (command.isQuery ? "?" : "");
+        for (const int suffix : command.suffixes) result += Format("[%d]", suffix);
+        for (const ScpiParam& param : command.params)
+            result += " " + (param.text.empty() ? Format("%g", param.number) : param.text);
+    }
+    return result;
+}
+
+TEST(ScpiParser, Messages) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"chan2:pos -1.5e-1", "2[2] -0.15"},
+        {":CHANNEL2:POSITION?\r", "2?[2]"},
+        {"CH2:POS 1", "3[2] 1"},
+        {"CHAN3:POS 1;COUP gro;*RST;coup?;:ACQ?", "2[3] 1;4[3] 5;1;4?[3];5?[-1]"},
+        {"ACQ2:AVERA 15.6 , on", "6[2] 16 1"},
+        {"LAB \"a;\"\"b\"\"\";NAME Disk:/a b.SET", "7 a;\"b\";7 Disk:/a b.SET"},
+        {"DATA #14a;,b;*RST", "8 a;,b;1"},
+        {"MEASURE", "9"},
+        {"MEASUR", "-113"},
+        {"CHAN1:POS 1;LAB x;*RST", "2[1] 1;-113"},
+        {"CHAN5:POS?", "-114"},
+        {"CHAN:POS?", "-114"},
+        {"CHAN99999999999999:POS?", "-114"},
+        {"CHAN1:POS", "-109"},
+        {"CHAN1:POS 1,", "-109"},
+        {"CHAN1:POS 1,2", "-108"},
+        {"CHAN1:POS? 1", "-108"},
+        {"CHAN1:POS high", "-104"},
+        {"CHAN1:POS \"1\"", "-104"},
+        {"CHAN1:POS 1e999", "-120"},
+        {"CHAN1:COUP DC", "-224"},
+        {"LAB \"open", "-151"},
+        {"LAB \"a\" b", "-103"},
+        {"DATA #15abc", "-161"},
+        {"CHAN1::POS", "-102"},
+        {"\x80\xff", "-101"},
+    };
+    for (const auto& [message, parsed] : cases) EXPECT_EQ(Parse(message), parsed) << message;
+    EXPECT_EQ(Parse("CHANNEL1:POS?;:CHAN1:POS?", CommandFamily::Alternative), "3?[1];2?[1]");
+}
+
+TEST(ScpiMessageReader, CutsMessagesHoweverTheBytesArrive) {
+    const std::string stream =
+        "A #13\n\n\x03;B\nC \"x #15\nlost\x03"
+        "D\nE #9999999999 \nF " +
+        std::string(1 << 20, 'x') + "\nG\n";
+    for (const std::size_t piece : {1, 7, 1 << 22}) {
+        ScpiMessageReader reader;
+        std::vector<std::string> messages;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            std::string_view bytes = std::string_view(stream).substr(at, piece);
+            while (const auto message = reader.read(bytes)) {
+                messages.push_back(message->error == ScpiError::None ? message->text
+                                                                     : std::to_string(Index(message->error)));
+            }
+        }
+        EXPECT_EQ(messages, (std::vector<std::string>{"A #13\n\n\x03;B", "C \"x #15", "D", "-223", "-363", "G"}));
+    }
+}
+
+TEST(ScpiErrorQueue, KeepsTheOldestAndMarksAnOverflow) {
+    ScpiErrorQueue queue;
+    queue.push(ScpiError::SettingsConflict);
+    for (int i = 0; i < 20; ++i) queue.push(ScpiError::Syntax);
+    EXPECT_EQ(Scpi_ErrorText(queue.pop()), "-221, \"Settings conflict\"");
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(queue.pop(), ScpiError::Syntax);
+    EXPECT_EQ(queue.pop(), ScpiError::QueueOverflow);
+    EXPECT_EQ(Scpi_ErrorText(queue.pop()), "+0, \"No error.\"");
+}
+
+// Two rows of one family that claim the same path would hide each other.
+TEST(CommandTable, EveryPathLeadsToItsOwnRow) {
+    for (const ScpiCommandDef& row : Scpi_CommandTree().commands()) {
+        for (const std::string_view path : Split(row.path, '|')) {
+            std::vector<std::string> words;
+            for (const std::string_view pattern : Split(path, ':')) {
+                const auto open = pattern.find('<');
+                const auto lowest =
+                    open == pattern.npos ? "" : pattern.substr(open + 1, pattern.find('-', open) - open - 1);
+                words.push_back(ToUpper(pattern.substr(0, pattern.find_first_of("[<"))) + std::string(lowest));
+            }
+            ScpiCommand command{.isQuery = !row.set};
+            EXPECT_EQ(Scpi_CommandTree().find(words, row.family, command), ScpiError::None) << path;
+            EXPECT_EQ(command.def, &row) << path;
+        }
+    }
+}
+
+}  // namespace
