@@ -1,0 +1,99 @@
+#include "scope/hw/backup.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <numeric>
+#include <random>
+
+#include "base/byte_order.h"
+#include "platform/board/nodes.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/storage/setup_image.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+struct FramChip : platform::Device {
+    std::array<std::uint8_t, platform::FramSize> bytes{};
+
+    long read(std::span<std::uint8_t> into, std::uint32_t position) override {
+        return std::copy_n(&bytes[position], into.size(), into.begin()) - into.begin();
+    }
+    long write(std::span<const std::uint8_t> from, std::uint32_t position) override {
+        std::ranges::copy(from, &bytes[position]);
+        return std::ssize(from);
+    }
+};
+
+constexpr int SavedScale = 3;
+constexpr int LaterScale = 5;
+constexpr int DefaultScale = 7;
+
+// Starts with a backup of a stopped instrument in the FRAM, and other settings in force.
+class Backup : public testing::Test {
+protected:
+    Backup() {
+        platform::MakeFolders("/home/dso");
+        board.attach(platform::FramDevice, fram);
+        platform::InstallBoard(board);
+        Setup_UnpackDefaults();
+        Channels[1].scaleIndex = SavedScale;
+        RunState = RunMode::Stopped;
+        BackupStatus();
+        Channels[1].scaleIndex = LaterScale;
+        RunState = RunMode::Running;
+    }
+    ~Backup() override { Setup_UnpackDefaults(); }
+
+    int restoredScale() {
+        Hw_RestoreBackupStatus();
+        return Channels[1].scaleIndex;
+    }
+
+    TemporaryRoot root;
+    FramChip fram;
+    sim::Board board{4};
+};
+
+TEST_F(Backup, IsTheCompressedImageBehindLengthAndTag) {
+    EXPECT_EQ(fram.bytes[2], 0x01);
+    EXPECT_EQ(fram.bytes[3], 0x4B);
+    SetupImage image{};
+    uLongf size = image.size();
+    ASSERT_EQ(uncompress(image.data(), &size, &fram.bytes[4], LoadLittleEndian<std::uint16_t>(fram.bytes)), Z_OK);
+    EXPECT_EQ(size, 13'268u);
+    EXPECT_EQ(LoadBigEndian<std::uint32_t>(image), std::accumulate(image.begin() + 8, image.end() - 8, 0u));
+
+    EXPECT_EQ(restoredScale(), SavedScale);
+    EXPECT_TRUE(Hor_IsStopped());
+}
+
+TEST_F(Backup, AWrongTagLengthOrStreamRestoresNothing) {
+    for (const std::size_t offset : {1, 3, 100}) {
+        fram.bytes[offset] ^= 0xF0;
+        EXPECT_EQ(restoredScale(), LaterScale) << "damaged at " << offset;
+        fram.bytes[offset] ^= 0xF0;
+    }
+}
+
+TEST_F(Backup, OneThatDoesNotFitLeavesThePreviousOne) {
+    std::mt19937 random(3);
+    for (const SetupBlock& block : Setup_Blocks())
+        for (std::uint8_t& byte : block.live) byte = random() % 256;
+    BackupStatus();
+    EXPECT_EQ(restoredScale(), SavedScale);
+}
+
+TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
+    ASSERT_TRUE(ReLoadDefaultSetup());
+    EXPECT_EQ(restoredScale(), DefaultScale);
+    EXPECT_TRUE(Hor_IsRunning());
+
+    const auto copy = platform::ReadFile("/home/dso/bad_default");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->at(SetupHeaderSize + sizeof(ChannelSettings) + offsetof(ChannelSettings, scaleIndex)), SavedScale);
+}
+
+}  // namespace
