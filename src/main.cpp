@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/core/startup.h"
+#include "scope/core/ui_thread.h"
 #include "scope/remote/lan_server.h"
 #include "sim/assembly.h"
 #include "sim/bench.h"
@@ -38,8 +39,10 @@ void PrepareRoot(const std::string& folder) {
         platform::Fatal("cannot write in %s: %s", folder.c_str(), std::strerror(errno));
 }
 
-// An instrument has no shut-down: its threads stop where they are, and what it stores is safe against that.
+// Apart from the last change of a setting there is no shut-down: the threads stop where they are, and what the
+// instrument stores is safe against that.
 [[noreturn]] void SwitchOff() {
+    Sys_SaveBeforePowerOff();
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
 }

@@ -9,7 +9,7 @@ inline std::string CounterText = "<20Hz";
 enum class CounterRead {
     WithText,   // stores TrigFrequency and CounterText
     ValueOnly,  // stores TrigFrequency
-    Fast,       // the counter's other gate; stores nothing
+    Fast,       // from a single period; stores nothing
 };
 
 float Hor_ReadFrequencyCounter(CounterRead kind);

@@ -1,9 +1,6 @@
 // The actions behind RUN/STOP, TIME/DIV, ZOOM and HARDCOPY, shared by the keys, the menus and the remote commands.
 #pragma once
 
-// In a split layout whose selected window shows no channel: says so and returns true.
-bool Key_RefuseEmptyWindow();
-
 // +1 goes to the next faster timebase. Honours the limit of segmented memory.
 void Key_TimebaseKnob(int steps);
 

@@ -1,6 +1,8 @@
 // The project notes: six short texts, typed on a USB keyboard and saved beside every hardcopy. UI thread only.
 #pragma once
 
+#include <string_view>
+
 inline bool NotesEditorOpenFlag = false;
 
 void Key_NotesOpen();
@@ -26,5 +28,5 @@ void Key_NotesService();
 void Key_NotesShowOnTraces();
 void Key_NotesHideFromTraces();
 
-// Writes the notes beside the image that was just saved.
-void Key_NotesWriteFile();
+// Writes the notes as a text file beside a saved image; nothing for an empty path.
+void Key_NotesWriteFile(std::string_view imagePath);

@@ -40,7 +40,7 @@ inline FlagWord<DataState> Acq_FetchedDataState;
 // True from the hand-over until BusThread has done its run.
 inline std::atomic<bool> DecodePending{true};
 
-// Any thread. True when the search cannot run as it is set up and was cleared at once instead.
+// Any thread. True when the search cannot run as it is set up; the next UI turn then says so and clears its results.
 bool Sys_RequestSearchUpdate(SearchUpdate kind);
 
 // Recomputes DriveModeLongRecord and the flags that go with it.

@@ -7,8 +7,5 @@
 // when keys and commands are taken.
 void Sys_Run(void (*onReady)());
 
-// Saves the settings that changed since the last auto-save. For the power switch; any thread but the UI thread.
-void Sys_SaveBeforePowerOff();
-
 // Kernel release and build, for the system information window.
 inline std::string KernelVersionText;

@@ -20,3 +20,6 @@ inline std::atomic<bool> RemoteBusy{false};
 
 // Counts down the delays of the UI thread's periodic jobs. The main loop calls it every 10 ms.
 void Sys_TickUiCountdowns();
+
+// For the power switch: has the UI thread save what changed since the last auto-save, unless it is stuck in long work.
+void Sys_SaveBeforePowerOff();

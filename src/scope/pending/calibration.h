@@ -20,3 +20,4 @@ inline void Cal_TcSaveWarmTemp() {}
 inline void Cal_TcService() {}
 inline void Cal_TcMenuGuard() {}
 inline void Cal_TogglePassFailLine() {}
+inline void Cal_TcSetReference() {}

@@ -13,7 +13,6 @@ inline void Cursor_RescaleForZoom(int /*oldIndex*/, int /*newIndex*/) {}
 inline void Cursor_InitLines() {}
 inline void Cursor_SelectActiveSet() {}
 inline void Cursor_CycleMode() {}
-inline void Cursor_RequestPlacement() {}
 inline void Cursor_MoveSelected(int /*points*/) {}
 inline void Cursor_CheckLimits() {}
 inline bool Cursor_HasRequest() { return false; }

@@ -27,3 +27,4 @@ inline void La_AllDigitalOff() {}
 inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
 inline bool Ovl_IsAnalogViewMenuActive() { return false; }
+inline void La_ApplyModuleAtStart() {}

@@ -6,8 +6,6 @@
 #include "scope/remote/lan_server.h"
 #include "scope/remote/usb_interfaces.h"
 
-inline void Rmt_Start() {}
 inline void Lan_Start() { Rmt_UpdateIdentification(), Lan_StartSocketServer(); }
-inline void Rmt_ServiceIdnWorker() {}
 inline void Rmt_SetGpibAddress(int /*address*/) {}
 inline void Rmt_PollUsbDeviceState() {}

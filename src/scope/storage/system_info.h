@@ -55,8 +55,8 @@ enum class FunctionModule : std::uint8_t {
     GpibAdapter = 24,
     CompanionLink = 29,
     AdvancedMath = 34,
-    FftFullView = 38,
-    FftSplitView = 41,
+    FftSplitView = 38,
+    FftFullView = 41,
     WideAutoset = 42,  // searches lower scales and frequencies
     DefaultMeasurements = 43,
     FineScaleKey = 49,

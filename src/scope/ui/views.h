@@ -11,6 +11,10 @@ void Menu_LeaveSpectrumView();
 void Menu_ZoomKey();  // enters or leaves zoom; in zoom under another menu it opens the zoom menu
 void Menu_RefreshAfterLayoutChange();
 
+// The halves of entering zoom and the spectrum view that applying a whole setup needs too. No menu is opened.
+void Menu_ZoomOn();
+void Menu_PrepareSpectrumSettings();
+
 // Lays the screen out for the current view. Serves the layout request of the UI turn.
 void Menu_ApplyViewLayout();
 

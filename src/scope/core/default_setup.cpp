@@ -1,0 +1,185 @@
+#include "scope/core/default_setup.h"
+
+#include "scope/acq/engine.h"
+#include "scope/acq/requests.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/apps/limit_test_settings.h"
+#include "scope/awg/awg_settings.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/core/model.h"
+#include "scope/core/reapply.h"
+#include "scope/core/search_request.h"
+#include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/display/ref_substitution.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/math/math_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/files.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/options.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/search/search_results.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup_image.h"
+#include "scope/storage/system_info.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/menu.h"
+#include "scope/vertical/filter.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+constexpr int ExternalProbeInput = MaxChannels;
+
+// A remote client that resets the instrument must not lose its connection or its dialect.
+SystemSettingsRecord DefaultSystemSettings(const SystemSettingsRecord& old) {
+    const auto portOrDefault = [](std::uint16_t port) { return port != 0 ? port : DefaultSocketPort; };
+    const bool knownCommandSet = old.commandSet >= CommandSet::Native && old.commandSet <= CommandSet::Alternative2;
+    return {.usbPortMode = old.usbPortMode,
+            .usbDeviceClass = old.usbDeviceClass,
+            .language = old.language,
+            .autosetDisabled = old.autosetDisabled,
+            .reservedOptions = static_cast<std::uint8_t>(old.reservedOptions & 1),
+            .reservedKept = old.reservedKept,
+            .commandSet = knownCommandSet ? old.commandSet : CommandSet::Native,
+            .responseHeader = old.responseHeader,
+            .socketServerOn = old.socketServerOn,
+            .socketPort = portOrDefault(old.socketPort),
+            .socketPortEdit = portOrDefault(old.socketPortEdit),
+            .statusBarOptions = StatusBarDate};
+}
+
+void LoadBlocksKeepingInterfaces() {
+    const auto kept = std::tuple(DefaultSystemSettings(SystemSettings), GpibSettings, SerialSettings, BeeperSettings);
+    const AwgSettingsRecord generator = AwgSettingsBlock;
+    Setup_LoadDefaultBlocks();
+    std::tie(SystemSettings, GpibSettings, SerialSettings, BeeperSettings) = kept;
+    if (generator.outputs[0].presetAlone) AwgSettingsBlock = generator;
+}
+
+// Each split window triggers on its own channel. On the four-channel model the count runs on into the record behind
+// them, as it does in the setups that other instruments have stored.
+void NumberTriggerRecords() {
+    for (int channel = 0; channel < MaxChannels && channel <= Sys_AnalogChannelCount; ++channel) {
+        TriggerChannelRecords[channel].source = TriggerSourceOf(channel);
+    }
+    if (Sys_IsFourChannelModel()) TriggerFirstStage.source = TriggerSource::Ext;
+}
+
+FftViewLayout DefaultFftViewLayout() {
+    if (InstalledModules[FunctionModule::FftSplitView]) return FftViewLayout::Split;
+    return InstalledModules[FunctionModule::FftFullView] ? FftViewLayout::FullScreen : FftViewLayout::Unset;
+}
+
+void SwitchOnStandardMeasurements() {
+    struct Standard {
+        MeasItemId item;
+        MeasItemGroup group;
+        std::uint8_t indexInGroup;
+    };
+    constexpr std::array<Standard, 4> Standards{{
+        {MeasItemId::PeakToPeak, MeasItemGroup::Amplitude, 0},
+        {MeasItemId::Frequency, MeasItemGroup::Time, 0},
+        {MeasItemId::CycleMean, MeasItemGroup::Amplitude, 7},
+        {MeasItemId::Period, MeasItemGroup::Time, 1},
+    }};
+    for (std::size_t slot = 0; slot < Standards.size(); ++slot) {
+        MeasListEntry& entry = MeasSlotSettings.list.entries[slot];
+        entry.item = Standards[slot].item;
+        entry.group = Standards[slot].group;
+        entry.itemIndex = Standards[slot].indexInGroup;
+        entry.slot = static_cast<std::int32_t>(slot);
+        Menu_SetMeasurementItem(true, entry);
+    }
+}
+
+void Sys_DefaultSetupRefresh() {
+    PanelEraseFlags.raise(Panel::SegmentCounter | Panel::SearchResult | Panel::MessageBox);
+    PanelPaintFlags.clear(Panel::SegmentCounter);
+    App_ResetState();
+}
+
+void Sys_DefaultSetupCloseMenus() {
+    Menu_CancelRequests();
+    Menu_CloseAll();
+    Menu_ResetAllMenuStates();
+    Disp_RequestFullRepaint();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+}  // namespace
+
+void Sys_WriteFactoryDefaults() {
+    LoadBlocksKeepingInterfaces();
+    Acq_SetDefaultRecordLength();
+    NumberTriggerRecords();
+    Trig_RebuildDerived();
+    FilterEditSlot = {};
+    Ovl_InitZoomMarker();
+
+    CursorSets = DefaultCursorSets();
+    CursorRecord = {};
+    for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
+    Save_SyncPlaceKeys();
+    Meas_ResetMeasLists();
+    if (InstalledModules[FunctionModule::DefaultMeasurements] || EducationLocks.fixedMeasurements) {
+        SwitchOnStandardMeasurements();
+    }
+    MathSettings.fftViewLayout = DefaultFftViewLayout();
+    Expr_ResetEditor();
+    Search_RefreshSettingTexts();
+
+    MenuState.optionKeyMenu = BottomMenu::Options;
+    MenuState.acquireKeyMenu = BottomMenu::Acquire;
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+
+    ParallelBusEdit = ParallelBusSettings;
+    Bus_LoadDefaults();
+    Opt_LoadDefaults();
+    GngSecondSet = DefaultSecondGngSet;
+}
+
+void Sys_LoadDefaultSetup() {
+    Autorange_Cancel(ManualChange::Any);
+    Sys_WriteFactoryDefaults();
+    Sys_DefaultSetupRefresh();
+    Sys_ApplyAllSettings();
+    Chan_ResetProbeSense(0);
+    Chan_ResetProbeSense(ExternalProbeInput);
+    Disp_ApplyAllSettings();
+    Disp_ResetRefSubstitution();
+    Fm_InitDefaultNames();
+    Fm_RequestListRefresh();
+    Sys_DefaultSetupCloseMenus();
+    Bus_RefreshDecodeLayout();
+
+    QuietStopFlag = true;
+    Hor_RunStop(RunRequest::Run);
+    QuietStopFlag = false;
+    SegRestartPending = true;
+    AcqSegState.viewFlag = SegmentSettings.on != 0;
+
+    SearchRefreshFlags.raise(SearchRefresh::NewResults);
+    SearchDecodeState.store(DecodeState::Redraw | DecodeState::Restart);
+    SearchDecodeRequest.clear();
+    Acq_RestartAndWait();
+}
+
+void Sys_AfterSettingsRestore() {
+    ParallelBusEdit = ParallelBusSettings;
+    App_NormaliseRestoredSettings();
+    Awg_ResetOutputState();
+    Bus_RestoreBusesAtStart();
+}

@@ -1,0 +1,323 @@
+#include "scope/core/function_keys.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "base/soft_timer.h"
+#include "base/text.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/key_handler.h"
+#include "scope/core/key_state.h"
+#include "scope/core/model.h"
+#include "scope/core/panel_reader.h"
+#include "scope/core/system_settings.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/overlay.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/streams.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/measure.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel.h"
+
+namespace {
+
+constexpr int SegmentPlayTicks = TicksPerSecond / 2;
+constexpr int SelectSegmentsKey = 3;  // of the segments menu
+constexpr int CurrentSegmentKey = 1;  // of its side menu
+
+SoftTimer SegmentPlayTimer;
+
+bool RefuseLocked(bool locked) {
+    if (locked) Msg_Show(Message::EducationMode);
+    return locked;
+}
+
+void LeaveSpectrumView() {
+    if (DisplayModeState == DisplayMode::Spectrum) Menu_LeaveSpectrumView();
+}
+
+bool IsApplicationMenu(BottomMenu menu) {
+    return menu == BottomMenu::Voltmeter || menu == BottomMenu::DataLogging || menu == BottomMenu::Bus2Script ||
+           IsBetween(menu, BottomMenu::DataLogMain, BottomMenu::ImpedanceLimits);
+}
+
+void OpenLogicAnalyzerMenu() {
+    if (!Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Xy) return Menu_Open(BottomMenu::Options);
+    Menu_Open(BottomMenu::LogicAnalyzer);
+    La_SelectForMenu();
+}
+
+void OpenSegmentsMenu() {
+    Menu_Open(BottomMenu::Segments);
+    Seg_SyncMeasList();
+    const auto most = SaturateCast<std::uint16_t>(Hw_GetMaxSegments(AcqCtrlImages.plannedColumn));
+    SegmentSettings.total = std::min(SegmentSettings.total, most);
+    SegmentSettings.current = std::min(SegmentSettings.current, most);
+}
+
+void ShowSegmentSelection() {
+    if (MenuState.side == SideMenu::SelectSegments) return;
+    MenuKeyState[BottomMenu::Segments] = {.selectedKey = SelectSegmentsKey, .side = SideMenu::SelectSegments};
+    MenuState.pendingBottom = BottomMenu::Segments;
+    MenuState.pendingSide = SideMenu::SelectSegments;
+    MenuRequests.raise(MenuRequest::OpenBottom);
+}
+
+void ToggleSegmentPlay() {
+    ShowSegmentSelection();
+    SegmentSettings.playing = !SegmentSettings.playing;
+    if (SegmentSettings.playing) {
+        MenuKeyState[BottomMenu::Segments].knobKey = CurrentSegmentKey;
+        if (std::exchange(SegRestartPending, false)) {
+            SegmentSettings.current = 0;  // the first step goes to segment 1
+            SegmentSettings.playStep = 1;
+        }
+    }
+    PanelPaintFlags.raise(Panel::SegmentCounter);
+}
+
+// On the model whose external trigger input borrows a converter, only one channel fits beside it.
+bool ConflictsWithExternalTrigger(int channel) {
+    const bool delayFromExt = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext;
+    if (!SysUtil_IsK2hd() || (Trigger.source != TriggerSource::Ext && !delayFromExt) || channel > 1) return false;
+    return !Channels[channel].display && Channels[1 - channel].display;
+}
+
+CursorSource XyCursorSource() {
+    const XyPair pair = DisplaySettings.xyPair;
+    return pair == XyPair::None ? CursorSource::XyNone : Nth(CursorSource::XyCh1Ch2, Index(pair) - Index(XyPair::Ch12));
+}
+
+}  // namespace
+
+// ---- Soft keys
+
+void Key_BottomSoftKey(int number) {
+    if (Help_IsOpen()) return Help_KeyAction(number);
+    if (MenuState.bottom != BottomMenu::None) Menu_DispatchKey(MenuKind::Bottom, number);
+}
+
+void Key_SideSoftKey(Key key) {
+    if (MenuState.side != SideMenu::None) return Menu_DispatchKey(MenuKind::Side, Index(Key::Side1) - Index(key) + 1);
+    if (!IsBetween(MenuState.bottom, BottomMenu::Ch1, BottomMenu::Ch2)) return;
+
+    // With no side menu, these keys spell the service sequences; the first level gives two of them a menu.
+    Cal_OfferSideKey(key);
+    if (CalServiceLevel != 1 || MenuState.bottom != BottomMenu::Ch1) return;
+    if (key == Key::Side1) Menu_GoToSideMenu(SideMenu::UserPage1);
+    if (key == Key::Side2) Menu_GoToSideMenu(SideMenu::Education);
+}
+
+void Key_SelectAction() { Help_IsOpen() ? Help_SelectLink() : Menu_SelectKey(); }
+
+// ---- Function keys
+
+void Key_MeasureAction() {
+    if (RefuseLocked(EducationLocks.measurement) || Menu_RefuseInvalidModeSource()) return;
+    Menu_Open(BottomMenu::Measure);
+    if (!MeasOptions.statisticsOn) return;
+
+    // The statistics and the summary panel share their place.
+    if (MeasOptions.summarySource != MeasSource::None) {
+        Meas_RequestSummaryClose();
+        MeasOptions.summarySource = MeasSource::None;
+        MeasOptions.summaryListSelection = MeasOptionsRecord{}.summaryListSelection;
+        Meas_StoreOptionsInSetup();
+    }
+    if (Meas_IsStatisticsWindowShown()) Menu_RequestListClose();
+}
+
+void Key_CursorAction() {
+    if (ViewCode != View::Scope || RefuseLocked(EducationLocks.cursor)) return;
+    if (Disp_IsSplitLayout() && DisplaySettings.selectedTrace == TraceSource::None) {
+        return Msg_Show(Message::NoChannelForCursors);
+    }
+    const bool splitSpectrum = DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView;
+    if (ActiveCursorSet->mode == CursorMode::Off && (DisplayModeState == DisplayMode::Zoom || splitSpectrum)) {
+        CursorsInZoomWindow = true;
+    }
+    Cursor_CycleMode();
+}
+
+void Key_AppAction() {
+    const BottomMenu menu = MenuState.applicationKeyMenu;
+    if (menu != BottomMenu::Applications) LeaveSpectrumView();
+    if (menu == BottomMenu::MaskTest && DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    if (menu == BottomMenu::Bus2Script && DisplaySettings.selectedTrace != TraceSource::Bus2) {
+        Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
+    }
+    App_PrepareMenuFromKey();
+    Menu_Open(IsApplicationMenu(menu) ? menu : BottomMenu::Applications);
+}
+
+void Key_AcquireAction() {
+    MenuState.acquireKeyMenu == BottomMenu::Segments ? OpenSegmentsMenu() : Menu_Open(BottomMenu::Acquire);
+}
+
+void Key_HelpAction() {
+    if (Help_IsOpen()) return Help_Close();
+    SegmentSettings.playing = 0;
+    Help_Open();
+}
+
+void Key_SaveRecallAction() {
+    Menu_Open(BottomMenu::SaveRecall);
+    Fm_RefreshDefaultFileNames();
+}
+
+void Key_OptionAction() {
+    if (!Hw_AnyModulePresent()) return Msg_Show(Message::NotOnThisModel);
+    if (DisplayModeState == DisplayMode::Spectrum) MenuState.optionKeyMenu = BottomMenu::Spectrum;
+    switch (const BottomMenu menu = MenuState.optionKeyMenu) {
+    case BottomMenu::Options:
+    case BottomMenu::ModuleGenerator1:
+    case BottomMenu::ModuleGenerator2: return Menu_Open(menu);
+    case BottomMenu::LogicAnalyzer: return OpenLogicAnalyzerMenu();
+    case BottomMenu::Spectrum: Disp_RebuildPanels(AppPanel::SpectrumInfo); return Menu_OpenAppMenu(menu);
+    case BottomMenu::ArbitraryCh1:
+    case BottomMenu::ArbitraryCh2:
+        Menu_OpenAppMenu(menu);
+        if (MenuState.pendingBottom == menu) Awg_RequestPreview();
+        return;
+    default: return Menu_OpenAppMenu(menu);
+    }
+}
+
+// ---- Run control and trigger
+
+void Key_AutosetAction() {
+    if (RefuseLocked(EducationLocks.autoset)) return;
+    if (SystemSettings.autosetDisabled) return Msg_Show(Message::AutosetDisabled);
+    AutorangeStepActive = false;
+    Autorange_Cancel(ManualChange::Any);
+    Hor_StartAndWait();
+    Hor_SetAutosetBusyLed(true);
+    Autoset_RunFromKey();
+    if (MenuState.bottom != BottomMenu::Autoset) Menu_Open(BottomMenu::Autoset);
+    Hor_SetAutosetBusyLed(false);
+    Key_FlushEvents();
+    PanelPaintFlags.raise(PanelsAfterAutoset);
+    Ovl_ShowTriggerLevel();
+}
+
+void Key_RunStopAction() { ZoomPlayState.running ? Msg_Show(Message::TurnOffPlay) : Key_ToggleRunStop(); }
+
+void Key_SingleAction() {
+    SegmentSettings.playing = 0;
+    if (Menu_RefuseInvalidModeSource()) return;
+    Autorange_Cancel(ManualChange::Any);
+    SingleKeyActive = true;
+    Hor_SingleShot();
+    SingleKeyActive = false;
+}
+
+void Key_Level50Action() {
+    if (!Menu_RefuseInvalidModeSource()) Trig_SetLevel50Percent(false);
+}
+
+void Key_ForceAction() {
+    if (!Menu_RefuseInvalidModeSource()) Hor_ForceTrigger();
+}
+
+// ---- Zoom, play and search
+
+void Key_ZoomKeyAction() {
+    if (ViewCode != View::Scope) AppView_ReturnToScope();
+    DisplaySettings.xyShown = 0;
+    LeaveSpectrumView();
+    Key_ZoomAction();
+}
+
+void Key_PlayAction() {
+    if (ViewCode != View::Scope || (SegmentSettings.on && Hor_IsRunning())) return Msg_Show(Message::NotInThisMode);
+    if (SegmentSettings.on) return ToggleSegmentPlay();
+    if (DisplayModeState != DisplayMode::Zoom) Key_ZoomAction();
+    ZoomPlayState.running = !ZoomPlayState.running;
+    PanelPaintFlags.raise(Panel::AcqMode);
+}
+
+void Key_ServiceSegmentPlay() {
+    SegmentSettingsRecord& segments = SegmentSettings;
+    if (!segments.playing || !Timer_Expired(SegmentPlayTimer)) return;
+    const int next = segments.current + (segments.playStep != 0 ? 1 : -1);
+    if (next > segments.total || next < 1) {
+        // The play stops at an end, and the next one starts from there.
+        segments.playing = 0;
+        segments.playStep = next < 1;
+    }
+    segments.current = static_cast<std::uint16_t>(std::max(std::min<int>(next, segments.total), 1));
+    La_RequestSnapshot(segments.current - 1);
+    Hw_RequestSegmentUpdate();
+    Acq_PlainPassAndWait(AcqJob::MeasReference);
+    SegmentPlayTimer.count = SegmentPlayTicks;
+    PanelPaintFlags.raise(Panel::SegmentCounter);
+}
+
+void Key_SearchAction() {
+    if (SearchSettings.type == SearchType::Bus) return Menu_Open(Bus_SearchMenuForBusType());
+    Search_RefreshLevels();
+    const bool spectrum = DisplayModeState == DisplayMode::Spectrum;
+    Menu_Open(spectrum ? BottomMenu::SearchSpectrumPeak : BottomMenu::SearchEdge + Index(SearchSettings.type));
+}
+
+void Key_SearchStepAction(MarkDirection direction) {
+    if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
+    const SearchType type = SearchSettings.type;
+    const bool onFft =
+        MathSettings.shown && MathSettings.type == MathType::Fft && SearchSettings.source == SearchSource::Math;
+    if (!onFft || (type > SearchType::PulseWidth && type != SearchType::FftPeak)) return Search_GoToMark(direction);
+    Search_StepPeakMark(direction);
+    Acq_PlainPassAndWait(AcqJob::MathSettings);
+}
+
+// ---- Sources
+
+void Key_ChannelAction(int channel) {
+    LeaveSpectrumView();
+    if (channel >= Sys_AnalogChannelCount) return;
+    if (ConflictsWithExternalTrigger(channel)) return Msg_Show(Message::SettingsConflict, Translate(N_("EXT")));
+    Chan_SelectOrToggle(channel);
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
+    Acq_RestartAndWait();
+    Seg_LimitTimebase();
+}
+
+void Key_ReferenceAction() {
+    if (DisplayModeState == DisplayMode::Spectrum) return Msg_Show(Message::NotInThisMode);
+    Menu_Open(BottomMenu::Reference);
+    Ovl_DrawPositionMarkers();
+
+    const int highlighted = MenuKeyState[BottomMenu::Reference].selectedKey - 1;
+    const bool shown = highlighted >= 0 && highlighted < MaxReferences && RefShown(highlighted);
+    if (!shown || IsReference(DisplaySettings.selectedTrace)) return;
+    const TraceSource source = DisplaySettings.selectedTrace = ReferenceSource(highlighted);
+    Cursor_SetSource(DisplayModeState == DisplayMode::Xy ? XyCursorSource() : CursorSourceOf(source));
+}

@@ -1,0 +1,98 @@
+#include "scope/core/key_actions.h"
+
+#include "scope/acq/requests.h"
+#include "scope/core/notes_editor.h"
+#include "scope/core/search_request.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/scale.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+bool IsFftShown() { return MathSettings.shown && Math_IsFftKind(); }
+
+void Print() {
+    if (!(HardcopySettings.flags & HardcopyPrinterReady)) return Msg_Show(Message::PrinterNotReady);
+    Save_QuickSave(HardcopyMode::Print, HardcopySettings.flags);
+    if (!Dps_IsPrinterReady()) return Msg_Show(Message::PrinterBusy);
+    Ptp_RequestPrint();
+}
+
+bool NotesFileWanted() {
+    const HardcopyAssignment saved = SaveRecallSettings.hardcopyAssignment;
+    return !InstalledModules[FunctionModule::QuickSaveChoice] || saved == HardcopyAssignment::Image ||
+           saved == HardcopyAssignment::All;
+}
+
+void Save() {
+    const bool withNotes = InstalledModules[FunctionModule::UsbKeyboard];
+    if (withNotes) Key_NotesShowOnTraces();
+    Save_QuickSave(HardcopyMode::Save, HardcopySettings.flags);
+    if (!withNotes) return;
+    Key_NotesHideFromTraces();
+    if (NotesFileWanted()) Key_NotesWriteFile(Save_LastQuickSavePath());
+}
+
+}  // namespace
+
+void Key_TimebaseStep(int steps) {
+    if (Menu_RefuseInvalidModeSource()) return;
+    Autorange_Cancel(ManualChange::Horizontal);
+    if (Hor_StepScale(-steps)) Acq_RestartAndWait();
+}
+
+void Key_TimebaseKnob(int steps) {
+    if (SegmentSettings.on && steps > 0 && !Seg_TimebaseStepAllowed()) return;
+    Key_TimebaseStep(steps);
+}
+
+void Key_ToggleRunStop() {
+    if (Menu_RefuseInvalidModeSource()) return;
+    Autorange_Cancel(ManualChange::Any);
+    if (IsFftShown() && Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
+    Hor_RunStop(RunRequest::Toggle);
+    Acq_RestartAndWait();
+}
+
+void Key_ZoomAction() {
+    const bool longRecord = Acquire.recordLength >= RecordLength::Points1M;
+    const bool wasUnzoomed = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Xy;
+    Key_UpdateLongRecordFlags();
+    Autorange_Cancel(ManualChange::Any);
+    Menu_ZoomKey();
+    La_RefreshZoomView();
+    OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
+
+    // Zoom lays a long record out differently, so the one that is held cannot be shown any more.
+    const bool layoutChanged = wasUnzoomed || MenuState.bottom == BottomMenu::Zoom;
+    if (longRecord && layoutChanged && Hor_IsStopped() && !IsFftShown()) Key_ToggleRunStop();
+
+    Disp_RebuildPanels(Panel::SearchResult);
+    Disp_RequestInfoBoxesRepaint();
+    Gui_UpdateAllBadges();
+}
+
+void Sys_HardcopyAction() {
+    if (HardcopySettings.mode != HardcopyMode::Print) return Save();
+    Print();
+    if (SystemSettings.buzzerEnabled) Gng_RequestBeep();
+}

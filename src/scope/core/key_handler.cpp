@@ -1,0 +1,224 @@
+// Every key passes a chain of filters, any of which may keep it, and then runs its row of the key table.
+#include "scope/core/key_handler.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "base/casts.h"
+#include "scope/core/confirmation.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/key_state.h"
+#include "scope/core/key_table.h"
+#include "scope/core/key_test.h"
+#include "scope/core/knob_acceleration.h"
+#include "scope/core/model.h"
+#include "scope/core/notes_editor.h"
+#include "scope/core/ui_thread.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/screen_saver.h"
+#include "scope/display/value_popup.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/files.h"
+#include "scope/pending/options.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+bool IsOneOf(Key key, std::initializer_list<Key> keys) { return std::ranges::find(keys, key) != keys.end(); }
+bool IsIn(Key key, Key first, Key last) { return key >= first && key <= last; }
+bool IsPositionKnob(Key key) { return IsIn(key, Key::Ch1PositionKnob, Key::Ch4PositionKnob); }
+bool IsScaleKnob(Key key) { return IsIn(key, Key::Ch1ScaleKnob, Key::Ch4ScaleKnob); }
+
+// The knobs that scale or move a trace or the trigger level, and their pushes.
+bool MovesTraces(Key key) {
+    return (IsKnob(key) && key != Key::VariableKnob) ||
+           IsOneOf(key, {Key::Ch1PositionPush, Key::Ch2PositionPush, Key::Ch3PositionPush, Key::Ch4PositionPush,
+                         Key::HorizontalPositionPush, Key::LevelPush});
+}
+
+// The two-channel panel has these three controls on the wires of the third channel.
+Key Key_MapTwoChannelCode(Key key) {
+    if (Sys_IsFourChannelModel()) return key;
+    switch (key) {
+    case Key::Ch3: return Key::Zoom;
+    case Key::Ch3PositionKnob: return Key::HorizontalPositionKnob;
+    case Key::Ch3ScaleKnob: return Key::TimebaseKnob;
+    default: return key;
+    }
+}
+
+// ---- Filters. Each returns true when the key goes no further.
+
+bool Refuse(Message message, MessageTime time = MessageTime::Normal) {
+    Msg_Show(message, time);
+    return true;
+}
+
+bool RefuseForScript() {
+    ScriptAppKeyRefused = true;
+    return Refuse(Message::PanelLockedByApp);
+}
+
+bool ScriptTakes(const KeyPress& press, KeyOrigin origin) {
+    if (!App_IsScriptRunning()) return false;
+    ScriptAppKey = {press.key, press.value};
+    if (press.key == Key::Hardcopy) {
+        ScriptAppKeyRefused = true;
+        return false;
+    }
+    if (origin == KeyOrigin::Emulated && IsOneOf(press.key, {Key::Default, Key::Zoom})) return false;
+    return IsBottomKey(press.key) || press.key == Key::VariableKnob || RefuseForScript();
+}
+
+bool PanelLockTakes(Key) { return PanelLocked; }
+
+bool TimedSaveTakes(Key key) {
+    return Dlog_IsTimedSaveBusy() && key != Key::Bottom1 &&
+           Refuse(Message::TurnOffDataLogging, MessageTime::UntilClosed);
+}
+
+bool CourseViewerTakes(Key key) {
+    if (!Course_IsOpen() || IsBottomKey(key)) return false;
+    return !IsIn(key, Key::MenuOff, Key::Select) && !IsOneOf(key, {Key::App, Key::VariableKnob});
+}
+
+bool MaskTestTakes(Key key) {
+    const bool spoilsTest = MovesTraces(key) || IsOneOf(key, {Key::Acquire, Key::Zoom});
+    return Mask_IsTestOn() && spoilsTest && Refuse(Message::TurnOffMask);
+}
+
+// A spectrum without its waveform window has no trace for these keys to work on.
+bool SpectrumViewTakes(Key key) {
+    if (DisplayModeState != DisplayMode::Spectrum || SpectrumSettings.splitView) return false;
+    if (IsOneOf(key, {Key::Autoset, Key::Zoom, Key::Play})) return Refuse(Message::NotInThisMode);
+    return MovesTraces(key) || IsOneOf(key, {Key::Measure, Key::Display});
+}
+
+bool FileOperationTakes(Key) {
+    if (!Fm_IsFileOpRunning() || !Fm_IsFileOpBoxShown()) return false;
+    Msg_CloseFileOpBox();
+    return true;
+}
+
+// Takes no key: what is only passing makes way for it.
+bool DismissTransients(Key key) {
+    Cal_ServiceKeyPressed();
+    if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy, Key::TimebaseKnob})) {
+        Msg_CloseBox();
+        PanelPaintFlags.clear(Panel::MessageBox);
+        PanelEraseFlags.clear(Panel::MessageBox);
+    }
+    if (key != Key::LevelKnob && !IsPositionKnob(key)) Disp_CloseValuePopup();
+    Key_NotesCloseRequest();
+    if (key != ArmedConfirmation.confirmingKey) ArmedConfirmation = {};
+    return false;
+}
+
+bool InfoWindowTakes(Key key) {
+    return SysUtil_SysInfoKeyClose(key) || Seg_InfoKeyHook(key) || Ref_InfoKeyHook(key) || App_InfoKeyHook(key);
+}
+
+bool HelpViewerTakes(Key key) {
+    return Help_IsOpen() && !IsOneOf(key, {Key::Bottom1, Key::Bottom2, Key::Bottom7, Key::Hardcopy, Key::Select,
+                                           Key::Help, Key::VariableKnob});
+}
+
+constexpr bool (*KeyFilters[])(Key) = {
+    PanelLockTakes,
+    TimedSaveTakes,
+    Dlog_RefuseKeyWhileRecording,
+    Fra_ViewKeyHook,
+    CourseViewerTakes,
+    MaskTestTakes,
+    Dmm_RefuseKeyDuringCalibration,
+    SpectrumViewTakes,
+    FileOperationTakes,
+    DismissTransients,
+    InfoWindowTakes,
+    HelpViewerTakes,
+};
+
+// ---- Around the action
+
+void Key_RequestTriggerMarkerRefresh(Key key) {
+    if (IsOneOf(key, {Key::HorizontalPositionKnob, Key::TimebaseKnob})) {
+        OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
+    }
+    if (!IsChannel(Trigger.source)) return;
+    const int channel = ChannelOf(Trigger.source);
+    if (IsOneOf(key, {Nth(Key::Ch1PositionKnob, channel), Nth(Key::Ch1ScaleKnob, channel)})) {
+        OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+    }
+}
+
+void BeginKey(Key key) {
+    SettingsChanged = true;
+    LastKeyCode = key;
+}
+
+void EndKey(Key key) {
+    Menu_LoadModeSlotSettings(MenuState.pendingBottom);
+    Key_RequestTriggerMarkerRefresh(key);
+}
+
+// The steps that a script application reads for a key; nothing for a key that is not passed on. The signs differ from
+// knob to knob, and scripts rely on them.
+std::optional<int> ScriptSteps(Key key, int value) {
+    if (IsBottomKey(key) || IsOneOf(key, {Key::Ch1, Key::Ch2, Key::Ch3, Key::Ch4})) return 0;
+    if (key == Key::LevelKnob) return value;
+    if (key == Key::HorizontalPositionKnob) return Key_CurveStep(KnobCurve::Steady100, -value);
+    if (!Sys_IsFourChannelModel() && IsOneOf(key, {Key::Ch4PositionKnob, Key::Ch4ScaleKnob})) return std::nullopt;
+    if (key == Key::VariableKnob || IsPositionKnob(key)) return Key_LimitCount(value);
+    if (key == Key::TimebaseKnob || IsScaleKnob(key)) return -Key_LimitCount(value);
+    return std::nullopt;
+}
+
+bool IsLockedByScript(Key key) {
+    return IsIn(key, Key::MenuOff, Key::Default) || IsIn(key, Key::Display, Key::Zoom) ||
+           IsOneOf(key, {Key::TriggerMenu, Key::Level50, Key::Math, Key::Ref, Key::Bus1, Key::Force});
+}
+
+}  // namespace
+
+void Key_Process(Key code, int value, KeyOrigin origin) {
+    Disp_NoteKeyActivity();
+    if (origin == KeyOrigin::Panel) App_StopScriptOnPanelKey();
+
+    const KeyPress press{Key_MapTwoChannelCode(code), value, Key_AccelerateKnob(value)};
+    if (ScriptTakes(press, origin)) return;
+    if (KeyTestMode) return Key_TestEvent(press.key, press.count);
+    if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(press.key); })) return;
+
+    BeginKey(press.key);
+    Key_RunAction(press);
+    EndKey(press.key);
+}
+
+void Key_ProcessScriptAppKey(Key code, int value) {
+    Disp_NoteKeyActivity();
+    if (Fm_IsFileOpRunning()) return;
+    const Key key = Key_MapTwoChannelCode(code);
+    if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
+    Disp_CloseValuePopup();
+    if (InfoWindowTakes(key)) return;
+
+    BeginKey(key);
+    if (const std::optional<int> steps = ScriptSteps(key, value)) {
+        ScriptAppKey = {key, *steps};
+    } else if (key == Key::Hardcopy) {
+        Sys_HardcopyAction();
+    } else if (IsLockedByScript(key)) {
+        RefuseForScript();
+    }
+    EndKey(key);
+}

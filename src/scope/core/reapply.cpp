@@ -1,0 +1,178 @@
+#include "scope/core/reapply.h"
+
+#include "scope/acq/display_mode.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/acq/status.h"
+#include "scope/core/key_state.h"
+#include "scope/core/model.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/scale.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/la.h"
+#include "scope/storage/save_settings.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+template <class Action>
+void ForShownChannels(Action action) {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Channels[channel].display) action(channel);
+    }
+}
+
+void ReapplySingleWindowMode() {
+    switch (DisplayModeState) {
+    case DisplayMode::Xy: DisplaySettings.xyShown = 1; return Hw_SetDisplayMode(ViewKind::Xy);
+    case DisplayMode::Zoom:
+        // The zoom itself is entered with the timebase. It cannot show equivalent-time records.
+        if (Acquire.interpolation == Interpolation::EquivalentTime) Hw_RequestTimebaseUpdate(0, Interpolation::Sinc);
+        return;
+    case DisplayMode::Spectrum:
+        Menu_PrepareSpectrumSettings();
+        Hw_SetDisplayMode(ViewKind::Spectrum);
+        break;
+    case DisplayMode::Fft: Hw_SetDisplayMode(ViewKind::Fft); break;
+    default: Hw_SetDisplayMode(ViewKind::Normal); break;
+    }
+    Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
+}
+
+void ReapplyWindow(DisplayMode kind, HorizontalSettings& settings, int channel) {
+    HorizontalRecord& record = HorizontalRecords[channel];
+    Hor_SetScale(kind, settings, record, settings.index, channel);
+    Hor_SetPosition(settings, record, settings.position, channel);
+}
+
+void ReapplyZoom() {
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Menu_ZoomOn();
+    Hor_ApplyPosition(DisplayMode::Zoom);
+    Acq_RequestTimebase(TimebaseChange::ZoomPlan);
+    Hor_ClearSavedPositions(MainHorizontal);
+    Hor_ClearSavedPositions(ZoomHorizontal);
+    Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
+}
+
+// Run control skips a state that it is already in, so it is shown the opposite one first.
+void ReapplyRunState() {
+    bool stopped = Hor_IsStopped();
+    if (DisplayModeState == DisplayMode::Split && IsChannel(DisplaySettings.selectedTrace)) {
+        const int window = ChannelOf(DisplaySettings.selectedTrace);
+        stopped = Hor_IsWindowStopped(window);
+        WindowRunBits ^= static_cast<std::uint8_t>(ChannelBit(window));
+    } else if (DisplayModeState != DisplayMode::Split) {
+        RunState = stopped ? RunMode::Running : RunMode::Stopped;
+    }
+    Hor_RunStop(stopped ? RunRequest::Stop : RunRequest::Run);
+}
+
+}  // namespace
+
+void Sys_ReapplyDisplayMode() {
+    if (Disp_IsSplitLayout()) {
+        ForShownChannels([](int channel) { Hw_RequestChannelUpdate(WindowAcquire[channel].mode); });
+        const bool two = DisplaySettings.layout == DisplayLayout::TwoWindows;
+        Hw_SetDisplayMode(two ? ViewKind::TwoWindows : ViewKind::FourWindows);
+    } else {
+        ReapplySingleWindowMode();
+        Hw_RequestChannelUpdate(Acquire.mode);
+    }
+    Acq_PlainPassAndWait();
+}
+
+void Sys_ReapplyChannels() {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        ChannelSettings& settings = Channels[channel];
+        if (channel >= Sys_AnalogChannelCount) {
+            if (!settings.display) continue;
+            settings.display = 0;
+        }
+        if (!settings.display) Chan_ResetProbeSense(channel);
+        Chan_ApplyToHardware(channel);
+        Ovl_RequestChannelMarker(channel);
+    }
+}
+
+void Sys_ReapplyHorizontal() {
+    for (HorizontalRecord& record : HorizontalRecords) Hor_ClearSavedPositions(record);
+    Acquire.delayRange = 1;
+
+    if (Disp_IsSplitLayout()) {
+        ForShownChannels([](int channel) {
+            ReapplyWindow(DisplayMode::Split, WindowTimebases[channel], channel);
+            Hor_ApplyPosition(DisplayMode::Split, channel);
+        });
+    } else {
+        const DisplayMode mode = DisplayModeState;
+        ReapplyWindow(mode == DisplayMode::Xy ? mode : DisplayMode::Normal, MainTimebase, 0);
+        if (mode == DisplayMode::Zoom) {
+            ReapplyZoom();
+        } else if (mode != DisplayMode::Xy && Trigger.alternate) {
+            ForShownChannels([](int channel) { Hor_ApplyPosition(DisplayMode::Split, channel); });
+        } else {
+            Hor_ApplyPosition(DisplayMode::Normal);
+        }
+    }
+    PanelPaintFlags.raise(Panel::Timebase);
+    Acq_PlainPassAndWait(AcqJob::Timebase);
+    ZoomPlayState = {};
+}
+
+void Sys_ReapplyRefLayers() {
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        Hw_SetTraceLayerEnable(reference, RefShown(reference));
+        Ovl_RequestRefMarker(reference);
+    }
+    AcqRefRedisplay = true;
+}
+
+void Sys_ReapplyMathLayer() { Hw_SetLayerEnableBit(MathLayer, MathSettings.shown != 0); }
+
+void Sys_ReapplyTriggerShadows() {
+    if (!Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Xy) {
+        Trig_WriteSweepMode(IsChannel(Trigger.source) ? ChannelOf(Trigger.source) : 0, Trigger.sweep);
+        for (const auto write :
+             {Trig_WriteSourceA, Trig_WriteSourceB, Trig_WriteCoupling, Trig_WriteSlope, Trig_WriteSlopeMode}) {
+            write(0, Trigger);
+        }
+    }
+    Acq_PlainPassAndWait();
+}
+
+void Sys_ApplyAllSettings() {
+    Chan_CountActive();
+    Acq_RequestTimebasePassWait();
+    Sys_ReapplyDisplayMode();
+    Sys_ReapplyChannels();
+    Sys_ReapplyHorizontal();
+    Sys_ReapplyMathLayer();
+    // The analog views of the digital channels borrow the references' layers.
+    if (!La_AnyAnalogViewOn()) Sys_ReapplyRefLayers();
+    Trig_ApplyAll();
+    ReapplyRunState();
+
+    Hor_SetHardcopyLeds();
+    Disp_UpdateGraticuleColour();
+    La_ApplyAllSettings();
+    OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
+    Awg_ApplyAllSettings();
+    Gui_RebuildBadges();
+    Acq_SetPassFailOutput(false);
+}

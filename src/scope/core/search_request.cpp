@@ -1,0 +1,180 @@
+#include "scope/core/search_request.h"
+
+#include <optional>
+
+#include "base/soft_timer.h"
+#include "platform/threads.h"
+#include "scope/acq/status.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/core/key_state.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/la.h"
+#include "scope/pending/search.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+constexpr int DelayTicks = TicksPerSecond / 2;
+constexpr int FftHorizontalKey = 5;
+constexpr Flags<DataState> HeldData = DataState::HeldAnalog | DataState::HeldDigital;
+
+SoftTimer SearchRequestTimer{DelayTicks};
+platform::Semaphore DecodeWork;
+
+// Why the search cannot run. The acquisition thread finds this out too, so the UI turn acts on it.
+enum class Obstacle { None, SpectrumView, PeaksWithoutFft, ShapeOnFft };
+std::atomic<Obstacle> SearchObstacle{Obstacle::None};
+
+Obstacle FindObstacle() {
+    const SearchType type = SearchSettings.type;
+    const bool fft = MathSettings.type == MathType::Fft;
+    if (DisplayModeState == DisplayMode::Spectrum && type != SearchType::FftPeak) return Obstacle::SpectrumView;
+    if (!MathSettings.shown) return Obstacle::None;
+    if (type == SearchType::FftPeak && !fft) return Obstacle::PeaksWithoutFft;
+    const bool shape = type >= SearchType::PulseWidth && type <= SearchType::RiseFall;
+    return shape && fft && SearchSettings.source == SearchSource::Math ? Obstacle::ShapeOnFft : Obstacle::None;
+}
+
+void ServeObstacle() {
+    const Obstacle obstacle = SearchObstacle.exchange(Obstacle::None);
+    if (obstacle == Obstacle::None) return;
+    if (obstacle == Obstacle::PeaksWithoutFft) Msg_Show(Message::PeakSearchNeedsFft);
+    if (obstacle == Obstacle::ShapeOnFft) Msg_Show(Message::SearchTypeNotOnFft);
+    Search_Restart();
+}
+
+// The old results are void when the record is changing, or when the FFT of a held record is computed anew.
+bool ResultsAreVoid() { return Hor_IsRunning() ? !AcqStopFlags : MathRequestWord.test(MathRequest::StoppedRecompute); }
+
+// The user only moves over the record, so the results stay valid and must follow without a delay.
+bool IsNavigating() {
+    const Key key = LastKeyCode;
+    return key == Key::HorizontalPositionKnob || key == Key::SearchPrevious || key == Key::SearchNext ||
+           (key == Key::VariableKnob && MenuState.bottom == BottomMenu::Zoom);
+}
+
+bool IsPanningFft() {
+    return MenuState.side == SideMenu::Fft && Menu_KnobKey() == FftHorizontalKey &&
+           MathSettings.fftHorizontalKnob == ScaleOrPosition::Position;
+}
+
+bool SearchHasSource() {
+    const SearchType type = SearchSettings.type;
+    const SearchSource source = SearchSettings.source;
+    if (type == SearchType::Logic || type == SearchType::Bus) return true;
+    if (IsChannel(source)) return type <= SearchType::RiseFall;
+    return source == SearchSource::Math || (source >= SearchSource::D0 && type <= SearchType::PulseWidth);
+}
+
+// Both return whether they followed a move.
+bool ServeDecode() {
+    if (!Bus_AnyOn()) return false;
+    if (IsNavigating() || IsBetween(MenuState.bottom, BottomMenu::TriggerI2c, BottomMenu::TriggerLin)) {
+        SearchDecodeState.raise(DecodeState::Redraw);
+        return true;
+    }
+    if (SearchDecodeRequest.take(SearchRequest::Decode)) {
+        Bus_ResetDecodePosition();
+        SearchDecodeState.raise(DecodeState::Redraw | DecodeState::Restart);
+    }
+    return false;
+}
+
+bool ServeSearch() {
+    if (!SearchSettings.on || SegmentSettings.on || !SearchHasSource()) return false;
+    if (IsNavigating() || IsPanningFft()) {
+        SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
+        Search_UpdateBaseOffset();
+        Search_Execute();
+        return true;
+    }
+    if (SearchDecodeRequest.take(SearchRequest::Search)) {
+        Search_Restart();
+        if (SearchSettings.type == SearchType::Bus) SearchDecodeState.raise(DecodeState::BusSearchEvents);
+    }
+    return false;
+}
+
+}  // namespace
+
+void Key_UpdateLongRecordFlags() {
+    const bool isLong = Acquire.recordLength >= RecordLength::Points1M;
+    DriveModeLongRecord = isLong;
+    LongRecordHoldFlag = isLong && (SearchSettings.on || Bus_AnyOn());
+    if (isLong) {
+        Acq_DataState.raise(DataState::NewWhileLive);
+        Acq_DataState.clear(DataState::NewWhileHeld);
+        return;
+    }
+    const bool digital = La_AnyDigitalChannelOn() || La_AnyAnalogViewOn();
+    if (Acq_DataState.take(digital ? HeldData : DataState::HeldAnalog)) Acq_DataState.raise(DataState::NewWhileLive);
+}
+
+bool Sys_RequestSearchUpdate(SearchUpdate kind) {
+    if (!Bus_IsOn(0) && !SearchSettings.on) return false;
+    Key_UpdateLongRecordFlags();
+    DecodePending = false;
+    if (kind != SearchUpdate::Search && Bus_IsOn(0) && ResultsAreVoid()) {
+        SearchDecodeRequest.raise(SearchRequest::Decode);
+    }
+    if (kind != SearchUpdate::Decode && SearchSettings.on) {
+        if (ResultsAreVoid()) SearchDecodeRequest.raise(SearchRequest::Search);
+        if (const Obstacle obstacle = FindObstacle(); obstacle != Obstacle::None) {
+            SearchObstacle = obstacle;
+            return true;
+        }
+    }
+    SearchRequestTimer.count = DelayTicks;
+    PanelPaintFlags.raise(Panel::SearchAndDecode);
+    return false;
+}
+
+void Sys_HandOverDecode() {
+    if (DriveModeLongRecord) {
+        Acq_DataState.raise(Acq_FetchedDataState.take(HeldData));
+    } else {
+        Acq_DataState.clear(DataState::NewWhileLive);
+        Acq_DataState.raise(DataState::NewWhileHeld);
+    }
+    if (!DecodePending.exchange(true)) DecodeWork.post();
+}
+
+bool Sys_ServiceSearchRequest() {
+    ServeObstacle();
+    if (!PanelPaintFlags.take(Panel::SearchAndDecode)) return false;
+
+    // While records keep coming, the acquisition thread hands each of them over itself.
+    if (Hor_IsRunning() && !AcqStopFlags) {
+        if (DriveModeLongRecord) Bus_RestartDecodeTimers();
+        return false;
+    }
+    const bool decodeFollowed = ServeDecode();
+    if (ServeSearch() || decodeFollowed) {
+        DecodePending = false;
+        SearchDecodeRequest.clear(SearchRequest::Decode | SearchRequest::Search);
+        return true;
+    }
+    if (Timer_Start(SearchRequestTimer, DelayTicks)) {
+        Sys_HandOverDecode();
+    } else {
+        PanelPaintFlags.raise(Panel::SearchAndDecode);
+    }
+    return false;
+}
+
+void BusThread() {
+    for (;; DecodeWork.wait()) {
+        if (!DecodePending) continue;
+        if (Bus_AnyOn()) Bus_RunDecode();
+        if (SearchSettings.on && !SegmentSettings.on) Search_BuildPeakTable();
+        DecodePending = false;
+    }
+}

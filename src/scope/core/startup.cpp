@@ -1,0 +1,200 @@
+#include "scope/core/startup.h"
+
+#include "base/soft_timer.h"
+#include "platform/board/board.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/threads.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/sample_record.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/core/default_setup.h"
+#include "scope/core/knob_acceleration.h"
+#include "scope/core/leds.h"
+#include "scope/core/model.h"
+#include "scope/core/panel_reader.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/core/search_request.h"
+#include "scope/core/ui_thread.h"
+#include "scope/display/display_hardware.h"
+#include "scope/hw/backup.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/windows.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/options.h"
+#include "scope/pending/remote.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+constexpr auto MainLoopPeriod = 10ms;
+constexpr int PassesPerRecordRefresh = 21;
+
+// ---- Start-up
+
+void AllocateBuffers() {
+    Hw_CreateReadoutBuffers();
+    Sys_AllocSampleBuffers();
+    Math_AllocWorkBuffers();
+}
+
+void StartHardware() {
+    Key_InitLeds();
+    Hw_MapWindows();
+    Disp_MapDisplayMemory();
+    Hw_InitConverters();
+    Sys_ReadHardwareStraps();
+    Hw_DetectModules();
+    Acq_InitAcquisitionMemory();
+    Key_FpgaRevisionCorrection(FpgaRegs.read(fpga::Revision));
+    Acq_SetPassFailOutput(true);
+}
+
+void ReadIdentity() {
+    platform::System& system = platform::TheSystem();
+    KernelVersionText = system.kernelRelease() + " " + system.kernelVersion();
+    SysUtil_ReadSystemInfo();
+    SysUtil_ReadInstalledModules();
+}
+
+void SysUtil_PrepareHomeFolders() {
+    for (const char* folder : {"/home/dso/Disk", "/home/dso/log"}) {
+        if (!platform::MakeFolders(folder)) platform::Trace("cannot create %s", folder);
+    }
+    platform::RemoveFile("/home/dso/RCMD.dat");
+}
+
+// The key must be down at each of five readings, so that a touch does not throw the settings away.
+bool IsDefaultKeyHeld() {
+    constexpr int Readings = 5;
+    for (int reading = 1; Key_ReadKeyOnce() == Key::Default; ++reading) {
+        if (reading == Readings) return true;
+        platform::Sleep(300ms);
+    }
+    return false;
+}
+
+void RestoreSettings(bool justUpdated) {
+    // Without a usable backup the defaults stay, and what a setup implies must hold for them too.
+    Setup_ApplyAll(SetupOrigin::PowerOn);
+    // The backup of another firmware may be laid out differently.
+    if (justUpdated) BackupStatus();
+    Hw_RestoreBackupStatus();
+    Sys_AfterSettingsRestore();
+}
+
+// The channel LEDs go out one by one as the start-up proceeds.
+void LoadSettings() {
+    Sys_WriteFactoryDefaults();
+    Key_SetLed(false, Led::Ch2);
+    SysUtil_PrepareHomeFolders();
+    Key_SetLed(false, Led::Ch3);
+    if (IsDefaultKeyHeld()) ReLoadDefaultSetup();
+    Key_SetLed(false, Led::Variable);
+
+    const bool justUpdated = SysUtil_PostUpdateCleanup();
+    for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
+        Cal_ReadWriteFile(file, CalFileAccess::Read);
+    }
+    RestoreSettings(justUpdated);
+}
+
+// Everything that a thread will use exists before the first of them starts.
+void StartSubsystems() {
+    Fft_EngineStartup();
+    Cursor_InitLines();
+    Cal_TcInit();
+    Disp_InitDisplay();
+    Fm_InitDefaultNames();
+    La_Start();
+    Opt_Start();
+    Awg_Start();
+    App_Start();
+    if (InstalledModules[FunctionModule::AdvancedMath]) Expr_CompileStoredFormula();
+}
+
+// ---- Threads
+
+// The measurement thread. It hurries while a calibration or the autoranging waits for its results.
+[[noreturn]] void AutoThread() {
+    Meas_StartCycle();
+    for (;;) {
+        platform::Sleep(CalibrationBusy || AutorangeOn ? 50ms : 100ms);
+        Meas_RunCycle();
+    }
+}
+
+void Sys_StartThreads(void (*onReady)()) {
+    constexpr std::size_t SmallStack = 40'960;
+    constexpr std::size_t LargeStack = 65'536;
+    const struct {
+        const char* name;
+        std::function<void()> body;
+        platform::Scheduling scheduling;
+    } threads[] = {
+        {"MenuThread", Key_MenuThread, {.roundRobinPriority = 8, .stackBytes = SmallStack}},
+        {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
+        {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
+        {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {"BusThread", BusThread, {.stackBytes = LargeStack}},
+    };
+    for (const auto& [name, body, scheduling] : threads) {
+        if (!platform::StartThread(name, body, scheduling)) platform::Fatal("cannot start %s", name);
+    }
+    if (!Opt_StartThreads() || !App_StartThreads()) platform::Fatal("cannot start the threads of the options");
+}
+
+// ---- The main loop
+
+void PollOncePerSecond() {
+    Fm_PollUsbDisk();
+    Cal_TogglePassFailLine();
+    if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
+    Rmt_PollUsbDeviceState();
+    if (HwPresence.laModule) La_PollModule();
+}
+
+[[noreturn]] void MainLoop() {
+    SoftTimer pollTimer{TicksPerSecond};
+    platform::Duration nextTick = platform::Now() + TimerTickPeriod;
+    for (int passesToRefresh = PassesPerRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
+        // Ticks that a stalled process missed are dropped, and not made up in a burst.
+        if (const platform::Duration now = platform::Now(); now >= nextTick) {
+            Timer_TickAll();
+            nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
+        }
+        if (!CalibrationBusy) {
+            if (--passesToRefresh == 0) {
+                passesToRefresh = PassesPerRecordRefresh;
+                AcqNewData = true;
+            }
+            Sys_TickUiCountdowns();
+            Key_TickKnobAcceleration();
+        }
+        if (Timer_Start(pollTimer, TicksPerSecond)) PollOncePerSecond();
+    }
+}
+
+}  // namespace
+
+void Sys_Run(void (*onReady)()) {
+    platform::Log("[%s] Start", "main");
+    AllocateBuffers();
+    StartHardware();
+    ReadIdentity();
+    LoadSettings();
+    StartSubsystems();
+    Sys_StartThreads(onReady);
+    MainLoop();
+}

@@ -1,0 +1,138 @@
+#include "scope/core/ui_services.h"
+
+#include "base/soft_timer.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/overlay.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/options.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/filter.h"
+
+namespace {
+
+constexpr int CursorRefreshTicks = TicksPerSecond / 2;
+SoftTimer CursorRefreshTimer;
+
+// Puts back what a new layout or new grids wiped out.
+void RedrawOverlays() {
+    Ovl_RefreshAllEdgeMarkers();
+    Ovl_RefreshSplitTriggerStrips();
+    Cursor_ReloadWindowSets();
+    Cursor_UpdateAllReadouts();
+    Opt_RequestWindowRebuild();
+    Ovl_DrawTriggerLevelMarker();
+    Ovl_RefreshZoomMarker();
+}
+
+// One request a turn.
+void Sys_ServiceLayoutRequests() {
+    if (LayoutRequestFlags.take(LayoutRequest::Switch)) {
+        Menu_ApplyViewLayout();
+        RedrawOverlays();
+    } else if (LayoutRequestFlags.take(LayoutRequest::Frames)) {
+        Disp_DrawWindowFrames();
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+    } else if (LayoutRequestFlags.take(LayoutRequest::Grids)) {
+        Disp_RedrawGrids();
+        RedrawOverlays();
+    }
+}
+
+// Follows a moved cursor at once, and a changing trace twice a second.
+void Sys_ServiceCursorRefresh() {
+    if (Cursor_HasRequest()) {
+        do {
+            Cursor_UpdateLines();
+            Cursor_UpdateReadouts();
+        } while (Cursor_HasRequest());
+        return;
+    }
+    if (!Timer_Start(CursorRefreshTimer, CursorRefreshTicks)) return;
+    Cursor_CheckLimits();
+    constexpr Flags<WaveArea> AnyReadout =
+        WaveArea::CursorReadout1 | WaveArea::CursorReadout2 | WaveArea::CursorReadout3 | WaveArea::CursorReadout4;
+    if (!WaveAreaRequestFlags.test(AnyReadout)) return;
+    Cursor_RedrawLines();
+    Cursor_UpdateAllReadouts();
+    if (Disp_IsSplitLayout()) Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+}
+
+// After the zoom window moved under the cursors.
+void Sys_ServiceCursorMove() {
+    if (DisplayModeState != DisplayMode::Zoom || !Cursor_TakeZoomMoveRequest()) return;
+    Cursor_MoveSelected(0);
+    Disp_ProcessWindowCloseRequests();
+    Sys_ServiceCursorRefresh();
+    Disp_UpdateWindowInfoBars();
+}
+
+constexpr void (*UiServices[])() = {
+    Psu_Poll,
+    Fm_ServiceUsbDisk,
+
+    // Closing and erasing
+    Disp_ClosePopups,
+    Help_ServiceClose,
+    Menu_UpdateClose,
+    Fm_ServiceFileWindows,
+    Disp_ProcessWindowCloseRequests,
+    Opt_ServiceWindows,
+    Disp_ExpandShownPanelsRequest,
+    Disp_ErasePanels,
+    Ovl_ServiceSplitStrips,
+
+    // Painting, from the back to the front
+    App_ServiceViews,
+    Sys_ServiceLayoutRequests,
+    Sys_ServiceCursorRefresh,
+    Disp_TickDateTime,
+    Disp_PaintPanels,
+    App_PyServiceRequests,
+    Ovl_ServiceDisplayRefresh,
+    Disp_UpdateWindowInfoBars,
+    Opt_ServiceReadouts,
+    Fm_ServiceRequests,
+    Help_Service,
+    Disp_PaintPopups,
+    Chan_ServiceFilterMenu,
+    Fm_ServicePendingSave,
+    Menu_Update,
+    Bus_ServiceDecodeWindows,
+    App_ServiceLuaWindows,
+
+    // Work that draws in a later turn
+    Cal_TcMenuGuard,
+    La_ServiceTurn,
+    Sys_ServiceCursorMove,
+    Setup_ServiceRefusedRecall,
+    App_ServiceRuns,
+    Awg_ServiceEditor,
+    Comp_ServiceLink,
+    Fm_ServiceMaskAndRefFiles,
+    App_ServiceMenuSwitches,
+    Spec_ServiceScreen,
+    Spec_ShowLimitMessage,
+};
+
+}  // namespace
+
+void Sys_RunUiServices() {
+    for (const auto service : UiServices) service();
+}

@@ -1,0 +1,271 @@
+#include "scope/core/ui_thread.h"
+
+#include "platform/log.h"
+#include "platform/threads.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/requests.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/core/deferred_action.h"
+#include "scope/core/frequency_counter.h"
+#include "scope/core/function_keys.h"
+#include "scope/core/key_handler.h"
+#include "scope/core/knob_actions.h"
+#include "scope/core/panel_reader.h"
+#include "scope/core/power_on_report.h"
+#include "scope/core/reapply.h"
+#include "scope/core/search_request.h"
+#include "scope/core/system_devices.h"
+#include "scope/core/ui_services.h"
+#include "scope/core/usb_keyboard.h"
+#include "scope/core/usb_port.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/label_names.h"
+#include "scope/display/label_tags.h"
+#include "scope/display/layout.h"
+#include "scope/display/redraw.h"
+#include "scope/display/screen_saver.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/backup.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/ps_tuning.h"
+#include "scope/hw/temperature.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/options.h"
+#include "scope/pending/remote.h"
+#include "scope/pending/search.h"
+#include "scope/remote/command_queue.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+constexpr auto TurnPause = 500us;
+constexpr int TurnsBeforeFirstSave = 50;
+constexpr int TurnsBetweenSaves = 400;
+constexpr int TurnsBetweenTemperatureChecks = 1600;
+constexpr int TemperatureSamplesPerReading = 2000;
+
+// ---- Start-up
+
+void OpenScreen() {
+    if (!GrOpen()) platform::Fatal("cannot open the screen");
+    Gui_CreateGraphicsContexts();
+    Gui_OpenTrueTypeFonts();
+    Gui_CreateWindows();
+    Menu_RegisterAll();
+    Menu_PrepareLanguage();
+    Gui_SetLanguageFont();
+    Disp_RestartScreenSaver();
+    Disp_ApplyLayout();
+}
+
+// Cursors that the restored settings have switched on need their readouts.
+void Sys_PrepareUiThread() {
+    Cursor_SelectActiveSet();
+    if (CursorRecord.mode == CursorMode::Off) return;
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    if (DisplayModeState == DisplayMode::Xy) {
+        WaveAreaRequestFlags.raise(WaveArea::XyPanel | WaveArea::XyValues | WaveArea::XySourceTags);
+    }
+}
+
+void LoadCalibration() {
+    for (const CalFileId file :
+         {CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels, CalFileId::VerticalTemps, CalFileId::Spc}) {
+        Cal_ReadWriteFile(file, CalFileAccess::Read);
+    }
+    Cal_LoadTriggerFactory();
+    Cal_LoadTriggerCompensation();
+    Cal_TcSetReference();
+    TemperatureSampleCount = TemperatureSamplesPerReading;
+}
+
+void ApplyRestoredSettings() {
+    Hw_InitStateControls();
+    // No probe has been sensed yet, so the attenuation is the one set by hand.
+    for (ChannelSettings& channel : Channels) channel.probeIndex = channel.probeIndexCopy;
+    Trigger.extProbeIndex = Trigger.extProbeIndex2;
+    La_ApplyModuleAtStart();
+    Sys_ApplyAllSettings();
+    Sys_SetAudioLevel();
+}
+
+void StartUi() {
+    Hw_InitPsTuning();
+    OpenScreen();
+    Sys_PrepareUiThread();
+    Fpga_WriteStartupDefaults();
+    LoadCalibration();
+    Fm_UpdateStorageInfo();
+    Fm_ReadAnalogLabels();
+    Comp_LoadIds();
+    ApplyRestoredSettings();
+
+    Msg_ShowNow(Message::PleaseWait);
+    Search_RefreshSettingTexts();
+    Lan_Start();
+    UiReady = true;
+    RecordBarFlags.raise(RecordBar::Refresh);
+    Sys_SetupUsbDevicePort();
+    Disp_RequestPersistenceUpdate();
+    Acq_RestartAndWait();
+    platform::Log("setAcquireStart");
+
+    Label_ReadDigitalWaveLabels();
+    Label_ReadDigitalLabels();
+    Label_InitTags();
+    Ref_ReloadFiles();
+    Fm_MountRemoteDisk();
+    Acq_SetPassFailOutput(false);
+    App_PrepareUi();
+    Msg_CloseBox();
+    Sys_ComposePowerOnReport();
+}
+
+// ---- Timed jobs
+
+void RefreshCounter() {
+    Hor_ReadFrequencyCounter(CounterRead::WithText);
+    PanelPaintFlags.raise(Panel::Counter);
+    Cal_TcPeriodicApply();
+}
+
+void SenseProbes() {
+    Chan_ScanProbeSense();
+    Chan_ServiceProbeSense();
+}
+
+void RefreshOptionReadouts() {
+    PanelPaintFlags.raise(Panel::Voltmeter | Panel::Generator);
+    AppPanelPaintFlags.raise(AppPanel::Multimeter);
+}
+
+void DetectKeyboard() {
+    if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
+}
+
+struct PeriodicJob {
+    int period;  // passes of the main loop, 10 ms each
+    void (*run)();
+    std::atomic<int> passesLeft{0};
+};
+
+PeriodicJob PeriodicJobs[] = {
+    {20, SenseProbes},
+    {35, RefreshCounter},
+    {35, RefreshOptionReadouts},
+    {100, DetectKeyboard},
+};
+
+void RunPeriodicJobs() {
+    for (PeriodicJob& job : PeriodicJobs) {
+        if (job.passesLeft > 0) continue;
+        job.run();
+        job.passesLeft = job.period;
+    }
+}
+
+void TrackAutorange() {
+    if (!AutorangeOn) return;
+    AutorangeStepActive = true;
+    if (PanelPaintFlags.test(Panel::Counter)) Autorange_TrackTimebase();
+    Autorange_TrackVertical();
+    AutorangeStepActive = false;
+}
+
+void SaveChangedSettings() {
+    if (!CalibrationBusy && SettingsChanged.exchange(false)) BackupStatus();
+}
+
+void ServiceAutoSave() {
+    static int turnsLeft = TurnsBeforeFirstSave;
+    if (turnsLeft > 0) {
+        --turnsLeft;
+    } else if (SettingsChanged) {
+        SaveChangedSettings();
+        turnsLeft = TurnsBetweenSaves;
+    }
+}
+
+void Sys_ServiceTemperature() {
+    static int turns = 0;
+    turns = (turns + 1) % TurnsBetweenTemperatureChecks;
+    if (turns == 0) Cal_TcSaveWarmTemp();
+    Cal_TcService();
+}
+
+// ---- The turn
+
+std::atomic<bool> PowerOffRequested{false};
+platform::Semaphore ReadyForPowerOff;
+
+void ServeOneKey() {
+    if (const std::optional<KeyEvent> event = Key_TakeEvent()) {
+        if (App_IsScriptRunning()) return Key_ProcessScriptAppKey(event->key, event->value);
+        return Key_Process(event->key, event->value, KeyOrigin::Panel);
+    }
+    if (const std::optional<KeyEvent> event = Key_TakeInjectedEvent()) {
+        return Key_Process(event->key, event->value, KeyOrigin::Injected);
+    }
+    Key_UsbPoll();
+}
+
+void RunTurn() {
+    const bool poweringOff = PowerOffRequested.exchange(false);
+    ServeOneKey();
+    Hor_RunDeferredAction();
+    Scpi_ServeQueue();
+    if (poweringOff) {
+        SaveChangedSettings();
+        ReadyForPowerOff.post();
+    }
+
+    Sys_RunUiServices();
+
+    ServiceAutoSave();
+    Sys_ServiceUsbDevicePort();
+    RunPeriodicJobs();
+    TrackAutorange();
+    Key_ServiceZoomPlay();
+    Key_ServiceSegmentPlay();
+    if (Sys_ServiceSearchRequest()) return;
+
+    Sys_ServiceTemperature();
+    Disp_ServiceScreenSaver();
+    platform::Sleep(TurnPause);
+}
+
+}  // namespace
+
+void Sys_UiThread(void (*onReady)()) {
+    StartUi();
+    onReady();
+    for (;;) RunTurn();
+}
+
+void Sys_TickUiCountdowns() {
+    for (PeriodicJob& job : PeriodicJobs) {
+        if (job.passesLeft > 0) --job.passesLeft;
+    }
+}
+
+void Sys_SaveBeforePowerOff() {
+    constexpr auto LongestWait = 3s;
+    if (!UiReady) return;
+    PowerOffRequested = true;
+    ReadyForPowerOff.waitFor(LongestWait);
+}

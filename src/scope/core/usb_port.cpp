@@ -1,0 +1,101 @@
+#include "scope/core/usb_port.h"
+
+#include "platform/board/board.h"
+#include "platform/log.h"
+#include "scope/core/key_state.h"
+#include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/pending/files.h"
+#include "scope/pending/remote.h"
+#include "scope/remote/usb_interfaces.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+using platform::UsbFunction;
+
+constexpr int LastGpibAddress = 29;
+
+struct UsbIds {
+    std::uint16_t vendor;
+    std::uint16_t twoChannelProduct;
+    std::uint16_t fourChannelProduct;
+};
+constexpr std::string_view PartnerBrand = "NERVIK";
+constexpr UsbIds OwnIds{0x4F53, 0x0202, 0x0204};
+constexpr UsbIds PartnerIds{0x4E56, 0x0100, 0x0100};
+constexpr UsbIds OtherBrandIds{OwnIds.vendor, 0x0212, 0x0214};
+
+// What the port does; the device class counts only in the computer mode.
+enum class PortRole { Serial, Tmc, Printer, Host, Off };
+PortRole AppliedRole = PortRole::Off;
+
+PortRole WantedRole() {
+    switch (SystemSettings.usbPortMode) {
+    case UsbPortMode::Computer:
+        return SystemSettings.usbDeviceClass == UsbDeviceClass::Tmc ? PortRole::Tmc : PortRole::Serial;
+    case UsbPortMode::Printer: return PortRole::Printer;
+    case UsbPortMode::Off: return PortRole::Off;
+    default: return PortRole::Host;
+    }
+}
+
+platform::UsbIdentity Sys_SelectUsbIds() {
+    const std::string brand = SystemInfoRecord.manufacturer.str();
+    const UsbIds& ids = brand == OwnBrand ? OwnIds : brand == PartnerBrand ? PartnerIds : OtherBrandIds;
+    return {.vendorId = ids.vendor,
+            .productId = Sys_IsFourChannelModel() ? ids.fourChannelProduct : ids.twoChannelProduct,
+            .serialNumber = SystemInfoRecord.serialNumber.str(),
+            .manufacturer = brand,
+            .product = std::string(SysUtil_ModelName())};
+}
+
+bool Load(UsbFunction function) { return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds()); }
+
+bool StartRole(PortRole role) {
+    switch (role) {
+    case PortRole::Serial: return Load(UsbFunction::Serial) && Rmt_StartUsbCdcThread();
+    case PortRole::Tmc: return Load(UsbFunction::Tmc) && Rmt_StartUsbTmcThread();
+    case PortRole::Host: return Rmt_StartUsbAcmThread();
+    case PortRole::Printer:
+        if (!Load(UsbFunction::GadgetFs)) return false;
+        Dps_StartPrintThread();
+        return true;
+    case PortRole::Off: break;
+    }
+    return true;
+}
+
+// The thread goes first, since it holds the function's device open.
+void Sys_ReleaseUsbDeviceFunction() {
+    if (AppliedRole == PortRole::Printer) {
+        Dps_StopPrintThread();
+    } else {
+        Rmt_StopUsbThreads();
+    }
+    Load(UsbFunction::None);
+}
+
+}  // namespace
+
+void Sys_SetupUsbDevicePort() {
+    AppliedRole = WantedRole();
+    if (!StartRole(AppliedRole)) platform::Trace("the USB device port could not be set up");
+}
+
+void Sys_SwitchUsbDevicePort() {
+    if (WantedRole() == AppliedRole) return;
+    Sys_ReleaseUsbDeviceFunction();
+    Sys_SetupUsbDevicePort();
+}
+
+void Sys_ServiceUsbDevicePort() {
+    if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
+    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+}
+
+void Sys_KnobGpibAddress(int count) {
+    const int address = Key_StepClamp(-Key_LimitCount(count), GpibSettings.address, LastGpibAddress, 0);
+    GpibSettings.address = static_cast<std::uint8_t>(address);
+    Rmt_SetGpibAddress(address);
+}
