@@ -8,6 +8,9 @@ void Panel_DrawAcqStateBadge(int channel);
 void Panel_PaintAcqStateBadges();
 void Panel_RefreshAcqStateBadges();
 
+// Asks for a refresh when the trigger state is no longer the one shown, ten times a second at most. Once per turn.
+void Panel_FollowTriggerState();
+
 void Panel_DestroyUnusedAcqStateBadges();
 void Panel_DestroyAcqStateBadges();
 

@@ -1,6 +1,17 @@
 // The one-line panels that stack up over the bottom of the grid: math, references, search, segments, counter.
 #pragma once
 
+#include <optional>
+
+#include "platform/kit/types.h"
+#include "scope/ui/badges.h"
+
+// False while an application view or the waveform editor has the place of these panels.
+bool Panel_IsBadgeRowShown();
+
+// Where the panel of a badge goes; empty when that badge is not in the stack.
+std::optional<GrBox> Panel_BadgePlace(Badge kind);
+
 void Panel_PaintMathBox();
 void Panel_DestroyMathBox();
 

@@ -296,6 +296,7 @@ namespace Glyphs {
 constexpr Glyph MathBadge = SolidBadge("M", 24, 16);
 constexpr Glyph MainBadge = FramedBadge("M", 13, 15);
 constexpr Glyph ZoomBadge = FramedBadge("Z", 13, 14);
+constexpr Glyph DataLogBadge = FramedBadge("D", 14, 14);
 constexpr Glyph HorizontalBadge = SolidBadge("H", 14, 14);
 
 constexpr Glyph InvertArrow(R"(

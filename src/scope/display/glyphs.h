@@ -29,6 +29,8 @@ extern const Glyph MainBadge;                           // M, 13 x 15
 extern const Glyph ZoomBadge;                           // Z, 13 x 14
 extern const Glyph HorizontalBadge;                     // H, 14 x 14
 
+extern const Glyph DataLogBadge;  // D, 14 x 14
+
 extern const Glyph InvertArrow;                             // 7 x 12
 const Glyph& InputCoupling(Coupling coupling);              // 14 x 12
 const Glyph& Filter(Coupling coupling, FilterType filter);  // 20 x 15

@@ -18,6 +18,7 @@ inline constexpr GrColour ScreenBackground = Rgb(22, 22, 33);
 inline constexpr GrColour ValueBlue = Rgb(20, 80, 150);
 inline constexpr GrColour SelectedValueBlue = Rgb(70, 130, 200);
 inline constexpr GrColour FrameOrange = Rgb(204, 102, 0);
+inline constexpr GrColour Selection = Rgb(255, 153, 0);  // the selected window's frame, and the timebase texts
 inline constexpr GrColour Channel1 = Rgb(255, 207, 0);
 inline constexpr GrColour Channel2 = Rgb(0, 255, 255);
 inline constexpr GrColour Channel3 = Rgb(255, 0, 255);

@@ -131,6 +131,9 @@ inline constexpr Flags<AppPanel> AllAppPanels =
     AppPanel::DlogPlot | AppPanel::ImpAxisLabels | AppPanel::FraPlot | AppPanel::ImpPlot | AppPanel::SpectrumInfo |
     AppPanel::Multimeter | AppPanel::PowerSupply;
 
+inline constexpr Flags<RecordBar> RecordBarRepaint = RecordBar::FromRecord | RecordBar::FromSettings |
+                                                     RecordBar::Refresh | RecordBar::FromFft | RecordBar::FromReference;
+
 inline constexpr Flags<WaveArea> RebuildCursorBar = WaveArea::CloseCursorBar | WaveArea::PaintCursorBar;
 inline constexpr Flags<WaveArea> RebuildAllCursorBars = WaveArea::CloseAllCursorBars | WaveArea::PaintAllCursorBars;
 inline constexpr Flags<StopMark> AllStopMarks =

@@ -1,7 +1,15 @@
 // The pair of sources that the XY display plots. The two of a pair are switched on and off together.
 #pragma once
 
-#include "scope/acq/source.h"
+#include <array>
+
+#include "scope/display/display_settings.h"
+
+// The X and the Y source of a pair other than None.
+constexpr std::array<TraceSource, 2> XySources(XyPair pair) {
+    const int first = 2 * (static_cast<int>(pair) - static_cast<int>(XyPair::Ch12));
+    return {static_cast<TraceSource>(first), static_cast<TraceSource>(first + 1)};
+}
 
 // In XY mode, after a channel or a reference was switched: switches its partner too and makes them the pair.
 void Disp_SelectXyPair(TraceSource switched, bool on);

@@ -1,7 +1,10 @@
 // The applications: idle answers until they are built.
 #pragma once
 
+#include <string>
+
 #include "platform/board/panel.h"
+#include "platform/kit/types.h"
 
 inline void App_Start() {}
 inline bool App_StartThreads() { return true; }
@@ -36,3 +39,69 @@ inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
 inline bool Dlog_HoldsRemoteControl() { return false; }
 inline bool Fra_IsSweepBusy() { return false; }
+inline void AppView_HideViewPanels() {}
+inline void AppView_ShowTrendPanels() {}
+inline void AppView_ShowHistogramPanels() {}
+inline void AppView_PrepareHistogramWindows() {}
+inline void Dlog_DestroyPopup() {}
+inline void Fra_DestroyPopup() {}
+inline void Fra_DrawBodeBackground() {}
+inline void Imp_DrawPlotBackground() {}
+inline void Dlog_PaintPointsBar() {}
+inline void Dlog_DestroyPointsBar() {}
+inline void Dlog_PaintReadoutPanel() {}
+inline void Dlog_DestroyReadoutPanel() {}
+inline void Dlog_PaintStatsPanel() {}
+inline void Dlog_DestroyStatsPanel() {}
+inline void Dlog_PaintPlotArea() {}
+inline void Dlog_DestroyPlotArea() {}
+inline void Dlog_BlinkRunIndicator() {}
+inline void Dlog_RequestRunIndicatorWhenDue() {}
+inline void Dlog_ServiceInfoPopups() {}
+inline void Dlog_ServiceExprPopup() {}
+inline void Dlog_OpenInfoPopup() {}
+inline void Dlog_CloseInfoPopup() {}
+inline void Dlog_OpenSecondPopup() {}
+inline void Dlog_CloseSecondPopup() {}
+inline void Fra_PaintAxisLabels() {}
+inline void Fra_DestroyAxisLabels() {}
+inline void Fra_PaintReadouts() {}
+inline void Fra_DestroyReadouts() {}
+inline void Fra_PaintPlotArea() {}
+inline void Fra_DestroyPlotArea() {}
+inline void Fra_NumPadService() {}
+inline void Fra_OpenInfoPopup() {}
+inline void Fra_CloseInfoPopup() {}
+inline void Fra_OpenImagePopup() {}
+inline void Fra_CloseImagePopup() {}
+inline void Imp_PaintAxisLabels() {}
+inline void Imp_DestroyAxisLabels() {}
+inline void Imp_PaintReadouts() {}
+inline void Imp_DestroyReadouts() {}
+inline void Imp_PaintPlotArea() {}
+inline void Imp_DestroyPlotArea() {}
+inline void Imp_NumPadService() {}
+inline void Imp_OpenInfoPopup() {}
+inline void Imp_CloseInfoPopup() {}
+inline void Imp_OpenImagePopup() {}
+inline void Imp_CloseImagePopup() {}
+inline void Fra_TrackSideWindows() {}
+inline void App_TrackQrWindow() {}
+inline void App_OpenQrWindow() {}
+inline void App_CloseQrWindow() {}
+inline void Mask_TrackWindow() {}
+inline void Mask_ServiceWindow() {}
+inline void Mask_ServiceWindowClose() {}
+inline void Course_RedrawWhenDue() {}
+inline void LuaDso_PaintMessage() {}
+inline bool Fra_NumPadMustClose() { return false; }
+inline bool Imp_NumPadMustClose() { return false; }
+inline bool Course_CoversScreen() { return false; }
+inline bool App_HoldsScreen() { return false; }
+inline bool LuaDso_TakeMessageRequest() { return false; }
+inline bool GoNoGo_IsTemplateShown() { return false; }
+inline void Course_ShowViewer(bool /*show*/) {}
+inline void AppView_DrawArea(DrawableId, int /*layer*/) {}
+inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
+inline std::string Dlog_TimebaseText() { return {}; }
+inline std::string Dlog_PositionText() { return {}; }

@@ -25,3 +25,4 @@ inline void Cursor_ActivateWindowSet(int /*window*/) {}
 inline void Cursor_EraseObject(OverlayId) {}
 inline void Cursor_UpdateObject(OverlayId) {}
 inline void Cursor_DrawObject(OverlayId) {}
+inline float Cursor_GetFftHzPerPoint() { return 0; }

@@ -25,3 +25,11 @@ inline void Dps_StopPrintThread() {}
 inline void Dps_PollStatus() {}
 inline bool Dps_IsPrinterReady() { return false; }
 inline void Ptp_RequestPrint() {}
+inline void Fm_TrackNetDriveDialog() {}
+inline void Fm_CloseNetDriveDialog() {}
+inline void Fm_ServiceNetDriveDialog() {}
+inline void Fm_ServiceFileBrowser() {}
+inline void SysUtil_OpenSysInfo() {}
+inline void SysUtil_TrackInfoWindow() {}
+inline void SysUtil_OpenInfoWindow() {}
+inline void SysUtil_CloseInfoWindow() {}

@@ -28,3 +28,9 @@ inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
 inline bool Ovl_IsAnalogViewMenuActive() { return false; }
 inline void La_ApplyModuleAtStart() {}
+inline void La_LoadDisplayTable() {}
+inline void La_UpdateAnalogViewSlots() {}
+inline void La_ServiceSelectionBlink() {}
+inline void Label_TrackEditorContext() {}
+inline void Label_CloseEditorWindows() {}
+inline void Label_ServiceEditor() {}

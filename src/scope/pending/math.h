@@ -1,6 +1,10 @@
 // Math, FFT and the spectrum view: idle answers until they are built.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string>
+
 inline void Math_RescaleByMode() {}
 inline void Math_UpdateScaleText() {}
 inline void Math_CapRecordLength1M() {}
@@ -19,3 +23,20 @@ inline void Expr_ResetEditor() {}
 inline void Spec_ApplyDeferredSettings() {}
 inline void Spec_ServiceScreen() {}
 inline void Spec_ShowLimitMessage() {}
+inline void Spec_DrawInfoBar() {}
+inline void Spec_CloseInfoBar() {}
+inline void Spec_DrawChannelLabel() {}
+inline void Spec_DestroyChannelLabel() {}
+inline void Spec_ResetDisplayWindow() {}
+inline void Expr_WatchEditor() {}
+inline void Expr_ServiceEditor() {}
+inline void Expr_ServiceEditorClose() {}
+inline std::string MathScaleText;
+inline std::string FftHzPerDivText;
+inline std::string FftZoomHzPerDivText;
+inline std::string FftStartText;
+inline std::string FftStopText;
+inline std::array<std::string, 8> FftGridLabels;
+inline float Fft_GetCentreFrequency() { return 0; }
+inline int Fft_GetLength() { return 1000; }
+inline std::optional<std::string> Expr_BoxText() { return {}; }

@@ -15,3 +15,14 @@ inline void Comp_TickPoll() {}
 inline void Comp_ServiceLink() {}
 inline bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
 inline void Psu_OutputsOff() {}
+inline void Dvm_PaintReadout() {}
+inline void Dvm_DestroyReadout() {}
+inline void Dmm_PaintReadout() {}
+inline void Dmm_DestroyReadout() {}
+inline void Psu_PaintPanel() {}
+inline void Psu_DestroyPanel() {}
+inline void Comp_TrackDeviceWindow() {}
+inline void Comp_OpenDeviceWindow() {}
+inline void Comp_CloseDeviceWindow() {}
+inline bool Dvm_IsShown() { return false; }
+inline bool Psu_IsAnyOutputOn() { return false; }

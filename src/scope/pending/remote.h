@@ -9,3 +9,6 @@
 inline void Lan_Start() { Rmt_UpdateIdentification(), Lan_StartSocketServer(); }
 inline void Rmt_SetGpibAddress(int /*address*/) {}
 inline void Rmt_PollUsbDeviceState() {}
+inline void Lan_TrackSettingsScreen() {}
+inline void Lan_CloseSettingsScreen() {}
+inline void Lan_PollLinkState() {}

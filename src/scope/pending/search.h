@@ -1,6 +1,9 @@
 // The search and segmented memory: idle answers until they are built.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/board/panel.h"
 #include "scope/ui/menu_ids.h"
 
@@ -28,3 +31,12 @@ inline bool Seg_InfoKeyHook(Key) { return false; }
 inline bool Seg_TimebaseStepAllowed() { return true; }
 inline void Seg_SyncMeasList() {}
 inline void Seg_LeaveSegmentedMode() {}
+inline void Seg_CaptureInfoTexts() {}
+inline void Seg_TrackInfoWindow() {}
+inline void Seg_OpenInfoWindow() {}
+inline void Seg_CloseInfoWindow() {}
+inline void Seg_CloseStatsWindow() {}
+inline void Search_TrackEventTableWindow() {}
+inline void Search_CloseEventTable() {}
+inline void Search_ServiceEventTable() {}
+inline std::pair<std::string, std::string> Search_PeakMarkTexts(int /*mark*/) { return {}; }

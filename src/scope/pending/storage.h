@@ -13,3 +13,6 @@ inline void Ref_ResetSlotHeader(int /*reference*/) {}
 inline bool Ref_InfoKeyHook(Key) { return false; }
 inline void Ref_CloseInfoWindow() {}
 inline bool Ref_ReadOwnFile(int /*reference*/) { return false; }
+inline void Ref_ServeInfoOpen() {}
+inline void Ref_ServeInfoClose() {}
+inline std::string Ref_FormatScale(int /*reference*/) { return {}; }

@@ -300,6 +300,7 @@ enum class SideMenu : std::int32_t {
     MultimeterMode = 177,
     DataLoggingSetup = 213,
     DataLogTrendAnalyze = 312,
+    DataLogPlotMode = 324,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,
     ImpedanceDisplay = 387,

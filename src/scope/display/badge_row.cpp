@@ -1,0 +1,169 @@
+// The search result panel, the segment counter and the trigger frequency counter.
+#include "scope/display/badge_row.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/core/frequency_counter.h"
+#include "scope/core/view_code.h"
+#include "scope/display/badge.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/search.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+DrawableId SearchWindow, SegmentWindow, CounterWindow;
+
+// ---- Search
+
+constexpr GrColour MarkGreen = Rgb(0, 255, 0);
+
+bool HasCurrentMark() { return SearchState.valid && SearchState.currentMark != 0; }
+
+// The event table lists only so many.
+bool HasOverflowed() { return SearchState.valid && SearchState.listed > 999; }
+
+std::string PeakText() {
+    if (!HasCurrentMark()) return ":?";
+    const auto [frequency, level] = Search_PeakMarkTexts(SearchState.currentMark - 1);
+    return Format(":%d   %s   %s%s", SearchState.currentMark, frequency.c_str(), level.c_str(),
+                  HasOverflowed() ? "  OV" : "");
+}
+
+// The fields have fixed widths, so that the mark glyph always finds its gap before the second colon.
+std::string CountText() {
+    constexpr int LargestTotal = 9999;
+    const std::string total = SearchState.valid ? std::to_string(std::min(SearchState.total, LargestTotal)) : "?";
+    const std::string mark = HasCurrentMark() ? std::to_string(SearchState.currentMark) : "?";
+    if (HasOverflowed()) return Format("Overall: %-8s: %-7sOV", total.c_str(), mark.c_str());
+    return Format("Overall: %-8s: %s", total.c_str(), mark.c_str());
+}
+
+std::optional<GrBox> SearchPanelPlace() {
+    if (DisplayModeState != DisplayMode::Spectrum) return Panel_BadgePlace(Badge::Search);
+    return GrBox{24, MenuState.pendingBottom == BottomMenu::None ? 401 : 380, 250, PanelHeight};
+}
+
+// ---- Segments
+
+enum class RunGlyph { Unknown, Acquiring, Replaying, Stopped };
+
+constexpr GrBox RunGlyphBox{225, 4, 12, 12};
+RunGlyph ShownRunGlyph = RunGlyph::Unknown;
+Blinker RunBlinker;
+
+void DrawRunGlyph(RunGlyph glyph) {
+    const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
+                             glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
+    if (glyph == RunGlyph::Acquiring) canvas.glyph(0, 0, Glyphs::RunTriangle, RunBlinker.colour());
+    if (glyph == RunGlyph::Replaying) canvas.glyph(0, 0, Glyphs::RunTriangle, Blinker::Dark);
+    canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
+}
+
+// ---- Counter
+
+constexpr Glyph FrequencyBadge = SolidBadge("F", 23, 15);
+
+// The types whose trigger events are edges of one source.
+bool CanCountTrigger() {
+    return !Trigger.alternate && (Trigger.type < TriggerType::SetupHold || Trigger.type > TriggerType::Logic);
+}
+
+}  // namespace
+
+bool Panel_IsBadgeRowShown() { return ViewCode == View::Scope && !Awg_IsArbEditorMenu(); }
+
+std::optional<GrBox> Panel_BadgePlace(Badge kind) {
+    constexpr std::array Columns{24, 275, 526};
+    constexpr int RightEdge = 775;
+    const int column = Gui_GetBadgeColumn(kind);
+    if (column < 0) return std::nullopt;
+    const int x = ClampedAt(Columns, column);
+    return GrBox{x, Gui_GetBadgeStackY(kind), std::min(250, RightEdge - x), PanelHeight};
+}
+
+void Disp_PaintSearchPanel() {
+    if (!Panel_IsBadgeRowShown() || !SearchSettings.on || Disp_IsSplitLayout()) return;
+    const auto place = SearchPanelPlace();
+    if (!place) return;
+
+    SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
+    const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
+    if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
+        canvas.glyph(5, 4, Glyphs::EventMark, MarkGreen);
+        canvas.text(15, PanelBaseline, PeakText(), Colour::White, TextMode::Left);
+    } else {
+        canvas.text(10, PanelBaseline, CountText(), Colour::White, TextMode::Left);
+        canvas.glyph(135, 4, Glyphs::EventMark, MarkGreen);
+    }
+    ShowPanelWindow(SearchWindow, *place);
+    canvas.showIn(SearchWindow);
+}
+
+void Disp_DestroySearchPanel() { Gui_DestroyWindow(SearchWindow); }
+
+void Disp_PaintSegmentPanel() {
+    if (!Panel_IsBadgeRowShown() || !SegmentSettings.on || Disp_IsSplitLayout()) return;
+    const auto place = Panel_BadgePlace(Badge::Segments);
+    if (!place) return;
+
+    const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
+    canvas.text(10, PanelBaseline, Format("Segments: %d/%d", SegmentSettings.current, SegmentSettings.total),
+                Colour::White, TextMode::Left);
+    ShowPanelWindow(SegmentWindow, *place);
+    canvas.showIn(SegmentWindow);
+    DrawRunGlyph(ShownRunGlyph);
+}
+
+void Disp_DestroySegmentPanel() { Gui_DestroyWindow(SegmentWindow); }
+
+void Disp_PaintSegmentRunGlyph() {
+    if (!SegmentSettings.on) {
+        ShownRunGlyph = RunGlyph::Unknown;
+        return;
+    }
+    const RunGlyph glyph = Hor_IsRunning()           ? RunGlyph::Acquiring
+                           : SegmentSettings.playing ? RunGlyph::Replaying
+                                                     : RunGlyph::Stopped;
+    const RunGlyph before = std::exchange(ShownRunGlyph, glyph);
+    const bool blinked = glyph == RunGlyph::Acquiring && RunBlinker.advance();
+    if (blinked || glyph != before) DrawRunGlyph(glyph);
+
+    const bool captureEnded = before == RunGlyph::Acquiring && glyph == RunGlyph::Stopped;
+    if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1)
+        Msg_Show(Message::SegmentAutoPlayHint, MessageTime::UntilClosed);
+}
+
+void Panel_UpdateCounterShown() {
+    const bool shown = !Disp_IsSplitLayout() && CanCountTrigger();
+    if (std::exchange(CounterBoxFlag, shown) != shown)
+        (shown ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Counter);
+}
+
+void Panel_PaintCounterBox() {
+    if (!CounterBoxFlag || !Panel_IsBadgeRowShown() || DisplayModeState == DisplayMode::Spectrum ||
+        Disp_IsSplitLayout())
+        return;
+
+    // It shares the first row of badges until the third column is taken.
+    constexpr int RowPitch = PanelHeight + 1;
+    const GrBox place{643, Gui_GetBadgeStackY() - (Gui_CountBadges() >= 3 ? RowPitch : 0), 132, PanelHeight};
+    const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
+    canvas.glyph(2, 2, FrequencyBadge, Colour::White);
+    canvas.text(74, PanelBaseline, CounterText, Colour::White);
+    ShowPanelWindow(CounterWindow, place);
+    canvas.showIn(CounterWindow);
+}
+
+void Panel_DestroyCounterBox() { Gui_DestroyWindow(CounterWindow); }

@@ -1,0 +1,130 @@
+// Sets up the display controller and applies the display settings.
+#include "scope/display/display_hardware.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "platform/board/display_registers.h"
+#include "platform/board/panel.h"
+#include "platform/log.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_record.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/wave_window.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+namespace display = platform::display;
+
+constexpr std::uint8_t Transparent = 0xFF;
+constexpr std::uint8_t HalfTransparent = 0x80;
+constexpr GrColour BlendedGrey = Rgb(200, 200, 200);
+
+// The same for every page.
+constexpr std::array<std::uint32_t, display::ColourKeysPerPage> ColourKeys{
+    display::ColourKeyValue(ToPixel(SeeThroughColour), Transparent),
+    display::ColourKeyValue(ToPixel(BlendedGrey), HalfTransparent),
+    display::ColourKeyValue(ToPixel(Rgb(255, 128, 128)), HalfTransparent),
+    display::ColourKeyValue(ToPixel(Rgb(255, 255, 128)), HalfTransparent),
+};
+
+void SetUpPages() {
+    for (const auto origin : display::PageOrigin) DispCtrlRegs.write(origin, 0);
+    for (std::uint32_t page = 0; page < display::ShownPages; ++page)
+        DispCtrlRegs.write(display::PageAddress[page], display::ScreenMemoryBase + page * display::PageBytes);
+    std::ranges::fill(display::ScreenMemory().first(display::PageBytes / sizeof(GrPixel)), GrPixel{0});
+    for (int key = 0; key < display::ShownPages * display::ColourKeysPerPage; ++key)
+        DispCtrlRegs.write(display::ColourKey[key], ColourKeys[key % display::ColourKeysPerPage]);
+    DispCtrlRegs.write(display::PagesEnable, 1);
+}
+
+void Disp_InitDisplayHardware() {
+    SetUpPages();
+    Disp_ApplyAllSettings();
+    La_LoadDisplayTable();
+    La_UpdateAnalogViewSlots();
+}
+
+void ResetDisplayWindows() {
+    const WindowGeometry whole;
+    for (HorizontalRecord& record : HorizontalRecords) {
+        record.firstSample = whole.firstSample;
+        record.lastSample = whole.lastSample;
+        record.stepWhole = whole.stepWhole;
+        record.stepSixteenths = whole.stepSixteenths;
+        record.firstPixel = whole.firstPixel;
+        record.lastPixel = whole.lastPixel;
+    }
+    Spec_ResetDisplayWindow();
+    Hw_WriteWindowRegsA(whole);
+    Hw_WriteWindowRegsB(whole);
+    Hw_SetCountImage(1'000'000);
+}
+
+}  // namespace
+
+void Disp_MapDisplayMemory() {
+    if (display::ScreenMemory().empty() || !platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size))
+        platform::Fatal("cannot map the display");
+}
+
+void Disp_InitDisplay() {
+    Disp_InitDisplayHardware();
+    DisplayStartingUp = false;
+    Disp_RequestFullRepaint();
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+void Disp_ApplyAllSettings() {
+    ResetDisplayWindows();
+    DisplayCtrlImages.mathEnabled = false;
+    DisplayCtrlImages.referencesEnabled = 0;
+    Disp_UpdateGraticuleColour();
+
+    Disp_RequestIntensityUpdate();
+    Disp_RequestPersistenceUpdate();
+    DispCtrlRegs.write(display::PersistenceHold, 0);
+    Disp_RequestWaveStyleUpdate();
+    Disp_SetBacklightPercent(DisplaySettings.backlight);
+
+    TraceOrder = TraceOrderSettings;
+    Chan_UpdateTraceOrder();
+}
+
+std::uint8_t GraticuleGrey(int percent) {
+    if (percent >= 100) return 255;
+    const auto ramp = [](int step) { return static_cast<std::uint8_t>((step + 1) * 255 / 103); };
+    const std::uint8_t grey = ramp(std::max(percent, 0));
+    // The controller would show that one grey half transparent.
+    return grey == RedOf(BlendedGrey) ? ramp(percent - 1) : grey;
+}
+
+void Disp_UpdateGraticuleColour() {
+    const std::uint8_t grey = GraticuleGrey(DisplaySettings.graticuleIntensity);
+    GraticuleColour = Rgb(grey, grey, grey);
+}
+
+std::uint32_t BacklightLevel(int percent) {
+    return static_cast<std::uint32_t>(std::clamp(percent, 0, 100) * 5 / 2 + 5);
+}
+
+void Disp_SetBacklightPercent(int percent) { Disp_WriteBacklight(BacklightLevel(percent)); }
+
+bool Disp_WriteBacklight(std::uint32_t level) {
+    platform::Device* device = platform::OpenDevice(platform::PanelDevice);
+    return device && device->requestWith(display::BacklightRequest, level) >= 0;
+}
+
+void Disp_RequestWaveStyleUpdate() { Acq_RequestDisplay(DisplayChange::WaveStyle); }
+void Disp_RequestPersistenceUpdate() { Acq_RequestDisplay(DisplayChange::Persistence); }
+void Disp_RequestLayerPriorityUpdate() { Acq_RequestDisplay(DisplayChange::LayerOrder); }
+void Disp_RequestIntensityUpdate() { Acq_RequestDisplay(DisplayChange::Intensity); }

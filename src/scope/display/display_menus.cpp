@@ -1,0 +1,165 @@
+// The Display menu with its side menus: persistence, intensities and graticule.
+#include "scope/display/display_menus.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/redraw.h"
+#include "scope/display/screen_saver.h"
+#include "scope/hw/display_images.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+std::int8_t Limited(int value, int lowest, int highest) {
+    return static_cast<std::int8_t>(std::clamp(value, lowest, highest));
+}
+
+// For the settings that move one step at a time, however fast the knob turns.
+int Direction(int count) { return std::clamp(count, -1, 1); }
+
+MenuText PercentText(const std::int8_t& setting) {
+    return [&setting] { return Format("%d%%", setting); };
+}
+
+std::string PersistenceText() {
+    if (Acquire.persistence == PersistenceInfinite) return N_("Infinite");
+    return Acquire.persistence == PersistenceOff ? N_("Off") : Hw_FormatPersistenceText(Acquire.persistence);
+}
+
+void Menu_ToggleWaveStyle() {
+    Disp_SetWaveStyle(Acquire.waveStyle == WaveStyle::Dots ? WaveStyle::Vectors : WaveStyle::Dots);
+}
+
+BottomMenuDef DisplayMenu() {
+    return {.id = BottomMenu::Display,
+            .keys = {{
+                {.choices = N_("Dot|Vector"), .choice = ChoiceOf(Acquire.waveStyle), .press = Menu_ToggleWaveStyle},
+                {.label = N_("Persistence"), .value = PersistenceText, .opens = SideMenu::Persistence, .knobKey = 1},
+                {.label = N_("Intensity"), .opens = SideMenu::Intensity, .knobKey = 1},
+                {},
+                {.label = N_("Graticule"), .opens = SideMenu::Graticule},
+            }}};
+}
+
+SideMenuDef PersistenceMenu() {
+    return {.id = SideMenu::Persistence,
+            .title = N_("Persistence"),
+            .keys = {{
+                {.label = N_("Time"),
+                 .value = PersistenceText,
+                 .knob = [](int count) { Disp_SetPersistence(Acquire.persistence - Direction(count)); }},
+                {.label = N_("Clear\nPersistence"), .press = Menu_ClearPersistence},
+            }}};
+}
+
+SideMenuDef IntensityMenu() {
+    DisplaySettingsRecord& display = DisplaySettings;
+    return {.id = SideMenu::Intensity,
+            .title = N_("Intensity"),
+            .keys = {{
+                {.label = N_("Waveform Intensity"),
+                 .value = PercentText(display.waveIntensity),
+                 .knob = [&display](int count) { Disp_SetWaveIntensity(display.waveIntensity - count); }},
+                {.label = N_("Graticule Intensity"),
+                 .value = PercentText(display.graticuleIntensity),
+                 .knob =
+                     [&display](int count) {
+                         Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
+                     }},
+                {.label = N_("Backlight Intensity"),
+                 .value = PercentText(display.backlight),
+                 .knob = [&display](int count) { Disp_SetBacklight(display.backlight - 2 * Direction(count)); }},
+                {.label = N_("Backlight Auto-dim"),
+                 .choices = N_("On|Off"),
+                 .choice = [&display] { return display.screenSaverOn ? 0 : 1; },
+                 .press = [&display] { display.screenSaverOn = !display.screenSaverOn; }},
+                {.label = N_("Time"),
+                 .value = [&display] { return Format("%dmin", display.screenSaverMinutes); },
+                 .greyed = [&display] { return !display.screenSaverOn; },
+                 .knob =
+                     [&display](int count) {
+                         if (display.screenSaverOn) Disp_SetScreenSaverMinutes(display.screenSaverMinutes - count);
+                     }},
+            }}};
+}
+
+MenuKey GraticuleKey(const char* label, GraticuleType type) {
+    return {.label = label, .chosen = WhenEquals(DisplaySettings.graticuleType, type), .press = [type] {
+                Disp_SetGraticuleType(type);
+            }};
+}
+
+SideMenuDef GraticuleMenu() {
+    return {.id = SideMenu::Graticule,
+            .title = N_("Graticule"),
+            .keys = {{
+                GraticuleKey(N_("Full"), GraticuleType::Full),
+                GraticuleKey(N_("Grid"), GraticuleType::Grid),
+                GraticuleKey(N_("Cross Hair"), GraticuleType::Cross),
+                GraticuleKey(N_("Frame"), GraticuleType::Frame),
+            }}};
+}
+
+}  // namespace
+
+void Disp_RegisterMenus() {
+    Menu_Register(DisplayMenu());
+    Menu_Register(PersistenceMenu());
+    Menu_Register(IntensityMenu());
+    Menu_Register(GraticuleMenu());
+}
+
+void Disp_SetWaveStyle(WaveStyle style) {
+    Acquire.waveStyle = style;
+    for (AcquireSettings& window : WindowAcquire) window.waveStyle = style;
+    Disp_RequestWaveStyleUpdate();
+    Acq_PlainPassAndWait();
+}
+
+void Disp_SetPersistence(int choice) {
+    const std::int8_t persistence = Limited(choice, 0, PersistenceOff);
+    if (persistence == Acquire.persistence) return;
+    Acquire.persistence = persistence;
+    for (AcquireSettings& window : WindowAcquire) window.persistence = persistence;
+    Disp_RequestPersistenceUpdate();
+    Acq_PlainPassAndWait();
+}
+
+void Menu_ClearPersistence() {
+    Disp_RequestPersistenceUpdate();
+    Acq_PlainPassAndWait(AcqJob::ClearDisplays);
+}
+
+void Disp_SetWaveIntensity(int percent) {
+    DisplaySettings.waveIntensity = Limited(percent, 0, 100);
+    Disp_RequestIntensityUpdate();
+    Acq_PlainPassAndWait();
+}
+
+void Disp_SetGraticuleIntensity(int percent) {
+    DisplaySettings.graticuleIntensity = Limited(percent, 10, 100);
+    Disp_UpdateGraticuleColour();
+    LayoutRequestFlags.raise(LayoutRequest::Grids);
+    RecordBarFlags.raise(RecordBar::Refresh);
+}
+
+void Disp_SetGraticuleType(GraticuleType type) {
+    if (type == DisplaySettings.graticuleType) return;
+    DisplaySettings.graticuleType = type;
+    Disp_RequestGridRepaint();
+}
+
+void Disp_SetBacklight(int percent) {
+    DisplaySettings.backlight = Limited(percent, 2, 100);
+    Disp_SetBacklightPercent(DisplaySettings.backlight);
+}
+
+void Disp_SetScreenSaverMinutes(int minutes) {
+    DisplaySettings.screenSaverMinutes = static_cast<std::int16_t>(std::clamp(minutes, 1, 180));
+    Disp_RestartScreenSaver();
+}

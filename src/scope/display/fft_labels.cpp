@@ -1,0 +1,82 @@
+// The scale labels of the FFT and the spectrum, and the FFT's centre-frequency box.
+#include "scope/display/fft_labels.h"
+
+#include <utility>
+
+#include "base/casts.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/grid_band.h"
+#include "scope/display/info_strip.h"
+#include "scope/display/layout.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/math.h"
+
+namespace {
+
+bool IsSpectrumView() { return DisplayModeState == DisplayMode::Spectrum; }
+
+// Labels in another unit may be shorter than those they replace.
+bool TakeUnitChange() {
+    static FftUnit fftUnit;
+    static SpectrumUnit spectrumUnit;
+    if (IsSpectrumView()) return std::exchange(spectrumUnit, SpectrumSettings.unit) != SpectrumSettings.unit;
+    return std::exchange(fftUnit, MathSettings.fftUnit) != MathSettings.fftUnit;
+}
+
+// The spectrum's labels go into the pixmap that its traces are drawn in; the FFT's lie alone on the trace page.
+void DrawLabel(std::string_view text, int x, int y, GrColour colour) {
+    const bool split = Disp_IsSplitView();
+    GrSetGCForeground(Gui_GcDraw2, colour);
+    if (IsSpectrumView()) {
+        Gui_DrawTextAuxFont(split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401, Gui_GcDraw2, text, x, y);
+        return;
+    }
+    constexpr int Inset = 3;
+    const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
+    Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, Inset);
+    canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - Inset);
+}
+
+std::string FrequencyText(float hertz, int width) {
+    constexpr int HertzPrefix = 2;
+    const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, width, HertzPrefix);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix);
+}
+
+}  // namespace
+
+void Panel_PaintFftScaleLabels() {
+    if (ViewCode != View::Scope || !Disp_IsMathFftShown() || DisplayModeState == DisplayMode::Xy) return;
+    Math_UpdateScaleText();
+
+    const bool split = Disp_IsSplitView();
+    const DrawableId target = split ? ZoomTraceWindow : MainTraceWindow;
+    GrUnmapWindow(split ? MainTraceWindow : ZoomTraceWindow);
+    if (TakeUnitChange()) GrUnmapWindow(target);
+    GrMapWindow(target);
+
+    const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
+    DrawLabel(FftStartText, 10, 1, corners);
+    DrawLabel(FftStopText, 685, 1, corners);
+    const int divisionHeight = (split ? ZoomWaveBox : MainWaveBox).height / static_cast<int>(FftGridLabels.size());
+    for (int line = 1; line < std::ssize(FftGridLabels); line += 2)
+        DrawLabel(FftGridLabels[line], 10, divisionHeight * line - 7, Colour::White);
+
+    Panel_PaintFftCenterBox();
+}
+
+void Panel_PaintFftCenterBox() {
+    if (DisplayModeState != DisplayMode::Fft || !Disp_IsSplitView()) return;
+    const PanelCanvas canvas = PanelCanvas::framed(TimebaseBoxPlace.width, 39, Colour::ScreenBackground);
+    canvas.glyph(21, 3, Glyphs::HorizontalBadge, Colour::White);
+    canvas.text(41, 16, FrequencyText(PointsPerDivision * Cursor_GetFftHzPerPoint(), 4), Colour::White, TextMode::Left);
+    canvas.text(21, 33, "CF:" + FrequencyText(Fft_GetCentreFrequency(), 5), Colour::White, TextMode::Left);
+    canvas.showIn(InfoStripWindow, TimebaseBoxPlace.x, TimebaseBoxPlace.y);
+    Disp_DrawStripSeparators();
+}

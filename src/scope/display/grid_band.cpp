@@ -1,0 +1,92 @@
+// The bottom rows of the grid, and the notches of the information strip that may cover them.
+#include "scope/display/grid_band.h"
+
+#include <optional>
+
+#include "scope/display/glyphs.h"
+#include "scope/display/info_strip.h"
+#include "scope/display/layout.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/apps.h"
+
+namespace {
+
+constexpr GrBox Band{0, 0, 751, 20};
+
+// The window whose bottom rows the strip can cover, and the first of those rows.
+struct BandPlace {
+    DrawableId window;
+    GrBox box;
+    int row;
+};
+
+bool IsViewWithBand() {
+    return ViewCode == View::TrendStrip || ViewCode == View::DataLogXyStrip || ViewCode == View::HistogramStrip ||
+           ViewCode == View::ImpedanceStrip;
+}
+
+std::optional<BandPlace> FindBandPlace() {
+    constexpr int LowerWindowRow = 302;
+    constexpr int MainWindowRow = 383;
+    if (IsViewWithBand()) return BandPlace{AppPlotWindow(ViewCode), ZoomWaveBox, LowerWindowRow};
+    if (ViewCode != View::Scope || Disp_IsSplitLayout()) return std::nullopt;
+    if (Disp_IsSplitView()) return BandPlace{ZoomWaveWindow, ZoomWaveBox, LowerWindowRow};
+    if (DisplayModeState == DisplayMode::Xy) return BandPlace{XyWaveWindow, XyWaveBox, LowerWindowRow};
+    return BandPlace{MainWaveWindow, MainWaveBox, MainWindowRow};
+}
+
+bool StripCoversGrid() {
+    if (ViewCode != View::Scope) return IsViewWithBand() || ViewCode == View::BodeStrip;
+    return DisplayModeState != DisplayMode::Xy && Gui_GetWindowInfo(InfoStripWindow).y == InfoStripRaisedY;
+}
+
+// The gap that the rounded corners of two neighbouring boxes leave. Its last row lies on the window's frame.
+constexpr Glyph Notch(R"(
+    ##########
+    ..######..
+    ...####...
+    ...###....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ....##....
+    ...###....)");
+constexpr Glyph NotchFoot("...###....");
+constexpr std::array NotchColumns{416, 570};
+
+}  // namespace
+
+void Disp_RedrawGridBand() {
+    Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band);
+    const auto place = FindBandPlace();
+    if (!place) return;
+    if (ViewCode == View::ImpedanceStrip)
+        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height, Imp_PlotPixmap(), 0, place->row);
+    else if (const GridImage* grid = Disp_GridOf(place->window))
+        Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);
+}
+
+void Disp_RedrawAreaFrame() {
+    const auto place = FindBandPlace();
+    if (!place) return;
+    Disp_DrawFrameAround(place->box);
+    GrCopyArea(place->window, Gui_GcCopy, 0, place->row, place->box.width, Band.height, Gui_Pixmap751x20, 0, 0);
+}
+
+void Disp_DrawStripSeparators() {
+    const bool overGrid = StripCoversGrid();
+    for (const int x : NotchColumns) {
+        Disp_DrawGlyph(InfoStripWindow, Notch, x, 0, overGrid ? SeeThroughColour : Colour::ScreenBackground);
+        Disp_DrawGlyph(InfoStripWindow, NotchFoot, x, Notch.height(),
+                       overGrid ? Colour::DarkGrey : Colour::ScreenBackground);
+    }
+}

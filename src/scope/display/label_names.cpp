@@ -1,0 +1,63 @@
+// The label tables and their files.
+#include "scope/display/label_names.h"
+
+#include <algorithm>
+#include <span>
+
+#include "base/casts.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::string_view AnalogLabelFile = "/home/dso/wave/LabelName.txt";
+constexpr std::string_view DigitalLabelFile = "/home/dso/wave/D15D0_LabelName.txt";
+constexpr std::string_view AnalogViewLabelFile = "/home/dso/wave/D15D0_Wave_LabelName.txt";
+
+// A file may hold anything: afterwards the text is terminated and printable, and the length is true.
+void Sanitise(LabelRecord& label) {
+    label.characters.back() = '\0';
+    const std::string_view text = label.characters.data();
+    const bool printable = std::ranges::none_of(text, [](unsigned char c) { return c < ' ' || c == '\x7f'; });
+    label.length = label.length != 0 && printable ? static_cast<std::int32_t>(text.size()) : 0;
+}
+
+void ReadTable(std::string_view path, auto& table) {
+    auto file = platform::InputFile::open(path);
+    if (!file) return;
+    file->read(BytesOf(table));
+    for (LabelRecord& label : table) Sanitise(label);
+}
+
+bool WriteLabel(std::string_view path, auto& table, int index, std::string_view text) {
+    if (index < 0 || index >= std::ssize(table)) return false;
+    table[static_cast<std::size_t>(index)].assign(text);
+    return platform::WriteFile(path, BytesOf(table));
+}
+
+}  // namespace
+
+std::string_view LabelRecord::text() const {
+    if (empty()) return {};
+    return {characters.begin(), std::ranges::find(characters, '\0')};
+}
+
+void LabelRecord::assign(std::string_view text) {
+    text = text.substr(0, std::min(text.find('\0'), characters.size() - 1));
+    *std::ranges::copy(text, characters.begin()).out = '\0';
+    length = static_cast<std::int32_t>(text.size());
+}
+
+void Fm_ReadAnalogLabels() { ReadTable(AnalogLabelFile, AnalogLabelTable); }
+void Label_ReadDigitalLabels() { ReadTable(DigitalLabelFile, DigitalLabelTable); }
+void Label_ReadDigitalWaveLabels() { ReadTable(AnalogViewLabelFile, AnalogViewLabelTable); }
+
+bool Label_WriteAnalog(int index, std::string_view text) {
+    return WriteLabel(AnalogLabelFile, AnalogLabelTable, index, text);
+}
+bool Label_WriteDigital(int index, std::string_view text) {
+    return WriteLabel(DigitalLabelFile, DigitalLabelTable, index, text);
+}
+
+bool Label_WriteAnalogView(int index, std::string_view text) {
+    return WriteLabel(AnalogViewLabelFile, AnalogViewLabelTable, index, text);
+}

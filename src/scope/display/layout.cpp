@@ -1,0 +1,257 @@
+// The windows of the waveform area, their grids and their frames.
+#include "scope/display/layout.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/casts.h"
+#include "scope/display/marker_strips.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/xy_panel.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+// ---- Waveform windows
+
+void Show(DrawableId window) {
+    GrRaiseWindow(window);
+    GrMapWindow(window);
+}
+
+void DrawOwnGrid(DrawableId window) {
+    if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
+}
+
+void ShowWaveWindow(DrawableId& window, GrBox box) {
+    EnsureWindow(window, LayoutPageWindow, box);
+    Show(window);
+    DrawOwnGrid(window);
+    Disp_DrawFrameAround(box);
+}
+
+// Only the FFT leaves anything in a trace twin. Mapping it anew wipes it.
+void ShowTraceTwin(DrawableId& twin, GrBox box) {
+    EnsureWindow(twin, SecondScreenWindow, box);
+    if (!Disp_IsMathFftShown()) GrUnmapWindow(twin);
+    Show(twin);
+}
+
+const GridImage& Graticule(GridShape shape) { return GraticuleImage(shape, DisplaySettings.graticuleType); }
+
+// The grid of the main or the zoom window, which leave room for the labels of an FFT.
+const GridImage& LargeGrid(GridShape shape) {
+    if (!Disp_IsMathFftShown()) return Graticule(shape);
+    if (DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft)
+        return shape == GridShape::Main ? SpectrumGridImage() : SpectrumSplitGridImage();
+
+    static std::array<std::array<std::optional<GridImage>, GraticuleTypeCount>, 2> withGaps;
+    auto& image = ClampedAt(withGaps[shape == GridShape::Main ? 0 : 1], Index(DisplaySettings.graticuleType));
+    if (!image) image = Disp_CutFftLabelGaps(Graticule(shape));
+    return *image;
+}
+
+// ---- The scope view
+
+void ShowSingleLayout() {
+    if (Disp_IsSplitView()) {
+        ShowWaveWindow(OverviewWindow, OverviewBox);
+        ShowWaveWindow(ZoomWaveWindow, ZoomWaveBox);
+        ShowTraceTwin(ZoomTraceWindow, ZoomWaveBox);
+        OverlayTargetWindow = MainTimebase.zoomFocus == 1 ? ZoomWaveWindow : OverviewWindow;
+    } else if (DisplayModeState == DisplayMode::Xy) {
+        ShowWaveWindow(OverviewWindow, OverviewBox);
+        ShowWaveWindow(XyWaveWindow, XyWaveBox);
+        OverlayTargetWindow = XyWaveWindow;
+    } else if (DisplayModeState == DisplayMode::Course) {
+        Course_ShowViewer(true);
+    } else {
+        ShowWaveWindow(MainWaveWindow, MainWaveBox);
+        ShowTraceTwin(MainTraceWindow, MainWaveBox);
+        OverlayTargetWindow = MainWaveWindow;
+    }
+}
+
+std::span<DrawableId> SplitWindows() {
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DualWaveWindow;
+    return QuadWaveWindow;
+}
+
+std::span<const GrBox> SplitBoxes() {
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DualWaveBoxes;
+    return QuadWaveBoxes;
+}
+
+void ShowSplitLayout() {
+    for (std::size_t i = 0; i < SplitWindows().size(); ++i) ShowWaveWindow(SplitWindows()[i], SplitBoxes()[i]);
+    OverlayTargetWindow = SplitWindows()[0];
+    Disp_DrawWindowFrames();
+}
+
+// ---- The application views
+
+struct AppPlot {
+    DrawableId window = DrawableId::None;
+    DrawableId twin = DrawableId::None;
+};
+
+constexpr int AppViewCount = Index(View::ImpedanceFull) - Index(View::TrendStrip) + 1;
+std::array<AppPlot, AppViewCount> AppPlots;
+
+AppPlot& PlotOf(View view) { return ClampedAt(AppPlots, Index(view) - Index(View::TrendStrip)); }
+
+bool IsNyquistView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
+bool IsBodeView() { return ViewCode == View::BodeStrip || ViewCode == View::BodeFull; }
+bool IsHistogramView() { return ViewCode == View::HistogramStrip || ViewCode == View::HistogramFull; }
+
+const GridImage& AppGrid() {
+    if (IsNyquistView()) return GraticuleImage(GridShape::Xy, GraticuleType::Full);
+    if (IsHistogramView()) return HistogramGridImage();
+    return IsBodeView() || AppView_IsImpedanceView() ? LineGridImage() : TrendGridImage();
+}
+
+void ShowFraPanels(GrBox plot) {
+    if (IsBodeView()) {
+        EnsureWindow(FraLeftSideWindow, MainWindow, {plot.x, plot.y, 70, plot.height});
+        EnsureWindow(FraRightSideWindow, MainWindow, {723, plot.y, 53, plot.height});
+        Show(FraLeftSideWindow);
+        Show(FraRightSideWindow);
+    }
+    if (!AppView_IsFullScreen()) {
+        // The application maps it while no menu is open.
+        EnsureWindow(FraInfoBarWindow, LayoutPageWindow, {16, 443, 784, 38});
+        GrRaiseWindow(FraInfoBarWindow);
+    }
+}
+
+void ShowAppView() {
+    Gui_DestroyWindow(XyPanelWindow);
+    Gui_DestroyWindow(XyWaveWindow);
+
+    const bool fullScreen = AppView_IsFullScreen();
+    GrBox box = IsNyquistView() ? XyWaveBox : ZoomWaveBox;
+    if (fullScreen) box.y = OverviewBox.y;
+    if (!fullScreen) ShowWaveWindow(OverviewWindow, OverviewBox);
+    if (AppView_IsFraView()) ShowFraPanels(box);
+
+    AppPlot& plot = PlotOf(ViewCode);
+    ShowWaveWindow(plot.window, box);
+    EnsureWindow(plot.twin, SecondScreenWindow, box, Colour::Black);
+    Show(plot.twin);
+    OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
+
+    if (ViewCode == View::TrendFull || ViewCode == View::DataLogXyFull) AppView_ShowTrendPanels();
+    if (ViewCode == View::HistogramFull) AppView_ShowHistogramPanels();
+    if (IsHistogramView()) AppView_PrepareHistogramWindows();
+    if (IsBodeView()) Fra_DrawBodeBackground();
+    if (AppView_IsImpedanceView()) Imp_DrawPlotBackground();
+}
+
+void ClearWaveformArea() {
+    for (const DrawableId window : {MainWaveWindow, MainTraceWindow, OverviewWindow, ZoomWaveWindow, ZoomTraceWindow,
+                                    XyWaveWindow, FraInfoBarWindow})
+        GrUnmapWindow(window);
+    for (const DrawableId window : DualWaveWindow) GrUnmapWindow(window);
+    for (const DrawableId window : QuadWaveWindow) GrUnmapWindow(window);
+    for (const AppPlot& plot : AppPlots) {
+        GrUnmapWindow(plot.window);
+        GrUnmapWindow(plot.twin);
+    }
+    Disp_HideMarkerStrips();
+    if (MenuState.side != SideMenu::DataLogPlotMode) Disp_HideCoverWindows();
+
+    AppView_HideViewPanels();
+    Dlog_DestroyPopup();
+    Gui_DestroyWindow(FraLeftSideWindow);
+    Gui_DestroyWindow(FraRightSideWindow);
+    Fra_DestroyPopup();
+    Course_ShowViewer(false);
+    Gui_FillBox(LayoutPageWindow, Colour::ScreenBackground, {0, 0, ScreenWidth, ScreenHeight});
+}
+
+void DrawFrame(GrBox window, GrColour colour) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    GrRect(LayoutPageWindow, Gui_GcDraw, window.x - 1, window.y - 1, window.width + 2, window.height + 2);
+}
+
+void RedrawGrid(DrawableId window) {
+    const GridImage* grid = Disp_GridOf(window);
+    if (!grid) return;
+    Gui_FillBox(window, SeeThroughColour, {0, 0, grid->width(), grid->height()});
+    Disp_DrawGrid(window, *grid, 0, 0);
+}
+
+}  // namespace
+
+DrawableId AppPlotWindow(View view) { return view == View::Scope ? DrawableId::None : PlotOf(view).window; }
+DrawableId AppPlotTwinWindow(View view) { return view == View::Scope ? DrawableId::None : PlotOf(view).twin; }
+
+bool Disp_IsSplitView() {
+    return DisplayModeState == DisplayMode::Zoom ||
+           (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView == 1) ||
+           (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::Split);
+}
+
+bool Disp_IsFullSpectrum() {
+    return (DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft) && !Disp_IsSplitView();
+}
+
+bool Disp_IsMathFftShown() { return MathSettings.shown && Math_IsFftKind(); }
+
+void Disp_ApplyLayout() {
+    if (EnsureWindow(LayoutPageWindow, DrawableId::Root, {0, ScreenHeight, ScreenWidth, ScreenHeight},
+                     Colour::ScreenBackground))
+        GrMapWindow(LayoutPageWindow);
+    else
+        ClearWaveformArea();
+
+    if (ViewCode != View::Scope)
+        ShowAppView();
+    else if (Disp_IsSplitLayout())
+        ShowSplitLayout();
+    else
+        ShowSingleLayout();
+}
+
+void Disp_RedrawGrids() {
+    if (Disp_IsSplitLayout()) {
+        for (const DrawableId window : SplitWindows()) RedrawGrid(window);
+        return;
+    }
+    // Hidden windows take no drawing, so only those of the view in force are affected.
+    for (const DrawableId window : {MainWaveWindow, OverviewWindow, ZoomWaveWindow, XyWaveWindow}) RedrawGrid(window);
+    if (Disp_IsMathFftShown()) return;
+    for (const DrawableId twin : {MainTraceWindow, ZoomTraceWindow})
+        Gui_FillBox(twin, SeeThroughColour, {0, 0, MainWaveBox.width, MainWaveBox.height});
+}
+
+void Disp_DrawWindowFrames() {
+    if (!Disp_IsSplitLayout()) return;
+    int window = 0;
+    for (const GrBox& box : SplitBoxes())
+        DrawFrame(box, window++ == SelectedWaveWindow() ? Colour::Selection : Colour::DarkGrey);
+}
+
+void Disp_DrawFrameAround(GrBox window) { DrawFrame(window, Colour::DarkGrey); }
+
+const GridImage* Disp_GridOf(DrawableId window) {
+    if (window == DrawableId::None) return nullptr;
+    if (window == MainWaveWindow) return &LargeGrid(GridShape::Main);
+    if (window == ZoomWaveWindow) return &LargeGrid(GridShape::Zoom);
+    if (window == OverviewWindow) return &OverviewGridImage();
+    if (window == XyWaveWindow) return &Graticule(GridShape::Xy);
+    if (std::ranges::count(DualWaveWindow, window) > 0) return &Graticule(GridShape::Dual);
+    if (std::ranges::count(QuadWaveWindow, window) > 0) return &Graticule(GridShape::Quad);
+    return window == AppPlotWindow(ViewCode) ? &AppGrid() : nullptr;
+}
+
+void Disp_DrawGrid(DrawableId drawable, const GridImage& grid, int x, int y) {
+    constexpr std::uint8_t GridIndex = 1;
+    MWIMAGEHDR image = GrNewImage(grid.width(), grid.height());
+    image.bits.assign(grid.bits().begin(), grid.bits().end());
+    GrDrawImageBits(drawable, Gui_GcImage, x, y, Disp_SetImagePaletteEntry(image, GridIndex, GraticuleColour));
+}

@@ -1,0 +1,49 @@
+// Panel windows and the off-screen canvas.
+#include "scope/display/panel_drawing.h"
+
+#include "scope/display/glyphs.h"
+
+bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour background) {
+    if (Gui_WindowExists(window)) return false;
+    window = GrNewWindowEx(parent, box, background);
+    return true;
+}
+
+void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background) {
+    if (!EnsureWindow(window, MainWindow, box, background)) {
+        GrMoveWindow(window, box.x, box.y);
+        GrResizeWindow(window, box.width, box.height);
+    }
+    GrMapWindow(window);
+}
+
+PanelCanvas::PanelCanvas(int width, int height, GrColour background) : width_(width), height_(height) {
+    Gui_FillBox(drawable(), background, {0, 0, width, height});
+}
+
+PanelCanvas PanelCanvas::framed(int width, int height, GrColour background) {
+    const PanelCanvas canvas(width, height, background);
+    Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BlackWhiteEdge, 0, 0, width, height);
+    return canvas;
+}
+
+// The shared scratch pixmap is a little too narrow for a panel that spans the grid.
+DrawableId PanelCanvas::drawable() const {
+    static DrawableId widePixmap = DrawableId::None;
+    if (width_ <= GrGetWindowInfo(ScratchPixmap).width) return ScratchPixmap;
+    if (!Gui_WindowExists(widePixmap)) widePixmap = GrNewPixmap(ScreenWidth, PanelHeight);
+    return widePixmap;
+}
+
+void PanelCanvas::text(int x, int y, std::string_view text, GrColour colour, TextMode mode) const {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    Gui_DrawText(drawable(), Gui_GcDraw, x, y, text, mode);
+}
+
+void PanelCanvas::glyph(int x, int y, const Glyph& glyph, GrColour colour) const {
+    Disp_DrawGlyph(drawable(), glyph, x, y, colour);
+}
+
+void PanelCanvas::showIn(DrawableId window, int x, int y) const {
+    GrCopyArea(window, Gui_GcCopy, x, y, width_, height_, drawable(), 0, 0);
+}

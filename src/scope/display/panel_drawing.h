@@ -1,0 +1,63 @@
+// What the panel painters have in common: windows made on first use, and boxes composed off screen.
+#pragma once
+
+#include <string_view>
+
+#include "base/soft_timer.h"
+#include "scope/display/glyph.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+
+inline constexpr int PanelHeight = 20;    // of a one-line box
+inline constexpr int PanelBaseline = 15;  // of its text
+inline constexpr int TopRowBaseline = 14;
+
+// Creates the window, unmapped, unless it exists. True when it is new.
+bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour background = SeeThroughColour);
+
+// Creates a window of the overlay page or moves it to `box`, and maps it.
+void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background = SeeThroughColour);
+
+// The kit then leaves the pixels that are there when the window is mapped or uncovered.
+inline void Disp_SetWindowNoBackground(DrawableId window) { GrSetWMProperties(window, {.noBackground = true}); }
+
+// A panel being composed off screen, so that its window never shows it half drawn. Coordinates are the panel's own.
+// All canvases share one pixmap: compose and show one at a time.
+class PanelCanvas {
+public:
+    PanelCanvas(int width, int height, GrColour background);
+
+    // A black box with a white edge; `background` shows round its corners.
+    static PanelCanvas framed(int width, int height, GrColour background);
+
+    DrawableId drawable() const;
+
+    // y is the baseline.
+    void text(int x, int y, std::string_view text, GrColour colour, TextMode mode = TextMode::Centred) const;
+    void glyph(int x, int y, const Glyph& glyph, GrColour colour) const;
+
+    void showIn(DrawableId window, int x = 0, int y = 0) const;
+
+private:
+    int width_;
+    int height_;
+};
+
+// The colour of a run triangle, which changes between bright and dark red every half second.
+class Blinker {
+public:
+    static constexpr GrColour Dark = Rgb(128, 0, 0);
+
+    // True when the colour has just changed.
+    bool advance() {
+        if (!Timer_Start(timer_, TicksPerSecond / 2)) return false;
+        dark_ = !dark_;
+        return true;
+    }
+    GrColour colour() const { return dark_ ? Dark : Colour::Red; }
+
+private:
+    SoftTimer timer_;
+    bool dark_ = false;
+};

@@ -1,0 +1,185 @@
+// The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
+#include <span>
+
+#include "scope/core/view_code.h"
+#include "scope/display/acq_badges.h"
+#include "scope/display/badge_row.h"
+#include "scope/display/fft_labels.h"
+#include "scope/display/grid_band.h"
+#include "scope/display/info_strip.h"
+#include "scope/display/overlay/overlay.h"
+#include "scope/display/record_bar.h"
+#include "scope/display/redraw.h"
+#include "scope/display/top_row.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/options.h"
+#include "scope/pending/search.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+// One step of a pass. It runs when its bit is raised, or in every pass when it has none and looks for its own work.
+struct Step {
+    constexpr Step(Panel bit, void (*action)()) : panel(bit), run(action) {}
+    constexpr Step(AppPanel bit, void (*action)()) : appPanel(bit), run(action) {}
+    constexpr Step(void (*action)()) : run(action) {}
+
+    Flags<Panel> panel;
+    Flags<AppPanel> appPanel;
+    void (*run)();
+};
+
+// A bit is taken before its step runs, so that a request that another thread raises meanwhile is not lost.
+void RunPass(std::span<const Step> steps, FlagWord<Panel>& panels, FlagWord<AppPanel>& appPanels) {
+    for (const Step& step : steps) {
+        const bool requested =
+            step.panel ? panels.take(step.panel).any() : !step.appPanel || appPanels.take(step.appPanel);
+        if (requested) step.run();
+    }
+}
+
+// ---- Erasing
+
+void EraseAcqStateBadges() {
+    if (PanelEraseFlags.take(Panel::AcqStateAll) || StopMarkFlags.testAll(AllStopMarks)) Panel_DestroyAcqStateBadges();
+}
+
+void EraseRecordBar() {
+    if (RecordBarFlags.take(RecordBar::Close)) Panel_DestroyRecordBar();
+}
+
+constexpr Step EraseSteps[] = {
+    {Panel::InfoStrip, Panel_DestroyInfoStrips},
+    {Panel::MeasBars, Panel_DestroyMeasBars},
+    {Panel::References, Panel_DestroyRefBoxes},
+    {Panel::Math, Panel_DestroyMathBox},
+    {Panel::Counter, Panel_DestroyCounterBox},
+    {Panel::Voltmeter, Dvm_DestroyReadout},
+    {AppPanel::Multimeter, Dmm_DestroyReadout},
+    {Panel::Generator, Awg_DestroyInfoPanel},
+    {Panel::DlogPoints, Dlog_DestroyPointsBar},
+    {AppPanel::DlogReadout, Dlog_DestroyReadoutPanel},
+    {AppPanel::DlogStats, Dlog_DestroyStatsPanel},
+    {AppPanel::DlogPlot, Dlog_DestroyPlotArea},
+    {AppPanel::FraAxisLabels, Fra_DestroyAxisLabels},
+    {AppPanel::FraReadouts, Fra_DestroyReadouts},
+    {AppPanel::FraPlot, Fra_DestroyPlotArea},
+    {AppPanel::ImpAxisLabels, Imp_DestroyAxisLabels},
+    {AppPanel::ImpReadouts, Imp_DestroyReadouts},
+    {AppPanel::ImpPlot, Imp_DestroyPlotArea},
+    {AppPanel::SpectrumInfo, Spec_CloseInfoBar},
+    {AppPanel::PowerSupply, Psu_DestroyPanel},
+    {Panel::AcqMode, Panel_DestroyUnusedAcqModeBoxes},
+    {Panel::AcqModeAll, Panel_DestroyAcqModeBoxes},
+    {Panel::AcqState, Panel_DestroyUnusedAcqStateBadges},
+    {EraseAcqStateBadges},
+    {Panel::Logo, Disp_DestroyLogo},
+    {EraseRecordBar},
+    {Panel::DateTime, Disp_DestroyDateTime},
+    {Panel::SearchResult, Disp_DestroySearchPanel},
+    {Panel::SegmentCounter, Disp_DestroySegmentPanel},
+    {AppPanel::SampleRate, Disp_DestroySampleRate},
+    {AppPanel::RecordLength, Disp_DestroyRecordLength},
+};
+
+// ---- Painting
+
+void PaintChannels() {
+    Panel_PaintChannelBoxes();
+    Spec_DrawChannelLabel();
+}
+
+// The request waits while another view is shown, and while a script holds the screen and has no message for it.
+void PaintMeasBars() {
+    if (ViewCode != View::Scope || !PanelPaintFlags.test(Panel::MeasBars)) return;
+    if (!App_HoldsScreen()) {
+        PanelPaintFlags.clear(Panel::MeasBars);
+        Panel_PlaceMeasBars();
+        Panel_PaintMeasBars();
+    } else if (LuaDso_TakeMessageRequest()) {
+        PanelPaintFlags.clear(Panel::MeasBars);
+        Msg_CloseBox();
+        LuaDso_PaintMessage();
+    }
+}
+
+void PaintMath() {
+    Panel_PaintFftScaleLabels();
+    Panel_PaintMathBox();
+}
+
+void RefreshAcqStateBadges() {
+    Panel_FollowTriggerState();
+    const bool stoppedByItself = StopMarkFlags.any();
+    if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
+    if (stoppedByItself && Hor_IsStopped() && SegmentSettings.on) Seg_CaptureInfoTexts();
+    Panel_RefreshAcqStateBadges();
+}
+
+void PaintRecordBar() {
+    if (RecordBarFlags.test(RecordBarRepaint)) Panel_PaintRecordBar();
+}
+
+void RepairUnderInfoStrip() {
+    if (!LayoutRefreshFlag) return;
+    Disp_RedrawGridBand();
+    Disp_RedrawAreaFrame();
+    Ovl_DrawTriggerLevelMarker();
+    Ovl_RedrawAll();
+    Disp_DrawStripSeparators();
+    LayoutRefreshFlag = false;
+}
+
+constexpr Step PaintSteps[] = {
+    {Panel::InfoStrip, Panel_ShowInfoStrips},
+    {Panel::Channels, PaintChannels},
+    {Panel::Timebase, Panel_PaintTimebaseBox},
+    {Panel::Trigger, Panel_PaintTriggerBoxes},
+    {PaintMeasBars},
+    {Panel::References, Panel_PaintRefBoxes},
+    {Panel::Math, PaintMath},
+    {Panel::SearchResult, Disp_PaintSearchPanel},
+    {Panel::SegmentCounter, Disp_PaintSegmentPanel},
+    {Panel::Voltmeter, Dvm_PaintReadout},
+    {AppPanel::Multimeter, Dmm_PaintReadout},
+    {Panel::Generator, Awg_PaintInfoPanel},
+    {Panel::DlogPoints, Dlog_PaintPointsBar},
+    {AppPanel::DlogReadout, Dlog_PaintReadoutPanel},
+    {AppPanel::DlogStats, Dlog_PaintStatsPanel},
+    {AppPanel::DlogPlot, Dlog_PaintPlotArea},
+    {AppPanel::FraAxisLabels, Fra_PaintAxisLabels},
+    {AppPanel::FraReadouts, Fra_PaintReadouts},
+    {AppPanel::FraPlot, Fra_PaintPlotArea},
+    {AppPanel::ImpAxisLabels, Imp_PaintAxisLabels},
+    {AppPanel::ImpReadouts, Imp_PaintReadouts},
+    {AppPanel::ImpPlot, Imp_PaintPlotArea},
+    {AppPanel::SpectrumInfo, Spec_DrawInfoBar},
+    {AppPanel::PowerSupply, Psu_PaintPanel},
+    {Panel_UpdateCounterShown},
+    {Panel::Counter, Panel_PaintCounterBox},
+    {Panel::AcqMode, Panel_PaintAcqModeBox},
+    {Panel::AcqModeAll, Panel_PaintAcqModeBox},
+    {Panel::AcqState, Panel_PaintAcqStateBadges},
+    {RefreshAcqStateBadges},
+    {Panel::Logo, Disp_PaintLogo},
+    {PaintRecordBar},
+    {Panel::DateTime, Disp_PaintDateTime},
+    {Panel::SegmentCounter, Disp_PaintSegmentPanel},  // again: the steps above may have asked for it
+    {AppPanel::SampleRate, Disp_PaintSampleRate},
+    {AppPanel::RecordLength, Disp_PaintRecordLength},
+    {AppPanel::DlogRunIndicator, Dlog_BlinkRunIndicator},
+    {RepairUnderInfoStrip},
+};
+
+}  // namespace
+
+void Disp_ErasePanels() { RunPass(EraseSteps, PanelEraseFlags, AppPanelEraseFlags); }
+
+void Disp_PaintPanels() {
+    if (!Course_CoversScreen()) RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags);
+}

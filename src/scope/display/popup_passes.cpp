@@ -1,0 +1,173 @@
+// The close pass and the pop-up pass of the redraw dispatch. They also give the dialogs of other subsystems their turn:
+// a tracker asks to open or close a dialog as its menu comes and goes, a closer takes it down early in the turn, and an
+// opener paints it late, over the panels. Each returns at once when it has no request.
+#include <span>
+
+#include "scope/core/notes_editor.h"
+#include "scope/display/acq_badges.h"
+#include "scope/display/badge_row.h"
+#include "scope/display/redraw.h"
+#include "scope/display/value_popup.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/files.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/options.h"
+#include "scope/pending/remote.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/image_preview.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
+
+namespace {
+
+using Service = void (*)();
+
+template <Service service>
+void WithAdvancedMath() {
+    if (InstalledModules[FunctionModule::AdvancedMath]) service();
+}
+
+// For a dialog that leaves it to the dispatch to repaint what it covered.
+template <bool (*mustClose)(), Service close>
+void CloseAndUncover() {
+    if (!mustClose()) return;
+    Disp_RequestPanelsRepaint();
+    Disp_RequestPopupsHide();
+    close();
+}
+
+// A message takes the place of the value pop-ups.
+void MakeRoomForMessage() {
+    if (PanelPaintFlags.test(Panel::MessageBox)) Disp_RequestPopupsHide();
+}
+
+void CloseOwnPopups() {
+    Disp_ExpireValuePopups();
+    if (Msg_HasTimedOut()) PanelEraseFlags.raise(Panel::MessageBox);
+
+    if (PanelEraseFlags.take(ValuePopups)) Disp_CloseValuePopup();
+    if (PanelEraseFlags.take(Panel::BeeperPopup)) Disp_CloseBeeperPopup();
+    if (PanelEraseFlags.take(Panel::MessageBox)) Msg_CloseBox();
+    if (PanelEraseFlags.take(Panel::ImagePreview)) Popup_CloseImagePreview();
+}
+
+void PaintOwnPopups() {
+    if (const Flags<Panel> popups = PanelPaintFlags.take(ValuePopups))
+        Disp_ShowValuePopup(popups.test(Panel::TriggerLevelPopup));
+    if (Popup_IsImagePreviewDue() && PanelPaintFlags.take(Panel::ImagePreview)) Popup_DrawImagePreview();
+    if (PanelPaintFlags.take(Panel::BeeperPopup)) Disp_ShowBeeperPopup();
+    if (PanelPaintFlags.take(Panel::MessageBox)) Msg_DrawBox();
+}
+
+constexpr Service ClosePass[] = {
+    MakeRoomForMessage,
+    // Trackers
+    Key_NotesEscape,
+    Seg_TrackInfoWindow,
+    Label_TrackEditorContext,
+    Bus_EventTableFollowMenu,
+    Lan_TrackSettingsScreen,
+    Search_TrackEventTableWindow,
+    Fm_TrackNetDriveDialog,
+    Comp_TrackDeviceWindow,
+    SysUtil_TrackInfoWindow,
+    WithAdvancedMath<Expr_WatchEditor>,
+    App_TrackQrWindow,
+    Mask_TrackWindow,
+    Menu_UpdateValueEntryPopupState,
+    Awg_TrackFgenEntry,
+    Awg_TrackArbEditor,
+    La_ServiceSelectionBlink,
+    // Closers
+    CloseOwnPopups,
+    SysUtil_HideSysInfo,
+    Seg_CloseInfoWindow,
+    Awg_CloseEditPopup,
+    Awg_CloseArbEditor,
+    Ref_ServeInfoClose,
+    Lan_CloseSettingsScreen,
+    Bus_ServiceDecodeWindows,
+    Bus_CloseEventTables,
+    Search_CloseEventTable,
+    CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_ServiceAllValuesPanel>,
+    CloseAndUncover<Meas_StatisticsPanelMustClose, Meas_ServiceStatisticsPanel>,
+    CloseAndUncover<Awg_FgenNumPadMustClose, Awg_FgenNumPadService>,
+    CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
+    CloseAndUncover<Awg_EditPopupMustClose, Awg_CloseEditPopup>,
+    CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
+    Fm_CloseNetDriveDialog,
+    Comp_CloseDeviceWindow,
+    Seg_CloseStatsWindow,
+    Label_CloseEditorWindows,
+    SysUtil_CloseInfoWindow,
+    Dlog_CloseInfoPopup,
+    Dlog_CloseSecondPopup,
+    CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
+    Fra_CloseInfoPopup,
+    Fra_CloseImagePopup,
+    Fra_TrackSideWindows,
+    CloseAndUncover<Imp_NumPadMustClose, Imp_NumPadService>,
+    Imp_CloseInfoPopup,
+    Imp_CloseImagePopup,
+    WithAdvancedMath<Expr_ServiceEditorClose>,
+    App_CloseQrWindow,
+    Mask_ServiceWindowClose,
+};
+
+constexpr Service PopupPass[] = {
+    SysUtil_OpenSysInfo,
+    Seg_OpenInfoWindow,
+    Awg_ServiceInfoPanels,
+    Ref_ServeInfoOpen,
+    Lan_PollLinkState,
+    Bus_TablePaintService,
+    Search_ServiceEventTable,
+    Meas_ServiceAllValuesPanel,
+    Meas_ServiceStatisticsPanel,
+    Dlog_ServiceInfoPopups,
+    Dlog_ServiceExprPopup,
+    Fra_NumPadService,
+    Imp_NumPadService,
+    Awg_FgenNumPadService,
+    Awg_NumPadService,
+    Fm_ServiceNetDriveDialog,
+    Menu_ServiceValueEntryPopup,
+    Fm_ServiceFileBrowser,
+    Comp_OpenDeviceWindow,
+    Meas_ServiceSegmentStatistics,
+    Label_ServiceEditor,
+    SysUtil_OpenInfoWindow,
+    Dlog_OpenInfoPopup,
+    Dlog_OpenSecondPopup,
+    Fra_OpenInfoPopup,
+    Fra_OpenImagePopup,
+    Imp_OpenInfoPopup,
+    Imp_OpenImagePopup,
+    WithAdvancedMath<Expr_ServiceEditor>,
+    PaintOwnPopups,
+    // Blinking indicators
+    Disp_PaintSegmentRunGlyph,
+    Dlog_RequestRunIndicatorWhenDue,
+    Course_RedrawWhenDue,
+    Panel_ServiceZoomPlayIndicator,
+    // On top of everything
+    Key_NotesService,
+    App_OpenQrWindow,
+    Mask_ServiceWindow,
+};
+
+}  // namespace
+
+void Disp_ClosePopups() {
+    for (const Service service : ClosePass) service();
+}
+
+void Disp_PaintPopups() {
+    for (const Service service : PopupPass) service();
+}

@@ -1,0 +1,81 @@
+// The boxes of the shown reference waveforms: in one row, or each in its window of a split layout.
+#include <algorithm>
+
+#include "scope/display/badge_row.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/storage.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+constexpr int RowPitch = 186;
+constexpr std::array<GrXy, 2> DualPlaces{{{27, 234}, {27, 498}}};
+constexpr std::array<GrXy, MaxWaveWindows> QuadPlaces{{{20, 234}, {417, 234}, {20, 498}, {417, 498}}};
+
+DrawableId RowWindow;
+std::array<DrawableId, MaxWaveWindows> BoxWindows;  // by waveform window
+
+// In the single layout a channel's record can be rescaled after it was stored.
+std::string ScaleText(int reference) {
+    const WaveformRecord& record = RefRecords[reference];
+    const bool inVolts = record.kind <= WaveformKind::Ch4 || record.kind == WaveformKind::Template;
+    return (inVolts && !Disp_IsSplitLayout() ? Ref_FormatScale(reference) : record.verticalScale.str()) +
+           record.verticalUnit.str();
+}
+
+void Panel_DrawRefBox(const PanelCanvas& canvas, int reference, int x) {
+    canvas.glyph(x + 2, 2, Glyphs::ReferenceBadge(reference), Colour::Reference);
+    canvas.text(x + 46, PanelBaseline, ScaleText(reference), Colour::Reference);
+    canvas.text(x + 100, PanelBaseline, RefRecords[reference].horizontalScale, Colour::Reference);
+}
+
+void PaintRow() {
+    if (std::ranges::none_of(SaveRecallSettings.refShown, std::identity{})) return Panel_DestroyRefBoxes();
+
+    // The menu and the measurements each push the row up.
+    constexpr std::array Rows{401, 380, 340};
+    const int below = int{MenuState.pendingBottom != BottomMenu::None} + int{Panel_MeasBarY(0).has_value()};
+    const GrBox place{24, Rows[below], 751, PanelHeight};
+    const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        if (RefShown(reference)) Panel_DrawRefBox(canvas, reference, reference * RowPitch);
+    ShowPanelWindow(RowWindow, place);
+    canvas.showIn(RowWindow);
+}
+
+void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
+    DrawableId& window = BoxWindows[waveWindow];
+    if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
+
+    const GrBox place{corner.x, Panel_MeasBarY(waveWindow) == corner.y ? corner.y - PanelHeight : corner.y, 140,
+                      PanelHeight};
+    const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
+    Panel_DrawRefBox(canvas, ReferenceOf(source), 0);
+    ShowPanelWindow(window, place);
+    canvas.showIn(window);
+}
+
+}  // namespace
+
+void Panel_PaintRefBoxes() {
+    if (!Panel_IsBadgeRowShown() || App_IsScriptRunning()) return;
+    if (!Disp_IsSplitLayout()) return PaintRow();
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        if (DisplaySettings.layout == DisplayLayout::TwoWindows)
+            PaintInWindow(window, Menu_GetShownRefOfSlot(window), DualPlaces[window]);
+        else
+            PaintInWindow(window, ReferenceSource(window), QuadPlaces[window]);
+    }
+}
+
+void Panel_DestroyRefBoxes() {
+    Gui_DestroyWindow(RowWindow);
+    for (DrawableId& window : BoxWindows) Gui_DestroyWindow(window);
+}

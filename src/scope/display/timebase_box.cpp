@@ -1,0 +1,89 @@
+// The timebase box, and the tag in the top row that tells the main timebase while the box tells another.
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/grid_band.h"
+#include "scope/display/info_strip.h"
+#include "scope/display/layout.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/horizontal/position_text.h"
+#include "scope/pending/apps.h"
+
+namespace {
+
+constexpr GrBox ZoomTagBox{370, 0, 70, 17};
+constexpr GrBox WideTagBox{315, 0, 180, 16};
+constexpr GrBox BarPlace{107, 0, 158, PanelHeight};
+
+// "1ns" to "1ks".
+std::string TimebaseText(int index) {
+    constexpr std::array Steps{1, 2, 5, 10, 20, 50, 100, 200, 500};
+    constexpr std::array Units{"ns", "us", "ms", "s", "ks"};
+    constexpr int StepsPerUnit = Steps.size();
+    index = std::clamp(index, 0, TimebaseCount - 1);
+    return Format("%d%s", Steps[index % StepsPerUnit], Units[index / StepsPerUnit]);
+}
+
+PanelCanvas NewBox() {
+    return PanelCanvas::framed(TimebaseBoxPlace.width, TimebaseBoxPlace.height, Colour::ScreenBackground);
+}
+
+void ShowBox(const PanelCanvas& canvas) {
+    canvas.showIn(InfoStripWindow, TimebaseBoxPlace.x, TimebaseBoxPlace.y);
+    Disp_DrawStripSeparators();
+}
+
+void ShowTag(GrBox box, int x, TextMode mode, std::string_view text) {
+    const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
+    canvas.text(x, 14, text, Colour::White, mode);
+    ShowPanelWindow(MainTimebaseTagWindow, box);
+    canvas.showIn(MainTimebaseTagWindow);
+}
+
+void ShowWideTag(std::string_view text) { ShowTag(WideTagBox, WideTagBox.width / 2, TextMode::Centred, text); }
+std::string MainTagText() { return "M " + TimebaseText(MainTimebase.index) + " / H " + HorPositionTexts[0]; }
+
+void PaintScopeBox() {
+    const bool zoom = DisplayModeState == DisplayMode::Zoom;
+    const bool zoomFocus = zoom && MainTimebase.zoomFocus == 1;
+    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + TimebaseText(MainTimebase.index));
+
+    const PanelCanvas canvas = NewBox();
+    if (zoom) canvas.glyph(5, 3, zoomFocus ? Glyphs::ZoomBadge : Glyphs::MainBadge, Colour::White);
+    canvas.text(37, PanelBaseline, TimebaseText((zoomFocus ? ZoomTimebase : MainTimebase).index), Colour::Selection);
+    canvas.text(150, PanelBaseline, HorPositionTexts[0], Colour::Selection, TextMode::Right);
+    ShowBox(canvas);
+}
+
+void PaintAppViewBox() {
+    const PanelCanvas canvas = NewBox();
+    canvas.glyph(5, 3, Glyphs::DataLogBadge, Colour::White);
+    canvas.text(37, PanelBaseline, Dlog_TimebaseText(), Colour::White);
+    canvas.glyph(68, 3, Glyphs::HorizontalBadge, Colour::White);
+    canvas.text(111, PanelBaseline, Dlog_PositionText(), Colour::White);
+    ShowBox(canvas);
+
+    if (!AppView_IsFullScreen())
+        ShowWideTag(MainTagText());
+    else
+        ShowWideTag(ViewCode == View::TrendFull ? "D " + Dlog_TimebaseText() + " / H " + Dlog_PositionText() : "");
+}
+
+void Panel_DrawWindowTimebase(const BoxBar& bar, int channel) {
+    const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
+    canvas.text(30, PanelBaseline, TimebaseText(WindowTimebases[channel].index), Colour::White);
+    canvas.glyph(61, 3, Glyphs::HorizontalBadge, Colour::White);
+    canvas.text(117, PanelBaseline, HorPositionTexts[1 + channel], Colour::White);
+    canvas.showIn(bar.window, BarPlace.x, BarPlace.y);
+}
+
+}  // namespace
+
+void Panel_PaintTimebaseBox() {
+    if (ViewCode != View::Scope) return PaintAppViewBox();
+    // Under a split spectrum or FFT the box's place tells the frequency axis.
+    if (Disp_IsSplitView() && DisplayModeState != DisplayMode::Zoom) return ShowWideTag(MainTagText());
+    if (!Disp_IsSplitLayout()) return PaintScopeBox();
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window)
+        if (const BoxBar bar = Panel_BoxBar(window); bar.channel) Panel_DrawWindowTimebase(bar, *bar.channel);
+}

@@ -1,0 +1,123 @@
+// The logo, the record length, the sample rate and the clock.
+#include "scope/display/top_row.h"
+
+#include "base/casts.h"
+#include "base/soft_timer.h"
+#include "base/text.h"
+#include "scope/acq/display_record.h"
+#include "scope/core/system_settings.h"
+#include "scope/core/view_code.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/record_bar.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_record.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/rtc.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+constexpr GrBox LogoBox{24, 1, 90, 13};
+constexpr GrBox RecordLengthBox{145, 1, 70, 15};
+constexpr GrBox SampleRateBox{237, 1, 70, 15};
+constexpr GrBox DateTimeBox{617, 1, 165, 15};
+
+constexpr Glyph Logo(R"(
+    ..########... .......... .......... ......... ##... ............ ........... ##.
+    .##########.. .......... ..##...... ......... ##... ............ ........... ##.
+    ###......###. .......... ..##...... ......... ..... ............ ........... ##.
+    ##........##. .########. ########.. ##.#####. ##... ##......##.. .#######... ##.
+    ##...#....##. #########. ########.. ########. ##... ##......##.. #########.. ##.
+    ##..#.#..###. ##........ ..##...... ###...... ##... .##....##... ##.....##.. ##.
+    ####...##.##. ########.. ..##...... ##....... ##... .##....##... #########.. ##.
+    ##........##. .......##. ..##...... ##....... ##... ..##..##.... ##......... ##.
+    ##........##. ########.. ...#####.. ##....... ##... ...####..... .########.. ###
+    ###......###. .......... .......... ......... ..... ............ ........... ...
+    .##########.. .......... .......... ......... ..... ............ ........... ...
+    ..########... .......... .......... ......... ..... ............ ........... ...)");
+
+DrawableId LogoWindow, RecordLengthWindow, SampleRateWindow, DateTimeWindow;
+SoftTimer ClockTimer;
+
+void ShowReadout(DrawableId& window, GrBox box, int x, std::string_view text) {
+    const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
+    canvas.text(x, TopRowBaseline, text, Colour::White, TextMode::Uncut);
+    ShowPanelWindow(window, box, Colour::ScreenBackground);
+    canvas.showIn(window);
+}
+
+bool AreRecordReadoutsHidden() {
+    return Help_IsOpen() || DisplayModeState == DisplayMode::Spectrum || AppView_IsFullScreen();
+}
+
+// While stopped that of the record on the screen, else the one that the next record will have.
+std::string_view SampleRateText() {
+    const bool split = Disp_IsSplitLayout();
+    const int channel = split ? std::max(Menu_GetModeChannel(), 0) : Disp_FirstShownChannel();
+    const bool stopped = split ? Hor_IsWindowStopped(channel) : Hor_IsStopped() && Channels[channel].display;
+    const bool inHertz = UiLanguage == Language::Russian;
+
+    if (const DisplayRecord& record = AcqDisplayRecords[channel]; stopped && record.hasData())
+        return inHertz ? record.freqText : record.rateText;
+    const HorizontalRecord& plan = split ? HorizontalRecords[channel] : MainHorizontal;
+    return inHertz ? plan.freqText : plan.rateText;
+}
+
+std::string DateTimeText(const std::tm& time) {
+    constexpr std::array Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    constexpr int FirstYear = 2022;  // the range of the date menu
+    constexpr int LastYear = 2037;
+    const int year = time.tm_year + 1900;
+    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, ClampedAt(Months, time.tm_mon),
+                  year < FirstYear || year > LastYear ? FirstYear : year, time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+}  // namespace
+
+void Disp_PaintLogo() {
+    if (SystemInfoRecord.manufacturer != OwnBrand || AppView_IsDataLogView()) return;
+    const PanelCanvas canvas(LogoBox.width, LogoBox.height, SeeThroughColour);
+    canvas.glyph(0, 0, Logo, Colour::White);
+    Gui_FillBox(canvas.drawable(), Colour::FrameOrange, {13, 10, 13, 3});
+    ShowPanelWindow(LogoWindow, LogoBox);
+    canvas.showIn(LogoWindow);
+}
+
+void Disp_PaintRecordLength() {
+    constexpr std::array Texts{"1k pts", "10k pts", "100k pts", "1M pts", "10M pts", "20M pts"};
+    if (AreRecordReadoutsHidden() || AppView_IsDataLogView()) return;
+    ShowReadout(RecordLengthWindow, RecordLengthBox, 2, ClampedAt(Texts, Index(Acquire.recordLength)));
+}
+
+void Disp_PaintSampleRate() {
+    if (!AreRecordReadoutsHidden()) ShowReadout(SampleRateWindow, SampleRateBox, 4, SampleRateText());
+}
+
+// The windows of a split layout reach into the top row.
+void Disp_PaintDateTime() {
+    if (SystemSettings.dateShown && !Disp_IsSplitLayout())
+        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(Hw_GetLocalTime()));
+    else
+        GrUnmapWindow(DateTimeWindow);
+}
+
+void Disp_DestroyLogo() { Gui_DestroyWindow(LogoWindow); }
+void Disp_DestroyRecordLength() { Gui_DestroyWindow(RecordLengthWindow); }
+void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
+void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
+
+void Disp_TickDateTime() {
+    if (Timer_Start(ClockTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
+}
+
+bool Disp_SetDateTime(const std::tm& localTime) {
+    const bool written = Hw_WriteRtcTm(localTime);
+    Msg_Show(written ? Message::Complete : Message::SettingError);
+    Disp_RebuildPanels(Panel::DateTime);
+    return written;
+}

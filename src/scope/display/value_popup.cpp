@@ -1,0 +1,158 @@
+// The pop-up of the trigger level or a channel's position, and the one of the beeper level.
+#include "scope/display/value_popup.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "base/soft_timer.h"
+#include "base/text.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/apps.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/ui/language.h"
+#include "scope/ui/saved_area.h"
+#include "scope/vertical/position.h"
+
+namespace {
+
+// ---- Trigger level and position
+
+constexpr GrColour PopupBlue = Rgb(0, 51, 102);
+constexpr int PopupY = 312;
+constexpr int PopupHeight = 35;
+constexpr int PopupRim = 5;
+constexpr int ValueRoom = 150;  // beside the label
+
+DrawableId ValueWindow;
+SoftTimer ValueTimer;
+SavedArea UnderValueWindow;
+
+void OpenValueWindow(int width) {
+    if (Gui_GetWindowInfo(ValueWindow).width == width) return;
+    Disp_CloseValuePopup();
+    const GrBox box{(ScreenWidth - width) / 2, PopupY, width, PopupHeight};
+    UnderValueWindow.save(box.x, box.y, box.width, box.height);
+    ValueWindow = GrNewWindowEx(DrawableId::Root, box, SeeThroughColour);
+    Disp_SetWindowNoBackground(ValueWindow);
+    GrMapWindow(ValueWindow);
+    Gui_DrawBevelBox(ValueWindow, PopupBlue, 0, 0, width, PopupHeight);
+}
+
+void ShowValue(const char* englishLabel, const std::string& value, GrColour colour) {
+    const std::string label = Translate(englishLabel);
+    const int width = CellWidth * GrTextCells(label) + ValueRoom;
+    OpenValueWindow(width);
+    const PanelCanvas canvas(width - 2 * PopupRim, PopupHeight - 2 * PopupRim, PopupBlue);
+    canvas.text(width / 2 - 2 * PopupRim, 18, label + " = " + value, colour);
+    canvas.showIn(ValueWindow, PopupRim, PopupRim);
+}
+
+// The level knob of the delay trigger moves its first stage.
+const TriggerSettings& KnobTrigger() { return Trigger.type == TriggerType::Delay ? TriggerFirstStage : Trigger; }
+
+// ---- Beeper level
+
+constexpr GrBox BeeperBox{195, 363, 295, 80};
+
+constexpr Glyph Speaker = [] {
+    Glyph speaker(46, 36);
+    for (int x = 2; x < 24; ++x) {
+        const int halfHeight = std::max(6, x - 7);
+        for (int y = 18 - halfHeight; y < 18 + halfHeight; ++y) speaker.set(x, y);
+    }
+    return speaker;
+}();
+
+constexpr Glyph SpeakerWith(auto inkAt) {
+    Glyph glyph = Speaker;
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 27; x < glyph.width(); ++x) glyph.set(x, y, inkAt(x, y - glyph.height() / 2));
+    return glyph;
+}
+
+// Three arcs round the cone, and a cross.
+constexpr Glyph SpeakerOn = SpeakerWith([](int x, int y) {
+    const int dx = x - 20;
+    const int distance = dx * dx + y * y;
+    const auto onArc = [distance](int radius) {
+        return distance >= radius * radius && distance < (radius + 2) * (radius + 2);
+    };
+    return y * y <= dx * dx && (onArc(10) || onArc(16) || onArc(22));
+});
+constexpr Glyph SpeakerOff = SpeakerWith([](int x, int y) {
+    const int dx = x - 36;
+    return y * y <= 36 && ((dx - y) * (dx - y) <= 1 || (dx + y) * (dx + y) <= 1);
+});
+
+DrawableId BeeperWindow;
+SoftTimer BeeperTimer;
+
+// The bars rise to the right.
+void Disp_DrawLevelBar(DrawableId drawable, GrColour colour, int bar) {
+    Gui_DrawBevelBox(drawable, colour, 95 + 15 * bar, 46 - 3 * bar, 10, 15 + 3 * bar);
+}
+
+}  // namespace
+
+void Disp_ShowValuePopup(bool triggerLevel) {
+    if (DialogOpenFlag) {
+        if (App_IsScriptRunning()) DialogOpenFlag = false;
+        return;
+    }
+    const TriggerSource source = KnobTrigger().source;
+    if (IsDigital(source)) return;
+
+    Disp_CloseBeeperPopup();
+    ValueTimer.count = TicksPerSecond;
+    if (triggerLevel) {
+        const TraceSource selected = DisplaySettings.selectedTrace;
+        const bool ownTrigger = Disp_IsSplitLayout() && IsChannel(selected);
+        ShowValue(N_("Trigger Level"), Trig_LevelText(source), ownTrigger ? SourceColour(selected) : Colour::White);
+    } else {
+        ShowValue(N_("Position"), ClampedAt(OffsetText, OffsetReadoutChannel), ChannelColour(OffsetReadoutChannel));
+    }
+}
+
+void Disp_CloseValuePopup() {
+    Gui_DestroyWindow(ValueWindow);
+    UnderValueWindow.restore();
+}
+
+void Disp_ShowBeeperPopup() {
+    if (DialogOpenFlag) return;
+    Disp_CloseValuePopup();
+    BeeperTimer.count = 3 * TicksPerSecond;
+
+    const PanelCanvas canvas(BeeperBox.width, BeeperBox.height, SeeThroughColour);
+    Gui_DrawBevelBox(canvas.drawable(), Colour::Grey, 0, 0, 285, BeeperBox.height);
+    canvas.glyph(30, 22, BeeperSettings.on ? SpeakerOn : SpeakerOff, Colour::Text);
+    for (int bar = 0; bar <= BeeperSettingsRecord::MaxLevel; ++bar)
+        Disp_DrawLevelBar(canvas.drawable(), bar <= BeeperSettings.level ? Colour::White : Colour::Grey, bar);
+    ShowPanelWindow(BeeperWindow, BeeperBox);
+    canvas.showIn(BeeperWindow);
+}
+
+void Disp_CloseBeeperPopup() { Gui_DestroyWindow(BeeperWindow); }
+
+void Disp_ExpireValuePopups() {
+    if (Timer_Expired(BeeperTimer) && BeeperWindow != DrawableId::None) PanelEraseFlags.raise(Panel::BeeperPopup);
+    if (Timer_Expired(ValueTimer) && ValueWindow != DrawableId::None) PanelEraseFlags.raise(ValuePopups);
+}
+
+void Disp_StepBeeperLevel(int delta) {
+    BeeperSettingsRecord& beeper = BeeperSettings;
+    beeper.previousLevel = beeper.level;
+    beeper.level = static_cast<std::int8_t>(std::clamp<int>(beeper.level + delta, beeper.Muted, beeper.MaxLevel));
+    PanelPaintFlags.raise(Panel::BeeperPopup);
+    if (beeper.level == beeper.previousLevel) return;
+    beeper.on = beeper.level != beeper.Muted;
+}
+
+void Disp_RequestBeeperPopup() {
+    BeeperSettings.on = BeeperSettings.level != BeeperSettings.Muted;
+    (Gui_WindowExists(BeeperWindow) ? PanelEraseFlags : PanelPaintFlags).raise(Panel::BeeperPopup);
+    PanelEraseFlags.raise(Panel::TriggerLevelPopup | Panel::MessageBox | Panel::ImagePreview);
+}

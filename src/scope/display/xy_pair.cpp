@@ -1,0 +1,56 @@
+// Keeps the XY pair in step with the sources that are on.
+#include "scope/display/xy_pair.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/cursor.h"
+#include "scope/storage/save_settings.h"
+#include "scope/vertical/channel.h"
+
+namespace {
+
+// In order of preference.
+constexpr std::array Pairs{XyPair::Ch12, XyPair::Ch34, XyPair::Ref12, XyPair::Ref34};
+
+bool IsOn(TraceSource source) {
+    return IsChannel(source) ? Channels[ChannelOf(source)].display != 0 : RefShown(ReferenceOf(source));
+}
+bool IsComplete(XyPair pair) { return std::ranges::all_of(XySources(pair), IsOn); }
+
+void SwitchPair(XyPair pair, bool on) {
+    DisplaySettings.xyPair = pair;
+    for (const TraceSource source : XySources(pair)) {
+        if (IsChannel(source))
+            Chan_SetDisplay(ChannelOf(source), on);
+        else
+            SaveRecallSettings.refShown[ReferenceOf(source)] = on;
+        PanelPaintFlags.raise(IsChannel(source) ? Panel::Channels : Panel::References);
+    }
+    if (!on) Disp_SelectFirstXyPair();
+}
+
+}  // namespace
+
+void Disp_SelectXyPair(TraceSource switched, bool on) {
+    if (DisplayModeState != DisplayMode::Xy || !(IsChannel(switched) || IsReference(switched))) return;
+    SwitchPair(Pairs[Index(switched) / 2], on);
+    if (CursorRecord.mode != CursorMode::Off) WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
+}
+
+void Disp_SelectFirstXyPair() {
+    const auto first = std::ranges::find_if(Pairs, IsComplete);
+    DisplaySettings.xyPair = first == Pairs.end() ? XyPair::None : *first;
+    // XyNone follows the four pairs, as the end of the table does.
+    Cursor_SetSource(Nth(CursorSource::XyCh1Ch2, static_cast<int>(first - Pairs.begin())));
+}
+
+void Disp_EnsureXyPair() {
+    if (std::ranges::count(Pairs, DisplaySettings.xyPair) > 0 && IsComplete(DisplaySettings.xyPair)) return;
+    for (auto pair = Pairs.rbegin(); pair != Pairs.rend(); ++pair)
+        if (std::ranges::any_of(XySources(*pair), IsOn)) SwitchPair(*pair, true);
+}
