@@ -189,7 +189,3 @@ void Disp_ErasePanels();
 void Disp_TickDateTime();
 void Disp_PaintPanels();
 void Disp_PaintPopups();
-
-// The same for the cursor bars and the XY panel: the first closes, the second paints.
-void Disp_ProcessWindowCloseRequests();
-void Disp_UpdateWindowInfoBars();

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "base/soft_timer.h"
 #include "base/text.h"
+#include "scope/core/system_devices.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
@@ -149,6 +150,7 @@ void Disp_StepBeeperLevel(int delta) {
     PanelPaintFlags.raise(Panel::BeeperPopup);
     if (beeper.level == beeper.previousLevel) return;
     beeper.on = beeper.level != beeper.Muted;
+    Sys_SetAudioLevel();
 }
 
 void Disp_RequestBeeperPopup() {

@@ -26,3 +26,5 @@ inline void Cursor_EraseObject(OverlayId) {}
 inline void Cursor_UpdateObject(OverlayId) {}
 inline void Cursor_DrawObject(OverlayId) {}
 inline float Cursor_GetFftHzPerPoint() { return 0; }
+inline void Disp_ProcessWindowCloseRequests() {}
+inline void Disp_UpdateWindowInfoBars() {}

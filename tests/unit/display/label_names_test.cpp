@@ -1,0 +1,59 @@
+#include "scope/display/label_names.h"
+
+#include <gtest/gtest.h>
+
+#include "base/casts.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+class LabelFile : public testing::Test {
+protected:
+    static constexpr std::string_view Path = "/home/dso/wave/LabelName.txt";
+
+    LabelFile() {
+        platform::MakeFolders("/home/dso/wave");
+        AnalogLabelTable = {};
+    }
+    ~LabelFile() override { AnalogLabelTable = {}; }
+
+    TemporaryRoot root_;
+};
+
+TEST_F(LabelFile, HoldsTheWholeTableInRecordsOf24Bytes) {
+    ASSERT_TRUE(Label_WriteAnalog(1, "ENABLE"));
+    ASSERT_TRUE(Label_WriteAnalog(1, "CLK"));
+
+    const auto bytes = platform::ReadFile(Path).value();
+    ASSERT_EQ(bytes.size(), 696u);
+    EXPECT_EQ(AsText(std::span(bytes).subspan(24, 4)), std::string_view("CLK\0", 4));
+    EXPECT_EQ(AsText(std::span(bytes).subspan(44, 4)), std::string_view("\3\0\0\0", 4));
+
+    AnalogLabelTable = {};
+    Fm_ReadAnalogLabels();
+    EXPECT_EQ(AnalogLabelTable[1].text(), "CLK");
+}
+
+TEST_F(LabelFile, DamagedRecordsStayInsideTheirField) {
+    AnalogLabelTable[3].assign("KEPT");
+    std::string file(24, 'X');                           // no terminator, absurd length
+    file += std::string("OLD") + std::string(21, '\0');  // a text, but length 0
+    file += std::string("A\nB") + std::string(17, '\0') + std::string("\3\0\0\0", 4);
+    ASSERT_TRUE(platform::WriteFile(Path, AsBytes(file)));
+
+    Fm_ReadAnalogLabels();
+    EXPECT_EQ(AnalogLabelTable[0].text(), std::string(19, 'X'));
+    EXPECT_EQ(AnalogLabelTable[0].length, 19);
+    EXPECT_TRUE(AnalogLabelTable[1].empty());
+    EXPECT_TRUE(AnalogLabelTable[2].empty());
+    EXPECT_EQ(AnalogLabelTable[3].text(), "KEPT");  // beyond the end of the short file
+}
+
+TEST_F(LabelFile, FailedWriteIsReportedAndTheLabelStaysInMemory) {
+    platform::RemoveTree("/home/dso/wave");
+    EXPECT_FALSE(Label_WriteAnalog(MathLabel, "SUM"));
+    Fm_ReadAnalogLabels();
+    EXPECT_EQ(AnalogLabelTable[MathLabel].text(), "SUM");
+}
+
+}  // namespace

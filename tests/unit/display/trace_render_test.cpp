@@ -1,0 +1,62 @@
+#include "scope/display/trace_render.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int Columns = 750;
+constexpr int Rows = 401;
+constexpr GrPixel Paper = 1;
+constexpr GrPixel Ink = 2;
+constexpr WindowGeometry SamplePerPoint{.stepWhole = 1};
+
+std::vector<GrPixel> Render(const std::vector<std::int16_t>& samples, const WindowGeometry& window) {
+    std::vector<GrPixel> pixels(Columns * Rows, Paper);
+    RasteriseTrace(pixels, RenderTarget::Full, samples, window, 0, Ink);
+    return pixels;
+}
+
+// Counted from the bottom.
+std::vector<int> InkRows(const std::vector<GrPixel>& pixels, int column) {
+    std::vector<int> rows;
+    for (int row = 0; row < Rows; ++row)
+        if (pixels[(Rows - 1 - row) * Columns + column] == Ink) rows.push_back(row);
+    return rows;
+}
+
+TEST(TraceRender, RowsScaleWithTheTargetAndStopAtItsEdges) {
+    EXPECT_EQ(Disp_TraceRow(128, 0, RenderTarget::Full), 200);
+    EXPECT_EQ(Disp_TraceRow(128, 0, RenderTarget::Split), 160);
+    EXPECT_EQ(Disp_TraceRow(128, -3, RenderTarget::Overview), 32);
+    EXPECT_EQ(Disp_TraceRow(-500, 0, RenderTarget::Full), 0);
+    EXPECT_EQ(Disp_TraceRow(255, 0, RenderTarget::Split), 320);
+}
+
+TEST(TraceRender, FlatTraceIsOnePixelInEachColumn) {
+    const auto pixels = Render(std::vector<std::int16_t>(1000, 128), SamplePerPoint);
+    for (int column = 0; column < Columns - 1; ++column) ASSERT_EQ(InkRows(pixels, column), std::vector{200}) << column;
+}
+
+TEST(TraceRender, StepIsSharedBetweenTwoColumns) {
+    std::vector<std::int16_t> samples(1000, 38);
+    std::fill_n(samples.begin(), 6, 33);  // points 0..5 fill columns 0..4
+    const auto pixels = Render(samples, SamplePerPoint);
+    EXPECT_EQ(InkRows(pixels, 4), (std::vector{10, 11, 12, 13, 14}));
+    EXPECT_EQ(InkRows(pixels, 5), (std::vector{15, 16, 17, 18, 19, 20}));
+}
+
+TEST(TraceRender, NarrowPeakSurvivesDecimation) {
+    std::vector<std::int16_t> samples(10'500, 28);
+    samples[5255] = 128;  // in point 500 at 10.5 samples a point
+    EXPECT_EQ(InkRows(Render(samples, {.stepWhole = 10, .stepSixteenths = 512}), 375).size(), 201u);
+}
+
+TEST(TraceRender, EndsWithTheSamplesWhateverTheWindowAsksFor) {
+    const auto pixels = Render(std::vector<std::int16_t>(1000, 128), WindowGeometry{});  // wants 10,000
+    EXPECT_EQ(InkRows(pixels, 75), std::vector{200});
+    EXPECT_TRUE(InkRows(pixels, 76).empty());
+}
+
+}  // namespace
