@@ -162,7 +162,7 @@ void Key_CursorAction() {
     }
     const bool splitSpectrum = DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView;
     if (ActiveCursorSet->mode == CursorMode::Off && (DisplayModeState == DisplayMode::Zoom || splitSpectrum)) {
-        CursorsInZoomWindow = true;
+        CursorPlacementRequest = true;
     }
     Cursor_CycleMode();
 }

@@ -23,8 +23,8 @@ double PixelsPerPoint(WindowKind window) {
 WindowKind SingleLayoutWindow() {
     switch (DisplayModeState) {
     case DisplayMode::Zoom:
-        return CursorsInZoomWindow || MarkerFlags.test(MarkerFlag::ZoomWindowPass) ? WindowKind::Lower
-                                                                                   : WindowKind::ZoomOverview;
+        return MainTimebase.zoomFocus || MarkerFlags.test(MarkerFlag::ZoomWindowPass) ? WindowKind::Lower
+                                                                                      : WindowKind::ZoomOverview;
     case DisplayMode::Xy: return CursorLayoutIndex;  // the cursor mode chooses between overview and plot
     case DisplayMode::Spectrum: return SpectrumSettings.splitView == 1 ? WindowKind::Lower : WindowKind::Single;
     case DisplayMode::Fft:

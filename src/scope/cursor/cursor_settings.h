@@ -98,9 +98,11 @@ inline CursorSetTable CursorSets;
 inline CursorSet* ActiveCursorSet = &CursorSets.main;
 inline CursorSet CursorRecord;
 
-// The window whose overlays are being drawn, and in the zoom display the window that the cursor keys act on.
+// The window that the cursors are drawn in.
 inline WindowKind CursorLayoutIndex = WindowKind::Single;
-inline bool CursorsInZoomWindow = false;
+
+// Cursors that are switched on under an overview are first to be placed inside the lower window.
+inline bool CursorPlacementRequest = false;
 
 // Where a default setup puts the cursors: at a quarter and three quarters of each window.
 constexpr CursorSetTable DefaultCursorSets() {

@@ -25,6 +25,7 @@ inline constexpr GrColour Channel3 = Rgb(255, 0, 255);
 inline constexpr GrColour Channel4 = Rgb(0, 255, 0);
 inline constexpr GrColour Math = Rgb(255, 0, 0);
 inline constexpr GrColour Reference = White;
+inline constexpr GrColour Spectrum = Rgb(244, 112, 38);
 inline constexpr GrColour Bus = Rgb(153, 0, 153);
 }  // namespace Colour
 

@@ -128,7 +128,7 @@ int SearchSourcePosition() {
 }
 
 GrColour SearchLineColour() {
-    if (DisplayModeState == DisplayMode::Spectrum) return Disp_InterfaceColour(ColourId::Amber);
+    if (DisplayModeState == DisplayMode::Spectrum) return Colour::Spectrum;
     return IsChannel(SearchSettings.source) ? ChannelColour(Index(SearchSettings.source)) : Colour::Math;
 }
 

@@ -60,7 +60,7 @@ TagStyle Ovl_TagStyleOf(TraceSource source, GrColour background) {
     const GrColour colour = source >= TraceSource::Bus1 ? Colour::Bus : SourceColour(source);
     return {.label = ClampedAt(SourceLabels, Index(source)),
             .body = selected ? colour : background,
-            .ink = selected ? Colour::Black : colour,
+            .outline = selected ? Colour::Black : colour,
             .cutCorner = IsReference(source),
             .narrow = DisplaySettings.layout == DisplayLayout::FourWindows};
 }
@@ -76,7 +76,7 @@ void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& 
         corners.push_back(Towards(corners.front(), corners.back(), cut));
         corners.front() = Towards(corners.front(), corners[1], cut);
     }
-    Pen(target, footprint).polygon(corners, style.body, style.ink);
+    Pen(target, footprint).polygon(corners, style.body, style.outline);
     Ovl_PaintTagLabel(target, style.label, placed(shape.labelCentre), style.ink);
 }
 

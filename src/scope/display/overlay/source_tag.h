@@ -21,7 +21,8 @@ enum class TagForm {
 struct TagStyle {
     std::string_view label;
     GrColour body;
-    GrColour ink;  // of the outline and the label
+    GrColour outline;
+    GrColour ink = outline;  // of the label
     bool cutCorner = false;
     bool narrow = false;  // for the strips of four windows
 };

@@ -38,14 +38,14 @@ int LegendHeight() { return Ovl_CountSpectrumTraces() * EntryHeight + 2; }
 void PaintLegend(GrXy corner) {
     if (Ovl_CountSpectrumTraces() == 0) return;
     const Pen pen(MarkerStripPixmap);
-    pen.box({corner.x, corner.y, EntryWidth + 2, LegendHeight()}, MarkerColour());
+    pen.box({corner.x, corner.y, EntryWidth + 2, LegendHeight()}, Colour::Spectrum);
     GrBox box{corner.x + 1, corner.y + 1, EntryWidth, EntryHeight};
     for (const auto& [trace, label] : Legend) {
         if (!ClampedAt(SpectrumSettings.traceShown, Index(trace))) continue;
         const bool selected = trace == SpectrumSettings.selectedTrace;
-        if (!selected) pen.box(box, Colour::Black);
+        pen.box(box, selected ? MarkerColour() : Colour::Black);
         const GrXy centre{box.x + EntryWidth / 2, box.y + EntryHeight / 2};
-        Ovl_PaintTagLabel(MarkerStripPixmap, label, centre, selected ? Colour::Black : MarkerColour());
+        Ovl_PaintTagLabel(MarkerStripPixmap, label, centre, selected ? Colour::Black : Colour::Spectrum);
         box.y += EntryHeight;
     }
 }
@@ -55,7 +55,7 @@ void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
     constexpr int TopAnchor = 6;
     constexpr int TagReach = 6;     // from the anchor row to a tag's edge
     constexpr int ArrowReach = 13;  // and to an arrow's foot
-    const TagStyle style{.label = "S", .body = MarkerColour(), .ink = Colour::Black};
+    const TagStyle style{.label = "S", .body = MarkerColour(), .outline = Colour::Spectrum, .ink = Colour::Black};
     const int bottomAnchor = geometry.lowestRow - 1;
     const int row = std::clamp(geometry.row, TopAnchor, bottomAnchor);
     const TagForm form = row == TopAnchor ? TagForm::Up : row == bottomAnchor ? TagForm::Down : TagForm::Right;

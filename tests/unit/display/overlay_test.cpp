@@ -1,0 +1,202 @@
+// The markers on the real windows and grids, in every layout, including those that no key reaches without an option.
+#include "scope/display/overlay/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "base/soft_timer.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup_image.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr GrPixel Orange = ToPixel(Rgb(255, 65, 0));
+constexpr GrPixel Green = ToPixel(Rgb(0, 255, 0));
+constexpr GrPixel Yellow = ToPixel(Colour::Channel1);
+
+constexpr Flags<OverlayRefresh> AllMarkers = OverlayRefresh::TriggerLevel | OverlayRefresh::TriggerPosition |
+                                             OverlayRefresh::PositionMarkers | OverlayRefresh::SearchMarks |
+                                             OverlayRefresh::SpectrumLevel;
+
+struct Arrangement {
+    const char* name;
+    DisplayMode mode;
+    DisplayLayout layout = DisplayLayout::Single;
+};
+
+std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+
+void Serve(Flags<OverlayRefresh> requests = {}) {
+    OverlayRefreshBits.raise(requests);
+    Ovl_ServiceDisplayRefresh();
+}
+
+void LetLinesTimeOut() {
+    for (int tick = 0; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
+    Serve();
+}
+
+GrPixel PixelAt(DrawableId window, int x, int y) {
+    GrPixel pixel = 0;
+    GrReadArea(window, x, y, 1, 1, {&pixel, 1});
+    return pixel;
+}
+
+class Overlays : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GrOpen(Screen);
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    void SetUp() override { Setup_UnpackDefaults(); }
+    void TearDown() override {
+        Setup_UnpackDefaults();
+        SearchState = {};
+    }
+
+    static void arrange(DisplayMode mode, DisplayLayout layout = DisplayLayout::Single) {
+        DisplayModeState = mode;
+        DisplaySettings.layout = layout;
+        Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
+        Disp_ApplyLayout();
+        Disp_ApplyMarkerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        Serve(AllMarkers);
+        LetLinesTimeOut();
+    }
+};
+
+TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
+    Channels[0].position = 50;
+    Trigger.level[0] = -10;
+    MainTimebase.position = 100;
+    ZoomTimebase.position = -200;
+
+    arrange(DisplayMode::Normal);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+    EXPECT_NE(PixelAt(MainWaveWindow, 742, 120), Yellow);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 300, 7), Orange);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 8), Orange);
+    EXPECT_EQ(PixelAt(SingleStripWindow, 18, 100), Yellow);
+
+    arrange(DisplayMode::Zoom);
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 743, 96), Yellow);
+    EXPECT_EQ(PixelAt(OverviewWindow, 743, 24), Yellow);
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 525, 7), Orange);
+    EXPECT_EQ(PixelAt(ZoomStripWindow, 18, 79), Yellow);
+    EXPECT_EQ(PixelAt(OverviewWindow, 337, 40), Green);
+    EXPECT_EQ(PixelAt(OverviewWindow, 412, 40), Green);
+
+    arrange(DisplayMode::Xy);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
+    EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+}
+
+TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
+    arrange(DisplayMode::Normal);
+    const auto before = Screen;
+    Ovl_ShowTriggerLevel();
+    Serve();
+    for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
+    Serve();
+    EXPECT_EQ(PixelAt(MainWaveWindow, 100, 200), Yellow);
+
+    Timer_TickAll();
+    Serve();
+    EXPECT_TRUE(Screen == before);
+}
+
+TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
+    arrange(DisplayMode::Normal);
+    const auto before = Screen;
+    MainTimebase.roll = 1;
+    Serve();
+    EXPECT_NE(PixelAt(MainWaveWindow, 746, 199), Yellow);
+    EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
+
+    RunState = RunMode::Stopped;
+    Serve();
+    EXPECT_TRUE(Screen == before);
+}
+
+TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
+    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));
+    EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, 1, 1}));
+}
+
+class OverlaysInEveryLayout : public Overlays, public testing::WithParamInterface<Arrangement> {
+protected:
+    static void switchEverythingOn() {
+        const bool twoWindows = GetParam().layout == DisplayLayout::TwoWindows;
+        for (int n = 0; n < (twoWindows ? 2 : MaxChannels); ++n)
+            Channels[n].display = SaveRecallSettings.refShown[n] = 1;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+        MathSettings.shown = SearchSettings.on = 1;
+        MathSettings.fftViewLayout = FftViewLayout::Split;
+        SpectrumSettings.splitView = 1;
+        SpectrumSettings.traceShown = {1, 1, 1, 1};
+        BusDecodeSettings.on = {1, 1};
+        Trigger.type = TriggerType::Runt;
+        SearchSettings.type = SearchType::Runt;
+    }
+
+    // Every marker somewhere that depends on `amount`, from mid-screen to far beyond the edges.
+    static void place(int amount) {
+        for (int n = 0; n < MaxChannels; ++n) {
+            Channels[n].position = amount + 15 * n;
+            RefRecords[n].verticalPosition = static_cast<std::int16_t>(-amount - 15 * n - 15);
+            WindowTimebases[n].position = 5 * amount;
+        }
+        MathSettings.position = MathSettings.fftPosition = SpectrumSettings.position =
+            static_cast<std::int16_t>(amount + 70);
+        Trigger.level[0] = SearchSettings.lowLevel[0] = amount / 2 + 20;
+        Trigger.lowLevel[0] = SearchSettings.level[0] = -2 * amount - 20;
+        MainTimebase.position = ZoomTimebase.position = 5 * amount;
+        const auto at = static_cast<float>(amount);
+        SearchState.events = {.main = {at - 400, at * 5 + 30}, .zoomed = {at - 100}};
+        SearchState.marks = {.main = {at + 400}, .zoomed = {at + 100}};
+        Ovl_MoveZoomMarker(500 + 4 * amount);
+        Ovl_ShowTriggerLevel();
+        Ovl_ShowSearchLevels();
+        Serve(AllMarkers);
+    }
+};
+
+TEST_P(OverlaysInEveryLayout, MovingAwayAndBackRestoresThePicture) {
+    switchEverythingOn();
+    arrange(GetParam().mode, GetParam().layout);
+    place(0);
+    LetLinesTimeOut();
+    const auto before = Screen;
+
+    for (const int amount : {3, -37, 64, 97, 100, 2000, -99, -2000}) {
+        place(amount);
+        ASSERT_FALSE(Screen == before) << amount;
+    }
+    place(0);
+    LetLinesTimeOut();
+    EXPECT_TRUE(Screen == before);
+    EXPECT_FALSE(OverlayRefreshBits.any());
+}
+
+INSTANTIATE_TEST_SUITE_P(, OverlaysInEveryLayout,
+                         testing::Values(Arrangement{"Normal", DisplayMode::Normal},
+                                         Arrangement{"Zoom", DisplayMode::Zoom}, Arrangement{"Xy", DisplayMode::Xy},
+                                         Arrangement{"Spectrum", DisplayMode::Spectrum},
+                                         Arrangement{"Fft", DisplayMode::Fft},
+                                         Arrangement{"TwoWindows", DisplayMode::Split, DisplayLayout::TwoWindows},
+                                         Arrangement{"FourWindows", DisplayMode::Split, DisplayLayout::FourWindows}),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
