@@ -35,6 +35,7 @@
 #include "scope/pending/la.h"
 #include "scope/pending/measure.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
@@ -78,9 +79,7 @@ void OpenLogicAnalyzerMenu() {
 void OpenSegmentsMenu() {
     Menu_Open(BottomMenu::Segments);
     Seg_SyncMeasList();
-    const auto most = SaturateCast<std::uint16_t>(Hw_GetMaxSegments(AcqCtrlImages.plannedColumn));
-    SegmentSettings.total = std::min(SegmentSettings.total, most);
-    SegmentSettings.current = std::min(SegmentSettings.current, most);
+    Seg_LimitSegmentCount();
 }
 
 void ShowSegmentSelection() {

@@ -105,3 +105,6 @@ inline void AppView_DrawArea(DrawableId, int /*layer*/) {}
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
 inline std::string Dlog_TimebaseText() { return {}; }
 inline std::string Dlog_PositionText() { return {}; }
+inline void Course_RedrawIfVisible() {}
+inline void App_RequestWindowsRedraw() {}
+inline void App_SwitchLayout(bool /*entering*/) {}

@@ -23,3 +23,4 @@ inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_NumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
+inline void Awg_RequestPopupsRedraw() {}

@@ -23,3 +23,5 @@ inline BottomMenu Bus_SearchMenuForBusType() { return BottomMenu::SearchUart; }
 inline void Bus_EventTableFollowMenu() {}
 inline void Bus_CloseEventTables() {}
 inline void Bus_TablePaintService() {}
+inline void Bus_RequestTableRedraw() {}
+inline void Bus_TurnAllOff() {}

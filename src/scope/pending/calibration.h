@@ -21,3 +21,6 @@ inline void Cal_TcService() {}
 inline void Cal_TcMenuGuard() {}
 inline void Cal_TogglePassFailLine() {}
 inline void Cal_TcSetReference() {}
+inline void Cal_SpcCalibration() {}
+inline const char* Cal_SpcStatusText() { return ""; }
+inline bool CalExtendedService = false;

@@ -28,3 +28,4 @@ inline void Cursor_DrawObject(OverlayId) {}
 inline float Cursor_GetFftHzPerPoint() { return 0; }
 inline void Disp_ProcessWindowCloseRequests() {}
 inline void Disp_UpdateWindowInfoBars() {}
+inline void Cursor_SetMode(CursorMode) {}

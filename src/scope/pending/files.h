@@ -33,3 +33,11 @@ inline void SysUtil_OpenSysInfo() {}
 inline void SysUtil_TrackInfoWindow() {}
 inline void SysUtil_OpenInfoWindow() {}
 inline void SysUtil_CloseInfoWindow() {}
+inline void Fm_RequestDialogRedraw() {}
+inline void Fm_RemountUsbDisk() {}
+inline void Fm_CloseBrowser() {}
+inline void Fm_PrepareFileUtilities() {}
+inline void SysUtil_EraseMemory() {}
+inline void SysUtil_EraseDisk() {}
+inline void SysUtil_ShowSysInfo() {}
+inline bool Fm_IsBrowserOpen() { return false; }

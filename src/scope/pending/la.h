@@ -34,3 +34,4 @@ inline void La_ServiceSelectionBlink() {}
 inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}
 inline void Label_ServiceEditor() {}
+inline void La_RelayoutDigitalTraces() {}

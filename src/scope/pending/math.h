@@ -40,3 +40,8 @@ inline std::array<std::string, 8> FftGridLabels;
 inline float Fft_GetCentreFrequency() { return 0; }
 inline int Fft_GetLength() { return 1000; }
 inline std::optional<std::string> Expr_BoxText() { return {}; }
+inline void Spec_RequestScreenRefresh() {}
+inline void Spec_ShowStoredTraces() {}
+inline void Fft_LimitSpanIndex() {}
+inline void Math_SetDisplay(bool /*on*/) {}
+inline bool Math_FftAvailable() { return false; }

@@ -26,3 +26,5 @@ inline void Meas_ServiceSegmentStatistics() {}
 inline bool Meas_AllValuesPanelMustClose() { return false; }
 inline bool Meas_StatisticsPanelMustClose() { return false; }
 inline std::optional<int> Panel_MeasBarY(int /*waveWindow*/) { return {}; }
+inline void Meas_RequestTablesRedraw() {}
+inline void Meas_FollowLayout() {}

@@ -26,3 +26,6 @@ inline void Comp_OpenDeviceWindow() {}
 inline void Comp_CloseDeviceWindow() {}
 inline bool Dvm_IsShown() { return false; }
 inline bool Psu_IsAnyOutputOn() { return false; }
+inline void Opt_SwitchMetersOff() {}
+inline bool Dmm_IsReadoutShown() { return false; }
+inline bool Dmm_IsCalibrating() { return false; }

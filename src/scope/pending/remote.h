@@ -12,3 +12,4 @@ inline void Rmt_PollUsbDeviceState() {}
 inline void Lan_TrackSettingsScreen() {}
 inline void Lan_CloseSettingsScreen() {}
 inline void Lan_PollLinkState() {}
+inline void Lan_RequestSettingsRedraw() {}

@@ -40,3 +40,7 @@ inline void Search_TrackEventTableWindow() {}
 inline void Search_CloseEventTable() {}
 inline void Search_ServiceEventTable() {}
 inline std::pair<std::string, std::string> Search_PeakMarkTexts(int /*mark*/) { return {}; }
+inline void Seg_RequestInfoRedraw() {}
+inline void Search_RequestTableRedraw() {}
+inline void Seg_RefreshSegmentKeys() {}
+inline void Search_SetOn(bool) {}

@@ -16,3 +16,5 @@ inline bool Ref_ReadOwnFile(int /*reference*/) { return false; }
 inline void Ref_ServeInfoOpen() {}
 inline void Ref_ServeInfoClose() {}
 inline std::string Ref_FormatScale(int /*reference*/) { return {}; }
+inline void Ref_HideAll() {}
+inline void Save_ResetChoicesForShortRecord() {}

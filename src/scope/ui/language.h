@@ -21,6 +21,9 @@ Language Menu_GetEnabledLanguage(int position);  // English for a position that 
 // The name of a language in that language.
 const char* LanguageName(Language language);
 
+// "de", "zh_TW": names its catalogue in data/po and its folder of help texts.
+const char* LanguageCode(Language language);
+
 // Installs the language's label and help pictures, switches to it and repaints the screen.
 void Menu_ChangeLanguage(Language language);
 

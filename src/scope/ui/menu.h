@@ -37,6 +37,7 @@ void Menu_Open(BottomMenu menu);         // as it was left; closes it when it is
 void Menu_OpenAppMenu(BottomMenu menu);  // the same between the pages of an option or application
 void Menu_CloseAll();                    // back to the bare screen
 void Menu_ResetAfterModeChange();        // after a change of the display mode or a recalled setup
+void Menu_SyncRecalledMenuState();  // after a recall or the default setup
 
 // Puts another bottom menu under the open side menu and list, which carry over (trigger and search types).
 void Menu_SwitchBottomMenu(BottomMenu menu);
@@ -56,10 +57,8 @@ enum class MenuRequest : std::uint16_t {
     RedrawBottomKeys = 0x0400,
     RedrawSideItems = 0x0800,
     RedrawListRows = 0x1000,
-    CalWindowValues = 0x4000,  // Cal_ShowCalWindow, mode 2
-    CalWindowResult = 0x8000,  // Cal_ShowCalWindow, mode 3
 };
-enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4, CalWindow = 0x8 };
+enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4 };
 
 inline FlagWord<MenuRequest> MenuRequests;
 inline FlagWord<MenuCloseRequest> MenuCloseRequests;
@@ -72,7 +71,7 @@ void Menu_RequestSideMenuClose(OnReopen memory = OnReopen::Forget);
 void Menu_RequestListClose(OnReopen memory = OnReopen::Forget);
 void Menu_RequestBottomMenuSwitch();  // to MenuState.pendingBottom
 void Menu_RequestSideMenuOpen();      // of MenuState.pendingSide
-void Menu_RequestListOpen(int key);   // ignored for the list that was closed in this turn
+void Menu_RequestListOpen(int key);
 void Menu_RequestListRedraw();        // the rows themselves changed
 void Menu_RequestListSelectionRedraw();
 void Menu_RequestBottomItemRedraw(int key);

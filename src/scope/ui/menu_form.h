@@ -181,6 +181,13 @@ void Menu_Register(SideMenuDef menu);
 void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition);
 void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition);
 
+// A key that leads to a menu of an option is greyed while nobody has declared that menu.
+bool Menu_IsRegistered(BottomMenu menu);
+bool Menu_IsRegistered(SideMenu menu);
+inline Dynamic<bool> UnlessRegistered(SideMenu menu) {
+    return [menu] { return !Menu_IsRegistered(menu); };
+}
+
 // The "More" key of a ring of pages: "More / 1 of 3".
 MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next);
 

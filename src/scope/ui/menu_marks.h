@@ -5,6 +5,9 @@
 
 #include "scope/ui/menu_form.h"
 
+// The texts of a greyed key: dim, but still to be read on the key and on a grey value field.
+inline constexpr GrColour GreyedKeyText = Rgb(125, 125, 125);
+
 // A value field in the colour that suits the state of the key.
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);

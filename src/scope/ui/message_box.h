@@ -32,6 +32,18 @@ void Msg_CloseBox();
 bool Msg_IsBoxShown();
 bool Msg_HasTimedOut();  // a box is shown and its time is up
 
+// Takes a shown box off the screen for as long as it lives, so that windows can come and go under it.
+class MessageBoxLift {
+public:
+    MessageBoxLift();
+    ~MessageBoxLift();
+    MessageBoxLift(const MessageBoxLift&) = delete;
+    MessageBoxLift& operator=(const MessageBoxLift&) = delete;
+
+private:
+    bool lifted_;
+};
+
 // Lets the next box appear over the screen of a script application.
 void Msg_ShowOverApplication();
 

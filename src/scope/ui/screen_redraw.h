@@ -5,7 +5,7 @@
 
 enum class ScreenRedraw : std::uint8_t {
     Everything = 0,
-    KeepSideBoxes = 1,   // leaves the side information boxes as they are
+    KeepCursorBars = 1,  // leaves the cursor readouts as they are
     WithoutDialogs = 2,  // leaves out open dialogs and event tables
 };
 

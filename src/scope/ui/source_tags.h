@@ -9,9 +9,6 @@
 // "CH1", "Ref2", "Math"; empty for any other source.
 std::string SourceName(TraceSource source);
 
-// Digital channels take the colours of the resistor code, by their number modulo 8.
-GrColour DigitalChannelColour(int channel);
-
 // Digital channel 0..15: its number in a notched box of 20 x 13, or on a square of 14 x 15 in its colour.
 void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed = false);
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);

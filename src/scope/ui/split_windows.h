@@ -7,14 +7,15 @@
 
 void Menu_ToggleSplitWindows();
 void Menu_SplitFullScreenKey();
+void Menu_RegisterSplitWindowsMenu();
 
 // Between the working settings, which menus and knobs edit, and the slot of the picked window.
 void Menu_StoreModeSlotSettings(BottomMenu bottom, SideMenu side);
 void Menu_StoreModeSlotSettings();  // for the current menus
 void Menu_LoadModeSlotSettings(BottomMenu menu);
 
-// The channel 0..3 of the picked window, or with `second` of the other one; -1 in the single layout.
-int Menu_GetModeChannel(bool second = false);
+// The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.
+int Menu_GetModeChannel(bool shownOnly = false);
 bool Menu_IsModeSourceInvalid();  // the picked window shows nothing
 
 // True, with a message that names the channel to turn on, when the picked window shows nothing.

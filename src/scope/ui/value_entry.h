@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "scope/ui/menu_form.h"
+
 // A place is a power of ten of the base unit (seconds, hertz): place 14 is the units, 13 the tenths, 5 is 1e-9.
 struct ValueEntryRecord {
     const char* name = "";  // marked with N_
@@ -47,6 +49,35 @@ void Menu_ValueKeyAction(int key);
 
 // The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it.
 double Menu_StepEntryValue(int count, int key, double value);
+
+// "4.000ns", "65535"
+std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value);
+
+// Every digit that can be edited, in groups: "00.000 000 004 s". `cursor` is the byte of the chosen digit.
+struct GroupedDigits {
+    std::string text;
+    std::size_t cursor = std::string::npos;
+};
+GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value);
+
+// "User", then the decades.
+MenuList Menu_PresetList(ValueEntryRecord& entry);
+
+// A menu is being opened: tells the user about the digit editor, once for each number.
+void Menu_PrepareValueEntry(const SideMenuDef& menu);
+
+// One unit of the chosen digit, in the unit in which the setting is stored.
+double Menu_DigitWeight(const ValueEntryRecord& entry);
+
+// Says that the number cannot go there.
+void Menu_RefuseEntryValue(const ValueEntryRecord& entry);
+
+// ---- The digit editor
+
+void Menu_RegisterValueEditor();
+
+// The side menu that a change belongs to: while the editor is open, the one that it was opened from.
+SideMenu Menu_EditedSideMenu();
 
 // The Select key in a menu with such a key.
 void Menu_OpenValueEntry();

@@ -1,0 +1,216 @@
+#include "scope/acq/acquire_menu.h"
+
+#include <algorithm>
+
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/search_request.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/horizontal/scale.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/math.h"
+#include "scope/search/segment_limit.h"
+#include "scope/pending/storage.h"
+#include "scope/storage/system_info.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+constexpr std::array RecordLengthTexts{"1000", "10k", "100k", "1M", "10M"};
+constexpr int AverageKey = 3;
+constexpr int LargestAverageExponent = 8;
+
+std::string RecordLengthText() {
+    const auto index = static_cast<std::size_t>(Acquire.recordLength);
+    return index < RecordLengthTexts.size() ? RecordLengthTexts[index] : "";
+}
+
+std::string ModeName() {
+    switch (Acquire.mode) {
+    case AcquireMode::PeakDetect: return N_("Peak Detect");
+    case AcquireMode::HighResolution: return N_("Hi Res");
+    case AcquireMode::Average: return N_("Average");
+    default: return N_("Sample");
+    }
+}
+
+std::string AverageCountText(int exponent) { return Format("%d", 1 << std::clamp(exponent, 0, LargestAverageExponent)); }
+
+void ApplyAcquireMode() {
+    Menu_StoreModeSlotSettings();
+    Hw_RequestChannelUpdate(Acquire.mode);
+    Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::AcqMode);
+}
+
+// The list runs from the most averages down to the fewest.
+MenuList AverageCountList() {
+    return {.count = LargestAverageExponent,
+            .index = [] { return LargestAverageExponent - Acquire.averageIndex; },
+            .text = [](int row) { return AverageCountText(LargestAverageExponent - row); },
+            .choose = [](int row) {
+                Acquire.averageIndex = static_cast<std::int8_t>(LargestAverageExponent - row);
+                ApplyAcquireMode();
+            }};
+}
+
+SideMenuDef ModeMenu() {
+    const auto modeKey = [](const char* label, AcquireMode mode, int key) {
+        return MenuKey{.label = label,
+                       .chosen = WhenEquals(Acquire.mode, mode),
+                       .joined = key > 1,
+                       .press = [key] { Menu_SelectAcqMode(key); }};
+    };
+    MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
+    average.note = [] { return AverageCountText(Acquire.averageIndex); };
+    average.greyed = Menu_IsSegmented;
+    average.list = AverageCountList();
+    return {.id = SideMenu::AcquireMode,
+            .title = N_("Mode"),
+            .keys = {modeKey(N_("Sample"), AcquireMode::Sample, 1), modeKey(N_("Peak Detect"), AcquireMode::PeakDetect, 2),
+                     average}};
+}
+
+bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
+
+bool IsXyBlockedByExt() {
+    return SysUtil_IsK2hd() && (Trigger.source == TriggerSource::Ext ||
+                                (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext));
+}
+
+SideMenuDef XyMenu() {
+    return {.id = SideMenu::XY,
+            .title = N_("XY"),
+            .keys = {{
+                {.label = N_("Off (YT)"),
+                 .chosen = [] { return !IsXy(); },
+                 .press = [] { if (IsXy()) Menu_LeaveXYView(); }},
+                {.label = N_("Triggered XY"),
+                 .chosen = IsXy,
+                 .joined = true,
+                 .greyed = IsXyBlockedByExt,
+                 .press = Menu_EnterXYView,
+                 .refuse = Menu_EnterXYView},
+            }}};
+}
+
+bool IsRecordLengthRuledOut(RecordLength length) {
+    if (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum) return true;
+    if (length == RecordLength::Points1k) return DisplayModeState == DisplayMode::Zoom;
+    if (length == RecordLength::Points1M) return Menu_IsZoomLengthFixed();
+    return length == RecordLength::Points10M && Menu_IsRecordLengthFixed();
+}
+
+SideMenuDef RecordLengthMenu() {
+    SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length")};
+    for (int index = 0; index < SideKeyCount; ++index) {
+        const auto length = static_cast<RecordLength>(index);
+        menu.keys[index] = {.label = RecordLengthTexts[index],
+                            .chosen = WhenEquals(Acquire.recordLength, length),
+                            .note = N_("points"),
+                            .joined = index > 0,
+                            .greyed = [length] { return IsRecordLengthRuledOut(length); },
+                            .press = [index] { Menu_SelectRecordLength(index); }};
+    }
+    return menu;
+}
+
+void OpenSegmentsMenu() {
+    if (!Menu_IsRegistered(BottomMenu::Segments)) return;
+    Menu_OpenAppMenu(BottomMenu::Segments);
+    MenuState.acquireKeyMenu = BottomMenu::Segments;
+    Seg_LimitSegmentCount();
+}
+
+BottomMenuDef AcquireMenu() {
+    return {.id = BottomMenu::Acquire,
+            .keys = {{
+                {.label = N_("Mode"), .value = ModeName, .opens = SideMenu::AcquireMode},
+                {.label = N_("Reset H Position to 0s"), .press = Hor_ResetPosition},
+                {.label = N_("XY"), .value = [] { return IsXy() ? N_("On") : N_("Off"); }, .opens = SideMenu::XY},
+                {},
+                {.label = N_("Record Length"), .value = RecordLengthText, .opens = SideMenu::RecordLength},
+                {.label = N_("Segments"),
+                 .greyed = Menu_IsSpecialView,
+                 .press = OpenSegmentsMenu,
+                 .refuse = [] { Msg_Show(Message::NotInThisMode); }},
+                {.label = N_("Expand By"),
+                 .choices = N_("Center|Trig Pos"),
+                 .choice = ChoiceOf(Acquire.expandReference),
+                 .press = [] { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }},
+            }},
+            .helpTopic = "ACQU"};
+}
+
+// The first timebase of at least so many nanoseconds per division.
+int Menu_FindTimebaseStep(double nanoseconds) {
+    int index = 0;
+    while (index < TbMaxIndex && static_cast<double>(NanosecondsPerDivision(index)) < nanoseconds) ++index;
+    return index;
+}
+
+}  // namespace
+
+void Acq_RegisterMenus() {
+    Menu_Register(AcquireMenu());
+    Menu_Register(ModeMenu());
+    Menu_Register(XyMenu());
+    Menu_Register(RecordLengthMenu());
+}
+
+void Menu_SelectAcqMode(int key) {
+    const AcquireMode mode = key == AverageKey ? AcquireMode::Average : static_cast<AcquireMode>(key - 1);
+    const bool menuShown = MenuState.side == SideMenu::AcquireMode;
+    if (mode == Acquire.mode) {
+        if (key == AverageKey && menuShown) Menu_ToggleSideList(key);
+        return;
+    }
+    Acquire.mode = mode;
+    if (mode == AcquireMode::Average) Math_LimitRecordLength();
+    ApplyAcquireMode();
+    if (!menuShown) return;
+    Menu_RequestListClose();
+    if (key == AverageKey) Menu_RequestListOpen(key);
+}
+
+void Menu_SelectRecordLength(int index) {
+    if (index < 0 || index >= std::ssize(RecordLengthTexts) || index == static_cast<int>(Acquire.recordLength)) return;
+    Acquire.recordLength = static_cast<RecordLength>(index);
+    Menu_StoreModeSlotSettings();
+    Menu_UpdateTimebaseLimits();
+    if (Hor_StepScale(0)) {
+        if (DisplayModeState == DisplayMode::Zoom) Fft_LimitSpanIndex();
+        Fft_SetLengthMode(Fft_GetSourceLengthMode());
+        if (MathSettings.shown) Acq_PlainPassAndWait(AcqJob::MathSettings);
+        Acq_RestartAndWait();
+    }
+    if (Acquire.recordLength == RecordLength::Points1k) Save_ResetChoicesForShortRecord();
+    Sys_RequestSearchUpdate(SearchUpdate::Both);
+    RecordBarFlags.raise(RecordBar::Refresh);
+    AppPanelPaintFlags.raise(AppPanel::RecordLength);
+}
+
+void Menu_UpdateTimebaseLimits() {
+    // At the full sample rate a record of 10k points lasts as long as ten divisions of 1 us.
+    const int fullRateIndex = Menu_FindTimebaseStep(RecordPoints(Acquire.recordLength) / 10'000.0) + Menu_FindTimebaseStep(1000);
+    ZoomMinMainIndex = ZoomMaxSpan = fullRateIndex + (ActiveChannelCount > 2 ? 1 : 0);
+    if (DisplayModeState != DisplayMode::Zoom) return;
+
+    const int zoomIndex = Hor_SetMainScaleInZoom(std::max<int>(MainTimebase.index, ZoomMinMainIndex));
+    MainTimebase.zoomFocus = 1;
+    Hor_PlanSampling(DisplayMode::Normal);
+    Hor_SetZoomScale(zoomIndex);
+    Hor_StepScale(0);
+}
+
+void Menu_ApplyRecordLengthLimits() {
+    Menu_UpdateTimebaseLimits();
+    Hor_StepScale(0);
+}

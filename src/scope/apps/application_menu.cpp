@@ -1,0 +1,17 @@
+#include "scope/apps/application_menu.h"
+
+#include "scope/ui/menu_form.h"
+
+void App_RegisterMenus() {
+    const auto pageKey = [](const char* label, SideMenu page) {
+        return MenuKey{.label = label, .greyed = UnlessRegistered(page), .opens = page};
+    };
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Applications,
+                                .keys = {{
+                                    pageKey(N_("App."), SideMenu::ApplicationList),
+                                    {},
+                                    pageKey(N_("Demo"), SideMenu::Demo),
+                                    pageKey(N_("Mount Remote Disk"), SideMenu::MountDrive),
+                                }},
+                                .helpTopic = "TEST"});
+}

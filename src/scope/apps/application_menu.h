@@ -1,0 +1,4 @@
+// The menu of the APP key.
+#pragma once
+
+void App_RegisterMenus();

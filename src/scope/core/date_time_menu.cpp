@@ -1,0 +1,99 @@
+#include "scope/core/date_time_menu.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "scope/core/key_state.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/display/top_row.h"
+#include "scope/hw/rtc.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+constexpr int TmYearBase = 1900;
+constexpr int FirstYear = 2022;
+constexpr int LastYear = 2037;
+constexpr std::array MonthNames{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
+                                N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
+
+// The time being set. Two keys hold two fields each, and the knob turns one of them.
+struct {
+    std::tm time{.tm_mday = 1, .tm_year = FirstYear - TmYearBase};
+    bool onDay = false;
+    bool onMinute = false;
+} Edited;
+
+int DaysInEditedMonth() {
+    using namespace std::chrono;
+    const year_month_day_last last{year{Edited.time.tm_year + TmYearBase} / (Edited.time.tm_mon + 1) / std::chrono::last};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
+}
+
+void KeepDateValid() {
+    std::tm& time = Edited.time;
+    time.tm_year = std::clamp(time.tm_year, FirstYear - TmYearBase, LastYear - TmYearBase);
+    time.tm_mon = std::clamp(time.tm_mon, 0, 11);
+    time.tm_mday = std::clamp(time.tm_mday, 1, DaysInEditedMonth());
+    time.tm_hour = std::clamp(time.tm_hour, 0, 23);
+    time.tm_min = std::clamp(time.tm_min, 0, 59);
+}
+
+void StartFromClock() {
+    Hw_ReadRtc(Edited.time);
+    Edited.time.tm_sec = 0;
+    Edited.time.tm_isdst = -1;
+    KeepDateValid();
+}
+
+void StepField(int& field, int count) {
+    field -= Key_LimitCount(count);
+    KeepDateValid();
+}
+
+// The first press takes the knob, and each further one moves it to the key's other field.
+void PressTwoFieldKey(int key, bool& onSecond) {
+    if (Menu_KnobKey() == key) onSecond = !onSecond;
+    Menu_SetKnobKey(key);
+}
+
+void ToggleDateShown() {
+    SystemSettings.dateShown = !SystemSettings.dateShown;
+    Disp_RebuildPanels(Panel::DateTime);
+}
+
+void Menu_DateTimeSaveKey() {
+    if (Disp_SetDateTime(Edited.time)) Hw_SyncSystemTimeFromRtc();
+}
+
+}  // namespace
+
+SideMenuDef Sys_DateTimeMenu() {
+    std::tm& time = Edited.time;
+    return {.id = SideMenu::DateTime,
+            .title = N_("Date & Time"),
+            .keys = {{
+                {.label = N_("Year"),
+                 .value = [&time] { return Format("%d", time.tm_year + TmYearBase); },
+                 .knob = [&time](int count) { StepField(time.tm_year, count); }},
+                {.label = N_("Month / Day"),
+                 .choices = [&time] { return Translate(MonthNames[time.tm_mon]) + Format("|%d", time.tm_mday); },
+                 .choice = ChoiceOf(Edited.onDay),
+                 .press = [] { PressTwoFieldKey(2, Edited.onDay); },
+                 .knob = [&time](int count) { StepField(Edited.onDay ? time.tm_mday : time.tm_mon, count); }},
+                {.label = N_("Hour / Minute"),
+                 .choices = [&time] { return Format("%d|%d", time.tm_hour, time.tm_min); },
+                 .choice = ChoiceOf(Edited.onMinute),
+                 .press = [] { PressTwoFieldKey(3, Edited.onMinute); },
+                 .knob = [&time](int count) { StepField(Edited.onMinute ? time.tm_min : time.tm_hour, count); }},
+                {.label = N_("Display"),
+                 .choices = N_("On|Off"),
+                 .choice = [] { return SystemSettings.dateShown ? 0 : 1; },
+                 .press = ToggleDateShown},
+                {.label = N_("Save Now"), .press = Menu_DateTimeSaveKey},
+            }},
+            .opened = StartFromClock};
+}

@@ -1,0 +1,149 @@
+#include "scope/core/system_menus.h"
+
+#include "scope/core/confirmation.h"
+#include "scope/core/key_test.h"
+#include "scope/core/system_settings.h"
+#include "scope/core/usb_port.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+bool HasServicePages() { return CalServiceLevel >= 2 || CalExtendedService; }
+int SystemPageCount() { return HasServicePages() ? 5 : 3; }
+
+MenuKey EraseKey(const char* label, Confirmation action, Message question) {
+    return {.label = label, .press = [action, question] {
+                Msg_Show(question, MessageTime::UntilClosed);
+                Key_ArmConfirmation(action);
+            }};
+}
+
+void ConfirmErase() {
+    if (Key_TakeConfirmation(Confirmation::EraseMemory)) SysUtil_EraseMemory();
+    if (Key_TakeConfirmation(Confirmation::EraseDisk)) SysUtil_EraseDisk();
+}
+
+void RegisterSystemRing() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SystemPage1,
+        .title = N_("System"),
+        .keys = {{
+            {.label = N_("System Info."), .press = SysUtil_ShowSysInfo},
+            {.label = N_("SPC"), .note = Cal_SpcStatusText, .press = Cal_SpcCalibration},
+            EraseKey(N_("Erase Memory"), Confirmation::EraseMemory, Message::ConfirmEraseMemory),
+            EraseKey(N_("Erase Disk"), Confirmation::EraseDisk, Message::ConfirmEraseDisk),
+            MoreKey(1, SystemPageCount, SideMenu::SystemPage2),
+        }},
+        .select = ConfirmErase});
+
+    const auto factoryKey = [](const char* label, SideMenu page) {
+        return MenuKey{.label = label, .hidden = [] { return CalServiceLevel < 3; }, .opens = page};
+    };
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SystemPage2,
+        .title = N_("System"),
+        .keys = {{
+            {.label = N_("Self Cal"), .greyed = UnlessRegistered(SideMenu::SelfCal), .opens = SideMenu::SelfCal},
+            factoryKey("FACTORY", SideMenu::FactoryBandwidth),
+            factoryKey("Factory Cal", SideMenu::SelfCalFactory),
+            {},
+            MoreKey(2, SystemPageCount, SideMenu::SystemPage3),
+        }}});
+
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SystemPage3,
+        .title = N_("System"),
+        .keys = {{
+            {},
+            {.label = N_("QR Code"), .greyed = UnlessRegistered(SideMenu::QrCode), .opens = SideMenu::QrCode},
+            {.label = N_("Key Test"), .press = Key_TestEnter},
+            {},
+            MoreKey(3, SystemPageCount, [] { return HasServicePages() ? SideMenu::SystemPage4 : SideMenu::SystemPage1; }),
+        }}});
+
+    for (const auto& [id, page, next] : {std::tuple{SideMenu::SystemPage4, 4, SideMenu::SystemPage5},
+                                         std::tuple{SideMenu::SystemPage5, 5, SideMenu::SystemPage1}})
+        Menu_Register(SideMenuDef{.id = id, .title = N_("System"), .keys = {{{}, {}, {}, {}, MoreKey(page, 5, next)}}});
+}
+
+template <class Switch>
+MenuKey SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|On")) {
+    return {.label = label, .choices = choices, .choice = [&on] { return on != 0; }, .press = [&on] { on = !on; }};
+}
+
+void ToggleTransparentReadouts() {
+    Cursor_SelectActiveSet();
+    CursorRecord.transparentBar = ActiveCursorSet->transparentBar = !ActiveCursorSet->transparentBar;
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+}
+
+void Menu_UsbClassKey() {
+    Menu_CycleKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
+    UsbSwitchTimer.count = UsbSwitchDelayTicks;
+}
+
+std::string CommandSetName() {
+    if (SystemSettings.commandSet == CommandSet::Alternative1) return N_("Alternative 1");
+    return SystemSettings.commandSet == CommandSet::Alternative2 ? N_("Alternative 2") : std::string(OwnBrand);
+}
+
+void CycleCommandSet() {
+    CommandSet& set = SystemSettings.commandSet;
+    set = set == CommandSet::Native ? CommandSet::Alternative1
+          : set == CommandSet::Alternative1 ? CommandSet::Alternative2
+                                            : CommandSet::Native;
+}
+
+void RegisterUserPages() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::UserPage1,
+        .title = N_("User"),
+        .keys = {{
+            SwitchKey(N_("Autoset"), SystemSettings.autosetDisabled, N_("On|Off")),
+            {.label = N_("Transparent Readouts"),
+             .choices = N_("Off|On"),
+             .choice = [] { return ActiveCursorSet->transparentBar != 0; },
+             .press = ToggleTransparentReadouts},
+            {.label = N_("USB Class"),
+             .choices = "CDC|TMC",
+             .choice = ChoiceOf(SystemSettings.usbDeviceClass),
+             .greyed = [] { return SystemSettings.usbPortMode != UsbPortMode::Computer; },
+             .press = Menu_UsbClassKey},
+            {},
+            MoreKey(1, 2, SideMenu::UserPage2),
+        }}});
+
+    MenuKey header = SwitchKey(N_("Header"), SystemSettings.responseHeader);
+    header.greyed = WhenEquals(SystemSettings.commandSet, CommandSet::Native);
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::UserPage2,
+        .title = N_("User"),
+        .keys = {{{.label = N_("Command Set"), .value = CommandSetName, .press = CycleCommandSet},
+                  header, {}, {}, MoreKey(2, 2, SideMenu::UserPage1)}}});
+}
+
+void RegisterEducationPage() {
+    MenuKey fixedMeasurements = SwitchKey(N_("Default Measurements"), EducationLocks.fixedMeasurements);
+    fixedMeasurements.greyed = WhenEquals(EducationLocks.measurement, true);
+    Menu_Register(SideMenuDef{.id = SideMenu::Education,
+                              .title = "EDU",
+                              .keys = {SwitchKey(N_("Lock Autoset"), EducationLocks.autoset),
+                                       SwitchKey(N_("Lock Cursor"), EducationLocks.cursor),
+                                       SwitchKey(N_("Lock Measure"), EducationLocks.measurement), fixedMeasurements}});
+}
+
+}  // namespace
+
+void Sys_RegisterSystemPages() {
+    RegisterSystemRing();
+    RegisterUserPages();
+    RegisterEducationPage();
+}

@@ -1,0 +1,102 @@
+#include "scope/core/utility_menus.h"
+
+#include <algorithm>
+
+#include "scope/acq/raisers.h"
+#include "scope/core/date_time_menu.h"
+#include "scope/core/key_state.h"
+#include "scope/core/system_menus.h"
+#include "scope/core/system_settings.h"
+#include "scope/pending/files.h"
+#include "scope/pending/options.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+constexpr int MaxProbeCompKhz = 200;
+
+// The row of the language list. It takes effect only with the Select key.
+int LanguageRow = 0;
+
+void Menu_LanguageListKey() {
+    LanguageRow = std::max(Menu_GetLanguagePosition(), 0);
+    Menu_ToggleSideList(1);
+}
+
+void ApplyChosenLanguage() {
+    Menu_RequestListClose();
+    Menu_ChangeLanguage(Menu_GetEnabledLanguage(LanguageRow));
+}
+
+SideMenuDef LanguageMenu() {
+    return {.id = SideMenu::Language,
+            .title = N_("Language"),
+            .keys = {{
+                {.label = N_("Language"),
+                 .value = [] { return LanguageName(UiLanguage); },
+                 .press = Menu_LanguageListKey,
+                 .list = {.count = Menu_CountEnabledLanguages,
+                          .index = ChoiceOf(LanguageRow),
+                          .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
+                          .choose = [](int row) { LanguageRow = row; }},
+                 .select = ApplyChosenLanguage},
+                {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
+            }}};
+}
+
+std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
+
+void StepProbeCompFrequency(int count) {
+    const int khz = ProbeCompSettings.frequencyKhz - Key_CurveStep(KnobCurve::Steady100, count);
+    ProbeCompSettings.frequencyKhz = static_cast<std::uint16_t>(std::clamp(khz, 1, MaxProbeCompKhz));
+    Hw_RequestRateDivider();
+}
+
+void ResetProbeComp() {
+    ProbeCompSettings = {};
+    Hw_RequestRateDivider();
+}
+
+SideMenuDef ProbeCompMenu() {
+    return {.id = SideMenu::ProbeCompensation,
+            .title = N_("Probe Comp."),
+            .keys = {{
+                {.label = N_("Frequency"), .value = ProbeCompText, .knob = StepProbeCompFrequency},
+                {},
+                {.label = N_("Default"), .note = "1kHz", .press = ResetProbeComp},
+            }}};
+}
+
+SideMenu HardcopyPage() {
+    return HardcopySettings.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
+}
+
+BottomMenuDef UtilityMenu() {
+    BottomMenuDef menu{
+        .id = BottomMenu::Utility,
+        .keys = {{
+            {.label = N_("Language"), .value = [] { return LanguageName(UiLanguage); }, .opens = SideMenu::Language},
+            {.label = N_("System"), .opens = SideMenu::SystemPage1},
+            {.label = N_("Date & Time"), .opens = SideMenu::DateTime, .knobKey = 1},
+            {.label = N_("Hardcopy"), .opens = HardcopyPage},
+            {.label = N_("File Utilities"), .press = Fm_PrepareFileUtilities, .opens = SideMenu::FileUtilities},
+            {.label = N_("I/O"), .opens = SideMenu::InputOutput, .knobKey = 4},
+            {.label = N_("Probe Comp."), .value = ProbeCompText, .opens = SideMenu::ProbeCompensation, .knobKey = 1},
+        }},
+        .helpTopic = "UTIL"};
+    for (MenuKey& key : menu.keys)
+        key.greyed = [page = key.opens] { return Dmm_IsCalibrating() || !Menu_IsRegistered(page()); };
+    return menu;
+}
+
+}  // namespace
+
+void Sys_RegisterUtilityMenus() {
+    Menu_Register(UtilityMenu());
+    Menu_Register(LanguageMenu());
+    Menu_Register(ProbeCompMenu());
+    Menu_Register(Sys_DateTimeMenu());
+    Sys_RegisterSystemPages();
+}

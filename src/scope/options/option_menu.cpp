@@ -1,0 +1,47 @@
+#include "scope/options/option_menu.h"
+
+#include "scope/pending/bus.h"
+#include "scope/pending/la.h"
+#include "scope/pending/options.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+// The analyzer has the screen to itself, and marks its peaks with the search.
+void StartSpectrumAnalyzer() {
+    MenuState.generatorReturnMenu = BottomMenu::None;
+    MenuState.optionKeyMenu = BottomMenu::Spectrum;
+    if (MenuState.bottom != BottomMenu::Spectrum) Menu_OpenAppMenu(BottomMenu::Spectrum);
+    Menu_EnterSpectrumView();
+    MenuKeyState[BottomMenu::Math] = {};
+    MenuKeyState[BottomMenu::SaveRecall] = {};
+    Ref_HideAll();
+    Bus_TurnAllOff();
+    La_AllDigitalOff();
+    Opt_SwitchMetersOff();
+    if (SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (!SearchSettings.on) Search_SetOn(true);
+}
+
+}  // namespace
+
+void Opt_RegisterMenus() {
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Options,
+                                .keys = {{
+                                    {},
+                                    {},
+                                    {.label = N_("Spectrum Analyzer"),
+                                     .greyed = [] { return !Menu_IsRegistered(BottomMenu::Spectrum); },
+                                     .press = StartSpectrumAnalyzer},
+                                    {},
+                                    {},
+                                    {.label = N_("External Generator"), .greyed = true},
+                                }},
+                                .helpTopic = "OPTI"});
+}

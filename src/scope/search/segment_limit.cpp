@@ -1,0 +1,14 @@
+#include "scope/search/segment_limit.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/streams.h"
+#include "scope/search/segment_settings.h"
+
+void Seg_LimitSegmentCount() {
+    const auto most = SaturateCast<std::uint16_t>(Hw_GetMaxSegments(AcqCtrlImages.plannedColumn));
+    SegmentSettings.total = std::min(SegmentSettings.total, most);
+    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
+}

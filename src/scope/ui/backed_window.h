@@ -1,0 +1,26 @@
+// A window that is painted through a pixmap of its own. It never shows half drawn, and it repairs itself when
+// something above it goes away.
+#pragma once
+
+#include "platform/kit/types.h"
+
+class BackedWindow {
+public:
+    // Makes a window on the screen, not yet shown; any earlier one goes.
+    void create(GrBox box);
+    // Backs one of the fixed windows; only the first call does anything.
+    void adopt(DrawableId window);
+    void destroy();
+
+    bool exists() const { return window_ != DrawableId::None; }
+    DrawableId window() const { return window_; }
+    DrawableId canvas() const { return pixmap_; }
+
+    // Brings the canvas to the screen, mapping the window if need be.
+    void show() const;
+    void hide() const;
+
+private:
+    DrawableId window_ = DrawableId::None;
+    DrawableId pixmap_ = DrawableId::None;
+};

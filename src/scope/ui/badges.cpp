@@ -1,0 +1,86 @@
+#include "scope/ui/badges.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "scope/core/view_code.h"
+#include "scope/storage/save_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/math/math_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/options.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr int BadgesPerRow = 3;
+constexpr int RowPitch = 21;
+
+constexpr std::array AllBadges{Badge::Math,   Badge::Voltmeter, Badge::Generator,  Badge::Segments,
+                               Badge::Search, Badge::DataLog,   Badge::Multimeter, Badge::PowerSupply};
+
+// In the order in which they were switched on.
+std::vector<Badge> BadgeStack;
+
+bool IsOn(Badge kind) {
+    switch (kind) {
+    case Badge::Math: return MathSettings.shown;
+    case Badge::Voltmeter: return Dvm_IsShown() && DisplayModeState != DisplayMode::Xy;
+    case Badge::Generator: return Awg_IsAnyOutputOn();
+    case Badge::Segments: return SegmentSettings.on;
+    case Badge::Search: return SearchSettings.on;
+    case Badge::DataLog: return IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogSetup);
+    case Badge::Multimeter: return Dmm_IsReadoutShown();
+    case Badge::PowerSupply: return Psu_IsAnyOutputOn();
+    }
+    return false;
+}
+
+int SlotOf(Badge kind) {
+    const auto found = std::ranges::find(BadgeStack, kind);
+    return found == BadgeStack.end() ? -1 : static_cast<int>(found - BadgeStack.begin());
+}
+
+}  // namespace
+
+void Gui_UpdateBadge(Badge kind) {
+    const bool on = IsOn(kind);
+    std::erase(BadgeStack, kind);
+    if (on) BadgeStack.push_back(kind);
+    if (kind == Badge::Voltmeter) (on ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
+    if (kind == Badge::Multimeter) (on ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
+}
+
+void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); }
+
+void Gui_RebuildBadges() {
+    BadgeStack.clear();
+    std::ranges::copy_if(AllBadges, std::back_inserter(BadgeStack), IsOn);
+}
+
+int Gui_CountBadges() { return static_cast<int>(BadgeStack.size()); }
+
+int Gui_GetBadgeColumn(Badge kind) { return SlotOf(kind) < 0 ? -1 : SlotOf(kind) % BadgesPerRow; }
+
+int Gui_GetBadgeStackY(Badge kind) {
+    const int first = Gui_GetBadgeStackY();
+    return first == 0 ? 0 : first - RowPitch * (std::max(SlotOf(kind), 0) / BadgesPerRow);
+}
+
+int Gui_GetBadgeStackY() {
+    const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
+    if (ViewCode != View::Scope) return menuShown ? 380 : 460;
+    if (Disp_IsSplitLayout()) return 0;
+
+    const bool overMeasurements = MeasListFlags.test(MeasListUse::Main) || App_IsScriptRunning();
+    int y = overMeasurements ? (menuShown ? 340 : 380) : (menuShown ? 380 : 401);
+    if (std::ranges::any_of(SaveRecallSettings.refShown, std::identity{})) y -= RowPitch;
+    if (App_IsScriptRunning()) y -= 40;
+    return y;
+}

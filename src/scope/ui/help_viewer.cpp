@@ -1,0 +1,165 @@
+#include "scope/ui/help_viewer.h"
+
+#include <array>
+
+#include "scope/display/redraw.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/help_topics.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr int HomeKey = 1;
+constexpr int BackKey = 2;
+constexpr int ExitKey = 7;
+constexpr std::size_t LongestHistory = 500;
+
+constexpr GrBox PagePanel{8, 8, 784, 358};
+constexpr GrXy PageOrigin{35, 30};
+constexpr GrXy UsageOrigin{20, 370};
+constexpr int LineHeight = 16;
+
+using Palette = std::array<GrColour, 3>;  // by the digit of the colour tag
+constexpr GrColour PaperColour = Rgb(192, 192, 192);
+constexpr Palette PagePalette{Colour::Black, Rgb(0, 110, 0), Rgb(0, 0, 128)};
+constexpr Palette UsagePalette{Rgb(192, 192, 192), Colour::SelectedValueBlue, Rgb(0, 160, 0)};
+constexpr GrColour LinkColour = Rgb(96, 0, 0);
+
+struct Visit {
+    std::string topic;
+    HelpText text;
+    HelpPlace place;
+};
+
+struct {
+    bool open = false;
+    bool needsPaint = false;
+    Visit current;
+    std::vector<Visit> history;
+    BackedWindow window;
+} HelpState;
+
+bool Help_OpenTopic(std::string_view topic) {
+    if (topic == HelpState.current.topic) return true;
+    std::optional<HelpText> text = Help_LoadTopic(topic);
+    if (!text && topic != HomeTopic) return false;
+    if (!text) text = Help_LayOut("");
+
+    Visit next{std::string(topic), *text, {.page = 0, .link = text->pages.front().firstLink}};
+    if (HelpState.history.size() == LongestHistory) HelpState.history.pop_back();
+    HelpState.history.push_back(std::exchange(HelpState.current, std::move(next)));
+    if (HelpState.current.topic == HomeTopic) HelpState.history.clear();
+    HelpState.needsPaint = true;
+    return true;
+}
+
+void Help_Back() {
+    if (HelpState.history.empty()) return;
+    HelpState.current = std::move(HelpState.history.back());
+    HelpState.history.pop_back();
+    HelpState.needsPaint = true;
+}
+
+void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const Palette& palette, int highlightedLink) {
+    GrSetGCUseBackground(Gui_GcText, false);
+    for (const HelpFragment& fragment : page.fragments) {
+        const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text), LineHeight};
+        const bool isLink = fragment.link != 0;
+        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, Colour::White, box);
+        if (isLink) Gui_FillBox(canvas, LinkColour, {box.x, box.y + LineHeight - 2, box.width, 1});
+        GrSetGCForeground(Gui_GcText, isLink ? LinkColour : palette[fragment.colour]);
+        GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
+    }
+}
+
+void Help_DrawFrame(DrawableId canvas) {
+    struct Button {
+        int x;
+        const char* label;
+    };
+    Gui_FillBox(canvas, Colour::Black, {0, 0, ScreenWidth, ScreenHeight});
+    for (const auto& [x, label] : {Button{8, N_("Home")}, Button{120, N_("Back")}, Button{680, N_("Exit")}}) {
+        Gui_DrawBevelBox(canvas, Colour::Grey, x, 422, 110, 58);
+        Menu_DrawText(canvas, {x + 6, 426, 98, 50}, label, Colour::White);
+    }
+    DrawFragments(canvas, Help_LoadUsage().pages.front(), UsageOrigin, UsagePalette, 0);
+}
+
+void Help_DrawPage(DrawableId canvas) {
+    const auto& [topic, text, place] = HelpState.current;
+    const HelpPage& page = text.pages[place.page];
+    Gui_DrawBevelBox(canvas, PaperColour, PagePanel.x, PagePanel.y, PagePanel.width, PagePanel.height);
+    if (page.picture)
+        GrDrawImageFromFile(canvas, Gui_GcImage, page.picture->x, page.picture->y, 0, 0, Help_PicturePath(topic, place.page));
+    DrawFragments(canvas, page, PageOrigin, PagePalette, place.link);
+
+    GrSetGCForeground(Gui_GcText, Colour::Black);
+    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353, Format("- %d/%zu -", place.page + 1, text.pages.size()), TextMode::Centred);
+    GrSetGCForeground(Gui_GcText, Colour::White);
+}
+
+}  // namespace
+
+bool Help_IsOpen() { return HelpState.open; }
+
+void Help_Open() {
+    HelpState.open = true;
+    HelpState.current = {};
+    Help_OpenTopic(HomeTopic);
+    if (const char* topic = Menu_Definition(MenuState.bottom).helpTopic) Help_OpenTopic(topic);
+
+    Msg_CloseBox();
+    Disp_RequestAllPanelsErase();
+    PanelEraseFlags.raise(TransientPopups | Panel::ImagePreview);
+    RecordBarFlags.raise(RecordBar::Close);
+    WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
+    // The dialogs of a side menu go with it, and come back with it.
+    Menu_RequestSideMenuClose(OnReopen::Restore);
+}
+
+void Help_Close() {
+    if (!std::exchange(HelpState.open, false)) return;
+    HelpState.history.clear();
+    if (MenuState.bottom != BottomMenu::None) MenuRequests.raise(MenuRequest::OpenBottom);
+    Disp_RequestFullRepaint();
+    Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
+}
+
+void Help_KeyAction(int key) {
+    if (key == HomeKey) Help_OpenTopic(HomeTopic);
+    if (key == BackKey) Help_Back();
+    if (key == ExitKey) Help_Close();
+}
+
+void Help_SelectLink() {
+    const auto& [topic, text, place] = HelpState.current;
+    if (place.link == 0 || !Help_OpenTopic(std::string(text.links[place.link - 1]))) Help_Back();
+}
+
+void Help_StepLink(int value) {
+    if (!HelpState.open || value == 0) return;
+    HelpPlace& place = HelpState.current.place;
+    const HelpPlace next = Help_Step(HelpState.current.text, place, value < 0);
+    if (std::exchange(place, next) != next) HelpState.needsPaint = true;
+}
+
+void Help_ServiceClose() {
+    if (!HelpState.open && HelpState.window.exists()) HelpState.window.destroy();
+}
+
+void Help_Service() {
+    if (!HelpState.open || !std::exchange(HelpState.needsPaint, false)) return;
+    if (!HelpState.window.exists()) {
+        HelpState.window.create({0, 0, ScreenWidth, ScreenHeight});
+        Help_DrawFrame(HelpState.window.canvas());
+    }
+    Help_DrawPage(HelpState.window.canvas());
+    HelpState.window.show();
+}

@@ -1,0 +1,76 @@
+#include "scope/ui/image_preview.h"
+
+#include "base/soft_timer.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/files.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/saved_area.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr GrBox PreviewBox{390, 285, 210, 130};
+constexpr int PreviewBorder = 5;
+constexpr GrColour BorderColour = Rgb(255, 0, 255);
+constexpr int PreviewDelayTicks = 10;
+
+std::string PreviewPath;
+SoftTimer PreviewTimer;
+BackedWindow Preview;
+SavedArea UnderPreview;
+BackedWindow FullImage;
+
+// Makes the window, not yet shown, with the picture stretched over `area`. A file that is no picture leaves none.
+bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrBox area, const std::string& path) {
+    window.create(box);
+    Gui_FillBox(window.canvas(), background, {0, 0, box.width, box.height});
+    if (GrDrawImageFromFile(window.canvas(), Gui_GcImage, area.x, area.y, area.width, area.height, path)) return true;
+    window.destroy();
+    return false;
+}
+
+}  // namespace
+
+void Popup_RequestImagePreview(const std::string& path) {
+    PreviewPath = path;
+    PreviewTimer.count = PreviewDelayTicks;
+    PanelPaintFlags.raise(Panel::ImagePreview);
+}
+
+bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
+
+void Popup_DrawImagePreview() {
+    Popup_CloseImagePreview();
+    const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder, PreviewBox.height - 2 * PreviewBorder};
+    if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath)) return;
+    UnderPreview.save(PreviewBox);
+    Preview.show();
+}
+
+void Popup_CloseImagePreview() {
+    if (!Preview.exists()) return;
+    Preview.destroy();
+    // Once the browser has gone, its pixels must not come back.
+    Fm_IsBrowserOpen() ? UnderPreview.restore() : UnderPreview.discard();
+}
+
+bool Popup_ShowFullImage(const std::string& path) {
+    if (!CreateWithPicture(FullImage, {0, 0, ScreenWidth, ScreenHeight}, Colour::White, {}, path)) return false;
+    PreviewPath = path;
+    PanelPaintFlags.clear(Panel::ImagePreview);
+    Popup_CloseImagePreview();
+    FullImage.show();
+    return true;
+}
+
+bool Popup_IsFullImageShown() { return FullImage.exists(); }
+
+void Popup_CloseFullImage() {
+    if (!FullImage.exists()) return;
+    FullImage.destroy();
+    Disp_RequestFullRepaint();
+    Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
+    Fm_RequestListRefresh();
+    Popup_RequestImagePreview(PreviewPath);
+}

@@ -1,0 +1,50 @@
+// The face of a soft key: what it shows just now, how that is fitted into the key, and its painting.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_text.h"
+
+struct MWIMAGEHDR;
+
+enum class KnobMark { None, Ring, Filled };
+
+// Two equal faces look the same, but for what a `draw` function adds. The texts are translated.
+struct KeyFace {
+    bool empty = true;
+    std::string label{};
+    const MWIMAGEHDR* labelImage = nullptr;  // a label file of the language, shown in place of the text
+    std::string choices{};
+    int choice = -1;
+    bool chosen = false;
+    std::string value{};
+    std::string note{};
+    bool greyed = false;
+    bool selected = false;
+    KnobMark mark = KnobMark::None;
+
+    bool operator==(const KeyFace&) const = default;
+};
+
+KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
+
+struct FaceLayout {
+    struct Text {
+        std::string text;
+        int x, middle;
+    };
+
+    MenuFont font{};
+    bool fits = true;  // false when even the smallest font runs over
+    std::vector<Text> texts{};
+    std::vector<GrBox> valueBoxes{};
+    GrXy image{};  // top left of the label file's picture
+    GrXy mark{};   // centre of the knob ring
+};
+
+FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight);
+
+// Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
+void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);

@@ -1,0 +1,85 @@
+#include "scope/ui/label_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "platform/files.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/language_packs.h"
+
+namespace {
+
+constexpr int WidestLabel = 126;
+constexpr int TallestLabel = 75;
+constexpr std::uint64_t LargestFile = 16 << 10;
+
+#pragma pack(push, 1)
+struct BmpHeader {
+    std::array<char, 2> magic;
+    std::uint32_t fileSize, reserved, pixelOffset, infoSize;
+    std::int32_t width, height;
+    std::uint16_t planes, bitsPerPixel;
+};
+#pragma pack(pop)
+
+std::map<std::string, MWIMAGEHDR> MenuBitmapTable;  // by file name
+
+}  // namespace
+
+std::string Menu_LabelFileName(std::string_view englishLabel) {
+    std::string name;
+    for (const unsigned char c : englishLabel) name += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '_';
+    return name + ".bmp";
+}
+
+std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file) {
+    BmpHeader header;
+    if (file.size() < sizeof header) return {};
+    std::memcpy(&header, file.data(), sizeof header);
+    if (header.magic != std::array{'B', 'M'} || header.bitsPerPixel != 1) return {};
+    if (header.width < 1 || header.width > WidestLabel || header.height < 1 || header.height > TallestLabel) return {};
+
+    MWIMAGEHDR image = GrNewImage(header.width, header.height);
+    if (std::uint64_t{header.pixelOffset} + image.bits.size() > file.size()) return {};
+    std::copy_n(file.begin() + header.pixelOffset, image.bits.size(), image.bits.begin());
+    return image;
+}
+
+void Menu_LoadMenuBitmaps(Language language) {
+    MenuBitmapTable.clear();
+    if (language == Language::English || !Menu_LabelFolderSuits(language)) return;
+    for (const platform::FileInfo& info : platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{})) {
+        const auto file = platform::ReadFile(std::string(LabelFolder) + "/" + info.name, LargestFile);
+        if (auto image = file ? Menu_ParseLabelFile(*file) : std::nullopt) {
+            image->caption = info.name;
+            MenuBitmapTable.emplace(info.name, std::move(*image));
+        }
+    }
+}
+
+const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel) {
+    if (MenuBitmapTable.empty() || englishLabel.empty()) return nullptr;
+    const auto found = MenuBitmapTable.find(Menu_LabelFileName(englishLabel));
+    return found == MenuBitmapTable.end() ? nullptr : &found->second;
+}
+
+GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) {
+    GrXy first{image.width, image.height}, last{-1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) != InkIndex) continue;
+            first = {std::min(first.x, x), std::min(first.y, y)};
+            last = {std::max(last.x, x), std::max(last.y, y)};
+        }
+    }
+    if (last.x < 0) first = last = {};
+    return {std::max(first.x - 2, 0), std::max(first.y - 1, 0), last.x - first.x + 5, last.y - first.y + 3};
+}
+
+void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, GrColour colour) {
+    image.palette[InkIndex] = colour;
+    image.transparent = PaperIndex;
+    GrDrawImageBits(drawable, Gui_GcImage, topLeft.x, topLeft.y, image);
+}

@@ -1,0 +1,27 @@
+// Label files: 1-bit BMP pictures that a language may supply in place of a key's rendered label.
+// A file is named after the English label: "AC Line" is ac_line.bmp.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/image.h"
+#include "scope/core/system_settings.h"
+
+// Forgets the pictures of the last language and reads those of this one. English has none.
+void Menu_LoadMenuBitmaps(Language language);
+
+// Null when the label has no picture.
+const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel);
+
+std::string Menu_LabelFileName(std::string_view englishLabel);
+
+// Empty unless the bytes are a whole 1-bit picture that fits a key.
+std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file);
+
+// The box around the ink, with a margin for a value field.
+GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image);
+
+void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, GrColour colour);

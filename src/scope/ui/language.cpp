@@ -1,0 +1,101 @@
+#include "scope/ui/language.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/files.h"
+#include "scope/ui/catalogue.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/label_files.h"
+#include "scope/ui/language_packs.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+struct LanguageInfo {
+    const char* code;
+    const char* name;
+};
+
+constexpr std::array<LanguageInfo, LanguageCount> Languages{{
+    {"en", "English"},
+    {"zh_TW", "繁體中文"},
+    {"zh_CN", "简体中文"},
+    {"ko", "한국어"},
+    {"ja", "日本語"},
+    {"pl", "Polski"},
+    {"fr", "Français"},
+    {"es", "Español"},
+    {"ru", "Русский"},
+    {"de", "Deutsch"},
+    {"pt", "Português"},
+    {"it", "Italiano"},
+}};
+
+// A recalled setup may hold any number; English stands in for one that is no language.
+const LanguageInfo& InfoOf(Language language) {
+    const auto index = static_cast<std::size_t>(language);
+    return Languages[index < Languages.size() ? index : 0];
+}
+
+Catalogue LoadCatalogue(Language language) {
+    const std::string path = Format("/home/dso/locale/%s.mo", InfoOf(language).code);
+    const auto file = platform::ReadFile(path);
+    if (!file) return {};
+    auto catalogue = ParseCatalogue(*file);
+    if (!catalogue) platform::Trace("[%s] %s is damaged", __func__, path.c_str());
+    return std::move(catalogue).value_or(Catalogue{});
+}
+
+// Follows UiLanguage, whoever changes it.
+const Catalogue& CurrentCatalogue() {
+    static Language loaded = Language::English;
+    static Catalogue catalogue;
+    if (std::exchange(loaded, UiLanguage) != UiLanguage) catalogue = LoadCatalogue(UiLanguage);
+    return catalogue;
+}
+
+}  // namespace
+
+std::string Translate(std::string_view english) {
+    const Catalogue& catalogue = CurrentCatalogue();
+    const auto found = catalogue.find(english);
+    return found == catalogue.end() ? std::string(english) : found->second;
+}
+
+const char* LanguageName(Language language) { return InfoOf(language).name; }
+const char* LanguageCode(Language language) { return InfoOf(language).code; }
+
+int Menu_CountEnabledLanguages() { return static_cast<int>(std::ranges::count(LanguageAvailable, true)); }
+
+int Menu_GetLanguagePosition() {
+    const int upTo = std::min(static_cast<int>(UiLanguage) + 1, LanguageCount);
+    return static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true)) - 1;
+}
+
+Language Menu_GetEnabledLanguage(int position) {
+    for (int language = 0; language < LanguageCount; ++language)
+        if (LanguageAvailable[language] && position-- == 0) return static_cast<Language>(language);
+    return Language::English;
+}
+
+void Menu_ChangeLanguage(Language language) {
+    if (language == UiLanguage) return;
+    UiLanguage = language;
+    Gui_SetLanguageFont();
+    Msg_BeginProgress(Message::PleaseWait);
+    Menu_UnpackMenuBitmaps(language);
+    Help_InstallLanguagePack(language);
+    Menu_LoadMenuBitmaps(language);
+    Fm_RemountUsbDisk();
+    Msg_CloseBox();
+    Disp_RequestFullRepaint();
+}
+
+void Menu_PrepareLanguage() {
+    if (!platform::IsFolder(HelpPictureFolder(UiLanguage))) Help_InstallLanguagePack(UiLanguage);
+    Menu_LoadMenuBitmaps(UiLanguage);
+}

@@ -1,0 +1,196 @@
+// What the soft keys, the VARIABLE knob, the Select key and the return key do, as the menu tables say.
+#include <algorithm>
+
+#include "scope/display/redraw.h"
+#include "scope/pending/calibration.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
+
+namespace {
+
+// Menus answer for the one that is about to be shown, so that a handler may ask before the update has run.
+BottomMenu ShownBottom() { return IsValid(MenuState.pendingBottom) ? MenuState.pendingBottom : MenuState.bottom; }
+SideMenu ShownSide() { return IsValid(MenuState.pendingSide) ? MenuState.pendingSide : MenuState.side; }
+
+void Run(const MenuAction& action) {
+    if (action) action();
+}
+
+// Whether the press goes through; a greyed key gets to say why it does not.
+bool Accepts(const MenuKey& key) {
+    Menu_NoteChange();
+    if (key.hidden()) return false;
+    if (!key.greyed()) return true;
+    Run(key.refuse);
+    return false;
+}
+
+void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
+    BottomMenuState& state = MenuKeyState[menu];
+    if (knobKey != 0) state.knobKey = knobKey;
+    if (menu != MenuState.bottom) {
+        // A remote command pressed the key: the menu will open as if the user had.
+        state = {.selectedKey = key, .side = side, .listKey = 0, .knobKey = state.knobKey};
+        return;
+    }
+    Cal_ServiceKeySequence(static_cast<int>(side), key);
+    const bool closes = state.selectedKey == key;
+    MenuState.previousSide = MenuState.side;
+    MenuState.pendingSide = closes ? SideMenu::None : side;
+    Menu_PressBottomKey(menu, key);
+    if (!closes) Menu_PrepareValueEntry(Menu_Definition(side));
+}
+
+// What a side key does when its table gives it no action.
+void PressPlainSideKey(const MenuKey& definition, int key) {
+    if (definition.entry()) {
+        Menu_ValueKeyAction(key);
+    } else if (definition.list.count) {
+        Menu_ToggleSideList(key);
+    } else if (Menu_TakesKnob(definition)) {
+        Menu_RequestListClose();
+        Menu_SetKnobKey(key);
+    }
+}
+
+// False when the key has no use for the knob.
+bool TurnKey(const MenuKey& definition, int key, int count) {
+    if (definition.knob) {
+        definition.knob(count);
+    } else if (ValueEntryRecord* entry = definition.entry()) {
+        const double before = entry->get();
+        if (const double after = Menu_StepEntryValue(count, key, before); after != before) entry->apply(after);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A count of 0 applies the current row again.
+bool TurnOpenList(const MenuKey& definition, int key, int count) {
+    if (!definition.list.choose) return TurnKey(definition, key, count);
+    int row = definition.list.index();
+    if (Menu_StepListValue(count, row) || count == 0) definition.list.choose(row);
+    return true;
+}
+
+void TurnSideMenu(const SideMenuDef& menu, int count) {
+    const int listKey = Menu_ListKey();
+    const int key = listKey != 0 ? listKey : Menu_KeyWithKnob(menu.keys);
+    const MenuKey& definition = Menu_KeyOf(menu.id, key);
+    if (definition.greyed()) return;
+    const bool taken = listKey != 0 ? TurnOpenList(definition, key, count) : TurnKey(definition, key, count);
+    if (!taken && menu.knob) menu.knob(count);
+}
+
+void TurnBottomMenu(const BottomMenuDef& menu, int count) {
+    if (menu.knob) menu.knob(count);
+    if (MenuState.side != SideMenu::None) return;
+    const MenuKey& definition = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
+    if (definition.knob && !definition.greyed()) definition.knob(count);
+}
+
+void CloseOneLevel() {
+    if (Msg_IsBoxShown()) {
+        Msg_CloseBox();
+    } else if (Menu_IsListShown()) {
+        Menu_RequestListClose();
+    } else if (MenuState.side != SideMenu::None) {
+        Menu_RequestSideMenuClose();
+        MenuState.pendingSide = SideMenu::None;
+    } else if (MenuState.bottom != BottomMenu::None) {
+        Menu_CurrentKeyState().selectedKey = 0;
+        Menu_RequestBottomMenuClose();
+        Disp_RequestInfoBoxesRepaint();
+        MenuState.pendingBottom = BottomMenu::None;
+    }
+}
+
+}  // namespace
+
+void Menu_BottomKeyAction(BottomMenu menu, int key) {
+    const MenuKey& definition = Menu_KeyOf(menu, key);
+    if (!Accepts(definition)) return;
+    Run(definition.press);
+    if (definition.opens) {
+        if (const SideMenu side = definition.opens(); Menu_IsRegistered(side))
+            OpenSideMenuOf(menu, key, side, definition.knobKey());
+    } else if (definition.choices) {
+        Menu_SelectBottomKey(menu, key);
+    } else if (definition.knob && !definition.press) {
+        MenuKeyState[menu].knobKey = key;
+        Menu_SelectBottomKey(menu, key);
+    }
+}
+
+void Menu_SideKeyAction(SideMenu menu, int key) {
+    const MenuKey& definition = Menu_KeyOf(menu, key);
+    if (!Accepts(definition)) return;
+    const bool shown = menu == MenuState.side;
+    Run(definition.press);
+    if (!shown) return;
+    if (definition.opens) {
+        const SideMenu next = definition.opens();
+        if (!Menu_IsRegistered(next)) return;
+        if (const int knobKey = definition.knobKey(); knobKey != 0) Menu_SetKnobKey(knobKey);
+        Menu_GoToSideMenu(next);
+    } else if (!definition.press) {
+        PressPlainSideKey(definition, key);
+    }
+}
+
+void Menu_DispatchKey(MenuKind kind, int key) {
+    kind == MenuKind::Bottom ? Menu_BottomKeyAction(MenuState.bottom, key) : Menu_SideKeyAction(MenuState.side, key);
+}
+
+void Menu_DispatchKnob(int count) {
+    Menu_NoteChange();
+    TurnBottomMenu(Menu_Definition(MenuState.bottom), count);
+    TurnSideMenu(Menu_Definition(MenuState.side), count);
+}
+
+void Menu_SelectKey() {
+    Menu_NoteChange();
+    const BottomMenuDef& bottom = Menu_Definition(MenuState.bottom);
+    const SideMenuDef& side = Menu_Definition(MenuState.side);
+    const MenuKey& listKey = Menu_KeyOf(MenuState.side, Menu_ListKey());
+    if (bottom.select) {
+        bottom.select();
+    } else if (listKey.select) {
+        listKey.select();
+    } else if (side.select) {
+        side.select();
+    } else {
+        Menu_RequestListClose();
+        Menu_OpenValueEntry();
+    }
+}
+
+void Menu_GoBack() {
+    Menu_NoteChange();
+    Run(Menu_Definition(MenuState.side).back);
+    CloseOneLevel();
+}
+
+bool Menu_IsBottomKeyGreyed(int key) { return Menu_KeyOf(ShownBottom(), key).greyed(); }
+bool Menu_IsSideItemGreyed(int key) { return Menu_KeyOf(ShownSide(), key).greyed(); }
+bool Menu_IsBottomKeyHidden(int key) { return Menu_KeyOf(ShownBottom(), key).hidden(); }
+bool Menu_IsSideItemHidden(int key) { return Menu_KeyOf(ShownSide(), key).hidden(); }
+
+bool Menu_IsMenuIdInvalid(MenuKind kind) {
+    return kind == MenuKind::Bottom ? !IsValid(MenuState.bottom) : !IsValid(MenuState.side);
+}
+
+int Menu_GetListCount(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).count(); }
+int Menu_GetListIndex(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
+
+bool Menu_StepListValue(int count, int& row) {
+    const int rows = Menu_GetListCount(Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey());
+    if (count == 0 || rows <= 0) return false;
+    const int before = row;
+    row = std::clamp(row + (count > 0 ? 1 : -1), 0, rows - 1);
+    return row != before;
+}

@@ -1,0 +1,196 @@
+#include "scope/ui/menu_painter.h"
+
+#include <optional>
+
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/key_face.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/side_list.h"
+
+namespace {
+
+constexpr int BottomKeyWidth = 110;
+constexpr int BottomKeyHeight = 58;
+constexpr int TabWidth = 14;
+constexpr int SideKeyWidth = 126;
+constexpr int SideKeyHeight = 75;
+constexpr int ColumnWidth = 134;
+constexpr int ColumnHeight = 416;
+constexpr int ConnectorHeight = 13;
+constexpr GrBox TitleBox{4, 3, 126, 30};
+
+// A window with what it shows; nothing, while it is hidden or has to be painted anyway.
+template <class Content>
+struct Painted {
+    BackedWindow window;
+    std::optional<Content> content;
+
+    // Whether `wanted` has yet to be painted.
+    bool changeTo(const Content& wanted) { return std::exchange(content, wanted) != wanted; }
+
+    void hide() {
+        window.hide();
+        content.reset();
+    }
+};
+
+struct {
+    BottomMenu menu = BottomMenu::None;
+    Painted<std::pair<std::string, GrColour>> tab;
+    std::array<Painted<KeyFace>, BottomKeyCount> keys;
+} Bar;
+
+struct {
+    SideMenu menu = SideMenu::None;
+    int listKey = 0;
+    Painted<std::string> frame;  // with the title
+    std::array<Painted<KeyFace>, SideKeyCount> items;
+    std::array<Painted<bool>, SideKeyCount - 1> connectors;
+} Column;
+
+// The characters stand one under the other.
+void Menu_DrawTab(const BottomMenuDef& menu) {
+    const std::string text = menu.tab();
+    const GrColour colour = menu.tabColour.valueOr(Colour::Text);
+    Bar.tab.window.adopt(BottomTabWindow);
+    if (!Bar.tab.changeTo({text, colour})) return;
+    if (text.empty()) return Bar.tab.window.hide();
+
+    const DrawableId canvas = Bar.tab.window.canvas();
+    Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, TabWidth, BottomKeyHeight});
+    Gui_DrawValueField(canvas, colour, 1, 2, TabWidth - 2, BottomKeyHeight - 4);
+    std::string column;
+    for (const char character : text) column += std::string(column.empty() ? "" : "\n") + character;
+    Menu_DrawText(canvas, {0, 2, TabWidth, BottomKeyHeight - 4}, column, Colour::Black);
+    Bar.tab.window.show();
+}
+
+void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
+    const MenuKey& definition = menu.keys[key - 1];
+    const KeyFace face = Menu_FaceOf(definition, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
+    Painted<KeyFace>& painted = Bar.keys[key - 1];
+    painted.window.adopt(BottomKeyWindows[key - 1]);
+    if (!painted.changeTo(face)) return;
+    if (face.empty) return painted.window.hide();
+
+    Gui_FillBox(painted.window.canvas(), Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
+    Menu_PaintFace(painted.window.canvas(), BottomKeyWidth, BottomKeyHeight, face, definition);
+    painted.window.show();
+}
+
+void Menu_DrawSideFrame(const SideMenuDef& menu) {
+    const std::string title = menu.title();
+    Column.frame.window.adopt(SideMenuColumn);
+    if (!Column.frame.changeTo(Translate(title))) return;
+
+    const DrawableId canvas = Column.frame.window.canvas();
+    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
+    Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
+    Gui_DrawBevelBox(canvas, Colour::PanelDark, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
+    Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title, Colour::White);
+    Column.frame.window.show();
+}
+
+// The key that stands out has its left corners over the waveform area.
+void ClearLeftCorners(DrawableId canvas) {
+    for (const int y : {0, SideKeyHeight - 1}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 4, 1});
+    for (const int y : {1, SideKeyHeight - 2}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 2, 1});
+    for (const int y : {2, SideKeyHeight - 3}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 1, 1});
+}
+
+void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
+    const MenuKey& definition = menu.keys[key - 1];
+    const int knobKey = Column.listKey != 0 ? Column.listKey : Menu_KeyWithKnob(menu.keys);
+    const KeyFace face = Menu_FaceOf(definition, false, key == knobKey);
+    Painted<KeyFace>& painted = Column.items[key - 1];
+    painted.window.adopt(SideItemWindows[key - 1]);
+    if (!painted.changeTo(face)) return;
+
+    const DrawableId canvas = painted.window.canvas();
+    Gui_FillBox(canvas, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
+    Menu_PaintFace(canvas, SideKeyWidth, SideKeyHeight, face, definition);
+    if (key == Column.listKey) ClearLeftCorners(canvas);
+    painted.window.show();
+}
+
+// Covers the gap between a key and the next, so that the two look like one body with a groove in it.
+void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
+    const auto inLine = [](int k) { return k != Column.listKey && !Column.items[k - 1].content->empty; };
+    const bool joined = menu.keys[key].joined && inLine(key) && inLine(key + 1);
+    Painted<bool>& painted = Column.connectors[key - 1];
+    painted.window.adopt(SideConnectorWindows[key - 1]);
+    if (!painted.changeTo(joined)) return;
+    if (!joined) return painted.window.hide();
+
+    const DrawableId canvas = painted.window.canvas();
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, -ConnectorHeight, SideKeyWidth, 3 * ConnectorHeight);
+    Gui_FillBox(canvas, Colour::PanelDark, {10, ConnectorHeight / 2, SideKeyWidth - 20, 1});
+    Gui_FillBox(canvas, Colour::Grey, {10, ConnectorHeight / 2 + 1, SideKeyWidth - 20, 1});
+    GrRaiseWindow(painted.window.window());
+    painted.window.show();
+}
+
+void MoveListKey(int listKey) {
+    for (const int key : {Column.listKey, listKey}) {
+        if (key == 0) continue;
+        GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft, SideKeyTop(key));
+        Menu_InvalidateSideItem(key);
+    }
+    Column.listKey = listKey;
+}
+
+}  // namespace
+
+void Menu_DrawBottomMenu() {
+    const BottomMenuDef& menu = Menu_Definition(MenuState.bottom);
+    const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
+    if (opening)
+        for (auto& key : Bar.keys) key.content.reset();
+    Menu_DrawTab(menu);
+    for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
+    if (!opening) return;
+    GrRaiseWindow(BottomMenuBar);
+    GrMapWindow(BottomMenuBar);
+}
+
+void Menu_HideBottomMenu() {
+    Bar.menu = BottomMenu::None;
+    GrUnmapWindow(BottomMenuBar);
+}
+
+void Menu_DrawSideMenu(int listKey) {
+    const SideMenuDef& menu = Menu_Definition(MenuState.side);
+    if (Column.menu == SideMenu::None) {
+        GrRaiseWindow(SideMenuColumn);
+        for (const DrawableId item : SideItemWindows) GrRaiseWindow(item);
+    }
+    if (std::exchange(Column.menu, MenuState.side) != MenuState.side)
+        for (int key = 0; key <= SideKeyCount; ++key) Menu_InvalidateSideItem(key);
+    if (listKey != Column.listKey) MoveListKey(listKey);
+
+    Menu_DrawSideFrame(menu);
+    for (int key = 1; key <= SideKeyCount; ++key) Menu_DrawSideItem(menu, key);
+    for (int key = 1; key < SideKeyCount; ++key) Menu_DrawSideConnector(menu, key);
+}
+
+void Menu_HideSideMenu() {
+    Column.menu = SideMenu::None;
+    for (auto& connector : Column.connectors) connector.hide();
+    for (auto& item : Column.items) item.hide();
+    Column.frame.hide();
+    MoveListKey(0);
+}
+
+void Menu_InvalidateBottomKey(int key) {
+    if (key >= 1 && key <= BottomKeyCount) Bar.keys[key - 1].content.reset();
+}
+
+void Menu_InvalidateSideItem(int key) {
+    if (key == 0) Column.frame.content.reset();
+    if (key >= 1 && key <= SideKeyCount) Column.items[key - 1].content.reset();
+}

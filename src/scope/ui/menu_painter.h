@@ -1,0 +1,15 @@
+// The menu bar and the side column on the screen. For the framework's own files.
+// Each remembers what its keys show, so bringing it up to date paints only those that differ.
+#pragma once
+
+void Menu_DrawBottomMenu();  // shows the current bottom menu, or brings it up to date
+void Menu_HideBottomMenu();
+void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out towards it
+void Menu_HideSideMenu();
+
+// Has a key painted again even though it shows the same. Side key 0 is the title.
+void Menu_InvalidateBottomKey(int key);
+void Menu_InvalidateSideItem(int key);
+
+// Has the keys looked at in this turn, and not only at the next periodic check.
+void Menu_NoteChange();

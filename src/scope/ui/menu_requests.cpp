@@ -1,0 +1,125 @@
+// Asking for menus and lists to open and close. The state changes at once; the screen follows in the menu update.
+#include "scope/display/redraw.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+void RequestOpen(BottomMenu menu) {
+    if (menu == MenuState.bottom) {
+        MenuState.pendingBottom = BottomMenu::None;
+        MenuState.pendingSide = SideMenu::None;
+    } else {
+        MenuState.pendingBottom = menu;
+    }
+    if (const MenuAction& enter = Menu_Definition(menu).enter) enter();
+    MenuRequests.raise(MenuRequest::OpenBottom);
+    Disp_RequestInfoBoxesRepaint();
+    PanelPaintFlags.raise(Panel::References | Panel::DlogPoints);
+    AppPanelPaintFlags.raise(AppReadouts);
+    Gui_RequestLayoutRedraw();
+}
+
+// The menus between which Menu_OpenAppMenu moves without bringing a side menu back.
+bool IsApplicationPage(BottomMenu menu) {
+    return IsBetween(menu, BottomMenu::Generator, BottomMenu::FraLimits) ||
+           IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits);
+}
+
+}  // namespace
+
+void Menu_Open(BottomMenu menu) {
+    if (Menu_IsRegistered(menu)) RequestOpen(menu);
+}
+
+void Menu_OpenAppMenu(BottomMenu menu) {
+    if (!Menu_IsRegistered(menu)) return;
+    if (IsApplicationPage(MenuState.bottom)) {
+        Menu_RequestSideMenuClose();
+        Menu_RequestListClose();
+    }
+    RequestOpen(menu);
+}
+
+void Menu_SwitchBottomMenu(BottomMenu menu) {
+    if (!Menu_IsRegistered(menu) || MenuState.bottom == BottomMenu::None || menu == MenuState.pendingBottom) return;
+    MenuKeyState[menu] = std::exchange(MenuKeyState[MenuState.pendingBottom], {});
+    MenuState.pendingBottom = menu;
+    // Requests that follow in this turn concern the new menu.
+    MenuState.previousBottom = std::exchange(MenuState.bottom, menu);
+    Menu_NoteChange();
+}
+
+void Menu_GoToSideMenu(SideMenu menu) {
+    MenuState.pendingSide = menu == MenuState.side ? SideMenu::None : menu;
+    MenuState.previousSide = MenuState.side;
+    Menu_RequestSideMenuOpen();
+    Menu_RequestListClose();
+}
+
+void Menu_RequestBottomMenuClose() { MenuCloseRequests.raise(MenuCloseRequest::Bottom); }
+void Menu_RequestBottomMenuSwitch() { MenuRequests.raise(MenuRequest::SwitchBottom); }
+void Menu_RequestSideMenuOpen() { MenuRequests.raise(MenuRequest::OpenSide); }
+void Menu_RequestListRedraw() { MenuRequests.raise(MenuRequest::RebuildList); }
+void Menu_RequestListSelectionRedraw() { MenuRequests.raise(MenuRequest::RedrawListRows); }
+
+void Menu_RequestSideMenuClose(OnReopen memory) {
+    MenuCloseRequests.raise(MenuCloseRequest::Side);
+    if (memory == OnReopen::Restore) return;
+    BottomMenuState& state = Menu_CurrentKeyState();
+    state = {.knobKey = state.knobKey};
+}
+
+void Menu_RequestListClose(OnReopen memory) {
+    MenuCloseRequests.raise(MenuCloseRequest::List);
+    MenuRequests.clear(MenuRequest::OpenList);
+    if (memory == OnReopen::Forget) Menu_CurrentKeyState().listKey = 0;
+}
+
+void Menu_RequestListOpen(int key) {
+    Menu_CurrentKeyState().listKey = key;
+    MenuRequests.raise(MenuRequest::OpenList);
+}
+
+void Menu_ToggleSideList(int key) {
+    const bool wasOpen = Menu_ListKey() == key;
+    Menu_RequestListClose();
+    if (!wasOpen) Menu_RequestListOpen(key);
+}
+
+void Menu_RequestBottomItemRedraw(int key) {
+    Menu_InvalidateBottomKey(key);
+    MenuRequests.raise(MenuRequest::RedrawBottomKeys);
+}
+
+void Menu_RequestSideItemRedraw(int key) {
+    Menu_InvalidateSideItem(key);
+    MenuRequests.raise(MenuRequest::RedrawSideItems);
+}
+
+void Menu_CancelRequests() { MenuRequests.clear(); }
+
+void Menu_SelectBottomKey(BottomMenu menu, int key) {
+    BottomMenuState& state = MenuKeyState[menu];
+    if (state.selectedKey == key) return;
+    if (menu == MenuState.bottom && (state.selectedKey != 0 || MenuState.side != SideMenu::None)) {
+        Menu_RequestSideMenuClose();
+        Menu_RequestListClose();
+    }
+    state = {.selectedKey = key, .knobKey = state.knobKey};
+    Menu_NoteChange();
+}
+
+void Menu_PressBottomKey(BottomMenu menu, int key) {
+    const bool closes = MenuKeyState[menu].selectedKey == key;
+    Menu_SelectBottomKey(menu, closes ? 0 : key);
+    if (!closes) Menu_RequestSideMenuOpen();
+}
+
+void Menu_SetSelectedBottomKey(int key) {
+    int& selected = Menu_CurrentKeyState().selectedKey;
+    selected = selected == key ? 0 : key;
+    Menu_NoteChange();
+}

@@ -1,0 +1,81 @@
+// Putting the menus in order from outside: for remote commands, after a change of mode, after a recalled setup.
+#include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/files.h"
+#include "scope/pending/search.h"
+#include "scope/pending/storage.h"
+#include "scope/ui/image_preview.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+// Each window is offered the key that opened it. At most one closes.
+bool CloseInformationWindow() {
+    return SysUtil_SysInfoKeyClose(Key::Side1) || Seg_InfoKeyHook(Key::Side3) || Ref_InfoKeyHook(Key::Side4) ||
+           App_InfoKeyHook(Key::Side5) || App_InfoKeyHook(Key::Bottom6);
+}
+
+void CloseMenus() {
+    Menu_RequestListClose();
+    Menu_RequestSideMenuClose();
+    Menu_RequestBottomMenuClose();
+    MenuState.pendingBottom = BottomMenu::None;
+    MenuState.pendingSide = SideMenu::None;
+}
+
+// The selected window of a split layout has to show something, and its source becomes the selected one.
+void SettleSelectedWindow() {
+    const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
+    if (source != TraceSource::None) {
+        DisplaySettings.selectedTrace = source;
+        return;
+    }
+    const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
+    (twoWindows ? DisplaySettings.selectedOfTwoWindows : DisplaySettings.selectedOfFourWindows) =
+        static_cast<std::uint8_t>(std::max(Menu_GetSelectedSlot(), 0));
+}
+
+}  // namespace
+
+void Menu_CloseAll() {
+    Msg_CloseBox();
+    Popup_CloseImagePreview();
+    CloseInformationWindow();
+    Menu_CancelRequests();
+    if (App_IsScriptRunning()) {
+        MenuState.pendingSide = SideMenu::ApplicationList;
+        MenuState.pendingBottom = BottomMenu::None;
+        return;
+    }
+    Fm_CloseBrowser();
+    if (MenuState.bottom != BottomMenu::None) Disp_RequestInfoBoxesRepaint();
+    CloseMenus();
+}
+
+void Menu_ResetAfterModeChange() {
+    Menu_RequestListClose();
+    Msg_RequestClose();
+    Disp_RequestPopupsHide();
+    if (DisplayModeState != DisplayMode::Xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
+    if (MenuState.bottom == BottomMenu::Zoom || IsBetween(MenuState.bottom, BottomMenu::CursorH, BottomMenu::CursorHV)) {
+        MenuRequests.clear(MenuRequest::OpenBottom);
+        CloseMenus();
+    }
+    Disp_RequestFullRepaint();
+    if (Disp_IsSplitLayout()) SettleSelectedWindow();
+    if (ActiveCursorSet->mode != CursorMode::Off) Cursor_UpdateReadouts();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+void Menu_SyncRecalledMenuState() {
+    SideMenu& remembered = MenuKeyState[BottomMenu::Utility].side;
+    if (remembered == SideMenu::HardcopySave || remembered == SideMenu::HardcopyPrint)
+        remembered = HardcopySettings.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
+}

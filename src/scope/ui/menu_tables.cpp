@@ -1,0 +1,110 @@
+// The registered menus, indexed by id, and the ready-made keys and lists of the menu form.
+#include "scope/ui/menu_tables.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "scope/ui/language.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/value_entry.h"
+
+namespace {
+
+template <class Definition, class Id, int Count>
+class MenuTable {
+public:
+    void add(Definition menu) {
+        if (!IsValid(menu.id)) return;
+        Slot& slot = slotOf(menu.id);
+        for (std::size_t i = 0; i < menu.keys.size(); ++i)
+            if (slot.guestKeys & 1u << i) menu.keys[i] = std::move(slot.menu.keys[i]);
+        slot.menu = std::move(menu);
+    }
+
+    void addKey(Id id, int key, MenuKey definition) {
+        if (!IsValid(id) || !hasKey(key)) return;
+        Slot& slot = slotOf(id);
+        slot.menu.keys[key - 1] = std::move(definition);
+        slot.guestKeys |= 1u << (key - 1);
+    }
+
+    const Definition& find(Id id) const {
+        if (!IsValid(id)) return empty_;
+        const auto& slot = slots_[static_cast<std::size_t>(id)];
+        return slot ? slot->menu : empty_;
+    }
+
+    const MenuKey& findKey(Id id, int key) const { return hasKey(key) ? find(id).keys[key - 1] : empty_.keys[0]; }
+
+private:
+    struct Slot {
+        Definition menu;
+        unsigned guestKeys = 0;  // bit k - 1: key k comes from another folder
+    };
+
+    bool hasKey(int key) const { return key >= 1 && key <= std::ssize(empty_.keys); }
+
+    Slot& slotOf(Id id) {
+        auto& slot = slots_[static_cast<std::size_t>(id)];
+        if (!slot) slot = std::make_unique<Slot>();
+        return *slot;
+    }
+
+    std::array<std::unique_ptr<Slot>, Count> slots_;
+    Definition empty_;
+};
+
+MenuTable<BottomMenuDef, BottomMenu, BottomMenuCount> BottomMenuPages;
+MenuTable<SideMenuDef, SideMenu, SideMenuCount> SideMenuPages;
+
+}  // namespace
+
+void Menu_Register(BottomMenuDef menu) { BottomMenuPages.add(std::move(menu)); }
+void Menu_Register(SideMenuDef menu) { SideMenuPages.add(std::move(menu)); }
+
+void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition) {
+    BottomMenuPages.addKey(menu, key, std::move(definition));
+}
+void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition) {
+    SideMenuPages.addKey(menu, key, std::move(definition));
+}
+
+const BottomMenuDef& Menu_Definition(BottomMenu menu) { return BottomMenuPages.find(menu); }
+const SideMenuDef& Menu_Definition(SideMenu menu) { return SideMenuPages.find(menu); }
+const MenuKey& Menu_KeyOf(BottomMenu menu, int key) { return BottomMenuPages.findKey(menu, key); }
+const MenuKey& Menu_KeyOf(SideMenu menu, int key) { return SideMenuPages.findKey(menu, key); }
+
+bool Menu_IsRegistered(BottomMenu menu) { return Menu_Definition(menu).id != BottomMenu::None; }
+bool Menu_IsRegistered(SideMenu menu) { return Menu_Definition(menu).id != SideMenu::None; }
+
+MenuList Menu_ListOf(const MenuKey& key) {
+    if (ValueEntryRecord* entry = key.entry(); entry && !key.list.count) return Menu_PresetList(*entry);
+    return key.list;
+}
+
+bool Menu_TakesKnob(const MenuKey& key) { return (key.knob || key.marked || key.entry()) && !key.hidden(); }
+
+int Menu_KeyWithKnob(std::span<const MenuKey> keys) {
+    const int assigned = Menu_KnobKey();
+    if (assigned >= 1 && assigned <= std::ssize(keys) && Menu_TakesKnob(keys[assigned - 1])) return assigned;
+    if (std::ranges::count_if(keys, Menu_TakesKnob) != 1) return 0;
+    return static_cast<int>(std::ranges::find_if(keys, Menu_TakesKnob) - keys.begin()) + 1;
+}
+
+MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::function<void(int row)> choose) {
+    const int count = static_cast<int>(rows.size());
+    return {.count = count,
+            .index = std::move(index),
+            .text = [rows = std::move(rows)](int row) { return rows.at(row); },
+            .choose = std::move(choose)};
+}
+
+MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next) {
+    return {.label = N_("More"),
+            .note = [page, pages] { return Format("%d %s %d", page, Translate(N_("of")).c_str(), pages()); },
+            .opens = std::move(next)};
+}
+
+MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey) {
+    return {.label = N_("Go Back"), .opens = std::move(parent), .knobKey = knobKey};
+}

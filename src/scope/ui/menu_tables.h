@@ -1,0 +1,21 @@
+// Looking up the registered menus. For the framework's own files.
+#pragma once
+
+#include <span>
+
+#include "scope/ui/menu_form.h"
+
+// A menu that is not registered reads as one with nothing in it, and a key out of range as an empty key.
+const BottomMenuDef& Menu_Definition(BottomMenu menu);
+const SideMenuDef& Menu_Definition(SideMenu menu);
+const MenuKey& Menu_KeyOf(BottomMenu menu, int key);
+const MenuKey& Menu_KeyOf(SideMenu menu, int key);
+
+// The list of a side key: its own, or the presets of its number.
+MenuList Menu_ListOf(const MenuKey& key);
+
+// Whether the key can have the VARIABLE knob.
+bool Menu_TakesKnob(const MenuKey& key);
+
+// The key of a menu that has the knob now, or 0.
+int Menu_KeyWithKnob(std::span<const MenuKey> keys);

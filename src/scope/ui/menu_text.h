@@ -1,0 +1,26 @@
+// Measuring, wrapping and drawing the texts of the menu form, with their pictures in braces.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/types.h"
+
+struct MenuFont {
+    FontId id;
+    int lineHeight;
+};
+
+// From the size that is preferred down to the smallest that can be read. A painter takes the first that fits.
+std::span<const MenuFont> MenuFonts();
+
+int Menu_LineWidth(MenuFont font, std::string_view line);
+
+// Breaks at "\n", and at blanks where a line would be wider than `width`. A word is never broken, but East Asian
+// text may break after any character.
+std::vector<std::string> Menu_WrapText(MenuFont font, std::string_view text, int width);
+
+// One line from x, centred on the row `middle`. Source tags keep their own colour unless the line is greyed.
+void Menu_DrawLine(DrawableId drawable, MenuFont font, int x, int middle, std::string_view line, GrColour colour);

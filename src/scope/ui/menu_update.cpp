@@ -1,0 +1,190 @@
+// The two menu services of the UI turn. They carry out the requests, tell menus that they opened or closed, and
+// bring the screen in line with MenuState.
+#include <algorithm>
+#include <optional>
+
+#include "platform/clock.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/search.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
+#include "scope/ui/side_list.h"
+
+namespace {
+
+// Settings also change without a key: by a remote command, or when a single shot ends.
+constexpr platform::Duration CheckPeriod = 50ms;
+constexpr platform::Duration KeyFlashTime = 200ms;
+
+constexpr Flags<MenuRequest> OpenRequests = MenuRequest::OpenBottom | MenuRequest::SwitchBottom | MenuRequest::OpenSide;
+
+// The menus that are on the screen, which MenuState runs ahead of.
+BottomMenu BottomOnScreen = BottomMenu::None;
+SideMenu SideOnScreen = SideMenu::None;
+
+bool ChangeNoted = false;
+platform::Duration LastCheck{};
+std::optional<platform::Duration> FlashEnd;
+bool EditLedLit = false;
+
+void Run(const MenuAction& action) {
+    if (action) action();
+}
+
+void TakeDownList() {
+    if (!Menu_IsListShown()) return;
+    const MessageBoxLift lift;
+    Menu_CloseSideList();
+    if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
+    Disp_RequestShownPanelsRepaint(false);
+    Gui_RequestScreenRedraw();
+}
+
+void TakeDownSideMenu() {
+    if (SideOnScreen == SideMenu::None) return;
+    const MessageBoxLift lift;
+    TakeDownList();
+    Menu_HideSideMenu();
+    Run(Menu_Definition(std::exchange(SideOnScreen, SideMenu::None)).closed);
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+    Disp_RequestShownPanelsRepaint(false);
+    Course_RedrawIfVisible();
+}
+
+void TakeDownBottomMenu() {
+    if (BottomOnScreen == BottomMenu::None) return;
+    Menu_HideBottomMenu();
+    Run(Menu_Definition(std::exchange(BottomOnScreen, BottomMenu::None)).closed);
+    Disp_RequestAllPanelsPaint();
+    AppPanelPaintFlags.raise(AppPanel::StripCheck);
+    Course_RedrawIfVisible();
+}
+
+void Menu_CloseSideMenu() {
+    MenuState.side = SideMenu::None;
+    if (!MenuRequests.test(OpenRequests)) MenuState.pendingSide = SideMenu::None;
+    TakeDownSideMenu();
+}
+
+void Menu_CloseBottomMenu() {
+    MenuState.bottom = BottomMenu::None;
+    if (!MenuRequests.test(MenuRequest::OpenBottom | MenuRequest::SwitchBottom)) MenuState.pendingBottom = BottomMenu::None;
+    TakeDownBottomMenu();
+}
+
+// The pending bottom menu comes back with the side menu and the list that it was left with.
+void RestoreBottomMenu() {
+    MenuState.bottom = MenuState.pendingBottom;
+    const BottomMenuState state = MenuState.bottom == BottomMenu::None ? BottomMenuState{} : Menu_CurrentKeyState();
+    const bool hasSide = state.selectedKey != 0 && Menu_IsRegistered(state.side);
+    MenuState.side = MenuState.pendingSide = hasSide ? state.side : SideMenu::None;
+    MenuRequests.clear(MenuRequest::OpenSide);
+    MenuRequests.set(MenuRequest::OpenList, hasSide && state.listKey != 0);
+}
+
+void ServeOpenRequests() {
+    if (MenuRequests.take(MenuRequest::OpenBottom)) RestoreBottomMenu();
+    if (MenuRequests.take(MenuRequest::SwitchBottom) && MenuState.bottom != MenuState.pendingBottom)
+        MenuState.previousBottom = std::exchange(MenuState.bottom, MenuState.pendingBottom);
+    if (MenuRequests.take(MenuRequest::OpenSide)) {
+        if (!Menu_IsRegistered(MenuState.pendingSide)) MenuState.pendingSide = SideMenu::None;
+        Menu_CurrentKeyState().side = MenuState.side = MenuState.pendingSide;
+    }
+}
+
+void ServeKeyFlash() {
+    if (MenuRequests.take(MenuRequest::FlashKey)) FlashEnd = platform::Now() + KeyFlashTime;
+    if (!FlashEnd || platform::Now() < *FlashEnd) return;
+    FlashEnd.reset();
+    if (MenuState.side == SideMenu::None) Menu_CurrentKeyState().selectedKey = 0;
+    Menu_NoteChange();
+}
+
+void ShowBottomMenu() {
+    if (!Menu_IsRegistered(MenuState.bottom)) return TakeDownBottomMenu();
+    if (BottomOnScreen != MenuState.bottom) {
+        Run(Menu_Definition(std::exchange(BottomOnScreen, MenuState.bottom)).closed);
+        Run(Menu_Definition(BottomOnScreen).opened);
+        if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
+    }
+    Menu_DrawBottomMenu();
+}
+
+void ShowSideMenu() {
+    if (!Menu_IsRegistered(MenuState.side)) return TakeDownSideMenu();
+    std::optional<MessageBoxLift> lift;
+    if (SideOnScreen != MenuState.side || MenuRequests.test(MenuRequest::OpenList)) lift.emplace();
+
+    if (SideOnScreen != MenuState.side) {
+        TakeDownList();
+        Run(Menu_Definition(std::exchange(SideOnScreen, MenuState.side)).closed);
+        Run(Menu_Definition(SideOnScreen).opened);
+    }
+    int& listKey = Menu_CurrentKeyState().listKey;
+    if (Menu_ShownListKey() != listKey) TakeDownList();
+    if (MenuRequests.take(MenuRequest::OpenList) && !Menu_IsListShown() && !Menu_OpenSideList(listKey)) listKey = 0;
+
+    Menu_DrawSideMenu(Menu_ShownListKey());
+    const bool allRows = MenuRequests.test(MenuRequest::RebuildList | MenuRequest::RedrawListRows);
+    if (Menu_IsListShown() && !Menu_RefreshSideList(allRows)) {
+        listKey = 0;
+        TakeDownList();
+    }
+}
+
+// Lit while the VARIABLE knob has something to do.
+void UpdateEditLed() {
+    const SideMenuDef& side = Menu_Definition(SideOnScreen);
+    const auto editsNumber = [](const MenuKey& key) { return key.entry() != nullptr; };
+    const bool lit = Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() ||
+                     side.editLed() || std::ranges::any_of(side.keys, editsNumber);
+    if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
+}
+
+bool IsCheckDue() {
+    const platform::Duration now = platform::Now();
+    if (!std::exchange(ChangeNoted, false) && !MenuRequests.any() && now - LastCheck < CheckPeriod) return false;
+    LastCheck = now;
+    return true;
+}
+
+}  // namespace
+
+void Menu_NoteChange() { ChangeNoted = true; }
+
+void Menu_UpdateClose() {
+    Flags<MenuCloseRequest> closes = MenuCloseRequests.take();
+    if (MenuRequests.test(MenuRequest::OpenBottom) && !Help_IsOpen())
+        closes.raise(MenuCloseRequest::Side | MenuCloseRequest::Bottom);
+    if (!closes) return;
+
+    Menu_NoteChange();
+    if (closes.test(MenuCloseRequest::List)) TakeDownList();
+    if (closes.test(MenuCloseRequest::Side | MenuCloseRequest::Bottom)) Menu_CloseSideMenu();
+    if (closes.test(MenuCloseRequest::Bottom)) Menu_CloseBottomMenu();
+}
+
+void Menu_Update() {
+    // What was asked for since the first service of this turn closes before anything opens.
+    Menu_UpdateClose();
+    if (PanelPaintFlags.take(Panel::SegmentInfo)) Seg_RefreshSegmentKeys();
+    if (PanelPaintFlags.take(Panel::SampleRateKey)) Menu_NoteChange();
+    ServeKeyFlash();
+    if (!IsCheckDue()) return;
+
+    if (!Help_IsOpen()) {
+        ServeOpenRequests();
+        ShowBottomMenu();
+        ShowSideMenu();
+        MenuRequests.clear(MenuRequest::OpenList | MenuRequest::RebuildList | MenuRequest::RedrawListRows |
+                           MenuRequest::RedrawBottomKeys | MenuRequest::RedrawSideItems);
+    }
+    UpdateEditLed();
+}

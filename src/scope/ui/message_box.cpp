@@ -1,0 +1,198 @@
+#include "scope/ui/message_box.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/soft_timer.h"
+#include "scope/core/ui_thread.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/apps.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_markup.h"
+#include "scope/ui/saved_area.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr std::size_t LongestParameter = 99;
+constexpr int NormalTicks = 5 * TicksPerSecond;
+constexpr int BriefTicks = 25;
+constexpr int NoTimeOut = -20;
+
+constexpr int TextLeft = 15;
+constexpr int FirstLineTop = 12;
+constexpr int LinePitch = 20;
+constexpr int WidestLine = (ScreenWidth - 2 * TextLeft) / CellWidth;
+constexpr GrColour MessageOrange = Rgb(255, 153, 0);
+
+std::array<std::string, 10> MessageParams;
+
+struct {
+    std::string markup;  // in the current language
+    bool withProgressBar = false;
+    bool overApplication = false;
+    SoftTimer timer;
+    BackedWindow window;
+    GrBox box;
+    SavedArea underneath;
+} MessageBoxState;
+
+void SetMessage(std::string markup, MessageTime time, bool withProgressBar = false) {
+    MessageBoxState.markup = std::move(markup);
+    MessageBoxState.withProgressBar = withProgressBar;
+    MessageBoxState.timer.count = time == MessageTime::Normal  ? NormalTicks
+                                  : time == MessageTime::Brief ? BriefTicks
+                                                               : NoTimeOut;
+}
+
+// The hint about replaying segments leaves a gap in its second line for a picture of the play key.
+void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
+    if (lines.size() < 2 || lines[1].empty()) return;
+    const std::string_view text = lines[1].front().text;
+    const std::size_t gap = text.find("       ");
+    if (gap == text.npos) return;
+    const int x = TextLeft + CellWidth * GrTextCells(text.substr(0, gap)) + 5;
+    Gui_DrawStyleBox(canvas, BoxStyle::Grey, x, 30, 46, 19);
+    Disp_DrawGlyph(canvas, Glyphs::RunTriangle, x + 8, 33, Colour::Text);
+    for (const int bar : {27, 33}) Gui_FillBox(canvas, Colour::Text, {x + bar, 34, 3, 11});
+}
+
+void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
+    GrSetGCUseBackground(Gui_GcText, false);
+    for (int y = FirstLineTop; const MessageLine& line : lines) {
+        for (int x = TextLeft; const MessageRun& run : line) {
+            GrSetGCForeground(Gui_GcText, run.colour);
+            GrText(canvas, Gui_GcText, x, y, run.text);
+            x += CellWidth * GrTextCells(run.text);
+        }
+        y += LinePitch;
+    }
+    GrSetGCForeground(Gui_GcText, Colour::White);
+    if (MessageBoxState.markup == Translate(Msg_Text(Message::SegmentAutoPlayHint))) DrawPlayKey(canvas, lines);
+}
+
+GrBox ProgressTrack() { return {25, MessageBoxState.box.height - 40, MessageBoxState.box.width - 50, 25}; }
+
+void DrawProgressFrame(DrawableId canvas) {
+    const GrBox track = ProgressTrack();
+    for (int out = 1; const GrColour colour : {Rgb(192, 192, 192), Colour::Grey, Rgb(32, 32, 32)}) {
+        GrSetGCForeground(Gui_GcDraw, colour);
+        GrRect(canvas, Gui_GcDraw, track.x - out, track.y - out, track.width + 2 * out, track.height + 2 * out);
+        ++out;
+    }
+    Gui_FillBox(canvas, Colour::White, track);
+}
+
+void PutOnScreen() {
+    auto& state = MessageBoxState;
+    state.underneath.save(state.box);
+    GrRaiseWindow(state.window.window());
+    state.window.show();
+}
+
+void TakeOffScreen() {
+    MessageBoxState.window.hide();
+    MessageBoxState.underneath.restore();
+}
+
+bool IsSuppressed() { return RemoteBusy || (App_IsScriptRunning() && !MessageBoxState.overApplication); }
+
+}  // namespace
+
+void Msg_SetParam(int number, std::string_view text) {
+    if (number < 1 || number > std::ssize(MessageParams)) return;
+    std::string& parameter = MessageParams[number - 1];
+    parameter.clear();
+    for (; !text.empty(); text.remove_prefix(GrFirstCharacter(text).size())) {
+        if (parameter.size() + GrFirstCharacter(text).size() > LongestParameter) break;
+        parameter += GrFirstCharacter(text);
+    }
+}
+
+void Msg_Show(Message id, MessageTime time) {
+    SetMessage(Translate(Msg_Text(id)), time);
+    PanelPaintFlags.raise(Panel::MessageBox);
+}
+
+void Msg_Show(Message id, std::string_view param1, MessageTime time) {
+    Msg_SetParam(1, param1);
+    Msg_Show(id, time);
+}
+
+void Msg_ShowText(std::string_view text, MessageTime time) {
+    SetMessage("<L>" + std::string(text) + "<E>", time);
+    PanelPaintFlags.raise(Panel::MessageBox);
+}
+
+void Msg_ShowNow(Message id) {
+    SetMessage(Translate(Msg_Text(id)), MessageTime::UntilClosed);
+    Msg_DrawBox();
+}
+
+void Msg_BeginProgress(Message id) {
+    SetMessage(Translate(Msg_Text(id)), MessageTime::UntilClosed, true);
+    Msg_DrawBox();
+}
+
+void Msg_RequestClose() {
+    if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);
+}
+
+void Msg_ShowOverApplication() { MessageBoxState.overApplication = true; }
+
+void Msg_DrawBox() {
+    auto& state = MessageBoxState;
+    if (IsSuppressed()) return;
+    state.overApplication = false;
+    const auto lines = Msg_WrapLines(Msg_ParseMarkup(state.markup, MessageParams), WidestLine);
+    if (lines.empty()) return;
+
+    TakeOffScreen();
+    state.box = Msg_PlaceBox(lines, state.withProgressBar, MenuState.pendingSide != SideMenu::None);
+    state.window.create(state.box);
+    const DrawableId canvas = state.window.canvas();
+    // The rounded corners show what lies under them.
+    GrCopyArea(canvas, Gui_GcCopy, 0, 0, state.box.width, state.box.height, DrawableId::Root, state.box.x, state.box.y);
+    Gui_DrawBevelBox(canvas, state.withProgressBar ? Colour::Grey : MessageOrange, 0, 0, state.box.width, state.box.height);
+    Msg_RenderText(canvas, lines);
+    if (state.withProgressBar) DrawProgressFrame(canvas);
+    PutOnScreen();
+}
+
+void Msg_ShowProgress(int permille) {
+    if (!Msg_IsBoxShown() || !MessageBoxState.withProgressBar) return;
+    const GrBox track = ProgressTrack();
+    const int length = std::min(track.width * std::clamp(permille, 0, 1000) / 1000, track.width - 2);
+    Gui_FillBox(MessageBoxState.window.canvas(), Colour::White, track);
+    Gui_FillBox(MessageBoxState.window.canvas(), MessageOrange, {track.x, track.y, length, track.height});
+    MessageBoxState.window.show();
+}
+
+void Msg_CloseBox() {
+    if (!Msg_IsBoxShown()) return;
+    TakeOffScreen();
+    MessageBoxState.window.destroy();
+    // What changed under the box while it was up has come back as it was before.
+    for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
+    Menu_RequestListSelectionRedraw();
+    Gui_RequestScreenRedraw();
+}
+
+bool Msg_IsBoxShown() { return MessageBoxState.window.exists(); }
+
+bool Msg_HasTimedOut() {
+    return Msg_IsBoxShown() && Timer_Expired(MessageBoxState.timer) && MessageBoxState.timer.count != NoTimeOut;
+}
+
+MessageBoxLift::MessageBoxLift() : lifted_(Gui_IsWindowMapped(MessageBoxState.window.window())) {
+    if (lifted_) TakeOffScreen();
+}
+
+MessageBoxLift::~MessageBoxLift() {
+    if (lifted_ && Msg_IsBoxShown() && !Gui_IsWindowMapped(MessageBoxState.window.window())) PutOnScreen();
+}

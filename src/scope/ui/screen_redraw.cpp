@@ -1,0 +1,58 @@
+#include "scope/ui/screen_redraw.h"
+
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/files.h"
+#include "scope/pending/measure.h"
+#include "scope/pending/remote.h"
+#include "scope/pending/search.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+
+namespace {
+
+// Each does nothing unless its window is open. A BackedWindow needs no entry here.
+void RequestDialogsRedraw() {
+    Lan_RequestSettingsRedraw();
+    Fm_RequestDialogRedraw();
+    Seg_RequestInfoRedraw();
+    Search_RequestTableRedraw();
+    Meas_RequestTablesRedraw();
+    Bus_RequestTableRedraw();
+    Awg_RequestPopupsRedraw();
+}
+
+void RequestSearchPanelText() {
+    if (SearchSettings.on) SearchRefreshFlags.raise(SearchRefresh::ResultPanel);
+}
+
+}  // namespace
+
+void Gui_RequestScreenRedraw(ScreenRedraw mode) {
+    if (mode != ScreenRedraw::WithoutDialogs) RequestDialogsRedraw();
+    Gui_RequestAllPanelsRedraw(mode);
+    App_RequestWindowsRedraw();
+    if (App_IsScriptRunning()) {
+        PanelPaintFlags.clear(Panel::References);
+        PanelEraseFlags.raise(Panel::References);
+    }
+}
+
+void Gui_RequestAllPanelsRedraw(ScreenRedraw mode) {
+    RequestSearchPanelText();
+    Disp_RequestAllPanelsPaint();
+    OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+    if (mode == ScreenRedraw::KeepCursorBars) return;
+    WaveAreaRequestFlags.clear(RebuildCursorBar);
+    if (ActiveCursorSet->mode != CursorMode::Off) WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+}
+
+void Gui_RequestLayoutRedraw() {
+    Disp_RebuildPanels(BadgeRowReadouts | Panel::ShownPanels | Panel::Math | Panel::SearchResult | Panel::SegmentCounter);
+    Disp_RebuildPanels(AppPanel::Multimeter | AppPanel::PowerSupply);
+    RequestSearchPanelText();
+}

@@ -1,0 +1,209 @@
+#include "scope/ui/side_list.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
+
+namespace {
+
+constexpr int RowHeight = 20;
+constexpr int RowPitch = RowHeight + 2;
+constexpr int Border = 5;
+constexpr int ListRight = 659;
+constexpr int LowestBottom = 405;
+constexpr int NarrowWidth = 115;
+constexpr int WidestWidth = 610;
+constexpr int TextInset = 8;
+constexpr int ColumnGap = 16;
+constexpr int UnfoldSteps = 10;
+constexpr int UnfoldStepMs = 8;
+constexpr GrColour CurrentRowEdge = Rgb(0, 255, 255);
+
+struct ListRow {
+    std::string text;
+    int entry = -1;  // -1 for a page arrow or a blank row
+    bool current = false;
+    bool operator==(const ListRow&) const = default;
+};
+
+// What decides the size of the window and the place of the texts.
+struct ListShape {
+    int rows = 0;
+    int width = 0;
+    int secondColumn = 0;  // from the left of a row; 0 when no row has one
+    bool operator==(const ListShape&) const = default;
+};
+
+struct {
+    int key = 0;
+    BackedWindow window;
+    BackedWindow marker;  // the bridge between the list and its key
+    ListShape shape;
+    std::vector<std::optional<ListRow>> rows;
+} List;
+
+std::vector<std::string> TextsOf(const MenuList& list) {
+    std::vector<std::string> texts(std::max(list.count(), 0));
+    for (int entry = 0; entry < std::ssize(texts) && list.text; ++entry) {
+        const std::string text = list.text(entry);
+        const std::size_t tab = text.find('\t');
+        texts[entry] = Translate(text.substr(0, tab));
+        if (tab != text.npos) texts[entry] += '\t' + Translate(text.substr(tab + 1));
+    }
+    return texts;
+}
+
+ListShape ShapeOf(const MenuList& list, const std::vector<std::string>& texts) {
+    int alone = 0, first = 0, second = 0;
+    for (const std::string& text : texts) {
+        const std::vector<std::string_view> columns = Split(text, '\t');
+        const auto widen = [&](int& width, int column) {
+            width = std::max(width, Menu_LineWidth(MenuFonts().front(), columns[column]));
+        };
+        if (columns.size() == 1) widen(alone, 0);
+        if (columns.size() > 1) widen(first, 0), widen(second, 1);
+    }
+    const int needed = 2 * TextInset + std::max(alone, second > 0 ? first + ColumnGap + second : first);
+    return {.rows = std::min(static_cast<int>(texts.size()), ListPageRows),
+            .width = std::clamp(std::max(needed, list.width), NarrowWidth, WidestWidth),
+            .secondColumn = second > 0 ? TextInset + first + ColumnGap : 0};
+}
+
+std::vector<ListRow> RowsOf(const std::vector<std::string>& texts, int index, int rowCount) {
+    const ListPage page = Menu_ListPageOf(static_cast<int>(texts.size()), index);
+    std::vector<ListRow> rows;
+    if (page.moreAbove) rows.push_back({.text = "{up}"});
+    for (int entry = page.first; entry < page.first + page.entries; ++entry)
+        rows.push_back({texts[entry], entry, entry == index});
+    if (page.moreBelow) rows.push_back({.text = "{down}"});
+    rows.resize(rowCount);
+    return rows;
+}
+
+void DrawOutline(DrawableId canvas, GrColour colour, GrBox inside) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    for (const int out : {1, 2})
+        GrRect(canvas, Gui_GcDraw, inside.x - out, inside.y - out, inside.width + 2 * out, inside.height + 2 * out);
+}
+
+// Empty rows of the given size, against the right edge of the window.
+void Menu_DrawListFrame(int width, int rowHeight) {
+    const DrawableId canvas = List.window.canvas();
+    const int left = List.shape.width - width;
+    const int pitch = rowHeight + RowPitch - RowHeight;
+    Gui_FillBox(canvas, Colour::DarkGrey, {left, 0, width + 2 * Border, List.shape.rows * pitch + 8});
+    for (int row = 0; row < List.shape.rows; ++row)
+        DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, width, rowHeight});
+}
+
+void DrawRowText(GrBox box, const ListRow& row) {
+    const DrawableId canvas = List.window.canvas();
+    const MenuFont font = MenuFonts().front();
+    const int middle = box.y + box.height / 2;
+    const std::vector<std::string_view> columns = Split(row.text, '\t');
+    const bool centred = row.entry < 0 || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
+    const int inset = centred ? (box.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
+    Menu_DrawLine(canvas, font, box.x + inset, middle, columns[0], Colour::White);
+    if (columns.size() > 1) Menu_DrawLine(canvas, font, box.x + List.shape.secondColumn, middle, columns[1], Colour::White);
+}
+
+GrBox RowBox(int row) { return {Border, Border + row * RowPitch, List.shape.width, RowHeight}; }
+
+void Menu_DrawListEntry(const MenuList& list, int place, const ListRow& row) {
+    const DrawableId canvas = List.window.canvas();
+    const GrBox box = RowBox(place);
+    Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
+    DrawOutline(canvas, Colour::FrameOrange, box);
+    if (!row.text.empty()) DrawRowText(box, row);
+    if (row.entry >= 0 && list.draw)
+        list.draw({canvas, box.x, box.y, box.width, box.height, false, row.current}, row.entry);
+}
+
+void Menu_DrawListEntries(const MenuList& list, const std::vector<ListRow>& rows) {
+    bool painted = false;
+    for (int place = 0; place < std::ssize(rows); ++place) {
+        if (std::exchange(List.rows[place], rows[place]) == rows[place]) continue;
+        Menu_DrawListEntry(list, place, rows[place]);
+        painted = true;
+    }
+    if (!painted) return;
+    // Neighbours share their outlines, so that of the current row comes last.
+    if (const auto current = std::ranges::find_if(rows, &ListRow::current); current != rows.end())
+        DrawOutline(List.window.canvas(), CurrentRowEdge, RowBox(static_cast<int>(current - rows.begin())));
+    List.window.show();
+}
+
+void CreateWindows(ListShape shape, bool unfold) {
+    List.shape = shape;
+    List.rows.assign(shape.rows, std::nullopt);
+    List.window.create(Menu_ListBox(List.key, shape.rows, shape.width));
+    for (int step = unfold ? 0 : UnfoldSteps; step <= UnfoldSteps; ++step) {
+        Menu_DrawListFrame(shape.width * step / UnfoldSteps, RowHeight * step / UnfoldSteps);
+        List.window.show();
+        if (step < UnfoldSteps) GrDelay(UnfoldStepMs);
+    }
+
+    constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
+    List.marker.create({Marker.x, SideKeyTop(List.key) + Marker.y, Marker.width, Marker.height});
+    Gui_FillBox(List.marker.canvas(), Colour::Black, {0, 0, Marker.width, Marker.height});
+    Gui_FillBox(List.marker.canvas(), Colour::White, {3, 3, 1, Marker.height - 7});
+    List.marker.show();
+}
+
+}  // namespace
+
+ListPage Menu_ListPageOf(int count, int index) {
+    ListPage page;
+    while (true) {
+        const int room = ListPageRows - (page.moreAbove ? 1 : 0);
+        page.moreBelow = count - page.first > room;
+        page.entries = page.moreBelow ? room - 1 : count - page.first;
+        if (!page.moreBelow || index < page.first + page.entries) return page;
+        page.first += page.entries;
+        page.moreAbove = true;
+    }
+}
+
+GrBox Menu_ListBox(int key, int rows, int textWidth) {
+    const int width = textWidth + 2 * Border;
+    const int height = rows * RowPitch + 8;
+    const int shortListDrop = rows == 1 ? 21 : rows == 2 ? 11 : 0;
+    const int top = SideKeyTop(key) + height <= LowestBottom ? SideKeyTop(key) + shortListDrop : LowestBottom - height;
+    return {ListRight - width, top, width, height};
+}
+
+bool Menu_OpenSideList(int key) {
+    Menu_CloseSideList();
+    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    if (definition.greyed() || definition.hidden() || Menu_GetListCount(key) <= 0) return false;
+    List.key = key;
+    return true;
+}
+
+void Menu_CloseSideList() {
+    List.key = 0;
+    List.marker.destroy();
+    List.window.destroy();
+}
+
+int Menu_ShownListKey() { return List.key; }
+bool Menu_IsListShown() { return List.key != 0; }
+
+bool Menu_RefreshSideList(bool allRows) {
+    const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));
+    const std::vector<std::string> texts = TextsOf(list);
+    if (texts.empty()) return false;
+
+    const ListShape shape = ShapeOf(list, texts);
+    if (!List.window.exists() || shape != List.shape) CreateWindows(shape, !List.window.exists());
+    if (allRows) List.rows.assign(shape.rows, std::nullopt);
+    Menu_DrawListEntries(list, RowsOf(texts, list.index.valueOr(-1), shape.rows));
+    return true;
+}

@@ -1,0 +1,31 @@
+// The pull-up list beside a side key. For the framework's own files.
+#pragma once
+
+#include "platform/kit/types.h"
+
+inline constexpr int SideKeyLeft = 670;
+inline constexpr int ListKeyShift = 10;  // how far the key of the open list moves towards it
+constexpr int SideKeyTop(int key) { return 38 + 76 * (key - 1); }
+
+inline constexpr int ListPageRows = 18;
+
+// The part of a list that is on the screen. A long list gives up its first and last row to page arrows.
+struct ListPage {
+    int first = 0;
+    int entries = 0;
+    bool moreAbove = false;
+    bool moreBelow = false;
+    bool operator==(const ListPage&) const = default;
+};
+ListPage Menu_ListPageOf(int count, int index);
+
+// Level with its key where there is room, and otherwise as low as it can be.
+GrBox Menu_ListBox(int key, int rows, int textWidth);
+
+// Of the current side menu. False, with nothing shown, when the key is greyed or its list is empty.
+bool Menu_OpenSideList(int key);
+void Menu_CloseSideList();
+int Menu_ShownListKey();  // 0 for none
+
+// Paints the rows that changed, or all of them. False when the list has become empty.
+bool Menu_RefreshSideList(bool allRows);

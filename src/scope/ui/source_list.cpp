@@ -1,0 +1,45 @@
+#include "scope/ui/source_list.h"
+
+#include <algorithm>
+#include <numeric>
+
+bool Menu_IsSourceAvailable(const SourceList& list, int code) {
+    return code >= 0 && code < list.size && (!list.available || list.available(code));
+}
+
+std::vector<int> Menu_BuildSourceList(const SourceList& list) {
+    std::vector<int> codes = list.order;
+    if (codes.empty()) {
+        codes.resize(list.size);
+        std::iota(codes.begin(), codes.end(), 0);
+    }
+    std::erase_if(codes, [&](int code) { return !Menu_IsSourceAvailable(list, code); });
+    return codes;
+}
+
+int Menu_CountSourceListEntries(const SourceList& list) { return static_cast<int>(Menu_BuildSourceList(list).size()); }
+
+int Menu_SourceListPosition(const SourceList& list, int code) {
+    const std::vector<int> codes = Menu_BuildSourceList(list);
+    const auto found = std::ranges::find(codes, code);
+    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+}
+
+int Menu_SourceListCode(const SourceList& list, int position) {
+    const std::vector<int> codes = Menu_BuildSourceList(list);
+    return position >= 0 && position < std::ssize(codes) ? codes[position] : 0;
+}
+
+int Menu_StepSourceList(const SourceList& list, int code, int step) {
+    const int count = Menu_CountSourceListEntries(list);
+    if (count == 0) return code;
+    return Menu_SourceListCode(list, std::clamp(Menu_SourceListPosition(list, code) + step, 0, count - 1));
+}
+
+MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
+                          std::function<void(int code)> choose) {
+    return {.count = [list] { return Menu_CountSourceListEntries(list); },
+            .index = [list, current] { return Menu_SourceListPosition(list, current()); },
+            .text = [list, name](int row) { return name(Menu_SourceListCode(list, row)); },
+            .choose = [list, choose](int row) { choose(Menu_SourceListCode(list, row)); }};
+}

@@ -1,0 +1,59 @@
+#include "scope/ui/source_tags.h"
+
+#include <array>
+#include <span>
+
+#include "base/text.h"
+#include "scope/display/badge.h"
+#include "scope/display/glyphs.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr int TagHeight = 13;
+constexpr int LabelWidth = 17;
+
+constexpr std::array<GrXy, 8> NotchedBox{{{0, 0}, {19, 0}, {19, 3}, {17, 3}, {17, 9}, {19, 9}, {19, 12}, {0, 12}}};
+constexpr std::array<GrXy, 5> Arrow{{{0, 0}, {15, 0}, {19, 6}, {15, 12}, {0, 12}}};
+
+void DrawLetters(DrawableId drawable, GrBox box, std::string_view text, GrColour colour) {
+    const Glyph letters = BadgeText(text, false);
+    Disp_DrawGlyph(drawable, letters, box.x + (box.width - letters.width()) / 2, box.y + (box.height - letters.height()) / 2, colour);
+}
+
+// A black shape with coloured letters in it.
+void DrawTag(DrawableId drawable, std::span<const GrXy> shape, GrXy at, std::string_view text, GrColour colour) {
+    std::vector<GrXy> points;
+    for (const GrXy point : shape) points.push_back({at.x + point.x, at.y + point.y});
+    GrSetGCForeground(Gui_GcDraw, Colour::Black);
+    GrFillPoly(drawable, Gui_GcDraw, points);
+    DrawLetters(drawable, {at.x, at.y, LabelWidth, TagHeight}, text, colour);
+}
+
+}  // namespace
+
+std::string SourceName(TraceSource source) {
+    if (IsChannel(source)) return Format("CH%d", ChannelOf(source) + 1);
+    if (IsReference(source)) return Format("Ref%d", ReferenceOf(source) + 1);
+    return source == TraceSource::Math ? N_("Math") : "";
+}
+
+void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed) {
+    DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel), greyed ? Colour::GreyedText : DigitalChannelColour(channel));
+}
+
+void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y) {
+    const GrBox box{x, y, 14, 15};
+    Gui_FillBox(drawable, DigitalChannelColour(channel), box);
+    DrawLetters(drawable, box, Format("%d", channel), Colour::Black);
+}
+
+void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y) {
+    DrawTag(drawable, Arrow, {x, y}, Format("%d", channel + 1), ChannelColour(channel));
+}
+
+void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }
+
+void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y) {
+    DrawTag(drawable, Arrow, {x, y}, Format("A%d", group + 1), Colour::Bus);
+}

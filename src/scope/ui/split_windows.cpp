@@ -1,0 +1,214 @@
+// Splitting the screen into windows and joining it again, and the settings that each window keeps in its slot.
+#include "scope/ui/split_windows.h"
+
+#include <optional>
+
+#include "scope/acq/display_mode.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/core/leds.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/scale.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/measure.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/view_steps.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+// With SavedTimebase, SavedAcquire and TriggerMainRecord: the single window while the screen is split.
+HorizontalRecord SavedHorizontal;
+TraceOrderRecord SavedTraceOrder;
+
+bool IsTriggerMenu(BottomMenu menu) {
+    return IsBetween(menu, BottomMenu::TriggerEdge, BottomMenu::TriggerLogic) || menu == BottomMenu::TriggerTimeout;
+}
+
+void ShowRunState(bool stopped) {
+    RunState = stopped ? RunMode::Stopped : RunMode::Running;
+    Hor_SetRunStopLeds(RunState);
+}
+
+void DisarmSingleShot(TriggerSettings& record) {
+    if (!(record.sequenceFlags & SingleArmed)) return;
+    const bool normal = (record.sequenceFlags & NormalSweepChosen) && record.type != TriggerType::Video;
+    record.sequenceFlags = normal ? NormalSweepChosen : 0;
+    record.sweep = normal ? Sweep::Normal : Sweep::Auto;
+    Hw_RequestAcqStateUpdate();
+    Key_SetLed(false, Led::Single);
+}
+
+void Menu_SaveSingleWindow() {
+    SavedTimebase = MainTimebase;
+    SavedAcquire = Acquire;
+    TriggerMainRecord = Trigger;
+    SavedHorizontal = MainHorizontal;
+    SavedTraceOrder = TraceOrder;
+    BusDecodeSettings.savedOn = std::exchange(BusDecodeSettings.on, {});
+}
+
+// The single window takes over the settings of one slot.
+void AdoptSlot(int slot) {
+    MainTimebase = WindowTimebases[slot];
+    Acquire = WindowAcquire[slot];
+    Trigger = TriggerChannelRecords[slot];
+
+    // The level lines keep their place in divisions; a split window is 240 rows high and the single one 400.
+    CursorSets.main = CursorSets.split[slot];
+    for (std::int16_t* row : {&CursorSets.main.levelPosA, &CursorSets.main.levelPosB}) *row = *row * 400 / 240;
+    ShowRunState(Hor_IsWindowStopped(slot));
+    Hw_SetRunState(RunState);
+    Disp_RaiseSelectedSource();
+}
+
+void RestoreSingleWindow() {
+    MainTimebase = SavedTimebase;
+    Acquire = SavedAcquire;
+    Trigger = TriggerMainRecord;
+    MainHorizontal = SavedHorizontal;
+    TraceOrder = SavedTraceOrder;
+    BusDecodeSettings.on = BusDecodeSettings.savedOn;
+    Chan_UpdateTraceOrder();
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
+    Hor_SetRunStopLeds(RunState);
+}
+
+void Menu_RestoreWindowSettings(DisplayMode next, std::optional<int> fromSlot) {
+    for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
+    DisplaySettings.layout = DisplayLayout::Single;
+    fromSlot ? AdoptSlot(*fromSlot) : RestoreSingleWindow();
+    DisplayModeState = next;
+    if (next != DisplayMode::Normal) Trigger.alternate = 0;
+    Trig_RebuildDerived();
+    Cursor_SelectActiveSet();
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+    Bus_RefreshDecodeLayout();
+    Meas_FollowLayout();
+}
+
+void CloseMenus() {
+    MenuState.pendingBottom = BottomMenu::None;
+    Menu_RequestSideMenuClose();
+    Menu_RequestBottomMenuClose();
+}
+
+void Menu_LeaveSplitWindows(std::optional<int> fromSlot) {
+    Menu_RestoreWindowSettings(DisplayMode::Normal, fromSlot);
+    Hw_SetDisplayMode(ViewKind::Normal);
+    if (Trigger.alternate) Trig_EnterAlternateMode();
+    Menu_ReapplyAcquireSettings();
+    Menu_ReapplyMainTimebase(PositionCheck::Clamp);
+    Trig_ApplyType(0, Trigger);
+    Acq_RestartAndWait();
+    Disp_RequestWaveWindowRedraw();
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
+    Menu_ResetAfterModeChange();
+    CloseMenus();
+}
+
+void Menu_SetupSplitWindows() {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (!Channels[channel].display) continue;
+        HorizontalSettings& timebase = WindowTimebases[channel];
+        TriggerChannelRecords[channel].source = TriggerSourceOf(channel);
+        Trig_ApplyType(channel, TriggerChannelRecords[channel]);
+        Hor_ClearSavedPositions(HorizontalRecords[channel]);
+        Hor_SetScale(DisplayMode::Split, timebase, HorizontalRecords[channel], timebase.index, channel);
+        Hor_ApplyPosition(DisplayMode::Split, channel);
+    }
+    Menu_LoadModeSlotSettings(BottomMenu::None);
+    Hw_RequestChannelUpdate(Acquire.mode);
+    Cursor_SelectActiveSet();
+    Meas_FollowLayout();
+}
+
+void ShowSplitWindowsMenu() {
+    Menu_RequestSideMenuClose();
+    MenuState.pendingBottom = BottomMenu::SplitWindows;
+    MenuRequests.raise(MenuRequest::OpenBottom);
+    Msg_Show(Message::SplitFullScreenHint);
+}
+
+void EnterSplitWindows() {
+    if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
+    Chan_CountActive();
+    DisarmSingleShot(Trigger);
+    Menu_SaveSingleWindow();
+    Hw_SetRollMode(false);
+    if (MathSettings.shown) Menu_ShowMath(false);
+
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
+    Hw_SetDisplayMode(Menu_CountShownSlots() <= 2 ? ViewKind::TwoWindows : ViewKind::FourWindows);
+    Menu_ResetAfterModeChange();
+    Menu_SetupSplitWindows();
+    if (const int channel = Menu_GetModeChannel(); channel >= 0) ShowRunState(Hor_IsWindowStopped(channel));
+    Disp_RaiseSelectedSource();
+    Acq_RestartAndWait();
+    ShowSplitWindowsMenu();
+}
+
+}  // namespace
+
+void Menu_DropSplitWindows(DisplayMode next) {
+    if (!Disp_IsSplitLayout()) return;
+    Disp_RequestWaveWindowRedraw();
+    Menu_RestoreWindowSettings(next, std::nullopt);
+    Menu_ResetAfterModeChange();
+    Menu_ReapplyAcquireSettings();
+    CloseMenus();
+}
+
+void Menu_ToggleSplitWindows() {
+    if (!Disp_IsSplitLayout()) {
+        EnterSplitWindows();
+    } else if (MenuState.bottom != BottomMenu::SplitWindows) {
+        ShowSplitWindowsMenu();
+    } else {
+        Menu_LeaveSplitWindows(std::nullopt);
+    }
+}
+
+void Menu_SplitFullScreenKey() {
+    if (Disp_IsSplitLayout() && !Menu_RefuseInvalidModeSource()) Menu_LeaveSplitWindows(Menu_GetModeChannel());
+}
+
+void Menu_RegisterSplitWindowsMenu() {
+    Menu_Register(BottomMenuDef{.id = BottomMenu::SplitWindows,
+                                .keys = {{{.label = N_("Full Screen"), .press = Menu_SplitFullScreenKey}}}});
+}
+
+void Menu_StoreModeSlotSettings() { Menu_StoreModeSlotSettings(MenuState.bottom, MenuState.side); }
+
+// A remote command has no menu to tell what it changed, so both records are stored whatever the menus are.
+void Menu_StoreModeSlotSettings(BottomMenu, SideMenu) {
+    if (Trigger.type == TriggerType::Delay) TriggerDelayStage = Trigger;
+    for (TriggerSettings& record : TriggerChannelRecords) {
+        record.level = Trigger.level;
+        record.lowLevel = Trigger.lowLevel;
+    }
+    if (!Disp_IsSplitLayout() || Menu_IsModeSourceInvalid()) return;
+    WindowAcquire[Menu_GetModeChannel()] = Acquire;
+    TriggerChannelRecords[Menu_GetModeChannel()] = Trigger;
+}
+
+void Menu_LoadModeSlotSettings(BottomMenu menu) {
+    if (!Disp_IsSplitLayout() || Menu_IsModeSourceInvalid()) return;
+    Acquire = WindowAcquire[Menu_GetModeChannel()];
+    Trigger = TriggerChannelRecords[Menu_GetModeChannel()];
+    Trig_RebuildDerived();
+    if (IsTriggerMenu(menu) && menu == MenuState.bottom) Menu_SwitchBottomMenu(Trig_MenuOfType(Trigger.type));
+}

@@ -1,0 +1,143 @@
+// The presets and the knob steps of a number, and its texts. The digit editor is in value_editor.cpp.
+#include "scope/ui/value_entry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_format.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+constexpr int UnitsPlace = 14;
+constexpr int PicoPlace = 2;
+constexpr std::array Prefixes{"p", "n", "u", "m", "", "k", "M", "G"};
+
+// One unit of a place, in the unit in which the setting is stored. Dividing keeps whole nanoseconds exact.
+double PlaceValue(const ValueEntryRecord& entry, int place) {
+    const double power = std::pow(10.0, std::abs(place - UnitsPlace));
+    return place < UnitsPlace ? entry.scale / power : entry.scale * power;
+}
+
+bool IsMaxPreset(const ValueEntryRecord& entry, int position) {
+    return entry.lowestPlace + position - 1 > entry.highestPlace;
+}
+
+std::string PresetText(const ValueEntryRecord& entry, int position) {
+    if (position == 0) return N_("User");
+    if (IsMaxPreset(entry, position)) return entry.maxPreset ? entry.maxPreset : "";
+    const int place = entry.lowestPlace + position;
+    const int decade = std::clamp(place - PicoPlace, 0, 3 * static_cast<int>(Prefixes.size()) - 1);
+    int number = std::array{1, 10, 100}[decade % 3];
+    if (position == 1 && entry.firstPresetShowsMin) number *= static_cast<int>(entry.min / PlaceValue(entry, place));
+    return std::string(Trim(Format("%d %s%s", number, Prefixes[decade / 3], entry.unit)));
+}
+
+double StepPreset(ValueEntryRecord& entry, int count, double value) {
+    if (!Menu_StepListValue(count, entry.listPosition) || entry.listPosition == 0) return value;
+    entry.digitPosition = std::min(entry.listPosition, entry.highestDigit);
+    if (IsMaxPreset(entry, entry.listPosition)) return entry.maxPreset ? entry.max : value;
+    const double preset = PlaceValue(entry, entry.lowestPlace + entry.listPosition);
+    return entry.limitedByOwner ? preset : std::max(std::min(preset, entry.max), entry.min);
+}
+
+double StepDigit(ValueEntryRecord& entry, int count, double value) {
+    entry.listPosition = 0;
+    if (entry.snapFromDigit != 0) entry.digitPosition = std::max(entry.digitPosition, entry.snapFromDigit);
+    const double weight = Menu_DigitWeight(entry);
+    const double stepped = (entry.snapFromDigit != 0 ? std::trunc(value / weight) * weight : value) - count * weight;
+    if (entry.limitedByOwner || (stepped >= entry.min && stepped <= entry.max)) return stepped;
+    Menu_RefuseEntryValue(entry);
+    return value;
+}
+
+void ShowHintOnce(ValueEntryRecord& entry) {
+    if (!std::exchange(entry.hintShown, true)) Msg_Show(Message::DigitEditHint, MessageTime::UntilClosed);
+}
+
+// What stands before the digit of a place.
+std::string_view SeparatorBefore(int place) {
+    if (place == UnitsPlace - 1) return ".";
+    if ((place - UnitsPlace + 1) % 3 != 0) return "";
+    return place > UnitsPlace ? "," : " ";
+}
+
+}  // namespace
+
+ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
+    return {.name = name,
+            .unit = "s",
+            .scale = 1e9,
+            .min = 4,
+            .max = 1e10,
+            .defaultValue = 4,
+            .lowestPlace = 4,
+            .highestPlace = 14,
+            .listEntries = 12,
+            .highestDigit = 11,
+            .get = std::move(get),
+            .apply = std::move(apply)};
+}
+
+ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
+    return {.name = name, .min = 1, .max = 65535, .defaultValue = 1, .get = std::move(get), .apply = std::move(apply)};
+}
+
+double Menu_DigitWeight(const ValueEntryRecord& entry) {
+    return PlaceValue(entry, entry.lowestPlace + entry.digitPosition);
+}
+
+void Menu_RefuseEntryValue(const ValueEntryRecord& entry) { Msg_Show(Message::DataOutOfRange, Translate(entry.name)); }
+
+std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value) {
+    if (*entry.unit == '\0') return Format("%.0f", value / entry.scale);
+    // The formatter cuts digits off, so a value a hair under its decimal form must not reach it.
+    constexpr double Nudge = 1 + 1e-12;
+    return Fmt_SiValue(value / entry.scale * Nudge, entry.unit, 5);
+}
+
+GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
+    const int lowest = std::clamp(entry.lowestPlace, 0, UnitsPlace - 1) + 1;
+    const int highest = std::max(entry.highestPlace + 1, UnitsPlace);
+    const int count = highest - lowest + 1;
+    const std::string printed = Format("%0*.0f", count, std::abs(value) / PlaceValue(entry, lowest));
+
+    GroupedDigits digits{.text = value < 0 ? "-" : ""};
+    for (int place = highest; place >= lowest; --place) {
+        if (place != highest) digits.text += SeparatorBefore(place);
+        if (place == entry.lowestPlace + entry.digitPosition) digits.cursor = digits.text.size();
+        digits.text += printed[printed.size() - 1 - (place - lowest)];
+    }
+    if (*entry.unit != '\0') digits.text += std::string(" ") + entry.unit;
+    return digits;
+}
+
+MenuList Menu_PresetList(ValueEntryRecord& entry) {
+    return {.count = entry.listEntries,
+            .index = entry.listPosition,
+            .text = [&entry](int row) { return PresetText(entry, row); }};
+}
+
+void Menu_PrepareValueEntry(const SideMenuDef& menu) {
+    const MenuKey& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
+    if (ValueEntryRecord* entry = key.entry(); entry && !key.greyed()) ShowHintOnce(*entry);
+}
+
+void Menu_ValueKeyAction(int key) {
+    ValueEntryRecord* entry = Menu_KeyOf(MenuState.side, key).entry();
+    if (!entry) return;
+    if (entry->updateLimits) entry->updateLimits(*entry);
+    ShowHintOnce(*entry);
+    Menu_ToggleSideList(key);
+    Menu_SetKnobKey(key);
+}
+
+double Menu_StepEntryValue(int count, int key, double value) {
+    ValueEntryRecord* entry = Menu_KeyOf(MenuState.side, key).entry();
+    if (!entry || count == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
+    if (entry->updateLimits) entry->updateLimits(*entry);
+    return Menu_ListKey() == key ? StepPreset(*entry, count, value) : StepDigit(*entry, count, value);
+}

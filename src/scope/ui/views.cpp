@@ -1,0 +1,288 @@
+// The normal, XY, FFT and spectrum views. Zoom is in zoom_view.cpp.
+#include "scope/ui/views.h"
+
+#include <optional>
+
+#include "scope/acq/display_mode.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/view_code.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/horizontal/scale.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/backup.h"
+#include "scope/hw/display_images.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/storage.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/system_info.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/view_steps.h"
+
+namespace {
+
+// What the spectrum view takes over, kept until it is left.
+struct NormalViewSettings {
+    HorizontalSettings timebase = MainTimebase;
+    AcquireSettings acquire = Acquire;
+    MathSettingsRecord math = MathSettings;
+    SearchSettingsRecord search = SearchSettings;
+};
+std::optional<NormalViewSettings> SavedViewSettings;
+
+void Menu_SaveNormalViewSettings() {
+    if (!SavedViewSettings) SavedViewSettings.emplace();
+}
+
+void Menu_RestoreNormalViewSettings() {
+    if (!SavedViewSettings) return;
+    MainTimebase = SavedViewSettings->timebase;
+    Acquire = SavedViewSettings->acquire;
+    MathSettings = SavedViewSettings->math;
+    SearchSettings = SavedViewSettings->search;
+    SavedViewSettings.reset();
+}
+
+bool IsFftShown() { return MathSettings.shown && MathSettings.type == MathType::Fft; }
+
+void SimplifyTrigger(DisplayMode next) {
+    if (Trigger.type == TriggerType::Bus) Trigger.type = TriggerType::Edge;
+    Menu_LeaveAlternateTrigger(next);
+    Trig_ApplyType(0, Trigger);
+}
+
+void SearchForPeaks() {
+    SearchSettings.type = SearchType::FftPeak;
+    SearchSettings.source = SearchSource::Math;
+    SearchSettings.peakMethod = PeakMethod::MaxPeaks;
+    SearchSettings.peakInfo = PeakInfo::Peak;
+}
+
+// The end of every switch: the acquisition takes the new view, and the screen is laid out for it.
+void FinishSwitch(Flags<OverlayRefresh> markers = {}) {
+    Acq_RestartAndWait();
+    Disp_RebuildAllPanels();
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    OverlayRefreshBits.raise(markers | OverlayRefresh::AllLabels);
+    Gui_UpdateAllBadges();
+}
+
+void ReturnToTimeView() {
+    Bus_RefreshDecodeLayout();
+    Menu_ReapplyAcquireSettings();
+    Menu_ReapplyMainTimebase(PositionCheck::Keep);
+    La_RelayoutDigitalTraces();
+}
+
+// On this series EXT shares its converter with a channel that XY needs.
+bool RefuseXy() {
+    const bool usesExt = Trigger.source == TriggerSource::Ext ||
+                         (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext);
+    if (SegmentSettings.on) {
+        Msg_Show(Message::NotInThisMode);
+    } else if (SysUtil_IsK2hd() && usesExt) {
+        Msg_Show(Message::SettingsConflict, "EXT");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CompleteXyPairs() {
+    for (const int first : {0, 2})
+        if (Channels[first].display || Channels[first + 1].display) Disp_SelectXyPair(ChannelSource(first), true);
+}
+
+}  // namespace
+
+void Menu_ReapplyMainTimebase(PositionCheck position) {
+    Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, MainTimebase.index);
+    if (position == PositionCheck::Clamp) {
+        Hor_ClearSavedPositions(MainHorizontal);
+        Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(MainTimebase.position));
+    }
+    Hor_ApplyPosition(DisplayMode::Normal);
+}
+
+void Menu_ReapplyAcquireSettings() {
+    Hw_RequestChannelUpdate(Acquire.mode);
+    Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
+}
+
+void Menu_LeaveAlternateTrigger(DisplayMode next) {
+    if (std::exchange(Trigger.alternate, 0)) Trig_LeaveAlternateMode(next);
+}
+
+void Menu_ShowMath(bool on) {
+    Math_SetDisplay(on);
+    MathSettings.shown = on;
+    Hw_SetTraceLayerEnable(MathLayer, on);
+}
+
+void Menu_EnterXYView() {
+    if (DisplayModeState == DisplayMode::Xy || RefuseXy()) return;
+    if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
+    const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
+    Menu_DropSplitWindows(DisplayMode::Xy);
+
+    Bus_TurnAllOff();
+    if (MathSettings.shown) Menu_ShowMath(false);
+    Menu_LeaveAlternateTrigger(DisplayMode::Xy);
+    Hw_SetDisplayMode(ViewKind::Xy);
+    SimplifyTrigger(DisplayMode::Xy);
+    CompleteXyPairs();
+    Ref_HideAll();
+    La_AllDigitalOff();
+    Menu_RefreshAfterLayoutChange();
+    Disp_SelectFirstXyPair();
+    Autorange_Cancel(ManualChange::Any);
+
+    const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
+    if (MainTimebase.index < fastest) Hor_SetScale(DisplayMode::Xy, MainTimebase, MainHorizontal, fastest);
+    Menu_ReapplyMainTimebase(PositionCheck::Clamp);
+    FinishSwitch();
+    // A long record that was held for zoom is laid out differently and cannot be shown here.
+    if (fromZoom && Hor_IsStopped() && Acquire.recordLength > RecordLength::Points100k) Key_ToggleRunStop();
+}
+
+void Menu_LeaveXYView() {
+    Hw_SetDisplayMode(ViewKind::Normal);
+    Hw_ResetDisplayMode();
+    ReturnToTimeView();
+    Menu_RefreshAfterLayoutChange();
+    FinishSwitch();
+}
+
+void Menu_SetNormalView() {
+    Hw_SetDisplayMode(ViewKind::Normal);
+    Cursor_SetSource(CursorSource::Math);
+    Hw_ResetDisplayMode();
+    ReturnToTimeView();
+    FinishSwitch();
+}
+
+void Menu_EnterFftView() {
+    Hw_SetDisplayMode(ViewKind::Fft);
+    Cursor_SetSource(CursorSource::Math);
+    SearchForPeaks();
+    SimplifyTrigger(DisplayMode::Fft);
+    Menu_ReapplyMainTimebase(PositionCheck::Clamp);
+    Spec_RequestScreenRefresh();
+    FinishSwitch(OverlayRefresh::Math);
+}
+
+void Menu_PrepareSpectrumSettings() {
+    MathSettings.type = MathType::Fft;
+    if (!MathSettings.shown) Menu_ShowMath(true);
+    Spec_ShowStoredTraces();
+    SearchForPeaks();
+}
+
+void Menu_EnterSpectrumView() {
+    Menu_SaveNormalViewSettings();
+    Hw_SetDisplayMode(ViewKind::Spectrum);
+    Menu_PrepareSpectrumSettings();
+    SimplifyTrigger(DisplayMode::Spectrum);
+    Menu_ReapplyMainTimebase(PositionCheck::Clamp);
+    Spec_RequestScreenRefresh();
+    FinishSwitch(OverlayRefresh::SpectrumLevel);
+}
+
+void Menu_LeaveSpectrumView() {
+    if (DisplayModeState != DisplayMode::Spectrum) return;
+    Menu_RestoreNormalViewSettings();
+    if (!MathSettings.shown) Menu_ShowMath(false);
+    if (IsFftShown() && MathSettings.fftViewLayout != FftViewLayout::Unset && Math_FftAvailable()) {
+        Hw_SetDisplayMode(ViewKind::Fft);
+        Spec_RequestScreenRefresh();
+    } else {
+        Hw_ResetDisplayMode();
+        Hw_SetDisplayMode(ViewKind::Normal);
+    }
+    if (MathSettings.shown) Cursor_SetSource(CursorSource::Math);
+    ReturnToTimeView();
+    Fft_SetLengthMode(Fft_GetSourceLengthMode());
+    FinishSwitch(OverlayRefresh::Math);
+    if (IsFftShown()) Acq_PlainPassAndWait(AcqJob::MathSettings);
+
+    Menu_RequestSideMenuClose();
+    Menu_RequestBottomMenuClose();
+    if (MenuState.bottom != BottomMenu::Options) Menu_Open(BottomMenu::Options);
+    MenuState.optionKeyMenu = BottomMenu::Options;
+    MenuState.generatorReturnMenu = BottomMenu::None;
+    MenuKeyState[BottomMenu::SaveRecall] = {};
+    if (SearchSettings.on) SearchSettings.source = SearchSource::Math;
+}
+
+void Menu_RefreshAfterLayoutChange() {
+    Menu_RequestListClose();
+    Disp_RequestPopupsHide();
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    RecordBarFlags.raise(xy ? RecordBar::Close : RecordBar::Refresh);
+    if (!xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
+
+    Cursor_SelectActiveSet();
+    if (ActiveCursorSet->mode != CursorMode::Off) {
+        if (xy) WaveAreaRequestFlags.raise(WaveArea::XyPanel);
+        Cursor_UpdateReadouts();
+    }
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+    Disp_RebuildAllPanels();
+}
+
+void Menu_ApplyViewLayout() {
+    static View laidOut = View::Scope;
+    const View previous = std::exchange(laidOut, ViewCode);
+    if (ViewCode != View::Scope) {
+        LayoutRequestFlags.clear(LayoutRequest::Grids);
+        App_SwitchLayout(true);
+        if (ActiveCursorSet->mode != CursorMode::Off) Cursor_SetMode(CursorMode::Off);
+    } else if (previous != View::Scope) {
+        App_SwitchLayout(false);
+        BackupStatus();
+    }
+    Disp_ApplyLayout();
+    Disp_ApplyMarkerStrips();
+}
+
+bool Menu_IsSegmented() { return SegmentSettings.on; }
+
+bool Menu_IsRecordLengthFixed() {
+    return FilterActive || IsFftShown() || (MathSettings.shown && MainTimebase.roll) ||
+           Acquire.mode == AcquireMode::Average || Menu_IsSegmented();
+}
+
+bool Menu_IsZoomLengthFixed() {
+    const bool zoomed = DisplayModeState == DisplayMode::Zoom;
+    return (zoomed && (IsFftShown() || Acquire.mode == AcquireMode::Average)) || (MathSettings.shown && MainTimebase.roll);
+}
+
+bool Menu_IsFilterBlocked() {
+    if (Acquire.mode == AcquireMode::Average || MainHorizontal.intRatio < 1 || Trigger.alternate || MainTimebase.roll)
+        return true;
+    const bool viewAllows = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Fft;
+    return !viewAllows || (Menu_IsSegmented() && Hor_IsStopped());
+}
+
+bool Menu_IsSpecialView() {
+    const bool timeView = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Split ||
+                          DisplayModeState == DisplayMode::Course;
+    return !timeView || SearchSettings.on || Acquire.mode == AcquireMode::Average;
+}

@@ -1,0 +1,103 @@
+// The zoom key: into and out of the view with an overview above a magnified window.
+#include <optional>
+
+#include "scope/acq/acquire_menu.h"
+#include "scope/acq/display_mode.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/math.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/view_steps.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+void Menu_AfterZoomToggle() {
+    Menu_RequestListClose();
+    Disp_RequestPopupsHide();
+    if (DisplayModeState == DisplayMode::Zoom) {
+        MenuState.pendingBottom = BottomMenu::Zoom;
+        MenuRequests.raise(MenuRequest::OpenBottom);
+    } else {
+        MenuState.pendingBottom = BottomMenu::None;
+        Menu_RequestSideMenuClose();
+        Menu_RequestBottomMenuClose();
+    }
+    Cursor_SelectActiveSet();
+    if (ActiveCursorSet->mode != CursorMode::Off) Cursor_UpdateReadouts();
+    WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Disp_RequestFullRepaint();
+}
+
+void LeaveZoom() {
+    if (MathSettings.shown && MathSettings.type == MathType::Fft && Math_FftAvailable()) {
+        Menu_EnterFftView();
+        return Menu_AfterZoomToggle();
+    }
+    Hw_ResetDisplayMode();
+    Hw_RequestChannelUpdate(Acquire.mode);
+    Menu_ReapplyMainTimebase(PositionCheck::Keep);
+    Menu_AfterZoomToggle();
+    if (MathSettings.shown) AcqRequest.raise(AcqJob::MathSettings);
+    Acq_RestartAndWait();
+    Bus_RefreshDecodeLayout();
+}
+
+// Math has less room beside a zoom window.
+void FitMathIntoZoom() {
+    if (MathSettings.shown) {
+        if (MathSettings.type == MathType::Fft) Math_CapRecordLength1M();
+        Fft_LimitSpanIndex();
+        Acq_PlainPassAndWait(AcqJob::MathSettings);
+    }
+    if (Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
+}
+
+void EnterZoom() {
+    // The shortest record has nothing to magnify.
+    const bool tooShort = Acquire.recordLength == RecordLength::Points1k;
+    if (Menu_IsSegmented() || (tooShort && Hor_IsStopped())) return Msg_Show(Message::NotInThisMode);
+    if (tooShort) Menu_SelectRecordLength(static_cast<int>(RecordLength::Points10k));
+
+    if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
+    Menu_DropSplitWindows(DisplayMode::Normal);
+    Menu_LeaveAlternateTrigger(DisplayMode::Zoom);
+    Menu_ZoomOn();
+    Bus_RefreshDecodeLayout();
+    Trig_ApplyType(0, Trigger);
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Hor_ApplyPosition(DisplayMode::Zoom);
+    Acq_RestartAndWait();
+    Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
+    Menu_AfterZoomToggle();
+    FitMathIntoZoom();
+}
+
+}  // namespace
+
+void Menu_ZoomOn() {
+    Hw_SetDisplayMode(ViewKind::Zoom);
+    Menu_UpdateTimebaseLimits();
+}
+
+void Menu_ZoomKey() {
+    if (DisplayModeState != DisplayMode::Zoom) {
+        EnterZoom();
+    } else if (MenuState.bottom == BottomMenu::Zoom) {
+        LeaveZoom();
+    } else {
+        Menu_Open(BottomMenu::Zoom);
+        OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
+    }
+}
