@@ -8,7 +8,15 @@
 
 #include "scope/horizontal/horizontal_settings.h"
 
+// The position last used at each timebase, so that stepping the scale there and back loses nothing to rounding.
+using SavedPositions = std::array<std::int32_t, TimebaseCount>;
 inline constexpr std::int32_t NoSavedPosition = 2'140'000'000;
+
+constexpr SavedPositions NoSavedPositions() {
+    SavedPositions positions{};
+    positions.fill(NoSavedPosition);
+    return positions;
+}
 
 struct HorizontalRecord {
     std::int16_t intRatio = 0;  // 0 while interpolating
@@ -38,7 +46,7 @@ struct HorizontalRecord {
     std::int32_t firstPixel = 0;
     std::int32_t lastPixel = WindowPixels - 1;
 
-    std::array<std::int32_t, TimebaseCount> savedPositions{};  // by timebase index; NoSavedPosition when empty
+    SavedPositions savedPositions = NoSavedPositions();
 
     float sampleRate = 0;  // Sa/s
     std::string_view rateText = "100 GSPS";

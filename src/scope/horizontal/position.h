@@ -6,15 +6,20 @@
 
 #include "scope/horizontal/horizontal_record.h"
 
+struct DisplayRecord;
+
 // What the FPGA revision adds to the trigger latency, in 10 ps. Start-up sets it.
 inline int TriggerBaseCorrection = 0;
-
-// Which of the two windows of the zoom view a position or scale step moves.
-enum class ZoomTarget { Main, Zoom };
 
 // The centre of the zoom window in its own points, and its marker relative to the centre of the main window.
 inline std::int64_t ZoomCentre = WindowPoints / 2;
 inline float ZoomMarkerPosition = 0;
+
+// While zoomed, the VARIABLE knob works on the main window and the horizontal knobs on the zoom window.
+bool Hor_MainWindowHasFocus();
+
+// The record that a stopped instrument shows, if there is one.
+const DisplayRecord* Hor_HeldRecord();
 
 // Moves the window that has the knob's focus, and waits for the acquisition unless an action is deferred.
 void Hor_StepPosition(int delta);
@@ -43,6 +48,9 @@ void Hor_ClampZoomPosition(std::int64_t position);
 
 // Moves the main window and takes the zoom window along.
 void Hor_MoveMainKeepZoom(std::int64_t position);
+
+// Moves the zoom view by a knob step; Hor_StepPosition does the rest.
+void Hor_StepZoomView(int delta);
 
 void Hor_UpdateZoomMarker();
 std::int32_t Hor_CapPosition(std::int64_t position);

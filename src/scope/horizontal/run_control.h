@@ -28,6 +28,9 @@ void Hor_ForceTrigger();
 void Hor_StartAndWait();
 void Hor_HaltAndWait();
 
+// Starts the count of captured segments again, on the screen too.
+void Hor_ResetSegmentCounter();
+
 // Lights RUN or STOP; neither when there is no state to show.
 void Hor_SetRunStopLeds(std::optional<RunMode> state);
 

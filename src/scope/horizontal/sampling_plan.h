@@ -18,6 +18,9 @@ int Hor_GetIndexGroup(int index);
 // The fastest timebase of the XY display at a record column.
 int Hor_GetMinScaleIndex(int column);
 
+// Half of the record, in display points of the zoom window.
+double Hor_HalfRecordInZoomPoints();
+
 void Hor_SetRateFlags(HorizontalRecord& record, int rateIndex);
 
 // Returns remainder x factor / divisor, and leaves what is left of that division in `remainder`.

@@ -3,17 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
-// The row of the list of other types that was chosen last; -1 before the first use.
-inline int TriggerTypeListPos = -1;
-
-// The clock rows of the logic and the setup/hold inputs.
-inline TriggerSource LogicClockSource = TriggerSource::Ch1;
-inline TriggerSource SetupHoldClockSource = TriggerSource::Ch1;
+// The row of the list of other types that was chosen last.
+inline int TriggerTypeListPos = 0;
 
 // Loads the type's bitstream and writes all of its registers. The next settings pass sends them.
 void Trig_ApplyType(int slot, const TriggerSettings& record);
@@ -61,3 +56,7 @@ bool Trig_ExtInputPresent();
 // What the source list and the list of other types offer now.
 bool Trig_SourceEntryAvailable(TriggerSource source);
 bool Trig_TypeEntryAvailable(TriggerType type);
+int Trig_SourceToListPos(TriggerSource source);
+
+// Whether the type and source in force can use this coupling.
+bool Trig_IsCouplingAvailable(TriggerCoupling coupling);

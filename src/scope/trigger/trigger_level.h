@@ -5,12 +5,13 @@
 #include <array>
 #include <string>
 
+#include "scope/trigger/level_limits.h"
 #include "scope/trigger/trigger_settings.h"
 
 inline std::array<std::string, LevelSourceCount> TriggerLevelTexts;
 inline std::array<std::string, MaxChannels> TriggerLowLevelTexts;
 
-// At the input, before the probe factor.
+// The voltage that the user asked for, at the input. It outlasts a scale at which the level would be off the screen.
 inline std::array<float, MaxChannels> TriggerLevelVolts{};
 inline std::array<float, MaxChannels> TriggerLowLevelVolts{};
 
@@ -27,6 +28,10 @@ std::string Trig_LevelText(TriggerSource source, LevelKind kind = LevelKind::Mai
 // The main level at the probe tip, in volts or amperes.
 float Trig_GetLevelValue(TriggerSource source);
 
+// For a source that has a level: what one pixel or step is worth at the probe tip, and the range of the level.
+float Trig_LevelStepValue(TriggerSource source);
+LevelBand Trig_LevelBand(TriggerSource source);
+
 // ---- The arithmetic. None of it writes the hardware.
 
 // Moves a level by the square of `steps`, within the screen. 0 steps only limit it and rebuild its text.
@@ -42,8 +47,8 @@ void Trig_RefreshChannelLevels(int channel);
 void Trig_FollowPosition(int channel, LevelKind kind);
 void Trig_ClearLevelLatches(int channel);
 
-// Keeps the voltage of both levels across a change of scale from `oldVoltsPerDiv`.
-void Trig_RescaleChannelLevels(int channel, float oldVoltsPerDiv);
+// Keeps the voltage of both levels across a change of scale.
+void Trig_RescaleChannelLevels(int channel);
 
 void Trig_FormatLevelText(TriggerSource source, LevelKind kind = LevelKind::Main);
 
@@ -63,8 +68,10 @@ void Trig_InvertChannelLevels(int channel);
 void Trig_LevelKnob(int steps);
 void Trig_LevelToZero();
 
-// Steps, writes and redraws the main or the low level of Trigger.source, as the level menus do.
+// Step or set a level of the source that the level menus edit, and apply it. `value` is at the probe tip.
+TriggerSource Trig_EditedLevelSource();
 void Trig_StepSourceLevel(int steps, LevelKind kind);
+void Trig_SetSourceLevel(float value, LevelKind kind);
 
 void Trig_SetLevelPreset(LevelPreset preset);
 void Trig_SetDelayLevelPreset(LevelPreset preset);  // of the first stage

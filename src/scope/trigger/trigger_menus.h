@@ -1,14 +1,28 @@
-// What other code needs of the trigger menus.
+// The trigger menus: a bottom menu for each type, and the side menus that they share.
 #pragma once
 
+#include <string>
+
 #include "scope/trigger/trigger_settings.h"
-#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_form.h"
+
+void Trig_RegisterMenus();
 
 // The bottom menu of a trigger type; for the bus type, that of the triggering bus.
 BottomMenu Trig_MenuOfType(TriggerType type);
+bool Trig_IsTriggerMenu(BottomMenu menu);
 
-// Redraws the keys that show the sweep, after run control changed it.
-void Trig_RefreshModeItems();
+// Whether the menu has a key that shows the level, which then needs no pop-up.
+bool Trig_MenuShowsLevel(BottomMenu menu);
 
-// Redraws the keys that show a level.
-void Trig_RefreshLevelItems();
+// Points the list of other types at the type in force.
+void Menu_SyncTypeListSelection();
+
+// The keys that the menus of the bus and logic triggers also have.
+MenuKey Trig_TypeKey();
+MenuKey Trig_ModeKey();
+MenuKey Trig_ModeHoldoffKey();
+
+// Texts of the menu form.
+const char* Trig_TypeName(TriggerType type);
+std::string Trig_SourceName(TriggerSource source);

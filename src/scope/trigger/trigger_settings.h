@@ -32,6 +32,7 @@ inline constexpr int LevelSourceCount = MaxChannels + 1;  // the channels and EX
 constexpr bool IsChannel(TriggerSource source) { return source >= TriggerSource::Ch1 && source <= TriggerSource::Ch4; }
 constexpr bool HasLevel(TriggerSource source) { return IsChannel(source) || source == TriggerSource::Ext; }
 constexpr bool IsDigital(TriggerSource source) { return source >= TriggerSource::D0 && source <= TriggerSource::D15; }
+constexpr bool HasTwoLevels(TriggerType type) { return type == TriggerType::Runt || type == TriggerType::RiseFall; }
 constexpr TriggerSource TriggerSourceOf(int channel) { return static_cast<TriggerSource>(channel); }
 constexpr int ChannelOf(TriggerSource source) { return static_cast<int>(source); }
 

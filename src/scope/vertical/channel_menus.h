@@ -1,13 +1,16 @@
-// The keys of the channel menus that are also pressed from elsewhere.
+// The menus of the channels with their bandwidth and probe menus, and the keys that are also pressed from elsewhere.
 #pragma once
 
 #include "scope/vertical/channel_settings.h"
+
+void Chan_RegisterMenus();
 
 void Chan_SetCoupling(int channel, Coupling coupling);
 void Chan_KeyCoupling(int channel);  // DC, AC, ground, DC
 void Chan_KeyInvert(int channel);
 void Chan_KeyExpand(int channel);
 void Chan_ToggleFineKnob(int channel);
+void Menu_SelectBandwidthLimit(int channel, int choice);
 
 // The push of the position knob, and the menu's position key. `key` goes to the service-access sequence.
 void Chan_ResetPosition(int channel, int key);

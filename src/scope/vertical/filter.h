@@ -37,6 +37,9 @@ ClampedCutOffs Chan_ClampFilterFreqs(int channel);
 // After the sample rate changed: clamps the cut-offs, and says so if one of them is being edited.
 void Chan_RecheckFilterFreqs();
 
+// Tells the user that a cut-off ran into its upper or its lower limit.
+void Chan_ReportFilterLimit(CutOff limit);
+
 // Switching on is refused where Menu_IsFilterBlocked.
 void Chan_SetFilterEnable(int channel, bool on);
 void Chan_SetFilterTracking(bool on);

@@ -38,6 +38,3 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent);
 void Chan_SetDeskew(int channel, int deskew);
 void Chan_StepDeskew(int channel, int steps);
 std::string Chan_FormatDeskew(int deskew);
-
-// Redraws the threshold menus, whose levels move with the position.
-void Chan_RefreshLevelMenus();

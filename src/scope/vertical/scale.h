@@ -59,5 +59,9 @@ std::string Chan_TrimNumberText(std::string text);
 // The prefix in which ScaleSeries counts at this index.
 int Chan_GetScaleFormatClass(int scaleIndex);
 
-// The scale of the math waveform at `index`, from the series that the math mode uses.
+// The scale of the math waveform at `index`, from the series that the math mode uses, and the index in force.
 float Chan_GetAltScaleValue(int index);
+int Chan_GetMathScaleIndex();
+
+// Whether the math waveform is a spectrum in decibels.
+bool Chan_IsMathInDecibels();

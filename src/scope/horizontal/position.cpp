@@ -1,0 +1,85 @@
+#include "scope/horizontal/position.h"
+
+#include "scope/acq/requests.h"
+#include "scope/core/deferred_action.h"
+#include "scope/core/key_state.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/position_text.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/search.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+void StepWindow(int channel, int delta) {
+    HorizontalSettings& settings = WindowTimebases[channel];
+    HorizontalRecord& record = HorizontalRecords[channel];
+    Hor_ClearSavedPositions(record);
+    const std::int32_t position = Hor_ClampPosition(settings.index, std::int64_t{settings.position} + delta, record.ratio,
+                                                    WindowAcquire[channel].delayRange, channel);
+    Hor_SetPosition(settings, record, position, channel);
+    Hor_ApplyPosition(DisplayMode::Split, channel);
+}
+
+void StepMainWindow(int delta) {
+    const std::int32_t before = MainTimebase.position;
+    Hor_ClearSavedPositions(MainHorizontal);
+    Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(std::int64_t{before} + delta));
+    Hor_ApplyShownPositions();
+    Search_ShiftMarks(MainTimebase.position - before);
+}
+
+}  // namespace
+
+bool Hor_MainWindowHasFocus() { return LastKeyCode == Key::VariableKnob; }
+
+void Hor_StepPosition(int delta) {
+    if (Disp_IsSplitLayout()) {
+        if (const int channel = Menu_GetModeChannel(); channel >= 0) StepWindow(channel, delta);
+    } else if (DisplayModeState == DisplayMode::Zoom) {
+        Hor_StepZoomView(delta);
+    } else if (Hor_IsRolling()) {
+        return;
+    } else {
+        StepMainWindow(delta);
+    }
+    if (delta != 0) La_NoteHorizontalChange();
+    Cursor_UpdateReadouts();
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
+    RecordBarFlags.raise(RecordBar::PickBasis);
+    if (Hor_GetDeferredAction() == DeferredAction::None) Acq_PlainPassAndWait();
+}
+
+void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std::int32_t position, int channel) {
+    settings.position = position;
+    settings.exactPosition = static_cast<float>(position);
+    settings.widePosition = position;
+    record.savedPositions[settings.index] = position;
+    if (DisplayModeState != DisplayMode::Zoom || !MainTimebase.zoomFocus) {
+        HPositionDisp(settings, channel);
+        PanelPaintFlags.raise(Panel::Timebase);
+    }
+    Acq_RequestTimebase(TimebaseChange::Position);
+}
+
+void Hor_ClearSavedPositions(HorizontalRecord& record) { record.savedPositions = NoSavedPositions(); }
+
+void Hor_ResetPosition() {
+    if (Hor_IsRolling()) return;
+    LastKeyCode = Key::HorizontalPositionKnob;
+    if (Disp_IsSplitLayout()) {
+        const int channel = Menu_GetModeChannel();
+        Hor_StepPosition(channel >= 0 && !Menu_IsModeSourceInvalid() ? -WindowTimebases[channel].position : 0);
+    } else if (DisplayModeState == DisplayMode::Zoom) {
+        Hor_ClampZoomPosition(0);
+        Hor_StepPosition(0);
+    } else {
+        Hor_StepPosition(-MainTimebase.position);
+    }
+    Acq_RestartAndWait();
+}

@@ -1,0 +1,135 @@
+// What a horizontal position means for the hardware: the samples before and after the trigger, where the readout
+// starts, and how far each channel is delayed to take out its skew.
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/position.h"
+#include "scope/hw/acq_images.h"
+#include "scope/pending/la.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+// Skews and latencies are in units of 10 ps, the converter's samples and the delay registers in ns.
+constexpr int SkewUnitsPerSample = 100;
+constexpr std::array<int, MaxChannels> PathDelay{0, -5, -3, 16};
+constexpr int SampledTriggerLatency = 8300;
+constexpr int DirectTriggerLatency = 6700;
+
+constexpr int MinDelay = -1024;
+constexpr int MaxDelay = 1023;
+constexpr int MinSamplesEitherSide = 4;
+
+// The skew of the channel against the trigger source, with the user's deskew.
+int UpdateSkew(int channel) {
+    HorizontalRecord& record = HorizontalRecords[channel];
+    const int source = ChannelOf(Trigger.source);
+    const int latency = source > Sys_AnalogChannelCount ? DirectTriggerLatency : SampledTriggerLatency;
+    record.skew = static_cast<std::int16_t>(IsChannel(Trigger.source) ? PathDelay[channel] - PathDelay[source] : 0);
+    record.triggerBase = static_cast<std::uint16_t>(latency + TriggerBaseCorrection);
+    return record.skew + Channels[channel].deskew;
+}
+
+std::int32_t SamplesOf(std::int32_t position, float ratio, int preDecimation) {
+    return SaturateCast<std::int32_t>(static_cast<float>(std::int64_t{position} * (ratio < 1 ? 1 : preDecimation)) * ratio);
+}
+
+// The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
+// of it for the channel in which the trigger point is searched.
+void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, bool triggersItself) {
+    const int skew = UpdateSkew(channel);
+    HorizontalRecord& record = HorizontalRecords[channel];
+    record.coarseOffset = triggersItself ? 0 : skew / SkewUnitsPerSample;
+    const int rest = skew - record.coarseOffset * SkewUnitsPerSample;
+    record.readOffset = static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
+}
+
+void ApplyToChannel(int channel, bool triggersItself) {
+    HorizontalRecord& record = HorizontalRecords[channel];
+    record = MainHorizontal;
+    const std::int32_t position = MainTimebase.position;
+    const std::int64_t samples = SamplesOf(position, record.ratio, record.preDecimation);
+    const std::int64_t halfRecord = AcqCtrlImages.plannedDepth / 2;
+    if (record.ratio < 1) {
+        SetInterpolatedOffsets(channel, MainTimebase, triggersItself);
+        record.readStart = position;
+        record.readOffset += position;
+    } else {
+        record.coarseOffset = UpdateSkew(channel) / SkewUnitsPerSample;
+        record.readStart = static_cast<std::int32_t>(samples);
+        record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
+    }
+    record.trigWindowA = SaturateCast<std::int32_t>(samples - halfRecord);
+    record.trigWindowB = SaturateCast<std::int32_t>(-halfRecord - samples);
+    Acq_RequestTimebase(TimebaseChange::Position);
+}
+
+void WriteChannelDelays() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (!Channels[channel].display) continue;
+        Hw_SetChannelDelayImage(channel, std::clamp(-HorizontalRecords[channel].coarseOffset, MinDelay, MaxDelay));
+    }
+}
+
+// The capture needs a few samples on either side of the trigger, and what one side gains the other gives up.
+void WriteTriggerOffsets(const HorizontalRecord& record) {
+    const std::int32_t after = std::min(record.trigWindowB, -MinSamplesEitherSide);
+    const std::int64_t before = std::int64_t{record.trigWindowA} + after - record.trigWindowB;
+    WriteChannelDelays();
+    Hw_SetTrigOffsetImageA(SaturateCast<std::int32_t>(std::min<std::int64_t>(before, -MinSamplesEitherSide)));
+    Hw_SetTrigOffsetImageB(after);
+    Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
+}
+
+bool IsTriggerSource(int channel) { return Trigger.source == TriggerSourceOf(channel); }
+
+void ApplyMain() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) ApplyToChannel(channel, IsTriggerSource(channel));
+    WriteTriggerOffsets(MainHorizontal);
+    La_ApplyMainPosition();
+}
+
+void ApplyZoom() {
+    const bool interpolated = ZoomHorizontal.ratio < 1;
+    ZoomHorizontal.readStart =
+        interpolated ? ZoomTimebase.position
+                     : SamplesOf(ZoomTimebase.position, ZoomHorizontal.ratio, AcqCtrlImages.plannedZoomDecimation.factor);
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (interpolated) {
+            SetInterpolatedOffsets(channel, ZoomTimebase, IsTriggerSource(channel));
+        } else {
+            HorizontalRecords[channel].coarseOffset = UpdateSkew(channel) / SkewUnitsPerSample;
+            HorizontalRecords[channel].readOffset = ZoomHorizontal.readStart;
+        }
+    }
+    Acq_RequestTimebase(TimebaseChange::ZoomPosition);
+    WriteChannelDelays();
+    La_ApplyZoomPosition();
+}
+
+}  // namespace
+
+void Hor_ApplyPosition(DisplayMode kind, int channel) {
+    if (kind == DisplayMode::Zoom) {
+        ApplyZoom();
+    } else if (kind != DisplayMode::Split) {
+        ApplyMain();
+    } else if (Trigger.alternate) {
+        ApplyToChannel(channel, true);
+        WriteTriggerOffsets(HorizontalRecords[channel]);
+    }
+}
+
+void Hor_ApplyShownPositions() {
+    if (Trigger.alternate || Disp_IsSplitLayout()) {
+        for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+            if (Channels[channel].display) Hor_ApplyPosition(DisplayMode::Split, channel);
+        }
+        return;
+    }
+    Hor_ApplyPosition(DisplayMode::Normal);
+    if (DisplayModeState == DisplayMode::Zoom) Hor_ApplyPosition(DisplayMode::Zoom);
+}

@@ -1,0 +1,193 @@
+#include "scope/horizontal/scale.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/acq/display_mode.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/hw/acq_images.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/search.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/filter.h"
+
+namespace {
+
+constexpr int MaxPointsPerHeldSample = 200;
+
+// The record that a change of scale would stretch, if its window is stopped.
+const DisplayRecord* StoppedRecord(int channel) {
+    if (!Disp_IsSplitLayout()) return Hor_IsStopped() ? Hor_HeldRecord() : nullptr;
+    return Hor_IsWindowStopped(channel) && AcqDisplayRecords[channel].hasData() ? &AcqDisplayRecords[channel] : nullptr;
+}
+
+bool IsIndexAllowed(DisplayMode kind, int index, int channel) {
+    if (index < 0 || index > TbMaxIndex) return false;
+    if (kind == DisplayMode::Xy) return index >= Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
+    if (kind == DisplayMode::Zoom) return index >= ZoomMinMainIndex;
+    const DisplayRecord* held = kind == DisplayMode::Spectrum ? nullptr : StoppedRecord(channel);
+    return !held || index >= held->timebaseIndex || !Hor_IsTooFineForRecord(held->column, held->timebaseIndex, index);
+}
+
+// Expanding about the trigger, the position stays in points and not in time.
+bool StepMainScale(DisplayMode kind, int steps) {
+    const std::int32_t oldPosition = MainTimebase.position;
+    if (!Hor_SetScale(kind, MainTimebase, MainHorizontal, MainTimebase.index + steps)) return false;
+    if (Acquire.expandReference == ExpandReference::Trigger) {
+        Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(oldPosition));
+        Hor_ClearSavedPositions(MainHorizontal);
+    }
+    return true;
+}
+
+bool StepWindow(int steps) {
+    const int channel = Menu_GetModeChannel();
+    if (channel < 0) return false;
+    HorizontalSettings& settings = WindowTimebases[channel];
+    if (!Hor_SetScale(DisplayMode::Split, settings, HorizontalRecords[channel], settings.index + steps, channel)) return false;
+    Hor_ApplyPosition(DisplayMode::Split, channel);
+    return true;
+}
+
+bool StepZoomScale(int steps) {
+    const int index = ZoomTimebase.index + steps;
+    if (index < 0 || index >= TbMaxIndex) return Hor_SetZoomScale(std::clamp(index, 0, TbMaxIndex - 1));
+    return index < MainTimebase.index && index >= MainTimebase.index - ZoomMaxSpan && Hor_SetZoomScale(index);
+}
+
+// Both scales step together, and the zoom window keeps its place in the main window.
+bool StepBothScales(int steps) {
+    const HorizontalSettings oldMain = MainTimebase;
+    const HorizontalSettings oldZoom = ZoomTimebase;
+    const int zoomIndex = oldZoom.index + steps;
+    if (oldMain.index + steps < ZoomMinMainIndex || zoomIndex < 0 || zoomIndex >= TbMaxIndex) return false;
+    if (!StepMainScale(DisplayMode::Normal, steps) || !StepZoomScale(steps)) return false;
+
+    double position = oldZoom.position * double{Hor_IndexRatio(oldZoom.index, ZoomTimebase.index)} /
+                      Hor_IndexRatio(oldMain.index, MainTimebase.index);
+    if (Acquire.expandReference == ExpandReference::Center) {
+        position += (static_cast<double>(MainTimebase.position) - oldMain.position) *
+                    Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index);
+    }
+    Hor_ClampZoomPosition(SaturateCast<std::int64_t>(position));
+    Hor_ClearSavedPositions(ZoomHorizontal);
+    Hor_UpdateZoomMarker();
+    return true;
+}
+
+bool StepZoomView(int steps) {
+    const std::int8_t oldMain = MainTimebase.index;
+    const std::int8_t oldZoom = ZoomTimebase.index;
+    if (!(Hor_MainWindowHasFocus() ? StepBothScales(steps) : StepZoomScale(steps))) return false;
+
+    const std::int32_t position = Hor_ClampMainPosition(MainTimebase.position);
+    if (position != MainTimebase.position) Hor_MoveMainKeepZoom(position);
+    Hor_ApplyShownPositions();
+
+    if (MainTimebase.index != oldMain) {  // the cursors still count in the old zoom scale
+        const std::int8_t newZoom = std::exchange(ZoomTimebase.index, oldZoom);
+        Cursor_KeepOnScreen();
+        ZoomTimebase.index = newZoom;
+    }
+    if (ZoomTimebase.index != oldZoom) Cursor_RescaleForZoom(oldZoom, ZoomTimebase.index);
+    Ovl_SetZoomRatioMarker(Hor_IndexRatio(ZoomTimebase.index, MainTimebase.index));
+    return true;
+}
+
+bool IsCapturingSegments() { return SegmentSettings.on && Hor_IsRunning(); }
+
+bool StepSingleWindow(int steps) {
+    if (DisplayModeState == DisplayMode::Xy && IsCapturingSegments()) Seg_SetDisplayAll(false);
+    if (!StepMainScale(DisplayModeState, steps)) return false;
+    Hor_ApplyShownPositions();
+    return true;
+}
+
+// Segments that were taken at another scale are gone.
+void RestartSegments(bool scaleChanged) {
+    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
+    Seg_SetDisplayAll(false);
+    Hw_RequestSegmentUpdate();
+    if (scaleChanged) Hor_ResetSegmentCounter();
+}
+
+}  // namespace
+
+bool Hor_StepScale(int steps) {
+    const bool applied = Disp_IsSplitLayout()                    ? StepWindow(steps)
+                         : DisplayModeState == DisplayMode::Zoom ? StepZoomView(steps)
+                                                                 : StepSingleWindow(steps);
+    if (!applied) return false;
+
+    if (Hor_IsRunning()) Chan_RecheckFilterFreqs();
+    Cursor_UpdateReadouts();
+    Disp_RequestWaveWindowRedraw();
+    if (IsCapturingSegments()) RestartSegments(steps != 0);
+    if (steps != 0) La_NoteHorizontalChange();
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
+    PanelPaintFlags.raise(Panel::Timebase);
+    RecordBarFlags.raise(RecordBar::PickBasis);
+    Acq_PlainPassAndWait(AcqJob::Timebase);
+    return true;
+}
+
+bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalRecord& record, int index, int channel) {
+    if (!IsIndexAllowed(kind, index, channel)) return false;
+
+    const float stretch = Hor_IndexRatio(settings.index, index);
+    settings.index = static_cast<std::int8_t>(index);
+    if (!Disp_IsSplitLayout()) {
+        Hor_UpdateRollMode();
+        Hor_PlanSampling(DisplayMode::Normal);
+        if (kind == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
+    }
+
+    if (const std::int32_t saved = record.savedPositions[index]; saved != NoSavedPosition) {
+        Hor_SetPosition(settings, record, saved, channel);
+    } else {
+        const float exact = Hor_ClampPositionF(index, settings.exactPosition * stretch, record.ratio, Acquire.delayRange, channel);
+        Hor_SetPosition(settings, record, Hor_CapPosition(SaturateCast<std::int64_t>(exact)), channel);
+        settings.exactPosition = exact;
+    }
+    Autorange_CheckTimebaseLimit();
+    Search_ScaleMarks(stretch);
+    AcqTimebaseRequest.raise(TimebaseChange::Scale);
+    return true;
+}
+
+bool Hor_SetZoomScale(int index) {
+    if (index < 0 || index >= TbMaxIndex) return false;
+    const double stretch = Hor_IndexRatio(ZoomTimebase.index, index);
+    ZoomTimebase.index = static_cast<std::int8_t>(index);
+    Hor_PlanSampling(DisplayMode::Zoom);
+
+    const std::int32_t saved = ZoomHorizontal.savedPositions[index];
+    Hor_ClampZoomPosition(saved != NoSavedPosition ? saved : SaturateCast<std::int64_t>(ZoomTimebase.position * stretch));
+    Hor_UpdateZoomMarker();
+    return true;
+}
+
+int Hor_SetMainScaleInZoom(int index) {
+    if (!Hor_SetScale(DisplayMode::Zoom, MainTimebase, MainHorizontal, index)) return ZoomTimebase.index;
+    return std::clamp<int>(ZoomTimebase.index, index - ZoomMaxSpan, index - 1);
+}
+
+bool Hor_IsTooFineForRecord(int column, int recordIndex, int newIndex) {
+    const double samplesPerPoint = Acq_PreDecimation(column, recordIndex, recordIndex).factor *
+                                   double{Acq_SamplesPerPoint(column, recordIndex)} * Hor_IndexRatio(newIndex, recordIndex) /
+                                   Acq_PreDecimation(column, newIndex, newIndex).factor;
+    return 1 / samplesPerPoint + 0.5 >= MaxPointsPerHeldSample;
+}

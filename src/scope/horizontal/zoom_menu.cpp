@@ -1,0 +1,64 @@
+#include "scope/horizontal/zoom_menu.h"
+
+#include "scope/acq/requests.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/key_state.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/position_text.h"
+#include "base/time_format.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+constexpr int PositionKey = 1;
+constexpr int ScaleKey = 2;
+constexpr int ResetKey = 4;
+
+void GiveKnobTo(int key) {
+    Menu_SelectBottomKey(BottomMenu::Zoom, key);
+    MenuKeyState[BottomMenu::Zoom].knobKey = key;
+}
+
+bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
+
+void TurnKnob(int count) {
+    if (KnobSetsScale()) {
+        Key_TimebaseKnob(-Key_LimitCount(count));
+    } else {
+        Hor_StepPosition(Key_CurveStep(KnobCurve::Position650, count));
+    }
+    Acq_RestartAndWait();
+}
+
+void ResetBothPositions() {
+    Menu_SelectBottomKey(BottomMenu::Zoom, ResetKey);
+    MenuRequests.raise(MenuRequest::FlashKey);
+    Hor_MoveMainKeepZoom(0);
+    Hor_ResetPosition();
+}
+
+std::string MainPositionText() { return Hor_FormatPositionTime(false, MainTimebase).value_or(""); }
+
+std::string MainScaleText() {
+    std::string text = Hor_SecPerDivText(MainTimebase.index);
+    text.pop_back();  // its line feed
+    return "M " + text;
+}
+
+}  // namespace
+
+void Hor_RegisterMenus() {
+    // clang-format off
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Zoom, .keys = {{
+        {.label = N_("H Position"), .value = MainPositionText, .press = [] { GiveKnobTo(PositionKey); }, .marked = true},
+        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { GiveKnobTo(ScaleKey); }, .marked = true},
+        {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = ChoiceOf(ZoomTimebase.coarseZoomSteps),
+         .press = [] { ZoomTimebase.coarseZoomSteps = !ZoomTimebase.coarseZoomSteps; }},
+        {.label = N_("Reset Zoom &\nH POS to 0s"), .press = ResetBothPositions},
+    }},
+    .knob = TurnKnob,
+    .opened = [] { if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey; },
+    .editLed = true});
+    // clang-format on
+}

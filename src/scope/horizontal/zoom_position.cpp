@@ -1,0 +1,114 @@
+// The position of the zoom window, which counts its own display points from the trigger, and how it follows the main
+// window.
+#include <algorithm>
+#include <optional>
+
+#include "base/casts.h"
+#include "scope/acq/requests.h"
+#include "scope/core/key_state.h"
+#include "scope/display/overlay/zoom_marker.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/position_text.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/search.h"
+#include "scope/search/search_settings.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr int HalfWindow = WindowPoints / 2;
+
+double Magnification() { return Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index); }
+
+// At a magnification of 2.5 every odd step of the main window ends on a half point. Rounding away from zero on every
+// second step, and undoing that on the way back, keeps the zoom window from drifting.
+int Hor_ZoomHalfStep(double magnification, std::int64_t delta) {
+    static std::optional<bool> forwardStepRounds;
+    if (magnification != 2.5) return 0;
+    const bool forward = delta >= 0;
+    const bool rounds = forwardStepRounds.value_or(forward) == forward;
+    forwardStepRounds = !forwardStepRounds.value_or(forward);
+    const auto halfPoints = static_cast<std::int64_t>((ZoomTimebase.position + delta * magnification) * 2);
+    return rounds ? static_cast<int>(halfPoints % 2) : 0;
+}
+
+// The search moves the zoom window from event to event.
+bool SearchHasFocus() {
+    const Key key = LastKeyCode;
+    const bool peakTable = MenuState.side == SideMenu::SearchPeakTable || MenuState.side == SideMenu::SpectrumPeakTable;
+    return SearchSettings.on && (key == Key::SearchPrevious || key == Key::SearchNext || (key == Key::Side3 && peakTable));
+}
+
+}  // namespace
+
+void Hor_StepZoomView(int delta) {
+    const std::int64_t oldCentre = ZoomCentre;
+    const bool positionKnob = LastKeyCode == Key::HorizontalPositionKnob;
+    if (positionKnob || SearchHasFocus() || Hor_MainWindowHasFocus()) {
+        Hor_ClearSavedPositions(MainHorizontal);
+        Hor_ClearSavedPositions(ZoomHorizontal);
+    }
+    if (Hor_MainWindowHasFocus()) {
+        Hor_MoveMainKeepZoom(std::int64_t{MainTimebase.position} + delta);
+    } else if (positionKnob || SearchHasFocus()) {
+        const double step = positionKnob && ZoomTimebase.coarseZoomSteps ? delta * Magnification() : delta;
+        Search_EndNavigation();
+        Hor_ClampZoomPosition(ZoomTimebase.position - static_cast<std::int64_t>(step));
+    }
+    Hor_ApplyShownPositions();
+    Hor_UpdateZoomMarker();
+    Cursor_ShiftByZoomCentre(SaturateCast<int>(ZoomCentre - oldCentre));
+}
+
+void Hor_MoveMainKeepZoom(std::int64_t position) {
+    const std::int32_t before = MainTimebase.position;
+    Hor_SetPosition(MainTimebase, MainHorizontal, Hor_ClampMainPosition(position));
+    Hor_ApplyPosition(DisplayMode::Normal);
+
+    const std::int64_t delta = std::int64_t{MainTimebase.position} - before;
+    if (delta == 0) return;
+    Search_ShiftMarks(SaturateCast<int>(delta));
+    const double magnification = Magnification();
+    Hor_SetZoomPosition(SaturateCast<std::int64_t>(ZoomTimebase.position + delta * magnification +
+                                                   Hor_ZoomHalfStep(magnification, delta)));
+}
+
+void Hor_ClampZoomPosition(std::int64_t position) {
+    const auto centre = SaturateCast<std::int64_t>(MainTimebase.position * Magnification());
+    const auto reach = SaturateCast<std::int32_t>(Hor_HalfRecordInZoomPoints());
+    const std::int64_t inside = std::clamp(position, centre - reach, centre + reach);
+    Hor_SetZoomPosition(inside);
+    if (inside != position && ZoomPlayState.running) {  // playing has reached the end of the record
+        ZoomPlayState.running = false;
+        ZoomPlayState.step = static_cast<std::int16_t>(-ZoomPlayState.step);
+    }
+    Hor_PlanSampling(DisplayModeState);
+    La_SetZoomPosition(ZoomTimebase.position);
+}
+
+void Hor_SetZoomPosition(std::int64_t position) {
+    ZoomTimebase.position = Hor_CapPosition(position);
+    ZoomTimebase.exactPosition = static_cast<float>(ZoomTimebase.position);
+    ZoomHorizontal.savedPositions[ZoomTimebase.index] = ZoomTimebase.position;
+    if (DisplayModeState == DisplayMode::Zoom) {
+        HPositionDisp(ZoomTimebase, 0);
+        PanelPaintFlags.raise(Panel::Timebase);
+        Fft_SetZoomPosition(ZoomTimebase.position);
+        if (MathSettings.shown) Acq_PlainPassAndWait(AcqJob::MathSettings);
+    }
+    Acq_RequestTimebase(TimebaseChange::ZoomPosition);
+}
+
+void Hor_UpdateZoomMarker() {
+    const double magnification = Magnification();
+    ZoomCentre = SaturateCast<std::int64_t>(ZoomTimebase.position - MainTimebase.position * magnification + HalfWindow);
+    const int marker = std::clamp(SaturateCast<int>(ZoomTimebase.position / magnification - MainTimebase.position + HalfWindow),
+                                  -WindowPoints, 2 * WindowPoints);
+    Ovl_MoveZoomMarker(marker);
+    ZoomMarkerPosition = static_cast<float>(marker - HalfWindow);
+}

@@ -1,0 +1,149 @@
+// The side menus of the two trigger types that watch several inputs: setup/hold and analog logic. The capture FPGA has
+// no logic for them, so the menus only keep and show their tables.
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/core/model.h"
+#include "scope/hw/front_end.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_slots.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/ui/language.h"
+#include "scope/ui/source_list.h"
+
+namespace {
+
+constexpr int Ext = Index(TriggerSource::Ext);
+constexpr std::int8_t NoChoice = -1;
+
+const SourceList Inputs{.size = LevelSourceCount, .available = [](int row) { return row < Sys_AnalogChannelCount || row == Ext; }};
+
+int SelectedRow() { return std::clamp(Index(Trigger.inputCursor), 0, Ext); }
+bool IsClock(HoldRole role) { return role <= HoldRole::ClockRising; }
+
+const char* LogicLabel(int row) {
+    constexpr std::array Labels{N_("Clock"), N_("Clock"), N_("Clock"), "H", "L", "X"};
+    return ClampedAt(Labels, Index(Trigger.logicPattern[row]));
+}
+
+const char* RoleLabel(int row) {
+    constexpr std::array Labels{N_("Clock"), N_("Clock"), N_("Data"), N_("Not Use")};
+    return ClampedAt(Labels, Index(Trigger.holdRoles[row]));
+}
+
+void SyncLogicChoices() {
+    const int state = Index(Trigger.logicPattern[SelectedRow()]) - Index(LogicInput::High);
+    Trigger.logicStateChoice = state >= 0 ? static_cast<std::int8_t>(state) : NoChoice;
+    Trigger.logicEdgeChoice = state >= 0 ? NoChoice : static_cast<std::int8_t>(Trigger.logicPattern[SelectedRow()]);
+}
+
+int RowWhere(bool (*matches)(HoldRole)) {
+    return static_cast<int>(std::ranges::find_if(Trigger.holdRoles, matches) - Trigger.holdRoles.begin());
+}
+
+void FreeChannels() { std::fill_n(Trigger.holdRoles.begin(), MaxChannels, HoldRole::NotUsed); }
+
+void AssignSelectedRow(HoldRole role) {
+    Trigger.holdRoles[SelectedRow()] = role;
+    Trig_SyncHoldChoices();
+    if (Trigger.holdRoles[Ext] != HoldRole::NotUsed) Hw_SetExtTriggerCoupling(0, Trigger.coupling);
+    Trig_RewriteLevels();
+    Trig_FinishChange();
+}
+
+// Of clock and data, one is a channel and the other is EXT.
+void Trig_SetHoldDataRole() {
+    const int clock = RowWhere(IsClock);
+    if (clock < Ext && SelectedRow() < Ext) {
+        FreeChannels();
+        Trigger.holdRoles[Ext] = HoldRole::ClockFalling;
+    } else if (clock == Ext && SelectedRow() == Ext) {
+        Trigger.holdRoles[0] = HoldRole::ClockFalling;
+    }
+    std::ranges::replace(Trigger.holdRoles, HoldRole::Data, HoldRole::NotUsed);
+    AssignSelectedRow(HoldRole::Data);
+}
+
+// There is always a clock: a row that gives it up hands it to the next.
+void Trig_SetHoldNotUsed() {
+    const int row = SelectedRow();
+    const HoldRole role = Trigger.holdRoles[row];
+    if (role == HoldRole::NotUsed) return;
+    if (RowWhere([](HoldRole other) { return other == HoldRole::Data; }) < Ext) FreeChannels();
+    if (IsClock(role)) Trigger.holdRoles[row == Ext ? 0 : Menu_StepSourceList(Inputs, row, 1)] = HoldRole::ClockFalling;
+    AssignSelectedRow(HoldRole::NotUsed);
+}
+
+// clang-format off
+MenuKey InputKey(TriggerSource& selected, std::function<std::string(int row)> describe, MenuAction moved = [] {}) {
+    const auto text = [describe](int row) {
+        return Translate(Trig_SourceName(TriggerSourceOf(row))) + "\t" + Translate(describe(row));
+    };
+    return {.label = N_("Select"), .value = [&selected] { return Trig_SourceName(selected); },
+            .list = SourceChoiceList(Inputs, ChoiceOf(selected), text, [&selected, moved](int row) {
+                selected = TriggerSourceOf(row);
+                moved();
+            })};
+}
+
+SideMenuDef LogicInputsMenu() {
+    return {.id = SideMenu::TriggerLogicSources, .title = N_("Source"), .keys = {{
+        InputKey(Trigger.inputCursor, LogicLabel, SyncLogicChoices),
+        {.label = N_("Clock"), .choices = "{falling}|{rising}|{either-edge}", .choice = ChoiceOf(Trigger.logicEdgeChoice)},
+        {.choices = "H|L|X", .choice = ChoiceOf(Trigger.logicStateChoice)},
+    }}};
+}
+
+SideMenuDef LogicFunctionMenu() {
+    const auto key = [](const char* name, LogicFunction function) {
+        return MenuKey{.label = name, .chosen = WhenEquals(Trigger.logicFunction, function)};
+    };
+    return {.id = SideMenu::TriggerLogic, .title = N_("Logic"), .keys = {
+        key(N_("AND"), LogicFunction::And), key(N_("OR"), LogicFunction::Or),
+        key(N_("NAND"), LogicFunction::Nand), key(N_("NOR"), LogicFunction::Nor)}};
+}
+
+SideMenuDef HoldInputsMenu() {
+    return {.id = SideMenu::TriggerSetupHoldSources, .title = N_("Source"), .keys = {{
+        InputKey(Trigger.inputCursor, RoleLabel, Trig_SyncHoldChoices),
+        {.label = N_("Clock"), .choices = "{falling}|{rising}", .choice = ChoiceOf(Trigger.holdEdgeChoice)},
+        {.label = N_("Data"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::Data)),
+         .press = Trig_SetHoldDataRole},
+        {.label = N_("Not Use"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::NotUsed)),
+         .press = Trig_SetHoldNotUsed},
+    }}};
+}
+
+SideMenuDef HoldTimesMenu() {
+    return {.id = SideMenu::TriggerSetupHoldTime, .title = N_("Time"), .keys = {{
+        {.label = N_("Setup"), .value = [] { return Trig_FormatTime(Trigger.setupTime); }},
+        {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); }},
+    }}};
+}
+
+SideMenuDef InputThresholdsMenu() {
+    return {.id = SideMenu::TriggerSetupHoldThreshold, .title = N_("Threshold"), .keys = {{
+        InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); }),
+        {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
+         .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+        Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
+        {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(true); }},
+    }}};
+}
+// clang-format on
+
+}  // namespace
+
+void Trig_RegisterInputMenus() {
+    for (auto&& menu : {LogicInputsMenu(), LogicFunctionMenu(), HoldInputsMenu(), HoldTimesMenu(), InputThresholdsMenu()}) {
+        Menu_Register(menu);
+    }
+}
+
+void Trig_SyncHoldChoices() {
+    const HoldRole role = Trigger.holdRoles[SelectedRow()];
+    Trigger.holdEdgeChoice = IsClock(role) ? static_cast<std::int8_t>(role) : NoChoice;
+    Trigger.holdRoleChoice = IsClock(role) ? NoChoice : static_cast<std::int8_t>(role);
+}

@@ -1,0 +1,176 @@
+// What the LEVEL knob, the presets and the 50 % key do to a trigger level.
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/core/deferred_action.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/measure.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_slots.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+struct Threshold {
+    float value;
+    const char* text;
+};
+
+// By ThresholdPreset.
+constexpr std::array<Threshold, 8> Thresholds{
+    {{0, ""}, {1.4f, "1.40"}, {2.5f, "2.50"}, {1.65f, "1.65"}, {1.25f, "1.25"}, {-1.3f, "-1.3"}, {3.7f, "3.7"}, {0, "0"}}};
+
+constexpr int BusThresholdKey = 2;
+
+const char* UnitOf(TriggerSource source) {
+    const ProbeType probe = IsChannel(source) ? Channels[ChannelOf(source)].probeType : Trigger.extProbeType;
+    return probe == ProbeType::Voltage ? "V" : "A";
+}
+
+float LevelOf(TriggerSource source, float value) { return PixelsOf(value, Trig_LevelStepValue(source) * PixelsPerDivision); }
+
+bool UsesInputRows() { return Trigger.type == TriggerType::SetupHold || Trigger.type == TriggerType::Logic; }
+
+// The LEVEL knob belongs to the first stage of the delay type, and to no input of the types that have several.
+std::optional<TriggerSource> LevelKnobSource() {
+    if (Hor_IsRolling() || UsesInputRows() || Trigger.type == TriggerType::Bus) return {};
+    const TriggerSource source = Trigger.type == TriggerType::Delay ? TriggerFirstStage.source : Trigger.source;
+    return HasLevel(source) ? std::optional(source) : std::nullopt;
+}
+
+// Writes the level to every stage that uses it.
+void WriteLevel(TriggerSource source) {
+    if (IsChannel(source)) {
+        Trig_WriteChannelLevels(ChannelOf(source));
+    } else if (UsesInputRows()) {
+        Trig_RewriteLevels();
+    } else {
+        const bool firstStage = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source;
+        Trig_WriteLevel(firstStage ? LevelKind::FirstStage : LevelKind::Main, 0);
+    }
+}
+
+void FinishLevelChange(TriggerSource source, LevelPreset preset) {
+    Trigger.levelPreset = preset;
+    WriteLevel(source);
+    Autorange_Cancel(ManualChange::Any);
+    Ovl_ShowTriggerLevel();
+    Trig_FinishChange();
+}
+
+// A preset that is out of reach gives the end of the range on its own side.
+void SetPreset(TriggerSource source, LevelPreset preset) {
+    if (!HasLevel(source) || Hor_IsRolling()) return;
+    const bool ttl = preset == LevelPreset::Ttl;
+    const float value = Thresholds[Index(ttl ? ThresholdPreset::Ttl : ThresholdPreset::Ecl)].value;
+    const float level = LevelOf(source, value);
+    const LevelBand band = Trig_LevelBand(source);
+    Trig_StoreLevel(source, LevelKind::Main, band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
+    if (source == TriggerSource::Ext && band.contains(level)) {
+        TriggerLevelTexts[Index(source)] = Format("%.2f%s", value, UnitOf(source));
+    }
+    FinishLevelChange(source, preset);
+}
+
+// An extreme that cannot be measured counts as the edge of the screen.
+void CentreLevel(int channel, const TriggerSettings& stage) {
+    const LevelBand screen = ScreenBand(Channels[channel]);
+    int sum = Meas_ChannelMaxPixels(channel).value_or(screen.top) + Meas_ChannelMinPixels(channel).value_or(screen.bottom);
+    const bool triggerDropsDc = stage.coupling == TriggerCoupling::Ac || stage.reject == TriggerReject::Lf;
+    if (Channels[channel].coupling == Coupling::Dc && triggerDropsDc) {
+        TriggerAcOffset = sum / 2;
+        sum -= 2 * TriggerAcOffset;
+    }
+    Trig_StoreLevel(TriggerSourceOf(channel), LevelKind::Main, static_cast<float>((sum >> 1) - 1));
+    FinishLevelChange(TriggerSourceOf(channel), LevelPreset::None);
+}
+
+}  // namespace
+
+TriggerSource Trig_EditedLevelSource() { return UsesInputRows() ? Trigger.thresholdSource : Trigger.source; }
+
+void Trig_LevelKnob(int steps) {
+    const auto source = LevelKnobSource();
+    if (!source) return;
+    Trig_StepLevel(steps, *source);
+    Trigger.levelPreset = LevelPreset::None;
+    Trig_StoreSettings();
+    WriteLevel(*source);
+
+    PanelPaintFlags.raise(Panel::Trigger);
+    if (!Trig_MenuShowsLevel(MenuState.bottom)) PanelPaintFlags.raise(Panel::TriggerLevelPopup);
+    if (Hor_GetDeferredAction() == DeferredAction::None) Acq_RestartAndWait();
+}
+
+void Trig_LevelToZero() {
+    const auto source = LevelKnobSource();
+    if (!source || !Trig_LevelBand(*source).contains(0)) return;
+    Trig_StoreLevel(*source, LevelKind::Main, 0);
+    Trig_LevelKnob(0);
+}
+
+void Trig_StepSourceLevel(int steps, LevelKind kind) {
+    const TriggerSource source = Trig_EditedLevelSource();
+    if (!HasLevel(source) || Hor_IsRolling()) return;
+    Trig_StepLevel(steps, source, kind);
+    FinishLevelChange(source, LevelPreset::None);
+}
+
+void Trig_SetSourceLevel(float value, LevelKind kind) {
+    const TriggerSource source = Trig_EditedLevelSource();
+    if (!HasLevel(source) || Hor_IsRolling()) return;
+    Trig_StoreLevel(source, kind, Trig_LevelBand(source).limit(LevelOf(source, value)));
+    FinishLevelChange(source, LevelPreset::None);
+}
+
+void Trig_SetLevelPreset(LevelPreset preset) {
+    if (!HasTwoLevels(Trigger.type) && Trigger.type != TriggerType::Video) SetPreset(Trig_EditedLevelSource(), preset);
+}
+
+void Trig_SetDelayLevelPreset(LevelPreset preset) { SetPreset(TriggerFirstStage.source, preset); }
+
+void Trig_SetLevel50Percent(bool fromSoftKey) {
+    if (Hor_IsRolling()) return;
+    const bool busMenu = Bus_IsThresholdMenuShown();
+    const bool bus = busMenu || Trigger.type == TriggerType::Bus;
+    const TriggerSource source = bus ? TriggerSourceOf(Bus_ThresholdChannel()) : Trig_EditedLevelSource();
+    if (!IsChannel(source) || (!bus && (HasTwoLevels(Trigger.type) || Trigger.type == TriggerType::Video))) {
+        if (!fromSoftKey) Msg_Show(Message::NotInThisMode);
+        return;
+    }
+    CentreLevel(ChannelOf(source), Trigger);
+    if (busMenu) {
+        Menu_SetKnobKey(BusThresholdKey);
+        Menu_RequestListClose();
+        Bus_ThresholdStep(0, ChannelOf(source));
+    }
+}
+
+void Trig_SetDelayLevel50Percent() {
+    if (IsChannel(TriggerFirstStage.source) && !Hor_IsRolling()) CentreLevel(ChannelOf(TriggerFirstStage.source), TriggerFirstStage);
+}
+
+// Unlike a level of the edge trigger, a threshold may lie off the screen.
+void Trig_SetThresholdPreset(int channel, ThresholdPreset preset) {
+    if (channel >= MaxChannels || !HasLevel(Trigger.source) || Hor_IsRolling()) return;
+    const TriggerSource source = TriggerSourceOf(channel);
+    const Threshold& threshold = Thresholds[Index(preset)];
+    const int reach = ThresholdPresetLimit[Channels[channel].scaleIndex];
+    const float wanted = preset == ThresholdPreset::User ? TriggerLevelTable[channel] : LevelOf(source, threshold.value);
+    const float level = LevelBand{-reach, reach}.limit(wanted);
+
+    Trig_StoreLevel(source, LevelKind::Main, level);
+    FinishLevelChange(source, LevelPreset::None);
+    Bus_ThresholdStep(0, channel);
+    ChannelThresholdPresets[channel] = preset;
+    if (preset == ThresholdPreset::User) return;
+    TriggerLevelTexts[channel] = (level == wanted ? threshold.text : Format("%.2f", Trig_GetLevelValue(source))) + UnitOf(source);
+}

@@ -1,0 +1,19 @@
+// The levels of the waveform search, for the channels and for math. Like trigger levels they count pixels above the
+// source's ground line, but they may leave the screen. Sources without a level are ignored.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
+
+// Moves the main or the low level by the square of `steps`. 0 steps only limit it.
+void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind = LevelKind::Main);
+
+// The level with its unit: "1.4V", "-20dB".
+std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKind::Main);
+
+// Keep the value of the levels across a change of scale: from `oldVoltsPerDiv`, and from `oldScaleIndex`.
+void Search_RescaleChannelLevels(int channel, float oldVoltsPerDiv);
+void Search_RescaleMathLevels(int oldScaleIndex);

@@ -1,0 +1,182 @@
+// The side menus that most trigger types share: type, source, coupling, level and mode.
+#include "base/casts.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/core/key_state.h"
+#include "scope/display/display_settings.h"
+#include "scope/pending/la.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/source_list.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+constexpr int OthersKey = 5;
+
+constexpr std::array CouplingNames{"DC", "AC", N_("HF Reject"), N_("LF Reject")};
+
+const SourceList OtherTypes{
+    .size = Index(TriggerType::Timeout) + 1,
+    .available = [](int code) { return Trig_TypeEntryAvailable(static_cast<TriggerType>(code)); },
+    .order = {Index(TriggerType::Runt), Index(TriggerType::RiseFall), Index(TriggerType::Timeout),
+              Index(TriggerType::Bus), Index(TriggerType::Logic)}};
+
+const SourceList Sources{.size = Index(TriggerSource::D15) + 1,
+                         .available = [](int code) { return Trig_SourceEntryAvailable(TriggerSourceOf(code)); }};
+
+bool IsOtherType() { return Trigger.type > TriggerType::Video; }
+
+// What the Others key stands for: the type in force, or else the one that it chose last.
+TriggerType OtherType() {
+    if (Trig_TypeEntryAvailable(Trigger.type)) return Trigger.type;
+    const int row = std::min(TriggerTypeListPos, Menu_CountSourceListEntries(OtherTypes) - 1);
+    return static_cast<TriggerType>(Menu_SourceListCode(OtherTypes, row));
+}
+
+void ChooseOtherType(int code) {
+    TriggerTypeListPos = Menu_SourceListPosition(OtherTypes, code);
+    Trig_SetType(static_cast<TriggerType>(code));
+}
+
+void PressOthersKey() {
+    Menu_ToggleSideList(OthersKey);
+    ChooseOtherType(Index(OtherType()));
+}
+
+void PressTypeKey(TriggerType type) {
+    Menu_RequestListClose();
+    Trig_SetType(type);
+}
+
+bool IsDelayBlocked() {
+    return Disp_IsSplitLayout() || Trigger.type > TriggerType::Delay || IsDigital(Trigger.source) || Trigger.alternate ||
+           La_AnyDigitalChannelOn();
+}
+
+bool IsAlternateBlocked() {
+    return DisplayModeState != DisplayMode::Normal || !IsChannel(Trigger.source) || Bus_AnyOn() ||
+           La_AnyDigitalChannelOn() || Trigger.type == TriggerType::Delay || Trigger.type == TriggerType::Timeout;
+}
+
+bool IsNotExternal() { return Trigger.source != TriggerSource::Ext; }
+bool IsLineSource() { return Trigger.source == TriggerSource::Line; }
+bool HasLowLevel() { return HasTwoLevels(Trigger.type); }
+
+void ChooseSource(int code) {
+    if (IsChannel(TriggerSourceOf(code)) || !Trigger.alternate) Trig_SetSource(TriggerSourceOf(code));
+}
+
+void ToggleExtProbeType() {
+    Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
+}
+
+// clang-format off
+SideMenuDef TypeMenu() {
+    const auto key = [](TriggerType type, Dynamic<bool> greyed = {}) {
+        return MenuKey{.label = Trig_TypeName(type), .chosen = WhenEquals(Trigger.type, type), .greyed = greyed,
+                       .press = [type] { PressTypeKey(type); }};
+    };
+    return {.id = SideMenu::TriggerType, .title = N_("Type"), .keys = {{
+        key(TriggerType::Edge), key(TriggerType::Delay, IsDelayBlocked), key(TriggerType::PulseWidth),
+        key(TriggerType::Video),
+        {.label = N_("Others"), .value = [] { return IsOtherType() ? Trig_TypeName(Trigger.type) : ""; },
+         .press = PressOthersKey,
+         .list = SourceChoiceList(OtherTypes, OtherType,
+                                  [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType)},
+    }}};
+}
+
+SideMenuDef SourceMenu(SideMenu id) {
+    const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
+    return {.id = id, .title = N_("Source"), .keys = {{
+        {.value = [] { return Trig_SourceName(Trigger.source); },
+         .list = SourceChoiceList(Sources, ChoiceOf(Trigger.source),
+                                  [](int code) { return Trig_SourceName(TriggerSourceOf(code)); }, ChooseSource)},
+        {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
+         .greyed = IsNotExternal, .hidden = noExternalInput, .press = ToggleExtProbeType},
+        {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),
+         .greyed = IsAlternateBlocked, .press = [] { Trig_SetAlternate(!Trigger.alternate); }},
+        {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
+         .greyed = IsNotExternal, .hidden = noExternalInput,
+         .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
+    }}};
+}
+
+SideMenuDef CouplingMenu() {
+    const auto key = [](TriggerCoupling coupling) {
+        return MenuKey{.label = CouplingNames[Index(coupling)], .chosen = WhenEquals(Trigger.coupling, coupling),
+                       .greyed = [coupling] { return !Trig_IsCouplingAvailable(coupling); },
+                       .press = [coupling] { Trig_SetCoupling(coupling); }};
+    };
+    using enum TriggerCoupling;
+    return {.id = SideMenu::TriggerCoupling, .title = N_("Coupling"), .keys = {{
+        key(Dc), key(Ac), key(HfReject), key(LfReject),
+        {.label = N_("Noise Reject"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.noiseReject),
+         .greyed = [] { return IsDigital(Trigger.source); }, .press = [] { Trig_SetNoiseReject(!Trigger.noiseReject); }},
+    }}};
+}
+
+SideMenuDef LevelMenu() {
+    const auto notChannel = [] { return !IsChannel(Trigger.source); };
+    return {.id = SideMenu::TriggerLevel, .title = N_("Level"), .keys = {{
+        {.value = Trig_SourceLevelText, .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+        {},
+        Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
+        {.label = N_("Set to 50%"), .greyed = notChannel, .press = [] { Trig_SetLevel50Percent(true); }},
+    }}};
+}
+
+// The pulse width has one threshold, runt and rise/fall have two.
+SideMenuDef ThresholdMenu() {
+    return {.id = SideMenu::TriggerThreshold, .title = N_("Threshold"), .keys = {{
+        {.label = [] { return HasLowLevel() ? N_("High") : ""; }, .value = Trig_SourceLevelText,
+         .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+        {.label = N_("Low"), .value = [] { return Trig_LevelText(Trigger.source, LevelKind::Low); },
+         .hidden = [] { return !HasLowLevel(); }, .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Low); }},
+        Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
+        {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
+         .press = [] { Trig_SetLevel50Percent(true); }},
+    }}};
+}
+
+SideMenuDef ModeMenu() {
+    return {.id = SideMenu::TriggerMode, .title = N_("Mode"), .keys = {Trig_SweepKey(Sweep::Auto), Trig_SweepKey(Sweep::Normal)}};
+}
+// clang-format on
+
+}  // namespace
+
+void Trig_RegisterSetupMenus() {
+    for (auto&& menu : {TypeMenu(), SourceMenu(SideMenu::TriggerSource), SourceMenu(SideMenu::TriggerAnalogSource),
+                        CouplingMenu(), LevelMenu(), ThresholdMenu(), ModeMenu()}) {
+        Menu_Register(menu);
+    }
+}
+
+void Menu_SyncTypeListSelection() { TriggerTypeListPos = Menu_SourceListPosition(OtherTypes, Index(Trigger.type)); }
+
+MenuKey Trig_PresetKey(LevelPreset preset) {
+    const bool ttl = preset == LevelPreset::Ttl;
+    return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"),
+            .note = ttl ? "1.4V" : "-1.3V",
+            .greyed = IsLineSource,
+            .hidden = HasLowLevel,
+            .press = [preset] { Trig_SetLevelPreset(preset); }};
+}
+
+MenuKey Trig_SweepKey(Sweep sweep) {
+    return {.label = sweep == Sweep::Auto ? N_("Auto") : N_("Normal"),
+            .chosen = WhenEquals(Trigger.sweep, sweep),
+            .note = sweep == Sweep::Auto ? N_("(Untriggered Roll)") : "",
+            .press = [sweep] { Trig_SetSweep(sweep); }};
+}
+
+std::string Trig_SourceLevelText() {
+    if (!IsDigital(Trigger.source)) return Trig_LevelText(Trigger.source);
+    return Format("%.2fV", La_ThresholdVolts(Index(Trigger.source) - Index(TriggerSource::D0)));
+}
+
+const char* Trig_CouplingName() { return ClampedAt(CouplingNames, Index(Trigger.coupling)); }

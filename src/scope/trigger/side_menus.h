@@ -1,0 +1,30 @@
+// The groups of side menus behind the trigger menus, and the texts that their bottom keys show too.
+#pragma once
+
+#include <string>
+
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_form.h"
+
+void Trig_RegisterSetupMenus();  // type, source, coupling, level and mode
+void Trig_RegisterTimeMenus();   // when, delay, holdoff and timeout
+void Trig_RegisterVideoMenus();
+void Trig_RegisterInputMenus();  // the inputs of the setup/hold and the analog logic trigger
+
+MenuKey Trig_PresetKey(LevelPreset preset);
+MenuKey Trig_SweepKey(Sweep sweep);
+
+// The level of the source, or the threshold of a digital one.
+std::string Trig_SourceLevelText();
+
+const char* Trig_CouplingName();
+const char* Trig_TimeoutWhenName();
+std::string Trig_PulseConditionText();
+std::string Trig_VideoStandardText();
+std::string Trig_VideoFieldText();
+
+// Points the choices of the setup/hold input menu at the selected row.
+void Trig_SyncHoldChoices();
+
+// The key that shows the attenuation of the external probe.
+inline constexpr int ExtAttenuationKey = 4;

@@ -1,0 +1,106 @@
+// The side menus of the trigger times: when, delay, holdoff and timeout.
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/value_entry.h"
+
+namespace {
+
+constexpr std::array ConditionSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
+constexpr std::array TimeoutWhenNames{N_("Stays High"), N_("Stays Low"), N_("Either")};
+
+// The editors of the four times, by TriggerTime, and of the event count.
+std::array<ValueEntryRecord, 4> TimeEntries;
+ValueEntryRecord EventsEntry;
+
+void CreateEntry(TriggerTime which, const char* name) {
+    TimeEntries[Index(which)] = TimeEntry(
+        name, [which] { return static_cast<double>(Trig_GetTime(which)); },
+        [which](double time) { Trig_SetTime(which, std::llround(time)); });
+}
+
+void CreateEntries() {
+    CreateEntry(TriggerTime::Pulse, N_("When"));
+    CreateEntry(TriggerTime::Holdoff, N_("Holdoff"));
+    CreateEntry(TriggerTime::Delay, N_("Time"));
+    CreateEntry(TriggerTime::Timeout, N_("Timer"));
+    EventsEntry = CountEntry(
+        N_("Event"), [] { return Trigger.delayEvents; },
+        [](double events) { Trig_SetDelayEvents(SaturateCast<int>(std::round(events))); });
+}
+
+MenuKey TimeKey(TriggerTime which, const char* label = "") {
+    return {.label = label, .value = [which] { return Trig_TimeText(which); }, .entry = &TimeEntries[Index(which)]};
+}
+
+MenuKey MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
+
+void ResetHoldoff() { Trig_SetTime(TriggerTime::Holdoff, MinTriggerTime); }
+
+void ResetDelay() {
+    Trigger.delayBy == DelayBy::Time ? Trig_SetTime(TriggerTime::Delay, MinTriggerTime) : Trig_SetDelayEvents(1);
+}
+
+void ChooseDelayBy(DelayBy delayBy) {
+    Trig_SetDelayBy(delayBy);
+    Menu_ValueKeyAction(Index(delayBy) + 1);
+}
+
+void CycleWhen() {
+    TimeCondition when = Trigger.when;
+    Menu_CycleKeyValue(when, TimeCondition::NotEqual);
+    Trig_SetWhen(when);
+}
+
+// clang-format off
+SideMenuDef WhenMenu() {
+    return {.id = SideMenu::TriggerWhen, .title = N_("When"), .keys = {{
+        {.choices = "{greater}|{less}|{equal}|{not-equal}", .choice = ChoiceOf(Trigger.when), .press = CycleWhen},
+        {.value = Trig_PulseConditionText, .entry = &TimeEntries[Index(TriggerTime::Pulse)]},
+    }}};
+}
+
+SideMenuDef DelayMenu() {
+    return {.id = SideMenu::TriggerDelay, .title = N_("Delay"), .keys = {{
+        {.label = N_("Event"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Events), .value = Trig_DelayEventsText,
+         .press = [] { ChooseDelayBy(DelayBy::Events); }, .entry = &EventsEntry},
+        {.label = N_("Time"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Time),
+         .value = [] { return Trig_TimeText(TriggerTime::Delay); },
+         .press = [] { ChooseDelayBy(DelayBy::Time); }, .entry = &TimeEntries[Index(TriggerTime::Delay)]},
+        MinimumKey(ResetDelay),
+    }}};
+}
+
+SideMenuDef TimeoutWhenMenu() {
+    const auto key = [](TimeoutWhen when) {
+        return MenuKey{.label = TimeoutWhenNames[Index(when)], .chosen = WhenEquals(Trigger.timeoutWhen, when),
+                       .press = [when] { Trig_SetTimeoutWhen(when); }};
+    };
+    return {.id = SideMenu::TimeoutWhen, .title = N_("Trigger When"),
+            .keys = {key(TimeoutWhen::StaysHigh), key(TimeoutWhen::StaysLow), key(TimeoutWhen::Either)}};
+}
+
+}  // namespace
+
+void Trig_RegisterTimeMenus() {
+    CreateEntries();
+    Menu_Register(WhenMenu());
+    Menu_Register(DelayMenu());
+    Menu_Register(TimeoutWhenMenu());
+    Menu_Register(SideMenuDef{.id = SideMenu::TimeoutTimer, .title = N_("Timer"), .keys = {TimeKey(TriggerTime::Timeout)}});
+    Menu_Register(SideMenuDef{.id = SideMenu::TriggerHoldoff, .title = N_("Holdoff"),
+                              .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(ResetHoldoff)}});
+    Menu_Register(SideMenuDef{.id = SideMenu::TriggerModeHoldoff, .title = N_("Mode / Holdoff"),
+                              .keys = {Trig_SweepKey(Sweep::Auto), Trig_SweepKey(Sweep::Normal),
+                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff")), MinimumKey(ResetHoldoff)}});
+}
+// clang-format on
+
+const char* Trig_TimeoutWhenName() { return ClampedAt(TimeoutWhenNames, Index(Trigger.timeoutWhen)); }
+
+std::string Trig_PulseConditionText() {
+    return std::string(ClampedAt(ConditionSigns, Index(Trigger.when))) + " " + Trig_TimeText(TriggerTime::Pulse);
+}

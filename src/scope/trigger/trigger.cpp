@@ -1,0 +1,239 @@
+// Changing the trigger's type, source and modes.
+#include "scope/trigger/trigger.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/acq/display_mode.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/scale.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/la.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_slots.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+TriggerCoupling SavedVideoCoupling = TriggerCoupling::Dc;
+
+bool NeedsAnalogChannel(TriggerType type) { return type == TriggerType::Video || HasTwoLevels(type); }
+
+// The external input has one probe, whichever stage uses it.
+void CopyExternalInput(const TriggerSettings& from, TriggerSettings& to) {
+    to.extLevel = from.extLevel;
+    to.extProbeType = from.extProbeType;
+    to.extProbeIndex = from.extProbeIndex;
+    to.extProbeIndex2 = from.extProbeIndex2;
+}
+
+void LoadStage(TriggerSettings& stage) {
+    CopyExternalInput(Trigger, stage);
+    Trigger = stage;
+    Trig_UpdateTimeCounts();
+}
+
+void ChangeType(TriggerType type) {
+    const TriggerType old = Trigger.type;
+    if (type == TriggerType::Delay) {
+        TriggerFirstStage = Trigger;
+        LoadStage(TriggerDelayStage);
+    } else if (old == TriggerType::Delay) {
+        LoadStage(TriggerFirstStage);
+    }
+    if (type == TriggerType::Video) SavedVideoCoupling = Trigger.coupling;
+    if (old == TriggerType::Video) Trigger.coupling = SavedVideoCoupling;
+    Trigger.type = type;
+    Trig_FixSourceForType();
+}
+
+// Re-plans the timebase, whose roll mode and offsets depend on the trigger.
+void ReapplyTimebase() {
+    Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, MainTimebase.index);
+    Hor_ApplyShownPositions();
+}
+
+// The level's code depends on the coupling and the slope, for the external input.
+void WriteCouplingAndLevels(int slot) {
+    Trig_WriteCoupling(slot, Trigger);
+    Trig_WriteBothLevels(slot);
+}
+
+void RefreshExternalLevel() {
+    Trig_StepLevel(0, TriggerSource::Ext);
+    Trig_StoreSettings();
+    PanelPaintFlags.raise(Panel::Trigger);
+}
+
+}  // namespace
+
+bool Trig_SetType(TriggerType type) {
+    if (type == Trigger.type) return true;
+    if (type == TriggerType::Delay && Trigger.type != TriggerType::Edge) return false;
+    if (type != TriggerType::Edge) Autorange_Cancel(ManualChange::Any);
+    if (type == TriggerType::Timeout && Trigger.alternate) Trig_SetAlternate(false);
+
+    const Sweep oldSweep = Trigger.sweep;
+    ChangeType(type);
+    if (type == TriggerType::Bus) Bus_PrepareTrigger();
+    if (Trig_IsTriggerMenu(MenuState.bottom)) Menu_SwitchBottomMenu(Trig_MenuOfType(type));
+    Trig_ApplyType(0, Trigger);
+    if (Trigger.sweep != oldSweep) ReapplyTimebase();  // each delay stage has its own
+    Ovl_ShowTriggerLevel();
+    Trig_FinishChange();
+    return true;
+}
+
+void Trig_ResetToEdge() { Trig_SetType(TriggerType::Edge); }
+
+void Trig_FixSourceForType() {
+    if (NeedsAnalogChannel(Trigger.type) && !IsChannel(Trigger.source)) {
+        Trigger.source = TriggerSource::Ch1;
+        Trigger.sourceListPos = 0;
+    }
+    if (Trigger.type == TriggerType::Timeout && Trigger.source != TriggerSource::Ext) Trigger.coupling = TriggerCoupling::Dc;
+}
+
+void Trig_SetSource(TriggerSource source) {
+    Autorange_Cancel(ManualChange::Any);
+    Trigger.source = source;
+    Trigger.sourceListPos = static_cast<std::int8_t>(Trig_SourceToListPos(source));
+    if (!Trig_IsCouplingAvailable(Trigger.coupling) || Trigger.type == TriggerType::Timeout) Trigger.coupling = TriggerCoupling::Dc;
+
+    if (IsDigital(source)) La_SelectTriggerSource(Index(source) - Index(TriggerSource::D0));
+    Trig_StepLevel(0, source);
+    Trig_StepLevel(0, source, LevelKind::Low);
+    if (Trigger.alternate) {
+        Trig_WriteBothLevels(Trig_LevelSlot(source));
+    } else {
+        Trigger.type == TriggerType::Delay ? Trig_WriteSourceB(0, Trigger) : Trig_WriteSourceA(0, Trigger);
+        WriteCouplingAndLevels(0);
+    }
+    Hor_ApplyShownPositions();  // the skews are measured from the source
+    Ovl_ShowTriggerLevel();
+    PanelPaintFlags.raise(Panel::Counter);
+    Trig_FinishChange();
+}
+
+bool Trig_IsCouplingAvailable(TriggerCoupling coupling) {
+    if (Trigger.source == TriggerSource::Ext) return coupling != TriggerCoupling::LfReject;
+    return Trigger.type != TriggerType::Timeout && !IsDigital(Trigger.source);
+}
+
+void Trig_SetCoupling(TriggerCoupling coupling) {
+    if (!Trig_IsCouplingAvailable(coupling)) return;
+    if (std::exchange(Trigger.coupling, coupling) != coupling) Autorange_Cancel(ManualChange::Any);
+    Trig_FinishChange(WriteCouplingAndLevels);
+}
+
+void Trig_SetNoiseReject(bool on) {
+    Trigger.noiseReject = on;
+    Autorange_Cancel(ManualChange::Any);
+    Trig_FinishChange(WriteCouplingAndLevels);
+}
+
+void Trig_SetSlope(Slope slope) {
+    (Trigger.type == TriggerType::RiseFall ? Trigger.riseFallSlope : Trigger.slope) = slope;
+    Autorange_Cancel(ManualChange::Any);
+    Trig_FinishChange([](int slot) {
+        Trigger.type == TriggerType::Delay ? Trig_WriteSlopeMode(slot, Trigger) : Trig_WriteSlope(slot, Trigger);
+        Trig_WriteBothLevels(slot);
+    });
+}
+
+void Trig_SetPolarity(Polarity polarity) {
+    if (Trigger.type == TriggerType::Runt) {
+        Trigger.runtPolarity = polarity;
+    } else if (polarity != Polarity::Either) {
+        (Trigger.type == TriggerType::Video ? Trigger.videoPolarity : Trigger.pulsePolarity) = polarity;
+    }
+    Trig_FinishChange([](int slot) {
+        Trig_WritePolarity(slot, Trigger);
+        Trig_WriteBothLevels(slot);
+    });
+}
+
+void Trig_SetSweep(Sweep sweep) {
+    if (std::exchange(Trigger.sweep, sweep) != sweep) Autorange_Cancel(ManualChange::Any);
+    Trigger.sequenceFlags = (Trigger.sequenceFlags & SingleArmed) | (sweep == Sweep::Normal ? NormalSweepChosen : 0);
+    const bool rolled = MainTimebase.roll;
+    Trig_SetSweepMode(sweep);
+    if (rolled != static_cast<bool>(MainTimebase.roll)) Hor_StepScale(0);
+    Trig_FinishChange();
+}
+
+void Trig_SetAlternate(bool on) {
+    Autorange_Cancel(ManualChange::Any);
+    Trigger.alternate = on;
+    if (on) {
+        TriggerTypeListPos = 0;
+        Trig_EnterAlternateMode();
+        if (Trigger.sequenceFlags & SingleArmed) Hw_RequestAcqStateUpdate();
+    } else {
+        Trig_LeaveAlternateMode(DisplayMode::Normal);
+    }
+    Trig_FinishChange();
+}
+
+void Trig_EnterAlternateMode() {
+    Hw_ResetDisplayMode();
+    Hw_SetDisplayMode(ViewKind::Normal);
+    ReapplyTimebase();
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+}
+
+// The acquisition leaves the trigger pointing at whichever channel had its turn last.
+void Trig_LeaveAlternateMode(DisplayMode next) {
+    Trig_ApplyType(0, Trigger);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+    if (next != DisplayMode::Normal) return;  // that view sets up the rest
+    Hw_SetDisplayMode(ViewKind::Normal);
+    ReapplyTimebase();
+}
+
+void Trig_SetExtProbeType(ProbeType type) {
+    Trigger.extProbeType = type;
+    RefreshExternalLevel();
+}
+
+void Trig_SetExtProbeIndex(int probeIndex) {
+    Chan_ClearAutoProbeFlag(Index(TriggerSource::Ext));
+    Trigger.extProbeIndex = Trigger.extProbeIndex2 = static_cast<std::int8_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1));
+    RefreshExternalLevel();
+}
+
+bool Trig_ExtInputPresent() { return !Sys_IsFourChannelModel(); }
+
+bool Trig_SourceEntryAvailable(TriggerSource source) {
+    if (IsChannel(source)) return ChannelOf(source) < Sys_AnalogChannelCount;
+    if (NeedsAnalogChannel(Trigger.type)) return false;
+    if (IsDigital(source)) {
+        const bool fitted = Index(source) - Index(TriggerSource::D0) < LaChannelCount;
+        return fitted && !Trigger.alternate && Trigger.type != TriggerType::Delay;
+    }
+    return source == TriggerSource::Line || (source == TriggerSource::Ext && Trig_ExtInputPresent());
+}
+
+int Trig_SourceToListPos(TriggerSource source) {
+    int position = 0;
+    for (int code = 0; code < Index(source); ++code) position += Trig_SourceEntryAvailable(TriggerSourceOf(code));
+    return position;
+}
+
+bool Trig_TypeEntryAvailable(TriggerType type) {
+    if (HasTwoLevels(type) || type == TriggerType::Timeout) return true;
+    if (Disp_IsSplitLayout() || Trigger.alternate || DisplayModeState == DisplayMode::Xy) return false;
+    return type == TriggerType::Bus ? Bus_TriggerAvailable() : type == TriggerType::Logic && HwPresence.laModule;
+}

@@ -1,0 +1,205 @@
+// The arithmetic of the trigger levels: stepping, limiting, following position and scale, and their texts.
+#include "scope/trigger/trigger_level.h"
+
+#include "base/casts.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/trigger/level_limits.h"
+#include "scope/trigger/trigger_slots.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+constexpr std::array BothLevels{LevelKind::Main, LevelKind::Low};
+
+constexpr int ExtMillivoltsPerStep = 5;
+constexpr int ExtFineRange = 2000;  // beyond it the knob takes tenfold steps
+constexpr int ExtLimit = 4000;
+constexpr int ExtAcLimit = 500;
+
+// Set while the screen edge holds a level away from its place, which the settings keep as the saved level.
+std::array<std::array<bool, 2>, MaxChannels> LevelPushed{};
+
+bool& IsPushed(int channel, LevelKind kind) { return LevelPushed[channel][kind == LevelKind::Low]; }
+
+float& Level(int channel, LevelKind kind) {
+    return kind == LevelKind::Low ? TriggerLowLevelTable[channel] : TriggerLevelTable[channel];
+}
+
+float& Volts(int channel, LevelKind kind) {
+    return (kind == LevelKind::Low ? TriggerLowLevelVolts : TriggerLevelVolts)[channel];
+}
+
+std::int32_t& SavedLevel(int channel, LevelKind kind) {
+    return (kind == LevelKind::Low ? Trigger.savedLowLevel : Trigger.savedLevel)[channel];
+}
+
+void Release(int channel, LevelKind kind) {
+    IsPushed(channel, kind) = false;
+    SavedLevel(channel, kind) = 0;
+}
+
+// The levels belong to the inputs, so all stages and windows share them.
+void StoreInRecords(TriggerSource source, LevelKind kind, std::int32_t level) {
+    const auto store = [=](TriggerSettings& record) {
+        if (source == TriggerSource::Ext) {
+            record.extLevel = level;
+        } else {
+            (kind == LevelKind::Low ? record.lowLevel : record.level)[ChannelOf(source)] = level;
+        }
+    };
+    for (TriggerSettings* record : {&Trigger, &TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord}) store(*record);
+    std::ranges::for_each(TriggerChannelRecords, store);
+}
+
+// Moves a level on the screen without changing the voltage that the user asked for.
+void Place(int channel, LevelKind kind, float level) {
+    Level(channel, kind) = level;
+    StoreInRecords(TriggerSourceOf(channel), kind, SaturateCast<std::int32_t>(level));
+    Trig_FormatLevelText(TriggerSourceOf(channel), kind);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+}
+
+// A step is limited only in its own direction, so a level that lies outside comes back step by step.
+int StepWithin(int level, int step, LevelBand band) {
+    return step > 0 ? std::min(level + step, band.top) : std::max(level + step, band.bottom);
+}
+
+float StepExternalLevel(int step) {
+    const LevelBand band = Trig_LevelBand(TriggerSource::Ext);
+    const int level = std::max(SaturateCast<int>(TriggerLevelTable[Index(TriggerSource::Ext)]), band.bottom);
+    return static_cast<float>(StepWithin(level, std::abs(level) > ExtFineRange ? 10 * step : step, band));
+}
+
+// A step toward zero first drops the fraction that a change of scale left.
+float StepChannelLevel(int channel, LevelKind kind, int step) {
+    const int whole = SaturateCast<int>(Level(channel, kind));
+    float fraction = Level(channel, kind) - static_cast<float>(whole);
+    if (fraction * static_cast<float>(step) < 0) fraction = step = 0;
+    const int stepped = StepWithin(whole, step, ScreenBand(Channels[channel]));
+    // Across zero, and at the edge, the fraction would be cut to another whole pixel.
+    const bool keepsFraction = stepped == whole + step && fraction * static_cast<float>(stepped) >= 0;
+    return static_cast<float>(stepped) + (keepsFraction ? fraction : 0);
+}
+
+}  // namespace
+
+LevelBand Trig_LevelBand(TriggerSource source) {
+    if (IsChannel(source)) return ScreenBand(Channels[ChannelOf(source)]);
+    const int limit = Trigger.coupling == TriggerCoupling::Ac ? ExtAcLimit : ExtLimit;
+    return {-limit, limit};
+}
+
+std::string Trig_LevelText(TriggerSource source, LevelKind kind) {
+    if (kind == LevelKind::Low) return IsChannel(source) ? TriggerLowLevelTexts[ChannelOf(source)] : "";
+    return HasLevel(source) ? TriggerLevelTexts[Index(source)] : "";
+}
+
+float Trig_LevelStepValue(TriggerSource source) {
+    if (source == TriggerSource::Ext) return ExtMillivoltsPerStep / 1000.0f * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
+    const ChannelSettings& channel = Channels[ChannelOf(source)];
+    return Chan_InputVoltsPerDiv(channel) * ProbeFactor[channel.probeIndex] / PixelsPerDivision;
+}
+
+float Trig_GetLevelValue(TriggerSource source) {
+    return HasLevel(source) ? TriggerLevelTable[Index(source)] * Trig_LevelStepValue(source) : 0;
+}
+
+void Trig_StepLevel(int steps, TriggerSource source, LevelKind kind) {
+    if (IsChannel(source)) {
+        Trig_StoreLevel(source, kind, StepChannelLevel(ChannelOf(source), kind, SquareSteps(steps)));
+        ChannelThresholdPresets[ChannelOf(source)] = ThresholdPreset::User;
+    } else if (source == TriggerSource::Ext) {
+        Trig_StoreLevel(source, kind, StepExternalLevel(SquareSteps(steps)));
+    }
+}
+
+void Trig_StoreLevel(TriggerSource source, LevelKind kind, float level) {
+    if (IsChannel(source)) {
+        const int channel = ChannelOf(source);
+        Release(channel, kind);
+        Volts(channel, kind) = level * Chan_InputVoltsPerDiv(Channels[channel]) / PixelsPerDivision;
+        Place(channel, kind, level);
+    } else if (source == TriggerSource::Ext && kind != LevelKind::Low) {
+        TriggerLevelTable[Index(source)] = std::trunc(level);
+        StoreInRecords(source, kind, SaturateCast<std::int32_t>(level));
+        Trig_FormatLevelText(source);
+        OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+    }
+}
+
+void Trig_RefreshChannelLevels(int channel) {
+    for (const LevelKind kind : BothLevels) Trig_StepLevel(0, TriggerSourceOf(channel), kind);
+}
+
+void Trig_FollowPosition(int channel, LevelKind kind) {
+    const LevelBand band = ScreenBand(Channels[channel]);
+    const float wanted = IsPushed(channel, kind) ? static_cast<float>(SavedLevel(channel, kind)) : Level(channel, kind);
+    if (band.contains(std::trunc(wanted))) {
+        Release(channel, kind);
+        Place(channel, kind, wanted);
+    } else {
+        IsPushed(channel, kind) = true;
+        SavedLevel(channel, kind) = SaturateCast<std::int32_t>(wanted);
+        Place(channel, kind, band.limit(wanted));
+    }
+}
+
+void Trig_ClearLevelLatches(int channel) {
+    for (const LevelKind kind : BothLevels) {
+        if (!IsPushed(channel, kind)) continue;
+        Place(channel, kind, static_cast<float>(SavedLevel(channel, kind)));
+        Release(channel, kind);
+    }
+}
+
+// A level that a finer scale has cut off at the screen edge comes back from its voltage.
+void Trig_RescaleChannelLevels(int channel) {
+    for (const LevelKind kind : BothLevels) {
+        const float level = PixelsOf(Volts(channel, kind), Chan_InputVoltsPerDiv(Channels[channel]));
+        Release(channel, kind);
+        Place(channel, kind, Trigger.type == TriggerType::Video ? level : ScreenBand(Channels[channel]).limit(level));
+    }
+}
+
+void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
+    if (IsChannel(source)) {
+        const int channel = ChannelOf(source);
+        std::string& text = kind == LevelKind::Low ? TriggerLowLevelTexts[channel] : TriggerLevelTexts[channel];
+        text = Chan_FormatPixels(Channels[channel], Level(channel, kind), true);
+    } else if (source == TriggerSource::Ext) {
+        const float millivolts = Trigger.extLevel * ExtMillivoltsPerStep * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
+        TriggerLevelTexts[Index(source)] = Chan_FormatProbeValue(millivolts, MilliPrefix, Trigger.extProbeType, true);
+    }
+}
+
+void Trig_WriteChannelLevels(int channel) {
+    const TriggerSource source = TriggerSourceOf(channel);
+    const bool firstStage = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source;
+    const bool bus = Trigger.type == TriggerType::Bus;
+    if (firstStage) Trig_WriteLevel(LevelKind::FirstStage, 0);
+    if (bus) {
+        Trig_WriteBusThreshold(channel);
+    } else if (Trigger.source == source || Trigger.alternate) {
+        Trig_WriteBothLevels(Trig_LevelSlot(source));
+    }
+    if (firstStage || bus || Trigger.source == source) Ovl_ShowTriggerLevel();
+}
+
+void Trig_RewriteLevels() {
+    constexpr int Ext = Index(TriggerSource::Ext);
+    const bool logic = Trigger.type == TriggerType::Logic && Trigger.logicPattern[Ext] != LogicInput::DontCare;
+    const bool setupHold = Trigger.type == TriggerType::SetupHold && Trigger.holdRoles[Ext] != HoldRole::NotUsed;
+    if (logic || setupHold) Trig_WriteLevel(LevelKind::Main, Ext);
+}
+
+// The trigger stays on the same point of the signal, which is now drawn on the other side of the ground line.
+void Trig_InvertChannelLevels(int channel) {
+    const LevelBand band = ScreenBand(Channels[channel]);
+    for (const LevelKind kind : BothLevels) {
+        Trig_StoreLevel(TriggerSourceOf(channel), kind, band.limit(0 - Level(channel, kind)));
+    }
+    Trig_WriteChannelLevels(channel);
+    PanelPaintFlags.raise(Panel::Trigger);
+}

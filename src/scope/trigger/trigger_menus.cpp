@@ -1,0 +1,172 @@
+// The bottom menu of each trigger type.
+#include "scope/trigger/trigger_menus.h"
+
+#include "base/casts.h"
+#include "scope/pending/bus.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+bool IsLineSource() { return Trigger.source == TriggerSource::Line; }
+const char* SweepName() { return Trigger.sweep == Sweep::Auto ? N_("Auto") : N_("Normal"); }
+
+std::string DelayText() {
+    return Trigger.delayBy == DelayBy::Time ? Trig_TimeText(TriggerTime::Delay) : Trig_DelayEventsText();
+}
+
+std::string BothLevelsText() {
+    return Trig_LevelText(Trigger.source) + "\n" + Trig_LevelText(Trigger.source, LevelKind::Low);
+}
+
+template <class Setting>
+Setting Next(Setting setting, Setting last) {
+    Menu_CycleKeyValue(setting, last);
+    return setting;
+}
+
+// clang-format off
+MenuKey SourceKey(SideMenu menu) {
+    return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
+            .knobKey = [] { return Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
+}
+
+MenuKey CouplingKey() {
+    return {.label = N_("Coupling"), .value = Trig_CouplingName, .opens = SideMenu::TriggerCoupling};
+}
+
+MenuKey SlopeKey(const char* choices, const Slope& slope) {
+    return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope),
+            .press = [&slope] { Trig_SetSlope(Next(slope, Slope::Either)); }};
+}
+
+MenuKey PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
+    return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity),
+            .press = [&polarity, last] { Trig_SetPolarity(Next(polarity, last)); }};
+}
+
+MenuKey LevelKey(const char* label, SideMenu analog, SideMenu digital) {
+    return {.label = label, .value = Trig_SourceLevelText, .greyed = IsLineSource,
+            .opens = [=] { return IsDigital(Trigger.source) ? digital : analog; }, .knobKey = 1};
+}
+
+MenuKey TwoLevelsKey() {
+    return {.label = N_("Threshold"), .value = BothLevelsText, .opens = SideMenu::TriggerThreshold, .knobKey = 1};
+}
+
+MenuKey WhenKey() {
+    return {.label = N_("When"), .value = Trig_PulseConditionText, .opens = SideMenu::TriggerWhen, .knobKey = 2};
+}
+
+MenuKey HoldoffKey() {
+    return {.label = N_("Holdoff"), .value = [] { return Trig_TimeText(TriggerTime::Holdoff); },
+            .opens = SideMenu::TriggerHoldoff, .knobKey = 1};
+}
+
+void RegisterBottomMenus() {
+    const MenuKey type = Trig_TypeKey();
+    const MenuKey source = SourceKey(SideMenu::TriggerSource);
+    const MenuKey channel = SourceKey(SideMenu::TriggerAnalogSource);
+    const MenuKey slope = SlopeKey("{rising}|{falling}|{either-edge}", Trigger.slope);
+    const MenuKey level = LevelKey(N_("Level"), SideMenu::TriggerLevel, SideMenu::TriggerDigitalLevel);
+    const MenuKey mode = Trig_ModeKey();
+    const MenuKey holdoff = HoldoffKey();
+    const auto menu = [](TriggerType type, std::array<MenuKey, BottomKeyCount> keys) {
+        Menu_Register(BottomMenuDef{.id = Trig_MenuOfType(type), .keys = std::move(keys)});
+    };
+
+    menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});
+    menu(TriggerType::Delay, {{
+        type, source, CouplingKey(), slope, level,
+        {.label = N_("Delay"), .value = DelayText, .opens = SideMenu::TriggerDelay,
+         .knobKey = [] { return Index(Trigger.delayBy) + 1; }},
+        Trig_ModeHoldoffKey()}});
+    menu(TriggerType::PulseWidth, {
+        type, source, PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.pulsePolarity), WhenKey(),
+        LevelKey(N_("Threshold"), SideMenu::TriggerThreshold, SideMenu::TriggerDigitalThreshold), mode, holdoff});
+    menu(TriggerType::Video, {{
+        type, channel,
+        {.label = N_("Standard"), .value = Trig_VideoStandardText, .opens = SideMenu::VideoStandard},
+        {.label = N_("Trigger On"), .value = Trig_VideoFieldText, .opens = SideMenu::VideoTriggerOn,
+         .knobKey = [] { return Index(Trigger.videoField) + 1; }},
+        PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.videoPolarity), mode, holdoff}});
+    menu(TriggerType::SetupHold, {{
+        type,
+        {.label = N_("Source"), .press = Trig_SyncHoldChoices, .opens = SideMenu::TriggerSetupHoldSources},
+        {.label = N_("Time"),
+         .value = [] { return Trig_FormatTime(Trigger.setupTime) + "-" + Trig_FormatTime(Trigger.holdTime); },
+         .opens = SideMenu::TriggerSetupHoldTime, .knobKey = 1},
+        {},
+        {.label = N_("Threshold"), .opens = SideMenu::TriggerSetupHoldThreshold, .knobKey = 2},
+        mode, holdoff}});
+    menu(TriggerType::Runt, {
+        type, channel,
+        PolarityKey("{positive-runt}|{negative-runt}|{either-runt}", Trigger.runtPolarity, Polarity::Either),
+        WhenKey(), TwoLevelsKey(), mode, holdoff});
+    menu(TriggerType::RiseFall, {
+        type, channel, SlopeKey("{slow-rise}|{slow-fall}|{slow-either}", Trigger.riseFallSlope), WhenKey(),
+        TwoLevelsKey(), mode, holdoff});
+    menu(TriggerType::Timeout, {{
+        type, source, CouplingKey(),
+        {.label = N_("Triggers When"), .value = Trig_TimeoutWhenName, .opens = SideMenu::TimeoutWhen},
+        level,
+        {.label = N_("Timer"), .value = [] { return Trig_TimeText(TriggerTime::Timeout); },
+         .opens = SideMenu::TimeoutTimer, .knobKey = 1},
+        Trig_ModeHoldoffKey()}});
+}
+// clang-format on
+
+}  // namespace
+
+void Trig_RegisterMenus() {
+    RegisterBottomMenus();
+    Trig_RegisterSetupMenus();
+    Trig_RegisterTimeMenus();
+    Trig_RegisterVideoMenus();
+    Trig_RegisterInputMenus();
+}
+
+BottomMenu Trig_MenuOfType(TriggerType type) {
+    switch (type) {
+    case TriggerType::Bus: return Bus_TriggerMenu();
+    case TriggerType::Logic: return BottomMenu::TriggerLogic;
+    case TriggerType::Timeout: return BottomMenu::TriggerTimeout;
+    default: return BottomMenu::TriggerEdge + Index(type);
+    }
+}
+
+bool Trig_IsTriggerMenu(BottomMenu menu) {
+    return IsBetween(menu, BottomMenu::TriggerEdge, BottomMenu::TriggerLogic) || menu == BottomMenu::TriggerTimeout;
+}
+
+bool Trig_MenuShowsLevel(BottomMenu menu) {
+    using enum BottomMenu;
+    return IsBetween(menu, TriggerEdge, TriggerPulseWidth) || menu == TriggerRunt || menu == TriggerRiseFall ||
+           menu == TriggerTimeout;
+}
+
+MenuKey Trig_TypeKey() {
+    return {.label = N_("Type"), .value = [] { return Trig_TypeName(Trigger.type); }, .opens = SideMenu::TriggerType};
+}
+
+MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }
+
+MenuKey Trig_ModeHoldoffKey() {
+    return {.label = N_("Mode / Holdoff"), .value = SweepName, .opens = SideMenu::TriggerModeHoldoff, .knobKey = 3};
+}
+
+const char* Trig_TypeName(TriggerType type) {
+    static constexpr std::array Names{N_("Edge"),       N_("Delay"),       N_("Pulse Width"), N_("Video"),
+                                      N_("Setup & Hold"), N_("Pulse Runt"), N_("Rise & Fall"), N_("Bus"),
+                                      N_("Logic"),      N_("Timeout")};
+    return ClampedAt(Names, Index(type));
+}
+
+std::string Trig_SourceName(TriggerSource source) {
+    if (IsChannel(source)) return Format("CH%d", ChannelOf(source) + 1);
+    if (IsDigital(source)) return Format("{d%d}", Index(source) - Index(TriggerSource::D0));
+    return source == TriggerSource::Ext ? N_("EXT") : N_("AC Line");
+}

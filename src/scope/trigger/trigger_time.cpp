@@ -1,0 +1,82 @@
+#include "scope/trigger/trigger_time.h"
+
+#include <algorithm>
+
+#include "scope/hw/trigger_registers.h"
+#include "scope/pending/autoset.h"
+#include "scope/trigger/trigger_slots.h"
+
+namespace {
+
+void Store(TriggerTime which, std::int64_t time) {
+    time = std::clamp(time, MinTriggerTime, MaxTriggerTime);
+    const TriggerCount count = Trig_TimeToCount(time);
+    switch (which) {
+    case TriggerTime::Pulse: Trigger.pulseTime = time, PulseTimeCount = count; break;
+    case TriggerTime::Holdoff: Trigger.holdoff = time, HoldoffCount = count; break;
+    case TriggerTime::Delay: Trigger.delayTime = time, DelayTimeCount = count; break;
+    case TriggerTime::Timeout: Trigger.timeoutTime = time, TimeoutCount = count; break;
+    }
+}
+
+void Write(TriggerTime which, int slot) {
+    switch (which) {
+    case TriggerTime::Pulse: return Trig_WritePulseTime(slot);
+    case TriggerTime::Holdoff: return Trig_SetHoldoffRegs(slot);
+    case TriggerTime::Delay: return Trig_WriteDelay();
+    case TriggerTime::Timeout: return Trig_WriteTimeout(slot);
+    }
+}
+
+}  // namespace
+
+std::int64_t Trig_GetTime(TriggerTime which) {
+    switch (which) {
+    case TriggerTime::Pulse: return Trigger.pulseTime;
+    case TriggerTime::Holdoff: return Trigger.holdoff;
+    case TriggerTime::Delay: return Trigger.delayTime;
+    case TriggerTime::Timeout: break;
+    }
+    return Trigger.timeoutTime;
+}
+
+std::string Trig_TimeText(TriggerTime which) { return Trig_FormatTime(Trig_GetTime(which)); }
+
+std::string Trig_DelayEventsText() { return std::to_string(Trigger.delayEvents); }
+
+void Trig_UpdateTimeCounts() {
+    using enum TriggerTime;
+    for (const TriggerTime which : {Pulse, Holdoff, Delay, Timeout}) Store(which, Trig_GetTime(which));
+}
+
+void Trig_SetTime(TriggerTime which, std::int64_t time) {
+    Store(which, time);
+    Trig_FinishChange([which](int slot) { Write(which, slot); });
+}
+
+void Trig_SetDelayEvents(int events) {
+    Trigger.delayEvents = std::clamp(events, 1, MaxDelayEvents);
+    Trig_WriteDelay();
+    Trig_FinishChange();
+}
+
+void Trig_SetDelayBy(DelayBy delayBy) {
+    Trigger.delayBy = delayBy;
+    Trig_WriteDelay();
+    Trig_FinishChange();
+}
+
+// Equal and not equal compare with a window around the time, so the time is written again too.
+void Trig_SetWhen(TimeCondition when) {
+    Trigger.when = when;
+    Trig_FinishChange([](int slot) {
+        Trig_WriteWhen(slot, Trigger);
+        Trig_WritePulseTime(slot);
+    });
+}
+
+void Trig_SetTimeoutWhen(TimeoutWhen when) {
+    Trigger.timeoutWhen = when;
+    Autorange_Cancel(ManualChange::Any);
+    Trig_FinishChange([](int slot) { Trig_WriteTimeoutWhen(slot, Trigger); });
+}

@@ -1,0 +1,95 @@
+// The side menus of the video trigger: the standard, and the field or line.
+#include "base/casts.h"
+#include "scope/trigger/side_menus.h"
+#include "scope/trigger/video_trigger.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+constexpr std::array StandardNames{"NTSC", "PAL", "SECAM", "480P", "576P", "720P", "1080i", "1080P"};
+constexpr std::array FieldNames{N_("Odd Field"), N_("Even Field"), N_("All Fields"), N_("All Lines")};
+
+// Standards that share a key, which remembers the one chosen last.
+struct Family {
+    const char* name;
+    int key;
+    VideoStandard first;
+    VideoStandard last;
+    VideoStandard remembered = first;
+
+    bool isInForce() const { return Trigger.videoStandard >= first && Trigger.videoStandard <= last; }
+    VideoStandard chosen() const { return isInForce() ? Trigger.videoStandard : remembered; }
+};
+
+Family Edtv{"EDTV", 4, VideoStandard::Edtv480p, VideoStandard::Edtv576p};
+Family Hdtv{"HDTV", 5, VideoStandard::Hdtv720p, VideoStandard::Hdtv1080p};
+
+int LineOf(VideoField field) { return field == VideoField::Even ? Trigger.videoLine2 : Trigger.videoLine1; }
+bool HasLineNumber(VideoField field) { return field <= VideoField::Even; }
+
+void Choose(Family& family, VideoStandard standard) {
+    family.remembered = standard;
+    Trig_SetVideoStandard(standard);
+}
+
+// clang-format off
+MenuKey StandardKey(VideoStandard standard) {
+    return {.label = StandardNames[Index(standard)], .chosen = WhenEquals(Trigger.videoStandard, standard),
+            .press = [standard] {
+                Menu_RequestListClose();
+                Trig_SetVideoStandard(standard);
+            }};
+}
+
+MenuKey FamilyKey(Family& family) {
+    return {.label = family.name, .chosen = [&family] { return family.isInForce(); },
+            .value = [&family] { return StandardNames[Index(family.chosen())]; },
+            .press = [&family] {
+                Choose(family, family.chosen());
+                Menu_ToggleSideList(family.key);
+            },
+            .list = FixedList({&StandardNames[Index(family.first)], &StandardNames[Index(family.last)] + 1},
+                              [&family] { return Index(family.chosen()) - Index(family.first); },
+                              [&family](int row) { Choose(family, Nth(family.first, row)); })};
+}
+
+MenuKey FieldKey(VideoField field) {
+    MenuKey key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
+                .greyed = [field] { return Trig_VideoLineCount(Trigger.videoStandard, field) == 0; },
+                .press = [field] {
+                    Trig_SetVideoField(field);
+                    Menu_SetKnobKey(Index(field) + 1);
+                }};
+    if (HasLineNumber(field)) {
+        key.value = [field] { return std::to_string(LineOf(field)); };
+        key.knob = [field](int count) { Trig_SetVideoLine(field, LineOf(field) - count); };
+    }
+    return key;
+}
+
+}  // namespace
+
+void Trig_RegisterVideoMenus() {
+    Menu_Register(SideMenuDef{.id = SideMenu::VideoStandard, .title = N_("Standard"), .keys = {
+        StandardKey(VideoStandard::Ntsc), StandardKey(VideoStandard::Pal), StandardKey(VideoStandard::Secam),
+        FamilyKey(Edtv), FamilyKey(Hdtv)}});
+    Menu_Register(SideMenuDef{.id = SideMenu::VideoTriggerOn, .title = N_("Trigger On"), .keys = {
+        FieldKey(VideoField::Odd), FieldKey(VideoField::Even), FieldKey(VideoField::AllFields),
+        FieldKey(VideoField::AllLines)}});
+}
+// clang-format on
+
+std::string Trig_VideoStandardText() {
+    const std::string name = ClampedAt(StandardNames, Index(Trigger.videoStandard));
+    for (const Family* family : {&Edtv, &Hdtv}) {
+        if (family->isInForce()) return family->name + (" " + name);
+    }
+    return name;
+}
+
+std::string Trig_VideoFieldText() {
+    const VideoField field = Trigger.videoField;
+    if (!HasLineNumber(field)) return ClampedAt(FieldNames, Index(field));
+    return Translate(field == VideoField::Odd ? N_("Odd") : N_("Even")) + Format(" %d", LineOf(field));
+}

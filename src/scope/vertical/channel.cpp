@@ -1,0 +1,213 @@
+#include "scope/vertical/channel.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "base/casts.h"
+#include "scope/acq/acquire_menu.h"
+#include "scope/acq/requests.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/core/leds.h"
+#include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
+#include "scope/display/xy_pair.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/front_end.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/cursor.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/draw_order.h"
+#include "scope/vertical/filter.h"
+#include "scope/vertical/position.h"
+
+namespace {
+
+// CH1 and CH2 share a converter, and so do CH3 and CH4.
+constexpr unsigned FirstPair = 0b0011;
+constexpr unsigned SecondPair = 0b1100;
+
+constexpr int LastHighRangeCalLevel = 9;
+
+void SendFrontEnd(int channel) {
+    Hw_RequestFrontEndCommon();
+    Hw_RequestChannelFrontEnd(channel);
+    Acq_PlainPassAndWait();
+}
+
+void Switch(int channel, bool on) {
+    Chan_SetDisplay(channel, on);
+    Disp_SelectXyPair(ChannelSource(channel), on);
+    if (on && Disp_IsSplitLayout()) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
+    WaveAreaRequestFlags.raise(RebuildCursorBar);
+    Autorange_Cancel(ManualChange::Any);
+}
+
+void BringToFront(int channel) {
+    Disp_SelectXyPair(ChannelSource(channel), true);
+    Disp_SetTopTraceGroup(TraceGroup::Channels);
+    Disp_SetTopChannel(channel);
+    if (Disp_IsSplitLayout()) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
+}
+
+// A channel that went off hands the selection on.
+void Select(int channel) {
+    if (Channels[channel].display) {
+        DisplaySettings.selectedTrace = ChannelSource(channel);
+        return;
+    }
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+    DisplaySettings.selectedTrace = Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
+    if (DisplaySettings.selectedTrace == TraceSource::None) DisplaySettings.splitWindowSource.fill(TraceSource::None);
+}
+
+void PointCursorsAtSelection() {
+    if (DisplayModeState == DisplayMode::Xy) {
+        const XyPair pair = DisplaySettings.xyPair;
+        Cursor_SetSource(pair == XyPair::None ? CursorSource::XyNone : Nth(CursorSource::XyCh1Ch2, Index(pair) - 1));
+        const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
+        MainTimebase.index = static_cast<std::int8_t>(std::max<int>(MainTimebase.index, fastest));
+    } else if (DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft) {
+        Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+    }
+}
+
+// In a split layout the LEDs show the state of the picked window.
+void ShowWindowRunState() {
+    const int window = SystemSettings.splitRunAll ? 0 : Menu_GetModeChannel();
+    if (!Disp_IsSplitLayout() || window < 0) return;
+    const bool stopped = Hor_IsWindowStopped(window);
+    Hor_SetRunStopLeds(stopped ? RunMode::Stopped : RunMode::Running);
+    Key_SetLed(!stopped && (TriggerChannelRecords[window].sequenceFlags & SingleArmed), Led::Single);
+}
+
+}  // namespace
+
+unsigned Chan_ShownMask() {
+    unsigned mask = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Channels[channel].display) mask |= ChannelBit(channel);
+    }
+    return mask;
+}
+
+void Chan_CountActive() {
+    const unsigned shown = Chan_ShownMask();
+    ActiveChannelCount = std::popcount(shown);
+    InterleaveForbidden = (shown & FirstPair) == FirstPair || (shown & SecondPair) == SecondPair;
+}
+
+void Chan_WriteDisplay(int channel, bool on) {
+    Channels[channel].display = on;
+    Hw_SetChannelEnable(channel, on);
+    Hw_SetInputAttenuator(channel, Channels[channel].scaleIndex);
+    SendFrontEnd(channel);
+}
+
+void Chan_SetDisplay(int channel, bool on) {
+    Chan_WriteDisplay(channel, on);
+    Chan_CountActive();
+    Hor_PlanSampling(DisplayMode::Normal);
+    if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
+    Hor_ApplyShownPositions();
+    Chan_UpdateFilterActiveFlag();
+}
+
+void Chan_SelectOrToggle(int channel) {
+    const BottomMenu menu = BottomMenu::Ch1 + channel;
+    const bool on = Channels[channel].display;
+    if (on && MenuState.bottom != menu) {
+        BringToFront(channel);
+    } else {
+        Switch(channel, !on);
+    }
+    Select(channel);
+    PointCursorsAtSelection();
+    OffsetReadoutChannel = channel;
+    Chan_FormatOffsetText(channel);
+    Menu_Open(menu);
+    ShowWindowRunState();
+
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
+
+    if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Channels);
+    if (MathSettings.shown && MathSettings.type == MathType::Fft) PanelPaintFlags.raise(Panel::Math);
+    OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::AllReferences | OverlayRefresh::ChannelLabels);
+    WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
+    Menu_UpdateTimebaseLimits();
+    Acq_PlainPassAndWait();
+}
+
+void Chan_ApplyToHardware(int channel) {
+    ChannelSettings& settings = Channels[channel];
+    if (settings.bandwidthLimit > Chan_GetMaxBandwidthLimit(channel)) settings.bandwidthLimit = 0;
+    FinePositionResidual[channel] = 0;
+    Chan_FormatOffsetText(channel);
+
+    Hw_SetChannelEnable(channel, settings.display);
+    Chan_CountActive();
+    Hor_PlanSampling(DisplayMode::Normal);
+    Hw_SetInputCoupling(channel, settings.coupling);
+    Hw_SetInputAttenuator(channel, settings.scaleIndex);
+    Hw_SetChannelInvert(channel, settings.invert);
+    Hw_RequestProbeUpdate(channel);
+    Hw_SetInputGainCode(channel, settings.scaleIndex);
+    Hw_SetBandwidthLimitCode(channel, settings.bandwidthLimit);
+    AcqSettleDelay = 0;
+    SendFrontEnd(channel);
+}
+
+void Chan_ApplyCoupling(int channel) {
+    Hw_SetInputCoupling(channel, Channels[channel].coupling);
+    SendFrontEnd(channel);
+    Autorange_Cancel(ManualChange::Vertical);
+}
+
+void Chan_ApplyInvert(int channel) {
+    Hw_SetChannelInvert(channel, Channels[channel].invert);
+    Hw_RequestChannelFrontEnd(channel);
+    Acq_PlainPassAndWait();
+}
+
+// There is no switch for the impedance: it acts through the gain and the drift tables.
+void Chan_ApplyImpedance(int channel) {
+    Hw_SetInputAttenuator(channel, Channels[channel].scaleIndex);
+    Hw_SetInputGainCode(channel, Channels[channel].scaleIndex);
+    SendFrontEnd(channel);
+    AcqSettleDelay = 0;
+    Autorange_Cancel(ManualChange::Vertical);
+}
+
+// A limit is offered when it lies below the model's own bandwidth.
+int Chan_GetMaxBandwidthLimit(int /*channel*/) { return std::max(1, Index(BandwidthClass)); }
+
+void Chan_SetBandwidthLimit(int channel, int choice) {
+    Channels[channel].bandwidthLimit = static_cast<std::uint8_t>(std::clamp(choice, 0, Chan_GetMaxBandwidthLimit(channel)));
+    Hw_SetBandwidthLimitCode(channel, Channels[channel].bandwidthLimit);
+}
+
+void Chan_SetProbe(int channel) {
+    Hw_RequestProbeUpdate(channel);
+    Acq_RestartAndWait();
+    Chan_RescaleMath();
+    Cursor_RefreshForSource(ChannelSource(channel));
+}
+
+void Chan_RescaleMath() { MathSettings.type == MathType::Advanced ? Expr_RequestRescale() : Math_RescaleByMode(); }
+
+void Chan_SetIoCtrlBit5(int calLevel) {
+    constexpr std::uint32_t LowRange = platform::io::CalLowRange.mask();
+    Trig_SendIoCtrl(calLevel > LastHighRangeCalLevel ? IoCtrlWord |= LowRange : IoCtrlWord &= ~LowRange);
+}

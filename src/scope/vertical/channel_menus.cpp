@@ -1,0 +1,154 @@
+#include "scope/vertical/channel_menus.h"
+
+#include "base/casts.h"
+#include "scope/acq/requests.h"
+#include "scope/core/key_state.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/calibration.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/position.h"
+#include "scope/vertical/probe.h"
+
+namespace {
+
+constexpr int PositionKey = 6;
+constexpr int AttenuationKey = 2;
+
+constexpr std::array BandwidthNames{N_("Full"), "20MHz", "100MHz", "200MHz"};
+
+constexpr std::array<const char*, ProbeIndexCount> VoltsPerAmpere{
+    "1KV/A", "500V/A",  "200V/A",  "100V/A",  "50V/A",  "20V/A",  "10V/A",  "5V/A",  "2V/A", "1V/A",
+    "500mV/A", "200mV/A", "100mV/A", "50mV/A", "20mV/A", "10mV/A", "5mV/A", "2mV/A", "1mV/A"};
+constexpr std::array<const char*, ProbeIndexCount> AmperesPerVolt{
+    "1mA/V", "2mA/V", "5mA/V", "10mA/V", "20mA/V", "50mA/V", "100mA/V", "200mA/V", "500mA/V", "1A/V",
+    "2A/V",  "5A/V",  "10A/V", "20A/V",  "50A/V",  "100A/V", "200A/V",  "500A/V",  "1kA/V"};
+
+std::string BandwidthText(const ChannelSettings& channel) {
+    return channel.impedance == Impedance::Ohm75 ? "150MHz" : ClampedAt(BandwidthNames, channel.bandwidthLimit);
+}
+
+std::string AttenuationText(const ChannelSettings& channel) { return std::string(Chan_ProbeText(channel.probeIndex)); }
+
+std::string TransferText(const ChannelSettings& channel) {
+    if (channel.probeType == ProbeType::Voltage) return "";
+    return Format("%s %s", VoltsPerAmpere[channel.probeIndex], AmperesPerVolt[channel.probeIndex]);
+}
+
+void StepAttenuation(int ch, int count) {
+    const int index = Key_StepClamp(-Key_LimitCount(count), Channels[ch].probeIndex, ProbeIndexCount - 1, 0);
+    if (index != Channels[ch].probeIndex) Chan_SetProbeIndex(ch, index);
+}
+
+void ToggleProbeType(int ch) {
+    Chan_SetProbeType(ch, Channels[ch].probeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
+}
+
+void PressPositionKey(int ch) {
+    Menu_SelectBottomKey(BottomMenu::Ch1 + ch, PositionKey);
+    MenuRequests.raise(MenuRequest::FlashKey);
+    Chan_ResetPosition(ch, PositionKey);
+}
+
+// clang-format off
+BottomMenuDef ChannelMenu(int ch) {
+    const ChannelSettings& channel = Channels[ch];
+    return {.id = BottomMenu::Ch1 + ch, .keys = {{
+        {.label = N_("Coupling"), .choices = "DC|AC|GND", .choice = ChoiceOf(channel.coupling),
+         .press = [ch] { Chan_KeyCoupling(ch); }},
+        {.label = N_("Scale"), .choices = N_("Coarse|Fine"), .choice = ChoiceOf(channel.fineKnob),
+         .press = [ch] { Chan_ToggleFineKnob(ch); }},
+        {.label = N_("Invert"), .choices = N_("Off|On"), .choice = ChoiceOf(channel.invert),
+         .press = [ch] { Chan_KeyInvert(ch); }},
+        {.label = N_("Bandwidth"), .value = [&channel] { return BandwidthText(channel); },
+         .opens = SideMenu::Ch1Bandwidth + ch},
+        {.label = N_("Expand"), .choices = N_("Ground|Center"), .choice = ChoiceOf(channel.expandCenter),
+         .press = [ch] { Chan_KeyExpand(ch); }},
+        {.label = N_("Position /\nSet to 0"), .value = [ch] { return OffsetText[ch]; },
+         .press = [ch] { PressPositionKey(ch); }},
+        {.label = [&channel] { return channel.probeType == ProbeType::Voltage ? N_("Probe\nVoltage") : N_("Probe\nCurrent"); },
+         .value = [&channel] { return AttenuationText(channel); },
+         .opens = SideMenu::Ch1Probe + ch, .knobKey = AttenuationKey},
+    }}, .tab = Format("CH%d", ch + 1), .tabColour = [ch] { return ChannelColour(ch); }};
+}
+
+SideMenuDef BandwidthMenu(int ch) {
+    SideMenuDef menu{.id = SideMenu::Ch1Bandwidth + ch, .title = N_("Bandwidth")};
+    for (std::uint8_t choice = 0; choice < BandwidthNames.size(); ++choice) {
+        menu.keys[choice] = {
+            .label = BandwidthNames[choice], .chosen = WhenEquals(Channels[ch].bandwidthLimit, choice),
+            .hidden = [=] { return choice > Chan_GetMaxBandwidthLimit(ch); },
+            .press = [=] { Menu_SelectBandwidthLimit(ch, choice); }};
+    }
+    return menu;
+}
+
+SideMenuDef ProbeMenu(int ch) {
+    const ChannelSettings& channel = Channels[ch];
+    return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
+        {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { ToggleProbeType(ch); }},
+        {.label = N_("Attenuation"), .value = [&channel] { return AttenuationText(channel); },
+         .note = [&channel] { return TransferText(channel); }, .knob = [ch](int count) { StepAttenuation(ch, count); }},
+        {.label = N_("Set to 10X"), .press = [ch] { Chan_SetProbeIndex(ch, ProbeIndex10X); }},
+        {.label = N_("Deskew"), .value = [&channel] { return Chan_FormatDeskew(channel.deskew); },
+         .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
+        {.label = N_("Set to 0s"), .press = [ch] { Chan_SetDeskew(ch, 0); }},
+    }}};
+}
+// clang-format on
+
+}  // namespace
+
+void Chan_RegisterMenus() {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        Menu_Register(ChannelMenu(ch));
+        Menu_Register(BandwidthMenu(ch));
+        Menu_Register(ProbeMenu(ch));
+    }
+}
+
+void Chan_SetCoupling(int channel, Coupling coupling) {
+    Channels[channel].coupling = coupling;
+    Chan_ApplyCoupling(channel);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
+}
+
+void Chan_KeyCoupling(int channel) {
+    Coupling next = Channels[channel].coupling;
+    Menu_CycleKeyValue(next, Coupling::Ground);
+    if (next == Coupling::Ac && Channels[channel].impedance != Impedance::OneMegohm) next = Coupling::Ground;
+    Chan_SetCoupling(channel, next);
+}
+
+void Chan_KeyInvert(int channel) {
+    Channels[channel].invert = !Channels[channel].invert;
+    Chan_ApplyInvert(channel);
+    Trig_InvertChannelLevels(channel);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
+}
+
+void Chan_KeyExpand(int channel) {
+    Autorange_Cancel(ManualChange::Any);
+    FinePositionResidual[channel] = 0;
+    Channels[channel].expandCenter = !Channels[channel].expandCenter;
+}
+
+void Chan_ToggleFineKnob(int channel) { Channels[channel].fineKnob = !Channels[channel].fineKnob; }
+
+void Menu_SelectBandwidthLimit(int channel, int choice) {
+    Chan_SetBandwidthLimit(channel, choice);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
+}
+
+void Chan_ResetPosition(int channel, int key) {
+    Chan_ZeroPosition(channel);
+    Cal_ServiceKeySequence(channel, key);
+    if (Channels[channel].display) Acq_RestartAndWait();
+}

@@ -1,0 +1,192 @@
+#include "scope/vertical/filter.h"
+
+#include <atomic>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/pending/math.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel.h"
+
+namespace {
+
+// Fractions of the sample rate.
+constexpr float HighestCutOff = 0.495f;
+constexpr float DefaultBandTop = 0.375f;
+constexpr float DefaultLowerCutOff = 0.125f;
+
+constexpr double LowestCutOffHertz = 1;
+constexpr int FirstCursorDigit = 2;  // megahertz
+
+std::array<std::array<int, 2>, MaxChannels> FilterCursorDigits = [] {
+    std::array<std::array<int, 2>, MaxChannels> digits{};
+    digits.fill({FirstCursorDigit, FirstCursorDigit});
+    return digits;
+}();
+
+std::atomic<bool> FilterMenuRefresh{false};
+
+bool IsBand(int channel) { return Filters.channels[channel].type >= FilterType::BandPass; }
+
+// The upper limit wins where the two cross, as they do when the sample rate falls below a band.
+double Limited(int channel, CutOff cutOff, double hertz) {
+    return std::min(std::max(hertz, Chan_GetFilterFreqMin(channel, cutOff)), Chan_GetFilterFreqMax(channel, cutOff));
+}
+
+bool ClampCutOff(int channel, CutOff cutOff) {
+    if (!Chan_FilterUses(Filters.channels[channel].type, cutOff)) return false;
+    const double hertz = Chan_GetFilterFreq(channel, cutOff);
+    Chan_StoreFilterFreq(channel, cutOff, Limited(channel, cutOff, hertz));
+    return Chan_GetFilterFreq(channel, cutOff) != hertz;
+}
+
+void SendFilters() {
+    Hw_RequestFilterUpdate();
+    Acq_RestartAndWait();
+}
+
+void ApplySwitches() {
+    Chan_ApplyTracking();
+    Chan_UpdateFilterActiveFlag();
+    SendFilters();
+}
+
+}  // namespace
+
+double Chan_GetEditedFilterValue() { return Chan_GetFilterFreq(FilterEditSlot.channel, FilterEditSlot.cutOff); }
+
+int& Chan_GetFilterCursorDigit() {
+    return FilterCursorDigits[FilterEditSlot.channel][FilterEditSlot.cutOff == CutOff::Lower];
+}
+
+double Chan_GetFilterFreq(int channel, CutOff cutOff) {
+    return cutOff == CutOff::Upper ? Filters.channels[channel].upperFreq : Filters.channels[channel].lowerFreq;
+}
+
+void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz) {
+    if (cutOff == CutOff::Upper) {
+        Filters.channels[channel].upperFreq = hertz;
+    } else {
+        Filters.channels[channel].lowerFreq = hertz;
+    }
+}
+
+bool Chan_FilterUses(FilterType type, CutOff cutOff) {
+    return type != (cutOff == CutOff::Upper ? FilterType::HighPass : FilterType::LowPass);
+}
+
+float Chan_GetFilterSampleRate(int channel) {
+    if (Hor_IsStopped() && AcqDisplayRecords[channel].hasData()) return AcqDisplayRecords[channel].sampleRate;
+    return Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index);
+}
+
+double Chan_GetFilterFreqMax(int channel, CutOff cutOff) {
+    if (IsBand(channel) && cutOff == CutOff::Lower) return Filters.channels[channel].upperFreq;
+    return HighestCutOff * Chan_GetFilterSampleRate(channel);
+}
+
+double Chan_GetFilterFreqMin(int channel, CutOff cutOff) {
+    return IsBand(channel) && cutOff == CutOff::Upper ? Filters.channels[channel].lowerFreq : LowestCutOffHertz;
+}
+
+float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
+    float fraction = HighestCutOff;
+    if (cutOff == CutOff::Upper && IsBand(channel)) fraction = DefaultBandTop;
+    if (cutOff == CutOff::Lower && Filters.channels[channel].type != FilterType::LowPass) fraction = DefaultLowerCutOff;
+    return fraction * Chan_GetFilterSampleRate(channel);
+}
+
+ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
+    const ClampedCutOffs clamped{ClampCutOff(channel, CutOff::Upper), ClampCutOff(channel, CutOff::Lower)};
+    Chan_ApplyTracking();
+    if (Filters.channels[channel].enabled) SendFilters();
+    return clamped;
+}
+
+void Chan_RecheckFilterFreqs() {
+    const bool editing = IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit);
+    // The edited channel first: while tracking, the others are copies of it.
+    const ClampedCutOffs clamped = Chan_ClampFilterFreqs(FilterChannel);
+    if (editing && (FilterEditSlot.cutOff == CutOff::Upper ? clamped.upper : clamped.lower)) {
+        Chan_ReportFilterLimit(FilterEditSlot.cutOff);
+    }
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (channel != FilterChannel) Chan_ClampFilterFreqs(channel);
+    }
+}
+
+void Chan_ReportFilterLimit(CutOff limit) {
+    Msg_Show(Message::DataOutOfRange, limit == CutOff::Upper ? "value clipped to upper limit" : "lower limit exceeded");
+}
+
+void Chan_SetFilterEnable(int channel, bool on) {
+    if (on && Menu_IsFilterBlocked()) return;
+    Filters.channels[channel].enabled = on;
+    if (on) Math_CapRecordLength1M();
+    ApplySwitches();
+}
+
+void Chan_SetFilterTracking(bool on) {
+    FilterTracking = on;
+    ApplySwitches();
+}
+
+void Chan_SetFilterType(FilterType type) {
+    Filters.channels[FilterChannel].type = type;
+    Chan_ApplyTracking();
+    if (Filters.channels[FilterChannel].enabled) SendFilters();
+}
+
+void Chan_ResetFilterFreqs() {
+    for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower}) {
+        if (!Chan_FilterUses(Filters.channels[FilterChannel].type, cutOff)) continue;
+        const double hertz = Limited(FilterChannel, cutOff, Chan_GetFilterFreqDefault(FilterChannel, cutOff));
+        Chan_StoreFilterFreq(FilterChannel, cutOff, hertz);
+    }
+    Chan_CommitFilterFreqs();
+}
+
+void Chan_CommitFilterFreqs() {
+    Chan_ApplyTracking();
+    SendFilters();
+}
+
+void Chan_ApplyTracking() {
+    PanelPaintFlags.raise(Panel::Channels);
+    if (FilterTracking) Filters.channels.fill(ChannelFilter{Filters.channels[FilterChannel]});
+}
+
+void Chan_UpdateFilterActiveFlag() {
+    FilterActive = (Chan_GetFilterEnableMask() & Chan_ShownMask()) != 0;
+    PanelPaintFlags.raise(Panel::AcqMode);
+}
+
+void Chan_SetFilterEnableMask(ChannelFilters& filters, unsigned mask) {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) filters[channel].enabled = HasChannel(mask, channel);
+    FilterMenuRefresh = true;
+}
+
+unsigned Chan_GetFilterEnableMask() {
+    unsigned mask = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Filters.channels[channel].enabled) mask |= ChannelBit(channel);
+    }
+    return mask;
+}
+
+void Chan_ServiceFilterMenu() {
+    if (!FilterMenuRefresh.exchange(false)) return;
+    PanelPaintFlags.raise(Panel::Channels);
+    if (!IsBetween(MenuState.side, SideMenu::Ch1Filter, SideMenu::Ch4FilterLowerLimit)) return;
+    Menu_RequestListClose();
+    if (SegmentSettings.on) Menu_RequestSideMenuClose();
+}

@@ -1,0 +1,134 @@
+#include "scope/vertical/filter_menus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "scope/core/key_state.h"
+#include "scope/core/model.h"
+#include "scope/core/ui_thread.h"
+#include "scope/pending/search.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/filter.h"
+
+namespace {
+
+constexpr std::array TypeNames{N_("Low Pass"), N_("High Pass"), N_("Band Pass"), N_("Band Reject")};
+constexpr int ListedTypes = 3;  // a band reject can only come from a recalled setup
+
+constexpr std::array SetupTitles{N_("Ch1 Filter Setup"), N_("Ch2 Filter Setup"), N_("Ch3 Filter Setup"), N_("Ch4 Filter Setup")};
+constexpr std::array UpperTitles{N_("Ch1 Upper Limit"), N_("Ch2 Upper Limit"), N_("Ch3 Upper Limit"), N_("Ch4 Upper Limit")};
+constexpr std::array LowerTitles{N_("Ch1 Lower Limit"), N_("Ch2 Lower Limit"), N_("Ch3 Lower Limit"), N_("Ch4 Lower Limit")};
+
+SideMenu LimitMenuId(int ch, CutOff cutOff) {
+    return (cutOff == CutOff::Upper ? SideMenu::Ch1FilterUpperLimit : SideMenu::Ch1FilterLowerLimit) + ch;
+}
+
+std::string TypeText(int ch) { return ClampedAt(TypeNames, Index(Filters.channels[ch].type)); }
+std::string HertzText(double hertz, int decimals) { return Fmt_SiNumber(hertz, decimals) + "Hz"; }
+
+void ToggleFilter(int ch) {
+    if (!Filters.channels[ch].enabled) Seg_ResetSelection();
+    Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
+}
+
+void ChooseType(int ch, int row) {
+    Filters.channels[ch].type = static_cast<FilterType>(row);
+    Chan_ClampFilterFreqs(ch);
+}
+
+void MoveCursor(int digits) {
+    int& cursor = Chan_GetFilterCursorDigit();
+    cursor = std::clamp(cursor + digits, 0, FilterEntryDigits - 1);
+}
+
+// Too high a value becomes the highest. One that is too low becomes `instead`.
+void SetEditedFreq(double hertz, double instead) {
+    const auto [ch, cutOff] = FilterEditSlot;
+    if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); hertz > highest) {
+        hertz = highest;
+        Chan_ReportFilterLimit(CutOff::Upper);
+    } else if (hertz < Chan_GetFilterFreqMin(ch, cutOff)) {
+        hertz = instead;
+        Chan_ReportFilterLimit(CutOff::Lower);
+    }
+    Chan_StoreFilterFreq(ch, cutOff, hertz);
+    Chan_CommitFilterFreqs();
+}
+
+void SetDefaultFreq() {
+    const auto [ch, cutOff] = FilterEditSlot;
+    SetEditedFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff));
+}
+
+void Menu_FilterFreqKnob(int count) {
+    if (Menu_IsFilterBlocked()) return;
+    const double old = Chan_GetEditedFilterValue();
+    const double digit = std::pow(10.0, FilterEntryDigits - 1 - Chan_GetFilterCursorDigit());
+    const double hertz = std::round(old) - Key_LimitCount(count) * digit;
+    if (hertz > 0) SetEditedFreq(hertz, old);
+}
+
+// clang-format off
+MenuKey ChannelKey(int ch) {
+    return {.label = Format("CH%d", ch + 1),
+            .value = [ch] { return Filters.channels[ch].enabled ? TypeText(ch) : N_("OFF"); },
+            .hidden = [ch] { return ch >= Sys_AnalogChannelCount; },
+            .press = [ch] { FilterChannel = static_cast<std::uint8_t>(ch); },
+            .opens = SideMenu::Ch1Filter + ch};
+}
+
+MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
+    return {.label = label, .value = [=] { return HertzText(Chan_GetFilterFreq(ch, cutOff), 3); },
+            .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
+            .press = [=] { FilterEditSlot = {ch, cutOff}; },
+            .opens = LimitMenuId(ch, cutOff)};
+}
+
+SideMenuDef SetupMenu(int ch) {
+    const ChannelFilter& filter = Filters.channels[ch];
+    return {.id = SideMenu::Ch1Filter + ch, .title = SetupTitles[ch], .keys = {{
+        {.label = N_("Filtering"), .choices = N_("Off|On"), .choice = ChoiceOf(filter.enabled),
+         .greyed = Menu_IsFilterBlocked, .press = [ch] { ToggleFilter(ch); }},
+        {.label = N_("Filter Type"), .value = [ch] { return TypeText(ch); }, .greyed = Menu_IsFilterBlocked,
+         .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes}, ChoiceOf(filter.type),
+                           [ch](int row) { ChooseType(ch, row); })},
+        LimitKey(ch, CutOff::Upper, N_("Upper Limit")),
+        LimitKey(ch, CutOff::Lower, N_("Lower Limit")),
+        {.label = N_("Tracking"), .choices = N_("Off|On"), .choice = ChoiceOf(FilterTracking),
+         .press = [] { Chan_SetFilterTracking(!FilterTracking); }},
+    }}, .opened = [ch] { FilterChannel = static_cast<std::uint8_t>(ch); }};
+}
+
+SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
+    return {.id = LimitMenuId(ch, cutOff), .title = title, .keys = {{
+        {.label = "{left}", .greyed = Menu_IsFilterBlocked, .press = [] { MoveCursor(-1); }},
+        {.label = "{right}", .greyed = Menu_IsFilterBlocked, .press = [] { MoveCursor(+1); }},
+        {},
+        {.label = N_("Default"), .note = [=] { return HertzText(Chan_GetFilterFreqDefault(ch, cutOff), 2); },
+         .greyed = Menu_IsFilterBlocked, .press = SetDefaultFreq},
+        GoBackKey(SideMenu::Ch1Filter + ch),
+    }}, .knob = Menu_FilterFreqKnob, .editLed = true};
+}
+
+BottomMenuDef FiltersMenu() {
+    return {.id = BottomMenu::ChannelFilters, .keys = {{
+        ChannelKey(0), ChannelKey(1), ChannelKey(2), ChannelKey(3), {}, {},
+        {.label = N_("Go Back"), .press = [] { ReturnToAppsRequest = true; }},
+    }}};
+}
+// clang-format on
+
+}  // namespace
+
+void Chan_RegisterFilterMenus() {
+    Menu_Register(FiltersMenu());
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        Menu_Register(SetupMenu(ch));
+        Menu_Register(LimitMenu(ch, CutOff::Upper, UpperTitles[ch]));
+        Menu_Register(LimitMenu(ch, CutOff::Lower, LowerTitles[ch]));
+    }
+}

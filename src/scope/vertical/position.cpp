@@ -1,0 +1,110 @@
+#include "scope/vertical/position.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/core/deferred_action.h"
+#include "scope/core/key_state.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/overlay.h"
+#include "scope/pending/cursor.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/reference_properties.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+void MoveAndShow(int channel, int pixels) {
+    OffsetReadoutChannel = channel;
+    PanelPaintFlags.raise(Panel::PositionPopup);
+    Chan_SetPositionClamped(channel, pixels);
+}
+
+}  // namespace
+
+void Chan_StepPosition(int channel, int steps) {
+    if (!Channels[channel].display) return;
+    MoveAndShow(channel, Channels[channel].position + steps);
+    Trig_FollowPosition(channel, LevelKind::Main);
+    Trig_FollowPosition(channel, LevelKind::Low);
+    Trig_WriteChannelLevels(channel);
+    PanelPaintFlags.raise(Panel::Trigger);
+}
+
+void Chan_SetPosition(int channel, int pixels) {
+    if (!Channels[channel].display) return;
+    MoveAndShow(channel, pixels);
+    Trig_WriteChannelLevels(channel);
+}
+
+void Chan_ZeroPosition(int channel) {
+    if (Disp_IsSplitLayout()) MarkerPositionStepFlag = true;
+    Channels[channel].position = 0;
+    Chan_FormatOffsetText(channel);
+    Trig_ClearLevelLatches(channel);
+    Chan_StepPosition(channel, 0);
+}
+
+void Chan_SetPositionClamped(int channel, int pixels) {
+    const int limit = Chan_PositionLimit(Channels[channel]);
+    Channels[channel].position = std::clamp(pixels, -limit, limit);
+    Trig_WriteCoupling(0, Trigger);  // its high-pass filter settles on the source's ground line
+    Chan_RefreshFrontEnd(channel);
+    Chan_FormatOffsetText(channel);
+    Cursor_RefreshForSource(ChannelSource(channel));
+}
+
+void Chan_RefreshFrontEnd(int channel) {
+    FinePositionResidual[channel] = 0;
+    Hw_RequestChannelFrontEnd(channel);
+    if (Hor_GetDeferredAction() == DeferredAction::None) Acq_PlainPassAndWait();
+    Ovl_RequestChannelMarker(channel);
+}
+
+void Chan_FollowScale(int channel, float oldVoltsPerDiv) {
+    const float ratio = oldVoltsPerDiv / Chan_InputVoltsPerDiv(Channels[channel]);
+    const float exact = (static_cast<float>(Channels[channel].position) + FinePositionResidual[channel]) * ratio;
+    Chan_SetPositionClamped(channel, SaturateCast<int>(exact));
+    FinePositionResidual[channel] = exact - std::trunc(exact);
+}
+
+void Chan_FormatOffsetText(int channel) {
+    OffsetText[channel] = Chan_FormatPixels(Channels[channel], static_cast<float>(Channels[channel].position), false);
+}
+
+int Chan_GetSourcePosition(TraceSource source) {
+    if (IsChannel(source)) return Channels[ChannelOf(source)].position;
+    return IsReference(source) ? Chan_SourceProperties(source).position : 0;
+}
+
+float Chan_FineScaleFactor(int scaleIndex, int finePercent) {
+    return NominalVoltsPerDiv[scaleIndex] / Hw_VoltsPerDivFine(scaleIndex, finePercent);
+}
+
+void Chan_SetDeskew(int channel, int deskew) {
+    deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
+    if (std::exchange(Channels[channel].deskew, deskew) == deskew) return;
+    Hor_ApplyShownPositions();
+    Acq_RestartAndWait();
+}
+
+void Chan_StepDeskew(int channel, int steps) {
+    Chan_SetDeskew(channel, Channels[channel].deskew + Key_CurveStep(KnobCurve::Steep900, steps));
+}
+
+std::string Chan_FormatDeskew(int deskew) {
+    if (deskew == 0) return "0 s";
+    if (std::abs(deskew) < 100) return Format("%dps", deskew * 10);
+    const double nanoseconds = deskew / 100.0;
+    return std::abs(nanoseconds) < 1000 ? Format("%.2fns", nanoseconds) : Format("%.2fus", nanoseconds / 1000);
+}

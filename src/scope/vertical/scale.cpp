@@ -1,0 +1,193 @@
+#include "scope/vertical/scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/acq/status.h"
+#include "scope/pending/autoset.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/cursor.h"
+#include "scope/search/search_settings.h"
+#include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_slots.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/position.h"
+#include "scope/vertical/reference_properties.h"
+#include "scope/vertical/scale_arithmetic.h"
+
+namespace {
+
+bool IsAdjustable(int channel) { return channel >= 0 && channel < Sys_AnalogChannelCount && Channels[channel].display; }
+
+// Lets `change` alter the scale of the record, and carries out all that follows unless it answers false.
+template <class Change>
+bool ChangeScale(int channel, Change change) {
+    if (!IsAdjustable(channel)) return false;
+    const float oldVoltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]);
+    if (!change(Channels[channel])) return false;
+
+    Chan_UpdateVoltsPerDiv(channel);
+    Chan_ApplyScaleChange(channel, oldVoltsPerDiv);
+    if (Hor_IsRunning() && !AcqStopFlags) Chan_RescaleMath();
+    PanelPaintFlags.raise(Panel::Channels);
+    Cal_RequestAdjustRedraw();
+    return true;
+}
+
+void StoreNearestScale(ChannelSettings& settings, double voltsPerDiv) {
+    const int highest = Chan_GetMaxScaleIndex(settings);
+    int index = voltsPerDiv <= NominalVoltsPerDiv[0] ? 0 : highest;
+    int fine = 0;
+    if (voltsPerDiv > NominalVoltsPerDiv[0] && voltsPerDiv < NominalVoltsPerDiv[highest]) {
+        index = Hw_FindScaleIndex(voltsPerDiv, 0, highest);
+        fine = Hw_FindScaleFine(index, voltsPerDiv);
+        // The fine steps end 1 % above the scale below, which may be the nearer one.
+        if (voltsPerDiv - NominalVoltsPerDiv[index - 1] < Hw_VoltsPerDivFine(index, -MaxFinePercent) - voltsPerDiv) {
+            --index;
+            fine = 0;
+        }
+    }
+    settings.scaleIndex = static_cast<std::int8_t>(index);
+    settings.finePercent = static_cast<std::int8_t>(fine);
+}
+
+}  // namespace
+
+void Chan_ScaleKnob(int channel, int steps) {
+    if (!IsAdjustable(channel)) return;
+    if (Channels[channel].fineKnob) {
+        Chan_StepScaleFinePercent(channel, -steps);
+    } else if (Chan_StepScale(channel, steps)) {
+        Acq_RestartAndWait();
+    }
+}
+
+bool Chan_StepScale(int channel, int steps) {
+    return ChangeScale(channel, [steps](ChannelSettings& settings) {
+        if (settings.scaleMode == ScaleMode::Coarse) return Chan_StepScaleCoarse(settings, steps);
+        Chan_StepScaleFine(settings, steps);
+        return true;
+    });
+}
+
+void Chan_StepScaleFinePercent(int channel, int percent) {
+    const auto step = [percent](ChannelSettings& settings) {
+        Chan_StepFinePercent(settings, percent);
+        return true;
+    };
+    if (ChangeScale(channel, step)) Acq_RestartAndWait();
+}
+
+void Chan_SetScaleValue(int channel, double voltsPerDiv) {
+    const auto store = [voltsPerDiv](ChannelSettings& settings) {
+        StoreNearestScale(settings, voltsPerDiv / ProbeFactor[settings.probeIndex]);
+        return true;
+    };
+    if (ChangeScale(channel, store)) {
+        Acq_RestartAndWait();
+    } else {  // switched off: the front end is ready for when it comes on
+        store(Channels[channel]);
+        Chan_UpdateVoltsPerDiv(channel);
+        Chan_ApplyScale(channel);
+        Trig_RescaleChannelLevels(channel);
+        Trig_WriteChannelLevels(channel);
+    }
+}
+
+void Chan_ApplyScale(int channel) {
+    ChannelSettings& settings = Channels[channel];
+    const int limit = Chan_PositionLimit(settings);
+    settings.position = std::clamp(settings.position, -limit, limit);
+    Hw_SetInputAttenuator(channel, settings.scaleIndex);
+    Hw_SetInputGainCode(channel, settings.scaleIndex);
+    Hw_RequestFrontEndCommon();
+    Hw_RequestChannelFrontEnd(channel);
+    Acq_PlainPassAndWait();
+    AcqSettleDelay = 0;
+    Autorange_Cancel(ManualChange::Vertical);
+}
+
+void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv) {
+    const int oldPosition = Channels[channel].position;
+    Chan_ApplyScale(channel);
+    if (Channels[channel].expandCenter) {
+        Channels[channel].position = oldPosition;  // its limit is that of the new scale only once it is rescaled
+        Chan_FollowScale(channel, oldVoltsPerDiv);
+    } else {
+        Chan_FormatOffsetText(channel);
+        Cursor_RefreshForSource(ChannelSource(channel));
+    }
+    Ovl_RequestChannelMarker(channel);
+
+    Trig_RescaleChannelLevels(channel);
+    Trig_WriteChannelLevels(channel);
+    Trig_StoreSettings();
+    PanelPaintFlags.raise(Panel::Trigger);
+    if (SearchSettings.on) Search_RescaleChannelLevels(channel, oldVoltsPerDiv);
+}
+
+void Chan_UpdateVoltsPerDiv(int channel) { Channels[channel].voltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]); }
+
+float Chan_InputVoltsPerDiv(const ChannelSettings& channel) {
+    return Hw_VoltsPerDivFine(channel.scaleIndex, channel.finePercent);
+}
+
+// A stored record keeps the probe with which it was taken.
+int Chan_GetSourceProbeIndex(TraceSource source) {
+    const bool live = IsChannel(source) && !HasChannel(AcqWorkBufferMask, ChannelOf(source));
+    return live ? Channels[ChannelOf(source)].probeIndex : ClampedAt(AcqDisplayRecords, Index(source)).probeIndex;
+}
+
+int Chan_GetSourceScaleIndex(TraceSource source) {
+    if (IsChannel(source)) return Channels[ChannelOf(source)].scaleIndex;
+    return IsReference(source) ? Chan_SourceProperties(source).scaleIndex : -1;
+}
+
+int Chan_GetSourceFinePercent(TraceSource source) {
+    if (IsChannel(source)) return Channels[ChannelOf(source)].finePercent;
+    return IsReference(source) ? Chan_SourceProperties(source).finePercent : 0;
+}
+
+float Chan_GetVoltsPerDiv(TraceSource source) {
+    const int probe = Chan_GetSourceProbeIndex(source);
+    const int scale = Chan_GetSourceScaleIndex(source);
+    if (probe < 0 || probe >= ProbeIndexCount || scale < 0 || scale >= ScaleIndexCount) return 0;
+    return ProbeFactor[probe] * Hw_VoltsPerDivFine(scale, Chan_GetSourceFinePercent(source));
+}
+
+std::optional<VertInputParam> Chan_GetVertInputParam(TraceSource source) {
+    const DisplayRecord& record = ClampedAt(AcqDisplayRecords, Index(source));
+    return Chan_LookupVertInputParam(record.scaleIndex, record.probeIndex);
+}
+
+std::string Chan_FormatScaleValue(TraceSource source) {
+    constexpr std::array Prefixes{"n", "u", "m", "", "k"};
+    constexpr int NoPrefix = 3;
+    // The factor keeps a product such as 0.1 x 0.01 from falling just short of its decade.
+    const float voltsPerDiv = Chan_GetVoltsPerDiv(source) * 1.000001f;
+    const SiMantissa number = Fmt_SiMantissa(voltsPerDiv, NoPrefix, Prefixes.size() - 1, NoPrefix);
+    return Chan_TrimNumberText(number.text) + Prefixes[number.prefix];
+}
+
+std::string Chan_FormatScaleText(TraceSource source) {
+    const bool current = IsChannel(source) ? Channels[ChannelOf(source)].probeType != ProbeType::Voltage
+                                           : ClampedAt(AcqDisplayRecords, Index(source)).unitIndex != 0;
+    return Chan_FormatScaleValue(source) + (current ? "A" : "V");
+}
+
+std::string Chan_FormatPixels(const ChannelSettings& channel, float pixels, bool trimZeros) {
+    const float scale = ScaleSeries[channel.scaleIndex] / Chan_FineScaleFactor(channel.scaleIndex, channel.finePercent);
+    const float value = pixels * scale / PixelsPerDivision * ProbeFactor[channel.probeIndex];
+    return Chan_FormatProbeValue(value, Chan_GetScaleFormatClass(channel.scaleIndex), channel.probeType, trimZeros);
+}
