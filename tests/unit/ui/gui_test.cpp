@@ -1,0 +1,87 @@
+// Text alignment, box shapes and image colours.
+#include "scope/ui/gui.h"
+
+#include <gmock/gmock.h>
+
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class Gui : public testing::Test {
+protected:
+    static constexpr int Width = 80, Height = 20;
+
+    Gui() {
+        Gui_CreateGraphicsContexts();
+        GrTakeDrawnTexts();
+    }
+    ~Gui() override { Gui_DestroyWindow(pixmap); }
+
+    GrPixel at(int x, int y) const { return pixels[y * Width + x]; }
+
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+};
+
+TEST_F(Gui, TextIsPlacedAndCutByItsMode) {
+    struct Case {
+        TextMode mode;
+        int x;
+        std::string_view text, drawn;
+        int left, right;  // of the cells that it covers
+    };
+    for (const Case& c : {
+             Case{TextMode::Centred, 40, "1µs", "1µs", 32, 56},
+             Case{TextMode::CentredPadded, 40, "1µs", " 1µs ", 24, 64},
+             Case{TextMode::Centred, 40, "0123456789A", "012345678\nA", 0, 80},
+             Case{TextMode::Left, 0, "0123456789", "0123456789", 0, 80},
+             Case{TextMode::Left, 0, "0123456789A", "01234567", 0, 64},
+             Case{TextMode::Right, 70, "45°", "45°", 46, 70},
+             Case{TextMode::Uncut, 8, "0123456789A", "0123456789A", 8, 80},
+         }) {
+        SCOPED_TRACE(c.drawn);
+        pixels = {};
+        Gui_DrawText(pixmap, Gui_GcMenuText, c.x, 15, c.text, c.mode);
+        EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre(c.drawn));
+        for (int x = 0; x < Width; ++x) {
+            EXPECT_EQ(at(x, 1), 0) << x;
+            EXPECT_EQ(at(x, 2) != 0, x >= c.left && x < c.right) << x;
+        }
+    }
+}
+
+TEST_F(Gui, AStyleBoxIsClosedAllRoundAndHasCutCorners) {
+    Gui_DrawStyleBox(pixmap, BoxStyle::BackgroundWhiteEdge, 0, 0, 10, 10);
+    std::vector<std::string> rows(10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) rows[y] += at(x, y) == 0 ? '.' : at(x, y) == ToPixel(Colour::White) ? '#' : 'o';
+    EXPECT_THAT(rows, ElementsAre("....##....", "..##oo##..", ".#oooooo#.", "##oooooo#.", "#oooooooo#", "#oooooooo#",
+                                  ".#oooooo#.", ".#oooooo#.", "..##oo##..", "....##...."));
+}
+
+TEST_F(Gui, ABevelIsLitFromTheUpperRightUnlessItIsSelected) {
+    const auto rim = [&](GrColour fill) {
+        Gui_DrawBevelBox(pixmap, fill, 0, 0, 40, 20);
+        return std::array{at(20, 0), at(20, 1), at(20, 2), at(37, 10), at(20, 17), at(2, 10), at(20, 10)};
+    };
+    const auto grey = [](uint8_t level) { return ToPixel(Rgb(level, level, level)); };
+    EXPECT_THAT(rim(Colour::DarkGrey), ElementsAre(grey(44), grey(88), grey(180), grey(180), grey(120), grey(120), grey(66)));
+    const GrPixel glow = ToPixel(Rgb(255, 155, 55));
+    EXPECT_THAT(rim(Colour::SelectedKey),
+                ElementsAre(ToPixel(Rgb(150, 50, 0)), ToPixel(Rgb(204, 102, 0)), glow, glow, glow, glow, grey(190)));
+}
+
+TEST_F(Gui, AnImageTakesAnInterfaceColourOnlyWhereItHasTheEntry) {
+    MWIMAGEHDR glyph = GrImageFromRows({"#."});
+    GrDrawImageBits(pixmap, Gui_GcImage, 0, 0, Disp_SetImageColor(glyph, PaperIndex, ColourId::Channel1));
+    EXPECT_EQ(at(0, 0), ToPixel(Rgb(255, 207, 0)));
+    EXPECT_EQ(at(1, 0), 0);
+
+    const auto palette = glyph.palette;
+    for (const int id : {11, 30, -1}) EXPECT_EQ(Disp_SetImageColor(glyph, 0, static_cast<ColourId>(id)).palette, palette);
+}
+
+}  // namespace
