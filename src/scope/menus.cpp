@@ -1,12 +1,16 @@
 // Every folder that declares soft-key menus, one line each.
-#include "scope/display/display_menus.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
 #include "scope/core/utility_menus.h"
+#include "scope/display/display_menus.h"
+#include "scope/horizontal/zoom_menu.h"
 #include "scope/options/option_menu.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/value_entry.h"
+#include "scope/vertical/channel_menus.h"
+#include "scope/vertical/filter_menus.h"
 
 void Menu_RegisterAll() {
     // The order does not matter.
@@ -16,5 +20,9 @@ void Menu_RegisterAll() {
     Sys_RegisterUtilityMenus();
     Opt_RegisterMenus();
     App_RegisterMenus();
+    Chan_RegisterMenus();
+    Chan_RegisterFilterMenus();
+    Hor_RegisterMenus();
+    Trig_RegisterMenus();
     Disp_RegisterMenus();
 }

@@ -23,6 +23,7 @@
 #include "scope/ui/image_preview.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
+#include "scope/vertical/filter_menus.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ constexpr Service PopupPass[] = {
     Fra_OpenImagePopup,
     Imp_OpenInfoPopup,
     Imp_OpenImagePopup,
+    Menu_ServiceFreqEntryPopup,
     WithAdvancedMath<Expr_ServiceEditor>,
     PaintOwnPopups,
     // Blinking indicators

@@ -20,8 +20,8 @@ void StepWindow(int channel, int delta) {
     HorizontalSettings& settings = WindowTimebases[channel];
     HorizontalRecord& record = HorizontalRecords[channel];
     Hor_ClearSavedPositions(record);
-    const std::int32_t position = Hor_ClampPosition(settings.index, std::int64_t{settings.position} + delta, record.ratio,
-                                                    WindowAcquire[channel].delayRange, channel);
+    const std::int32_t position = Hor_ClampPosition(settings.index, std::int64_t{settings.position} + delta,
+                                                    record.ratio, WindowAcquire[channel].delayRange, channel);
     Hor_SetPosition(settings, record, position, channel);
     Hor_ApplyPosition(DisplayMode::Split, channel);
 }

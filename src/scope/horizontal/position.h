@@ -8,9 +8,6 @@
 
 struct DisplayRecord;
 
-// What the FPGA revision adds to the trigger latency, in 10 ps. Start-up sets it.
-inline int TriggerBaseCorrection = 0;
-
 // The centre of the zoom window in its own points, and its marker relative to the centre of the main window.
 inline std::int64_t ZoomCentre = WindowPoints / 2;
 inline float ZoomMarkerPosition = 0;

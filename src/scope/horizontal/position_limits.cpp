@@ -66,7 +66,8 @@ Limits RunningLimits(float ratio, bool delayRange) {
     if (!zoomed && !delayRange) return {low, static_cast<double>(points)};
 
     const double rate = zoomed ? RateTable[ZoomHorizontal.rateIndex] : MainHorizontal.sampleRate;
-    const double pointsPerSecond = 1e9 * PointsPerDivision / static_cast<double>(NanosecondsPerDivision(MainTimebase.index));
+    const double pointsPerSecond =
+        1e9 * PointsPerDivision / static_cast<double>(NanosecondsPerDivision(MainTimebase.index));
     return {low, std::min(MaxDelaySamples * pointsPerSecond / rate, FarthestMainPosition())};
 }
 
@@ -89,7 +90,8 @@ const DisplayRecord* Hor_HeldRecord() {
 }
 
 std::int32_t Hor_ClampPosition(int index, std::int64_t position, float ratio, bool delayRange, int channel) {
-    return Hor_CapPosition(SaturateCast<std::int64_t>(Clamp(index, static_cast<double>(position), ratio, delayRange, channel)));
+    return Hor_CapPosition(
+        SaturateCast<std::int64_t>(Clamp(index, static_cast<double>(position), ratio, delayRange, channel)));
 }
 
 float Hor_ClampPositionF(int index, float position, float ratio, bool delayRange, int channel) {

@@ -8,6 +8,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/fpga_setup.h"
 #include "scope/pending/la.h"
 #include "scope/trigger/trigger_settings.h"
 
@@ -29,12 +30,13 @@ int UpdateSkew(int channel) {
     const int source = ChannelOf(Trigger.source);
     const int latency = source > Sys_AnalogChannelCount ? DirectTriggerLatency : SampledTriggerLatency;
     record.skew = static_cast<std::int16_t>(IsChannel(Trigger.source) ? PathDelay[channel] - PathDelay[source] : 0);
-    record.triggerBase = static_cast<std::uint16_t>(latency + TriggerBaseCorrection);
+    record.triggerBase = static_cast<std::uint16_t>(latency + FpgaRevisionCorrection);
     return record.skew + Channels[channel].deskew;
 }
 
 std::int32_t SamplesOf(std::int32_t position, float ratio, int preDecimation) {
-    return SaturateCast<std::int32_t>(static_cast<float>(std::int64_t{position} * (ratio < 1 ? 1 : preDecimation)) * ratio);
+    return SaturateCast<std::int32_t>(static_cast<float>(std::int64_t{position} * (ratio < 1 ? 1 : preDecimation)) *
+                                      ratio);
 }
 
 // The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
@@ -44,7 +46,8 @@ void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, bool 
     HorizontalRecord& record = HorizontalRecords[channel];
     record.coarseOffset = triggersItself ? 0 : skew / SkewUnitsPerSample;
     const int rest = skew - record.coarseOffset * SkewUnitsPerSample;
-    record.readOffset = static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
+    record.readOffset =
+        static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
 }
 
 void ApplyToChannel(int channel, bool triggersItself) {
@@ -87,16 +90,17 @@ void WriteTriggerOffsets(const HorizontalRecord& record) {
 bool IsTriggerSource(int channel) { return Trigger.source == TriggerSourceOf(channel); }
 
 void ApplyMain() {
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) ApplyToChannel(channel, IsTriggerSource(channel));
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        ApplyToChannel(channel, IsTriggerSource(channel));
     WriteTriggerOffsets(MainHorizontal);
     La_ApplyMainPosition();
 }
 
 void ApplyZoom() {
     const bool interpolated = ZoomHorizontal.ratio < 1;
-    ZoomHorizontal.readStart =
-        interpolated ? ZoomTimebase.position
-                     : SamplesOf(ZoomTimebase.position, ZoomHorizontal.ratio, AcqCtrlImages.plannedZoomDecimation.factor);
+    ZoomHorizontal.readStart = interpolated ? ZoomTimebase.position
+                                            : SamplesOf(ZoomTimebase.position, ZoomHorizontal.ratio,
+                                                        AcqCtrlImages.plannedZoomDecimation.factor);
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (interpolated) {
             SetInterpolatedOffsets(channel, ZoomTimebase, IsTriggerSource(channel));

@@ -116,7 +116,8 @@ bool RunStopSplitWindows(RunRequest request) {
         TriggerSettings& trigger = TriggerChannelRecords[channel];
         if (HasChannel(windows->mask, channel) && LeaveSingle(trigger)) Trig_WriteSweepMode(channel, trigger.sweep);
     }
-    Hw_SetWindowRunState(static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
+    Hw_SetWindowRunState(
+        static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
     if (!stopped && !stop) {
         Acq_PlainPassAndWait();
         return false;

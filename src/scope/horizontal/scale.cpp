@@ -57,7 +57,8 @@ bool StepWindow(int steps) {
     const int channel = Menu_GetModeChannel();
     if (channel < 0) return false;
     HorizontalSettings& settings = WindowTimebases[channel];
-    if (!Hor_SetScale(DisplayMode::Split, settings, HorizontalRecords[channel], settings.index + steps, channel)) return false;
+    if (!Hor_SetScale(DisplayMode::Split, settings, HorizontalRecords[channel], settings.index + steps, channel))
+        return false;
     Hor_ApplyPosition(DisplayMode::Split, channel);
     return true;
 }
@@ -158,7 +159,8 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
     if (const std::int32_t saved = record.savedPositions[index]; saved != NoSavedPosition) {
         Hor_SetPosition(settings, record, saved, channel);
     } else {
-        const float exact = Hor_ClampPositionF(index, settings.exactPosition * stretch, record.ratio, Acquire.delayRange, channel);
+        const float exact =
+            Hor_ClampPositionF(index, settings.exactPosition * stretch, record.ratio, Acquire.delayRange, channel);
         Hor_SetPosition(settings, record, Hor_CapPosition(SaturateCast<std::int64_t>(exact)), channel);
         settings.exactPosition = exact;
     }
@@ -175,7 +177,8 @@ bool Hor_SetZoomScale(int index) {
     Hor_PlanSampling(DisplayMode::Zoom);
 
     const std::int32_t saved = ZoomHorizontal.savedPositions[index];
-    Hor_ClampZoomPosition(saved != NoSavedPosition ? saved : SaturateCast<std::int64_t>(ZoomTimebase.position * stretch));
+    Hor_ClampZoomPosition(saved != NoSavedPosition ? saved
+                                                   : SaturateCast<std::int64_t>(ZoomTimebase.position * stretch));
     Hor_UpdateZoomMarker();
     return true;
 }
@@ -186,8 +189,8 @@ int Hor_SetMainScaleInZoom(int index) {
 }
 
 bool Hor_IsTooFineForRecord(int column, int recordIndex, int newIndex) {
-    const double samplesPerPoint = Acq_PreDecimation(column, recordIndex, recordIndex).factor *
-                                   double{Acq_SamplesPerPoint(column, recordIndex)} * Hor_IndexRatio(newIndex, recordIndex) /
-                                   Acq_PreDecimation(column, newIndex, newIndex).factor;
+    const double samplesPerPoint =
+        Acq_PreDecimation(column, recordIndex, recordIndex).factor * double{Acq_SamplesPerPoint(column, recordIndex)} *
+        Hor_IndexRatio(newIndex, recordIndex) / Acq_PreDecimation(column, newIndex, newIndex).factor;
     return 1 / samplesPerPoint + 0.5 >= MaxPointsPerHeldSample;
 }

@@ -1,11 +1,11 @@
 #include "scope/horizontal/zoom_menu.h"
 
+#include "base/time_format.h"
 #include "scope/acq/requests.h"
 #include "scope/core/key_actions.h"
 #include "scope/core/key_state.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
-#include "base/time_format.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 

@@ -41,7 +41,8 @@ int Hor_ZoomHalfStep(double magnification, std::int64_t delta) {
 bool SearchHasFocus() {
     const Key key = LastKeyCode;
     const bool peakTable = MenuState.side == SideMenu::SearchPeakTable || MenuState.side == SideMenu::SpectrumPeakTable;
-    return SearchSettings.on && (key == Key::SearchPrevious || key == Key::SearchNext || (key == Key::Side3 && peakTable));
+    return SearchSettings.on &&
+           (key == Key::SearchPrevious || key == Key::SearchNext || (key == Key::Side3 && peakTable));
 }
 
 }  // namespace
@@ -107,8 +108,9 @@ void Hor_SetZoomPosition(std::int64_t position) {
 void Hor_UpdateZoomMarker() {
     const double magnification = Magnification();
     ZoomCentre = SaturateCast<std::int64_t>(ZoomTimebase.position - MainTimebase.position * magnification + HalfWindow);
-    const int marker = std::clamp(SaturateCast<int>(ZoomTimebase.position / magnification - MainTimebase.position + HalfWindow),
-                                  -WindowPoints, 2 * WindowPoints);
+    const int marker =
+        std::clamp(SaturateCast<int>(ZoomTimebase.position / magnification - MainTimebase.position + HalfWindow),
+                   -WindowPoints, 2 * WindowPoints);
     Ovl_MoveZoomMarker(marker);
     ZoomMarkerPosition = static_cast<float>(marker - HalfWindow);
 }

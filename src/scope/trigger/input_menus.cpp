@@ -18,7 +18,8 @@ namespace {
 constexpr int Ext = Index(TriggerSource::Ext);
 constexpr std::int8_t NoChoice = -1;
 
-const SourceList Inputs{.size = LevelSourceCount, .available = [](int row) { return row < Sys_AnalogChannelCount || row == Ext; }};
+const SourceList Inputs{.size = LevelSourceCount,
+                        .available = [](int row) { return row < Sys_AnalogChannelCount || row == Ext; }};
 
 int SelectedRow() { return std::clamp(Index(Trigger.inputCursor), 0, Ext); }
 bool IsClock(HoldRole role) { return role <= HoldRole::ClockRising; }
@@ -137,7 +138,8 @@ SideMenuDef InputThresholdsMenu() {
 }  // namespace
 
 void Trig_RegisterInputMenus() {
-    for (auto&& menu : {LogicInputsMenu(), LogicFunctionMenu(), HoldInputsMenu(), HoldTimesMenu(), InputThresholdsMenu()}) {
+    for (auto&& menu :
+         {LogicInputsMenu(), LogicFunctionMenu(), HoldInputsMenu(), HoldTimesMenu(), InputThresholdsMenu()}) {
         Menu_Register(menu);
     }
 }

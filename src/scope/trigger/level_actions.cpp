@@ -25,8 +25,14 @@ struct Threshold {
 };
 
 // By ThresholdPreset.
-constexpr std::array<Threshold, 8> Thresholds{
-    {{0, ""}, {1.4f, "1.40"}, {2.5f, "2.50"}, {1.65f, "1.65"}, {1.25f, "1.25"}, {-1.3f, "-1.3"}, {3.7f, "3.7"}, {0, "0"}}};
+constexpr std::array<Threshold, 8> Thresholds{{{0, ""},
+                                               {1.4f, "1.40"},
+                                               {2.5f, "2.50"},
+                                               {1.65f, "1.65"},
+                                               {1.25f, "1.25"},
+                                               {-1.3f, "-1.3"},
+                                               {3.7f, "3.7"},
+                                               {0, "0"}}};
 
 constexpr int BusThresholdKey = 2;
 
@@ -35,7 +41,9 @@ const char* UnitOf(TriggerSource source) {
     return probe == ProbeType::Voltage ? "V" : "A";
 }
 
-float LevelOf(TriggerSource source, float value) { return PixelsOf(value, Trig_LevelStepValue(source) * PixelsPerDivision); }
+float LevelOf(TriggerSource source, float value) {
+    return PixelsOf(value, Trig_LevelStepValue(source) * PixelsPerDivision);
+}
 
 bool UsesInputRows() { return Trigger.type == TriggerType::SetupHold || Trigger.type == TriggerType::Logic; }
 
@@ -73,7 +81,8 @@ void SetPreset(TriggerSource source, LevelPreset preset) {
     const float value = Thresholds[Index(ttl ? ThresholdPreset::Ttl : ThresholdPreset::Ecl)].value;
     const float level = LevelOf(source, value);
     const LevelBand band = Trig_LevelBand(source);
-    Trig_StoreLevel(source, LevelKind::Main, band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
+    Trig_StoreLevel(source, LevelKind::Main,
+                    band.contains(level) ? level : static_cast<float>(ttl ? band.top : band.bottom));
     if (source == TriggerSource::Ext && band.contains(level)) {
         TriggerLevelTexts[Index(source)] = Format("%.2f%s", value, UnitOf(source));
     }
@@ -83,7 +92,8 @@ void SetPreset(TriggerSource source, LevelPreset preset) {
 // An extreme that cannot be measured counts as the edge of the screen.
 void CentreLevel(int channel, const TriggerSettings& stage) {
     const LevelBand screen = ScreenBand(Channels[channel]);
-    int sum = Meas_ChannelMaxPixels(channel).value_or(screen.top) + Meas_ChannelMinPixels(channel).value_or(screen.bottom);
+    int sum =
+        Meas_ChannelMaxPixels(channel).value_or(screen.top) + Meas_ChannelMinPixels(channel).value_or(screen.bottom);
     const bool triggerDropsDc = stage.coupling == TriggerCoupling::Ac || stage.reject == TriggerReject::Lf;
     if (Channels[channel].coupling == Coupling::Dc && triggerDropsDc) {
         TriggerAcOffset = sum / 2;
@@ -155,7 +165,8 @@ void Trig_SetLevel50Percent(bool fromSoftKey) {
 }
 
 void Trig_SetDelayLevel50Percent() {
-    if (IsChannel(TriggerFirstStage.source) && !Hor_IsRolling()) CentreLevel(ChannelOf(TriggerFirstStage.source), TriggerFirstStage);
+    if (IsChannel(TriggerFirstStage.source) && !Hor_IsRolling())
+        CentreLevel(ChannelOf(TriggerFirstStage.source), TriggerFirstStage);
 }
 
 // Unlike a level of the edge trigger, a threshold may lie off the screen.
@@ -164,7 +175,8 @@ void Trig_SetThresholdPreset(int channel, ThresholdPreset preset) {
     const TriggerSource source = TriggerSourceOf(channel);
     const Threshold& threshold = Thresholds[Index(preset)];
     const int reach = ThresholdPresetLimit[Channels[channel].scaleIndex];
-    const float wanted = preset == ThresholdPreset::User ? TriggerLevelTable[channel] : LevelOf(source, threshold.value);
+    const float wanted =
+        preset == ThresholdPreset::User ? TriggerLevelTable[channel] : LevelOf(source, threshold.value);
     const float level = LevelBand{-reach, reach}.limit(wanted);
 
     Trig_StoreLevel(source, LevelKind::Main, level);
@@ -172,5 +184,6 @@ void Trig_SetThresholdPreset(int channel, ThresholdPreset preset) {
     Bus_ThresholdStep(0, channel);
     ChannelThresholdPresets[channel] = preset;
     if (preset == ThresholdPreset::User) return;
-    TriggerLevelTexts[channel] = (level == wanted ? threshold.text : Format("%.2f", Trig_GetLevelValue(source))) + UnitOf(source);
+    TriggerLevelTexts[channel] =
+        (level == wanted ? threshold.text : Format("%.2f", Trig_GetLevelValue(source))) + UnitOf(source);
 }

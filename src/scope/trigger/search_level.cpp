@@ -29,7 +29,8 @@ std::int32_t& WholeLevel(SearchSource source, LevelKind kind) {
 }
 
 float ValuePerDiv(SearchSource source) {
-    return IsChannel(source) ? Chan_InputVoltsPerDiv(Channels[Index(source)]) : Chan_GetAltScaleValue(Chan_GetMathScaleIndex());
+    return IsChannel(source) ? Chan_InputVoltsPerDiv(Channels[Index(source)])
+                             : Chan_GetAltScaleValue(Chan_GetMathScaleIndex());
 }
 
 // A recalled setup or a remote command may have replaced the stored level.
@@ -75,9 +76,9 @@ const char* FormulaUnit() {
         int code;
         const char* text;
     };
-    static constexpr Unit Units[]{{16, "V"},   {26, "VV"},  {31, "V/V"},  {36, "A"},    {49, "AA"},
-                                  {58, "A/A"}, {129, "W"},  {136, "WV"},  {143, "WA"},  {150, "W/V"},
-                                  {157, "W/A"}, {123, "%"}, {10, "Hz"},   {4, "s"},     {33, "°"}};
+    static constexpr Unit Units[]{{16, "V"},    {26, "VV"}, {31, "V/V"}, {36, "A"},   {49, "AA"},
+                                  {58, "A/A"},  {129, "W"}, {136, "WV"}, {143, "WA"}, {150, "W/V"},
+                                  {157, "W/A"}, {123, "%"}, {10, "Hz"},  {4, "s"},    {33, "°"}};
     const auto unit = std::ranges::find(Units, Expr_ResultUnitCode(), &Unit::code);
     return unit == std::end(Units) ? "?" : unit->text;
 }

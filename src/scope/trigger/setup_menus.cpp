@@ -52,8 +52,8 @@ void PressTypeKey(TriggerType type) {
 }
 
 bool IsDelayBlocked() {
-    return Disp_IsSplitLayout() || Trigger.type > TriggerType::Delay || IsDigital(Trigger.source) || Trigger.alternate ||
-           La_AnyDigitalChannelOn();
+    return Disp_IsSplitLayout() || Trigger.type > TriggerType::Delay || IsDigital(Trigger.source) ||
+           Trigger.alternate || La_AnyDigitalChannelOn();
 }
 
 bool IsAlternateBlocked() {

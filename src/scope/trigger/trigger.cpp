@@ -103,14 +103,16 @@ void Trig_FixSourceForType() {
         Trigger.source = TriggerSource::Ch1;
         Trigger.sourceListPos = 0;
     }
-    if (Trigger.type == TriggerType::Timeout && Trigger.source != TriggerSource::Ext) Trigger.coupling = TriggerCoupling::Dc;
+    if (Trigger.type == TriggerType::Timeout && Trigger.source != TriggerSource::Ext)
+        Trigger.coupling = TriggerCoupling::Dc;
 }
 
 void Trig_SetSource(TriggerSource source) {
     Autorange_Cancel(ManualChange::Any);
     Trigger.source = source;
     Trigger.sourceListPos = static_cast<std::int8_t>(Trig_SourceToListPos(source));
-    if (!Trig_IsCouplingAvailable(Trigger.coupling) || Trigger.type == TriggerType::Timeout) Trigger.coupling = TriggerCoupling::Dc;
+    if (!Trig_IsCouplingAvailable(Trigger.coupling) || Trigger.type == TriggerType::Timeout)
+        Trigger.coupling = TriggerCoupling::Dc;
 
     if (IsDigital(source)) La_SelectTriggerSource(Index(source) - Index(TriggerSource::D0));
     Trig_StepLevel(0, source);
@@ -210,7 +212,8 @@ void Trig_SetExtProbeType(ProbeType type) {
 
 void Trig_SetExtProbeIndex(int probeIndex) {
     Chan_ClearAutoProbeFlag(Index(TriggerSource::Ext));
-    Trigger.extProbeIndex = Trigger.extProbeIndex2 = static_cast<std::int8_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1));
+    Trigger.extProbeIndex = Trigger.extProbeIndex2 =
+        static_cast<std::int8_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1));
     RefreshExternalLevel();
 }
 

@@ -29,7 +29,8 @@ constexpr std::array BusBitstreams{"uart", "i2c", "spi", "edge", "can", "lin", "
 
 std::string BitstreamPath(TriggerType type) {
     const BusType bus = BusDecodeSettings.protocol[BusTriggerSettings.sourceBus % BusCount].type;
-    const char* name = type == TriggerType::Bus ? ClampedAt(BusBitstreams, Index(bus)) : ClampedAt(TypeBitstreams, Index(type));
+    const char* name =
+        type == TriggerType::Bus ? ClampedAt(BusBitstreams, Index(bus)) : ClampedAt(TypeBitstreams, Index(type));
     return std::string("/home/dso/partialconfig/pr_trig_") + name + ".bit";
 }
 
@@ -127,7 +128,8 @@ void Trig_ApplyAll() {
     Menu_SyncTypeListSelection();
     Trig_RebuildDerived();
     Trigger.sensitivity.fill(NormalSensitivity);
-    for (int channel = 0; channel < MaxChannels; ++channel) FpgaRegs.write(fpga::TrigHysteresis[channel], NormalSensitivity);
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        FpgaRegs.write(fpga::TrigHysteresis[channel], NormalSensitivity);
     Trig_ApplyType(0, Trigger);
     Acq_PlainPassAndWait();
 }

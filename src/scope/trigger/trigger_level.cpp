@@ -49,7 +49,8 @@ void StoreInRecords(TriggerSource source, LevelKind kind, std::int32_t level) {
             (kind == LevelKind::Low ? record.lowLevel : record.level)[ChannelOf(source)] = level;
         }
     };
-    for (TriggerSettings* record : {&Trigger, &TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord}) store(*record);
+    for (TriggerSettings* record : {&Trigger, &TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord})
+        store(*record);
     std::ranges::for_each(TriggerChannelRecords, store);
 }
 
@@ -97,7 +98,8 @@ std::string Trig_LevelText(TriggerSource source, LevelKind kind) {
 }
 
 float Trig_LevelStepValue(TriggerSource source) {
-    if (source == TriggerSource::Ext) return ExtMillivoltsPerStep / 1000.0f * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
+    if (source == TriggerSource::Ext)
+        return ExtMillivoltsPerStep / 1000.0f * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
     const ChannelSettings& channel = Channels[ChannelOf(source)];
     return Chan_InputVoltsPerDiv(channel) * ProbeFactor[channel.probeIndex] / PixelsPerDivision;
 }
@@ -169,7 +171,8 @@ void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
         std::string& text = kind == LevelKind::Low ? TriggerLowLevelTexts[channel] : TriggerLevelTexts[channel];
         text = Chan_FormatPixels(Channels[channel], Level(channel, kind), true);
     } else if (source == TriggerSource::Ext) {
-        const float millivolts = Trigger.extLevel * ExtMillivoltsPerStep * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
+        const float millivolts =
+            Trigger.extLevel * ExtMillivoltsPerStep * ClampedAt(ProbeFactor, Trigger.extProbeIndex);
         TriggerLevelTexts[Index(source)] = Chan_FormatProbeValue(millivolts, MilliPrefix, Trigger.extProbeType, true);
     }
 }

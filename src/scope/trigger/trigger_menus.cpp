@@ -159,9 +159,9 @@ MenuKey Trig_ModeHoldoffKey() {
 }
 
 const char* Trig_TypeName(TriggerType type) {
-    static constexpr std::array Names{N_("Edge"),       N_("Delay"),       N_("Pulse Width"), N_("Video"),
+    static constexpr std::array Names{N_("Edge"),         N_("Delay"),      N_("Pulse Width"), N_("Video"),
                                       N_("Setup & Hold"), N_("Pulse Runt"), N_("Rise & Fall"), N_("Bus"),
-                                      N_("Logic"),      N_("Timeout")};
+                                      N_("Logic"),        N_("Timeout")};
     return ClampedAt(Names, Index(type));
 }
 

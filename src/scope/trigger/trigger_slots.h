@@ -10,7 +10,9 @@
 void Trig_ForEachSlot(const std::function<void(int slot)>& write);
 
 // The slot in which the level of `source` is written.
-inline int Trig_LevelSlot(TriggerSource source) { return Trigger.alternate && IsChannel(source) ? ChannelOf(source) : 0; }
+inline int Trig_LevelSlot(TriggerSource source) {
+    return Trigger.alternate && IsChannel(source) ? ChannelOf(source) : 0;
+}
 
 void Trig_WriteBothLevels(int slot);
 

@@ -67,7 +67,8 @@ void Select(int channel) {
         return;
     }
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
-    DisplaySettings.selectedTrace = Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
+    DisplaySettings.selectedTrace =
+        Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
     if (DisplaySettings.selectedTrace == TraceSource::None) DisplaySettings.splitWindowSource.fill(TraceSource::None);
 }
 
@@ -144,7 +145,8 @@ void Chan_SelectOrToggle(int channel) {
 
     if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Channels);
     if (MathSettings.shown && MathSettings.type == MathType::Fft) PanelPaintFlags.raise(Panel::Math);
-    OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::AllReferences | OverlayRefresh::ChannelLabels);
+    OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::AllReferences |
+                             OverlayRefresh::ChannelLabels);
     WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
     Menu_UpdateTimebaseLimits();
     Acq_PlainPassAndWait();
@@ -194,7 +196,8 @@ void Chan_ApplyImpedance(int channel) {
 int Chan_GetMaxBandwidthLimit(int /*channel*/) { return std::max(1, Index(BandwidthClass)); }
 
 void Chan_SetBandwidthLimit(int channel, int choice) {
-    Channels[channel].bandwidthLimit = static_cast<std::uint8_t>(std::clamp(choice, 0, Chan_GetMaxBandwidthLimit(channel)));
+    Channels[channel].bandwidthLimit =
+        static_cast<std::uint8_t>(std::clamp(choice, 0, Chan_GetMaxBandwidthLimit(channel)));
     Hw_SetBandwidthLimitCode(channel, Channels[channel].bandwidthLimit);
 }
 

@@ -22,7 +22,7 @@ constexpr int AttenuationKey = 2;
 constexpr std::array BandwidthNames{N_("Full"), "20MHz", "100MHz", "200MHz"};
 
 constexpr std::array<const char*, ProbeIndexCount> VoltsPerAmpere{
-    "1KV/A", "500V/A",  "200V/A",  "100V/A",  "50V/A",  "20V/A",  "10V/A",  "5V/A",  "2V/A", "1V/A",
+    "1KV/A",   "500V/A",  "200V/A",  "100V/A", "50V/A",  "20V/A",  "10V/A", "5V/A",  "2V/A", "1V/A",
     "500mV/A", "200mV/A", "100mV/A", "50mV/A", "20mV/A", "10mV/A", "5mV/A", "2mV/A", "1mV/A"};
 constexpr std::array<const char*, ProbeIndexCount> AmperesPerVolt{
     "1mA/V", "2mA/V", "5mA/V", "10mA/V", "20mA/V", "50mA/V", "100mA/V", "200mA/V", "500mA/V", "1A/V",

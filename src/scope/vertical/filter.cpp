@@ -171,7 +171,8 @@ void Chan_UpdateFilterActiveFlag() {
 }
 
 void Chan_SetFilterEnableMask(ChannelFilters& filters, unsigned mask) {
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) filters[channel].enabled = HasChannel(mask, channel);
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        filters[channel].enabled = HasChannel(mask, channel);
     FilterMenuRefresh = true;
 }
 

@@ -7,7 +7,6 @@
 #include "base/number_format.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
-#include "scope/core/ui_thread.h"
 #include "scope/pending/search.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -19,9 +18,12 @@ namespace {
 constexpr std::array TypeNames{N_("Low Pass"), N_("High Pass"), N_("Band Pass"), N_("Band Reject")};
 constexpr int ListedTypes = 3;  // a band reject can only come from a recalled setup
 
-constexpr std::array SetupTitles{N_("Ch1 Filter Setup"), N_("Ch2 Filter Setup"), N_("Ch3 Filter Setup"), N_("Ch4 Filter Setup")};
-constexpr std::array UpperTitles{N_("Ch1 Upper Limit"), N_("Ch2 Upper Limit"), N_("Ch3 Upper Limit"), N_("Ch4 Upper Limit")};
-constexpr std::array LowerTitles{N_("Ch1 Lower Limit"), N_("Ch2 Lower Limit"), N_("Ch3 Lower Limit"), N_("Ch4 Lower Limit")};
+constexpr std::array SetupTitles{N_("Ch1 Filter Setup"), N_("Ch2 Filter Setup"), N_("Ch3 Filter Setup"),
+                                 N_("Ch4 Filter Setup")};
+constexpr std::array UpperTitles{N_("Ch1 Upper Limit"), N_("Ch2 Upper Limit"), N_("Ch3 Upper Limit"),
+                                 N_("Ch4 Upper Limit")};
+constexpr std::array LowerTitles{N_("Ch1 Lower Limit"), N_("Ch2 Lower Limit"), N_("Ch3 Lower Limit"),
+                                 N_("Ch4 Lower Limit")};
 
 SideMenu LimitMenuId(int ch, CutOff cutOff) {
     return (cutOff == CutOff::Upper ? SideMenu::Ch1FilterUpperLimit : SideMenu::Ch1FilterLowerLimit) + ch;
@@ -72,6 +74,11 @@ void Menu_FilterFreqKnob(int count) {
     if (hertz > 0) SetEditedFreq(hertz, old);
 }
 
+void ReturnToApplications() {
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_OpenAppMenu(BottomMenu::Applications);
+}
+
 // clang-format off
 MenuKey ChannelKey(int ch) {
     return {.label = Format("CH%d", ch + 1),
@@ -117,7 +124,7 @@ SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
 BottomMenuDef FiltersMenu() {
     return {.id = BottomMenu::ChannelFilters, .keys = {{
         ChannelKey(0), ChannelKey(1), ChannelKey(2), ChannelKey(3), {}, {},
-        {.label = N_("Go Back"), .press = [] { ReturnToAppsRequest = true; }},
+        {.label = N_("Go Back"), .press = ReturnToApplications},
     }}};
 }
 // clang-format on

@@ -48,7 +48,8 @@ void Paint(const Contents& contents) {
     GrLine(ScratchPixmap, Gui_GcDraw, 15, RuleY, PopupBox.width - 16, RuleY);
     Gui_DrawText(ScratchPixmap, Gui_GcDraw, TextX, TitleY, Translate(N_("Frequency")), TextMode::Left);
     Gui_DrawText(ScratchPixmap, Gui_GcDraw, DigitsX, DigitsY, contents.digits, TextMode::Left);
-    Gui_DrawText(ScratchPixmap, Gui_GcDraw, TextX, HintY, Translate(N_("Press \"Go Back\" key to exit.")), TextMode::Left);
+    Gui_DrawText(ScratchPixmap, Gui_GcDraw, TextX, HintY, Translate(N_("Press \"Go Back\" key to exit.")),
+                 TextMode::Left);
     GrCopyArea(PopupWindow, Gui_GcCopy, 0, 0, PopupBox.width, PopupBox.height, ScratchPixmap, 0, 0);
 }
 

@@ -32,7 +32,8 @@ bool IsSpectrumView() { return DisplayModeState == DisplayMode::Spectrum; }
 
 bool Chan_IsMathInDecibels() {
     if (MathSettings.type != MathType::Fft) return false;
-    return IsSpectrumView() ? SpectrumSettings.unit != SpectrumUnit::VoltsRms : MathSettings.fftUnit == FftUnit::Decibel;
+    return IsSpectrumView() ? SpectrumSettings.unit != SpectrumUnit::VoltsRms
+                            : MathSettings.fftUnit == FftUnit::Decibel;
 }
 
 float Chan_GetAltScaleValue(int index) {
@@ -45,7 +46,8 @@ float Chan_GetAltScaleValue(int index) {
 int Chan_GetMathScaleIndex() {
     if (MathSettings.type == MathType::Dual) return MathSettings.dualScaleIndex;
     if (MathSettings.type == MathType::Advanced) return MathSettings.advScaleIndex;
-    if (!IsSpectrumView()) return Chan_IsMathInDecibels() ? MathSettings.fftDbScaleIndex : MathSettings.fftLinearScaleIndex;
+    if (!IsSpectrumView())
+        return Chan_IsMathInDecibels() ? MathSettings.fftDbScaleIndex : MathSettings.fftLinearScaleIndex;
     if (SpectrumSettings.unit == SpectrumUnit::VoltsRms) return SpectrumSettings.scaleIndexVrms;
     return SpectrumSettings.unit == SpectrumUnit::DbV ? SpectrumSettings.scaleIndexDbv : SpectrumSettings.scaleIndexDbm;
 }
