@@ -11,8 +11,8 @@
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/math.h"
-#include "scope/search/segment_limit.h"
 #include "scope/pending/storage.h"
+#include "scope/search/segment_limit.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -41,7 +41,9 @@ std::string ModeName() {
     }
 }
 
-std::string AverageCountText(int exponent) { return Format("%d", 1 << std::clamp(exponent, 0, LargestAverageExponent)); }
+std::string AverageCountText(int exponent) {
+    return Format("%d", 1 << std::clamp(exponent, 0, LargestAverageExponent));
+}
 
 void ApplyAcquireMode() {
     Menu_StoreModeSlotSettings();
@@ -55,18 +57,18 @@ MenuList AverageCountList() {
     return {.count = LargestAverageExponent,
             .index = [] { return LargestAverageExponent - Acquire.averageIndex; },
             .text = [](int row) { return AverageCountText(LargestAverageExponent - row); },
-            .choose = [](int row) {
-                Acquire.averageIndex = static_cast<std::int8_t>(LargestAverageExponent - row);
-                ApplyAcquireMode();
-            }};
+            .choose =
+                [](int row) {
+                    Acquire.averageIndex = static_cast<std::int8_t>(LargestAverageExponent - row);
+                    ApplyAcquireMode();
+                }};
 }
 
 SideMenuDef ModeMenu() {
     const auto modeKey = [](const char* label, AcquireMode mode, int key) {
-        return MenuKey{.label = label,
-                       .chosen = WhenEquals(Acquire.mode, mode),
-                       .joined = key > 1,
-                       .press = [key] { Menu_SelectAcqMode(key); }};
+        return MenuKey{.label = label, .chosen = WhenEquals(Acquire.mode, mode), .joined = key > 1, .press = [key] {
+                           Menu_SelectAcqMode(key);
+                       }};
     };
     MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
     average.note = [] { return AverageCountText(Acquire.averageIndex); };
@@ -74,8 +76,8 @@ SideMenuDef ModeMenu() {
     average.list = AverageCountList();
     return {.id = SideMenu::AcquireMode,
             .title = N_("Mode"),
-            .keys = {modeKey(N_("Sample"), AcquireMode::Sample, 1), modeKey(N_("Peak Detect"), AcquireMode::PeakDetect, 2),
-                     average}};
+            .keys = {modeKey(N_("Sample"), AcquireMode::Sample, 1),
+                     modeKey(N_("Peak Detect"), AcquireMode::PeakDetect, 2), average}};
 }
 
 bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
@@ -91,7 +93,10 @@ SideMenuDef XyMenu() {
             .keys = {{
                 {.label = N_("Off (YT)"),
                  .chosen = [] { return !IsXy(); },
-                 .press = [] { if (IsXy()) Menu_LeaveXYView(); }},
+                 .press =
+                     [] {
+                         if (IsXy()) Menu_LeaveXYView();
+                     }},
                 {.label = N_("Triggered XY"),
                  .chosen = IsXy,
                  .joined = true,
@@ -199,7 +204,8 @@ void Menu_SelectRecordLength(int index) {
 
 void Menu_UpdateTimebaseLimits() {
     // At the full sample rate a record of 10k points lasts as long as ten divisions of 1 us.
-    const int fullRateIndex = Menu_FindTimebaseStep(RecordPoints(Acquire.recordLength) / 10'000.0) + Menu_FindTimebaseStep(1000);
+    const int fullRateIndex =
+        Menu_FindTimebaseStep(RecordPoints(Acquire.recordLength) / 10'000.0) + Menu_FindTimebaseStep(1000);
     ZoomMinMainIndex = ZoomMaxSpan = fullRateIndex + (ActiveChannelCount > 2 ? 1 : 0);
     if (DisplayModeState != DisplayMode::Zoom) return;
 

@@ -29,7 +29,8 @@ struct {
 
 int DaysInEditedMonth() {
     using namespace std::chrono;
-    const year_month_day_last last{year{Edited.time.tm_year + TmYearBase} / (Edited.time.tm_mon + 1) / std::chrono::last};
+    const year_month_day_last last{year{Edited.time.tm_year + TmYearBase} / (Edited.time.tm_mon + 1) /
+                                   std::chrono::last};
     return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 

@@ -32,17 +32,16 @@ void ConfirmErase() {
 }
 
 void RegisterSystemRing() {
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::SystemPage1,
-        .title = N_("System"),
-        .keys = {{
-            {.label = N_("System Info."), .press = SysUtil_ShowSysInfo},
-            {.label = N_("SPC"), .note = Cal_SpcStatusText, .press = Cal_SpcCalibration},
-            EraseKey(N_("Erase Memory"), Confirmation::EraseMemory, Message::ConfirmEraseMemory),
-            EraseKey(N_("Erase Disk"), Confirmation::EraseDisk, Message::ConfirmEraseDisk),
-            MoreKey(1, SystemPageCount, SideMenu::SystemPage2),
-        }},
-        .select = ConfirmErase});
+    Menu_Register(SideMenuDef{.id = SideMenu::SystemPage1,
+                              .title = N_("System"),
+                              .keys = {{
+                                  {.label = N_("System Info."), .press = SysUtil_ShowSysInfo},
+                                  {.label = N_("SPC"), .note = Cal_SpcStatusText, .press = Cal_SpcCalibration},
+                                  EraseKey(N_("Erase Memory"), Confirmation::EraseMemory, Message::ConfirmEraseMemory),
+                                  EraseKey(N_("Erase Disk"), Confirmation::EraseDisk, Message::ConfirmEraseDisk),
+                                  MoreKey(1, SystemPageCount, SideMenu::SystemPage2),
+                              }},
+                              .select = ConfirmErase});
 
     const auto factoryKey = [](const char* label, SideMenu page) {
         return MenuKey{.label = label, .hidden = [] { return CalServiceLevel < 3; }, .opens = page};
@@ -66,7 +65,8 @@ void RegisterSystemRing() {
             {.label = N_("QR Code"), .greyed = UnlessRegistered(SideMenu::QrCode), .opens = SideMenu::QrCode},
             {.label = N_("Key Test"), .press = Key_TestEnter},
             {},
-            MoreKey(3, SystemPageCount, [] { return HasServicePages() ? SideMenu::SystemPage4 : SideMenu::SystemPage1; }),
+            MoreKey(3, SystemPageCount,
+                    [] { return HasServicePages() ? SideMenu::SystemPage4 : SideMenu::SystemPage1; }),
         }}});
 
     for (const auto& [id, page, next] : {std::tuple{SideMenu::SystemPage4, 4, SideMenu::SystemPage5},
@@ -97,37 +97,38 @@ std::string CommandSetName() {
 
 void CycleCommandSet() {
     CommandSet& set = SystemSettings.commandSet;
-    set = set == CommandSet::Native ? CommandSet::Alternative1
+    set = set == CommandSet::Native         ? CommandSet::Alternative1
           : set == CommandSet::Alternative1 ? CommandSet::Alternative2
                                             : CommandSet::Native;
 }
 
 void RegisterUserPages() {
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::UserPage1,
-        .title = N_("User"),
-        .keys = {{
-            SwitchKey(N_("Autoset"), SystemSettings.autosetDisabled, N_("On|Off")),
-            {.label = N_("Transparent Readouts"),
-             .choices = N_("Off|On"),
-             .choice = [] { return ActiveCursorSet->transparentBar != 0; },
-             .press = ToggleTransparentReadouts},
-            {.label = N_("USB Class"),
-             .choices = "CDC|TMC",
-             .choice = ChoiceOf(SystemSettings.usbDeviceClass),
-             .greyed = [] { return SystemSettings.usbPortMode != UsbPortMode::Computer; },
-             .press = Menu_UsbClassKey},
-            {},
-            MoreKey(1, 2, SideMenu::UserPage2),
-        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::UserPage1,
+                              .title = N_("User"),
+                              .keys = {{
+                                  SwitchKey(N_("Autoset"), SystemSettings.autosetDisabled, N_("On|Off")),
+                                  {.label = N_("Transparent Readouts"),
+                                   .choices = N_("Off|On"),
+                                   .choice = [] { return ActiveCursorSet->transparentBar != 0; },
+                                   .press = ToggleTransparentReadouts},
+                                  {.label = N_("USB Class"),
+                                   .choices = "CDC|TMC",
+                                   .choice = ChoiceOf(SystemSettings.usbDeviceClass),
+                                   .greyed = [] { return SystemSettings.usbPortMode != UsbPortMode::Computer; },
+                                   .press = Menu_UsbClassKey},
+                                  {},
+                                  MoreKey(1, 2, SideMenu::UserPage2),
+                              }}});
 
     MenuKey header = SwitchKey(N_("Header"), SystemSettings.responseHeader);
     header.greyed = WhenEquals(SystemSettings.commandSet, CommandSet::Native);
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::UserPage2,
-        .title = N_("User"),
-        .keys = {{{.label = N_("Command Set"), .value = CommandSetName, .press = CycleCommandSet},
-                  header, {}, {}, MoreKey(2, 2, SideMenu::UserPage1)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::UserPage2,
+                              .title = N_("User"),
+                              .keys = {{{.label = N_("Command Set"), .value = CommandSetName, .press = CycleCommandSet},
+                                        header,
+                                        {},
+                                        {},
+                                        MoreKey(2, 2, SideMenu::UserPage1)}}});
 }
 
 void RegisterEducationPage() {

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "scope/core/view_code.h"
-#include "scope/storage/save_settings.h"
-#include "scope/horizontal/horizontal_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
@@ -15,6 +14,7 @@
 #include "scope/pending/options.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

@@ -37,7 +37,8 @@ public:
             columnLeft_ = tag.starts_with('A') ? ColumnPitch : 2 * ColumnPitch;
             pen_ = {columnLeft_, LinePitch * NumberOf(argument)};
         } else if (tag.starts_with('P') && IsDigits(argument, 8)) {
-            pictures_[NumberOf(argument.substr(6))] = {NumberOf(argument.substr(0, 3)), NumberOf(argument.substr(3, 3))};
+            pictures_[NumberOf(argument.substr(6))] = {NumberOf(argument.substr(0, 3)),
+                                                       NumberOf(argument.substr(3, 3))};
         } else {
             return false;
         }

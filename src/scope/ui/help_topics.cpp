@@ -37,7 +37,8 @@ std::optional<HelpText> LoadText(std::string_view name) {
     for (const Language language : {UiLanguage, Language::English}) {
         for (const std::string_view suffix : {SeriesSuffix(), std::string_view{}}) {
             const std::string stem = std::string(name) + std::string(suffix);
-            const auto file = platform::ReadFile(Format("/home/dso/help_text/%s/%s.txt", LanguageCode(language), stem.c_str()));
+            const auto file =
+                platform::ReadFile(Format("/home/dso/help_text/%s/%s.txt", LanguageCode(language), stem.c_str()));
             if (file) return Help_LayOut(std::string(file->begin(), file->end()));
         }
     }

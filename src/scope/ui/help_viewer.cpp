@@ -70,7 +70,8 @@ void Help_Back() {
 void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const Palette& palette, int highlightedLink) {
     GrSetGCUseBackground(Gui_GcText, false);
     for (const HelpFragment& fragment : page.fragments) {
-        const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text), LineHeight};
+        const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text),
+                        LineHeight};
         const bool isLink = fragment.link != 0;
         if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, Colour::White, box);
         if (isLink) Gui_FillBox(canvas, LinkColour, {box.x, box.y + LineHeight - 2, box.width, 1});
@@ -97,11 +98,13 @@ void Help_DrawPage(DrawableId canvas) {
     const HelpPage& page = text.pages[place.page];
     Gui_DrawBevelBox(canvas, PaperColour, PagePanel.x, PagePanel.y, PagePanel.width, PagePanel.height);
     if (page.picture)
-        GrDrawImageFromFile(canvas, Gui_GcImage, page.picture->x, page.picture->y, 0, 0, Help_PicturePath(topic, place.page));
+        GrDrawImageFromFile(canvas, Gui_GcImage, page.picture->x, page.picture->y, 0, 0,
+                            Help_PicturePath(topic, place.page));
     DrawFragments(canvas, page, PageOrigin, PagePalette, place.link);
 
     GrSetGCForeground(Gui_GcText, Colour::Black);
-    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353, Format("- %d/%zu -", place.page + 1, text.pages.size()), TextMode::Centred);
+    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353, Format("- %d/%zu -", place.page + 1, text.pages.size()),
+                 TextMode::Centred);
     GrSetGCForeground(Gui_GcText, Colour::White);
 }
 

@@ -42,7 +42,8 @@ bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
 
 void Popup_DrawImagePreview() {
     Popup_CloseImagePreview();
-    const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder, PreviewBox.height - 2 * PreviewBorder};
+    const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
+                     PreviewBox.height - 2 * PreviewBorder};
     if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath)) return;
     UnderPreview.save(PreviewBox);
     Preview.show();

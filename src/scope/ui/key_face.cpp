@@ -192,7 +192,8 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
     for (const GrBox& box : layout.valueBoxes) Menu_DrawValueBox(canvas, box);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
-    for (const auto& [text, x, middle] : layout.texts) Menu_DrawLine(pixmap, layout.font, x, middle, text, TextColour(face));
+    for (const auto& [text, x, middle] : layout.texts)
+        Menu_DrawLine(pixmap, layout.font, x, middle, text, TextColour(face));
     if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
     if (key.draw) key.draw(canvas);
 }

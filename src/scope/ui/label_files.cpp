@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "base/text.h"
 #include "platform/files.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/language_packs.h"
@@ -50,8 +51,9 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 void Menu_LoadMenuBitmaps(Language language) {
     MenuBitmapTable.clear();
     if (language == Language::English || !Menu_LabelFolderSuits(language)) return;
-    for (const platform::FileInfo& info : platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{})) {
-        const auto file = platform::ReadFile(std::string(LabelFolder) + "/" + info.name, LargestFile);
+    for (const platform::FileInfo& info :
+         platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{})) {
+        const auto file = platform::ReadFile(Format("%s/%s", LabelFolder, info.name.c_str()), LargestFile);
         if (auto image = file ? Menu_ParseLabelFile(*file) : std::nullopt) {
             image->caption = info.name;
             MenuBitmapTable.emplace(info.name, std::move(*image));

@@ -35,7 +35,7 @@ bool Install(const std::string& archive, const std::string& folder, Language lan
 std::string HelpPictureFolder(Language language) { return Format("/home/dso/help/%d", static_cast<int>(language)); }
 
 bool Menu_UnpackMenuBitmaps(Language language) {
-    return Install(Format("/home/dso/menu/%d.tgz", static_cast<int>(language)), std::string(LabelFolder), language);
+    return Install(Format("/home/dso/menu/%d.tgz", static_cast<int>(language)), LabelFolder, language);
 }
 
 bool Help_InstallLanguagePack(Language language) {

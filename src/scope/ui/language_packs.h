@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "scope/core/system_settings.h"
 
-inline constexpr std::string_view LabelFolder = "/home/dso/menu/common";
+inline constexpr const char* LabelFolder = "/home/dso/menu/common";
 std::string HelpPictureFolder(Language language);
 
 // Each unpacks aside and swaps on success, so a missing or damaged archive costs nothing. True when it was installed.

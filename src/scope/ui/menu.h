@@ -37,7 +37,7 @@ void Menu_Open(BottomMenu menu);         // as it was left; closes it when it is
 void Menu_OpenAppMenu(BottomMenu menu);  // the same between the pages of an option or application
 void Menu_CloseAll();                    // back to the bare screen
 void Menu_ResetAfterModeChange();        // after a change of the display mode or a recalled setup
-void Menu_SyncRecalledMenuState();  // after a recall or the default setup
+void Menu_SyncRecalledMenuState();       // after a recall or the default setup
 
 // Puts another bottom menu under the open side menu and list, which carry over (trigger and search types).
 void Menu_SwitchBottomMenu(BottomMenu menu);
@@ -72,7 +72,7 @@ void Menu_RequestListClose(OnReopen memory = OnReopen::Forget);
 void Menu_RequestBottomMenuSwitch();  // to MenuState.pendingBottom
 void Menu_RequestSideMenuOpen();      // of MenuState.pendingSide
 void Menu_RequestListOpen(int key);
-void Menu_RequestListRedraw();        // the rows themselves changed
+void Menu_RequestListRedraw();  // the rows themselves changed
 void Menu_RequestListSelectionRedraw();
 void Menu_RequestBottomItemRedraw(int key);
 void Menu_RequestSideItemRedraw(int key);  // 0 is the title

@@ -92,7 +92,8 @@ void Menu_DrawSideFrame(const SideMenuDef& menu) {
     Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
     Gui_DrawBevelBox(canvas, Colour::PanelDark, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title, Colour::White);
+    Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title,
+                  Colour::White);
     Column.frame.window.show();
 }
 
@@ -138,7 +139,8 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
 void MoveListKey(int listKey) {
     for (const int key : {Column.listKey, listKey}) {
         if (key == 0) continue;
-        GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft, SideKeyTop(key));
+        GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft,
+                     SideKeyTop(key));
         Menu_InvalidateSideItem(key);
     }
     Column.listKey = listKey;

@@ -64,7 +64,8 @@ void Menu_ResetAfterModeChange() {
     Msg_RequestClose();
     Disp_RequestPopupsHide();
     if (DisplayModeState != DisplayMode::Xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
-    if (MenuState.bottom == BottomMenu::Zoom || IsBetween(MenuState.bottom, BottomMenu::CursorH, BottomMenu::CursorHV)) {
+    if (MenuState.bottom == BottomMenu::Zoom ||
+        IsBetween(MenuState.bottom, BottomMenu::CursorH, BottomMenu::CursorHV)) {
         MenuRequests.clear(MenuRequest::OpenBottom);
         CloseMenus();
     }

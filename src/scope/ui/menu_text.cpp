@@ -120,8 +120,8 @@ void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColo
         const std::vector<std::string> lines = Menu_WrapText(font, translated, box.width);
         const int height = static_cast<int>(lines.size()) * font.lineHeight;
         const bool fits = (lines.size() == 1 || height <= box.height) && std::ranges::all_of(lines, [&](auto& line) {
-            return Menu_LineWidth(font, line) <= box.width;
-        });
+                              return Menu_LineWidth(font, line) <= box.width;
+                          });
         if (!fits && &font != &MenuFonts().back()) continue;
 
         int middle = box.y + (box.height - height + font.lineHeight) / 2;

@@ -75,7 +75,8 @@ void Menu_CloseSideMenu() {
 
 void Menu_CloseBottomMenu() {
     MenuState.bottom = BottomMenu::None;
-    if (!MenuRequests.test(MenuRequest::OpenBottom | MenuRequest::SwitchBottom)) MenuState.pendingBottom = BottomMenu::None;
+    if (!MenuRequests.test(MenuRequest::OpenBottom | MenuRequest::SwitchBottom))
+        MenuState.pendingBottom = BottomMenu::None;
     TakeDownBottomMenu();
 }
 

@@ -158,7 +158,8 @@ void Msg_DrawBox() {
     const DrawableId canvas = state.window.canvas();
     // The rounded corners show what lies under them.
     GrCopyArea(canvas, Gui_GcCopy, 0, 0, state.box.width, state.box.height, DrawableId::Root, state.box.x, state.box.y);
-    Gui_DrawBevelBox(canvas, state.withProgressBar ? Colour::Grey : MessageOrange, 0, 0, state.box.width, state.box.height);
+    Gui_DrawBevelBox(canvas, state.withProgressBar ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
+                     state.box.height);
     Msg_RenderText(canvas, lines);
     if (state.withProgressBar) DrawProgressFrame(canvas);
     PutOnScreen();

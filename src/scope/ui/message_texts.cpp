@@ -11,6 +11,8 @@ struct MessageText {
     const char* markup;
 };
 
+// One message to a line.
+// clang-format off
 constexpr MessageText MessageTextTable[] = {
     {Message::LanguageChanged, N_("<L>Change to <C1>ENGLISH<C0>!<E>")},
     {Message::ConfirmDelete, N_("<L>Press <C1>Delete<C0> again to confirm this process.<L>Press another key to cancel this message!<E>")},
@@ -243,9 +245,10 @@ constexpr MessageText MessageTextTable[] = {
     {Message::UpdateInSafeMode, N_("<L>Please update in safe mode.<E>")},
     {Message::UsbFormatUnsupported, N_("<L>USB format can't support.<E>")},
 };
+// clang-format on
 static_assert(std::ranges::is_sorted(MessageTextTable, {}, &MessageText::id));
 
-} // namespace
+}  // namespace
 
 const char* Msg_Text(Message id) {
     const auto* found = std::ranges::lower_bound(MessageTextTable, id, {}, &MessageText::id);

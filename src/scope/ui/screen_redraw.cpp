@@ -52,7 +52,8 @@ void Gui_RequestAllPanelsRedraw(ScreenRedraw mode) {
 }
 
 void Gui_RequestLayoutRedraw() {
-    Disp_RebuildPanels(BadgeRowReadouts | Panel::ShownPanels | Panel::Math | Panel::SearchResult | Panel::SegmentCounter);
+    Disp_RebuildPanels(BadgeRowReadouts | Panel::ShownPanels | Panel::Math | Panel::SearchResult |
+                       Panel::SegmentCounter);
     Disp_RebuildPanels(AppPanel::Multimeter | AppPanel::PowerSupply);
     RequestSearchPanelText();
 }

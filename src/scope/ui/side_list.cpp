@@ -111,7 +111,8 @@ void DrawRowText(GrBox box, const ListRow& row) {
     const bool centred = row.entry < 0 || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
     const int inset = centred ? (box.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
     Menu_DrawLine(canvas, font, box.x + inset, middle, columns[0], Colour::White);
-    if (columns.size() > 1) Menu_DrawLine(canvas, font, box.x + List.shape.secondColumn, middle, columns[1], Colour::White);
+    if (columns.size() > 1)
+        Menu_DrawLine(canvas, font, box.x + List.shape.secondColumn, middle, columns[1], Colour::White);
 }
 
 GrBox RowBox(int row) { return {Border, Border + row * RowPitch, List.shape.width, RowHeight}; }

@@ -18,7 +18,8 @@ constexpr std::array<GrXy, 5> Arrow{{{0, 0}, {15, 0}, {19, 6}, {15, 12}, {0, 12}
 
 void DrawLetters(DrawableId drawable, GrBox box, std::string_view text, GrColour colour) {
     const Glyph letters = BadgeText(text, false);
-    Disp_DrawGlyph(drawable, letters, box.x + (box.width - letters.width()) / 2, box.y + (box.height - letters.height()) / 2, colour);
+    Disp_DrawGlyph(drawable, letters, box.x + (box.width - letters.width()) / 2,
+                   box.y + (box.height - letters.height()) / 2, colour);
 }
 
 // A black shape with coloured letters in it.
@@ -39,7 +40,8 @@ std::string SourceName(TraceSource source) {
 }
 
 void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed) {
-    DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel), greyed ? Colour::GreyedText : DigitalChannelColour(channel));
+    DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel),
+            greyed ? Colour::GreyedText : DigitalChannelColour(channel));
 }
 
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y) {

@@ -116,9 +116,9 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
 }
 
 MenuList Menu_PresetList(ValueEntryRecord& entry) {
-    return {.count = entry.listEntries,
-            .index = entry.listPosition,
-            .text = [&entry](int row) { return PresetText(entry, row); }};
+    return {.count = entry.listEntries, .index = entry.listPosition, .text = [&entry](int row) {
+                return PresetText(entry, row);
+            }};
 }
 
 void Menu_PrepareValueEntry(const SideMenuDef& menu) {

@@ -271,7 +271,8 @@ bool Menu_IsRecordLengthFixed() {
 
 bool Menu_IsZoomLengthFixed() {
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
-    return (zoomed && (IsFftShown() || Acquire.mode == AcquireMode::Average)) || (MathSettings.shown && MainTimebase.roll);
+    return (zoomed && (IsFftShown() || Acquire.mode == AcquireMode::Average)) ||
+           (MathSettings.shown && MainTimebase.roll);
 }
 
 bool Menu_IsFilterBlocked() {

@@ -78,7 +78,8 @@ int Menu_GetSelectedSlot() {
 
 int Menu_GetModeChannel(bool shownOnly) {
     if (DisplaySettings.layout == DisplayLayout::TwoWindows)
-        return SlotOf(shownOnly ? DisplaySettings.splitWindowSource[SelectedWaveWindow() != 0] : DisplaySettings.selectedTrace);
+        return SlotOf(shownOnly ? DisplaySettings.splitWindowSource[SelectedWaveWindow() != 0]
+                                : DisplaySettings.selectedTrace);
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;
