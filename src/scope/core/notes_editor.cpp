@@ -104,7 +104,7 @@ void Key_NotesDrawWindow() {
 void Key_NotesClose() {
     NotesEditorOpenFlag = false;
     Gui_DestroyWindow(NotesState.window);
-    Gui_RequestScreenRedraw(ScreenRedraw::KeepSideBoxes);
+    Gui_RequestScreenRedraw(ScreenRedraw::KeepCursorBars);
     Disp_RequestPanelsRepaint();
 }
 

@@ -35,7 +35,7 @@ void OpenValueWindow(int width) {
     if (Gui_GetWindowInfo(ValueWindow).width == width) return;
     Disp_CloseValuePopup();
     const GrBox box{(ScreenWidth - width) / 2, PopupY, width, PopupHeight};
-    UnderValueWindow.save(box.x, box.y, box.width, box.height);
+    UnderValueWindow.save(box);
     ValueWindow = GrNewWindowEx(DrawableId::Root, box, SeeThroughColour);
     Disp_SetWindowNoBackground(ValueWindow);
     GrMapWindow(ValueWindow);
