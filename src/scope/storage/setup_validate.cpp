@@ -104,7 +104,7 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
 
 void ValidateTimebase(HorizontalSettings& timebase) {
     Clamp(timebase.index, 0, TimebaseCount - 1);
-    KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.fineZoomSteps);
+    KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.coarseZoomSteps);
     if (!std::isfinite(timebase.exactPosition)) timebase.exactPosition = static_cast<float>(timebase.position);
 
     // A setup always comes back in the single layout.
