@@ -1,0 +1,139 @@
+// The sampling plan, the limits of the position and what the position means for the capture.
+#include <gtest/gtest.h>
+
+#include "scope/acq/display_record.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/horizontal/scale.h"
+#include "scope/hw/acq_images.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+class Timebase : public testing::Test {
+protected:
+    void TearDown() override {
+        MainTimebase = ZoomTimebase = {};
+        Acquire = {};
+        Channels = DefaultChannels;
+        Trigger = {};
+        ActiveChannelCount = 1;
+        RunState = RunMode::Running;
+        AcqDisplayRecords[0].updateCount = 0;
+    }
+
+    static void plan(RecordLength length, int index, int channels = 1) {
+        Acquire.recordLength = length;
+        MainTimebase.index = static_cast<std::int8_t>(index);
+        ActiveChannelCount = channels;
+        Hor_PlanSampling(DisplayMode::Normal);
+    }
+
+    static void zoom(RecordLength length, int main, int zoom, int position) {
+        DisplayModeState = DisplayMode::Zoom;
+        plan(length, main);
+        ZoomTimebase.index = static_cast<std::int8_t>(zoom);
+        ZoomTimebase.position = position;
+        Hor_PlanSampling(DisplayMode::Zoom);
+    }
+};
+
+TEST_F(Timebase, TheMainWindowShowsTenDivisionsOfTheReadout) {
+    const struct {
+        int index, channels;
+        float rate, ratio;
+        int preDecimation;
+        std::uint32_t first, last;
+    } cases[] = {
+        {12, 2, 1e9f, 100, 1, 450'000, 549'999}, {18, 2, 1e9f, 1000, 10, 0, 999'999},
+        {17, 3, 5e8f, 500, 5, 250'000, 749'999}, {0, 1, 1e9f, 0.01f, 1, 0, 999},
+        {0, 3, 5e8f, 0.005f, 1, 0, 999},
+    };
+    for (const auto& c : cases) {
+        plan(RecordLength::Points10M, c.index, c.channels);
+        EXPECT_EQ(MainHorizontal.sampleRate, c.rate) << c.index;
+        EXPECT_FLOAT_EQ(MainHorizontal.ratio, c.ratio) << c.index;
+        EXPECT_EQ(MainHorizontal.preDecimation, c.preDecimation) << c.index;
+        EXPECT_EQ(MainHorizontal.firstSample, c.first) << c.index;
+        EXPECT_EQ(MainHorizontal.lastSample, c.last) << c.index;
+    }
+    EXPECT_EQ(MainHorizontal.interpNum, 200);
+}
+
+TEST_F(Timebase, AZoomWindowAtTheEndOfTheRecordIsHalfCovered) {
+    zoom(RecordLength::Points10k, 12, 9, 0);  // ten times
+    EXPECT_FLOAT_EQ(ZoomHorizontal.ratio, 1);
+    EXPECT_EQ(std::pair(ZoomHorizontal.firstPixel, ZoomHorizontal.lastPixel), std::pair(0, 749));
+
+    Hor_ClampZoomPosition(9000);
+    EXPECT_EQ(ZoomTimebase.position, 5000);
+    EXPECT_EQ(std::pair(ZoomHorizontal.firstPixel, ZoomHorizontal.lastPixel), std::pair(0, 374));
+    EXPECT_EQ(std::pair(ZoomHorizontal.firstSample, ZoomHorizontal.lastSample), std::pair(4500u, 4999u));
+
+    Hor_ClampZoomPosition(-9000);
+    EXPECT_EQ(std::pair(ZoomHorizontal.firstPixel, ZoomHorizontal.lastPixel), std::pair(375, 749));
+}
+
+TEST_F(Timebase, AtTwoAndAHalfTimesTheZoomWindowFollowsWithoutDrift) {
+    zoom(RecordLength::Points10k, 14, 13, 0);
+    for (const int expected : {3, 5, 8, 10}) {
+        Hor_MoveMainKeepZoom(MainTimebase.position + 1);
+        EXPECT_EQ(ZoomTimebase.position, expected);
+    }
+    for (int step = 0; step < 4; ++step) Hor_MoveMainKeepZoom(MainTimebase.position - 1);
+    EXPECT_EQ(ZoomTimebase.position, 0);
+}
+
+TEST_F(Timebase, ThePositionIsLimitedByTheRecordAndTheDelay) {
+    const auto limits = [] {
+        return std::pair(Hor_ClampMainPosition(-2'000'000'000), Hor_ClampMainPosition(2'000'000'000));
+    };
+    plan(RecordLength::Points1k, 12);
+    EXPECT_EQ(limits(), std::pair(-500, 1000));
+
+    Acquire.delayRange = 1;
+    plan(RecordLength::Points10M, 18);  // 10,000 samples a point, and the delay counts 2e9 of them
+    EXPECT_EQ(limits(), std::pair(-500, 200'000));
+
+    RunState = RunMode::Stopped;
+    DisplayRecord& held = AcqDisplayRecords[0];
+    held.updateCount = 1;
+    held.timebaseIndex = 18;
+    held.horizontalPosition = 100;
+    held.samplesPerPoint = 1000;
+    held.preDecimation = 10;
+    plan(RecordLength::Points10M, 15);  // expanded ten times
+    EXPECT_EQ(limits(), std::pair(-4500, 6500));
+}
+
+TEST_F(Timebase, AStoppedRecordExpandsUpToAHundredPointsASample) {
+    EXPECT_FALSE(Hor_IsTooFineForRecord(0, 24, 6));
+    EXPECT_TRUE(Hor_IsTooFineForRecord(0, 24, 5));
+}
+
+TEST_F(Timebase, ThePositionSplitsTheRecordAtTheTrigger) {
+    plan(RecordLength::Points10k, 12);
+    const struct {
+        int position, before, after;
+    } cases[] = {{0, 5000, 5000}, {100, 4000, 6000}, {-500, 10'004, 4}, {900, 4, 14'000}};
+    for (const auto& c : cases) {
+        MainTimebase.position = c.position;
+        Hor_ApplyPosition(DisplayMode::Normal);
+        EXPECT_EQ(-AcqCtrlImages.trigOffsetA, c.before) << c.position;
+        EXPECT_EQ(-AcqCtrlImages.trigOffsetB, c.after) << c.position;
+    }
+}
+
+TEST_F(Timebase, SkewsAreMeasuredFromTheTriggerSource) {
+    Trigger.source = TriggerSource::Ch2;
+    Channels[3].deskew = 1000;
+    plan(RecordLength::Points10k, 0);
+    Hor_ApplyPosition(DisplayMode::Normal);
+    EXPECT_EQ(HorizontalRecords[0].skew, 5);
+    EXPECT_EQ(HorizontalRecords[3].skew, 21);
+    EXPECT_EQ(HorizontalRecords[3].coarseOffset, 10);  // ns
+    EXPECT_EQ(HorizontalRecords[3].readOffset, 21);    // points of 10 ps
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "scope/math/math_settings.h"
+#include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+
+namespace {
+
+constexpr auto Ch1 = TriggerSource::Ch1;
+
+class Level : public testing::Test {
+protected:
+    void TearDown() override {
+        Channels = DefaultChannels;
+        Trigger = {};
+        SearchSettings = {};
+        MathSettings = {};
+        Trig_RebuildDerived();
+    }
+};
+
+TEST_F(Level, StepsBySquaresAndStopsAtTheScreenEdge) {
+    Trig_StepLevel(3, Ch1);
+    EXPECT_EQ(Trigger.level[0], 9);
+    EXPECT_EQ(Trig_LevelText(Ch1), "36mV");
+    Channels[0].position = 20;
+    Trig_StepLevel(15, Ch1);
+    EXPECT_EQ(Trigger.level[0], 80);
+    Trig_StepLevel(-15, Ch1);
+    EXPECT_EQ(TriggerFirstStage.level[0], -120);
+}
+
+TEST_F(Level, TheExternalLevelSpeedsUpFarOutAndHasLessRangeWithAcCoupling) {
+    Trig_StoreLevel(TriggerSource::Ext, LevelKind::Main, -2500);
+    Trig_StepLevel(2, TriggerSource::Ext);
+    EXPECT_EQ(Trig_LevelText(TriggerSource::Ext), "-12.3V");
+    Trigger.coupling = TriggerCoupling::Ac;
+    Trig_StepLevel(1, TriggerSource::Ext);
+    EXPECT_EQ(Trigger.extLevel, -499);
+}
+
+TEST_F(Level, SourcesWithoutALevelTouchNoTable) {
+    const auto before = TriggerLevelTable;
+    for (const TriggerSource source : {TriggerSource::Line, TriggerSource::D15}) {
+        Trig_StepLevel(5, source);
+        EXPECT_EQ(Trig_LevelText(source), "");
+    }
+    Trig_StepLevel(0, TriggerSource::Ext, LevelKind::Low);
+    EXPECT_EQ(TriggerLevelTable, before);
+}
+
+TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 90);
+    for (const auto [position, level] : {std::pair{30, 70}, {150, -50}, {20, 80}, {0, 90}, {-250, 150}, {-50, 90}}) {
+        Channels[0].position = position;
+        Trig_FollowPosition(0, LevelKind::Main);
+        EXPECT_EQ(Trigger.level[0], level) << position;
+    }
+}
+
+TEST_F(Level, KeepsItsVoltageThroughScalesThatCannotShowIt) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 75);  // 300 mV
+    for (const auto [scale, level] : {std::pair{8, 37}, {5, 100}, {6, 100}, {13, 0}, {7, 75}}) {
+        Channels[0].scaleIndex = static_cast<std::int8_t>(scale);
+        Trig_RescaleChannelLevels(0);
+        EXPECT_EQ(Trigger.level[0], level) << scale;
+    }
+    EXPECT_EQ(Trig_LevelText(Ch1), "300mV");
+}
+
+TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
+    SearchSettings.level[0] = 50;
+    Channels[0].scaleIndex = 8;
+    Search_RescaleChannelLevels(0, 0.1f);
+    EXPECT_EQ(SearchSettings.level[0], 25);
+
+    Channels[0].scaleIndex = 13;
+    Trig_StepSearchLevel(15, SearchSource::Ch1);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Ch1), "80V");
+
+    MathSettings.dualOperator = MathOperation::Multiply;
+    MathSettings.dualScaleIndex = 29;  // 10 m a division
+    Trig_StepSearchLevel(5, SearchSource::Math);
+    EXPECT_EQ(Search_FormatLevelText(SearchSource::Math), "10mVV");
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "scope/trigger/trigger_time.h"
+#include "scope/trigger/video_trigger.h"
+
+namespace {
+
+TEST(TriggerTime, StepsStopAtTheEdgesOfTheirBands) {
+    const struct {
+        std::int64_t from;
+        int clicks;
+        std::int64_t to;
+    } cases[] = {
+        {0, 0, 4},
+        {10, -750, 4},
+        {9'999, 1, 10'000},
+        {10'000, -1, 9'999},
+        {50'000, 20, 50'200},
+        {3'999'000'000, 1, 4'000'000'000},
+        {4'000'000'000, -1, 3'999'000'000},
+        {10'000'000'000, 1, 10'000'000'000},
+        {10'000'000'000, -1, 9'999'000'000},
+    };
+    for (const auto& [from, clicks, to] : cases) EXPECT_EQ(Trig_StepTime(from, clicks), to) << from;
+}
+
+TEST(TriggerTime, LongTimesAreCountedInFoursToFitTheRegister) {
+    EXPECT_FALSE(Trig_TimeToCount(3'999'000'000).coarse);
+    EXPECT_TRUE(Trig_TimeToCount(4'000'000'000).coarse);
+    EXPECT_EQ(Trig_TimeToCount(MaxTriggerTime).count, 2'500'000'000);
+}
+
+TEST(TriggerTime, TextsHaveAtMostFiveCharactersBeforeTheUnit) {
+    EXPECT_EQ(Trig_FormatTime(4), "4.000ns");
+    EXPECT_EQ(Trig_FormatTime(999), "999.0ns");
+    EXPECT_EQ(Trig_FormatTime(12'345), "12.34us");
+    EXPECT_EQ(Trig_FormatTime(999'999'999), "1000ms");
+    EXPECT_EQ(Trig_FormatTime(MaxTriggerTime), "10.00s");
+}
+
+TEST(VideoTrigger, LinesAndFieldFitTheStandard) {
+    TriggerSettings trigger{.videoField = VideoField::Even, .videoLine1 = 300, .videoLine2 = -4};
+    Trig_ClampVideoLines(trigger);
+    EXPECT_EQ(trigger.videoLine1, 263);
+    EXPECT_EQ(trigger.videoLine2, 1);
+    EXPECT_EQ(trigger.videoField, VideoField::Even);
+
+    trigger.videoStandard = VideoStandard::Hdtv1080p;
+    Trig_ClampVideoLines(trigger);
+    EXPECT_EQ(trigger.videoField, VideoField::Odd);
+}
+
+}  // namespace
