@@ -102,6 +102,11 @@ inline constexpr auto NewestSegmentBase = HalfRegister(206);
 inline constexpr auto WritePosition = WordRegister(84);  // in roll mode
 inline constexpr BitField RingAddress{0, 26};
 
+// The memory writer, set up once.
+inline constexpr auto WriterMode = ByteRegister(1280);
+inline constexpr auto WriterEnable = WordRegister(322);
+inline constexpr auto WriterBurst = WordRegister(323);
+
 inline constexpr auto MemoryHold = ByteRegister(540);  // 1 while the program reads: no record is stored meanwhile
 inline constexpr auto MemoryMode = ByteRegister(276);
 inline constexpr auto MemorySpan = WordRegister(72);

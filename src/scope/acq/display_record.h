@@ -19,18 +19,16 @@
 // How a window and the data of a stored record overlap. A record is wide when it spans at least the window.
 enum class Overlap : std::int32_t {
     None = 0,
-    WindowInside = 0x10,        // wide record
-    WindowWellInside = 0x11,    // the same, and the readout holds more than the window shows
-    WindowOverStart = 0x20,     // wide record; the window starts before it
-    WindowOverEnd = 0x30,       // wide record; the window ends after it
-    RecordInside = 0x40,        // narrow record
-    RecordOverLeft = 0x50,      // narrow record that starts before the window; of a roll record, one that ends after it
-    RollOverRightWhole = 0x51,  // that roll record, read whole
-    RecordOverRight = 0x60,     // narrow record that ends after the window; of a roll record, one that starts before it
-    RollDataInside = 0x70,      // wide roll record; the window covers all of its data
+    WindowInside = 0x10,      // wide record
+    WindowWellInside = 0x11,  // the same, and the readout holds more than the window shows
+    WindowOverStart = 0x20,   // wide record; the window starts before it
+    WindowOverEnd = 0x30,     // wide record; the window ends after it
+    RecordInside = 0x40,      // narrow record
+    RecordOverLeft = 0x50,    // narrow record that starts before the window; of a roll record, one that ends after it
+    RecordOverRight = 0x60,   // narrow record that ends after the window; of a roll record, one that starts before it
+    RollDataInside = 0x70,    // wide roll record; the window covers all of its data
     RollWindowOverEnd = 0xE0,
     RollWindowOverStart = 0xF0,
-    RollWindowOverStartWhole = 0xF1,  // the same, read whole
 };
 
 // Without the variant in the low digit.
@@ -127,10 +125,19 @@ inline std::array<DisplayRecord, 9> AcqZoomDisplayRecords;
 inline std::array<std::span<Code>, MaxChannels> AcqChannelWorkBuffers;
 
 // Bit n: source n shows a redrawn record. A channel's samples are then those of its work buffer.
-inline std::atomic<unsigned> AcqWorkBufferMask{0};
+inline std::atomic<unsigned> AcqWorkBufferMask{AllChannelsMask << MaxChannels};  // the references always do
 
 // Allocates the buffers of all display records. Once, at start-up, after the readout buffers.
 void Acq_AllocChannelBuffers();
+
+// Whether the source is shown, and measured, through its display points; with zoom, those of its zoom record.
+bool Math_SourceUsesDisplayRecord(TraceSource source);
+
+// Whether only the last `recordLength` samples of the source's readout are valid.
+bool Math_SourceIsTailRecord(TraceSource source);
+
+// Runs the channel's digital filter, if it is on, over samples that were taken like those of its record.
+void Acq_FilterChannelSamples(int channel, std::span<Code> samples);
 
 // Has the acquisition thread copy the channel's whole readout into `out`, and returns the number of samples.
 int Acq_ReadOutChannel(int channel, std::span<Code> out);

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/threads.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/calibration/cal_files.h"
@@ -45,6 +46,7 @@ constexpr int PassesPerRecordRefresh = 21;
 
 void AllocateBuffers() {
     Hw_CreateReadoutBuffers();
+    Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
 }

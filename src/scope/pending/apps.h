@@ -108,3 +108,9 @@ inline std::string Dlog_PositionText() { return {}; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
+inline bool Dlog_IsRunning() { return false; }
+inline void Dlog_AcqHook() {}
+inline void Dlog_NoteAcquisition() {}
+inline void Mask_TestAcquisition() {}
+inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
+inline bool Lua_IsAbortRequested() { return false; }

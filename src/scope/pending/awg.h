@@ -24,3 +24,4 @@ inline bool Awg_NumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
+inline void Awg_ServiceRequest() {}

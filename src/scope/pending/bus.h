@@ -25,3 +25,4 @@ inline void Bus_CloseEventTables() {}
 inline void Bus_TablePaintService() {}
 inline void Bus_RequestTableRedraw() {}
 inline void Bus_TurnAllOff() {}
+inline void Bus_LatchChannelPositions() {}

@@ -24,3 +24,7 @@ inline void Cal_TcSetReference() {}
 inline void Cal_SpcCalibration() {}
 inline const char* Cal_SpcStatusText() { return ""; }
 inline bool CalExtendedService = false;
+inline std::atomic<bool> Cal_RunFlag{false};
+inline std::atomic<bool> Cal_ForceProcessing{false};
+inline bool Cal_ShowsTraces() { return false; }
+inline void Cal_ShortenWarmUp() {}

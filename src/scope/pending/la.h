@@ -35,3 +35,16 @@ inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}
 inline void Label_ServiceEditor() {}
 inline void La_RelayoutDigitalTraces() {}
+inline void La_InitModule() {}
+inline void La_SelectAcqStages() {}
+inline void La_ServeRequests() {}
+inline void La_ServeSnapshotRequest() {}
+inline void La_RedrawDisplay() {}
+inline void La_CopyHorizontalRecord() {}
+inline void La_ApplyHorizontal() {}
+inline void La_StartStopCapture(bool /*start*/) {}
+inline void La_ResetCapture() {}
+inline bool La_FetchRecord() { return false; }
+inline void La_AcqStep() {}
+inline void La_RedrawStoredRecord() {}
+inline bool La_PublishDigitalRecord() { return false; }

@@ -45,3 +45,20 @@ inline void Spec_ShowStoredTraces() {}
 inline void Fft_LimitSpanIndex() {}
 inline void Math_SetDisplay(bool /*on*/) {}
 inline bool Math_FftAvailable() { return false; }
+inline void Math_InitStages() {}
+inline void Math_ProcessStage() {}
+inline void Spec_ProcessStage() {}
+inline void Acq_MathDisplayNormal() {}
+inline void Acq_MathDisplayZoom() {}
+inline void Acq_MathDisplayAppView() {}
+inline void Acq_BuildMathRecord() {}
+inline void Acq_BuildMathRecordZoom() {}
+inline void Math_RequestDataRefresh(bool /*layoutChanged*/) {}
+inline void Math_PrepareRoll() {}
+inline bool Fft_TakeRefreshNotice() { return false; }
+inline bool Fft_TakeChangedWhileStopped() { return false; }
+inline void Fft_MeasureTone() {}
+inline void Spec_ReleasePlans() {}
+inline void Spec_RestartAveraging() {}
+inline void Spec_SetViewFlags(bool /*fftView*/, bool /*waveformShown*/) {}
+inline void Spec_TakeSettings(int /*recordPoints*/, bool /*running*/) {}

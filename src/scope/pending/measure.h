@@ -28,3 +28,4 @@ inline bool Meas_StatisticsPanelMustClose() { return false; }
 inline std::optional<int> Panel_MeasBarY(int /*waveWindow*/) { return {}; }
 inline void Meas_RequestTablesRedraw() {}
 inline void Meas_FollowLayout() {}
+inline bool Meas_TakeStatisticsReset() { return false; }

@@ -18,3 +18,9 @@ inline void Ref_ServeInfoClose() {}
 inline std::string Ref_FormatScale(int /*reference*/) { return {}; }
 inline void Ref_HideAll() {}
 inline void Save_ResetChoicesForShortRecord() {}
+inline void Acq_RefDisplayNormal() {}
+inline void Acq_RefDisplayZoom() {}
+inline void Acq_RefDisplayAppView() {}
+inline void Acq_ClearRefDisplays() {}
+inline void Ref_RecomputeGeometry() {}
+inline void Ref_RefreshAll() {}

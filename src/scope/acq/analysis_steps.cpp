@@ -1,0 +1,79 @@
+// The steps of the settings pass that serve the filters, the measurements, math and the analysis applications.
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/math/math_request.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/vertical/filter.h"
+
+namespace {
+
+bool IsFftSource(int channel) {
+    if (!MathSettings.shown || !Math_IsFftKind()) return false;
+    if (AcqWindowState() == DisplayMode::Spectrum) return SpectrumSettings.source == channel;
+    return MathSettings.fftSource == ChannelSource(channel);
+}
+
+// A stopped record is filtered anew from acquisition memory.
+void RefilterStoppedRecord(int channel) {
+    if (!Filters.channels[channel].enabled && !AcqDisplayFilter[channel].enabled) return;
+    AcqRereadRequest.raise(Reread::Filter);
+    if (IsFftSource(channel)) Math_PostUpdate(MathUpdate::StoppedRecompute);
+}
+
+}  // namespace
+
+void Acq_ApplyChannelFilters() {
+    if (Hor_IsStopped()) {
+        for (int channel : ChannelsIn(Acq_ShownChannels())) RefilterStoppedRecord(channel);
+        AcqChannelRedisplay = AllChannelsMask;
+    }
+    AcqDisplayFilter = Filters.channels;
+}
+
+void Acq_SwitchFiltersOff() {
+    if (Chan_GetFilterEnableMask() == 0) return;
+    AcqRereadRequest.raise(Reread::Filter);
+    Chan_SetFilterEnableMask(Filters.channels, 0);
+    Chan_SetFilterEnableMask(AcqDisplayFilter, 0);
+    Chan_UpdateFilterActiveFlag();
+}
+
+void Acq_UpdateMeasGate() {
+    static int weightingInForce = 0;
+    const bool reweighted = weightingInForce != MeasOptions.statisticsWeighting;
+    weightingInForce = MeasOptions.statisticsWeighting;
+    AcqStatisticsRestart |= Meas_TakeStatisticsReset() || reweighted;
+    if (AcqStatisticsRestart && Hor_IsStopped()) AcqRepublishRequest = true;
+}
+
+void Acq_ApplyMathSettings() {
+    Math_PostUpdate(MathUpdate::FftRestart);
+    if (!MathSettings.shown) {
+        if (Hw_IsWfrmDeviceOpen(TraceSource::Math)) Hw_CloseWfrmSource(TraceSource::Math);
+        return;
+    }
+    if (Math_IsFftKind()) {
+        Math_PostUpdate(MathUpdate::FftReplan);
+        if (!IsAcquiring() && Fft_TakeChangedWhileStopped()) Math_PostUpdate(MathUpdate::StoppedRecompute);
+    }
+    Hw_OpenWfrmSource(TraceSource::Math);
+}
+
+void Acq_ApplyAnalysisSource() {
+    // The sweep may switch the filters to follow its frequency.
+    const bool measures = Fra_ArmMeasurement(Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index));
+    AcqDisplayFilter = Filters.channels;
+    if (measures) Acq_ForgetRecords();
+}
+
+void Acq_ApplySpectrumSettings() {
+    Spec_TakeSettings(ReadoutLength(), IsAcquiring());
+    Math_PostUpdate(MathUpdate::FftRestart);
+}

@@ -1,0 +1,205 @@
+#include "scope/acq/cal_capture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <optional>
+
+#include "platform/threads.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/stages.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/core/model.h"
+
+namespace {
+
+constexpr int InterleavedRate = 0;
+constexpr int MaxLevelRate = 3;
+constexpr int TenThousandPointColumn = 15;
+constexpr int MinWindowPoints = 200;
+constexpr auto CaptureTimeLimit = 30s;
+
+CalMeasureRequest AcqCalMeasureRequest;  // written by the requester before its pass
+CalMeasureRequest AcqCalMeasureState;
+std::atomic<bool> Measured{false};
+platform::Semaphore& AcqCalMeasureSem = *new platform::Semaphore;
+
+// The user's record column, while a capture has planned one of its own.
+struct BorrowedPlan {
+    int usersColumn;
+    int ownColumn;
+};
+std::optional<BorrowedPlan> Borrowed;
+
+bool IsValid(const CalMeasureRequest& request) {
+    const bool hasRate =
+        request.kind == CalCapture::Peak || (request.rateIndex >= 0 && request.rateIndex <= MaxLevelRate);
+    return hasRate && request.channel >= 0 && request.channel < Sys_AnalogChannelCount;
+}
+
+bool MeasuresPair() {
+    return AcqCalMeasureState.kind == CalCapture::Level && AcqCalMeasureState.rateIndex == InterleavedRate;
+}
+
+int CaptureColumn(const CalMeasureRequest& request, int usersColumn) {
+    if (request.kind != CalCapture::Peak) return TenThousandPointColumn + std::max(request.rateIndex - 1, 0);
+    // The first column of the user's record length; 100k records are searched with 10k.
+    const int length = Acq_ColumnMemoryLength(usersColumn);
+    if (length == RecordPoints(RecordLength::Points100k)) return TenThousandPointColumn;
+    const int column = Acq_ColumnForZoom(usersColumn, false);
+    return column - (Acq_GetRangeClass(column, RangeClass::RateCeiling) - 1);
+}
+
+void PlanCapture(const CalMeasureRequest& request) {
+    const bool stillOwn = Borrowed && Borrowed->ownColumn == AcqCtrlImages.plannedColumn;
+    const int usersColumn = stillOwn ? Borrowed->usersColumn : AcqCtrlImages.plannedColumn;
+    const int column = CaptureColumn(request, usersColumn);
+    Borrowed = {usersColumn, column};
+    Hw_SetupSampleClock(column);
+    Acq_ApplyRateIndex(request.kind == CalCapture::Peak ? Acq_RateIndex(request.column, request.timebase)
+                                                        : request.rateIndex);
+
+    AcqCtrlImages.appliedColumn = column;
+    AcqCtrlImages.appliedDepth = Acq_ColumnMemoryLength(column);
+    AcqCtrlImages.appliedDecimation = Acq_PreDecimation(column, request.timebase, request.timebase);
+    Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
+    Hw_SetCountImage(ReadoutLength());
+}
+
+void Acq_CalProgramCapture() {
+    Fpga_StopAndWait();
+    Fpga_RestartAcquisition();
+    PlanCapture(AcqCalMeasureState);
+    Fpga_WriteMemBlockSize();
+    Fpga_WriteImage6();
+    Fpga_WriteImages7And8();
+    FpgaRegs.write(fpga::PreTrigger, -AcqCtrlImages.appliedDepth / 2);
+    FpgaRegs.write(fpga::PostTrigger, -AcqCtrlImages.appliedDepth / 2);
+    Fpga_WriteSegmentCount(1);
+    Fpga_WriteAuxChannelMask(0);
+    Fpga_WriteLastSegmentBase(1, AcqCtrlImages.appliedBlocks * fpga::BlockSize);
+    Hw_WriteWithTwin(fpga::SegmentSelect, 0);
+
+    const auto usersControl = AcqCtrlImages.control.load();
+    Hw_SetAcqCtrlImageBit(AcqControl::Roll, false);
+    Hw_SetAcqCtrlImageBit(AcqControl::CalibrationCapture, AcqCalMeasureState.kind == CalCapture::Level);
+    Fpga_AcqCommand(AcqCommand::Write);
+    Fpga_AcqCommand(AcqCommand::Arm);
+    AcqCtrlImages.control.store(usersControl);
+    AcqFetchSelect = true;
+}
+
+void RestoreUsersPlan() {
+    if (!Borrowed) return;
+    if (Borrowed->ownColumn == AcqCtrlImages.plannedColumn) Hw_SetupSampleClock(Borrowed->usersColumn);
+    Borrowed.reset();
+    Fpga_StopAndWait();
+    Acq_ApplyRateIndex(AcqCtrlImages.plannedRateIndex);
+    Acq_ReplanRecord();
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
+}
+
+float Mean(std::span<const std::uint8_t> samples) {
+    const auto sum = std::accumulate(samples.begin(), samples.end(), std::int64_t{0});
+    return static_cast<float>(sum) / static_cast<float>(samples.size());
+}
+
+void Acq_CalMeasureLevel(int channel) {
+    const auto samples = AcqMainStream.samples(channel);
+    const auto [lowest, highest] = std::ranges::minmax(samples);
+    CalChannelMean[channel ^ 1] = Mean(samples);
+    CalChannelSpan[channel ^ 1] = highest - lowest;
+}
+
+void Acq_CalMeasureWindow(int channel, int timebase) {
+    const auto samples = AcqMainStream.samples(channel);
+    const float samplesPerPoint = std::max(Acq_SamplesPerPoint(AcqCtrlImages.appliedColumn, timebase), 1.0f);
+    const auto width = std::min(static_cast<std::size_t>(MinWindowPoints * samplesPerPoint), samples.size());
+    CalWindowMean = Mean(samples.subspan((samples.size() - width) / 2, width));
+}
+
+void Acq_CalMeasurePeak(int channel) {
+    const auto [lowest, highest] = std::ranges::minmax(AcqMainStream.samples(channel));
+    CalPeakMax = highest;
+    CalPeakMin = lowest;
+    CalPeakSpan = highest - lowest;
+}
+
+void Report(bool measured) {
+    Measured = measured;
+    AcqCalMeasureSem.post();
+}
+
+bool Acq_CalFetchStage() {
+    const CalMeasureRequest& request = AcqCalMeasureState;
+    AcqFetchSelect = false;
+    if (request.kind == CalCapture::None) return false;
+    const int partner = request.channel ^ 1;
+    {
+        const AcqMemoryHold hold;
+        const unsigned channels = ChannelBit(request.channel) | (MeasuresPair() ? ChannelBit(partner) : 0);
+        Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, Acq_LatchNewestSegment(), channels, AcqMainStream);
+    }
+    if (request.kind == CalCapture::Level) Acq_CalMeasureLevel(request.channel);
+    if (MeasuresPair()) Acq_CalMeasureLevel(partner);
+    if (request.kind == CalCapture::Window) Acq_CalMeasureWindow(request.channel, request.timebase);
+    if (request.kind == CalCapture::Peak) Acq_CalMeasurePeak(request.channel);
+    Fpga_RestartAcquisition();
+    Report(true);
+    return request.show;
+}
+
+void Acq_CalFinishStage() {
+    const int channel = AcqCalMeasureState.channel;
+    const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
+    Acq_WidenSamples(samples, AcqMainStream.samples(channel));
+
+    const int wholeStep = ReadoutLength() / WindowPoints;
+    const auto timebaseStep =
+        static_cast<int>(Acq_SamplesPerPoint(AcqCtrlImages.appliedColumn, AcqCalMeasureState.timebase));
+    const int step = AcqCalMeasureState.kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
+    const int first = (ReadoutLength() - step * WindowPoints) / 2;
+    const WindowGeometry geometry{
+        .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
+
+    WaveWindowDesc window = Acq_GetWindowRecord(WaveWindow::Full);
+    window.channelMask = static_cast<std::uint8_t>(ChannelBit(channel));
+    WindowSamples buffers{};
+    buffers[channel] = samples.data();
+    Hw_ProgramWaveWindow(window, buffers, &geometry, ReadoutLength());
+}
+
+}  // namespace
+
+void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
+    while (AcqCalMeasureSem.waitFor(0us)) {
+    }
+    AcqCalMeasureRequest = request;
+    AcqRequest.raise(AcqJob::CalMeasure);
+}
+
+bool Acq_WaitCalMeasure() { return AcqCalMeasureSem.waitFor(CaptureTimeLimit) && Measured; }
+
+bool Acq_CalMeasureActive() { return AcqCalMeasureState.kind != CalCapture::None; }
+
+void Acq_StartCalMeasure() {
+    AcqCalMeasureState = IsValid(AcqCalMeasureRequest) ? AcqCalMeasureRequest : CalMeasureRequest{};
+    if (!Acq_CalMeasureActive()) {
+        RestoreUsersPlan();
+        Report(false);
+        return;
+    }
+    if (AcqCalMeasureState.kind == CalCapture::Level) CalChannelMean.fill(-1);
+    // The capture overwrites the stored record, and its length is not the user's.
+    Acq_ForgetRecords();
+    AcqNeedsProcessing = true;
+    AcqStageCallbacks.fetch = Acq_CalFetchStage;
+    AcqStageCallbacks.finish = Acq_CalFinishStage;
+    Acq_CalProgramCapture();
+}

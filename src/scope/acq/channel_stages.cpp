@@ -1,0 +1,182 @@
+// The channel stages of records that have a sample for every display point.
+#include "scope/acq/channel_stages.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/casts.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/stages.h"
+#include "scope/hw/sample_filters.h"
+
+namespace {
+
+constexpr int MaxAverageExponent = 8;
+
+void NoteVerticalSettings(DisplayRecord& record, const ChannelSettings& settings) {
+    record.scaleIndex = settings.scaleIndex;
+    record.finePercent = settings.finePercent;
+    record.voltsPerDiv = settings.voltsPerDiv;
+    record.position = settings.position;
+    record.probeIndex = settings.probeIndex;
+    record.unitIndex = Index(settings.probeType);
+    record.coupling = settings.coupling;
+    record.invert = settings.invert != 0;
+}
+
+void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan) {
+    const bool rolls = AcqMainTimebase.roll;
+    record.layoutCode = rolls ? AcqLayout::Roll : AcqLayoutCode.load();
+    record.recordLength = rolls ? 0 : ReadoutLength();
+    record.lengthIndex = Index(Acquire.recordLength);
+    record.column = AcqCtrlImages.appliedColumn;
+    record.timebaseIndex = AcqMainTimebase.index;
+    record.horizontalPosition = rolls ? 0 : AcqMainTimebase.position;
+    record.exactPosition = rolls ? 0 : AcqMainTimebase.exactPosition;
+    record.rateIndex = plan.rateIndex;
+    record.sampleRate = plan.sampleRate;
+    record.rateText = plan.rateText;
+    record.freqText = plan.freqText;
+    record.preDecimation = AcqCtrlImages.appliedDecimation.factor;
+    record.samplesPerPoint = plan.ratio;
+    const float windowSamples = plan.ratio * WindowPoints;
+    const auto length = static_cast<float>(ReadoutLength());
+    record.centredStart = static_cast<int>(rolls ? length - windowSamples : (length - windowSamples) / 2);
+}
+
+// A fresh record is shown as it was planned, whatever a redraw of the one before has left here.
+void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
+    record.timeRatio = 1;
+    record.shownRatio = plan.ratio;
+    record.wholeRatio = plan.intRatio;
+    record.expansion = plan.intRatio < 1 ? 1 / plan.ratio : 1;
+    record.window = PlannedGeometry(plan);
+}
+
+void Acq_RefreshRecordHeader(int channel) {
+    for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
+        record->updateCount = 0;
+        record->flags = AcqMainTimebase.roll ? RecordFlag::Rolling : RecordFlag::HoldsData;
+        NoteVerticalSettings(*record, AcqChannelState[channel]);
+        NoteHorizontalSettings(*record, AcqSourceHorizontal[channel]);
+    }
+    AcqHeaderRefreshed |= ChannelBit(channel);
+}
+
+void WidenMainReadout(int channel) {
+    DisplayRecord& record = AcqDisplayRecords[channel];
+    Acq_WidenSamples(ReadoutOf(record), AcqMainStream.samples(channel));
+    record.triggerFraction = 0;
+    record.grid = {};
+    record.pointShift = 0;
+}
+
+}  // namespace
+
+WindowGeometry PlannedGeometry(const HorizontalRecord& plan) {
+    WindowGeometry geometry{.firstSample = static_cast<std::int32_t>(plan.firstSample),
+                            .lastSample = static_cast<std::int32_t>(plan.lastSample),
+                            .stepWhole = static_cast<std::int32_t>(plan.stepWhole),
+                            .stepSixteenths = static_cast<std::int32_t>(plan.stepSixteenths),
+                            .firstPixel = plan.firstPixel,
+                            .lastPixel = plan.lastPixel};
+    // An interpolated window is drawn from its display points.
+    if (plan.intRatio < 1 && geometry.lastSample >= WindowPoints) {
+        geometry.firstSample = 0;
+        geometry.lastSample = WindowPoints - 1;
+    }
+    return geometry;
+}
+
+void Acq_CountRecord(int channel) {
+    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel);
+    DisplayRecord& record = AcqDisplayRecords[channel];
+    DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
+    NotePlacement(record, AcqSourceHorizontal[channel]);
+    if (IsZoomed()) NotePlacement(zoom, AcqZoomHorizontal);
+
+    const std::int64_t centreOffset = AcqMainTimebase.roll ? 0 : Acq_RecordCentreOffset(channel);
+    record.triggerSample = SaturateCast<int>(ReadoutLength() / 2 - 1 - centreOffset / record.preDecimation);
+    record.updateCount = record.updateCount == std::numeric_limits<int>::max() ? 1 : record.updateCount + 1;
+    zoom.updateCount = record.updateCount;
+    AcqChannelRedisplay &= ~ChannelBit(channel);
+    AcqWorkBufferMask &= ~ChannelBit(channel);
+    if (!AcqMainTimebase.roll) AcqNewDisplayData |= ChannelBit(channel);
+}
+
+int Acq_AverageExponent(int channel) {
+    return std::clamp<int>(AcqChannelAcqSettings[channel].averageIndex, 0, MaxAverageExponent);
+}
+
+void Acq_AverageMainRecord(int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[channel];
+    Acq_AverageSamples(record.flags.test(RecordFlag::HoldsData), ReadoutOf(record), AcqRecordAccumulators[channel],
+                       Acq_AverageExponent(channel));
+}
+
+void Acq_AverageZoomRecord(int channel) {
+    Acq_AverageSamples(HasChannel(AcqAverageStarted, channel), ReadoutOf(AcqZoomDisplayRecords[channel]),
+                       AcqRecordAccumulators[channel].subspan(ReadoutLength()), Acq_AverageExponent(channel));
+    AcqAverageStarted |= ChannelBit(channel);
+}
+
+void Acq_FilterSamples(int channel, std::span<Code> samples, float sampleRate, int ground) {
+    const ChannelFilter filter = AcqDisplayFilter[channel];
+    if (!filter.enabled || !(sampleRate > 0)) return;
+    const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
+    switch (filter.type) {
+    case FilterType::LowPass:
+        Hw_LowPassZeroPhase(samples, Hw_FilterCoefFromFreq(normalised(filter.upperFreq)));
+        Acq_OffsetClampSamples(samples, 0);
+        break;
+    case FilterType::HighPass:
+        Hw_HighPassZeroPhase(samples, Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq)));
+        Acq_OffsetClampSamples(samples, ground);
+        break;
+    case FilterType::BandPass:
+        Hw_BandPassZeroPhase(samples, Hw_BandPassCoefs(normalised((filter.upperFreq + filter.lowerFreq) / 2),
+                                                       normalised(filter.upperFreq - filter.lowerFreq)));
+        Acq_OffsetClampSamples(samples, ground);
+        break;
+    case FilterType::BandReject: break;
+    }
+}
+
+bool Acq_ChannelStage(int channel) {
+    WidenMainReadout(channel);
+    Acq_CountRecord(channel);
+    const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
+    Hw_ComputeTrigOffset(AcqDisplayRecords[channel].triggerSample, triggerPosition, RecordKind::Analog);
+    return true;
+}
+
+bool Acq_ChannelStageAveraged(int channel) {
+    WidenMainReadout(channel);
+    Acq_AverageMainRecord(channel);
+    Acq_CountRecord(channel);
+    return true;
+}
+
+bool Acq_ChannelStageFiltered(int channel) {
+    WidenMainReadout(channel);
+    const float rate =
+        AcqSourceHorizontal[channel].sampleRate / static_cast<float>(AcqCtrlImages.appliedDecimation.factor);
+    Acq_FilterSamples(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
+                      GroundCode(AcqChannelState[channel].position));
+    if (IsAveraging()) Acq_AverageMainRecord(channel);
+    Acq_CountRecord(channel);
+    return true;
+}
+
+bool Acq_ZoomChannelStage(int channel) {
+    Acq_WidenSamples(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
+    return true;
+}
+
+bool Acq_ZoomChannelStageAveraged(int channel) {
+    Acq_ZoomChannelStage(channel);
+    Acq_AverageZoomRecord(channel);
+    return true;
+}

@@ -1,0 +1,23 @@
+// What the channel stages share.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/board/display_registers.h"
+#include "scope/acq/display_record.h"
+#include "scope/horizontal/horizontal_record.h"
+
+// The part of the readout that a plan puts in its window.
+WindowGeometry PlannedGeometry(const HorizontalRecord& plan);
+
+// Notes the settings in force in the channel's records, if they have changed, and counts the update.
+void Acq_CountRecord(int channel);
+
+// Averages the readout in the main or the zoom record with the ones before it.
+void Acq_AverageMainRecord(int channel);
+void Acq_AverageZoomRecord(int channel);
+int Acq_AverageExponent(int channel);
+
+// Runs the channel's digital filter, if it is on. `ground` is the code that a filter without DC swings around.
+void Acq_FilterSamples(int channel, std::span<Code> samples, float sampleRate, int ground);

@@ -1,0 +1,98 @@
+#include "scope/acq/display_mode.h"
+
+#include "scope/acq/requests.h"
+#include "scope/apps/limit_test_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/position_text.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/hw/acq_images.h"
+#include "scope/pending/math.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/system_info.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+constexpr int RollThresholdIndex = 24;  // 100 ms/div
+
+void Enter(DisplayMode mode, AcqLayout acquisition, DisplayLayout layout = DisplayLayout::Single) {
+    DisplayModeState = mode;
+    DisplaySettings.layout = layout;
+    Acq_RequestWindowMode(acquisition);
+}
+
+void RequestNewPlan(Flags<TimebaseChange> changes) {
+    Acq_RequestTimebase(changes);
+    AcqRequest.raise(AcqJob::Replan);
+}
+
+bool MayRoll() {
+    const bool plainView = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Fft;
+    const bool needsTrigger =
+        Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentSettings.on || MaskSettings.running;
+    return plainView && !Disp_IsSplitLayout() && !needsTrigger && MainTimebase.index >= Hw_GetRollThresholdIndex();
+}
+
+}  // namespace
+
+void Hw_SetDisplayMode(ViewKind kind) {
+    switch (kind) {
+    case ViewKind::Normal:
+        Enter(DisplayMode::Normal, Trigger.alternate ? AcqLayout::Alternate : AcqLayout::Normal);
+        break;
+    case ViewKind::TwoWindows: Enter(DisplayMode::Split, AcqLayout::SplitWindows, DisplayLayout::TwoWindows); break;
+    case ViewKind::FourWindows: Enter(DisplayMode::Split, AcqLayout::SplitWindows, DisplayLayout::FourWindows); break;
+    case ViewKind::Zoom: Enter(DisplayMode::Zoom, AcqLayout::Zoom); break;
+    case ViewKind::Xy:
+        Enter(DisplayMode::Xy, AcqLayout::Xy);
+        DisplaySettings.xyShown = 1;
+        RequestNewPlan(TimebaseChange::Scale | TimebaseChange::Position);
+        break;
+    case ViewKind::Spectrum:
+        Enter(DisplayMode::Spectrum, AcqLayout::Spectrum);
+        DisplaySettings.xyShown = 0;
+        RequestNewPlan({});
+        break;
+    case ViewKind::Fft:
+        Enter(DisplayMode::Fft, AcqLayout::Fft);
+        DisplaySettings.xyShown = 0;
+        break;
+    case ViewKind::Unchanged: break;
+    }
+    Hor_SetZoomLed(kind == ViewKind::Zoom);
+}
+
+void Hw_ResetDisplayMode() {
+    DisplaySettings.xyShown = 0;
+    DisplaySettings.xyPair = XyPair::None;
+    Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.layout);
+    AcqRequest.raise(AcqJob::Replan);
+}
+
+void Hw_EnterZoomState() {
+    Enter(DisplayMode::Zoom, AcqLayout::Zoom, DisplaySettings.layout);
+    RequestNewPlan(TimebaseChange::Scale | TimebaseChange::Position);
+}
+
+void Hw_SetRollMode(bool on) {
+    MainTimebase.roll = on;
+    Hw_SetAcqCtrlImageBit(AcqControl::Roll, on);
+    Acq_RequestTimebase();
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
+}
+
+int Hw_GetRollThresholdIndex() { return RollThresholdIndex + (SysUtil_IsK2hd() ? 1 : 0); }
+
+void Hor_UpdateRollMode() {
+    const bool rolls = MayRoll();
+    if (rolls) {
+        Math_PrepareRoll();
+        PanelPaintFlags.raise(Panel::AcqStateAll);
+    }
+    Hw_SetRollMode(rolls);
+    HPositionDisp(MainTimebase, 0);
+    PanelPaintFlags.raise(Panel::Timebase);
+    RecordBarFlags.raise(RecordBar::PickBasis);
+}

@@ -1,0 +1,127 @@
+#include "scope/acq/display_record.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/log.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/core/model.h"
+#include "scope/hw/readout.h"
+
+namespace {
+
+// It lives as long as the process, and takes no room until it is written.
+template <class Word>
+std::span<Word> NewSampleBuffer() {
+    auto* words = static_cast<Word*>(std::calloc(SampleCapacity, sizeof(Word)));
+    if (!words) platform::Fatal("out of memory for the sample buffers");
+    return {words, SampleCapacity};
+}
+
+// The order that another thread has placed with Acq_ReadOutChannel.
+struct ChannelReadout {
+    std::mutex oneAtATime;
+    int channel = 0;
+    std::span<Code> out;
+    int count = 0;
+};
+ChannelReadout Order;
+
+}  // namespace
+
+void Acq_AllocChannelBuffers() {
+    for (int index = 0; index < std::ssize(AcqDisplayRecords); ++index) {
+        DisplayRecord& main = AcqDisplayRecords[index];
+        DisplayRecord& zoom = AcqZoomDisplayRecords[index];
+        main.source = zoom.source = static_cast<TraceSource>(index);
+        main.samples = NewSampleBuffer<Code>();
+        zoom.samples = main.samples.subspan(SampleCapacity / 2);
+    }
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqDisplayRecords[channel].raw = AcqMainStream.data[channel];
+        AcqZoomDisplayRecords[channel].raw = AcqZoomStream.data[channel];
+        AcqChannelWorkBuffers[channel] = NewSampleBuffer<Code>();
+        AcqRecordAccumulators[channel] = NewSampleBuffer<std::uint16_t>();
+    }
+}
+
+unsigned Acq_FittedChannels() { return (1u << Sys_AnalogChannelCount) - 1; }
+
+unsigned Acq_ShownChannels() {
+    unsigned mask = 0;
+    for (int channel : ChannelsIn(Acq_FittedChannels())) {
+        if (AcqChannelState[channel].display) mask |= ChannelBit(channel);
+    }
+    return mask;
+}
+
+unsigned Acq_ChannelsWithData() {
+    unsigned mask = 0;
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        if (AcqDisplayRecords[channel].hasData()) mask |= ChannelBit(channel);
+    }
+    return mask;
+}
+
+void Acq_RestartRecords(unsigned channels) {
+    AcqHeaderRefreshPending |= channels;
+    AcqAverageStarted &= ~channels;
+    // A stopped roll record goes on saying whether it has filled the screen.
+    if (!IsAcquiring()) return;
+    for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].flags.clear();
+}
+
+void Acq_ForgetRecords() {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqDisplayRecords[channel].updateCount = AcqZoomDisplayRecords[channel].updateCount = 0;
+        AcqDisplayRecords[channel].flags.clear();
+    }
+    AcqHeaderRefreshPending = AllChannelsMask;
+    AcqAverageStarted = AcqChannelRedisplay = AcqChannelRescale = 0;
+    AcqWorkBufferMask &= ~AllChannelsMask;
+}
+
+bool Math_SourceUsesDisplayRecord(TraceSource source) {
+    if (!IsChannel(source) && !IsReference(source)) return false;
+    const auto& records = IsZoomed() ? AcqZoomDisplayRecords : AcqDisplayRecords;
+    return records[static_cast<int>(source)].wholeRatio == 0;
+}
+
+bool Math_SourceIsTailRecord(TraceSource source) {
+    if (!IsChannel(source) && !IsReference(source)) return false;
+    return AcqDisplayRecords[static_cast<int>(source)].layoutCode == AcqLayout::Roll;
+}
+
+void Acq_FilterChannelSamples(int channel, std::span<Code> samples) {
+    const DisplayRecord& record = AcqDisplayRecords[channel];
+    const float rate = record.sampleRate / static_cast<float>(record.preDecimation);
+    Acq_FilterSamples(channel, samples, rate, GroundCode(record.position));
+}
+
+int Acq_ReadOutChannel(int channel, std::span<Code> out) {
+    std::scoped_lock lock(Order.oneAtATime);
+    Order.channel = std::clamp(channel, 0, MaxChannels - 1);
+    Order.out = out;
+    Order.count = 0;
+    Acq_PlainPassAndWait(AcqJob::CopySamples);
+    Order.out = {};
+    return Order.count;
+}
+
+void Acq_CopyChannelSamples() {
+    const DisplayRecord& record = AcqDisplayRecords[Order.channel];
+    const ChannelSettings& settings = AcqChannelState[Order.channel];
+    auto samples = ReadoutOf(record);
+    if (record.layoutCode == AcqLayout::Roll)
+        samples = samples.last(std::min<std::size_t>(record.recordLength, samples.size()));
+    const auto out = Order.out.first(std::min(Order.out.size(), samples.size()));
+    if (settings.coupling == Coupling::Ground) {
+        std::ranges::fill(out, static_cast<Code>(GroundCode(settings.position)));
+    } else {
+        std::ranges::copy(samples.first(out.size()), out.begin());
+    }
+    Order.count = static_cast<int>(out.size());
+}

@@ -1,0 +1,101 @@
+// What the settings pass and the stages tell each other. Only the acquisition thread touches it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/status.h"
+#include "scope/hw/acq_images.h"
+
+// ---- Channel masks
+
+inline unsigned AcqChannelRedisplay = 0;      // draw the stored record again
+inline unsigned AcqChannelRescale = 0;        // publish it again, under the settings now in force
+inline unsigned AcqHeaderRefreshPending = 0;  // the next record notes the settings that it was taken with
+inline unsigned AcqHeaderRefreshed = 0;       // it did, and has not been published yet
+inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked
+inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded
+
+// ---- The capture
+
+inline bool AcqFetchSelect = false;      // a capture is under way whose record is to be fetched
+inline bool AcqSingleShotArmed = false;  // and the acquisition stops after it
+inline bool AcqArmEnable = true;         // cleared while a script holds the run state and has asked for nothing
+inline int AcqChannelCursor = 0;         // whose turn it is in the alternate layout
+
+// The board captures and draws by itself; records are then fetched only for those who want to look at the samples.
+inline bool AcqFreeRunning = false;
+
+// ---- The display
+
+inline bool AcqGeometryPending = false;  // the next record is the first since a pass
+inline bool AcqClearDisplaysFlag = false;
+inline bool AcqViewShowsWaveform = false;  // the spectrum or FFT view has a waveform window above it
+
+// ---- Publishing
+
+inline bool AcqRepublishRequest = false;
+inline bool AcqStatisticsRestart = false;
+
+// Reasons why the samples in the display records will not do for a redraw.
+enum class Reread : std::uint8_t { Layout = 0x1, Segment = 0x2, Filter = 0x4, Inversion = 0x8 };
+inline Flags<Reread> AcqRereadRequest;
+
+// The main window's averages, then the zoom window's.
+inline std::array<std::span<std::uint16_t>, MaxChannels> AcqRecordAccumulators;
+
+// ---- Helpers
+
+// for (int channel : ChannelsIn(mask))
+class ChannelsIn {
+public:
+    explicit ChannelsIn(unsigned mask) {
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            if (HasChannel(mask, channel)) channels_[count_++] = channel;
+        }
+    }
+    auto begin() const { return channels_.begin(); }
+    auto end() const { return channels_.begin() + count_; }
+
+private:
+    std::array<int, MaxChannels> channels_{};
+    int count_ = 0;
+};
+
+// Clears the channel's bit and says whether it was set.
+inline bool TakeChannel(unsigned& mask, int channel) {
+    const bool wasSet = HasChannel(mask, channel);
+    mask &= ~ChannelBit(channel);
+    return wasSet;
+}
+
+// The samples of one readout.
+inline int ReadoutLength() { return AcqCtrlImages.recordPoints; }
+inline std::span<Code> ReadoutOf(const DisplayRecord& record) {
+    return record.samples.first(std::min<std::size_t>(ReadoutLength(), record.samples.size()));
+}
+
+inline bool IsAlternating() { return AcqLayoutCode == AcqLayout::Alternate; }
+inline bool IsZoomed() { return AcqWindowState() == DisplayMode::Zoom; }
+inline bool IsAnalysisView() {
+    return AcqWindowState() == DisplayMode::Spectrum || AcqWindowState() == DisplayMode::Fft;
+}
+inline bool IsAveraging() { return AcqChannelAcqSettings[0].mode == AcquireMode::Average; }
+
+// By the run state in force.
+inline bool IsAcquiring() { return IsAlternating() ? AcqIndependentMask != AllChannelsMask : AcqIndependentMask == 0; }
+
+// The channels that the model has.
+unsigned Acq_FittedChannels();
+
+// The channels that are on and have a record.
+unsigned Acq_ChannelsWithData();
+
+// After a change of the settings: the next records note them, and the averages start over.
+void Acq_RestartRecords(unsigned channels);
+
+// Empties the display records, so that nothing is redrawn or published until the next acquisition.
+void Acq_ForgetRecords();

@@ -1,0 +1,177 @@
+// The fetch stages of triggered records.
+#include "scope/acq/fetch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_record.h"
+#include "scope/acq/saved_copies.h"
+#include "scope/acq/stages.h"
+#include "scope/core/leds.h"
+#include "scope/display/record_bar.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/hw/readout_transfer.h"
+#include "scope/hw/trigger_point.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/la.h"
+#include "scope/pending/search.h"
+
+namespace {
+
+// Makes `record` a readout of ReadoutLength() samples whose middle lies `offset` after that of the record.
+void CentreReadout(SegmentRecord& record, const StreamObject& stream, Decimation decimation, std::int64_t offset) {
+    record.decimationCode = static_cast<std::uint16_t>(decimation.index);
+    record.step = static_cast<std::uint16_t>(decimation.factor);
+    record.length = ReadoutLength();
+    const std::int64_t start = record.triggerAddress + offset - std::int64_t{record.step} * (record.length / 2) + 1;
+    record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.segmentSize));
+}
+
+SegmentRecord NewestSegmentOf(const StreamObject& stream) {
+    SegmentRecord record{.base = FpgaRegs.read(fpga::NewestSegmentBase)};
+    // The next capture goes to the segment after this one.
+    Hw_WriteWithTwin(fpga::SegmentSelect, record.base);
+    const SegmentHeader header = Acq_ReadSegmentHeader(stream.column, record.base / AcqCtrlImages.appliedBlocks);
+    record.triggerAddress = header.centre;
+    record.interval = header.interval;
+    CentreReadout(record, stream, AcqCtrlImages.appliedDecimation, 0);
+    return record;
+}
+
+// The trigger source goes first: its stage finds the trigger point, which then holds for all.
+bool RunStage(bool (*stage)(int), unsigned channels, TriggerSource trigger) {
+    const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
+    AcqTriggerRefinement = {.wanted = source != 0};
+    bool shown = false;
+    for (unsigned group : {source, channels & ~source}) {
+        for (int channel : ChannelsIn(group)) shown |= stage(channel);
+    }
+    return shown;
+}
+
+void ReadZoomWindow(const SegmentRecord& main, unsigned channels) {
+    SegmentRecord zoom = main;
+    CentreReadout(zoom, Acq_CurrentStream(StreamKind::Normal), AcqCtrlImages.appliedZoomDecimation,
+                  Acq_ZoomReadoutOffset());
+    if (zoom.step == main.step && zoom.readoutStart == main.readoutStart) {
+        Hw_CopyReadoutBuffer(AcqZoomStream, AcqMainStream);
+    } else {
+        Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, zoom, channels, AcqZoomStream);
+    }
+    for (int channel : ChannelsIn(channels)) AcqZoomDisplayRecords[channel].readout = zoom;
+}
+
+void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
+    Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, record, channels, AcqMainStream);
+    for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].readout = record;
+    Acq_ServeOverviewRequest(record, channels);
+}
+
+}  // namespace
+
+StreamObject& Acq_CurrentStream(StreamKind kind) {
+    StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+    stream.kind = kind;
+    stream.segmentSize = AcqCtrlImages.appliedBlocks * static_cast<int>(fpga::BlockSize);
+    return stream;
+}
+
+SegmentRecord Acq_LatchNewestSegment() {
+    StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+    const SegmentRecord record = NewestSegmentOf(stream);
+    stream.records.front() = record;  // the template from which the records of the other segments are made
+    Hw_SetStreamSegmentRange(stream.column, record.base / AcqCtrlImages.appliedBlocks,
+                             FpgaRegs.read(fpga::SegmentsHeld), &record);
+    return record;
+}
+
+bool Acq_ProcessSegment(const SegmentRecord& record) {
+    const unsigned channels = Acq_ShownChannels();
+    ReadMainWindow(record, channels);
+    if (IsZoomed()) ReadZoomWindow(record, channels);
+    const bool digital = La_FetchRecord();
+
+    bool shown = RunStage(AcqStageCallbacks.channel, channels, AcqTriggerSource);
+    if (IsZoomed()) shown |= RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
+    return shown || digital;
+}
+
+void Acq_ContinueCapture() {
+    if (AcqNeedsProcessing) Fpga_AcqCommand(AcqCommand::Arm);
+}
+
+void Acq_EndSingleShot() {
+    AcqFetchSelect = false;
+    AcqIndependentMask = AllChannelsMask;
+    Fpga_AcqCommand(AcqCommand::Stop);
+    Acq_SaveChannelCopies();
+    AcqNewData = true;
+
+    AcqRunUpdateBusy = true;
+    RunState = RunMode::Stopped;
+    StopMarkFlags.raise(AllStopMarks);
+    Hor_SetRunStopLeds(RunMode::Stopped);
+    Key_SetLed(false, Led::Single);
+    Seg_SetRunState(true);
+    AcqRunUpdateBusy = false;
+}
+
+void Acq_NoteNewRecord() {
+    AcqReplayFlag = false;
+    RecordFreshFlag = true;
+    Panel_PickRecordBarBasis();
+    Math_PostUpdate(MathUpdate::FftRecompute);
+}
+
+std::int64_t Acq_RecordCentreOffset(int channel) {
+    return std::int64_t{AcqSourceHorizontal[channel].trigWindowA} + AcqCtrlImages.appliedDepth / 2;
+}
+
+std::int64_t Acq_ZoomWindowOffset() {
+    const HorizontalRecord& zoom = AcqZoomHorizontal;
+    const double samplesPerPoint = zoom.intRatio < 1
+                                       ? static_cast<double>(zoom.interpDen) / std::max<int>(1, zoom.interpNum)
+                                       : double{zoom.ratio} * AcqCtrlImages.appliedZoomDecimation.factor;
+    return std::llround(AcqZoomTimebase.position * samplesPerPoint) - Acq_RecordCentreOffset(0);
+}
+
+std::int64_t Acq_ZoomReadoutOffset() {
+    if (AcqZoomHorizontal.intRatio >= 1) return Acq_ZoomWindowOffset();
+    // The interpolator finds its window anywhere in the readout, which can therefore stay inside the record.
+    const std::int64_t limit = (AcqCtrlImages.appliedDepth - ReadoutLength()) / 2;
+    return std::clamp(Acq_ZoomWindowOffset(), -limit, limit);
+}
+
+bool Acq_FetchNormal() {
+    bool shown = false;
+    {
+        const AcqMemoryHold hold;
+        shown = Acq_ProcessSegment(Acq_LatchNewestSegment());
+    }
+    if (AcqSingleShotArmed) {
+        Acq_EndSingleShot();
+    } else {
+        Acq_ContinueCapture();
+    }
+    return shown;
+}
+
+bool Acq_FetchAlternate() {
+    const int channel = AcqChannelCursor;
+    {
+        const AcqMemoryHold hold;
+        StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);
+        const SegmentRecord record = NewestSegmentOf(stream);
+        stream.newest = record.base / AcqCtrlImages.appliedBlocks;
+        Hw_PushSlotRecord(stream.slots[channel], record);
+        ReadMainWindow(record, ChannelBit(channel));
+    }
+    RunStage(AcqStageCallbacks.channel, ChannelBit(channel), TriggerSourceOf(channel));
+    // The finishing stage, which still needs to know whose turn it was, passes the turn on.
+    return true;
+}

@@ -1,0 +1,31 @@
+// What the fetch stages share.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/hw/streams.h"
+
+// The stream of the record length in force, set up for records of this kind.
+StreamObject& Acq_CurrentStream(StreamKind kind);
+
+// Notes in the stream which segment the board has finished last, and returns its record.
+SegmentRecord Acq_LatchNewestSegment();
+
+// Reads a segment for the windows of the layout and runs the channel stages. False when none had anything to show.
+bool Acq_ProcessSegment(const SegmentRecord& record);
+
+// Starts the next capture, unless the board does that by itself.
+void Acq_ContinueCapture();
+
+// Stops the instrument, as the RUN/STOP key would.
+void Acq_EndSingleShot();
+
+// Tells math, the record bar and the others who follow the acquisition that the display records have changed.
+void Acq_NoteNewRecord();
+
+// Samples of memory from the trigger to the middle of the record.
+std::int64_t Acq_RecordCentreOffset(int channel);
+
+// Samples of memory from the middle of the record to the middle of the zoom window, and of its readout.
+std::int64_t Acq_ZoomWindowOffset();
+std::int64_t Acq_ZoomReadoutOffset();

@@ -1,0 +1,63 @@
+// The finishing stages of triggered records.
+#include <utility>
+
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/held_run.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/stages.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+
+namespace {
+
+// The first record with new settings replaces what persistence has kept of the old ones.
+Wipe TakeWipe() { return std::exchange(AcqGeometryPending, false) ? Wipe::Yes : Wipe::No; }
+
+WindowTraces RecordTraces(unsigned channels, bool zoom) {
+    WindowTraces traces{.count = ReadoutLength()};
+    for (int channel : ChannelsIn(channels)) {
+        const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
+        traces.add(channel, record.samples);
+        traces.geometry = record.window;
+    }
+    return traces;
+}
+
+WindowTraces TracesOf(unsigned channels, bool zoom) {
+    const HorizontalRecord& plan = zoom ? AcqZoomHorizontal : AcqSourceHorizontal[0];
+    return plan.intRatio < 1 ? Acq_PointTraces(channels, zoom) : RecordTraces(channels, zoom);
+}
+
+// The channels whose record is of the settings in force.
+unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPending; }
+
+void PassTurnOn() {
+    const int channel = AcqChannelCursor;
+    if (AcqSingleShotArmed) {
+        AcqIndependentMask |= ChannelBit(channel);
+        WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
+        StopMarkFlags.raise(StopMarkOf(channel));
+    }
+    // A script's single acquisition stays with the channel that it has asked for.
+    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);
+    if (AcqSingleShotArmed && !AcqFetchSelect) Acq_EndSingleShot();
+}
+
+}  // namespace
+
+void Acq_FinishDisplay() { Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe()); }
+
+void Acq_FinishInterpolatedDisplay() { Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe()); }
+
+void Acq_FinishZoomDisplay() {
+    Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
+}
+
+void Acq_FinishChannelTurnDisplay() {
+    const unsigned turn = FreshChannels() & ChannelBit(AcqChannelCursor);
+    const bool first = turn && AcqDisplayRecords[AcqChannelCursor].updateCount == 1;
+    Acq_ShowMainWindow(TracesOf(turn, false), first ? Wipe::Yes : Wipe::No);
+    PassTurnOn();
+}

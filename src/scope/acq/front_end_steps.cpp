@@ -1,0 +1,173 @@
+// The steps of the settings pass that program the front end, the trigger and the display controller.
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/temperature.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/hw/wave_window.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/la.h"
+#include "scope/trigger/trigger.h"
+
+namespace {
+
+namespace display = platform::display;
+
+constexpr auto FrontEndSettleTime = 20ms;
+
+// The persistence choices after the times.
+constexpr int InfinitePersistence = PersistenceTimeChoices;
+constexpr int NoPersistence = PersistenceTimeChoices + 1;
+
+// The mask of the channels that have this change.
+unsigned Changed(Flags<FrontEndChange> changes, FrontEndChange change) {
+    return changes.bits() / static_cast<unsigned>(change) & Acq_FittedChannels();
+}
+
+void SwitchChannelOff(int channel) {
+    // A stopped record comes back when its channel is switched on again.
+    const bool stopped = IsAlternating() ? HasChannel(AcqIndependentMask, channel) : !IsAcquiring();
+    if (!stopped) AcqDisplayRecords[channel].updateCount = 0;
+    if (Hw_IsWfrmDeviceOpen(ChannelSource(channel))) Hw_ClearWfrmSource(ChannelSource(channel));
+}
+
+void ApplyOnOff(unsigned switched) {
+    DispCtrlRegs.write(display::ChannelEnable, ChannelEnableBits);
+    for (int channel : ChannelsIn(switched & ~Acq_ShownChannels())) SwitchChannelOff(channel);
+    Fpga_WriteAcqMode();
+    Hw_SetImageSlot17(Acq_ShownChannels());
+    Hw_WriteImageSlot17();
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        Hw_ApplyOffsetDacFine(channel);
+        Hw_OpenWfrmSource(ChannelSource(channel));
+    }
+}
+
+void ApplyGain(int channel) {
+    Hw_WriteDvga(channel);
+    Hw_SetChannelDisplayGain(channel, AcqChannelState[channel].scaleIndex, AcqChannelState[channel].finePercent);
+}
+
+// The probe changes only what the samples mean, so it holds for the stored record too.
+void ApplyProbe(int channel) {
+    for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
+        record->probeIndex = AcqChannelState[channel].probeIndex;
+        record->unitIndex = static_cast<int>(AcqChannelState[channel].probeType);
+    }
+    AcqChannelRescale |= ChannelBit(channel);
+    if (MathSettings.shown && Hor_IsStopped()) Math_PostUpdate(MathUpdate::FftRestart);
+}
+
+void ApplyInversion() {
+    Hw_WriteInvertMask();
+    for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_SetChannelDisplayOffset(channel, 0);
+    AcqRereadRequest.raise(Reread::Inversion);
+}
+
+// Ground coupling has no relay: the display controller draws the flat line.
+void WriteGroundLevel(int channel) {
+    const ChannelSettings& settings = AcqChannelState[channel];
+    const int level = std::clamp(GroundCode(settings.position), 0, MaxCode);
+    DispCtrlRegs.write(display::GroundLevel(channel),
+                       settings.coupling == Coupling::Ground ? display::GroundLevelOn | level : 0);
+}
+
+void ApplyPersistence(int choice) {
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Infinite, choice == InfinitePersistence);
+    Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Off, choice == NoPersistence);
+    if (choice < PersistenceTimeChoices) {
+        Hw_SetDisplayCtrlBit(TraceSource::Ch1, DisplayCtrlField::Decay, Hw_PersistenceDecayCode(choice));
+    }
+    Hw_ApplyDisplayCtrl(TraceSource::Ch1);
+}
+
+}  // namespace
+
+void Acq_ClearChannelDisplays() {
+    for (int channel = 0; channel < MaxChannels; ++channel) Hw_ClearWfrmSource(ChannelSource(channel));
+}
+
+void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
+    AcqFrontEndChangeTime = platform::NowSeconds();
+    const unsigned touched = Changed(changes, FrontEndChange::Touched);
+    const unsigned gains = Changed(changes, FrontEndChange::Gain);
+    const unsigned offsets = Changed(changes, FrontEndChange::Offset);
+
+    for (int channel : ChannelsIn(touched)) AcqChannelState[channel] = Channels[channel];
+    Acq_RestartRecords(touched);
+    if (touched) Trig_SendIoCtrl(IoCtrlWord);
+
+    // The offset depends on the fine scale, which is part of the gain.
+    for (int channel : ChannelsIn(gains)) ApplyGain(channel);
+    for (int channel : ChannelsIn(offsets & Acq_ShownChannels())) Hw_ApplyOffsetDacFine(channel);
+    for (int channel : ChannelsIn(Changed(changes, FrontEndChange::Probe))) ApplyProbe(channel);
+    if (Changed(changes, FrontEndChange::Invert)) ApplyInversion();
+    if (changes.test(FrontEndChange::Shared)) {
+        for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_ApplyAdcTrims(channel);
+    }
+    for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
+    if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
+
+    if (gains | offsets) {
+        AcqChannelRedisplay = AllChannelsMask;
+        if (Acquire.mode == AcquireMode::Average && !Disp_IsSplitLayout()) Acq_RestartRecords(AllChannelsMask);
+    }
+    platform::Sleep(FrontEndSettleTime);
+}
+
+void Acq_ApplyTempCompensation() {
+    for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_ApplyOffsetDac(channel);
+    Cal_ShortenWarmUp();
+    if (Hw_WarmupWeight() <= 0) TempCompOffFlags.raise(TempCompOff::WarmedUp);
+}
+
+void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes) {
+    AcqTriggerSource = Trigger.source;
+    if (changes.take(TriggerChange::ExternalInput)) Trig_SendIoCtrl(IoCtrlWord);
+    for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
+        Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
+    }
+    if (!Cal_RunFlag) La_PrepareTriggerData();
+}
+
+void Acq_ResetChannelRecords() {
+    if (Disp_IsSplitLayout()) {
+        AcqChannelAcqSettings = WindowAcquire;
+    } else {
+        AcqChannelAcqSettings.fill(Acquire);
+    }
+    Acq_RestartRecords(AllChannelsMask);
+    Fpga_AcqCommand(AcqCommand::Write);
+}
+
+void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
+    if (changes.test(DisplayChange::WaveStyle)) {
+        AcqChannelAcqSettings[0].waveStyle = Acquire.waveStyle;
+        DispCtrlRegs.write(display::WaveStyle, Acquire.waveStyle == WaveStyle::Vectors);
+        if (Hor_IsStopped()) AcqChannelRedisplay = AllChannelsMask;
+    }
+    if (changes.test(DisplayChange::Persistence)) ApplyPersistence(Acquire.persistence);
+    if (changes.test(DisplayChange::Intensity)) Hw_SetWaveIntensity(DisplaySettings.waveIntensity);
+    if (changes.test(DisplayChange::LogicAnalyzer)) La_RedrawDisplay();
+    if (changes.test(DisplayChange::LayerOrder)) Hw_WriteLayerOrder();
+}
+
+void Acq_PulseChannelControl(unsigned channels) {
+    // The channels share one trigger circuit.
+    if (channels) Fpga_ForceTrigger();
+}
+
+void Acq_WriteRateDivider() {
+    constexpr int DividerClockKhz = 20'000;
+    FpgaRegs.write(fpga::ProbeCompDivider, DividerClockKhz / std::max<int>(1, ProbeCompSettings.frequencyKhz) - 1);
+}

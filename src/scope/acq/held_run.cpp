@@ -1,0 +1,103 @@
+#include "scope/acq/held_run.h"
+
+#include <atomic>
+
+#include "base/soft_timer.h"
+#include "platform/threads.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/publish.h"
+#include "scope/pending/apps.h"
+
+namespace {
+
+FlagWord<RunControl> AcqRunControlRequest;
+
+// A script's single acquisition.
+struct SingleRun {
+    std::atomic<int> channel{0};
+    std::atomic<int> timeoutTicks{0};
+    std::atomic<bool> published{false};
+    platform::Semaphore done;
+    SoftTimer timer;
+    int recordsLeft = 0;
+};
+
+// Never destroyed: a script may still wait on it when the process ends.
+SingleRun& Single = *new SingleRun;
+
+void StartSingle() {
+    AcqHoldFlags.clear(HoldFlag::Continuous);
+    AcqHoldFlags.raise(HoldFlag::SinglePending);
+    AcqHoldFlags.set(HoldFlag::NoTimeout, Single.timeoutTicks == 0);
+    AcqChannelCursor = IsAlternating() ? Single.channel % MaxChannels : 0;
+    const bool averages = AcqChannelAcqSettings[AcqChannelCursor].mode == AcquireMode::Average;
+    Single.recordsLeft = averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1;
+    Single.timer.count = Single.timeoutTicks.load();
+    AcqNewDisplayData = 0;
+}
+
+void EndSingle(bool published) {
+    if (!AcqHoldFlags.take(HoldFlag::SinglePending | HoldFlag::NoTimeout).test(HoldFlag::SinglePending)) return;
+    AcqArmEnable = false;
+    Single.published = published;
+    Single.done.post();
+}
+
+}  // namespace
+
+void Acq_RequestRunStateWait(Flags<RunControl> request, bool rearm) {
+    AcqRunControlRequest.raise(request | RunControl::Hold);
+    Acq_PlainPassAndWait(rearm ? AcqJob::Rearm : Flags<AcqJob>{});
+}
+
+bool Acq_AcquireSingleAndWait(int channel, int timeoutTicks) {
+    while (Single.done.waitFor(0us)) {
+    }
+    Single.channel = std::max(channel, 0);
+    Single.timeoutTicks = timeoutTicks;
+    Acq_RequestRunStateWait(RunControl::Single, true);
+    Single.done.wait();
+    return Single.published;
+}
+
+bool Acq_RunControlPending() { return AcqRunControlRequest.any(); }
+
+void Acq_ApplyRunControl() {
+    const auto request = AcqRunControlRequest.take();
+    if (!request) return;
+    EndSingle(false);
+    AcqArmEnable = request.test(RunControl::Release | RunControl::Single | RunControl::Continuous);
+    if (request.test(RunControl::Release)) {
+        AcqHoldFlags.clear();
+        return;
+    }
+    AcqHoldFlags.raise(HoldFlag::Held);
+    if (request.test(RunControl::Single)) {
+        StartSingle();
+    } else if (request.test(RunControl::Continuous)) {
+        AcqHoldFlags.raise(HoldFlag::Continuous);
+    }
+}
+
+void Acq_PublishSequenceRecords() {
+    const bool measurementsIdle = !AcqSnapshotRequest.any();
+    if (AcqHoldFlags.test(HoldFlag::Continuous)) {
+        AcqArmEnable = true;
+        if (measurementsIdle) Acq_ProcessChannelRecords();
+        return;
+    }
+    if (!AcqHoldFlags.test(HoldFlag::SinglePending)) return;
+
+    if (std::exchange(AcqNewDisplayData, 0) && Single.recordsLeft > 0) --Single.recordsLeft;
+    if (Single.recordsLeft == 0) {
+        // The record stays as it is until it can be published.
+        AcqArmEnable = false;
+        if (!measurementsIdle) return;
+        Acq_ProcessChannelRecords();
+        EndSingle(true);
+    } else if (Lua_IsAbortRequested() || (Timer_Expired(Single.timer) && !AcqHoldFlags.test(HoldFlag::NoTimeout))) {
+        EndSingle(false);
+    }
+}

@@ -1,0 +1,99 @@
+// The channel stages of timebases that have fewer samples than display points.
+#include <algorithm>
+
+#include "base/casts.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/placement.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/stages.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/trigger_point.h"
+
+namespace {
+
+std::array<std::array<std::uint16_t, WindowPoints>, MaxChannels> AcqPointAccumulators;
+
+// Where a window wants to be, and where its readout is.
+struct WindowAim {
+    const HorizontalRecord& plan;
+    std::int64_t position;      // display points from the trigger to the middle of the window
+    std::int64_t centreOffset;  // samples from the trigger to the middle of the readout
+};
+
+// The board triggers on a whole sample; the trace stands still only when the crossing itself is put in its place.
+void RefineTriggerPoint(int channel, std::span<const Code> samples, const InterpolationGrid& grid, int shift) {
+    Hw_InterpolateTriggerPoint(AcqTriggerRefinement,
+                               {.samples = samples,
+                                .level = AcqCtrlImages.triggerCode[channel],
+                                .direction = AcqCtrlImages.triggerDirection[channel],
+                                .fill = SaturateCast<Code>(GroundCode(AcqChannelState[channel].position)),
+                                .points = grid.num,
+                                .step = grid.den,
+                                .expected = static_cast<int>(samples.size()) / 2 - 1,
+                                .shift = shift});
+}
+
+bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
+    const auto samples = ReadoutOf(record);
+    Acq_WidenSamples(samples, readout.samples(channel));
+
+    InterpolationGrid grid{.num = std::max<int>(1, aim.plan.interpNum), .den = std::max<int>(1, aim.plan.interpDen)};
+    const int centrePoints = SaturateCast<int>(aim.centreOffset * grid.num / grid.den);
+    if (AcqTriggerRefinement.wanted) RefineTriggerPoint(channel, samples, grid, centrePoints);
+    const TriggerPoint& trigger = AcqTriggerRefinement;
+    const int shift =
+        SaturateCast<int>(aim.position + (trigger.found ? trigger.position : -std::int64_t{centrePoints}));
+    const int fraction = trigger.found ? trigger.fraction : 0;
+
+    const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
+    if (!Acq_InterpolateWindow(samples, ground, shift, fraction, grid, record.points)) return false;
+    record.grid = record.shownGrid = grid;
+    record.pointShift = record.shownShift = shift;
+    record.triggerFraction = fraction;
+    return true;
+}
+
+bool InterpolateMainWindow(int channel) {
+    const HorizontalRecord& plan = AcqSourceHorizontal[channel];
+    return InterpolateWindow(channel, AcqDisplayRecords[channel], AcqMainStream,
+                             {plan, plan.readOffset, Acq_RecordCentreOffset(channel)});
+}
+
+void AveragePoints(int channel, DisplayRecord& record, bool seeded) {
+    const auto points = std::span(record.points).first(WindowPoints);
+    Acq_OffsetClampSamples(points, 0);
+    Acq_AverageSamples(seeded, points, AcqPointAccumulators[channel], Acq_AverageExponent(channel));
+}
+
+}  // namespace
+
+bool Acq_InterpolateChannel(int channel) {
+    if (!InterpolateMainWindow(channel)) return false;
+    Acq_CountRecord(channel);
+    return true;
+}
+
+bool Acq_InterpolateChannelAveraged(int channel) {
+    if (!InterpolateMainWindow(channel)) return false;
+    DisplayRecord& record = AcqDisplayRecords[channel];
+    AveragePoints(channel, record, record.flags.test(RecordFlag::HoldsData));
+    Acq_AverageMainRecord(channel);
+    Acq_CountRecord(channel);
+    return true;
+}
+
+bool Acq_InterpolateZoomChannel(int channel) {
+    // While the zoom window interpolates, the channel's read offset is what its deskew has of less than a nanosecond.
+    const std::int64_t position = std::int64_t{AcqZoomTimebase.position} + AcqSourceHorizontal[channel].readOffset;
+    return InterpolateWindow(channel, AcqZoomDisplayRecords[channel], AcqZoomStream,
+                             {AcqZoomHorizontal, position, Acq_RecordCentreOffset(channel) + Acq_ZoomReadoutOffset()});
+}
+
+bool Acq_InterpolateZoomChannelAveraged(int channel) {
+    if (!Acq_InterpolateZoomChannel(channel)) return false;
+    AveragePoints(channel, AcqZoomDisplayRecords[channel], HasChannel(AcqAverageStarted, channel));
+    Acq_AverageZoomRecord(channel);
+    return true;
+}

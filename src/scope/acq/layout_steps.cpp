@@ -1,0 +1,192 @@
+// The steps of the settings pass that change the layout, the timebase and the record.
+#include <bit>
+
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/stages.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/ps_tuning.h"
+#include "scope/math/math_request.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/storage.h"
+
+namespace {
+
+namespace display = platform::display;
+
+std::uint32_t DisplayLayoutInForce = display::FullLayout;
+
+AcqLayout PlainLayout() { return AcqMainTimebase.roll ? AcqLayout::Roll : AcqLayout::Normal; }
+
+// For a running acquisition whose record no longer fits the way in which it is going to be read.
+void DiscardRecord() {
+    Acq_ForgetRecords();
+    AcqClearDisplaysFlag = true;
+    Hw_ResetStreamSegments(AcqCtrlImages.plannedColumn);
+}
+
+void TakeTimebases() {
+    const bool leavesRoll = AcqMainTimebase.roll && !MainTimebase.roll;
+    AcqMainTimebase = MainTimebase;
+    AcqZoomTimebase = ZoomTimebase;
+    if (leavesRoll && Hor_IsRunning()) DiscardRecord();
+}
+
+// The run state is coded differently where the channels take turns.
+void EnterLayout(AcqLayout layout, std::uint32_t displayLayout) {
+    const bool acquiring = IsAcquiring();
+    if (acquiring && IsAlternating() != (layout == AcqLayout::Alternate)) DiscardRecord();
+    AcqLayoutCode = layout;
+    AcqIndependentMask = acquiring ? 0 : AllChannelsMask;
+    DisplayLayoutInForce = displayLayout;
+}
+
+void EnterAnalysisView(AcqLayout view) {
+    const bool fft = view == AcqLayout::Fft;
+    AcqViewShowsWaveform =
+        fft ? MathSettings.fftViewLayout != FftViewLayout::FullScreen : SpectrumSettings.splitView == 1;
+    Spec_SetViewFlags(fft, AcqViewShowsWaveform);
+    EnterLayout(PlainLayout(), AcqViewShowsWaveform ? display::ZoomLayout : display::FullLayout);
+    if (Hor_IsRunning()) DiscardRecord();
+}
+
+void ClearAllTraces() {
+    Acq_ClearChannelDisplays();
+    Math_RequestDataRefresh(true);
+    Acq_ClearRefDisplays();
+    La_LoadDisplayTable();
+    La_UpdateAnalogViewSlots();
+}
+
+void WriteSampling() {
+    Acq_SetDecimation(AcqCtrlImages.appliedDecimation.index);
+    Hw_ApplyDecimationMode();
+    Hw_ApplyDecimationFactor();
+    Fpga_WriteMemBlockSize();
+    Fpga_WriteImage6();
+    Fpga_WriteImages7And8();
+    Fpga_WriteMemoryModeFlag(Hw_GetStreamObject(AcqCtrlImages.appliedColumn).memoryMode);
+    Hw_SetSegmentedFlagImage(AcqSegState.viewFlag);
+}
+
+}  // namespace
+
+void Acq_TakeSamplingPlans() {
+    La_CopyHorizontalRecord();
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        // Outside the split layouts only the position is the channel's own.
+        const HorizontalRecord& own = HorizontalRecords[channel];
+        HorizontalRecord& plan = AcqSourceHorizontal[channel];
+        plan = MainHorizontal;
+        plan.skew = own.skew;
+        plan.coarseOffset = own.coarseOffset;
+        plan.readStart = own.readStart;
+        plan.readOffset = own.readOffset;
+        plan.trigWindowA = own.trigWindowA;
+        plan.trigWindowB = own.trigWindowB;
+    }
+    AcqZoomHorizontal = ZoomHorizontal;
+}
+
+void Acq_ApplyWindowMode(AcqLayout layout) {
+    TakeTimebases();
+    if (layout == AcqLayout::Xy || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate) Acq_SwitchFiltersOff();
+    switch (layout) {
+    case AcqLayout::Normal: EnterLayout(PlainLayout(), display::FullLayout); break;
+    case AcqLayout::Xy: EnterLayout(layout, display::XyLayout); break;
+    case AcqLayout::Zoom: EnterLayout(layout, display::ZoomLayout); break;
+    case AcqLayout::Alternate: EnterLayout(layout, display::FullLayout); break;
+    case AcqLayout::Spectrum:
+    case AcqLayout::Fft: EnterAnalysisView(layout); break;
+    default: break;
+    }
+    DispCtrlRegs.write(display::Layout, DisplayLayoutInForce);
+    ClearAllTraces();
+
+    // What was wiped has to come back even if no new record does.
+    Acq_RestartRecords(AllChannelsMask);
+    AcqChannelRedisplay = AllChannelsMask;
+    AcqRereadRequest.raise(Reread::Layout);
+    AcqRefRedisplay = true;
+}
+
+void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
+    TakeTimebases();
+    if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
+    AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
+    La_ApplyHorizontal();
+
+    if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
+    if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
+    if (changes.any()) AcqChannelRedisplay = AllChannelsMask;
+    Acq_RestartRecords(AllChannelsMask);
+
+    Math_PostUpdate(MathUpdate::FftRestart);
+    if (IsZoomed()) {
+        Fft_SetLengthMode(Fft_GetSourceLengthMode());
+        Ref_RecomputeGeometry();
+    }
+    Ref_RefreshAll();
+    AcqRefRedisplay = true;
+
+    const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;
+    if (AcqChannelRedisplay && Hor_IsRunning() && movesRecord) DiscardRecord();
+}
+
+void Acq_ApplyRecordLength() {
+    int column = AcqCtrlImages.plannedColumn;
+    if (Hor_IsStopped()) {
+        for (int channel : ChannelsIn(Acq_FittedChannels())) {
+            const DisplayRecord& record = AcqDisplayRecords[channel];
+            if (record.hasData()) column = Acq_ColumnForZoom(record.column, IsZoomed());
+        }
+    }
+    AcqCtrlImages.appliedDepth = Acq_ColumnMemoryLength(column);
+    Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
+    Hw_SetCountImage(ReadoutLength());
+}
+
+void Acq_ReplanRecord() {
+    AcqRegisterImages& images = AcqCtrlImages;
+    if (images.appliedColumn != images.plannedColumn && Hor_IsRunning()) DiscardRecord();
+    images.appliedColumn = images.plannedColumn;
+    images.appliedRateIndex = images.plannedRateIndex;
+    images.appliedDecimation = images.plannedDecimation;
+    Acq_ApplyRecordLength();
+    WriteSampling();
+
+    const int channelCount = std::popcount(Acq_ShownChannels());
+    Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount,
+                          DisplayLayoutInForce != display::FullLayout);
+    Fpga_WriteMemorySpan();
+    Hw_SetAcqModeCode(channelCount, IsZoomed());
+    La_PrepareTriggerData();
+    Acq_ApplyChannelFilters();
+}
+
+void Acq_RedisplayStoppedRecord() {
+    const bool keepsRecord = IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag);
+    if (AcqStageCallbacks.fetch == Acq_FetchRoll) {
+        // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
+        if (keepsRecord && AcqFetchSelect && Acq_FetchRoll()) Acq_FinishRollDisplay();
+        return;
+    }
+    if (!AcqFreeRunning) return;
+    AcqFreeRunning = false;
+    const SegmentRecord record = Acq_LatchNewestSegment();
+    if (!keepsRecord) return;
+
+    // From here on the picture comes from the display records, which must hold the record that it shows.
+    AcqNeedsProcessing = true;
+    if (Acq_ProcessSegment(record)) AcqStageCallbacks.finish();
+    Acq_NoteNewRecord();
+}

@@ -1,0 +1,71 @@
+#include "scope/acq/overview.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "base/soft_timer.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/redisplay.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/core/search_request.h"
+#include "scope/hw/readout.h"
+#include "scope/search/search_settings.h"
+
+namespace {
+
+SoftTimer OverviewTimer;
+bool OverviewDue = false;
+
+// The stored segment whose overview was asked for last, or -1.
+int AcqSourceStamp = -1;
+
+void Acq_OverviewReadoutAll(int column, SegmentRecord record, unsigned channels) {
+    // The full-length readout of the whole record.
+    const int wholeColumn = Acq_ColumnForZoom(column, false);
+    const Decimation decimation = Acq_PreDecimation(wholeColumn, 0, TimebaseCount - 1);
+    record.decimationCode = static_cast<std::uint16_t>(decimation.index);
+    record.step = static_cast<std::uint16_t>(decimation.factor);
+    record.length = Acq_ColumnReadoutLength(wholeColumn);
+    record.readoutStart =
+        Hw_WrapAddress(Hw_GetStreamObject(column), record.triggerAddress - record.step * (record.length / 2) + 1);
+    Hw_SetupSegmentReadout2(column, record, channels, AcqOverviewStream);
+}
+
+}  // namespace
+
+void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
+    AcqSourceStamp = -1;
+    if (!DriveModeLongRecord || !LongRecordHoldFlag || !(Bus_AnyOn() || SearchSettings.on)) return;
+    if (!Timer_Start(OverviewTimer, TicksPerSecond) && !AcqSingleShotArmed) return;
+    Acq_OverviewReadoutAll(AcqCtrlImages.appliedColumn, record, channels);
+    Acq_FetchedDataState.raise(DataState::HeldAnalog);
+}
+
+void Acq_SyncChannelFrontEnd(unsigned channels) {
+    channels &= Acq_ChannelsWithData();
+    if (!channels) return;
+    const DisplayRecord& lead = AcqDisplayRecords[std::countr_zero(channels)];
+    const auto record = Acq_StoredSegment(lead);
+    if (!record || lead.layoutCode == AcqLayout::Roll) return;
+    const AcquiredScaling scaling(channels);
+    const AcqMemoryHold hold;
+    Acq_OverviewReadoutAll(lead.column, *record, channels);
+}
+
+bool Acq_CheckDigitalReread() {
+    if (!(Bus_AnyOn() || SearchSettings.on) || !Acq_ChannelsWithData()) return false;
+    if (const StreamObject* stream = AcqSegState.stream; AcqSegState.viewFlag && stream && stream->count > 0) {
+        const int slot = SegmentedState_CurrentSlot(AcqSegState, *stream);
+        if (std::exchange(AcqSourceStamp, slot) == slot) return false;
+    }
+    return OverviewDue = true;
+}
+
+void Acq_RereadDigitalSegment() {
+    if (!std::exchange(OverviewDue, false) || !DriveModeLongRecord) return;
+    Acq_SyncChannelFrontEnd(AllChannelsMask);
+    Acq_FetchedDataState.raise(DataState::HeldAnalog);
+}

@@ -1,0 +1,64 @@
+// The settings pass and its steps. All run on the acquisition thread, while the requesters wait.
+#pragma once
+
+#include "scope/acq/held_run.h"
+#include "scope/acq/requests.h"
+
+// Serves everything that has been requested. False when the thread is to end.
+bool Acq_SettingsPass();
+
+// ---- Front end, trigger and display
+
+void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes);
+void Acq_ApplyTempCompensation();
+void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes);
+void Acq_ResetChannelRecords();
+void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes);
+void Acq_CopyChannelSamples();
+void Acq_PulseChannelControl(unsigned channels);
+void Acq_WriteRateDivider();
+
+// ---- Layout, timebase and record
+
+void Acq_TakeSamplingPlans();
+void Acq_ApplyWindowMode(AcqLayout layout);
+void Acq_ApplyTimebase(Flags<TimebaseChange> changes);
+void Acq_ReplanRecord();
+
+// Puts the planned record length in force. A stopped record keeps its own until the acquisition runs again.
+void Acq_ApplyRecordLength();
+
+// The capture has just been halted: gets hold of the last record that the board took by itself.
+void Acq_RedisplayStoppedRecord();
+
+// ---- Run state
+
+void Acq_ApplyRunState();
+void Acq_ApplyChannelRunState();
+void Acq_ApplySegmentedMode();
+void Acq_ApplyRunControl();  // of a script, if it has asked for any
+bool Acq_RunControlPending();
+void Acq_ResetRollBuffers();
+
+// ---- Filters, measurements and analysis
+
+void Acq_ApplyChannelFilters();
+void Acq_SwitchFiltersOff();
+void Acq_UpdateMeasGate();
+void Acq_ApplyMathSettings();
+void Acq_ApplyAnalysisSource();
+void Acq_ApplySpectrumSettings();
+void Acq_LoadRequestedSegment();
+
+// ---- Calibration captures
+
+void Acq_StartCalMeasure();
+bool Acq_CalMeasureActive();
+
+// ---- Starting the capture
+
+void Acq_RearmStep();
+void Acq_ApplyClockPreset();
+
+// In the alternate layout: starts the capture of the first running channel from `channel` on.
+void Acq_StartChannelTurn(int channel);

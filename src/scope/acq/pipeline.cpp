@@ -1,0 +1,138 @@
+// Which stages the settings in force call for.
+#include "scope/acq/engine_state.h"
+#include "scope/acq/held_run.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/stages.h"
+#include "scope/apps/limit_test_settings.h"
+#include "scope/core/model.h"
+#include "scope/core/view_code.h"
+#include "scope/display/display_settings.h"
+#include "scope/hw/ps_tuning.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/pending/storage.h"
+
+namespace {
+
+// Stored segments are neither averaged nor interpolated while they are taken.
+bool Averages() { return IsAveraging() && !AcqSegState.viewFlag; }
+bool Interpolates(const HorizontalRecord& plan) { return plan.intRatio < 1 && !AcqSegState.viewFlag; }
+
+bool AnyFilterOn() {
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        if (AcqDisplayFilter[channel].enabled) return true;
+    }
+    return false;
+}
+
+void SelectRollStages(Pipeline& stages) {
+    stages.fetch = Acq_FetchRoll;
+    stages.channel = Acq_RollChannelStage;
+    stages.finish = Acq_FinishRollDisplay;
+}
+
+void SelectZoomStages(Pipeline& stages) {
+    stages.channel = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
+    // The zoom window has nothing but its display points to show while it interpolates, segments or not.
+    if (AcqZoomHorizontal.intRatio < 1) {
+        stages.zoomChannel = Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel;
+    } else {
+        stages.zoomChannel = Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage;
+    }
+    stages.finish = Acq_FinishZoomDisplay;
+}
+
+void SelectSingleWindowStages(Pipeline& stages) {
+    const bool drawsTimeAxis = AcqWindowState() != DisplayMode::Xy && (!IsAnalysisView() || AcqViewShowsWaveform);
+    if (drawsTimeAxis && Interpolates(AcqSourceHorizontal[0])) {
+        stages.channel = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
+        stages.finish = Acq_FinishInterpolatedDisplay;
+    } else if (AnyFilterOn() && !(IsAnalysisView() && Averages())) {
+        stages.channel = Acq_ChannelStageFiltered;
+    } else if (Averages()) {
+        stages.channel = Acq_ChannelStageAveraged;
+    }
+    if (IsAlternating()) {
+        stages.fetch = Acq_FetchAlternate;
+        stages.finish = Acq_FinishChannelTurnDisplay;
+    }
+}
+
+void Acq_SelectDisplayStages(Pipeline& stages) {
+    const auto use = [&](void (*math)(), void (*display)()) {
+        stages.math = math;
+        stages.mathDisplay = display;
+    };
+    switch (AcqWindowState()) {
+    case DisplayMode::Normal: use(Math_ProcessStage, Acq_MathDisplayNormal); break;
+    case DisplayMode::Zoom: use(Math_ProcessStage, Acq_MathDisplayZoom); break;
+    case DisplayMode::Spectrum: use(Spec_ProcessStage, Acq_MathDisplayAppView); break;
+    case DisplayMode::Fft: use(Math_ProcessStage, Acq_MathDisplayAppView); break;
+    default: break;
+    }
+    if (AcqWindowState() != DisplayMode::Spectrum) Spec_ReleasePlans();
+    MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
+}
+
+auto Acq_SelectRefDisplayStage() -> void (*)() {
+    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return AcqStageCallbacks.refDisplay;
+    switch (DisplayModeState) {
+    case DisplayMode::Normal: return Acq_RefDisplayNormal;
+    case DisplayMode::Zoom: return Acq_RefDisplayZoom;
+    case DisplayMode::Fft: return Acq_RefDisplayAppView;
+    default: return Acq_NoStage;
+    }
+}
+
+// The display hardware can draw a plain record by itself, unless somebody has to see every one.
+bool NeedsProcessing(const Pipeline& stages) {
+    const bool changesSamples =
+        stages.channel != Acq_ChannelStage || stages.zoomChannel != Acq_ZoomChannelStage || IsAlternating();
+    const bool sweepsFrequency =
+        AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
+    const bool watchesRecords = AcqSingleShotArmed || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
+                                AcqHoldFlags.test(HoldFlag::SinglePending);
+    const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
+    return changesSamples || watchesRecords || memoryTooBusy || Cal_ForceProcessing || AcqDisplaySuspended;
+}
+
+}  // namespace
+
+void Acq_InstallDefaultPipeline() {
+    Acq_ApplyClockPreset();
+    AcqStageCallbacks = {.refDisplay = Acq_RefDisplayNormal};
+    Acq_ForgetRecords();
+    Acq_RestartRecords(AllChannelsMask);
+}
+
+void Acq_SelectPipeline() {
+    if (Cal_RunFlag) {
+        AcqNeedsProcessing = Cal_ForceProcessing || AcqDisplaySuspended;
+        return;
+    }
+    Pipeline stages;
+    Acq_SelectDisplayStages(stages);
+    stages.refDisplay = Acq_SelectRefDisplayStage();
+
+    La_SelectAcqStages();
+    if (AcqMainTimebase.roll) {
+        SelectRollStages(stages);
+    } else if (IsZoomed()) {
+        SelectZoomStages(stages);
+    } else {
+        SelectSingleWindowStages(stages);
+    }
+    if (AcqSegState.viewFlag && stages.fetch == Acq_FetchNormal) {
+        const bool counted = AcqSegState.flags.test(SegmentFlag::Single);
+        stages.fetch = counted ? Acq_FetchSegmentReadout : Acq_FetchSegmentCapture;
+    }
+    if (IsAnalysisView() && AnyFilterOn() && stages.channel != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
+
+    AcqStageCallbacks = stages;
+    AcqNeedsProcessing = NeedsProcessing(stages);
+}

@@ -1,0 +1,42 @@
+// Puts a stored record in a window whose timebase and position are not those of its acquisition.
+// This is arithmetic on records only; it touches neither hardware nor settings.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/sample_record.h"
+
+// A window, and the readout that feeds it.
+struct WindowPlan {
+    int timebase = 0;
+    int position = 0;       // display points
+    int readoutLength = 0;  // samples
+};
+
+// The samples of a stored record that a window needs.
+struct ReadoutPlacement {
+    int decimationCode = 0;
+    int step = 1;
+    int length = 0;     // less than the readout's only for a roll record, whose samples then go to the end of it
+    int first = 0;      // counted from the first sample of a whole record
+    int overshoot = 0;  // display points from the middle of the readout to the middle of the window
+};
+
+// `heldSamples` are valid at the end of the record: all of them, unless it is a roll record that has not filled.
+ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
+
+// Works out the record's ratios for the window, from the step of its readout.
+void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
+
+// Works out its geometry and its WindowResult, from those ratios and the overshoot.
+void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+
+// The part of the record's samples, or of its display points, that its geometry shows.
+RecordView Acq_ViewOfRecord(const DisplayRecord& record);
+
+// Interpolates a window whose middle lies `shift` display points after the middle sample, less `fraction` / 4096 of a
+// sample, and sets the phase of `grid`. False, and no points, when the window misses the samples.
+bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,
+                           std::span<Code> points);

@@ -1,0 +1,147 @@
+#include "scope/acq/publish.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/casts.h"
+#include "platform/clock.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+
+namespace {
+
+void DescribeVertical(SampleRecord& record, int scaleIndex, int finePercent, int position) {
+    record.vScaleIndex = static_cast<std::uint8_t>(scaleIndex);
+    record.vFinePercent = static_cast<std::int8_t>(finePercent);
+    record.position = SaturateCast<std::int16_t>(position);
+    record.voltsPerDiv = Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(scaleIndex, finePercent), record.probeIndex);
+    record.flags.set(SampleFlag::OwnScale, finePercent != 0);
+}
+
+// A grounded channel is flat at its ground level, whatever the converter saw.
+void Fill(std::span<Code> out, std::span<const Code> samples, const SampleRecord& record) {
+    if (AcqChannelState[ChannelOf(record.source)].coupling == Coupling::Ground) {
+        std::ranges::fill(out.first(samples.size()), static_cast<Code>(GroundCode(record.position)));
+    } else {
+        std::ranges::copy(samples, out.begin());
+    }
+}
+
+void FillPoints(SampleRecord& record, const DisplayRecord& source) {
+    Fill(record.points, std::span(source.points).first(WindowPoints), record);
+}
+
+void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
+    const int channel = ChannelOf(source.source);
+    const int length = ReadoutLength();
+    const auto samples = redrawn ? AcqChannelWorkBuffers[channel].first(length) : ReadoutOf(source);
+    // The valid samples of a roll record keep their place at the end.
+    const int valid = Math_SourceIsTailRecord(source.source) ? std::min(source.recordLength, length) : length;
+    Fill(record.samples.subspan(length - valid), samples.last(valid), record);
+    record.count = record.recordLength = valid;
+    record.view = Acq_ViewOfRecord(source);
+    if (source.wholeRatio > 0) return;
+    if (IsZoomed()) {
+        // The display points are the zoom window's; the main window stands for the whole record.
+        record.view.start = length - valid;
+        record.view.span = valid;
+    } else {
+        FillPoints(record, source);
+        record.count = record.view.points;
+    }
+}
+
+void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redrawn) {
+    record.zoom = Acq_ViewOfRecord(zoom);
+    record.zoom.samplesPerPoint = std::max(record.zoom.samplesPerPoint, 1.0f);
+    record.zoom.samplesPerDiv = PointsPerDivision * record.zoom.samplesPerPoint;
+    if (zoom.wholeRatio == 0) {
+        FillPoints(record, zoom);
+        return;
+    }
+    const int length = ReadoutLength();
+    const auto work = AcqChannelWorkBuffers[ChannelOf(zoom.source)];
+    Fill(record.samples.subspan(length), redrawn ? work.subspan(length, length) : ReadoutOf(zoom), record);
+    record.count = record.recordLength = length;
+    record.flags.raise(SampleFlag::ZoomFollows);
+}
+
+void PublishChannel(int channel, bool redescribed) {
+    const DisplayRecord& source = AcqDisplayRecords[channel];
+    const ChannelSettings& settings = AcqChannelState[channel];
+    const bool redrawn = HasChannel(AcqWorkBufferMask, channel);
+    SampleRecord& record = AcqSampleRecords[channel];
+
+    std::scoped_lock lock(AcqSampleMutex);
+    Acq_DescribeAcquisition(record, source);
+    if (redrawn) {
+        DescribeVertical(record, settings.scaleIndex, settings.finePercent, settings.position);
+        record.timebaseIndex = static_cast<std::uint8_t>(AcqMainTimebase.index);
+    }
+    record.flags.set(SampleFlag::Refreshed, TakeChannel(AcqHeaderRefreshed, channel) || redescribed);
+    CopyMainWindow(record, source, redrawn);
+    if (IsZoomed()) CopyZoomWindow(record, AcqZoomDisplayRecords[channel], redrawn);
+}
+
+// The request is raised only when all records are written, since it sets the measurement thread loose on them.
+Flags<Snapshot> PublishChannels() {
+    Flags<Snapshot> request;
+    for (int channel : ChannelsIn(Acq_ChannelsWithData())) {
+        const bool redescribed = TakeChannel(AcqChannelRescale, channel);
+        const bool acquired = HasChannel(AcqHeaderRefreshed, channel) ||
+                              AcqSampleRecords[channel].sequence != AcqDisplayRecords[channel].updateCount;
+        if (!redescribed && !acquired) continue;
+        PublishChannel(channel, redescribed);
+        request.raise(redescribed ? Snapshot::AcquiredChannels : Snapshot::AllChannels);
+    }
+    if (std::exchange(AcqRepublishRequest, false) && !request) request = Snapshot::ChangedChannels;
+    return request;
+}
+
+}  // namespace
+
+float Acq_RecordVoltsPerDiv(const SampleRecord& record) {
+    if (record.flags.test(SampleFlag::OwnScale)) return record.voltsPerDiv;
+    return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.vScaleIndex, 0), record.probeIndex);
+}
+
+void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) {
+    record.shown = true;
+    record.source = source.source;
+    record.sourceKind = static_cast<std::uint8_t>(source.source);
+    record.sourceBit = static_cast<std::uint16_t>(SourceBit(source.source));
+    record.sequence = source.updateCount;
+    record.flags = {};
+    record.layoutCode = source.layoutCode;
+    record.windowState = AcqWindowState();
+    record.timebaseIndex = static_cast<std::uint8_t>(source.timebaseIndex);
+    record.rateIndex = static_cast<std::uint8_t>(source.rateIndex);
+    record.sampleRate = source.sampleRate;
+    record.probeIndex = static_cast<std::uint8_t>(source.probeIndex);
+    record.unitIndex = static_cast<std::uint8_t>(source.unitIndex);
+    DescribeVertical(record, source.scaleIndex, source.finePercent, source.position);
+}
+
+void Acq_ProcessChannelRecords() {
+    AcqNewData = false;
+    Flags<Snapshot> request = La_PublishDigitalRecord() ? Snapshot::AllChannels : Flags<Snapshot>{};
+    request.raise(PublishChannels());
+    if (MathSettings.shown && MathRequestWord.test(MathRequest::DisplayCopy | MathRequest::Advanced)) {
+        MathRequestWord.clear(MathRequest::DisplayCopy);
+        IsZoomed() ? Acq_BuildMathRecordZoom() : Acq_BuildMathRecord();
+    }
+    request.set(Snapshot::RestartStatistics, std::exchange(AcqStatisticsRestart, false));
+    std::scoped_lock lock(AcqSampleMutex);
+    AcqSnapshotRequest.raise(request);
+}
+
+void Acq_PublishNow() {
+    AcqRepublishRequest = true;
+    AcqNewData = true;
+    const auto idle = [] { return !AcqSnapshotRequest.any(); };
+    if (platform::WaitFor("the measurement thread", 5s, idle, 2ms)) Acq_ProcessChannelRecords();
+}

@@ -1,0 +1,17 @@
+// Publishes the display records as sample records, for the measurement thread. Acquisition thread only.
+#pragma once
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/sample_record.h"
+
+// Publishes what has changed. The measurement thread must be idle: AcqSnapshotRequest is empty.
+void Acq_ProcessChannelRecords();
+
+// Waits for the measurement thread to be idle, and has it measure the newest records whether they changed or not.
+void Acq_PublishNow();
+
+// Takes the place of Acq_ProcessChannelRecords while a script holds the run state.
+void Acq_PublishSequenceRecords();
+
+// Fills in what a sample record says about the settings, from those that `source` was acquired with.
+void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source);

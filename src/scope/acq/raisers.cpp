@@ -1,0 +1,46 @@
+#include "scope/acq/raisers.h"
+
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/readout.h"
+
+void Hw_RequestChannelUpdate(AcquireMode mode) {
+    Hw_SetAcqCtrlImageBit(AcqControl::PeakDetect, mode == AcquireMode::PeakDetect);
+    Hw_SetAcqCtrlImageBit(AcqControl::HighResolution, mode == AcquireMode::HighResolution);
+    AcqRequest.raise(AcqJob::AcquireMode);
+}
+
+void Hw_RequestTimebaseUpdate(int channel, Interpolation interpolation) {
+    (Disp_IsSplitLayout() ? WindowAcquire[channel] : Acquire).interpolation = interpolation;
+    Acq_RequestTimebase(TimebaseChange::Interpolation);
+}
+
+void Hw_SetRunState(RunMode state) {
+    RunState = state;
+    Acq_RequestState(StateChange::RunState);
+}
+
+void Hw_SetWindowRunState(std::uint8_t stoppedWindows) {
+    WindowRunBits = stoppedWindows;
+    Acq_RequestState(StateChange::RunState);
+}
+
+void Hw_RequestAcqStateUpdate() { Acq_RequestState(StateChange::SingleShot); }
+void Hw_RequestSegmentUpdate() { Acq_RequestState(StateChange::Segments); }
+
+void Hw_RequestChannelSync(int channel) {
+    AcqChannelPulseMask |= ChannelBit(channel);
+    AcqRequest.raise(AcqJob::ForceTrigger);
+}
+
+void Hw_RequestSegmentLoad(SegmentLoad kind, int segment, unsigned channelMask) {
+    AcqSegmentLoadRecord.follow = kind == SegmentLoad::CheckReady;
+    AcqSegmentLoadRecord.segment = segment;
+    AcqSegmentLoadRecord.channels = channelMask;
+    AcqRequest.raise(AcqJob::SegmentLoad);
+}
+
+void Hw_RequestFilterUpdate() { AcqRequest.raise(AcqJob::Filters); }
+void Hw_RequestRateDivider() { Acq_PlainPassAndWait(AcqJob::RateDivider); }
+void Hw_RequestGenUpdate() { Acq_PlainPassAndWait(AcqJob::Generator); }

@@ -1,0 +1,122 @@
+// The last step of a settings pass: starts the capture with the new settings.
+#include "base/casts.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/core/system_settings.h"
+#include "scope/hw/freq_estimator.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+// 1 rising, -1 falling, 0 either.
+int Acq_TriggerSlopeSetting(const TriggerSettings& settings) {
+    static constexpr std::array Directions{1, -1, 0};  // by Slope, and by Polarity
+    const auto direction = [](auto choice) { return ClampedAt(Directions, Index(choice)); };
+    switch (settings.type) {
+    case TriggerType::Edge: return direction(settings.slope);
+    case TriggerType::PulseWidth: return direction(settings.pulsePolarity);
+    case TriggerType::Video: return direction(settings.videoPolarity);
+    case TriggerType::Runt: return direction(settings.runtPolarity);
+    case TriggerType::RiseFall: return direction(settings.riseFallSlope);
+    default: return 1;
+    }
+}
+
+// Where the interpolating stages are to look for the trigger point in each channel's samples.
+void Acq_ApplyTriggerComparators() {
+    const int direction = Acq_TriggerSlopeSetting(Trigger);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const ChannelSettings& settings = AcqChannelState[channel];
+        Hw_SetChannelLevelImage(channel, GroundCode(settings.position) + Trigger.level[channel]);
+        AcqCtrlImages.triggerDirection[channel] = settings.invert ? -direction : direction;
+    }
+}
+
+void StartSegmentCapture(const StreamObject& stream) {
+    Hw_ResetStreamSegments(stream.column);
+    for (SegmentedState* state : {&AcqSegState, &AcqDigitalSegState}) {
+        state->segmentCount = SegmentSettings.total;
+        state->flags.clear(SegmentFlag::Complete | SegmentFlag::TimeStampsValid);
+    }
+    SegmentedState_SetReferenceTime(AcqSegState);
+    if (AcqSegState.flags.test(SegmentFlag::HardwareCounts)) Fpga_WriteSegmentCount(AcqSegState.segmentCount);
+}
+
+// Memory is a ring of segments, so that a capture never overwrites the record before it.
+void PrepareMemory() {
+    StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
+    AcqSegState.stream = &stream;
+    Fpga_WriteSegmentCount(1);
+    if (AcqSegState.viewFlag && !IsAlternating()) StartSegmentCapture(stream);
+    Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);
+    const int previous = stream.newest == NoSegment ? stream.capacity() - 1 : stream.newest;
+    Hw_WriteWithTwin(fpga::SegmentSelect, previous * AcqCtrlImages.appliedBlocks);
+}
+
+}  // namespace
+
+void Acq_RearmStep() {
+    Fpga_WriteDelays();
+    Acq_ApplyTriggerComparators();
+    Acq_ApplyRecordLength();
+    Hw_StartFreqEstimate();
+    Fpga_WriteAuxChannelMask(0);
+
+    AcqFetchSelect = IsAcquiring();
+    if (!AcqFetchSelect) {
+        Fpga_AcqCommand(AcqCommand::Stop);
+        return;
+    }
+    Fpga_RestartAcquisition();
+    PrepareMemory();
+    if (IsAlternating()) {
+        Acq_StartChannelTurn(AcqChannelCursor);
+    } else {
+        Fpga_AcqCommand(AcqCommand::Arm);
+    }
+}
+
+void Acq_StartChannelTurn(int channel) {
+    const unsigned running = Acq_ShownChannels() & ~AcqIndependentMask;
+    AcqFetchSelect = running != 0;
+    if (!AcqFetchSelect) return;
+    while (!HasChannel(running, channel % MaxChannels)) ++channel;
+    AcqChannelCursor = channel % MaxChannels;
+    Trig_SelectChannelDirect(AcqChannelCursor);
+    Fpga_WriteAuxChannelMask(AllChannelsMask & ~ChannelBit(AcqChannelCursor));
+    Fpga_AcqCommand(AcqCommand::Arm);
+}
+
+void Acq_ApplyClockPreset() {
+    constexpr int FullRateIndex = 1;
+    Acq_ApplyRateIndex(FullRateIndex);
+    Fpga_WriteImage6();
+    Fpga_WriteImages7And8();
+}
+
+void Acq_InitAcquisitionMemory() {
+    FpgaRegs.write(fpga::WriterMode, 0);
+    FpgaRegs.write(fpga::WriterEnable, 1);
+    FpgaRegs.write(fpga::WriterBurst, 4);
+    Hw_CreateStreamObjects();
+    FpgaRegs.write(fpga::DisplayUpdate, 0);
+    AcqCtrlImages.control.store(AcqControl::Stepped);
+    Fpga_AcqCommand(AcqCommand::Write);
+    Fpga_RestartAcquisition();
+    FpgaRegs.write(fpga::Reset, 1);
+    FpgaRegs.write(fpga::Reset, 0);
+}
+
+void Acq_SetDefaultRecordLength() {
+    Acquire.recordLength =
+        InstalledModules[FunctionModule::LongDefaultRecord] ? RecordLength::Points10M : RecordLength::Points10k;
+}
+
+void Acq_SetPassFailOutput(bool active) {
+    FpgaRegs.write(fpga::PassFailOutput, active != (SystemSettings.passFailInverted == 1));
+}

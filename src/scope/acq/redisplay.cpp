@@ -1,0 +1,201 @@
+#include "scope/acq/redisplay.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "base/casts.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/placement.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/saved_copies.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/display/record_bar.h"
+#include "scope/display/redraw.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/math/math_request.h"
+
+namespace {
+
+// The main window or the zoom window.
+struct Window {
+    bool zoom;
+
+    DisplayRecord& record(int channel) const { return (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel]; }
+    ReadoutBuffer& buffer() const { return zoom ? AcqZoomStream : AcqMainStream; }
+    std::span<Code> work(int channel) const {
+        return AcqChannelWorkBuffers[channel].subspan(zoom ? ReadoutLength() : 0, ReadoutLength());
+    }
+    WindowPlan plan() const {
+        const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : AcqMainTimebase;
+        return {.timebase = timebase.index, .position = timebase.position, .readoutLength = ReadoutLength()};
+    }
+};
+
+constexpr Window MainWindow{false};
+constexpr Window ZoomWindow{true};
+
+int HeldSamples(const DisplayRecord& record, const SegmentRecord& stored) {
+    return record.layoutCode == AcqLayout::Roll ? stored.length * stored.step : Acq_ColumnMemoryLength(record.column);
+}
+
+SegmentRecord ReadoutFor(const DisplayRecord& record, SegmentRecord stored, const ReadoutPlacement& placement) {
+    const int depth = Acq_ColumnMemoryLength(record.column);
+    const int recordStart = record.layoutCode == AcqLayout::Roll
+                                ? stored.readoutStart + HeldSamples(record, stored) - depth
+                                : stored.triggerAddress - depth / 2 + 1;
+    const StreamObject& stream = Hw_GetStreamObject(record.column);
+    stored.decimationCode = static_cast<std::uint16_t>(placement.decimationCode);
+    stored.step = static_cast<std::uint16_t>(placement.step);
+    stored.length = placement.length;
+    stored.readoutStart = Hw_WrapAddress(stream, Hw_WrapAddress(stream, recordStart) + placement.first);
+    return stored;
+}
+
+bool IsSameReadout(const SegmentRecord& a, const SegmentRecord& b) {
+    return a.base == b.base && a.readoutStart == b.readoutStart && a.step == b.step && a.length == b.length;
+}
+
+bool IsInvertedSinceAcquisition(int channel) {
+    return AcqDisplayRecords[channel].invert != (AcqChannelState[channel].invert != 0);
+}
+
+void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) {
+    DisplayRecord& record = window.record(channel);
+    const auto samples = ReadoutOf(record).last(placement.length);
+    std::ranges::fill(ReadoutOf(record).first(ReadoutLength() - placement.length), 0);
+    const int ground = GroundCode(record.position);
+    if (Acq_HasSavedCopy(channel)) {
+        Acq_RebuildFromSavedCopies(channel, placement, samples);
+        if (IsInvertedSinceAcquisition(channel)) Acq_RescalePoints(samples, samples, {ground, ground, -1});
+        return;
+    }
+    Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), window.buffer());
+    Acq_WidenSamples(samples, window.buffer().samples(channel));
+    Acq_FilterSamples(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
+}
+
+// From the vertical settings of the acquisition to those in force.
+VerticalMap MapToSettings(int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[channel];
+    const ChannelSettings& settings = AcqChannelState[channel];
+    return {.fromGround = GroundCode(record.position),
+            .toGround = GroundCode(settings.position),
+            .gain = Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
+                    Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)};
+}
+
+void Acq_InterpolateSparseRecord(int channel, Window window) {
+    DisplayRecord& record = window.record(channel);
+    // An interpolated acquisition knows where between its samples the trigger was.
+    const DisplayRecord& acquired = AcqDisplayRecords[channel];
+    const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
+    record.shownShift = SaturateCast<int>(std::int64_t{record.result.overshoot} + SaturateCast<int>(acquiredShift));
+
+    const VerticalMap map = MapToSettings(channel);
+    const auto points = std::span(record.points).first(WindowPoints);
+    const auto fill = static_cast<Code>(std::clamp(map.toGround, 0, MaxCode));
+    if (!Acq_InterpolateWindow(window.work(channel), fill, record.shownShift, acquired.triggerFraction,
+                               record.shownGrid, points)) {
+        std::ranges::fill(points, fill);
+    }
+}
+
+void Replace(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
+    DisplayRecord& record = window.record(channel);
+    const int heldSamples = HeldSamples(record, stored);
+    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(), record, heldSamples);
+    const SegmentRecord readout = ReadoutFor(record, stored, placement);
+    const bool isHeld = IsSameReadout(readout, record.readout) && !mustReread;
+    record.readout = readout;
+    record.recordLength = placement.length;
+    record.result.overshoot = placement.overshoot;
+    if (!isHeld) ReadSamples(channel, window, placement);
+
+    Acq_PlanRecordExpansion(window.plan(), record);
+    Acq_PlanDisplayWindow(window.plan(), record, heldSamples);
+    Acq_RescalePoints(window.work(channel), ReadoutOf(record), MapToSettings(channel));
+    if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
+}
+
+WindowTraces RedrawnTraces(unsigned channels, Window window) {
+    const DisplayRecord& lead = window.record(std::countr_zero(channels));
+    if (lead.wholeRatio == 0) return Acq_PointTraces(channels, window.zoom);
+    WindowTraces traces{.count = ReadoutLength(), .geometry = lead.window};
+    for (int channel : ChannelsIn(channels)) traces.add(channel, window.work(channel));
+    return traces;
+}
+
+bool OverlaysSegments() {
+    return AcqSegState.viewFlag && AcqSegState.flags.test(SegmentFlag::DisplayAll) && AcqSegState.stream &&
+           !IsAcquiring() && AcqWindowState() == DisplayMode::Normal;
+}
+
+void ShowAllSegments(const WindowTraces& current) {
+    WaveWindowDesc window = Acq_GetWindowRecord(WaveWindow::Full);
+    window.channelMask = static_cast<std::uint8_t>(current.channels);
+    window.control = WaveWindowControl::CallersSamples;
+    Hw_ProgramSegmentWindow(window, *AcqSegState.stream, current.samples, &current.geometry, current.count);
+}
+
+}  // namespace
+
+std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record) {
+    const StreamObject& stream = Hw_GetStreamObject(record.column);
+    const int channel = ChannelOf(record.source);
+    int segment = Hw_GetSlotStartSegment(record.column, channel);
+    if (segment != NoSegment && AcqSegState.viewFlag && !IsAcquiring() && stream.kind == StreamKind::Normal) {
+        segment = SegmentedState_CurrentSlot(AcqSegState, stream);
+    }
+    const SegmentRecord* stored = segment < 0 ? nullptr : Hw_LoadSegmentInfo(record.column, segment, channel);
+    return stored && stored->step > 0 ? std::optional(*stored) : std::nullopt;
+}
+
+AcquiredScaling::AcquiredScaling(unsigned channels) {
+    for (int channel : ChannelsIn(channels & Acq_ChannelsWithData())) {
+        const DisplayRecord& record = AcqDisplayRecords[channel];
+        Hw_SetChannelDisplayGain(channel, record.scaleIndex, record.finePercent);
+        if (IsInvertedSinceAcquisition(channel)) Hw_SetChannelDisplayOffset(channel, record.position);
+    }
+}
+
+void Acq_PostProcessRecords() {
+    AcqChannelRedisplay &= Acq_ChannelsWithData();
+    if (!AcqChannelRedisplay) return;
+    Math_PostUpdate(MathUpdate::Recompute);
+    if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
+
+    const bool mustReread = std::exchange(AcqRereadRequest, {}).any();
+    const AcquiredScaling scaling(AcqChannelRedisplay);
+    for (int channel : ChannelsIn(AcqChannelRedisplay)) {
+        const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
+        if (!stored) {
+            AcqChannelRedisplay &= ~ChannelBit(channel);
+            continue;
+        }
+        Replace(channel, MainWindow, *stored, mustReread);
+        if (IsZoomed()) Replace(channel, ZoomWindow, *stored, mustReread);
+    }
+    AcqChannelRescale |= AcqChannelRedisplay;
+    AcqWorkBufferMask |= AcqChannelRedisplay;
+    AcqReplayFlag = true;
+    RecordBarFlags.raise(RecordBar::PickBasis);
+    Panel_PickRecordBarBasis();
+}
+
+void Acq_RefreshChannelDisplays() {
+    const unsigned channels = std::exchange(AcqChannelRedisplay, 0);
+    if (!channels) return;
+    const WindowTraces main = RedrawnTraces(channels, MainWindow);
+    if (IsZoomed()) {
+        Acq_ShowZoomWindows(main, RedrawnTraces(channels, ZoomWindow), Wipe::Yes);
+    } else if (OverlaysSegments()) {
+        ShowAllSegments(main);
+    } else {
+        Acq_ShowMainWindow(main, Wipe::Yes);
+    }
+}

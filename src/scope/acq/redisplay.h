@@ -1,0 +1,25 @@
+// Redraws the stored record after a change of the settings that no new acquisition has followed.
+#pragma once
+
+#include <optional>
+
+#include "scope/acq/display_record.h"
+#include "scope/hw/display_images.h"
+
+// Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force.
+void Acq_PostProcessRecords();
+
+// Draws the result and clears AcqChannelRedisplay.
+void Acq_RefreshChannelDisplays();
+
+// Where a channel's record lies in acquisition memory; with segmented memory, the selected segment.
+std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record);
+
+// While one exists, readouts of these channels come with the gain and the ground level of their stored records.
+class AcquiredScaling {
+public:
+    explicit AcquiredScaling(unsigned channels);
+
+private:
+    SavedChannelScaling saved_;
+};

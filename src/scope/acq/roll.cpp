@@ -1,0 +1,111 @@
+// Roll mode: the board writes round and round one segment without a trigger, and each fetch appends what is new to a
+// ring of one screen's samples. The trace grows from the right edge and then scrolls.
+#include <algorithm>
+
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/stages.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/pending/la.h"
+
+namespace {
+
+// Fewer are left for the next fetch.
+constexpr int MinNewSamples = 2;
+
+struct Roll {
+    int nextAddress = 0;  // in memory, of the first sample not yet taken
+    int ringPlace = 0;    // where it goes in the rings
+    int newCount = 0;     // samples of the fetch under way
+    int validCount = 0;   // samples in the rings, those included
+};
+Roll Progress;
+
+std::span<Code> RingOf(int channel) { return AcqChannelWorkBuffers[channel].first(ReadoutLength()); }
+
+// The `count` samples before the next one.
+SegmentRecord NewestSamples(const StreamObject& stream, int count) {
+    const Decimation decimation = AcqCtrlImages.appliedDecimation;
+    return {.decimationCode = static_cast<std::uint16_t>(decimation.index),
+            .step = static_cast<std::uint16_t>(decimation.factor),
+            .length = count,
+            .readoutStart = Hw_WrapAddress(stream, Progress.nextAddress - count * decimation.factor)};
+}
+
+}  // namespace
+
+void Acq_ResetRollBuffers() {
+    if (!AcqMainTimebase.roll || !IsAcquiring()) return;
+    Progress = {};
+    Acq_ForgetRecords();
+    Acq_RestartRecords(AllChannelsMask);
+    for (int channel : ChannelsIn(Acq_ShownChannels())) std::ranges::fill(AcqDisplayRecords[channel].samples, 0);
+}
+
+bool Acq_FetchRoll() {
+    StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
+    const int step = AcqCtrlImages.appliedDecimation.factor;
+    const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - Progress.nextAddress) / step;
+    if (waiting < MinNewSamples) return false;
+
+    // A single shot is the first screenful.
+    const int room = AcqSingleShotArmed ? ReadoutLength() - Progress.validCount : ReadoutLength();
+    Progress.newCount = std::min(waiting, room);
+    Progress.nextAddress = Hw_WrapAddress(stream, Progress.nextAddress + Progress.newCount * step);
+    Progress.validCount = std::min(Progress.validCount + Progress.newCount, ReadoutLength());
+    Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, Progress.newCount), Acq_ShownChannels(), AcqMainStream);
+    La_FetchRecord();
+
+    const SegmentRecord held = NewestSamples(stream, Progress.validCount);
+    Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        AcqStageCallbacks.channel(channel);
+        AcqDisplayRecords[channel].readout = held;
+    }
+    Progress.ringPlace = (Progress.ringPlace + Progress.newCount) % ReadoutLength();
+
+    if (AcqSingleShotArmed && Progress.validCount == ReadoutLength()) Acq_EndSingleShot();
+    return true;
+}
+
+bool Acq_RollChannelStage(int channel) {
+    const auto ring = RingOf(channel);
+    const auto fresh = AcqMainStream.data[channel].first(Progress.newCount);
+    const auto untilEnd = std::min(fresh.size(), ring.size() - Progress.ringPlace);
+    Acq_WidenSamples(ring.subspan(Progress.ringPlace), fresh.first(untilEnd));
+    Acq_WidenSamples(ring, fresh.subspan(untilEnd));
+
+    Acq_CountRecord(channel);
+    DisplayRecord& record = AcqDisplayRecords[channel];
+    record.recordLength = AcqZoomDisplayRecords[channel].recordLength = Progress.validCount;
+    if (Progress.validCount == ReadoutLength()) {
+        record.flags.raise(RecordFlag::HoldsData);
+        AcqNewDisplayData |= ChannelBit(channel);
+    }
+    return true;
+}
+
+void Acq_FinishRollDisplay() {
+    const int samplesPerPoint = std::max<int>(1, AcqSourceHorizontal[0].intRatio);
+    const int points = std::min(Progress.validCount / samplesPerPoint, WindowPoints);
+    WindowGeometry geometry = PlannedGeometry(AcqSourceHorizontal[0]);
+    geometry.firstSample = std::min(ReadoutLength() - points * samplesPerPoint, geometry.lastSample);
+    geometry.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, geometry.lastPixel);
+
+    WindowTraces traces{.count = ReadoutLength(), .geometry = geometry};
+    for (int channel : ChannelsIn(Acq_ChannelsWithData())) {
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        // The oldest samples of a full ring follow the newest; a filling one has only the newest.
+        const auto ring = RingOf(channel);
+        const auto newest = ring.first(Progress.ringPlace);
+        const auto oldest = ring.subspan(newest.size(), Progress.validCount - newest.size());
+        std::ranges::copy(newest, std::ranges::copy(oldest, ReadoutOf(record).end() - Progress.validCount).out);
+        record.window = geometry;
+        traces.add(channel, record.samples);
+    }
+    // The trace moves, so persistence would smear it.
+    if (points > 0) Acq_ShowMainWindow(traces, Wipe::Yes);
+}

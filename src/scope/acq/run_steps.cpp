@@ -1,0 +1,99 @@
+// The steps of the settings pass that start and stop the acquisition, arm a single shot and set up segmented memory.
+#include <algorithm>
+#include <mutex>
+
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_record.h"
+#include "scope/acq/saved_copies.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/segments.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+#include "scope/search/segment_settings.h"
+
+namespace {
+
+// After a stop in the middle of a capture, shows its last segment, or the chosen one if that was taken.
+void Acq_ClampSegmentSelection() {
+    const StreamObject* stream = AcqSegState.stream;
+    if (!stream) return;
+    const int held = std::min<int>(AcqSegState.segmentCount, stream->count);
+    if (held > 0 && (AcqSegState.flags.test(SegmentFlag::Continuous) || AcqSegState.currentSegment >= held)) {
+        AcqSegState.currentSegment = held - 1;
+        SegmentSettings.current = static_cast<std::uint16_t>(held);
+    }
+    Acq_CloseSegmentCapture();
+}
+
+void Stop() {
+    AcqIndependentMask = AllChannelsMask;
+    La_StartStopCapture(false);
+    if (AcqSegState.viewFlag) Acq_ClampSegmentSelection();
+    AcqRepublishRequest |= Acq_CheckDigitalReread();
+    if (AcqWindowState() == DisplayMode::Spectrum) Spec_RestartAveraging();
+    Acq_SaveChannelCopies();
+}
+
+void StartAfresh() {
+    Acq_ForgetRecords();
+    Acq_RestartRecords(AllChannelsMask);
+    Acq_DropChannelCopies();
+    Hw_ResetStreamSegments(AcqCtrlImages.appliedColumn);
+    AcqClearDisplaysFlag = true;
+}
+
+void TakeSegmentSettings(SegmentedState& state) {
+    state.viewFlag = SegmentSettings.on != 0;
+    state.currentSegment = std::max(SegmentSettings.current - 1, 0);
+    state.flags.set(SegmentFlag::DisplayAll, SegmentSettings.displayAll);
+    // Stored segments stay numbered as they were taken.
+    if (!IsAcquiring()) return;
+    state.flags.set(SegmentFlag::Continuous, !AcqSingleShotArmed);
+    state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, AcqSingleShotArmed);
+}
+
+}  // namespace
+
+void Acq_ApplyRunState() {
+    if (Hor_IsStopped() && IsAcquiring()) {
+        Stop();
+    } else if (Hor_IsRunning() && AcqIndependentMask != 0) {
+        AcqIndependentMask = 0;
+        La_StartStopCapture(true);
+        StartAfresh();
+    }
+    AcqSingleShotArmed = false;
+}
+
+void Acq_ApplyChannelRunState() {
+    AcqSingleShotArmed = (Trigger.sequenceFlags & SingleArmed) != 0;
+    if (!AcqSingleShotArmed || !IsAcquiring()) return;
+    AcqIndependentMask = 0;
+    StartAfresh();
+    La_ResetCapture();
+    std::scoped_lock lock(AcqSampleMutex);
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqSampleRecords[channel].sequence = 0;
+}
+
+void Acq_ApplySegmentedMode() {
+    const bool wasOn = AcqSegState.viewFlag;
+    TakeSegmentSettings(AcqSegState);
+    TakeSegmentSettings(AcqDigitalSegState);
+    if (!wasOn && !AcqSegState.viewFlag) return;
+
+    Math_PostUpdate(MathUpdate::FftRestart);
+    const StreamObject* stream = AcqSegState.stream;
+    const bool browses = !IsAcquiring() && wasOn && AcqSegState.viewFlag && stream && stream->count > 0;
+    if (browses) {
+        AcqChannelRedisplay = AllChannelsMask;
+        AcqRereadRequest.raise(Reread::Segment);
+    } else {
+        // Switching segments on or off leaves no record that belongs to the new mode.
+        StartAfresh();
+    }
+}

@@ -1,0 +1,16 @@
+// An average exists only in the display records, not in acquisition memory. When the acquisition stops it is saved,
+// so that redraws have something to start from.
+#pragma once
+
+#include <span>
+
+#include "scope/acq/code.h"
+#include "scope/acq/placement.h"
+
+// Saves the channels' records if they are averages.
+void Acq_SaveChannelCopies();
+void Acq_DropChannelCopies();
+bool Acq_HasSavedCopy(int channel);
+
+// Stands in for a readout from memory. Where the copy is thinner or shorter than that, its nearest sample is repeated.
+void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out);

@@ -1,0 +1,61 @@
+#include "scope/acq/segmented_state.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "scope/hw/rtc.h"
+
+namespace {
+
+constexpr float IntervalTickSeconds = 4e-9f;
+
+std::optional<int> SlotOf(const SegmentedState& state, int segment) {
+    const StreamObject* stream = state.stream;
+    const int slot = stream ? ConvSegmentedSegID(state, segment, *stream) : -1;
+    return slot >= 0 && slot < MaxSegmentSlots ? std::optional(slot) : std::nullopt;
+}
+
+}  // namespace
+
+int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream) {
+    const int wanted = state.segmentCount;
+    const int held = std::min(wanted, stream.count);
+    if (segment < 0 || segment >= held) {
+        platform::Trace("[ConvSegmentedSegID]Invalid input seg_id %d(Max=%d).", segment, held - 1);
+        return -1;
+    }
+    if (stream.count < wanted || !state.flags.test(SegmentFlag::Continuous)) return segment;
+    const int oldest = stream.newest - wanted + 1;
+    return (oldest + segment + stream.count) % stream.count;
+}
+
+int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& stream) {
+    return ConvSegmentedSegID(state, state.currentSegment, stream);
+}
+
+void SegmentedState_SetReferenceTime(SegmentedState& state) { state.referenceTime = Hw_GetLocalTime(); }
+
+std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment) {
+    return SlotOf(state, segment) ? std::optional(state.referenceTime) : std::nullopt;
+}
+
+void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
+    state.flags.clear(SegmentFlag::TimeStampsValid);
+    const StreamObject* stream = state.stream;
+    const int held = stream ? std::min<int>(state.segmentCount, stream->count) : 0;
+    if (held == 0) return;
+
+    std::uint64_t ticks = 0;
+    for (int segment = 0; segment < held; ++segment) {
+        const int slot = ConvSegmentedSegID(state, segment, *stream);
+        if (segment > 0) ticks += stream->records[slot].interval;
+        state.timeStamps[slot] = static_cast<float>(ticks) * IntervalTickSeconds;
+    }
+    state.flags.raise(SegmentFlag::TimeStampsValid);
+}
+
+std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment) {
+    if (!state.flags.test(SegmentFlag::TimeStampsValid)) return std::nullopt;
+    const auto slot = SlotOf(state, segment);
+    return slot ? std::optional(state.timeStamps[*slot]) : std::nullopt;
+}

@@ -1,0 +1,119 @@
+// Capturing into segmented memory, and reading stored segments for other threads.
+#include "scope/acq/segments.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/publish.h"
+#include "scope/acq/redisplay.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/sample_record.h"
+#include "scope/acq/stages.h"
+#include "scope/display/redraw.h"
+#include "scope/pending/search.h"
+#include "scope/search/segment_settings.h"
+
+namespace {
+
+constexpr int MaxStatisticsSegments = 29'000;
+
+int HeldSegments(const SegmentedState& state) {
+    const StreamObject* stream = state.stream;
+    return stream ? std::min<int>(state.segmentCount, stream->count) : 0;
+}
+
+void Acq_UpdateSegmentCountSetting() {
+    const auto held = static_cast<std::uint16_t>(HeldSegments(AcqSegState));
+    if (SegmentSettings.captured == held) return;
+    SegmentSettings.captured = held;
+    PanelPaintFlags.raise(Panel::SegmentInfo);
+}
+
+void DescribeSegmentRecord(int channel) {
+    SampleRecord& record = AcqSegmentSampleRecords[channel];
+    Acq_DescribeAcquisition(record, AcqDisplayRecords[channel]);
+    record.count = record.recordLength = AcqDisplayRecords[channel].recordLength;
+    record.view = AcqSampleRecords[channel].view;
+    record.view.samplesPerPoint = AcqDisplayRecords[channel].samplesPerPoint;
+    record.view.samplesPerDiv = PointsPerDivision * record.view.samplesPerPoint;
+}
+
+}  // namespace
+
+bool Acq_FetchSegmentCapture() {
+    bool shown = false;
+    {
+        const AcqMemoryHold hold;
+        shown = Acq_ProcessSegment(Acq_LatchNewestSegment());
+    }
+    Acq_UpdateSegmentCountSetting();
+    Acq_ContinueCapture();
+    return shown;
+}
+
+bool Acq_FetchSegmentReadout() {
+    const AcqMemoryHold hold;
+    const SegmentRecord newest = Acq_LatchNewestSegment();
+    Acq_UpdateSegmentCountSetting();
+    const StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+    if (stream.count < std::min<int>(AcqSegState.segmentCount, stream.capacity())) {
+        // The display records must describe the capture in case it is stopped half way.
+        if (AcqHeaderRefreshPending & Acq_ShownChannels()) Acq_ProcessSegment(newest);
+        return false;
+    }
+    AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
+    const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
+    Acq_ProcessSegment(current ? *current : newest);
+    Acq_EndSingleShot();
+    Acq_CloseSegmentCapture();
+    // It is shown as any stored segment is.
+    AcqChannelRedisplay = AllChannelsMask;
+    return false;
+}
+
+void Acq_CloseSegmentCapture() {
+    StreamObject& stream = *AcqSegState.stream;
+    for (int segment = 0; segment < HeldSegments(AcqSegState); ++segment) {
+        const int slot = ConvSegmentedSegID(AcqSegState, segment, stream);
+        stream.records[slot].interval = Acq_ReadSegmentHeader(stream.column, slot).interval;
+    }
+    SegmentedState_UpdateTimeStamp(AcqSegState);
+    Acq_UpdateSegmentCountSetting();
+    AcqSegState.channelMask = Acq_ShownChannels();
+    AcqSegState.flags.raise(SegmentFlag::Complete);
+    Seg_CaptureInfoTexts();
+    PanelPaintFlags.raise(Panel::SegmentInfo);
+}
+
+void Acq_LoadRequestedSegment() {
+    const AcquiredScaling scaling(IsAcquiring() ? 0 : AcqSegmentLoadRecord.channels);
+    SegmentReadMode = DigitalReadMode::PlaceForLoad;
+    Hw_SeekSegmentCursor(AcqSegmentLoadRecord, AcqSegState);
+}
+
+void Acq_ReadSegmentStatistics(SegmentedState& state) {
+    if (state.statistics.take(SegmentStatistics::Start)) {
+        state.statisticsRemaining = state.statisticsCount = std::min(HeldSegments(state), MaxStatisticsSegments);
+        state.statistics.clear(SegmentStatistics::SegmentReady);
+    }
+    const unsigned channels = Acq_ChannelsWithData();
+    if (state.statisticsRemaining == 0 || state.statistics.test(SegmentStatistics::SegmentReady) || !channels) return;
+
+    state.statisticsSegment = state.statisticsCount - state.statisticsRemaining;
+    SegmentCursor cursor{.channels = channels, .segment = state.statisticsSegment};
+    const AcquiredScaling scaling(channels);
+    const bool loaded = Hw_SeekSegmentCursor(cursor, state);
+
+    std::scoped_lock lock(AcqSampleMutex);
+    for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
+    for (int channel : ChannelsIn(loaded ? channels : 0)) {
+        DescribeSegmentRecord(channel);
+        Acq_WidenSamples(AcqSegmentSampleRecords[channel].samples, cursor.destination->samples(channel));
+    }
+    --state.statisticsRemaining;
+    state.statistics.raise(SegmentStatistics::SegmentReady);
+    AcqSnapshotRequest.raise(Snapshot::Segments);
+}

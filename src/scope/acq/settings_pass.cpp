@@ -1,0 +1,128 @@
+// The settings pass: the one place where the acquisition hardware is reprogrammed while the instrument runs.
+#include "platform/clock.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/publish.h"
+#include "scope/acq/stages.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/ps_tuning.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/awg.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/la.h"
+
+namespace {
+
+struct Step {
+    AcqJob job;
+    void (*serve)();
+};
+
+void RemeasureRecords() {
+    if (MathSettings.shown) Math_PostUpdate(MathUpdate::DisplayCopy);
+    AcqRepublishRequest = true;
+}
+
+void ClearDisplays() {
+    AcqClearDisplaysFlag = true;
+    La_LoadDisplayTable();
+}
+
+// Served while the capture goes on, in this order.
+constexpr Step LightSteps[]{
+    {AcqJob::Display, [] { Acq_ApplyDisplayRequests(AcqDisplayRequest.take()); }},
+    {AcqJob::MathRecompute, [] { Math_PostUpdate(MathUpdate::Recompute); }},
+    {AcqJob::MathSettings, Acq_ApplyMathSettings},
+    {AcqJob::CopySamples, Acq_CopyChannelSamples},
+    {AcqJob::DigitalSnapshot, La_ServeSnapshotRequest},
+    {AcqJob::MeasReference, RemeasureRecords},
+    {AcqJob::TempCompensation, Acq_ApplyTempCompensation},
+    {AcqJob::RateDivider, Acq_WriteRateDivider},
+    {AcqJob::Generator, Awg_ServiceRequest},
+    {AcqJob::SegmentLoad, Acq_LoadRequestedSegment},
+    {AcqJob::MeasStatistics, Acq_UpdateMeasGate},
+    {AcqJob::DigitalReread, [] { AcqRepublishRequest |= Acq_CheckDigitalReread(); }},
+    {AcqJob::Filters, Acq_ApplyChannelFilters},
+    {AcqJob::AnalysisSource, Acq_ApplyAnalysisSource},
+    {AcqJob::Spectrum, Acq_ApplySpectrumSettings},
+    {AcqJob::Publish, Acq_PublishNow},
+};
+
+// Served while it is halted, in this order.
+constexpr Step HaltedSteps[]{
+    {AcqJob::WindowMode, [] { Acq_ApplyWindowMode(AcqWindowModeRequest.exchange(AcqLayout::None)); }},
+    {AcqJob::AcquireMode, Acq_ResetChannelRecords},
+    {AcqJob::FrontEnd, [] { Acq_ApplyFrontEnd(AcqFrontEndPending.take()); }},
+    {AcqJob::Trigger, [] { Acq_WriteTriggerRegisters(AcqTriggerRequest.take()); }},
+    {AcqJob::Timebase, [] { Acq_ApplyTimebase(AcqTimebaseRequest.take()); }},
+    {AcqJob::Replan, Acq_ReplanRecord},
+    {AcqJob::ClearDisplays, ClearDisplays},
+};
+
+// Takes the jobs of `steps` out of `jobs` and serves them.
+void Serve(std::span<const Step> steps, Flags<AcqJob>& jobs) {
+    for (const Step& step : steps) {
+        if (jobs.take(step.job)) step.serve();
+    }
+}
+
+// A rolling trace starts afresh after any change; nothing of it is worth redrawing.
+void DropRollingTrace() {
+    if (!AcqMainTimebase.roll || Hor_IsStopped()) return;
+    ClearDisplays();
+    AcqChannelRedisplay = 0;
+    Math_PostUpdate(MathUpdate::DeviceRefresh);
+}
+
+void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
+    const auto state = AcqStateRequest.take();
+    if (state.test(StateChange::RunState)) Acq_ApplyRunState();
+    if (state.test(StateChange::SingleShot)) Acq_ApplyChannelRunState();
+    if (state.any()) Acq_ApplySegmentedMode();
+    Acq_ApplyRunControl();
+    Acq_SelectPipeline();
+    if (jobs.test(AcqJob::LogicAnalyzer)) La_ServeRequests();
+    Acq_ResetRollBuffers();
+    AcqGeometryPending = true;
+    // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.
+    if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep();
+}
+
+void Reconfigure(Flags<AcqJob> jobs) {
+    const bool halts = !jobs.test(AcqJob::CalMeasure) && !Cal_RunFlag;
+    if (halts) {
+        Fpga_StopAndWait();
+        Acq_RedisplayStoppedRecord();
+    }
+    AcqFreeRunning = false;
+
+    Acq_TakeSamplingPlans();
+    Serve(HaltedSteps, jobs);
+    DropRollingTrace();
+    if (const int delay = AcqSettleDelay; delay > 0) platform::Sleep(std::chrono::milliseconds(delay));
+
+    if (jobs.test(AcqJob::CalMeasure)) Acq_StartCalMeasure();
+    // A change of the run state waits in its word until the calibration capture is over.
+    if (!Acq_CalMeasureActive()) ResumeAcquisition(jobs, halts || jobs.test(AcqJob::CalMeasure));
+}
+
+}  // namespace
+
+bool Acq_SettingsPass() {
+    const PassTicket ticket = Acq_BeginPass();
+    Flags<AcqJob> jobs = AcqRequest.take();
+    const bool last = jobs.test(AcqJob::Exit);
+    const bool forces = jobs.take(AcqJob::ForceTrigger).any();
+
+    Hw_RunPsHooks(PsHookMode::Neutral);
+    Serve(LightSteps, jobs);
+    if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
+    // Last, because a re-arm would drop the forced record.
+    if (forces) Acq_PulseChannelControl(AcqChannelPulseMask.exchange(0));
+    Hw_RunPsHooks(PsHookMode::Planned);
+
+    Acq_EndPass(ticket, last);
+    return !last;
+}

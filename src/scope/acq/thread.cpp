@@ -1,0 +1,168 @@
+// The acquisition thread: serves settings passes and, between them, takes records through the pipeline.
+#include <utility>
+
+#include "platform/clock.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/publish.h"
+#include "scope/acq/redisplay.h"
+#include "scope/acq/segments.h"
+#include "scope/acq/stages.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/core/search_request.h"
+#include "scope/core/ui_thread.h"
+#include "scope/display/redraw.h"
+#include "scope/hw/freq_estimator.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/math/math_request.h"
+#include "scope/pending/apps.h"
+#include "scope/pending/bus.h"
+#include "scope/pending/calibration.h"
+#include "scope/pending/la.h"
+#include "scope/pending/math.h"
+
+namespace {
+
+// The time between two looks at the board. A settings pass cuts any of them short.
+constexpr auto ArmedPause = 2ms;
+constexpr auto FreeRunPause = 8ms;
+constexpr auto RollPause = 20ms;
+constexpr auto RestingPause = 20ms;
+
+// Up to this length a record costs so little that every one is fetched.
+constexpr int CheapRecordLength = 10'000;
+
+constexpr Flags<MathRequest> MathWork =
+    MathRequest::Recompute | MathRequest::FftRecompute | MathRequest::FftRestart | MathRequest::Advanced;
+
+bool IsRolling() { return AcqStageCallbacks.fetch == Acq_FetchRoll; }
+
+void StartUp() {
+    Acq_ClearChannelDisplays();
+    Math_PostUpdate(MathUpdate::FftRestart);
+    Acq_UpdateMeasGate();
+    La_InitModule();
+    Math_InitStages();
+    if (MathSettings.shown) Hw_OpenWfrmSource(TraceSource::Math);
+    RecordBarFlags.clear(RecordBar::PickBasis | RecordBar::FromRecord);
+    RecordBarFlags.raise(RecordBar::FromSettings);
+}
+
+// A normal sweep that gets no trigger leaves its record standing, and search and decoding may treat it as stopped.
+void FollowTriggerState(Flags<fpga::StatusBit> status) {
+    const auto states = fpga::StatusBit::Auto | fpga::StatusBit::Waiting | fpga::StatusBit::Triggered;
+    AcqTriggerState.store(Flags<TriggerState>::fromBits((status & states).bits()));
+    if (Trigger.sweep == Sweep::Auto || status.test(fpga::StatusBit::Triggered)) {
+        AcqStopFlags = false;
+    } else if (IsAcquiring() && !AcqStopFlags.exchange(true)) {
+        SearchDecodeRequest.clear();
+        Bus_LatchChannelPositions();
+    }
+}
+
+bool IsRecordDue(Flags<fpga::StatusBit> status) {
+    if (!AcqFetchSelect || !AcqArmEnable) return false;
+    if (IsRolling()) return true;
+    const bool wanted = !AcqFreeRunning || AcqNewData || MathSettings.shown || AcqHoldFlags.any() ||
+                        ReadoutLength() <= CheapRecordLength;
+    return wanted && status.test(fpga::StatusBit::RecordReady);
+}
+
+void TakeRecord() {
+    const bool fetched = AcqStageCallbacks.fetch();
+    if (fetched && !AcqFreeRunning) AcqStageCallbacks.finish();
+    if (Acq_CalMeasureActive()) return;
+    if (!AcqNeedsProcessing && !AcqFreeRunning && AcqFetchSelect) Acq_StartFreeRun();
+    if (!fetched) return;
+
+    Acq_NoteNewRecord();
+    La_AcqStep();
+    Dlog_NoteAcquisition();
+    Mask_TestAcquisition();
+    Hw_RunFreqEstimator();
+    Sys_HandOverDecode();
+}
+
+void RedrawStoredRecord() {
+    if (CalibrationBusy) AcqChannelRedisplay = 0;
+    if (!AcqChannelRedisplay || Cal_RunFlag || !AcqArmEnable) return;
+    // The board draws every record anew while it runs freely.
+    if (AcqFreeRunning) {
+        AcqChannelRedisplay = 0;
+        return;
+    }
+    Acq_PostProcessRecords();
+    Acq_RefreshChannelDisplays();
+    La_RedrawStoredRecord();
+    if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
+}
+
+void RunMathStages() {
+    if (!MathRequestWord.test(MathWork)) return;
+    AcqStageCallbacks.math();
+    AcqStageCallbacks.mathDisplay();
+    if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
+    MathRequestWord.clear(MathRequestWord.load().without(MathRequestsKept));
+}
+
+void PublishRecords() {
+    if (AcqHoldFlags.test(HoldFlag::Held)) {
+        Acq_PublishSequenceRecords();
+    } else if ((AcqNewData || (AcqStatisticsRestart && !CalibrationBusy)) && !AcqSnapshotRequest.any()) {
+        Acq_ProcessChannelRecords();
+    }
+    if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
+}
+
+void RunTurn() {
+    if (MathRequestWord.take(MathRequest::DeviceRefresh)) Math_RequestDataRefresh(false);
+    if (std::exchange(AcqClearDisplaysFlag, false)) Acq_ClearChannelDisplays();
+
+    const auto status = Hw_ReadAcqStatus();
+    FollowTriggerState(status);
+    Dlog_AcqHook();
+    if (IsRecordDue(status)) TakeRecord();
+
+    // What is left waits for the next turn, since nothing here forgets its request.
+    if (Sys_AcqPassPending()) return;
+    RedrawStoredRecord();
+    Acq_RereadDigitalSegment();
+    if (Sys_AcqPassPending()) return;
+    RunMathStages();
+    if (Sys_AcqPassPending()) return;
+    AcqStageCallbacks.refDisplay();
+    if (Cal_RunFlag) return;
+    if (IsAcquiring()) Fft_MeasureTone();
+    PublishRecords();
+}
+
+platform::Duration PauseAfterTurn() {
+    if (AcqPauseFlag || !AcqFetchSelect || !AcqArmEnable) return RestingPause;
+    if (IsRolling()) return RollPause;
+    return AcqFreeRunning ? FreeRunPause : ArmedPause;
+}
+
+}  // namespace
+
+void AcqThread() {
+    Acq_BecomeServer();
+    Acq_InstallDefaultPipeline();
+    AcqRequest.raise(AcqJob::RateDivider);
+
+    bool started = false;
+    for (;;) {
+        if (Sys_AcqPassPending()) {
+            if (!Acq_SettingsPass()) return;
+            // A handler mostly asks for several passes in a row, and a turn between them would be wasted.
+            Acq_Idle(ArmedPause);
+            continue;
+        }
+        if (UiReady && !std::exchange(started, true)) StartUp();
+        if (started && !AcqPauseFlag) RunTurn();
+        Acq_Idle(PauseAfterTurn());
+    }
+}

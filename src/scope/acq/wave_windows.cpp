@@ -1,0 +1,107 @@
+#include "scope/acq/wave_windows.h"
+
+#include "base/casts.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/hw/ratio.h"
+#include "scope/hw/readout.h"
+#include "scope/pending/calibration.h"
+
+namespace {
+
+// Of the main window, and of the zoom window.
+std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
+
+bool DisplaySuspended() { return AcqDisplaySuspended && !Cal_ShowsTraces(); }
+
+void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
+    WaveWindowDesc record = Acq_GetWindowRecord(window);
+    record.channelMask = static_cast<std::uint8_t>(traces.channels);
+    record.control.set(WaveWindowControl::WipeDuring, wipe == Wipe::Yes);
+    Hw_ProgramWaveWindow(record, traces.samples, &traces.geometry, traces.count);
+}
+
+// A plan's window counted in samples of memory, of which the hardware sees all, and not of the thinned readout.
+WindowGeometry Acq_CentredWindowGeometry(const HorizontalRecord& plan, int factor) {
+    WindowGeometry geometry = PlannedGeometry(plan);
+    const auto inMemory = [factor](int sample) {
+        return AcqCtrlImages.appliedDepth / 2 + (sample - ReadoutLength() / 2) * factor;
+    };
+    geometry.firstSample = inMemory(geometry.firstSample);
+    geometry.lastSample = inMemory(geometry.lastSample + 1) - 1;
+    const Q4 step = Hw_RatioToQ4(plan.ratio * static_cast<float>(factor));
+    geometry.stepWhole = static_cast<std::int32_t>(step.whole);
+    geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
+    return geometry;
+}
+
+WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
+    geometry.firstPixel = 0;
+    geometry.lastPixel = platform::display::XyLastColumn;
+    return geometry;
+}
+
+}  // namespace
+
+WaveWindowDesc Acq_GetWindowRecord(WaveWindow window) {
+    return {.window = window, .readout = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
+}
+
+bool Acq_TransfersSamples() { return !AcqFreeRunning; }
+
+void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe) {
+    if (DisplaySuspended() || !traces.channels) return;
+    if (!IsAnalysisView()) {
+        Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe);
+    } else if (AcqViewShowsWaveform) {
+        WindowTraces nothing = traces;
+        nothing.count = 1;
+        nothing.geometry = PlaceholderGeometry;
+        Acq_ShowZoomWindows(traces, nothing, wipe);
+    }
+}
+
+void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe) {
+    if (DisplaySuspended() || !main.channels) return;
+    // Both are drawn with the second.
+    Program(WaveWindow::Overview, main, Wipe::No);
+    Program(WaveWindow::Zoom, zoom, wipe);
+}
+
+WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
+    WindowTraces traces{.count = WindowPoints};
+    for (int channel : ChannelsIn(channels)) {
+        const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
+        auto& points = AcqInterpPoints[zoom][channel];
+        Acq_ClampDisplayPoints(record.points, points);
+        if (AcqChannelAcqSettings[0].waveStyle == WaveStyle::Dots) {
+            Acq_KeepSamplePoints(points, record.shownGrid.phase, record.shownGrid.num, record.shownGrid.den);
+        }
+        traces.add(channel, points);
+        traces.geometry = record.window;
+    }
+    return traces;
+}
+
+void Acq_StartFreeRun() {
+    const WindowGeometry main =
+        Acq_CentredWindowGeometry(AcqSourceHorizontal[0], AcqCtrlImages.appliedDecimation.factor);
+    WindowGeometry lower = PlaceholderGeometry;
+    std::int64_t zoomOffset = 0;
+    if (IsZoomed()) {
+        lower = Acq_CentredWindowGeometry(AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor);
+        zoomOffset = Acq_ZoomWindowOffset();
+    } else if (AcqWindowState() == DisplayMode::Xy) {
+        lower = Acq_CopyWindowGeometryNarrow(main);
+    }
+    Hw_WriteWindowRegsA(IsAnalysisView() && !AcqViewShowsWaveform ? PlaceholderGeometry : main);
+    Hw_WriteWindowRegsB(lower);
+    AcqCtrlImages.zoomOffset = SaturateCast<std::int32_t>(zoomOffset);
+    FpgaRegs.write(fpga::ZoomOffset, AcqCtrlImages.zoomOffset);
+
+    Hw_SetAcqCtrlImageBit(AcqControl::Stepped, false);
+    Fpga_AcqCommand(AcqCommand::Write);
+    AcqFreeRunning = true;
+}

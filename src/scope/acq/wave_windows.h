@@ -1,0 +1,38 @@
+// Hands the channels' samples to the waveform windows of the layout in force.
+#pragma once
+
+#include <span>
+
+#include "scope/acq/display_record.h"
+#include "scope/hw/wave_window.h"
+
+// The record through which a window is programmed, also for math and the references.
+WaveWindowDesc Acq_GetWindowRecord(WaveWindow window);
+
+// For a window that is to show nothing.
+inline constexpr WindowGeometry PlaceholderGeometry{0, 999, 1, 0, 0, 0};
+
+struct WindowTraces {
+    unsigned channels = 0;
+    WindowSamples samples{};
+    int count = 0;  // samples of each
+    WindowGeometry geometry;
+
+    void add(int channel, std::span<const Code> data) {
+        channels |= ChannelBit(channel);
+        samples[channel] = data.data();
+    }
+};
+
+// Whether the picture that persistence has built up goes.
+enum class Wipe { No, Yes };
+
+// The only window of the normal and the XY layout, or the upper one of a view.
+void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe);
+void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe);
+
+// The display points of the main or zoom records, ready to be drawn in the style in force.
+WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
+
+// Leaves the drawing of the following records to the display hardware.
+void Acq_StartFreeRun();
