@@ -118,6 +118,12 @@ std::string Search_FormatLevelText(SearchSource source, LevelKind kind) {
     return MathLevelText(pixels * ValuePerDiv(source) / PixelsPerDivision);
 }
 
+void Search_FixSourceForType() {
+    if (!HasTwoLevels(SearchSettings.type) || SearchSettings.source <= SearchSource::Ref2) return;
+    SearchSettings.source = SearchSource::Ref2;
+    SearchSettings.sourceListPosition = Index(SearchSource::Ref2);
+}
+
 void Search_RescaleChannelLevels(int channel, float oldVoltsPerDiv) {
     Rescale(Nth(SearchSource::Ch1, channel), oldVoltsPerDiv, ScreenBand(Channels[channel]));
 }

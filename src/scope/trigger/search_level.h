@@ -14,6 +14,9 @@ void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind = Level
 // The level with its unit: "1.4V", "-20dB".
 std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKind::Main);
 
+// After the search type changed: runt and rise/fall cannot search a source beyond REF2.
+void Search_FixSourceForType();
+
 // Keep the value of the levels across a change of scale: from `oldVoltsPerDiv`, and from `oldScaleIndex`.
 void Search_RescaleChannelLevels(int channel, float oldVoltsPerDiv);
 void Search_RescaleMathLevels(int oldScaleIndex);

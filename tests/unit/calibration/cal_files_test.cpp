@@ -2,27 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/files.h"
 #include "scope/calibration/cal_tables.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
 class CalFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(mkdtemp(root_.data()));
-        ASSERT_TRUE(platform::SetRoot(root_));
-        platform::MakeFolders("/home/dso");
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void SetUp() override { platform::MakeFolders("/home/dso"); }
 
     static bool read(CalFileId id) { return Cal_ReadWriteFile(id, CalFileAccess::Read); }
     static bool write(CalFileId id) { return Cal_ReadWriteFile(id, CalFileAccess::Write); }
 
 private:
-    std::string root_ = testing::TempDir() + "cal-XXXXXX";
+    TemporaryRoot root_;
 };
 
 TEST_F(CalFiles, EachHasItsNameAndSize) {

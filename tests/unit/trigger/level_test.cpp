@@ -52,7 +52,7 @@ TEST_F(Level, SourcesWithoutALevelTouchNoTable) {
 
 TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 90);
-    for (const auto [position, level] : {std::pair{30, 70}, {150, -50}, {20, 80}, {0, 90}, {-250, 150}, {-50, 90}}) {
+    for (const auto& [position, level] : {std::pair{30, 70}, {150, -50}, {20, 80}, {0, 90}, {-250, 150}, {-50, 90}}) {
         Channels[0].position = position;
         Trig_FollowPosition(0, LevelKind::Main);
         EXPECT_EQ(Trigger.level[0], level) << position;
@@ -61,7 +61,7 @@ TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
 
 TEST_F(Level, KeepsItsVoltageThroughScalesThatCannotShowIt) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 75);  // 300 mV
-    for (const auto [scale, level] : {std::pair{8, 37}, {5, 100}, {6, 100}, {13, 0}, {7, 75}}) {
+    for (const auto& [scale, level] : {std::pair{8, 37}, {5, 100}, {6, 100}, {13, 0}, {7, 75}}) {
         Channels[0].scaleIndex = static_cast<std::int8_t>(scale);
         Trig_RescaleChannelLevels(0);
         EXPECT_EQ(Trigger.level[0], level) << scale;
