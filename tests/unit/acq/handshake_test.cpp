@@ -1,0 +1,42 @@
+#include "scope/acq/handshake.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "scope/acq/requests.h"
+
+namespace {
+
+// Each requester must find its own job served when it is released, however the requests and the passes interleave.
+TEST(Handshake, NoRequestIsLostAndNobodyIsReleasedEarly) {
+    constexpr std::array Jobs{AcqJob::Display, AcqJob::MathSettings, AcqJob::Filters};
+    FlagWord<AcqJob> served;
+    std::atomic<int> early{0};
+
+    std::jthread server([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            Acq_Idle(1ms);
+            if (!Sys_AcqPassPending()) continue;
+            const PassTicket ticket = Acq_BeginPass();
+            const auto jobs = AcqRequest.take();
+            std::this_thread::yield();
+            served.raise(jobs);
+            Acq_EndPass(ticket, false);
+        }
+    });
+    {
+        std::vector<std::jthread> requesters;
+        for (AcqJob job : Jobs) {
+            requesters.emplace_back([&, job] {
+                for (int round = 0; round < 300; ++round) {
+                    Acq_PlainPassAndWait(job);
+                    if (!served.take(job)) ++early;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(early, 0);
+}
+
+}  // namespace

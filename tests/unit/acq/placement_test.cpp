@@ -1,0 +1,110 @@
+#include "scope/acq/placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scope/acq/rate_tables.h"
+
+namespace {
+
+DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout layout = AcqLayout::Normal) {
+    return {.layoutCode = layout,
+            .column = column,
+            .timebaseIndex = timebase,
+            .horizontalPosition = position,
+            .preDecimation = Acq_PreDecimation(column, timebase, timebase).factor,
+            .samplesPerPoint = Acq_SamplesPerPoint(column, timebase)};
+}
+
+ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
+    const ReadoutPlacement placement = Acq_PlaceReadout(window, record, heldSamples);
+    record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
+    record.result.overshoot = placement.overshoot;
+    Acq_PlanRecordExpansion(window, record);
+    Acq_PlanDisplayWindow(window, record, heldSamples);
+    return placement;
+}
+
+TEST(Placement, OverlapsOfATenThousandPointRecord) {
+    struct Case {
+        int timebase, position;
+        Overlap overlap;
+        WindowGeometry geometry;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {12, 0, Overlap::WindowInside, {0, 9999, 10, 0, 0, 749}},
+             {12, -200, Overlap::WindowOverStart, {0, 7999, 10, 0, 150, 749}},
+             {12, 200, Overlap::WindowOverEnd, {2000, 9999, 10, 0, 0, 599}},
+             {11, 100, Overlap::WindowWellInside, {3000, 7999, 5, 0, 0, 749}},
+             {13, 0, Overlap::RecordInside, {0, 9999, 20, 0, 188, 562}},
+             {13, 500, Overlap::RecordOverLeft, {5000, 9999, 20, 0, 0, 187}},
+             {13, -500, Overlap::RecordOverRight, {0, 4999, 20, 0, 562, 749}},
+             {6, 0, Overlap::WindowWellInside, {0, 999, 1, 0, 0, 749}},  // through display points
+             {12, 1000, Overlap::None, {0, 0, 1, 0, 0, 0}},
+         }) {
+        SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
+        DisplayRecord record = Acquired(15, 12);
+        Place(record, {c.timebase, c.position, 10'000}, 10'000);
+        EXPECT_EQ(record.result.overlap, c.overlap);
+        EXPECT_EQ(record.window, c.geometry);
+    }
+}
+
+// Whatever the readout does, the first sample shown must be the one whose time belongs at the first column.
+TEST(Placement, EverySampleIsShownAtItsTime) {
+    struct Case {
+        int column, timebase, position, readoutLength, heldSamples;
+        AcqLayout layout;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 18, 0, 1'000'000, 10'000'000, AcqLayout::Normal},
+             {1, 17, 40, 1'000'000, 10'000'000, AcqLayout::Normal},
+             {0, 21, -100, 500'000, 10'000'000, AcqLayout::Normal},  // zoomed after it was stopped
+             {9, 18, 0, 1'000'000, 1'000'000, AcqLayout::Normal},    // and the other way round
+             {15, 24, 0, 10'000, 3000, AcqLayout::Roll},
+             {0, 24, 0, 1'000'000, 7'000'000, AcqLayout::Roll},
+         }) {
+        for (int timebase = c.timebase - 9; timebase <= c.timebase + 3; ++timebase) {
+            for (int position : {-200'000, -3000, -420, 0, 77, 450, 2400, 300'000}) {
+                SCOPED_TRACE(testing::Message() << c.column << " " << timebase << " " << position);
+                DisplayRecord record = Acquired(c.column, c.timebase, c.position, c.layout);
+                const ReadoutPlacement read = Place(record, {timebase, position, c.readoutLength}, c.heldSamples);
+                const int depth = Acq_ColumnMemoryLength(c.column);
+                ASSERT_GE(read.first, depth - c.heldSamples);
+                ASSERT_LE(read.first + read.length * read.step, depth);
+                if (record.result.overlap == Overlap::None || record.wholeRatio == 0) continue;
+
+                const double rate = Acq_LookupSampleRate(c.column, c.timebase);
+                const auto samplesPerPoint = [&](int index) { return rate * 1e-11 * NanosecondsPerDivision(index); };
+                const auto pointOf = [&](int sample) {
+                    const double inRecord = read.first + 1.0 * (sample - (c.readoutLength - read.length)) * read.step;
+                    const double fromTrigger = inRecord - depth / 2 + c.position * samplesPerPoint(c.timebase);
+                    return fromTrigger / samplesPerPoint(timebase) - position + 500;
+                };
+                EXPECT_NEAR(pointOf(record.window.firstSample) * 0.75, record.window.firstPixel, 2);
+                EXPECT_NEAR(pointOf(record.window.lastSample + 1) * 0.75, record.window.lastPixel + 1, 2);
+            }
+        }
+    }
+}
+
+TEST(Placement, InterpolationPutsTheTriggerOnItsPoint) {
+    // A ramp of 10 codes a sample that crosses 128 a quarter of a sample before the middle sample.
+    std::vector<Code> samples(2000);
+    for (int i = 0; i < 2000; ++i) samples[i] = static_cast<Code>(std::lround(128 + 10 * (i - 999 + 0.25)));
+    for (auto [num, den] : {std::pair{20, 1}, {25, 2}, {5, 2}, {1000, 1}}) {
+        for (int shift : {-301, 0, 2, 444}) {
+            InterpolationGrid grid{.num = num, .den = den};
+            std::vector<Code> points(WindowPoints);
+            ASSERT_TRUE(Acq_InterpolateWindow(samples, 0, shift, 1024, grid, points));
+            EXPECT_NEAR(points[499 - shift], 128, 1 + 5.0 * den / num) << num << "/" << den << " " << shift;
+        }
+    }
+    InterpolationGrid grid{.num = 2};
+    std::vector<Code> points(WindowPoints);
+    EXPECT_FALSE(Acq_InterpolateWindow(samples, 0, 5000, 0, grid, points));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "scope/acq/rate_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+TEST(RateTables, PlansOfKnownSettings) {
+    struct Case {
+        int column, timebase;
+        float rate, samplesPerPoint;
+        int factor;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 0, 1e9f, 0.01f, 1},   // 10M points at 1 ns/div
+             {1, 0, 5e8f, 0.005f, 1},  // three channels halve the rate
+             {0, 12, 1e9f, 100, 1},    // the record is longer than the screen
+             {0, 18, 1e9f, 1000, 10},  // it just fills it
+             {1, 17, 5e8f, 500, 5},    // 2.5 is no factor
+             {2, 17, 2.5e8f, 250, 5},  // nor is 1.25
+             {3, 30, 1e5f, 500, 20},   // zoom halves the readout
+             {9, 20, 2e7f, 500, 2},    //
+             {15, 12, 1e8f, 10, 1},    // the default setup
+             {21, 8, 2e8f, 1, 1},      //
+             {21, 36, 0.1f, 1, 1},     // the slowest of all
+         }) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << ", timebase " << c.timebase);
+        EXPECT_EQ(Acq_LookupSampleRate(c.column, c.timebase), c.rate);
+        EXPECT_EQ(Acq_SamplesPerPoint(c.column, c.timebase), c.samplesPerPoint);
+        EXPECT_EQ(Acq_PreDecimation(c.column, c.timebase, c.timebase).factor, c.factor);
+    }
+}
+
+TEST(RateTables, EveryPlanShowsItsTimebaseAndFitsItsReadout) {
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+            const double samples = double{Acq_SamplesPerPoint(column, timebase)} * WindowPoints;
+            const int factor = Acq_PreDecimation(column, timebase, timebase).factor;
+            const double seconds = samples * factor / Acq_LookupSampleRate(column, timebase);
+            EXPECT_NEAR(seconds / (10e-9 * static_cast<double>(NanosecondsPerDivision(timebase))), 1, 1e-6);
+            EXPECT_LE(samples, Acq_ColumnReadoutLength(column));
+            EXPECT_LE(factor * Acq_ColumnReadoutLength(column), Acq_ColumnMemoryLength(column));
+        }
+    }
+}
+
+TEST(RateTables, TheClockImagesMakeEveryRate) {
+    for (int index = 1; index < RateCount; ++index) {
+        Acq_ApplyRateIndex(index);
+        EXPECT_NEAR(fpga::ClockRates[AcqCtrlImages.clockSelect] / AcqCtrlImages.clockDivider / RateTable[index], 1,
+                    1e-6);
+    }
+}
+
+TEST(RateTables, Texts) {
+    EXPECT_EQ(Acq_RateText(0, 0, RateUnit::SamplesPerSecond), "1GSa/s");
+    EXPECT_EQ(Acq_RateText(15, 18, RateUnit::Hertz), "1MHz");
+    EXPECT_EQ(Acq_RateText(21, 36, RateUnit::SamplesPerSecond), "0.1Sa/s");
+    EXPECT_EQ(Acq_FormatRate(500, RateUnit::SamplesPerSecond), "500Sa/s");
+    EXPECT_EQ(Acq_FormatRate(2e4f, RateUnit::Hertz), "20KHz");
+    EXPECT_EQ(Acq_FormatRate(0.5f, RateUnit::SamplesPerSecond), "0.5Sa/s");
+}
+
+TEST(RateTables, SnappingTakesTheSmallestRateThatIsEnough) {
+    const std::array<std::uint8_t, 3> list{1, 2, 5};  // 1G, 500M, 100M
+    for (auto [value, place] : {std::pair{3e9f, 0}, {6e8f, 0}, {5e8f, 1}, {2e8f, 1}, {1.0f, 2}}) {
+        EXPECT_EQ(Acq_SnapToTableValue(value, list, RateTable), place);
+        EXPECT_EQ(value, RateTable[list[place]]);
+    }
+}
+
+}  // namespace

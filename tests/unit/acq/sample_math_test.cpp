@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+#include "scope/acq/resampler.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/acq/sinx.h"
+#include "scope/hw/readout_transfer.h"
+#include "scope/hw/sample_filters.h"
+
+namespace {
+
+using testing::ElementsAre;
+using Codes = std::vector<Code>;
+
+double SineAt(double sample, double cyclesPerSample) {
+    return 128 + 100 * std::sin(2 * std::numbers::pi * cyclesPerSample * sample);
+}
+
+Codes Sine(int count, double cyclesPerSample) {
+    Codes codes;
+    for (int i = 0; i < count; ++i) codes.push_back(static_cast<Code>(std::lround(SineAt(i, cyclesPerSample))));
+    return codes;
+}
+
+// Of the middle half, away from the filters' edges.
+double Amplitude(const Codes& codes) {
+    const auto [low, high] = std::ranges::minmax(std::span(codes).subspan(codes.size() / 4, codes.size() / 2));
+    return (high - low) / 2.0;
+}
+
+TEST(Sinx, Coefficients) {
+    const auto column = [](int phase) { return Codes(SinxCoefficients(phase).begin(), SinxCoefficients(phase).end()); };
+    EXPECT_THAT(column(1), ElementsAre(0, 0, 0, 1, -2, 4, -7, 16, 32767, -16, 7, -4, 2, -1, 0, 0));
+    EXPECT_THAT(column(500), ElementsAre(-2, 65, -234, 551, -1080, 1973, -3736, 9622, 29431, -5552, 2679, -1464, 783,
+                                         -371, 134, -22));
+}
+
+TEST(Sinx, RebuildsASineBetweenItsSamples) {
+    constexpr double Frequency = 0.23;
+    const Codes samples = Sine(900, Frequency);
+    for (auto [first, factor, step] : {std::array{0, 1, 1}, {3, 10, 1}, {4, 5, 2}, {1, 5, 4}, {7, 25, 2}, {2, 3, 1}}) {
+        Codes points(800);
+        Acq_InterpolateSinxStep(samples, points, first, factor, step);
+        for (int i = 0; i < std::ssize(points); ++i) {
+            ASSERT_NEAR(points[i], SineAt(SinxLead + (1.0 * i * step - first) / factor, Frequency), 1.5)
+                << factor << "/" << step << " at " << i;
+        }
+    }
+}
+
+TEST(Sinx, PadsAWindowThatLeavesTheRecord) {
+    const Codes record{1, 2, 3, 4};
+    Codes scratch(8);
+    const auto window = [&](int start, int length) {
+        const auto range = Acq_PrepareInterpolatedRange(record, scratch, start, length, 9);
+        return Codes(range.begin(), range.end());
+    };
+    EXPECT_THAT(window(1, 3), ElementsAre(2, 3, 4));
+    EXPECT_THAT(window(-2, 4), ElementsAre(9, 9, 1, 2));
+    EXPECT_THAT(window(3, 3), ElementsAre(4, 9, 9));
+    for (auto [start, length] : {std::pair{-1, 6}, {-3, 3}, {4, 2}}) EXPECT_TRUE(window(start, length).empty());
+}
+
+TEST(Resampler, FollowsACubicAndStaysInsideItsInput) {
+    const auto cubic = [](double x) { return 0.02 * x * x * x - x * x + 40 * x - 900; };
+    std::vector<std::int32_t> source(60);
+    for (int i = 0; i < 60; ++i) source[i] = static_cast<std::int32_t>(std::lround(cubic(i)));
+
+    std::vector<std::int32_t> stretched(240);
+    Acq_ResampleCubic(source, stretched);
+    for (int i = 0; i < 220; ++i) ASSERT_NEAR(stretched[i], cubic(2 + i / 4.0), 2) << i;
+    EXPECT_NEAR(stretched.back(), source.back(), 1);
+
+    std::vector<std::int32_t> same(60, 7);
+    Acq_ResampleCubic(source, same);
+    EXPECT_THAT(same, testing::Each(7));
+
+    std::vector<std::int32_t> twoShorter(58);
+    Acq_ResampleCubic(source, twoShorter);
+    EXPECT_EQ(twoShorter.back(), source[57]);
+}
+
+TEST(Resampler, DecimatesByAWholeRatio) {
+    Codes source(40);
+    std::iota(source.begin(), source.end(), 0);
+    Codes out(6);
+    Acq_ResampleCubic16(source, out, 10, 50, 4);
+    EXPECT_THAT(out, ElementsAre(2, 3, 4, 9, 14, 19));
+}
+
+TEST(Filters, EdgesOfAConstantRecord) {
+    Codes low(8, 100), high(8, 100), tiny{5, 9};
+    Hw_LowPassZeroPhase(low, 0.5f);
+    Hw_HighPassZeroPhase(high, 0.5f);
+    Hw_BandPassZeroPhase(tiny, {0.5f, 0.5f});
+    EXPECT_THAT(low, ElementsAre(98, 99, 99, 100, 100, 99, 98, 97));
+    EXPECT_THAT(high, ElementsAre(3, 1, 0, 1, 0, 0, 0, 0));
+    EXPECT_THAT(tiny, ElementsAre(5, 9));
+}
+
+TEST(Filters, AreThreeDecibelsDownAtTheCutOff) {
+    const auto gain = [](double frequency, auto filter) {
+        Codes codes = Sine(20'000, frequency);
+        filter(codes);
+        return Amplitude(codes) / 100;
+    };
+    const auto lowPass = [](Codes& codes) { Hw_LowPassZeroPhase(codes, Hw_FilterCoefFromFreq(0.021f)); };
+    const auto highPass = [](Codes& codes) { Hw_HighPassZeroPhase(codes, Hw_HighPassCoefFromFreq(0.021f)); };
+    const auto bandPass = [](Codes& codes) { Hw_BandPassZeroPhase(codes, Hw_BandPassCoefs(0.051f, 0.02f)); };
+    EXPECT_NEAR(gain(0.001, lowPass), 1, 0.02);
+    EXPECT_NEAR(gain(0.021, lowPass), 0.707, 0.02);
+    EXPECT_LT(gain(0.21, lowPass), 0.05);
+    EXPECT_LT(gain(0.002, highPass), 0.05);
+    EXPECT_NEAR(gain(0.021, highPass), 0.707, 0.02);
+    EXPECT_NEAR(gain(0.21, highPass), 1, 0.02);
+    EXPECT_NEAR(gain(0.051, bandPass), 1, 0.02);
+    EXPECT_LT(std::max(gain(0.005, bandPass), gain(0.31, bandPass)), 0.05);
+}
+
+TEST(SampleOps, AverageApproachesANewLevelAtItsRate) {
+    for (int exponent : {0, 2, 8}) {
+        std::vector<std::uint16_t> accumulator(1);
+        Codes samples{55};
+        Acq_AverageSamples(false, samples, accumulator, exponent);
+        EXPECT_EQ(samples[0], 55);
+        const double weight = 1.0 / (1 << exponent);
+        for (int record = 1; record < 600; ++record) {
+            samples = {255};
+            Acq_AverageSamples(true, samples, accumulator, exponent);
+            ASSERT_NEAR(samples[0], 255 - 200 * std::pow(1 - weight, record), 1.5) << exponent << " " << record;
+        }
+    }
+}
+
+TEST(SampleOps, RescaleKeepsVolts) {
+    const auto mapped = [](VerticalMap map) {
+        Codes codes{0, 118, 138, 158, 255};
+        Acq_RescalePoints(codes, codes, map);
+        return codes;
+    };
+    EXPECT_THAT(mapped({138, 148, 1}), ElementsAre(10, 128, 148, 168, 255));
+    EXPECT_THAT(mapped({138, 138, 0.5f}), ElementsAre(69, 128, 138, 148, 196));
+    EXPECT_THAT(mapped({138, 100, 0.005f / 0.002f}), ElementsAre(0, 50, 100, 150, 255));
+    EXPECT_THAT(mapped({138, 138, 1.25f}), ElementsAre(0, 113, 138, 163, 255));
+    EXPECT_THAT(mapped({138, 138, -1}), ElementsAre(255, 158, 138, 118, 21));
+}
+
+TEST(SampleOps, DotsKeepOnlyRealSamples) {
+    const auto kept = [](int phase, int num, int den) {
+        Codes points(11, 1);
+        Acq_KeepSamplePoints(points, phase, num, den);
+        return points;
+    };
+    EXPECT_THAT(kept(2, 4, 1), ElementsAre(0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1));
+    EXPECT_THAT(kept(0, 5, 2), ElementsAre(1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1));
+    EXPECT_THAT(kept(0, 5, 4), testing::Each(1));
+}
+
+TEST(ReadoutTransfer, SaturatesEverySampleAndStaysInsideTheBuffers) {
+    std::vector<std::uint8_t> data(11), device(10);
+    ReadoutBuffer buffer;
+    buffer.data[1] = data;
+    Hw_SetReadoutDest(buffer, device, 1);
+    const Codes samples(20, 300);
+    EXPECT_EQ(Hw_ConvertSamples16To8(buffer, 0, {}, 20), 0);
+    EXPECT_EQ(Hw_ConvertSamples16To8(buffer, ChannelBit(1), {nullptr, samples.data()}, 20), 11);
+    Hw_CopySamplesToDevices(buffer);
+    EXPECT_THAT(data, testing::Each(255));
+    EXPECT_THAT(device, testing::Each(255));
+}
+
+}  // namespace
