@@ -1,0 +1,57 @@
+#include "sim/capture/bench.h"
+
+#include "base/text.h"
+
+namespace sim {
+namespace {
+
+// Only the two-channel model has room for an EXT socket.
+std::optional<int> InputNamed(std::string_view name, int channelCount) {
+    if (channelCount < ChannelCount && EqualsIgnoringCase(name, "EXT")) return ExtInput;
+    for (int channel = 0; channel < channelCount; ++channel) {
+        if (EqualsIgnoringCase(name, Format("CH%d", channel + 1))) return channel;
+    }
+    return std::nullopt;
+}
+
+Reply Connect(CaptureFpga& fpga, int input, Arguments words) {
+    auto parsed = ParseSource(words);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return Error(*problem);
+    fpga.changeFrontEnd([&](FrontEnd& frontEnd) { frontEnd.connect(input, std::get<Source>(std::move(parsed))); });
+    return Ok();
+}
+
+// What is not named is without error.
+Reply InjectFault(CaptureFpga& fpga, int input, Arguments words) {
+    Fault fault;
+    for (const std::string_view word : words) {
+        const auto parts = Split(word, '=');
+        const auto value = parts.size() == 2 ? ParseReal(parts[1]) : std::nullopt;
+        if (value && parts[0] == "gain" && *value >= 0.01 && *value <= 100) {
+            fault.gain = *value;
+        } else if (value && parts[0] == "offset" && std::abs(*value) <= 100) {
+            fault.offset = *value;
+        } else {
+            return Error("a fault is gain=0.01..100 or offset=-100..100, not " + std::string(word));
+        }
+    }
+    fpga.changeFrontEnd([&](FrontEnd& frontEnd) { frontEnd.fault(input) = fault; });
+    return Ok();
+}
+
+void AddCommand(Board& board, CaptureFpga& fpga, std::string name, Reply (*action)(CaptureFpga&, int, Arguments)) {
+    board.addCommand(std::move(name), [&fpga, action, channels = board.channelCount()](Arguments words) {
+        const auto input = words.empty() ? std::nullopt : InputNamed(words[0], channels);
+        if (input) return action(fpga, *input, words.subspan(1));
+        return Error(channels == ChannelCount ? "the inputs are CH1 CH2 CH3 CH4" : "the inputs are CH1 CH2 EXT");
+    });
+}
+
+}  // namespace
+
+void AddInputCommands(Board& board, CaptureFpga& fpga) {
+    AddCommand(board, fpga, "signal", Connect);
+    AddCommand(board, fpga, "fault", InjectFault);
+}
+
+}  // namespace sim

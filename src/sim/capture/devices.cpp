@@ -1,0 +1,140 @@
+#include "sim/capture/devices.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/casts.h"
+#include "base/text.h"
+
+namespace sim {
+namespace {
+
+using platform::fpga::TrigMode;
+namespace io = platform::io;
+
+// A device whose requests each carry a 32-bit word. The handler says whether it knows the request.
+class WordDevice : public platform::Device {
+public:
+    using Handler = std::function<bool(std::uint32_t request, std::uint32_t word)>;
+
+    WordDevice(Board& board, std::string_view path, Handler handler) : handler_(std::move(handler)) {
+        board.attach(path, *this);
+    }
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        std::uint32_t word;
+        if (argument.size() != sizeof word) return -1;
+        std::memcpy(&word, argument.data(), sizeof word);
+        return handler_(code, word) ? 0 : -1;
+    }
+
+private:
+    Handler handler_;
+};
+
+// The instrument has long been warm.
+class TemperatureSensor : public platform::Device {
+public:
+    explicit TemperatureSensor(Board& board) { board.attach(platform::SensorDevice, *this); }
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        constexpr int Degrees = 38, StepsPerDegree = 128;
+        const std::uint16_t reading = Degrees * StepsPerDegree | platform::SensorStatusBits;
+        if (code != platform::SensorReadRequest || argument.size() != sizeof reading) return -1;
+        std::memcpy(argument.data(), &reading, sizeof reading);
+        return 0;
+    }
+};
+
+class PartialModeSwitch : public platform::Device {
+public:
+    explicit PartialModeSwitch(Board& board) { board.attach(platform::PartialBitstreamSwitch, *this); }
+
+    bool isOn() const { return on_; }
+    long write(std::span<const std::uint8_t> bytes, std::uint32_t) override {
+        on_ = Trim(AsText(bytes)) == "1";
+        return std::ssize(bytes);
+    }
+
+private:
+    std::atomic<bool> on_ = false;
+};
+
+// A bitstream of this board is one line of text that names a trigger: "dso-bitstream runt".
+class Configuration : public platform::Device {
+public:
+    Configuration(Board& board, CaptureFpga& fpga) : fpga_(fpga), partialMode_(board) {
+        board.attach(platform::FpgaConfigDevice, *this);
+    }
+
+    long write(std::span<const std::uint8_t> bytes, std::uint32_t) override {
+        struct Personality {
+            std::string_view name;
+            TrigMode mode;
+        };
+        static constexpr std::array<Personality, 6> Personalities{{{"ab", TrigMode::Delay},
+                                                                   {"pwt", TrigMode::PulseWidth},
+                                                                   {"video", TrigMode::Video},
+                                                                   {"runt", TrigMode::Runt},
+                                                                   {"slew", TrigMode::RiseFall},
+                                                                   {"time", TrigMode::Timeout}}};
+        const auto words = SplitWords(Trim(AsText(bytes)));
+        if (!partialMode_.isOn() || words.size() != 2 || words[0] != "dso-bitstream") return -1;
+        const auto found = std::ranges::find(Personalities, words[1], &Personality::name);
+        fpga_.setPersonality(found == Personalities.end() ? TrigMode::Edge : found->mode);
+        return std::ssize(bytes);
+    }
+
+private:
+    CaptureFpga& fpga_;
+    PartialModeSwitch partialMode_;
+};
+
+// The processor's own registers take everything, and its PLL is always locked.
+class ProcessorRegisters : public AddressRange {
+public:
+    explicit ProcessorRegisters(Board& board) { board.attach(platform::PsRegs.base, platform::PsRegs.size, *this); }
+
+    std::uint32_t load(std::uint32_t offset, int) override {
+        return offset == platform::ps::PllStatus.offset ? platform::ps::PllLocked : 0;
+    }
+    void store(std::uint32_t, int, std::uint32_t) override {}
+};
+
+// A device with one request, whose word goes to one of several equal parts of the front end.
+void AttachPart(Board& board, CaptureFpga& fpga, std::string_view path, std::uint32_t ownRequest,
+                void (FrontEnd::*write)(int, std::uint32_t), int part) {
+    board.add<WordDevice>(board, path, [=, &fpga](std::uint32_t request, std::uint32_t word) {
+        if (request != ownRequest) return false;
+        fpga.changeFrontEnd([&](FrontEnd& frontEnd) { (frontEnd.*write)(part, word); });
+        return true;
+    });
+}
+
+bool ServeIoRequest(CaptureFpga& fpga, std::uint32_t request, std::uint32_t word) {
+    bool served = request == io::ControlRequest;
+    fpga.changeFrontEnd([&](FrontEnd& frontEnd) {
+        if (served) return frontEnd.writeControl(word);
+        served = std::ranges::count(io::StateControlRequests, request) != 0 && frontEnd.writeStateControl(word);
+    });
+    return served;
+}
+
+}  // namespace
+
+void AttachCaptureDevices(Board& board, CaptureFpga& fpga) {
+    board.add<WordDevice>(board, platform::VcoDevice,
+                          [](std::uint32_t request, std::uint32_t) { return request == platform::VcoWriteRequest; });
+    for (int i = 0; i < std::ssize(platform::AdcDevices); ++i) {
+        AttachPart(board, fpga, platform::AdcDevices[i], platform::AdcWriteRequest, &FrontEnd::writeConverter, i);
+    }
+    for (int i = 0; i < ChannelCount; ++i) {
+        AttachPart(board, fpga, platform::DvgaDevices[i], platform::DvgaWriteRequest, &FrontEnd::writeAmplifier, i);
+    }
+    board.add<WordDevice>(board, platform::IoFpgaDevice, std::bind_front(ServeIoRequest, std::ref(fpga)));
+    board.add<TemperatureSensor>(board);
+    board.add<Configuration>(board, fpga);
+    board.add<ProcessorRegisters>(board);
+}
+
+}  // namespace sim

@@ -1,0 +1,191 @@
+#include "sim/capture/fpga.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+using namespace platform::fpga;
+using Run = Sequencer::Run;
+
+constexpr std::uint16_t FpgaRevision = 42;
+constexpr std::uint32_t NoOptionFitted = 0xFFFF;
+constexpr unsigned AllBanks = (1u << ChannelCount) - 1;
+
+bool IsTriggerRegister(std::uint32_t offset) { return offset >= TrigSelect.offset && offset <= TrigBusControl.offset; }
+
+// Whether a capture depends on the register.
+bool IsPlanRegister(std::uint32_t offset) {
+    constexpr std::array Offsets{ClockDivider.offset,   ClockMode.offset,   PreTrigger.offset,
+                                 PostTrigger.offset,    RingBlocks.offset,  LastSegmentBase.offset,
+                                 ChannelInhibit.offset, CommonDelay.offset, TrigFlags.offset};
+    return std::ranges::count(Offsets, offset) != 0 ||
+           (offset >= ChannelDelay[0].offset && offset <= ChannelDelay[ChannelCount - 1].offset);
+}
+
+double DelaySeconds(std::uint32_t word) { return DelayField.getSigned(word) * 1e-9; }
+
+Reduction ReductionOf(Flags<ControlBit> control) {
+    if (control.test(ControlBit::PeakDetect)) return Reduction::PeakDetect;
+    return control.test(ControlBit::HighResolution) ? Reduction::Average : Reduction::Drop;
+}
+
+Sampling SamplingOf(const RegisterFile& registers, FrontEnd& frontEnd) {
+    const std::uint32_t clock = registers[ClockMode];
+    Sampling sampling;
+    sampling.divider = std::max(registers[ClockDivider], 1u);
+    sampling.interval = sampling.divider / (ClockRates[ClockSelect.get(clock)] * (1 + ClockInterleave.get(clock)));
+    sampling.reduction = ReductionOf(Flags<ControlBit>::fromBits(registers[Control]));
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        sampling.channels[channel] = frontEnd.channel(channel);
+        sampling.delays[channel] = DelaySeconds(registers[ChannelDelay[channel]]);
+    }
+    return sampling;
+}
+
+// The registers count up to zero.
+std::int64_t SampleCount(std::uint32_t word) {
+    return std::max<std::int64_t>(-std::int64_t{static_cast<std::int32_t>(word)}, MinTriggerMargin);
+}
+
+// The counter gates on whole periods of its input, for at most a second.
+void WriteCounter(RegisterFile& registers, double frequency) {
+    const auto nanoseconds = [&](double periods) {
+        const double time = frequency > 0 ? std::round(periods / frequency * 1e9) : 0;
+        return time <= CounterTimeField.mask() ? static_cast<std::uint32_t>(time) : 0;
+    };
+    const double edges = std::min<double>(std::floor(frequency), CounterEdgesField.mask());
+    registers.set(CounterEdges, static_cast<std::uint32_t>(edges));
+    registers.set(CounterGate, edges > 0 ? nanoseconds(edges) : 1'000'000'000);
+    registers.set(CounterPeriod, nanoseconds(1));
+}
+
+}  // namespace
+
+CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
+    Flags<Strap> straps = Strap::StandardBoard | Strap::PeripheralBlock;
+    straps.set(Strap::FourChannels, board.channelCount() == 4);
+    registers_.set(Straps, straps.bits());
+    registers_.set(Revision, FpgaRevision);
+    registers_.set(StepStatus, StepReady);
+    registers_.store(platform::PeriphRegs.base - platform::FpgaRegs.base + platform::periph::OptionStraps.offset, 4,
+                     NoOptionFitted);
+    board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, *this);
+}
+
+const Trigger& CaptureFpga::trigger() {
+    if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_);
+    return *trigger_;
+}
+
+void CaptureFpga::replan(Time now) {
+    if (!changedAt_) return;
+    trigger();
+    const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
+    sequencer_.setPlan({.sampling = std::make_shared<const Sampling>(SamplingOf(registers_, frontEnd_)),
+                        .trigger = trigger_,
+                        .ringBlocks = registers_[RingBlocks] + 1u,
+                        .lastSegmentBase = registers_[LastSegmentBase],
+                        .channels = AllBanks & ~registers_[ChannelInhibit],
+                        .preTrigger = SampleCount(registers_[PreTrigger]),
+                        .postTrigger = SampleCount(registers_[PostTrigger]),
+                        .commonDelay = DelaySeconds(registers_[CommonDelay]),
+                        .autoSweep = flags.test(TrigFlag::AutoSweep),
+                        .hurry = flags.test(TrigFlag::Autoset)},
+                       std::min(*changedAt_, now));
+    changedAt_.reset();
+}
+
+Time CaptureFpga::catchUp() {
+    const Time now = clock_();
+    // A roll only adds to its ring, so it goes on while memory is held.
+    if (sequencer_.run() == Run::Roll || (sequencer_.run() != Run::Idle && !registers_[MemoryHold])) {
+        replan(now);
+        sequencer_.advance(now);
+    }
+    return now;
+}
+
+// Brings a register that the board drives up to date.
+void CaptureFpga::refresh(std::uint32_t offset, Time now) {
+    if (offset == Status.offset) registers_.set(Status, sequencer_.readStatus(now).bits());
+    if (offset == SegmentsHeld.offset) registers_.set(SegmentsHeld, sequencer_.segmentsHeld());
+    if (offset == NewestSegmentBase.offset) registers_.set(NewestSegmentBase, sequencer_.newestBase());
+    if (offset == WritePosition.offset) registers_.set(WritePosition, sequencer_.writePosition());
+    if (offset >= CounterEdges.offset && offset <= CounterPeriod.offset) WriteCounter(registers_, trigger().frequency());
+}
+
+std::uint32_t CaptureFpga::load(std::uint32_t offset, int width) {
+    const std::scoped_lock lock(lock_);
+    refresh(offset, catchUp());
+    return registers_.load(offset, width);
+}
+
+void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
+    const std::scoped_lock lock(lock_);
+    const Time now = catchUp();
+    const std::uint32_t before = registers_.load(offset, width);
+    registers_.store(offset, width, value);
+    const std::uint32_t after = registers_.load(offset, width), raised = after & ~before;
+
+    if (after != before && IsTriggerRegister(offset)) trigger_.reset();
+    if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
+
+    if (offset == Control.offset) {
+        const auto reduction = [](std::uint32_t word) { return ReductionOf(static_cast<ControlBit>(word)); };
+        if (reduction(after) != reduction(before)) changedAt_ = now;
+        control(now);
+    }
+    if (offset == TrigFlags.offset && raised & static_cast<std::uint32_t>(TrigFlag::Force)) sequencer_.force(now);
+    if (offset == SegmentSelect.offset) sequencer_.selectSegment(registers_[SegmentSelect]);
+    if (offset == MemoryHold.offset && raised) sequencer_.acknowledge(now);
+    if (offset == StepCommand.offset && raised & StepTogglePhase) {
+        registers_.set(StepStatus, registers_[StepStatus] ^ StepPhase);
+    }
+}
+
+void CaptureFpga::control(Time now) {
+    const auto control = Flags<ControlBit>::fromBits(registers_[Control]);
+    const bool free = !control.test(ControlBit::Stepped);
+    if (control.test(ControlBit::Restart)) {
+        sequencer_.restart();
+    } else if (control.test(ControlBit::Stop)) {
+        sequencer_.stop();
+    } else if (control.test(ControlBit::Arm) || (free && sequencer_.run() == Run::Idle)) {
+        replan(now);
+        const Run run = control.test(ControlBit::Roll) ? Run::Roll : free ? Run::Free : Run::Stepped;
+        sequencer_.start(run, registers_[BurstLength] + 1u, now);
+    } else {
+        sequencer_.setFree(free);
+    }
+}
+
+void CaptureFpga::changeFrontEnd(const std::function<void(FrontEnd&)>& change) {
+    const std::scoped_lock lock(lock_);
+    changedAt_ = catchUp();
+    trigger_.reset();
+    change(frontEnd_);
+}
+
+void CaptureFpga::setPersonality(TrigMode personality) {
+    changeFrontEnd([&](FrontEnd&) { personality_ = personality; });
+}
+
+SegmentMemory::Segment CaptureFpga::segmentAt(int channel, std::uint32_t block) {
+    const std::scoped_lock lock(lock_);
+    return memory_.segmentAt(channel, block);
+}
+
+SegmentHeader CaptureFpga::header(std::uint32_t base) {
+    const std::scoped_lock lock(lock_);
+    return memory_.header(base);
+}
+
+std::shared_ptr<const Record> CaptureFpga::liveRecord() {
+    const std::scoped_lock lock(lock_);
+    catchUp();
+    return sequencer_.liveRecord();
+}
+
+}  // namespace sim

@@ -1,0 +1,51 @@
+// The capture FPGA and the devices around it, as the instrument and the bench reach them.
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "sim/board.h"
+#include "sim/capture/sequencer.h"
+
+namespace sim {
+
+class CaptureFpga : public AddressRange {
+public:
+    // Instrument time. Tests bring a clock of their own.
+    using Clock = std::function<Time()>;
+
+    CaptureFpga(Board& board, Clock clock);
+
+    std::uint32_t load(std::uint32_t offset, int width) override;
+    void store(std::uint32_t offset, int width, std::uint32_t value) override;
+
+    // Changes the analog side as of now: what was captured until now keeps what it had.
+    void changeFrontEnd(const std::function<void(FrontEnd&)>& change);
+    // What a partial bitstream does.
+    void setPersonality(platform::fpga::TrigMode personality);
+
+    SegmentMemory::Segment segmentAt(int channel, std::uint32_t block);
+    SegmentHeader header(std::uint32_t base);
+    std::shared_ptr<const Record> liveRecord();
+
+private:
+    Time catchUp();
+    void replan(Time now);
+    const Trigger& trigger();
+    void control(Time now);
+    void refresh(std::uint32_t offset, Time now);
+
+    Clock clock_;
+    std::mutex lock_;  // for all that follows
+    RegisterFile registers_{platform::FpgaRegs.size};
+    FrontEnd frontEnd_;
+    platform::fpga::TrigMode personality_ = platform::fpga::TrigMode::Edge;
+    SegmentMemory memory_;
+    Sequencer sequencer_{memory_};
+
+    // Registers are written by the dozen, so what follows from them is worked out only when it is needed.
+    std::optional<Time> changedAt_ = 0;
+    std::shared_ptr<const Trigger> trigger_;  // null when out of date
+};
+
+}  // namespace sim

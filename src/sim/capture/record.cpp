@@ -1,0 +1,157 @@
+#include "sim/capture/record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sim {
+namespace {
+
+constexpr std::uint64_t Scramble(std::uint64_t value) {
+    value = (value ^ value >> 31) * 0x9E3779B97F4A7C15;
+    value = (value ^ value >> 29) * 0xBF58476D1CE4E5B9;
+    return value ^ value >> 32;
+}
+
+constexpr int NoiseBits = 10;
+using NoiseTable = std::array<float, 1 << NoiseBits>;
+
+// Equally likely values of the standard normal distribution.
+NoiseTable MakeNoiseTable() {
+    NoiseTable table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double probability = (static_cast<double>(i) + 0.5) / table.size();
+        double low = -5, high = 5;
+        while (high - low > 1e-6) {
+            const double middle = (low + high) / 2;
+            (std::erfc(-middle / std::numbers::sqrt2) / 2 < probability ? low : high) = middle;
+        }
+        table[i] = static_cast<float>(low);
+    }
+    return table;
+}
+
+const NoiseTable NormalValues = MakeNoiseTable();
+
+// The noise of one sample.
+float Noise(std::uint64_t seed, std::int64_t sample) {
+    std::uint64_t hash = (seed + static_cast<std::uint64_t>(sample)) * 0x9E3779B97F4A7C15;
+    hash = (hash ^ hash >> 32) * 0xBF58476D1CE4E5B9;
+    return NormalValues[hash >> (64 - NoiseBits)];
+}
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// Makes the samples of one channel in one stretch.
+class Sampler {
+public:
+    Sampler(const Stretch& stretch, int channel, std::uint64_t serial)
+        : sampling_(*stretch.sampling),
+          path_(sampling_.channels[channel]),
+          waveform_(*path_.waveform),
+          perSample_(waveform_.advance(sampling_.interval)),
+          phaseOfZero_(waveform_.phaseAt(stretch.start - sampling_.delays[channel]) - perSample_ * stretch.first),
+          seed_(Scramble(serial * ChannelCount + channel + 1)) {}
+
+    void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
+        std::array<float, 1024> chunk;
+        while (!codes.empty()) {
+            const auto volts = std::span(chunk).first(std::min(codes.size(), chunk.size()));
+            const double noise = measure(first, step, volts);
+            convert(first, step, noise, volts, codes);
+            first += std::ssize(volts) * step;
+            codes = codes.subspan(volts.size());
+        }
+    }
+
+private:
+    Phase phaseOf(std::int64_t sample) const { return phaseOfZero_ + perSample_ * sample; }
+
+    // Each of these returns the noise, in codes rms, that is left on what it measured.
+    double measure(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+        if (sampling_.reduction == Reduction::PeakDetect && sampling_.divider * step > 1) {
+            return measurePeaks(first, step, volts);
+        }
+        if (sampling_.reduction == Reduction::Average && sampling_.divider > 1) return measureMeans(first, step, volts);
+        waveform_.sample(phaseOf(first), perSample_ * step, volts);
+        return path_.noise;
+    }
+
+    // Two samples hold the least and the greatest value of the time of both. A thinned read keeps the peaks of what it
+    // skips in the same way.
+    double measurePeaks(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+        const double conversions = 2.0 * sampling_.divider * static_cast<double>(step);
+        const double crest = std::min(std::sqrt(std::log(conversions)), 2.5);
+        const auto noisePeak = static_cast<float>(crest * path_.noise / path_.codesPerVolt);
+        const double duration = 2 * sampling_.interval * static_cast<double>(step);
+        std::int64_t place = FloorDivide(first, step);
+        VoltRange range{};
+        for (std::size_t i = 0; i < volts.size(); ++i, ++place) {
+            const bool second = place % 2 != 0;
+            if (i == 0 || !second) range = waveform_.extremes(phaseOf((place - second) * step), duration);
+            volts[i] = second ? range.high + noisePeak : range.low - noisePeak;
+        }
+        return path_.noise / 2;
+    }
+
+    double measureMeans(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+        Phase phase = phaseOf(first) - waveform_.advance(sampling_.interval / 2);
+        for (float& value : volts) {
+            value = waveform_.mean(phase, sampling_.interval);
+            phase += perSample_ * step;
+        }
+        return path_.noise / std::sqrt(sampling_.divider);
+    }
+
+    // Two loops, so that the second can be vectorised.
+    void convert(std::int64_t first, std::int64_t step, double noise, std::span<float> values,
+                 std::span<std::uint8_t> codes) const {
+        const auto scale = static_cast<float>(path_.codesPerVolt), sigma = static_cast<float>(noise);
+        const auto zero = static_cast<float>(path_.zeroCode + 0.5);
+        const std::uint64_t seed = seed_;
+        for (float& value : values) {
+            value = std::min(std::max(value * scale + zero + sigma * Noise(seed, first), 0.0f), 255.0f);
+            first += step;
+        }
+        std::ranges::transform(values, codes.begin(), [](float value) { return static_cast<std::uint8_t>(value); });
+    }
+
+    const Sampling& sampling_;
+    const ChannelPath& path_;
+    const Waveform& waveform_;
+    Phase perSample_;
+    Phase phaseOfZero_;
+    std::uint64_t seed_;
+};
+
+// How many of the samples `first`, `first + step` ... come before `end`, as far as there is room.
+std::size_t CountBefore(std::int64_t end, std::int64_t first, std::int64_t step, std::size_t room) {
+    return end <= first ? 0 : std::min(room, static_cast<std::size_t>((end - first + step - 1) / step));
+}
+
+}  // namespace
+
+void Record::read(int channel, std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
+    for (std::size_t i = 0; i < stretches.size() && !codes.empty(); ++i) {
+        const bool last = i + 1 == stretches.size();
+        const std::size_t count = last ? codes.size() : CountBefore(stretches[i + 1].first, first, step, codes.size());
+        if (count == 0) continue;
+        Sampler(stretches[i], channel, serial).read(first, step, codes.first(count));
+        first += static_cast<std::int64_t>(count) * step;
+        codes = codes.subspan(count);
+    }
+}
+
+void Record::readRing(int channel, std::int64_t address, std::int64_t step, std::span<std::uint8_t> codes) const {
+    while (!codes.empty()) {
+        const std::int64_t first = address + FloorDivide(newest - address, ringSize) * ringSize;
+        const std::size_t count = CountBefore(newest + 1, first, step, codes.size());
+        read(channel, first, step, codes.first(count));
+        address += static_cast<std::int64_t>(count) * step;
+        codes = codes.subspan(count);
+    }
+}
+
+double RandomFraction(std::uint64_t seed) { return static_cast<double>(Scramble(seed + 1) >> 11) * 0x1p-53; }
+
+}  // namespace sim

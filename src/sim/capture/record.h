@@ -1,0 +1,49 @@
+// A captured record. It holds no samples, only what they follow from: they are worked out when they are read, and come
+// out the same each time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "sim/capture/front_end.h"
+
+namespace sim {
+
+// What becomes of the converter's samples between two stored ones.
+enum class Reduction { Drop, PeakDetect, Average };
+
+struct Sampling {
+    std::array<ChannelPath, ChannelCount> channels;
+    std::array<double, ChannelCount> delays{};  // seconds
+    double interval = 1;                        // between stored samples
+    std::uint32_t divider = 1;                  // converter samples to a stored one
+    Reduction reduction = Reduction::Drop;
+};
+
+// Samples taken in one go. A triggered record is one stretch; a roll starts a new one with each change or pause.
+struct Stretch {
+    std::int64_t first;  // the number of its first sample
+    Time start;          // when that was taken
+    std::shared_ptr<const Sampling> sampling;
+};
+
+// Samples are numbered from 0 on, and each lies in the ring at its number modulo the ring's size.
+struct Record {
+    std::vector<Stretch> stretches;
+    std::int64_t newest = 0;
+    std::int64_t ringSize = 0;
+    std::uint64_t serial = 0;  // also seeds the noise
+
+    // Every `step`-th sample from number `first` on.
+    void read(int channel, std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const;
+    // The same from a ring address on, going round the ring.
+    void readRing(int channel, std::int64_t address, std::int64_t step, std::span<std::uint8_t> codes) const;
+};
+
+// Evenly spread over 0..1, and the same for the same seed.
+double RandomFraction(std::uint64_t seed);
+
+}  // namespace sim

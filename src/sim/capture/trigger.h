@@ -1,0 +1,41 @@
+// The trigger logic: turns the trigger registers and the signals into the moments at which it would fire.
+#pragma once
+
+#include <optional>
+
+#include "sim/capture/events.h"
+#include "sim/capture/front_end.h"
+#include "sim/capture/register_file.h"
+
+namespace sim {
+
+class Trigger {
+public:
+    Trigger() = default;
+    // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger.
+    Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality);
+
+    // The first moment at or after `time` at which it fires.
+    std::optional<Time> next(Time time) const;
+    double holdoff() const { return holdoff_; }
+    // Seconds by which the capture logic hears of a trigger late.
+    double latency() const { return latency_; }
+    // Of the source's rising edges, for the frequency counter.
+    double frequency() const { return frequency_; }
+
+private:
+    // After an event of the first stage: wait for `time`, then count `events` of the second.
+    struct DelayStage {
+        EventTrain train;
+        double time = 0;
+        std::int64_t events = 1;
+    };
+
+    EventTrain train_;
+    std::optional<DelayStage> delay_;
+    double holdoff_ = 0;
+    double latency_ = 0;
+    double frequency_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,53 @@
+// A shape, indexed so that it can be sampled, averaged and searched for peaks in constant or logarithmic time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/capture/shape.h"
+
+namespace sim {
+
+// A place in a period, of which 2^64 make the whole. Sums wrap exactly, so a sample has the same value whichever
+// sample a read began with.
+using Phase = std::uint64_t;
+
+class Waveform {
+public:
+    explicit Waveform(Shape shape);
+
+    const Shape& shape() const { return shape_; }
+    Phase phaseAt(Time time) const { return advance(time - shape_.origin); }
+    // How far the phase moves in a time.
+    Phase advance(Time duration) const;
+
+    void sample(Phase first, Phase step, std::span<float> volts) const;
+    // Over `duration` seconds from `first` on.
+    VoltRange extremes(Phase first, double duration) const;
+    float mean(Phase first, double duration) const;
+
+private:
+    struct Piece {
+        Phase start;
+        float volts;
+        float slope;  // per two units of phase
+
+        float at(Phase phase) const {
+            return volts + slope * static_cast<float>(static_cast<std::int64_t>((phase - start) >> 1));
+        }
+    };
+
+    std::size_t pieceAt(Phase phase) const;
+    double integralTo(Phase phase) const;
+    void widenByKnots(VoltRange& range, std::size_t first, std::size_t end) const;
+
+    Shape shape_;
+    std::vector<Piece> pieces_;
+    int bucketShift_;
+    std::vector<std::uint32_t> buckets_;  // the piece in which each equal part of the period begins
+    std::vector<double> integrals_;       // volts x periods, up to each piece and to the period's end
+    std::vector<VoltRange> tree_;         // a binary heap of ranges, with the pieces' first voltages as its leaves
+};
+
+}  // namespace sim
