@@ -115,6 +115,11 @@ inline constexpr auto ReadoutStart = ByteRegister(560);
 inline constexpr auto DisplayUpdate = ByteRegister(548);  // 1 while the waveform devices' buffers change
 inline constexpr auto ZoomOffset = WordRegister(70);      // samples from the record's centre to the zoom window's
 
+// Self-tests of the memory and the data path, which the program leaves switched off.
+inline constexpr auto TestPattern = WordRegister(268);
+inline constexpr auto MemoryTest = WordRegister(320);
+inline constexpr auto MemoryTestResult = WordRegister(324);
+
 // ---- Frequency counter, on the trigger source
 
 inline constexpr auto CounterEdges = WordRegister(259);

@@ -17,7 +17,6 @@ struct TriggerShadow {
     int filterChannel = 0;
     fpga::TrigFilter filter{};
     std::uint32_t filterCoefficient = 0;
-    std::uint8_t filterCentre = 0;
 
     fpga::TrigMode mode{};
     fpga::TrigEdge slope{};
@@ -74,6 +73,8 @@ void Fpga_ClearBusTrigger();
 // Writes a level of the live settings. `channel` says whose only where the type has no single source, or the triggers
 // alternate.
 void Trig_WriteLevel(LevelKind kind, int channel);
+// Tells the high-pass filter the code of its channel's ground line, from which the levels count.
+void Trig_WriteFilterCentre();
 // The level DAC's code for 0 V at the external input, with the coupling and slope of `settings`.
 int Trig_ExternalCalValue(const TriggerSettings& settings, int channel);
 void Trig_WriteBusThreshold(int channel);

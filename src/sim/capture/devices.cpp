@@ -111,14 +111,31 @@ void AttachPart(Board& board, CaptureFpga& fpga, std::string_view path, std::uin
     });
 }
 
-bool ServeIoRequest(CaptureFpga& fpga, std::uint32_t request, std::uint32_t word) {
-    bool served = request == io::ControlRequest;
-    fpga.changeFrontEnd([&](FrontEnd& frontEnd) {
-        if (served) return frontEnd.writeControl(word);
-        served = std::ranges::count(io::StateControlRequests, request) != 0 && frontEnd.writeStateControl(word);
-    });
-    return served;
-}
+// The I/O FPGA's node also serves the front panel, which gets the requests that are not for the front end.
+class IoFpga : public WordDevice {
+public:
+    IoFpga(Board& board, CaptureFpga& fpga, platform::Device* panel)
+        : WordDevice(board, platform::IoFpgaDevice, std::bind_front(serve, std::ref(fpga))), panel_(panel) {}
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        if (code == io::ControlRequest || std::ranges::count(io::StateControlRequests, code) != 0) {
+            return WordDevice::request(code, argument);
+        }
+        return panel_ ? panel_->request(code, argument) : -1;
+    }
+
+private:
+    static bool serve(CaptureFpga& fpga, std::uint32_t request, std::uint32_t word) {
+        bool served = true;
+        fpga.changeFrontEnd([&](FrontEnd& frontEnd) {
+            if (request == io::ControlRequest) return frontEnd.writeControl(word);
+            served = frontEnd.writeStateControl(word);
+        });
+        return served;
+    }
+
+    platform::Device* panel_;
+};
 
 }  // namespace
 
@@ -131,7 +148,7 @@ void AttachCaptureDevices(Board& board, CaptureFpga& fpga) {
     for (int i = 0; i < ChannelCount; ++i) {
         AttachPart(board, fpga, platform::DvgaDevices[i], platform::DvgaWriteRequest, &FrontEnd::writeAmplifier, i);
     }
-    board.add<WordDevice>(board, platform::IoFpgaDevice, std::bind_front(ServeIoRequest, std::ref(fpga)));
+    board.add<IoFpga>(board, fpga, board.open(platform::IoFpgaDevice));
     board.add<TemperatureSensor>(board);
     board.add<Configuration>(board, fpga);
     board.add<ProcessorRegisters>(board);

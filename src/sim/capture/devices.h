@@ -6,6 +6,7 @@
 
 namespace sim {
 
+// After the front panel, whose node the I/O FPGA shares.
 void AttachCaptureDevices(Board& board, CaptureFpga& fpga);
 
 }  // namespace sim

@@ -1,0 +1,149 @@
+#include "scope/hw/display_images.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/casts.h"
+#include "scope/acq/status.h"
+#include "scope/display/trace_order.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/hw/windows.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+namespace display = platform::display;
+namespace readout = platform::readout;
+using platform::BitField;
+
+std::atomic<std::uint32_t> InvertMaskImage{0};
+std::uint32_t LayerOrderImage = 0;
+std::uint32_t LayerEnableImage = 0;
+
+struct PersistenceTime {
+    const char* text;
+    int decay;
+};
+
+constexpr std::array<PersistenceTime, PersistenceTimeChoices> PersistenceTimes{{
+    {"16ms", 255}, {"30ms", 136}, {"60ms", 68}, {"120ms", 34}, {"240ms", 17}, {"0.5s", 8}, {"1s", 4}, {"2s", 2}, {"4s", 1},
+}};
+
+bool IsPersistenceTime(int choice) { return choice >= 0 && choice < PersistenceTimeChoices; }
+
+std::uint16_t& PersistenceImage(TraceSource source) {
+    if (IsChannel(source)) return DisplayCtrlImages.channels;
+    return IsReference(source) ? DisplayCtrlImages.references : DisplayCtrlImages.math;
+}
+
+// The channels' word has its two flags above the decay; the others have only the flags.
+constexpr BitField DecayField{0, 8};
+int FlagShift(TraceSource source) { return IsChannel(source) ? DecayField.width : 0; }
+
+void SendPersistence(TraceSource source, bool skipZeros) {
+    if (!Hw_IsWfrmDeviceOpen(source)) return;
+    const unsigned flags = PersistenceImage(source) >> FlagShift(source);
+    devSwCtrlSetPersist({.infinite = flags & 1, .off = flags >> 1, .skipZeros = skipZeros}, source);
+    if (!IsReference(source)) Hw_MarkPersistPending(source);
+}
+
+std::optional<int> LayerCode(TraceSource source) {
+    if (IsChannel(source)) return ChannelOf(source);
+    if (source == TraceSource::Ref1) return display::ReferenceLayerCode;
+    if (source == TraceSource::Math) return display::MathLayerCode;
+    if (source == TraceSource::Digital) return display::DigitalLayerCode;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent) {
+    const float magnification = Hw_DigitalMagnification(scaleIndex);
+    const float gain = magnification / Hw_FineScaleRatio(scaleIndex, finePercent);
+    ChannelScalingImages[channel].fineRatio = gain / magnification;
+    Hw_WriteChannelGain(channel, SaturateCast<std::uint32_t>(gain * readout::UnityGain));
+}
+
+void Hw_WriteChannelGain(int channel, std::uint32_t gain) {
+    if (gain > readout::MaxGain) return;
+    DispCtrlRegs.write(readout::Gain[channel], gain);
+    ChannelScalingImages[channel].gain = gain;
+}
+
+void Hw_SetChannelDisplayOffset(int channel, int position) {
+    ChannelScalingImages[channel].offset = readout::OffsetField.get(position);
+    DispCtrlRegs.write(readout::Offset[channel], ChannelScalingImages[channel].offset);
+}
+
+void Hw_SetInvertMaskBit(int channel, bool inverted) { BitField{channel, 1}.set(InvertMaskImage, inverted); }
+
+void Hw_WriteInvertMask() { DispCtrlRegs.write(readout::InvertMask, InvertMaskImage); }
+
+std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel) {
+    const float ratio = ChannelScalingImages[channel].fineRatio;
+    return ratio == 1 ? value : SaturateCast<std::int32_t>(static_cast<float>(value) / ratio);
+}
+
+SavedChannelScaling::~SavedChannelScaling() {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        Hw_WriteChannelGain(channel, saved_[channel].gain);
+        Hw_SetChannelDisplayOffset(channel, saved_[channel].offset);
+    }
+    ChannelScalingImages = saved_;
+}
+
+void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned value) {
+    std::uint16_t& image = PersistenceImage(source);
+    switch (field) {
+        case DisplayCtrlField::Infinite: return BitField{FlagShift(source), 1}.set(image, value != 0);
+        case DisplayCtrlField::Off: return BitField{FlagShift(source) + 1, 1}.set(image, value != 0);
+        case DisplayCtrlField::Decay:
+            if (IsChannel(source)) DecayField.set(image, std::min(value, DecayField.mask()));
+            return;
+        case DisplayCtrlField::WholeWord: image = static_cast<std::uint16_t>(value); return;
+    }
+}
+
+void Hw_ApplyDisplayCtrl(TraceSource source) {
+    if (IsChannel(source)) {
+        DispCtrlRegs.write(display::Persistence, DisplayCtrlImages.channels);
+        for (int channel = 0; channel < MaxChannels; ++channel) SendPersistence(ChannelSource(channel), false);
+    } else if (IsReference(source)) {
+        SendPersistence(source, DisplayCtrlImages.referencesEnabled >> ReferenceOf(source) & 1);
+    } else if (source == TraceSource::Math) {
+        SendPersistence(source, DisplayCtrlImages.mathEnabled);
+    }
+}
+
+void Hw_SetSourceEnableImage(TraceSource source, bool on) {
+    if (source == TraceSource::Math) DisplayCtrlImages.mathEnabled = on;
+    if (IsReference(source)) BitField{ReferenceOf(source), 1}.set(DisplayCtrlImages.referencesEnabled, on);
+}
+
+std::string Hw_FormatPersistenceText(int choice) { return IsPersistenceTime(choice) ? PersistenceTimes[choice].text : ""; }
+
+int Hw_PersistenceDecayCode(int choice) { return IsPersistenceTime(choice) ? PersistenceTimes[choice].decay : 0; }
+
+int Hw_SetLayerOrderCode(TraceSource source, int position) {
+    constexpr int CodeWidth = 3;
+    const auto code = LayerCode(source);
+    if (!code) return -1;
+    BitField{CodeWidth * position, CodeWidth}.set(LayerOrderImage, *code);
+    return position + 1;
+}
+
+void Hw_WriteLayerOrder() { DispCtrlRegs.write(display::LayerOrder, LayerOrderImage); }
+
+void Hw_SetTraceLayerEnable(int layer, bool on) {
+    const bool isReference = layer < MaxReferences;
+    if (on && isReference) Disp_SetTopRef(layer);
+    if (on) Disp_SetTopTraceGroup(isReference ? TraceGroup::References : TraceGroup::Math);
+    Hw_SetLayerEnableBit(layer, on);
+    if (isReference) AcqRefRedisplay = true;
+}
+
+void Hw_SetLayerEnableBit(int layer, bool on) {
+    BitField{layer, 1}.set(LayerEnableImage, on);
+    DispCtrlRegs.write(display::LayerEnable, LayerEnableImage);
+}

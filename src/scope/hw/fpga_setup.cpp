@@ -1,0 +1,218 @@
+#include "scope/hw/fpga_setup.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string>
+
+#include "base/casts.h"
+#include "platform/board/display_registers.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "scope/acq/code.h"
+#include "scope/core/model.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/windows.h"
+#include "scope/pending/calibration.h"
+
+namespace {
+
+namespace adc = platform::adc;
+namespace display = platform::display;
+
+// ---- Converters
+
+// The words of one converter, each with its register address in the upper half.
+enum class AdcWord { Setup, FirstOffset, FirstGain, SecondOffset, SecondGain, ClockMode, ChannelEnable, Termination };
+using AdcWords = std::array<std::uint32_t, 8>;
+constexpr AdcWords InitialAdcWords{0x11B3FF, 0x12007F, 0x13007F, 0x1A007F, 0x1B007F, 0x1D7FFF, 0x1E07FF, 0x1F007F};
+constexpr int ConverterCount = 2;
+
+std::mutex AdcImageLock;
+std::array<AdcWords, ConverterCount> AdcRegImages{InitialAdcWords, InitialAdcWords};
+
+bool WriteAdcField(int converter, AdcWord word, platform::BitField field, unsigned value) {
+    const std::scoped_lock lock(AdcImageLock);
+    std::uint32_t& image = AdcRegImages[converter][Index(word)];
+    field.set(image, value);
+    return Hw_WriteAdcReg(converter * static_cast<int>(InitialAdcWords.size()) + Index(word), image);
+}
+
+bool WriteTrim(int core, AdcWord ofFirstCore, AdcWord ofSecondCore, unsigned value) {
+    if (core < 0 || core >= 2 * ConverterCount) return false;
+    const unsigned largest = adc::Trim.get(~0u);
+    return WriteAdcField(core / 2, core % 2 ? ofSecondCore : ofFirstCore, adc::Trim, std::min(value, largest));
+}
+
+// ---- FPGA
+
+struct RegisterDefault {
+    platform::Register<std::uint32_t> reg;
+    std::int32_t value;
+};
+
+constexpr platform::Register<std::uint32_t> WholeWord(auto reg) { return {reg.offset}; }
+
+// A stopped capture of 10,000 points on CH1, with the trigger in the middle.
+constexpr std::array<RegisterDefault, 17> CaptureDefaults{{
+    {WholeWord(fpga::ChannelEnable), 1},
+    {WholeWord(fpga::ChannelInhibit), 0},
+    {fpga::ClockDivider, 1},
+    {WholeWord(fpga::ClockMode), 0},
+    {fpga::PreTrigger, -5000},
+    {fpga::PostTrigger, -5000},
+    {WholeWord(fpga::MemoryMode), 0},
+    {fpga::MemorySpan, -20000},
+    {WholeWord(fpga::RingBlocks), 9},
+    {fpga::LastSegmentBase, 20000},
+    {WholeWord(fpga::SegmentSelect), 0},
+    {WholeWord(fpga::TrigFlags), Index(fpga::TrigFlag::AutoSweep)},
+    {fpga::MemoryTest, 0},
+    {fpga::TestPattern, 0},
+    {fpga::Reset, 1},
+    {fpga::Reset, 0},
+    {fpga::MemoryTestResult, 0},
+}};
+
+void WriteTriggerDefaults() {
+    constexpr std::uint32_t StagesOnOwnChannels = 0x3210;
+    constexpr int Hysteresis = 4;
+    FpgaRegs.write(fpga::TrigSelect, StagesOnOwnChannels);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        FpgaRegs.write(fpga::TrigLevel[channel], CentreCode);
+        FpgaRegs.write(fpga::TrigSecondLevel[channel], CentreCode);
+        FpgaRegs.write(fpga::TrigHysteresis[channel], Hysteresis);
+    }
+}
+
+void WriteDisplayDefaults() {
+    constexpr WindowGeometry Window;
+    for (const display::WindowRegisters& registers : {display::MainWindowRegs, display::ZoomWindowRegs}) {
+        DispCtrlRegs.write(registers.start, Window.firstSample);
+        DispCtrlRegs.write(registers.span, Window.lastSample);
+        DispCtrlRegs.write(registers.stepWhole, Window.stepWhole);
+        DispCtrlRegs.write(registers.stepSixteenths, Window.stepSixteenths);
+        DispCtrlRegs.write(registers.firstColumn, Window.firstPixel);
+        DispCtrlRegs.write(registers.lastColumn, Window.lastPixel);
+    }
+    DispCtrlRegs.write(display::Control, display::ControlRun);
+    DispCtrlRegs.write(display::ChannelEnable, ChannelBit(0));
+    DispCtrlRegs.write(display::LayerEnable, 0);
+    DispCtrlRegs.write(display::LayerOrder, display::DefaultLayerOrder);
+    DispCtrlRegs.write(display::Layout, display::FullLayout);
+    DispCtrlRegs.write(display::ClearRequest, SourceBit(TraceSource::Ch1));
+}
+
+bool WriteDevice(std::string_view path, std::span<const std::uint8_t> bytes) {
+    platform::Device* device = platform::OpenDevice(path);
+    return device && device->write(bytes) == std::ssize(bytes);
+}
+
+// The trigger latency of the FPGA builds, in units of 10 ps.
+struct RevisionTiming {
+    int first;
+    int last;
+    int latency;
+};
+
+constexpr std::array<RevisionTiming, 11> RevisionTimings{{
+    {40, 42, 8300}, {37, 37, 8300}, {34, 36, 8000}, {28, 33, 10600}, {27, 27, 9500}, {25, 26, 10700},
+    {22, 24, 9500}, {19, 21, 15100}, {18, 18, 15000}, {17, 17, 15100}, {14, 15, 16200},
+}};
+
+}  // namespace
+
+void Hw_InitConverters() {
+    // The synthesiser's reference divider and control word; its main divider only once those have taken effect.
+    Hw_WriteVco(0x300021);
+    Hw_WriteVco(0x403920);
+    platform::Sleep(15ms);
+    Hw_WriteVco(0xC22);
+    ConverterTestTimer.count = 2 * TicksPerSecond;
+
+    int index = 0;
+    for (const AdcWords& words : AdcRegImages) {
+        for (const std::uint32_t word : words) Hw_WriteAdcReg(index++, word);
+    }
+}
+
+void Hw_SetConverterClockMode(bool interleave) {
+    for (int converter = 0; converter < ConverterCount; ++converter) {
+        WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, interleave);
+    }
+    if (Cal_RunFlag) return;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        Hw_ApplyOffsetDacFine(channel);
+        Hw_ApplyAdcTrims(channel);
+    }
+}
+
+void Hw_SetConverterChannelBits(unsigned channels) {
+    for (int converter = 0; converter < ConverterCount; ++converter) {
+        WriteAdcField(converter, AdcWord::ChannelEnable, adc::ModeBit, HasChannel(channels, 2 * converter));
+    }
+}
+
+bool Hw_WriteAdcOffsetTrim(int core, unsigned value) {
+    return WriteTrim(core, AdcWord::FirstOffset, AdcWord::SecondOffset, value);
+}
+
+bool Hw_WriteAdcGainTrim(int core, unsigned value) {
+    return WriteTrim(core, AdcWord::FirstGain, AdcWord::SecondGain, value);
+}
+
+bool Hw_WaitStepReady() {
+    const bool ready = platform::WaitFor("the phase stepper", 1s, [] {
+        return (FpgaRegs.read(fpga::StepStatus) & fpga::StepReady) == fpga::StepReady;
+    });
+    platform::Sleep(100us);
+    return ready;
+}
+
+bool Hw_StepCommand(bool backwards, int code) {
+    std::uint32_t command = 0;
+    fpga::StepDirection.set(command, backwards);
+    fpga::StepCode.set(command, code);
+    for (const std::uint32_t word : {command, command | fpga::StepStrobe, command}) {
+        FpgaRegs.write(fpga::StepCommand, word);
+    }
+    return Hw_WaitStepReady();
+}
+
+bool Hw_StepSetPhase(bool phase) {
+    const auto toggleAndCheck = [phase] {
+        FpgaRegs.write(fpga::StepCommand, fpga::StepTogglePhase);
+        FpgaRegs.write(fpga::StepCommand, 0);
+        platform::Sleep(1us);
+        return ((FpgaRegs.read(fpga::StepStatus) & fpga::StepPhase) != 0) == phase;
+    };
+    return platform::WaitFor("the converter clock's phase", 1s, toggleAndCheck) && Hw_WaitStepReady();
+}
+
+void Fpga_WriteStartupDefaults() {
+    for (const auto& [reg, value] : CaptureDefaults) FpgaRegs.write(reg, value);
+    WriteTriggerDefaults();
+    WriteDisplayDefaults();
+    constexpr int ArmWrites = 5;
+    for (int write = 0; write < ArmWrites; ++write) FpgaRegs.write(WholeWord(fpga::Control), Index(fpga::ControlBit::Arm));
+}
+
+bool Hw_LoadPartialBitstream(std::string_view path) {
+    static std::string loaded;
+    static bool partialMode = false;
+    if (path == loaded) return false;
+    const auto bitstream = platform::ReadFile(path);
+    if (!bitstream) return false;
+
+    partialMode = partialMode || WriteDevice(platform::PartialBitstreamSwitch, AsBytes("1\n"));
+    const bool done = partialMode && WriteDevice(platform::FpgaConfigDevice, *bitstream);
+    loaded = done ? path : "";
+    return done;
+}
+
+void Key_FpgaRevisionCorrection(std::uint16_t revision) {
+    const auto timing = std::ranges::find_if(
+        RevisionTimings, [&](const RevisionTiming& row) { return revision >= row.first && revision <= row.last; });
+    FpgaRevisionCorrection =
+        static_cast<std::int16_t>(timing == RevisionTimings.end() ? 0 : timing->latency - RevisionTimings[0].latency);
+}

@@ -1,0 +1,153 @@
+#include "scope/hw/ps_tuning.h"
+
+#include <array>
+
+#include "base/casts.h"
+#include "platform/clock.h"
+#include "scope/core/model.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/math/math_settings.h"
+
+namespace {
+
+using platform::BitField;
+using Word = platform::Register<std::uint32_t>;
+
+// ---- System-level control
+constexpr Word ControlLock{0x4}, ControlUnlock{0x8};
+constexpr std::uint32_t LockKey = 0x767B, UnlockKey = 0xDF0D;
+constexpr Word UrgentSelect{0x61C};
+constexpr std::uint32_t UrgentFromFabric = 0x5050;
+
+constexpr Word PllControl{0x100}, PllConfig{0x110};
+constexpr BitField PllReset{0, 1}, PllForceBypass{2, 1}, PllQualifiedBypass{3, 1}, PllDivider{12, 7};
+constexpr BitField PllResistor{4, 4}, PllChargePump{8, 4}, PllLockCount{12, 10};
+
+// ---- Memory controller: the write ports, then the read ports. A lower number is served first.
+constexpr std::array<Word, 4> ProcessorPorts{{{0x6208}, {0x620C}, {0x6218}, {0x621C}}};
+constexpr std::array<Word, 4> FabricPorts{{{0x6210}, {0x6214}, {0x6220}, {0x6224}}};
+constexpr BitField PortPriority{0, 10}, PortNoUrgent{17, 1}, PortReserved{28, 4};
+constexpr int LowestPriority = 0x3FF, FabricPriority = 8;
+constexpr Word PageMask{0x6204};
+
+// ---- The four ports from the FPGA
+constexpr std::array<std::uint32_t, 4> AxiPorts{0x8000, 0x9000, 0xA000, 0xB000};
+constexpr std::uint32_t AxiWriteControl = 0x14;
+constexpr std::uint32_t QosFromFabric = 0x2, WriteThreshold = 0xF00;
+
+// ---- The interconnect's regulator
+constexpr Word RegulatorControl{0x94610C}, MaxOutstanding{0x946110}, MaxCombinedOutstanding{0x946114};
+// Each is followed by the burst and the rate.
+constexpr Word WritePriority{0x946118}, ReadPriority{0x946124};
+
+struct Regulation {
+    std::uint32_t priority, burst, rate;
+};
+
+// By board variant and load; the same for reads and writes.
+constexpr std::array<std::array<Regulation, 4>, 2> Regulations{{
+    {{{10, 10, 26}, {16, 10, 26}, {10, 10, 42}, {10, 10, 42}}},
+    {{{32, 26, 74}, {16, 26, 42}, {10, 10, 42}, {10, 10, 42}}},
+}};
+
+struct PllSettings {
+    int divider, chargePump, resistor, lockCount;
+};
+
+constexpr std::array<PllSettings, 3> PllSettingsByClock{{{33, 2, 2, 300}, {44, 12, 3, 250}, {50, 4, 2, 250}}};
+
+std::optional<BusLoad> PlannedLoad;
+
+void Modify(Word reg, auto change) {
+    std::uint32_t word = PsRegs.read(reg);
+    change(word);
+    PsRegs.write(reg, word);
+}
+
+void SetPortPriority(Word port, int priority, bool neverUrgent) {
+    Modify(port, [&](std::uint32_t& word) {
+        PortReserved.set(word, 0);
+        PortPriority.set(word, priority);
+        if (neverUrgent) PortNoUrgent.set(word, true);
+    });
+}
+
+// Whether the capture writes so much that the processor must be held back.
+bool Hw_CheckAcqModeEligible(int enabledChannels) {
+    constexpr int RateIndex1G = 1, RateIndex500M = 2;
+    const int rateIndex = AcqCtrlImages.plannedRateIndex;
+    const bool fourFast = enabledChannels == 4 && rateIndex <= RateIndex500M;
+    const bool twoFast = enabledChannels == 2 && rateIndex <= RateIndex1G && AcqCtrlImages.plannedPoints >= 100'000;
+    const bool eligible = Hor_IsRunning() && (fourFast || twoFast);
+    Hw_LowRateFlag = eligible && (fourFast || Hw_LowRateFlag);
+    return eligible;
+}
+
+}  // namespace
+
+void Hw_InitPsTuning() {
+    PsRegs.write(ControlUnlock, UnlockKey);
+    PsRegs.write(UrgentSelect, UrgentFromFabric);
+    for (const Word port : ProcessorPorts) SetPortPriority(port, LowestPriority, true);
+    for (const Word port : FabricPorts) SetPortPriority(port, FabricPriority, false);
+    PsRegs.write(PageMask, 0xFFFFE000);
+    for (const std::uint32_t port : AxiPorts) PsRegs.write(Word{port}, QosFromFabric);
+    for (const std::uint32_t port : AxiPorts) PsRegs.write(Word{port + AxiWriteControl}, WriteThreshold | QosFromFabric);
+}
+
+void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
+    PlannedLoad.reset();
+    if (enabledChannels == 0 || !Hw_CheckAcqModeEligible(enabledChannels)) return;
+    if (!Hw_LowRateFlag && !Sys_BoardVariantFlag) return;
+
+    const bool longRecord = enabledChannels > 2 && AcqCtrlImages.plannedPoints >= 1'000'000;
+    PlannedLoad = longRecord ? BusLoad::LongRecord : BusLoad::Plain;
+    if (MathSettings.shown) PlannedLoad = BusLoad::Math;
+    if (zoomed) PlannedLoad = BusLoad::Zoom;
+}
+
+void Hw_RunPsHooks(PsHookMode mode) {
+    Hw_SetPortQos(mode == PsHookMode::Planned && Hor_IsRunning() ? PlannedLoad : std::nullopt);
+}
+
+void Hw_SetPortQos(std::optional<BusLoad> load) {
+    constexpr std::uint32_t AllRegulators = 0xFF, Outstanding = 0x1000;
+    constexpr int PriorityShift = 24, RateShift = 19;
+    PsRegs.write(RegulatorControl, load ? AllRegulators : 0);
+    PsRegs.write(UrgentSelect, load ? UrgentFromFabric : 0);
+    PsRegs.write(MaxOutstanding, Outstanding << 16 | Outstanding);
+    PsRegs.write(MaxCombinedOutstanding, Outstanding);
+
+    const Regulation& regulation = Regulations[Sys_BoardVariantFlag][Index(load.value_or(BusLoad::Plain))];
+    for (const Word priority : {WritePriority, ReadPriority}) {
+        PsRegs.write(priority, regulation.priority << PriorityShift);
+        PsRegs.write(priority[1], regulation.burst);
+        PsRegs.write(priority[2], regulation.rate << RateShift);
+    }
+}
+
+bool Hw_ProgramPsClock(PsClock clock) {
+    const PllSettings& settings = PllSettingsByClock[Index(clock)];
+    std::uint32_t config = 0;
+    PllLockCount.set(config, settings.lockCount);
+    PllChargePump.set(config, settings.chargePump);
+    PllResistor.set(config, settings.resistor);
+    PsRegs.write(ControlUnlock, UnlockKey);
+    PsRegs.write(PllConfig, config);
+
+    const auto setControl = [](BitField field, int value) {
+        Modify(PllControl, [&](std::uint32_t& word) { field.set(word, value); });
+    };
+    setControl(PllDivider, settings.divider);
+    setControl(PllForceBypass, false);
+    setControl(PllQualifiedBypass, true);
+    setControl(PllReset, true);
+    setControl(PllReset, false);
+    const bool locked = platform::WaitFor("the processor's PLL", 1s, [] {
+        return (PsRegs.read(platform::ps::PllStatus) & platform::ps::PllLocked) != 0;
+    });
+    if (locked) setControl(PllQualifiedBypass, false);
+    PsRegs.write(ControlLock, LockKey);
+    return locked;
+}

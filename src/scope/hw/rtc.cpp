@@ -1,0 +1,53 @@
+#include "scope/hw/rtc.h"
+
+#include "platform/board/board.h"
+#include "platform/board/nodes.h"
+
+namespace {
+
+platform::Device* Hw_OpenRtc() {
+    for (const std::string_view path : {platform::RtcDevice, std::string_view("/dev/misc/rtc"), {"/dev/rtc0"}}) {
+        if (platform::Device* rtc = platform::OpenDevice(path)) return rtc;
+    }
+    return nullptr;
+}
+
+std::optional<std::tm> ReadClock() {
+    platform::Device* rtc = Hw_OpenRtc();
+    platform::RtcTime time{};
+    if (!rtc || rtc->requestWith(platform::RtcReadRequest, time) < 0) return std::nullopt;
+    return std::tm{time.second, time.minute, time.hour, time.day, time.month, time.year, time.weekday, time.yearDay, -1};
+}
+
+}  // namespace
+
+std::time_t Hw_ReadRtc(std::tm& time) {
+    time = ReadClock().value_or(std::tm{});
+    std::tm normalised = time;
+    return std::mktime(&normalised);
+}
+
+std::tm Hw_GetLocalTime() {
+    const std::time_t now = platform::TheSystem().time();
+    std::tm time{};
+    localtime_r(&now, &time);
+    return time;
+}
+
+bool Hw_WriteRtcTm(std::tm time, bool asUtc) { return Hw_WriteRtcTime(std::mktime(&time), asUtc); }
+
+bool Hw_WriteRtcTime(std::time_t time, bool asUtc) {
+    platform::Device* rtc = Hw_OpenRtc();
+    std::tm fields{};
+    if (!rtc || !(asUtc ? gmtime_r : localtime_r)(&time, &fields)) return false;
+    platform::RtcTime record{fields.tm_sec,  fields.tm_min,  fields.tm_hour, fields.tm_mday, fields.tm_mon,
+                             fields.tm_year, fields.tm_wday, fields.tm_yday, 0};
+    return rtc->requestWith(platform::RtcSetRequest, record) >= 0;
+}
+
+bool Hw_SyncRtcFromSystemTime(bool asUtc) { return Hw_WriteRtcTime(platform::TheSystem().time(), asUtc); }
+
+bool Hw_SyncSystemTimeFromRtc() {
+    auto time = ReadClock();
+    return time && platform::TheSystem().setTime(std::mktime(&*time));
+}

@@ -1,0 +1,152 @@
+#include "scope/hw/streams.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/readout.h"
+#include "scope/search/segment_settings.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+namespace memory = platform::acq_memory;
+
+// Of each channel's bank.
+constexpr int UsableSamples = 30'000'000;
+constexpr int RecordSamplesPerBlock = 1000;
+
+std::array<StreamObject, RecordColumnCount> Streams;
+std::array<std::vector<SegmentRecord>, MaxChannels> SegmentTables;
+
+int Capacity(int column) { return UsableSamples / Acq_ColumnMemoryLength(column); }
+int SegmentBlocks(int column) { return Acq_ColumnMemoryLength(column) / RecordSamplesPerBlock; }
+
+void SelectSegment(int base) {
+    if (HwPresence.laModule && SegmentReadMode != DigitalReadMode::Seek) PeriphRegs.write(fpga::SegmentSelect, base);
+    FpgaRegs.write(fpga::SegmentSelect, base);
+}
+
+// Segments differ from the template only in their place, their times and their trigger fraction.
+void RefreshFromHeader(const StreamObject& stream, int segment) {
+    SegmentRecord& record = stream.records[segment];
+    const std::int32_t triggerFraction = record.triggerFraction;
+    record = stream.records[0];
+    record.triggerFraction = triggerFraction;
+    record.base = SegmentBlocks(stream.column) * segment;
+    SelectSegment(record.base);
+
+    const SegmentHeader header = Acq_ReadSegmentHeader(stream.column, segment);
+    record.triggerAddress = header.centre;
+    record.interval = header.interval;
+    record.readoutStart = Hw_WrapAddress(stream, header.centre - record.length / 2 * record.step + 1);
+}
+
+void LimitSegmentCount() {
+    const int most = Hw_GetMaxSegments(AcqCtrlImages.plannedColumn);
+    if (!SegmentSettings.on || SegmentSettings.total <= most) return;
+    SegmentSettings.total = static_cast<std::uint16_t>(most);
+    if (Trigger.sequenceFlags & SingleArmed) return;
+    AcqSegState.segmentCount = --SegmentSettings.total;
+}
+
+}  // namespace
+
+void Hw_CreateStreamObjects() {
+    for (auto& table : SegmentTables) table.assign(fpga::MaxSegments, {});
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        StreamObject& stream = Streams[column] = {};
+        stream.column = column;
+        stream.firstTimebase = std::max(Acq_FirstTimebaseFor(column), 0);
+        stream.memoryDepth = Acq_ColumnMemoryLength(column);
+        stream.segmentSize = SegmentBlocks(column) * static_cast<int>(fpga::BlockSize);
+        for (int slot = 0; slot < MaxChannels; ++slot) {
+            stream.slots[slot].records = std::span(SegmentTables[slot]).first(Capacity(column));
+        }
+        stream.records = stream.slots[0].records;
+    }
+}
+
+StreamObject& Hw_GetStreamObject(int column) { return ClampedAt(Streams, column); }
+
+int Hw_GetStreamFirstSegment(int column) { return Hw_GetStreamObject(column).newest; }
+
+int Hw_GetSlotStartSegment(int column, int slot) { return Hw_GetStreamObject(column).slots[slot].newest; }
+
+int Hw_GetMaxSegments(int column) {
+    if (column < 0 || column >= RecordColumnCount) return 1;
+    // Some of the ring is kept in reserve.
+    return Capacity(column) - std::max(Capacity(column) / 30, 1);
+}
+
+void Hw_ResetStreamSegments(int column) {
+    StreamObject& stream = Hw_GetStreamObject(column);
+    Hw_ClearSlot(stream);
+    for (SegmentRing& slot : stream.slots) Hw_ClearSlot(slot);
+    LimitSegmentCount();
+}
+
+void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRecord* record) {
+    StreamObject& stream = Hw_GetStreamObject(column);
+    if (newest < 0 || newest >= stream.capacity()) return;
+    stream.newest = newest;
+    stream.count = std::min(count, stream.capacity());
+    for (SegmentRing& slot : stream.slots) {
+        slot.newest = stream.newest;
+        slot.count = stream.count;
+        if (record) slot.records[newest] = *record;
+    }
+}
+
+void Hw_ClearSlot(SegmentRing& slot) {
+    slot.newest = NoSegment;
+    slot.count = 0;
+}
+
+void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record) {
+    slot.newest = (slot.newest + 1) % slot.capacity();
+    slot.count = std::min(slot.count + 1, slot.capacity());
+    slot.records[slot.newest] = record;
+}
+
+SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment) {
+    return segment >= 0 && segment < ring.capacity() ? &ring.records[segment] : nullptr;
+}
+
+int Hw_WrapAddress(const StreamObject& stream, int address) {
+    if (address < 0) return address + stream.segmentSize;
+    return address >= stream.segmentSize ? address - stream.segmentSize : address;
+}
+
+SegmentHeader Acq_ReadSegmentHeader(int column, int segment) {
+    if (column < 0 || column >= RecordColumnCount) return {};
+    const platform::Register<std::uint32_t> words{memory::Headers + segment * SegmentBlocks(column) * memory::HeaderSize};
+    const auto address = [&](int word) { return static_cast<int>(fpga::RingAddress.get(AcqMemory.read(words[word]))); };
+    return {address(memory::CentreWord), AcqMemory.read(words[memory::IntervalWord]), address(memory::StartWord)};
+}
+
+SegmentRecord* Hw_LoadSegmentInfo(int column, int segment, int slot) {
+    const StreamObject& stream = Hw_GetStreamObject(column);
+    if (stream.kind == StreamKind::Alternate) return Acq_GetSegmentRecord(stream.slots[slot], segment);
+    SegmentRecord* record = Acq_GetSegmentRecord(stream, segment);
+    if (record && stream.kind == StreamKind::Normal) RefreshFromHeader(stream, segment);
+    return record;
+}
+
+bool Hw_MoveSegmentReference(int column, int segment, int slot, int offset) {
+    SegmentRecord* record = Hw_LoadSegmentInfo(column, segment, slot);
+    if (!record) return false;
+    record->triggerAddress = Hw_WrapAddress(Hw_GetStreamObject(column),
+                                            record->readoutStart + (record->length / 2 + offset) * record->step - 1);
+    return true;
+}
+
+void Hw_ComputeTrigOffset(std::int32_t triggerIndex, std::int32_t triggerPosition, RecordKind kind) {
+    constexpr int OverviewLength = 1'000'000;
+    const int thinning = Acq_ColumnMemoryLength(AcqCtrlImages.appliedColumn) / OverviewLength;
+    TriggerOffsetPair[Index(kind)] = thinning == 0 ? triggerIndex : OverviewLength / 2 - 1 - triggerPosition / thinning;
+}

@@ -1,0 +1,80 @@
+#include "scope/hw/trigger_point.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "scope/acq/sinx.h"
+
+namespace {
+
+constexpr int SearchReach = 16;  // samples either side of the expected one
+constexpr int FinestGrid = 200;  // points to a sample, unless the display has more
+constexpr int FractionUnits = 4096;
+
+enum class AtLevel { BeginsPair, EndsPair };
+
+int FindCrossing(std::span<const Code> samples, int level, int direction, AtLevel atLevel) {
+    const auto crossing = std::ranges::adjacent_find(samples, [&](int first, int second) {
+        const bool between = std::min(first, second) < level && level < std::max(first, second);
+        const bool touches = (atLevel == AtLevel::BeginsPair ? first : second) == level;
+        return (between || touches) && (second - first) * direction >= 0;
+    });
+    return crossing == samples.end() ? -1 : static_cast<int>(crossing - samples.begin());
+}
+
+// Where the interpolated curve crosses the level, in `grid` points to a sample from the record's start.
+std::optional<int> FineCrossing(const TriggerPointSearch& search, int grid) {
+    const int centre = search.expected - search.shift * search.step / search.points;
+    const int before =
+        Hw_FindCrossingFrom(search.samples, search.level, search.direction, centre - SearchReach, 2 * SearchReach);
+    if (before < 0) return std::nullopt;
+
+    constexpr int Intervals = 2;
+    std::array<Code, SinxTaps + Intervals + 1> scratch;
+    const auto source =
+        Acq_PrepareInterpolatedRange(search.samples, scratch, before - SinxLead, scratch.size(), search.fill);
+    if (source.empty()) return std::nullopt;
+    std::vector<Code> curve(Intervals * grid + 1);
+    Acq_InterpolateSinx(source, curve, 0, grid);
+
+    const int point = Hw_FindCrossing(search.level, search.direction, curve);
+    return point < 0 ? std::nullopt : std::optional(before * grid + point);
+}
+
+}  // namespace
+
+int Hw_FindCrossing(int level, int direction, std::span<const Code> samples) {
+    return FindCrossing(samples, level, direction, AtLevel::BeginsPair);
+}
+
+int Hw_FindCrossingFrom(std::span<const Code> samples, int level, int direction, int start, int count) {
+    const int first = std::max(start, 0), end = std::min<int>(start + count + 1, samples.size());
+    if (first >= end) return -1;
+    const int found = FindCrossing(samples.subspan(first, end - first), level, direction, AtLevel::EndsPair);
+    return found < 0 ? -1 : first + found;
+}
+
+void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search) {
+    const bool newRecord = point.wanted;
+    if (newRecord) point = {.skip = point.skip, .ready = true, .position = -search.shift};
+    if (newRecord ? point.skip : !point.found) return;
+
+    const int grid = search.step > 1 ? FinestGrid : std::max(search.points, FinestGrid);
+    const auto crossing = FineCrossing(search, grid);
+    if (!crossing) return;
+
+    const auto displayPoints = [&](int gridPoints) {
+        return (gridPoints * search.points + grid * search.step / 2) / (grid * search.step);
+    };
+    const int phase = *crossing % grid;
+    if (newRecord) {
+        point.found = true;
+        point.firstPhase = phase;
+        point.gridOffset = displayPoints(grid - phase);
+        point.fraction = (point.gridOffset * search.step * FractionUnits + search.points / 2) / search.points;
+    }
+    point.index = *crossing / grid + 1 - search.expected;
+    point.position = point.index * search.points / search.step + displayPoints(phase - point.firstPhase);
+}

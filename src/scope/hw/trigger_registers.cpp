@@ -1,0 +1,291 @@
+#include "scope/hw/trigger_registers.h"
+
+#include <array>
+#include <optional>
+
+#include "base/casts.h"
+#include "scope/acq/requests.h"
+#include "scope/hw/presence.h"
+#include "scope/trigger/trigger.h"
+
+namespace {
+
+using fpga::TrigEdge;
+using fpga::TrigMode;
+
+TriggerShadow& Shadow = TrigShadowRegs;
+
+// The entry of a table that is indexed by a setting; none for a value beyond it.
+template <class T, std::size_t N>
+std::optional<T> Encode(const std::array<T, N>& codes, auto setting) {
+    if (Index(setting) < 0 || Index(setting) >= std::ssize(codes)) return std::nullopt;
+    return codes[Index(setting)];
+}
+
+void Update(auto& field, const auto& code) { field = code.value_or(field); }
+
+constexpr std::array SlopeCodes{TrigEdge::Rising, TrigEdge::Falling, TrigEdge::Either};
+constexpr std::array PulsePolarityCodes{TrigEdge::Rising, TrigEdge::Falling};
+constexpr std::array RuntPolarityCodes{TrigEdge::Falling, TrigEdge::Rising, TrigEdge::Either};
+constexpr std::array ConditionCodes{fpga::Comparison::More, fpga::Comparison::Less, fpga::Comparison::Inside,
+                                    fpga::Comparison::Outside};
+constexpr std::array TimeoutCodes{fpga::TimeoutLevel::High, fpga::TimeoutLevel::Low, fpga::TimeoutLevel::Either};
+constexpr std::array VideoModeCodes{fpga::VideoMode::OneLine, fpga::VideoMode::OneLine, fpga::VideoMode::AllFields,
+                                    fpga::VideoMode::AllLines};
+
+struct VideoFormat {
+    fpga::VideoSystem system;
+    int firstFieldLines;  // 0 for a progressive standard
+};
+
+constexpr std::array<VideoFormat, 8> VideoFormats{{
+    {fpga::VideoSystem::Ntsc, 263},
+    {fpga::VideoSystem::Pal, 313},
+    {fpga::VideoSystem::Pal, 313},  // SECAM has the same sync
+    {fpga::VideoSystem::Edtv480p, 0},
+    {fpga::VideoSystem::Edtv576p, 0},
+    {fpga::VideoSystem::Hdtv720p, 0},
+    {fpga::VideoSystem::Hdtv1080i, 562},
+    {fpga::VideoSystem::Hdtv1080p, 0},
+}};
+
+// None for the types that this part of the FPGA does not make.
+std::optional<TrigMode> ModeOf(TriggerType type) {
+    switch (type) {
+        case TriggerType::Edge: return TrigMode::Edge;
+        case TriggerType::Delay: return TrigMode::Delay;
+        case TriggerType::PulseWidth: return TrigMode::PulseWidth;
+        case TriggerType::Video: return TrigMode::Video;
+        case TriggerType::Runt: return TrigMode::Runt;
+        case TriggerType::RiseFall: return TrigMode::RiseFall;
+        case TriggerType::Timeout: return TrigMode::Timeout;
+        default: return std::nullopt;
+    }
+}
+
+bool IsTimeQualified(TrigMode mode) {
+    return mode == TrigMode::PulseWidth || mode == TrigMode::Runt || mode == TrigMode::RiseFall;
+}
+
+void WriteSource(int slot, platform::BitField stage, TriggerSource source) {
+    if (HasLevel(source) || source == TriggerSource::Line) stage.set(Shadow.select, source);
+    if (IsChannel(source)) Shadow.filterChannel = ChannelOf(source);
+    Acq_RequestTrigger(slot, source == TriggerSource::Ext ? TriggerChange::ExternalInput : Flags<TriggerChange>{});
+}
+
+void SetFilter(fpga::TrigFilter filter, std::uint32_t coefficient) {
+    Shadow.filter = filter;
+    Shadow.filterCoefficient = coefficient;
+}
+
+void SetCouplingFilter(TriggerCoupling coupling) {
+    switch (coupling) {
+        case TriggerCoupling::Dc: return SetFilter(fpga::TrigFilter::None, 0);
+        case TriggerCoupling::Ac: return SetFilter(fpga::TrigFilter::HighPass, fpga::AcCouplingCoefficient);
+        case TriggerCoupling::HfReject: return SetFilter(fpga::TrigFilter::LowPass, fpga::RejectCoefficient);
+        case TriggerCoupling::LfReject: return SetFilter(fpga::TrigFilter::HighPass, fpga::RejectCoefficient);
+    }
+}
+
+// ---- The copy
+
+void WriteCount(platform::Register<std::uint32_t> range, platform::Register<std::uint32_t> count, TriggerCount time) {
+    FpgaRegs.write(range, time.coarse);
+    FpgaRegs.write(count, static_cast<std::uint32_t>(time.count));
+}
+
+void WriteFlags() { FpgaRegs.write(fpga::TrigFlags, Shadow.flags.load().bits()); }
+
+void WriteSensitivities(const TriggerSettings& settings) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        FpgaRegs.write(fpga::TrigHysteresis[channel], settings.sensitivity[channel]);
+    }
+}
+
+void WriteCommonRegisters() {
+    WriteFlags();
+    FpgaRegs.write(fpga::TrigSelect, Shadow.select);
+    FpgaRegs.write(fpga::TrigFilterChannel, Shadow.filterChannel);
+    FpgaRegs.write(fpga::TrigFilterCoefficient, Shadow.filterCoefficient);
+    FpgaRegs.write(fpga::TrigFilterMode, Index(Shadow.filter));
+    Trig_WriteFilterCentre();
+    FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));
+    FpgaRegs.write(fpga::TrigSlope, Index(Shadow.slope));
+    FpgaRegs.write(fpga::TrigCondition, Shadow.condition);
+}
+
+void WriteOwnRegisters(TrigMode mode) {
+    if (mode == TrigMode::Delay) {
+        FpgaRegs.write(fpga::TrigDelaySlope, Index(Shadow.delaySlope));
+        FpgaRegs.write(fpga::TrigDelayMode, Shadow.delayMode);
+        FpgaRegs.write(fpga::TrigDelayCount, static_cast<std::uint32_t>(Shadow.delayCount));
+    } else if (IsTimeQualified(mode)) {
+        WriteCount(fpga::TrigPulseRange, fpga::TrigPulseTime, Shadow.pulse);
+        FpgaRegs.write(fpga::TrigPulseWindow, static_cast<std::uint32_t>(Shadow.pulseWindow));
+    } else if (mode == TrigMode::Video) {
+        FpgaRegs.write(fpga::TrigVideoFormat, Shadow.videoFormat);
+        FpgaRegs.write(fpga::TrigVideoLine, Shadow.videoLine);
+        FpgaRegs.write(fpga::TrigVideoReset, 0);
+    } else if (mode == TrigMode::Timeout) {
+        FpgaRegs.write(fpga::TrigTimeoutLevel, Index(Shadow.timeoutLevel));
+        WriteCount(fpga::TrigTimeoutRange, fpga::TrigTimeout, Shadow.timeout);
+    }
+}
+
+}  // namespace
+
+void Trig_WriteTypeCode(int slot, const TriggerSettings& settings) {
+    if (const auto mode = ModeOf(settings.type)) {
+        Shadow.mode = *mode;
+        fpga::TimeQualifiedField.set(Shadow.condition, IsTimeQualified(*mode));
+        if (mode != TrigMode::Video) fpga::TrigVideoPositive.set(Shadow.select, false);
+    }
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteSweepMode(int slot, Sweep sweep) {
+    Shadow.moduleAutoSweep = sweep == Sweep::Auto;
+    Shadow.flags.set(fpga::TrigFlag::AutoSweep, sweep == Sweep::Auto);
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteSourceA(int slot, const TriggerSettings& settings) { WriteSource(slot, fpga::TrigSourceA, settings.source); }
+
+void Trig_WriteSourceB(int slot, const TriggerSettings& settings) { WriteSource(slot, fpga::TrigSourceB, settings.source); }
+
+void Trig_WriteCoupling(int slot, const TriggerSettings& settings) {
+    if (!Trig_ApplyExternalInput(slot, settings)) {
+        SetCouplingFilter(settings.coupling);
+        if (settings.noiseReject == 0) Trigger.sensitivity.fill(NormalSensitivity);
+        if (settings.noiseReject == 1) Trigger.sensitivity.fill(NoiseRejectSensitivity);
+    }
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings) {
+    if (!Trig_ApplyExternalInput(slot, settings)) SetCouplingFilter(TriggerCoupling::Dc);
+}
+
+void Trig_WriteSlope(int slot, const TriggerSettings& settings) {
+    if (settings.type == TriggerType::Edge) Update(Shadow.slope, Encode(SlopeCodes, settings.slope));
+    if (settings.type == TriggerType::RiseFall) Update(Shadow.slope, Encode(SlopeCodes, settings.riseFallSlope));
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteSlopeMode(int slot, const TriggerSettings& settings) {
+    Update(Shadow.delaySlope, Encode(SlopeCodes, settings.slope));
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WritePolarity(int slot, const TriggerSettings& settings) {
+    if (settings.type == TriggerType::Video) {
+        fpga::TrigVideoPositive.set(Shadow.select, settings.videoPolarity == Polarity::Positive);
+    } else if (settings.type == TriggerType::Runt) {
+        Update(Shadow.slope, Encode(RuntPolarityCodes, settings.runtPolarity));
+    } else if (settings.type == TriggerType::PulseWidth) {
+        Update(Shadow.slope, Encode(PulsePolarityCodes, settings.pulsePolarity));
+    }
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteWhen(int slot, const TriggerSettings& settings) {
+    if (const auto code = Encode(ConditionCodes, settings.when)) fpga::ComparisonField.set(Shadow.condition, *code);
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteVideoStandard(int slot, const TriggerSettings& settings) {
+    if (const auto format = Encode(VideoFormats, settings.videoStandard)) {
+        fpga::VideoStandardField.set(Shadow.videoFormat, format->system);
+    }
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteVideoField(int slot, const TriggerSettings& settings) {
+    if (const auto mode = Encode(VideoModeCodes, settings.videoField)) fpga::VideoModeField.set(Shadow.videoFormat, *mode);
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteVideoLine(int slot, const TriggerSettings& settings) {
+    const auto format = Encode(VideoFormats, settings.videoStandard);
+    if (format && (format->firstFieldLines == 0 || settings.videoField == VideoField::Odd)) {
+        Shadow.videoLine = settings.videoLine1;
+    } else if (format && settings.videoField == VideoField::Even) {
+        Shadow.videoLine = format->firstFieldLines + settings.videoLine2;
+    } else {
+        Shadow.videoLine = 0;
+    }
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteTimeoutWhen(int slot, const TriggerSettings& settings) {
+    Update(Shadow.timeoutLevel, Encode(TimeoutCodes, settings.timeoutWhen));
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteEdgeModeAndSlope(int slot, const TriggerSettings& settings) {
+    if (settings.type == TriggerType::Edge) {
+        Shadow.mode = TrigMode::Edge;
+        fpga::TimeQualifiedField.set(Shadow.condition, false);
+    }
+    if (settings.slope != Slope::Either) Update(Shadow.slope, Encode(SlopeCodes, settings.slope));
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_SetHoldoffRegs(int slot) {
+    Shadow.holdoff = HoldoffCount;
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteDelay() {
+    const bool byTime = Trigger.delayBy == DelayBy::Time;
+    Shadow.delayMode = byTime ? fpga::DelayByTime | (DelayTimeCount.coarse ? fpga::DelayCoarse : 0) : 0;
+    Shadow.delayCount = byTime ? DelayTimeCount.count : Trigger.delayEvents;
+    Acq_RequestTrigger(0);
+}
+
+void Trig_WritePulseTime(int slot) {
+    // Equal means within 5 % either way.
+    const bool window = Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual;
+    Shadow.pulseWindow = window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * 0.05 * 2) : 0;
+    Shadow.pulse = {PulseTimeCount.count - Shadow.pulseWindow / 2, PulseTimeCount.coarse};
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_WriteTimeout(int slot) {
+    Shadow.timeout = TimeoutCount;
+    Acq_RequestTrigger(slot);
+}
+
+void Trig_SetAutosetFlag(int slot, bool on) {
+    Shadow.flags.set(fpga::TrigFlag::Autoset, on);
+    Acq_RequestTrigger(slot);
+    Acq_PlainPassAndWait();
+}
+
+void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
+    Shadow.flags.clear(fpga::TrigFlag::BusFromModule);
+    if (const auto mode = ModeOf(settings.type)) {
+        Fpga_ClearBusTrigger();
+        FpgaRegs.write(fpga::TrigVideoReset, mode == TrigMode::Video);
+        WriteCommonRegisters();
+        WriteOwnRegisters(*mode);
+        WriteSensitivities(settings);
+    } else if (settings.type == TriggerType::Bus) {
+        WriteSensitivities(settings);
+        FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));
+        WriteFlags();
+    }
+    WriteCount(fpga::TrigHoldoffRange, fpga::TrigHoldoff, Shadow.holdoff);
+}
+
+void Fpga_ForceTrigger() {
+    for (const bool on : {true, false}) {
+        Shadow.flags.set(fpga::TrigFlag::Force, on);
+        WriteFlags();
+    }
+}
+
+void Fpga_ClearBusTrigger() {
+    FpgaRegs.write(fpga::TrigBusControl, 0);
+    if (HwPresence.laModule) PeriphRegs.write(platform::periph::ModuleBusControl, 0);
+}
