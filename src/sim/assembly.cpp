@@ -1,5 +1,10 @@
 #include "sim/assembly.h"
 
+#include "platform/clock.h"
+#include "sim/capture/devices.h"
+#include "sim/capture/input_commands.h"
+#include "sim/capture/readout.h"
+#include "sim/display/screen.h"
 #include "sim/fram.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
@@ -11,7 +16,16 @@ Parts Assemble(Board& board) {
     board.add<Fram>(board);
     board.add<Sound>(board);
     Panel& panel = board.add<Panel>(board);
-    return {panel};
+
+    auto& fpga = board.add<CaptureFpga>(board, [] { return std::chrono::duration<Time>(platform::Now()).count(); });
+    AttachCaptureDevices(board, fpga);
+    AddInputCommands(board, fpga);
+    board.add<MemoryWindow>(board, fpga);
+
+    auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
+    board.add<Screen>(board, display);
+    board.add<CopyEngine>(board, fpga);
+    return {panel, display};
 }
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sim/board.h"
+#include "sim/display/display_controller.h"
 #include "sim/panel.h"
 
 namespace sim {
@@ -9,6 +10,7 @@ namespace sim {
 // The parts that the front-panel window shows and works.
 struct Parts {
     Panel& panel;
+    DisplayController& display;
 };
 
 // The platform's root folder must be set: the board keeps its non-volatile state there.

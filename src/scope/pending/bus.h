@@ -26,3 +26,4 @@ inline void Bus_TablePaintService() {}
 inline void Bus_RequestTableRedraw() {}
 inline void Bus_TurnAllOff() {}
 inline void Bus_LatchChannelPositions() {}
+inline void Bus_NoteThresholdCode(int /*channel*/, int /*code*/) {}

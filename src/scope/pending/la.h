@@ -48,3 +48,8 @@ inline bool La_FetchRecord() { return false; }
 inline void La_AcqStep() {}
 inline void La_RedrawStoredRecord() {}
 inline bool La_PublishDigitalRecord() { return false; }
+struct ReadoutBuffer;
+struct SegmentRecord;
+inline bool La_HasWideProbe() { return false; }
+inline void La_PlaceReadout(const SegmentRecord&, const ReadoutBuffer& /*window*/) {}
+inline void La_ReadDigitalData(const ReadoutBuffer& /*window*/, int /*length*/) {}

@@ -29,3 +29,4 @@ inline bool Psu_IsAnyOutputOn() { return false; }
 inline void Opt_SwitchMetersOff() {}
 inline bool Dmm_IsReadoutShown() { return false; }
 inline bool Dmm_IsCalibrating() { return false; }
+inline void Dmm_ResetState() {}

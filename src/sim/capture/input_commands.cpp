@@ -1,4 +1,4 @@
-#include "sim/capture/bench.h"
+#include "sim/capture/input_commands.h"
 
 #include "base/text.h"
 
