@@ -18,6 +18,7 @@
 #include "scope/remote/lan_server.h"
 #include "sim/assembly.h"
 #include "sim/bench.h"
+#include "sim/window/front_panel.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     PrepareRoot(options.root);
 
     sim::Board board(options.channels);
-    [[maybe_unused]] const sim::Parts parts = sim::Assemble(board);
+    const sim::Parts parts = sim::Assemble(board);
     platform::InstallBoard(board);
     if (!options.simScript.empty()) {
         if (const auto problem = sim::RunBenchScript(board, options.simScript)) platform::Fatal("%s", problem->c_str());
@@ -93,5 +94,10 @@ int main(int argc, char** argv) {
     if (!sim::StartBenchSocket(board)) platform::Fatal("cannot open the simulator socket: %s", std::strerror(errno));
 
     if (!platform::StartThread("main loop", [] { Sys_Run(AnnounceReady); })) platform::Fatal("cannot start a thread");
+    if (!options.headless) {
+        const auto problem = sim::RunFrontPanel(parts, options.channels);
+        if (!problem) SwitchOff();
+        platform::Trace("dso: running headless: %s", problem->c_str());
+    }
     for (;;) platform::Sleep(1h);
 }

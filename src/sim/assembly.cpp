@@ -25,7 +25,7 @@ Parts Assemble(Board& board) {
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
     board.add<Screen>(board, display);
     board.add<CopyEngine>(board, fpga);
-    return {panel, display};
+    return {panel, board.add<Keyboard>(board), display};
 }
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 
 #include "sim/board.h"
 #include "sim/display/display_controller.h"
+#include "sim/keyboard.h"
 #include "sim/panel.h"
 
 namespace sim {
@@ -10,6 +11,7 @@ namespace sim {
 // The parts that the front-panel window shows and works.
 struct Parts {
     Panel& panel;
+    Keyboard& keyboard;
     DisplayController& display;
 };
 
