@@ -43,7 +43,8 @@ BottomMenuDef DisplayMenu() {
                 {.label = N_("Intensity"), .opens = SideMenu::Intensity, .knobKey = 1},
                 {},
                 {.label = N_("Graticule"), .opens = SideMenu::Graticule},
-            }}};
+            }},
+            .helpTopic = "DISP"};
 }
 
 SideMenuDef PersistenceMenu() {

@@ -59,6 +59,6 @@ void Hor_RegisterMenus() {
     }},
     .knob = TurnKnob,
     .opened = [] { if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey; },
-    .editLed = true});
+    .editLed = true, .helpTopic = "ZOOM"});
     // clang-format on
 }

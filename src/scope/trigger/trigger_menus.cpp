@@ -11,6 +11,9 @@
 
 namespace {
 
+// By TriggerType.
+constexpr std::array HelpTopics{"TGEG", "TGDL", "TGPW", "TGVD", "HOME", "TGPR", "TGRF", "TGBS", "TGLA", "TGTO"};
+
 bool IsLineSource() { return Trigger.source == TriggerSource::Line; }
 const char* SweepName() { return Trigger.sweep == Sweep::Auto ? N_("Auto") : N_("Normal"); }
 
@@ -75,7 +78,8 @@ void RegisterBottomMenus() {
     const MenuKey mode = Trig_ModeKey();
     const MenuKey holdoff = HoldoffKey();
     const auto menu = [](TriggerType type, std::array<MenuKey, BottomKeyCount> keys) {
-        Menu_Register(BottomMenuDef{.id = Trig_MenuOfType(type), .keys = std::move(keys)});
+        Menu_Register(BottomMenuDef{.id = Trig_MenuOfType(type), .keys = std::move(keys),
+                                    .helpTopic = HelpTopics[Index(type)]});
     };
 
     menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});

@@ -30,6 +30,7 @@
 #include "scope/search/segment_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
@@ -64,6 +65,7 @@ bool IsFftShown() { return MathSettings.shown && MathSettings.type == MathType::
 void SimplifyTrigger(DisplayMode next) {
     if (Trigger.type == TriggerType::Bus) Trigger.type = TriggerType::Edge;
     Menu_LeaveAlternateTrigger(next);
+    Menu_SyncTypeListSelection();
     Trig_ApplyType(0, Trigger);
 }
 

@@ -73,7 +73,7 @@ BottomMenuDef ChannelMenu(int ch) {
         {.label = [&channel] { return channel.probeType == ProbeType::Voltage ? N_("Probe\nVoltage") : N_("Probe\nCurrent"); },
          .value = [&channel] { return AttenuationText(channel); },
          .opens = SideMenu::Ch1Probe + ch, .knobKey = AttenuationKey},
-    }}, .tab = Format("CH%d", ch + 1), .tabColour = [ch] { return ChannelColour(ch); }};
+    }}, .tab = Format("CH%d", ch + 1), .tabColour = [ch] { return ChannelColour(ch); }, .helpTopic = "CHAN"};
 }
 
 SideMenuDef BandwidthMenu(int ch) {

@@ -1,13 +1,12 @@
 #include "platform/files.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "base/casts.h"
 #include "unit/temporary_root.h"
+#include "unit/write_archive.h"
 
 namespace {
 
@@ -17,21 +16,6 @@ namespace fs = std::filesystem;
 std::string Content(std::string_view path) {
     const auto bytes = ReadFile(path);
     return bytes ? std::string(AsText(*bytes)) : "(unreadable)";
-}
-
-void WriteArchive(const std::string& path, const char* entryName) {
-    archive* writer = archive_write_new();
-    archive_write_add_filter_gzip(writer);
-    archive_write_set_format_ustar(writer);
-    archive_write_open_filename(writer, path.c_str());
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, entryName);
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_size(entry, 4);
-    archive_write_header(writer, entry);
-    archive_write_data(writer, "page", 4);
-    archive_entry_free(entry);
-    archive_write_free(writer);
 }
 
 TEST(Files, NoPathLeavesTheRoot) {

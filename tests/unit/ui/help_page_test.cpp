@@ -1,0 +1,42 @@
+#include "scope/ui/help_page.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::ElementsAre;
+
+std::string BlankLines(int count) {
+    std::string lines;
+    while (count-- > 0) lines += "<L>";
+    return lines;
+}
+
+TEST(HelpPage, PlacesColoursLinksAndColumns) {
+    const HelpText text = Help_LayOut("<L><C2>Top<C0>\n<L>a<b <C9ZOOM>Zoom<C0><X>.<A3>two<L>more<E>not this");
+    ASSERT_EQ(text.pages.size(), 1u);
+    EXPECT_THAT(text.pages[0].fragments,
+                ElementsAre(HelpFragment{"Top", {0, 0}, 2, 0}, HelpFragment{"a<b ", {0, 16}, 0, 0},
+                            HelpFragment{"Zoom", {32, 16}, 0, 1}, HelpFragment{".", {66, 16}, 0, 0},
+                            HelpFragment{"two", {250, 48}, 0, 0}, HelpFragment{"more", {250, 64}, 0, 0}));
+    EXPECT_THAT(text.links, ElementsAre("ZOOM"));
+}
+
+TEST(HelpPage, EighteenLinesMakeAPageAndColumnsAreNotCounted) {
+    const HelpText text = Help_LayOut("<P10008010>" + BlankLines(193) + "<E>");
+    ASSERT_EQ(text.pages.size(), 11u);
+    EXPECT_EQ(text.pages[9].picture, (GrXy{100, 80}));
+    EXPECT_FALSE(text.pages[8].picture);
+    EXPECT_EQ(Help_LayOut(BlankLines(18) + "<A0>" + BlankLines(10)).pages.size(), 1u);
+}
+
+TEST(HelpPage, TheKnobWalksTheLinksAndTurnsPages) {
+    const HelpText text = Help_LayOut("<L><C9AAAA>a<C9BBBB>b<C0>" + BlankLines(36) + "<C9CCCC>c<C9DDDD>d<E>");
+    const std::vector<HelpPlace> path{{0, 1}, {0, 2}, {1, 0}, {2, 3}, {2, 4}};
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        EXPECT_EQ(Help_Step(text, path[i], true), path[std::min(i + 1, path.size() - 1)]) << i;
+        EXPECT_EQ(Help_Step(text, path[i], false), path[i == 0 ? 0 : i - 1]) << i;
+    }
+}
+
+}  // namespace

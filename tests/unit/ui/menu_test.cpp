@@ -1,0 +1,99 @@
+#include "scope/ui/menu.h"
+
+#include <gmock/gmock.h>
+
+#include "scope/ui/key_face.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/side_list.h"
+#include "scope/ui/source_list.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+TEST(KeyFace, EveryKeyOfEveryMenuFitsInAReadableFont) {
+    Menu_RegisterAll();
+    const auto check = [](const MenuKey& key, int width, int height) {
+        const KeyFace face = Menu_FaceOf(key, false, true);
+        const FaceLayout layout = Menu_LayOutFace(face, width, height);
+        EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13)
+            << face.label << " " << face.choices << " " << face.value;
+    };
+    for (int id = 0; id < BottomMenuCount; ++id)
+        for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
+    for (int id = 0; id < SideMenuCount; ++id)
+        for (const MenuKey& key : Menu_Definition(SideMenu{id}).keys) check(key, 126, 75);
+}
+
+TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
+    for (const char* label : {"Horizontalposition auf 0s zurücksetzen", "Aufzeichnungslänge",
+                              "Восстановить осциллограмму", "水平位置を0秒にリセット"}) {
+        const FaceLayout layout = Menu_LayOutFace({.empty = false, .label = label, .value = "10k"}, 110, 58);
+        EXPECT_TRUE(layout.fits) << label;
+        for (const auto& [text, x, middle] : layout.texts) {
+            EXPECT_GE(x, 4) << text;
+            EXPECT_LE(x + Menu_LineWidth(layout.font, text), 106) << text;
+            EXPECT_THAT(middle, testing::AllOf(testing::Ge(8), testing::Le(50))) << text;
+        }
+    }
+}
+
+TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
+    KeyFace face{.empty = false, .label = "Coupling", .choices = "DC|AC|GND", .choice = 1};
+    const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+    ASSERT_EQ(layout.valueBoxes.size(), 1u);
+    const GrBox box = layout.valueBoxes[0];
+    for (const auto& [text, x, middle] : layout.texts) {
+        const bool inside = x >= box.x && x < box.x + box.width && middle > box.y && middle < box.y + box.height;
+        EXPECT_EQ(inside, text == "AC") << text;
+    }
+    face.choice = 200;
+    EXPECT_TRUE(Menu_LayOutFace(face, 110, 58).valueBoxes.empty());
+}
+
+TEST(MenuTables, IdsAndKeysOutOfRangeDoNothing) {
+    for (const int id : {-1, -7, 5000}) {
+        Menu_BottomKeyAction(BottomMenu{id}, 1);
+        Menu_SideKeyAction(SideMenu{id}, 1);
+        Menu_Open(BottomMenu{id});
+    }
+    for (const int key : {0, 8, -1}) Menu_BottomKeyAction(BottomMenu::Acquire, key);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::None);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
+}
+
+TEST(MenuTables, AKeyFromAnotherFolderSurvivesEitherOrderOfRegistration) {
+    constexpr SideMenu Unused{306};
+    Menu_RegisterKey(Unused, 1, {.label = "early"});
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.label = "own"}, {.label = "own"}, {.label = "own"}}}});
+    Menu_RegisterKey(Unused, 3, {.label = "late"});
+    EXPECT_EQ(Menu_KeyOf(Unused, 1).label() + Menu_KeyOf(Unused, 2).label() + Menu_KeyOf(Unused, 3).label(),
+              "earlyownlate");
+}
+
+TEST(SideList, LongListsGiveUpRowsToThePageArrows) {
+    EXPECT_EQ(Menu_ListPageOf(18, 17), (ListPage{0, 18, false, false}));
+    EXPECT_EQ(Menu_ListPageOf(19, 16), (ListPage{0, 17, false, true}));
+    EXPECT_EQ(Menu_ListPageOf(19, 17), (ListPage{17, 2, true, false}));
+    EXPECT_EQ(Menu_ListPageOf(34, 33), (ListPage{17, 17, true, false}));
+    EXPECT_EQ(Menu_ListPageOf(40, 20), (ListPage{17, 16, true, true}));
+    EXPECT_EQ(Menu_ListPageOf(40, 99), (ListPage{33, 7, true, false}));
+}
+
+TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
+    EXPECT_EQ(Menu_ListBox(1, 3, 115), (GrBox{534, 38, 125, 74}));
+    EXPECT_EQ(Menu_ListBox(1, 2, 115).y, 38 + 11);
+    EXPECT_EQ(Menu_ListBox(1, 1, 115).y, 38 + 21);
+    EXPECT_EQ(Menu_ListBox(5, 18, 140), (GrBox{509, 1, 150, 404}));
+}
+
+TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
+    const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
+    EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));
+    EXPECT_EQ(Menu_SourceListPosition(list, 7), 0);
+    EXPECT_EQ(Menu_StepSourceList(list, 9, +1), 8);
+    EXPECT_EQ(Menu_StepSourceList(list, 8, +1), 8);
+    EXPECT_EQ(Menu_StepSourceList(list, 6, -5), 5);
+}
+
+}  // namespace

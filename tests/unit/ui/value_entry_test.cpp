@@ -1,0 +1,86 @@
+#include "scope/ui/value_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/ui/menu.h"
+
+namespace {
+
+ValueEntryRecord Span() {
+    return {.unit = "Hz",
+            .min = 1e3,
+            .max = 5e8,
+            .lowestPlace = 16,
+            .highestPlace = 21,
+            .listEntries = 8,
+            .highestDigit = 6,
+            .firstPresetShowsMin = false,
+            .limitedByOwner = true,
+            .snapFromDigit = 1,
+            .maxPreset = "Full span"};
+}
+
+// A menu whose first key edits `entry`.
+class ValueKey : public testing::Test {
+protected:
+    void SetUp() override {
+        constexpr SideMenu Unused{115};
+        Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &entry}}}});
+        MenuState.side = Unused;
+    }
+    void TearDown() override {
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+    }
+
+    ValueEntryRecord entry = TimeEntry("Holdoff", {}, {});
+};
+
+TEST(ValueEntry, DigitsAreGroupedAndTheCursorSkipsTheSeparators) {
+    const struct {
+        ValueEntryRecord entry;
+        int position;
+        double value;
+        const char* text;
+        std::size_t cursor;
+    } cases[] = {
+        {TimeEntry("", {}, {}), 1, 4, "00.000 000 004 s", 13},
+        {TimeEntry("", {}, {}), 4, 1'234'567'892, "01.234 567 892 s", 9},
+        {TimeEntry("", {}, {}), 11, 1e10, "10.000 000 000 s", 0},
+        {CountEntry("", {}, {}), 4, 65535, "65,535", 1},
+        {Span(), -2, 25e6, "025,000,000 Hz", 10},
+    };
+    for (auto [entry, position, value, text, cursor] : cases) {
+        entry.digitPosition = position;
+        const GroupedDigits digits = Menu_GroupDigits(entry, value);
+        EXPECT_EQ(digits.text, text);
+        EXPECT_EQ(digits.cursor, cursor) << text;
+    }
+}
+
+TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
+    const MenuList list = Menu_PresetList(entry);
+    EXPECT_EQ(list.text(0) + "," + list.text(1) + "," + list.text(2) + "," + list.text(11), "User,4 ns,10 ns,10 s");
+
+    Menu_CurrentKeyState().listKey = 1;
+    EXPECT_EQ(Menu_StepEntryValue(+5, 1, 700), 4);
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 4), 10);
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 10), 100);
+
+    Menu_CurrentKeyState().listKey = 0;
+    EXPECT_EQ(Menu_StepEntryValue(-3, 1, 104), 404);
+    EXPECT_EQ(Menu_StepEntryValue(+2, 1, 104), 104) << "below the minimum";
+}
+
+TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
+    entry = Span();
+    entry.digitPosition = 3;
+    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 1'234'567), 1'300'000);
+
+    Menu_CurrentKeyState().listKey = 1;
+    entry.listPosition = 6;
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 1e8), 5e8);
+    EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
+}
+
+}  // namespace
