@@ -1,7 +1,7 @@
 // The position of the zoom window, which counts its own display points from the trigger, and how it follows the main
 // window.
 #include <algorithm>
-#include <optional>
+#include <cmath>
 
 #include "base/casts.h"
 #include "scope/acq/requests.h"
@@ -24,18 +24,6 @@ namespace {
 constexpr int HalfWindow = WindowPoints / 2;
 
 double Magnification() { return Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index); }
-
-// At a magnification of 2.5 every odd step of the main window ends on a half point. Rounding away from zero on every
-// second step, and undoing that on the way back, keeps the zoom window from drifting.
-int Hor_ZoomHalfStep(double magnification, std::int64_t delta) {
-    static std::optional<bool> forwardStepRounds;
-    if (magnification != 2.5) return 0;
-    const bool forward = delta >= 0;
-    const bool rounds = forwardStepRounds.value_or(forward) == forward;
-    forwardStepRounds = !forwardStepRounds.value_or(forward);
-    const auto halfPoints = static_cast<std::int64_t>((ZoomTimebase.position + delta * magnification) * 2);
-    return rounds ? static_cast<int>(halfPoints % 2) : 0;
-}
 
 // The search moves the zoom window from event to event.
 bool SearchHasFocus() {
@@ -74,9 +62,9 @@ void Hor_MoveMainKeepZoom(std::int64_t position) {
     const std::int64_t delta = std::int64_t{MainTimebase.position} - before;
     if (delta == 0) return;
     Search_ShiftMarks(SaturateCast<int>(delta));
-    const double magnification = Magnification();
-    Hor_SetZoomPosition(SaturateCast<std::int64_t>(ZoomTimebase.position + delta * magnification +
-                                                   Hor_ZoomHalfStep(magnification, delta)));
+    // Both ends are rounded, so the half points of a magnification of 2.5 never add up to a drift.
+    const auto inZoomPoints = [](std::int32_t points) { return std::llround(points * Magnification()); };
+    Hor_SetZoomPosition(ZoomTimebase.position + inZoomPoints(MainTimebase.position) - inZoomPoints(before));
 }
 
 void Hor_ClampZoomPosition(std::int64_t position) {
