@@ -27,7 +27,15 @@ struct PersistenceTime {
 };
 
 constexpr std::array<PersistenceTime, PersistenceTimeChoices> PersistenceTimes{{
-    {"16ms", 255}, {"30ms", 136}, {"60ms", 68}, {"120ms", 34}, {"240ms", 17}, {"0.5s", 8}, {"1s", 4}, {"2s", 2}, {"4s", 1},
+    {"16ms", 255},
+    {"30ms", 136},
+    {"60ms", 68},
+    {"120ms", 34},
+    {"240ms", 17},
+    {"0.5s", 8},
+    {"1s", 4},
+    {"2s", 2},
+    {"4s", 1},
 }};
 
 bool IsPersistenceTime(int choice) { return choice >= 0 && choice < PersistenceTimeChoices; }
@@ -96,12 +104,12 @@ SavedChannelScaling::~SavedChannelScaling() {
 void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned value) {
     std::uint16_t& image = PersistenceImage(source);
     switch (field) {
-        case DisplayCtrlField::Infinite: return BitField{FlagShift(source), 1}.set(image, value != 0);
-        case DisplayCtrlField::Off: return BitField{FlagShift(source) + 1, 1}.set(image, value != 0);
-        case DisplayCtrlField::Decay:
-            if (IsChannel(source)) DecayField.set(image, std::min(value, DecayField.mask()));
-            return;
-        case DisplayCtrlField::WholeWord: image = static_cast<std::uint16_t>(value); return;
+    case DisplayCtrlField::Infinite: return BitField{FlagShift(source), 1}.set(image, value != 0);
+    case DisplayCtrlField::Off: return BitField{FlagShift(source) + 1, 1}.set(image, value != 0);
+    case DisplayCtrlField::Decay:
+        if (IsChannel(source)) DecayField.set(image, std::min(value, DecayField.mask()));
+        return;
+    case DisplayCtrlField::WholeWord: image = static_cast<std::uint16_t>(value); return;
     }
 }
 
@@ -121,7 +129,9 @@ void Hw_SetSourceEnableImage(TraceSource source, bool on) {
     if (IsReference(source)) BitField{ReferenceOf(source), 1}.set(DisplayCtrlImages.referencesEnabled, on);
 }
 
-std::string Hw_FormatPersistenceText(int choice) { return IsPersistenceTime(choice) ? PersistenceTimes[choice].text : ""; }
+std::string Hw_FormatPersistenceText(int choice) {
+    return IsPersistenceTime(choice) ? PersistenceTimes[choice].text : "";
+}
 
 int Hw_PersistenceDecayCode(int choice) { return IsPersistenceTime(choice) ? PersistenceTimes[choice].decay : 0; }
 

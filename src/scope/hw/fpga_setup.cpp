@@ -116,8 +116,17 @@ struct RevisionTiming {
 };
 
 constexpr std::array<RevisionTiming, 11> RevisionTimings{{
-    {40, 42, 8300}, {37, 37, 8300}, {34, 36, 8000}, {28, 33, 10600}, {27, 27, 9500}, {25, 26, 10700},
-    {22, 24, 9500}, {19, 21, 15100}, {18, 18, 15000}, {17, 17, 15100}, {14, 15, 16200},
+    {40, 42, 8300},
+    {37, 37, 8300},
+    {34, 36, 8000},
+    {28, 33, 10600},
+    {27, 27, 9500},
+    {25, 26, 10700},
+    {22, 24, 9500},
+    {19, 21, 15100},
+    {18, 18, 15000},
+    {17, 17, 15100},
+    {14, 15, 16200},
 }};
 
 }  // namespace
@@ -162,9 +171,8 @@ bool Hw_WriteAdcGainTrim(int core, unsigned value) {
 }
 
 bool Hw_WaitStepReady() {
-    const bool ready = platform::WaitFor("the phase stepper", 1s, [] {
-        return (FpgaRegs.read(fpga::StepStatus) & fpga::StepReady) == fpga::StepReady;
-    });
+    const bool ready = platform::WaitFor(
+        "the phase stepper", 1s, [] { return (FpgaRegs.read(fpga::StepStatus) & fpga::StepReady) == fpga::StepReady; });
     platform::Sleep(100us);
     return ready;
 }
@@ -194,7 +202,8 @@ void Fpga_WriteStartupDefaults() {
     WriteTriggerDefaults();
     WriteDisplayDefaults();
     constexpr int ArmWrites = 5;
-    for (int write = 0; write < ArmWrites; ++write) FpgaRegs.write(WholeWord(fpga::Control), Index(fpga::ControlBit::Arm));
+    for (int write = 0; write < ArmWrites; ++write)
+        FpgaRegs.write(WholeWord(fpga::Control), Index(fpga::ControlBit::Arm));
 }
 
 bool Hw_LoadPartialBitstream(std::string_view path) {

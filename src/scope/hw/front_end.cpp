@@ -146,10 +146,10 @@ void Hw_SetExtTriggerCoupling(int slot, TriggerCoupling coupling) {
         io::ExtDcCoupled.set(IoCtrlWord, dcCoupled);
     };
     switch (coupling) {
-        case TriggerCoupling::Dc: select(io::ExtFilter::None, true); break;
-        case TriggerCoupling::Ac: select(io::ExtFilter::None, false); break;
-        case TriggerCoupling::HfReject: select(io::ExtFilter::HfReject, true); break;
-        case TriggerCoupling::LfReject: io::ExtFilterField.set(IoCtrlWord, io::ExtFilter::LfReject); break;
+    case TriggerCoupling::Dc: select(io::ExtFilter::None, true); break;
+    case TriggerCoupling::Ac: select(io::ExtFilter::None, false); break;
+    case TriggerCoupling::HfReject: select(io::ExtFilter::HfReject, true); break;
+    case TriggerCoupling::LfReject: io::ExtFilterField.set(IoCtrlWord, io::ExtFilter::LfReject); break;
     }
     RequestExternalInput(slot);
 }

@@ -25,7 +25,8 @@ void Hw_ReadOptionStraps() {
 }
 
 void Hw_ProbeLaModule() {
-    const bool present = static_cast<std::uint16_t>(PeriphRegs.read(periph::ModuleIdentity)) == periph::LogicAnalyzerIdentity;
+    const bool present =
+        static_cast<std::uint16_t>(PeriphRegs.read(periph::ModuleIdentity)) == periph::LogicAnalyzerIdentity;
     const std::uint32_t groups = PeriphRegs.read(periph::ModuleChannels);
     const bool first = groups & periph::FirstDigitalGroup, second = groups & periph::SecondDigitalGroup;
     HwPresence.laVersion = static_cast<std::uint16_t>(PeriphRegs.read(periph::ModuleVersion));

@@ -93,7 +93,8 @@ void Hw_InitPsTuning() {
     for (const Word port : FabricPorts) SetPortPriority(port, FabricPriority, false);
     PsRegs.write(PageMask, 0xFFFFE000);
     for (const std::uint32_t port : AxiPorts) PsRegs.write(Word{port}, QosFromFabric);
-    for (const std::uint32_t port : AxiPorts) PsRegs.write(Word{port + AxiWriteControl}, WriteThreshold | QosFromFabric);
+    for (const std::uint32_t port : AxiPorts)
+        PsRegs.write(Word{port + AxiWriteControl}, WriteThreshold | QosFromFabric);
 }
 
 void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {

@@ -16,7 +16,8 @@ std::optional<std::tm> ReadClock() {
     platform::Device* rtc = Hw_OpenRtc();
     platform::RtcTime time{};
     if (!rtc || rtc->requestWith(platform::RtcReadRequest, time) < 0) return std::nullopt;
-    return std::tm{time.second, time.minute, time.hour, time.day, time.month, time.year, time.weekday, time.yearDay, -1};
+    return std::tm{time.second, time.minute,  time.hour,    time.day, time.month,
+                   time.year,   time.weekday, time.yearDay, -1};
 }
 
 }  // namespace
@@ -40,8 +41,9 @@ bool Hw_WriteRtcTime(std::time_t time, bool asUtc) {
     platform::Device* rtc = Hw_OpenRtc();
     std::tm fields{};
     if (!rtc || !(asUtc ? gmtime_r : localtime_r)(&time, &fields)) return false;
-    platform::RtcTime record{fields.tm_sec,  fields.tm_min,  fields.tm_hour, fields.tm_mday, fields.tm_mon,
-                             fields.tm_year, fields.tm_wday, fields.tm_yday, 0};
+    platform::RtcTime record{fields.tm_sec,  fields.tm_min,  fields.tm_hour,
+                             fields.tm_mday, fields.tm_mon,  fields.tm_year,
+                             fields.tm_wday, fields.tm_yday, 0};
     return rtc->requestWith(platform::RtcSetRequest, record) >= 0;
 }
 

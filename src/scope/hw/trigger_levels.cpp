@@ -22,7 +22,8 @@ int ComparatorCode(int channel, int level) {
     const ChannelSettings& settings = Channels[channel];
     const float fineRatio = Hw_FineScaleRatio(settings.scaleIndex, settings.finePercent);
     const auto toCodes = [&](int pixels) {
-        return SaturateCast<std::int16_t>(static_cast<float>(pixels >> Hw_MagnificationShift(settings.scaleIndex)) * fineRatio);
+        return SaturateCast<std::int16_t>(static_cast<float>(pixels >> Hw_MagnificationShift(settings.scaleIndex)) *
+                                          fineRatio);
     };
     const int height = toCodes(level) + toCodes(settings.position);
     return std::clamp(CentreCode + (settings.invert ? -height : height), 0, MaxCode);
@@ -36,13 +37,13 @@ TriggerSource SourceMeant(const TriggerSettings& settings, int channel) {
 
 bool IsFalling(const TriggerSettings& settings) {
     switch (settings.type) {
-        case TriggerType::Edge:
-        case TriggerType::Delay: return settings.slope == Slope::Falling;
-        case TriggerType::PulseWidth: return settings.pulsePolarity == Polarity::Negative;
-        case TriggerType::Video: return settings.videoPolarity == Polarity::Negative;
-        case TriggerType::Runt: return settings.runtPolarity == Polarity::Negative;
-        case TriggerType::RiseFall: return settings.riseFallSlope == Slope::Falling;
-        default: return false;
+    case TriggerType::Edge:
+    case TriggerType::Delay: return settings.slope == Slope::Falling;
+    case TriggerType::PulseWidth: return settings.pulsePolarity == Polarity::Negative;
+    case TriggerType::Video: return settings.videoPolarity == Polarity::Negative;
+    case TriggerType::Runt: return settings.runtPolarity == Polarity::Negative;
+    case TriggerType::RiseFall: return settings.riseFallSlope == Slope::Falling;
+    default: return false;
     }
 }
 
@@ -61,7 +62,8 @@ void WriteExternalLevel(const TriggerSettings& settings, int channel) {
     const auto level = static_cast<float>(settings.extLevel);
     if (settings.coupling == TriggerCoupling::Ac) {
         Hw_SetStateControl(StateControl::ExtPosition, 0);
-        Hw_SetStateControl(StateControl::ExtLevel, SaturateCast<std::int16_t>(static_cast<float>(zero) + level * ExtAcSteps));
+        Hw_SetStateControl(StateControl::ExtLevel,
+                           SaturateCast<std::int16_t>(static_cast<float>(zero) + level * ExtAcSteps));
     } else {
         Hw_SetStateControl(StateControl::ExtLevel, zero);
         Hw_SetStateControl(StateControl::ExtPosition, SaturateCast<std::int16_t>(level * ExtDcSteps));

@@ -52,14 +52,14 @@ constexpr std::array<VideoFormat, 8> VideoFormats{{
 // None for the types that this part of the FPGA does not make.
 std::optional<TrigMode> ModeOf(TriggerType type) {
     switch (type) {
-        case TriggerType::Edge: return TrigMode::Edge;
-        case TriggerType::Delay: return TrigMode::Delay;
-        case TriggerType::PulseWidth: return TrigMode::PulseWidth;
-        case TriggerType::Video: return TrigMode::Video;
-        case TriggerType::Runt: return TrigMode::Runt;
-        case TriggerType::RiseFall: return TrigMode::RiseFall;
-        case TriggerType::Timeout: return TrigMode::Timeout;
-        default: return std::nullopt;
+    case TriggerType::Edge: return TrigMode::Edge;
+    case TriggerType::Delay: return TrigMode::Delay;
+    case TriggerType::PulseWidth: return TrigMode::PulseWidth;
+    case TriggerType::Video: return TrigMode::Video;
+    case TriggerType::Runt: return TrigMode::Runt;
+    case TriggerType::RiseFall: return TrigMode::RiseFall;
+    case TriggerType::Timeout: return TrigMode::Timeout;
+    default: return std::nullopt;
     }
 }
 
@@ -80,10 +80,10 @@ void SetFilter(fpga::TrigFilter filter, std::uint32_t coefficient) {
 
 void SetCouplingFilter(TriggerCoupling coupling) {
     switch (coupling) {
-        case TriggerCoupling::Dc: return SetFilter(fpga::TrigFilter::None, 0);
-        case TriggerCoupling::Ac: return SetFilter(fpga::TrigFilter::HighPass, fpga::AcCouplingCoefficient);
-        case TriggerCoupling::HfReject: return SetFilter(fpga::TrigFilter::LowPass, fpga::RejectCoefficient);
-        case TriggerCoupling::LfReject: return SetFilter(fpga::TrigFilter::HighPass, fpga::RejectCoefficient);
+    case TriggerCoupling::Dc: return SetFilter(fpga::TrigFilter::None, 0);
+    case TriggerCoupling::Ac: return SetFilter(fpga::TrigFilter::HighPass, fpga::AcCouplingCoefficient);
+    case TriggerCoupling::HfReject: return SetFilter(fpga::TrigFilter::LowPass, fpga::RejectCoefficient);
+    case TriggerCoupling::LfReject: return SetFilter(fpga::TrigFilter::HighPass, fpga::RejectCoefficient);
     }
 }
 
@@ -149,9 +149,13 @@ void Trig_WriteSweepMode(int slot, Sweep sweep) {
     Acq_RequestTrigger(slot);
 }
 
-void Trig_WriteSourceA(int slot, const TriggerSettings& settings) { WriteSource(slot, fpga::TrigSourceA, settings.source); }
+void Trig_WriteSourceA(int slot, const TriggerSettings& settings) {
+    WriteSource(slot, fpga::TrigSourceA, settings.source);
+}
 
-void Trig_WriteSourceB(int slot, const TriggerSettings& settings) { WriteSource(slot, fpga::TrigSourceB, settings.source); }
+void Trig_WriteSourceB(int slot, const TriggerSettings& settings) {
+    WriteSource(slot, fpga::TrigSourceB, settings.source);
+}
 
 void Trig_WriteCoupling(int slot, const TriggerSettings& settings) {
     if (!Trig_ApplyExternalInput(slot, settings)) {
@@ -201,7 +205,8 @@ void Trig_WriteVideoStandard(int slot, const TriggerSettings& settings) {
 }
 
 void Trig_WriteVideoField(int slot, const TriggerSettings& settings) {
-    if (const auto mode = Encode(VideoModeCodes, settings.videoField)) fpga::VideoModeField.set(Shadow.videoFormat, *mode);
+    if (const auto mode = Encode(VideoModeCodes, settings.videoField))
+        fpga::VideoModeField.set(Shadow.videoFormat, *mode);
     Acq_RequestTrigger(slot);
 }
 

@@ -113,7 +113,8 @@ void CaptureFpga::refresh(std::uint32_t offset, Time now) {
     if (offset == SegmentsHeld.offset) registers_.set(SegmentsHeld, sequencer_.segmentsHeld());
     if (offset == NewestSegmentBase.offset) registers_.set(NewestSegmentBase, sequencer_.newestBase());
     if (offset == WritePosition.offset) registers_.set(WritePosition, sequencer_.writePosition());
-    if (offset >= CounterEdges.offset && offset <= CounterPeriod.offset) WriteCounter(registers_, trigger().frequency());
+    if (offset >= CounterEdges.offset && offset <= CounterPeriod.offset)
+        WriteCounter(registers_, trigger().frequency());
 }
 
 std::uint32_t CaptureFpga::load(std::uint32_t offset, int width) {

@@ -15,8 +15,8 @@ using io::StateControl;
 
 constexpr double CentreCode = 128;
 constexpr double CodesPerDivision = 25;
-constexpr double AcCorner = 10;       // Hz
-constexpr double RejectCorner = 70e3;  // of the external input's filters
+constexpr double AcCorner = 10;         // Hz
+constexpr double RejectCorner = 70e3;   // of the external input's filters
 constexpr double ConverterNoise = 0.4;  // codes rms; enough to dither the mean of many samples
 
 // Seconds by which each channel's signal arrives late.
@@ -51,10 +51,10 @@ const AmplifierRange& RangeOfAmplifier(std::uint32_t word) {
 
 double BandwidthOfAmplifier(std::uint32_t word) {
     switch (dvga::Bandwidth{dvga::BandwidthField.get(word)}) {
-        case dvga::Bandwidth::MHz20: return 20e6;
-        case dvga::Bandwidth::MHz100: return 100e6;
-        case dvga::Bandwidth::MHz200: return 200e6;
-        default: return 300e6;
+    case dvga::Bandwidth::MHz20: return 20e6;
+    case dvga::Bandwidth::MHz100: return 100e6;
+    case dvga::Bandwidth::MHz200: return 200e6;
+    default: return 300e6;
     }
 }
 

@@ -86,9 +86,9 @@ MemoryWindow::MemoryWindow(Board& board, CaptureFpga& fpga) : board_(board), fpg
 std::uint32_t MemoryWindow::headerWord(std::uint32_t offset) {
     const SegmentHeader header = fpga_.header(offset / memory::HeaderSize);
     switch (offset % memory::HeaderSize / 4) {
-        case memory::CentreWord: return header.centre;
-        case memory::IntervalWord: return header.interval;
-        default: return 0;
+    case memory::CentreWord: return header.centre;
+    case memory::IntervalWord: return header.interval;
+    default: return 0;
     }
 }
 
@@ -123,8 +123,8 @@ void CopyEngine::store(std::uint32_t offset, int width, std::uint32_t value) {
 }
 
 void CopyEngine::copy() {
-    const auto destination = board_.map(registers_[readout::CopyDestination],
-                                        readout::CopyLengthField.get(registers_[readout::CopyLength]));
+    const auto destination =
+        board_.map(registers_[readout::CopyDestination], readout::CopyLengthField.get(registers_[readout::CopyLength]));
     const auto channel = static_cast<int>(registers_[readout::CopyBank] % ChannelCount);
     const std::int64_t base = std::int64_t{registers_[readout::CopySegmentBase]} * BlockSize;
     const std::int64_t ring = (std::int64_t{registers_[readout::CopyRingBlocks]} + 1) * BlockSize;

@@ -27,7 +27,8 @@ public:
     };
 
     // Replaces all that it overlaps, in the banks of the channels in the mask.
-    void store(std::uint32_t base, unsigned channels, const std::shared_ptr<const Record>& record, SegmentHeader header);
+    void store(std::uint32_t base, unsigned channels, const std::shared_ptr<const Record>& record,
+               SegmentHeader header);
     Segment segmentAt(int channel, std::uint32_t block) const;
     SegmentHeader header(std::uint32_t base) const { return base < Blocks ? headers_[base] : SegmentHeader{}; }
 

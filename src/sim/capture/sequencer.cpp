@@ -150,7 +150,8 @@ void Sequencer::storeRecord(const Firing& firing) {
                                                               .ringSize = plan.ringSize(),
                                                               .serial = serial_});
     const Time ticks = held_ == 0 ? 0 : (firing.time - lastFiring_) / platform::acq_memory::IntervalTick + 0.5;
-    memory_.store(base_, plan.channels, record, {static_cast<std::uint32_t>(centre), SaturateCast<std::uint32_t>(ticks)});
+    memory_.store(base_, plan.channels, record,
+                  {static_cast<std::uint32_t>(centre), SaturateCast<std::uint32_t>(ticks)});
 
     if (run_ == Run::Free) live_ = record;
     selected_ = newestBase_ = base_;
@@ -183,7 +184,8 @@ void Sequencer::beginStretch(Time now) {
 
 void Sequencer::advanceRoll(Time now) {
     const Stretch& stretch = roll_.stretches.back();
-    const std::int64_t rolled = stretch.first + SaturateCast<std::int64_t>((now - stretch.start) / stretch.sampling->interval);
+    const std::int64_t rolled =
+        stretch.first + SaturateCast<std::int64_t>((now - stretch.start) / stretch.sampling->interval);
     if (rolled <= rolled_) return;
     rolled_ = rolled;
     roll_.newest = rolled - 1;

@@ -1,5 +1,5 @@
-// The capture state machine: fill the pre-trigger part, wait for the trigger, fill the rest, store the record. It has no
-// thread: whoever looks at the board first brings it up to the present with advance().
+// The capture state machine: fill the pre-trigger part, wait for the trigger, fill the rest, store the record. It has
+// no thread: whoever looks at the board first brings it up to the present with advance().
 #pragma once
 
 #include <cstdint>

@@ -150,9 +150,8 @@ struct Generator {
 };
 
 constexpr std::array Generators{
-    Generator{"dc", Flat},           Generator{"sine", Sine},   Generator{"square", Square},
-    Generator{"triangle", Triangle}, Generator{"pulse", Pulse}, Generator{"runt", Runt},
-    Generator{"video", Video},
+    Generator{"dc", Flat},     Generator{"sine", Sine}, Generator{"square", Square}, Generator{"triangle", Triangle},
+    Generator{"pulse", Pulse}, Generator{"runt", Runt}, Generator{"video", Video},
 };
 
 Source SourceOf(Shape shape, double noise = 0) { return {std::make_shared<const Shape>(std::move(shape)), noise}; }
@@ -211,10 +210,10 @@ std::variant<Source, std::string> ParseSource(Arguments words) {
 // All are harmonics of the first, so they stand still when it triggers.
 Source DefaultSource(int channel) {
     switch (channel) {
-        case 0: return Generate(Sine, {.freq = 25e3, .vpp = 0.5});
-        case 1: return Generate(Square, {.freq = 50e3, .vpp = 0.3, .rise = 200e-9, .overshoot = 8});
-        case 2: return Generate(Triangle, {.freq = 25e3, .vpp = 0.4, .phase = 120});
-        default: return Generate(Pulse, {.freq = 75e3, .vpp = 0.2, .duty = 20, .rise = 100e-9});
+    case 0: return Generate(Sine, {.freq = 25e3, .vpp = 0.5});
+    case 1: return Generate(Square, {.freq = 50e3, .vpp = 0.3, .rise = 200e-9, .overshoot = 8});
+    case 2: return Generate(Triangle, {.freq = 25e3, .vpp = 0.4, .phase = 120});
+    default: return Generate(Pulse, {.freq = 75e3, .vpp = 0.2, .duty = 20, .rise = 100e-9});
     }
 }
 

@@ -68,15 +68,17 @@ bool Qualifies(const RegisterFile& registers, double duration) {
     const double limit = Seconds(registers[TrigPulseTime], coarse);
     const bool inside = duration >= limit && duration <= limit + Seconds(registers[TrigPulseWindow], coarse);
     switch (Comparison{ComparisonField.get(registers[TrigCondition])}) {
-        case Comparison::Less: return duration < limit;
-        case Comparison::More: return duration > limit;
-        case Comparison::Inside: return inside;
-        case Comparison::Outside: return !inside;
+    case Comparison::Less: return duration < limit;
+    case Comparison::More: return duration > limit;
+    case Comparison::Inside: return inside;
+    case Comparison::Outside: return !inside;
     }
     return false;
 }
 
-bool Takes(TrigEdge choice, bool rising) { return choice == TrigEdge::Either || rising == (choice == TrigEdge::Rising); }
+bool Takes(TrigEdge choice, bool rising) {
+    return choice == TrigEdge::Either || rising == (choice == TrigEdge::Rising);
+}
 
 std::vector<double> EdgeEvents(const Input& input, TrigEdge slope) {
     std::vector<double> events;
@@ -129,7 +131,8 @@ std::vector<double> BandEvents(const RegisterFile& registers, const Input& input
     };
     std::vector<Crossing> crossings;
     for (const bool upper : {false, true}) {
-        const double level = upper ? std::max(input.level, input.secondLevel) : std::min(input.level, input.secondLevel);
+        const double level =
+            upper ? std::max(input.level, input.secondLevel) : std::min(input.level, input.secondLevel);
         const double margin = input.hysteresis / 2;
         for (const Edge& edge : EdgesOf(*input.shape, {level, level - margin, level + margin})) {
             crossings.push_back({edge.time, upper, edge.rising != upper});
@@ -162,13 +165,13 @@ std::vector<double> SyncEvents(const RegisterFile& registers, const Input& input
 
 std::vector<double> FirstStageEvents(const RegisterFile& registers, const Input& input, TrigMode mode) {
     switch (mode) {
-        case TrigMode::Edge:
-        case TrigMode::Delay: return EdgeEvents(input, TrigEdge{registers[TrigSlope]});
-        case TrigMode::PulseWidth: return PulseEvents(registers, input);
-        case TrigMode::RiseFall:
-        case TrigMode::Runt: return BandEvents(registers, input, mode);
-        case TrigMode::Video: return SyncEvents(registers, input);
-        case TrigMode::Timeout: return TimeoutEvents(registers, input);
+    case TrigMode::Edge:
+    case TrigMode::Delay: return EdgeEvents(input, TrigEdge{registers[TrigSlope]});
+    case TrigMode::PulseWidth: return PulseEvents(registers, input);
+    case TrigMode::RiseFall:
+    case TrigMode::Runt: return BandEvents(registers, input, mode);
+    case TrigMode::Video: return SyncEvents(registers, input);
+    case TrigMode::Timeout: return TimeoutEvents(registers, input);
     }
     return {};
 }

@@ -1,0 +1,138 @@
+// The arithmetic of the hardware layer: scales, ratios, drift, trigger point and frequency estimate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/status.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/hw/freq_estimator.h"
+#include "scope/hw/ratio.h"
+#include "scope/hw/temperature.h"
+#include "scope/hw/trigger_point.h"
+#include "scope/hw/volts_per_div.h"
+
+namespace {
+
+// It rises through its middle at sample `zero`.
+std::vector<Code> Sine(int count, double period, double zero, double amplitude = 100) {
+    std::vector<Code> samples(count);
+    for (int i = 0; i < count; ++i) {
+        samples[i] =
+            static_cast<Code>(std::lround(128 + amplitude * std::sin(2 * std::numbers::pi * (i - zero) / period)));
+    }
+    return samples;
+}
+
+TEST(VoltsPerDiv, FineStepsLeadToTheNeighboursAndPastTheEnds) {
+    EXPECT_FLOAT_EQ(Hw_VoltsPerDivFine(3, 50), 0.0075f);
+    EXPECT_FLOAT_EQ(Hw_VoltsPerDivFine(3, -50), 0.0035f);
+    EXPECT_FLOAT_EQ(Hw_VoltsPerDivFine(0, -50), 0.00035f);
+    EXPECT_FLOAT_EQ(Hw_VoltsPerDivFine(13, 50), 15);
+}
+
+TEST(VoltsPerDiv, AnyValueIsFoundToHalfAFineStep) {
+    for (double volts = 0.0011; volts < 10; volts *= 1.07) {
+        const int index = Hw_FindScaleIndex(volts, 1, 13), fine = Hw_FindScaleFine(index, volts);
+        EXPECT_NEAR(Hw_VoltsPerDivFine(index, fine) / volts, 1, fine == -99 ? 0.016 : 0.008) << volts;
+    }
+}
+
+TEST(Ratio, BecomesPointsPerSample) {
+    for (const auto& [ratio, fraction] : {std::pair{0.8f, Fraction{5, 4}},
+                                          {0.4f, {5, 2}},
+                                          {0.08f, {25, 2}},
+                                          {0.3f, {3, 1}},
+                                          {0.0025f, {400, 1}},
+                                          {2.0f, {1, 1}},
+                                          {0.0f, {1, 1}}}) {
+        EXPECT_EQ(Hw_DecimationFraction(ratio), fraction) << ratio;
+    }
+}
+
+TEST(FpgaRevision, GivesItsLatencyOverTheNewest) {
+    for (const auto& [revision, correction] :
+         {std::pair{28, 2300}, {14, 7900}, {34, -300}, {38, 0}, {16, 0}, {42, 0}}) {
+        Key_FpgaRevisionCorrection(revision);
+        EXPECT_EQ(FpgaRevisionCorrection, correction) << revision;
+    }
+}
+
+TEST(Drift, FollowsTheTableAndFadesAfterTheWindow) {
+    TempCompTableB[0] = {9000, {-2560}};
+    TempCompTableB[1] = {9100, {0}};
+    TempCompTableB[2] = {9200, {1280}};
+    TempCompValid.validB = 3;
+    AcqChannelState[0].scaleIndex = 4;  // a fifth of the finest scale's drift
+    const auto driftAt = [](int code, double seconds) {
+        TemperatureNow = code * 16;
+        AcqFrontEndChangeTime = seconds;
+        return Hw_TempDriftOffset(0);
+    };
+    EXPECT_FLOAT_EQ(driftAt(9050, 0), -2);
+    EXPECT_FLOAT_EQ(driftAt(8800, 0), -6);
+    EXPECT_FLOAT_EQ(driftAt(9400, 2400), 3);
+    EXPECT_FLOAT_EQ(driftAt(9400, 2450), 1.5);
+    EXPECT_FLOAT_EQ(driftAt(9400, 2500), 0);
+    TempCompValid = {};
+    AcqChannelState[0] = {};
+}
+
+TEST(Crossing, ASampleAtTheLevelBelongsToOnePair) {
+    const std::vector<Code> samples{90, 100, 110, 90};
+    EXPECT_EQ(Hw_FindCrossing(100, 1, samples), 1);
+    EXPECT_EQ(Hw_FindCrossingFrom(samples, 100, 1, 0, 2), 0);
+    EXPECT_EQ(Hw_FindCrossing(105, -1, samples), 2);
+    EXPECT_EQ(Hw_FindCrossingFrom(samples, 105, 1, 2, 30), -1);
+}
+
+TEST(TriggerPoint, IsFoundToAFewHundredthsOfASample) {
+    for (const double early : {0.1, 0.37, 0.5, 0.92}) {
+        const auto samples = Sine(1000, 50, 499 - 3 - early);
+        TriggerPoint point{.wanted = true};
+        Hw_InterpolateTriggerPoint(point, {samples, 128, 1, 128, 100, 1, 499, 300});
+        ASSERT_TRUE(point.ready && point.found);
+        EXPECT_NEAR(point.gridOffset - point.position, 300 + 100 * early, 6);
+    }
+}
+
+TEST(TriggerPoint, WithoutACrossingTheRecordIsTakenAsItLies) {
+    const std::vector<Code> flat(1000, 50);
+    TriggerPoint point{.wanted = true, .gridOffset = 7};
+    Hw_InterpolateTriggerPoint(point, {flat, 128, 1, 128, 100, 1, 499, 300});
+    EXPECT_TRUE(point.ready && !point.found && !point.wanted);
+    EXPECT_EQ(point.position, -300);
+    EXPECT_EQ(point.gridOffset, 0);
+}
+
+TEST(FreqEstimator, FindsTheToneOfATenThousandPointRecordOnly) {
+    auto tone = Sine(10'000, 40, 0, 50), level = std::vector<Code>(10'000, 150);
+    const auto saved = AcqDisplayRecords;
+    AcqDisplayRecords[0] = {.scaleIndex = 10, .probeIndex = ProbeIndex1X, .samples = tone};
+    AcqDisplayRecords[1] = {.samples = level};
+    MainTimebase = {};
+    const auto estimate = [](int column) {
+        Hw_SetupSampleClock(column);
+        Hw_RequestFreqEstimate({.channels = 0b11, .averaging = 1});
+        Hw_StartFreqEstimate();
+        Hw_RunFreqEstimator();
+        EXPECT_NE(Hw_GetFreqEstimate(0).state, EstimateState::Ready);
+        Hw_RunFreqEstimator();
+        return Hw_GetFreqEstimate(0);
+    };
+
+    const FreqEstimate result = estimate(15);  // 100 MSa/s
+    EXPECT_EQ(result.state, EstimateState::Ready);
+    EXPECT_FLOAT_EQ(result.frequency, 2.5e6f);
+    EXPECT_NEAR(result.amplitude, std::numbers::sqrt2, 0.01);
+    EXPECT_EQ(Hw_GetFreqEstimate(1).state, EstimateState::Failed);
+    EXPECT_EQ(estimate(12).state, EstimateState::Failed);
+    AcqDisplayRecords = saved;
+}
+
+}  // namespace

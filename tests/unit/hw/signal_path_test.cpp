@@ -1,0 +1,146 @@
+// The hardware layer against the simulated board: what it sends must give true volts, positions and trigger levels.
+#include <numeric>
+
+#include "base/text.h"
+#include "scope/acq/applied.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/hw/frequency_counter.h"
+#include "scope/hw/front_end.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/trigger/trigger.h"
+#include "unit/sim/capture_rig.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+class SignalPath : public testing::Test, public CaptureRig {
+protected:
+    SignalPath() {
+        platform::InstallBoard(board);
+        Trigger = {};
+    }
+    ~SignalPath() override {
+        Channels = AcqChannelState = DefaultChannels;
+        Trigger = {};
+    }
+
+    // What the channel settings and a settings pass do between them.
+    void apply(int channel, const ChannelSettings& settings) {
+        Channels[channel] = AcqChannelState[channel] = settings;
+        Hw_SetInputAttenuator(channel, settings.scaleIndex);
+        Hw_SetInputGainCode(channel, settings.scaleIndex);
+        Hw_SetChannelInvert(channel, settings.invert);
+        Trig_SendIoCtrl(IoCtrlWord);
+        Hw_WriteDvga(channel);
+        Hw_WriteInvertMask();
+        Hw_SetChannelDisplayGain(channel, settings.scaleIndex, settings.finePercent);
+        Hw_ApplyOffsetDacFine(channel);
+        Hw_ApplyAdcTrims(channel);
+    }
+
+    void applyTrigger(TriggerType type) {
+        Trigger.type = type;
+        Trig_WriteTypeCode(0, Trigger);
+        Trig_WriteSweepMode(0, Sweep::Normal);
+        Trig_WriteSourceA(0, Trigger);
+        Trig_WriteCoupling(0, Trigger);
+        Trig_WriteSlope(0, Trigger);
+        Trig_WritePolarity(0, Trigger);
+        Trig_WriteWhen(0, Trigger);
+        Trig_WritePulseTime(0);
+        Trig_WriteLevel(LevelKind::Main, 0);
+        Acq_WriteTriggerRegs(Trigger);
+    }
+
+    double height(int channel, int first, int count) {
+        const Codes codes = samples(channel, first, count);
+        return std::accumulate(codes.begin(), codes.end(), 0.0) / count - 128;
+    }
+};
+
+TEST_F(SignalPath, EveryScaleGivesTrueVoltsAndPositions) {
+    write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+    for (int scale = 0; scale < ScaleIndexCount; ++scale) {
+        for (const auto& [position, fine, invert] : {std::tuple{60, 0, 0}, {-48, 0, 1}, {-300, -40, 0}}) {
+            const int channel = scale % MaxChannels;
+            apply(channel, {.display = 1,
+                            .invert = static_cast<std::uint8_t>(invert),
+                            .scaleIndex = static_cast<std::int8_t>(scale),
+                            .finePercent = static_cast<std::int8_t>(fine),
+                            .position = position});
+            // The voltage that belongs two divisions above the centre.
+            const double volts = (50 - position) / 25.0 * Hw_VoltsPerDivFine(scale, fine) * (invert ? -1 : 1);
+            bench(Format("signal CH%d dc offset=%.9g", channel + 1, volts));
+            ASSERT_TRUE(captures());
+            EXPECT_NEAR(height(channel, 0, Length), 50, 0.7 * Hw_DigitalMagnification(scale))
+                << "scale " << scale << ", position " << position;
+        }
+    }
+}
+
+TEST_F(SignalPath, TheTraceCrossesTheTriggerLevelAtTheCentre) {
+    for (const TriggerCoupling coupling : {TriggerCoupling::Dc, TriggerCoupling::Ac}) {
+        for (const ChannelSettings& settings : {ChannelSettings{.display = 1, .position = -20},
+                                                {.display = 1, .invert = 1, .position = -20},
+                                                {.display = 1, .scaleIndex = 0, .position = -20},
+                                                {.display = 1, .finePercent = 50, .position = -20}}) {
+            apply(0, settings);
+            bench(Format("signal CH1 sine freq=20e3 vpp=%g",
+                         6 * Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)));
+            Trigger.coupling = coupling;
+            Trigger.level[0] = 32;
+            applyTrigger(TriggerType::Edge);
+            ASSERT_TRUE(captures());
+            EXPECT_NEAR(height(0, Centre - 10, 21), 12, 1.5 * Hw_DigitalMagnification(settings.scaleIndex));
+        }
+    }
+}
+
+TEST_F(SignalPath, EqualWidthMeansWithinFivePercentAtAnyLength) {
+    apply(0, {.display = 1});
+    loadBitstream("pwt");
+    Trigger.when = TimeCondition::Equal;
+    for (const std::int64_t width : {1000, 10'000'000}) {
+        PulseTimeCount = {width};
+        applyTrigger(TriggerType::PulseWidth);
+        for (const double ratio : {0.94, 0.96, 1.04, 1.06}) {
+            bench(Format("signal CH1 square vpp=0.4 freq=%.9g", 0.5e9 / (width * ratio)));
+            EXPECT_EQ(captures(), std::abs(ratio - 1) < 0.05) << width << " ns x " << ratio;
+        }
+    }
+    PulseTimeCount = {};
+}
+
+TEST_F(SignalPath, TheCounterReadsTheTriggerSourceAndZeroWithoutOne) {
+    apply(0, {.display = 1});
+    applyTrigger(TriggerType::Edge);
+    for (const double frequency : {2.5, 30.5, 31.5, 1234.567, 87.654321e6}) {
+        bench(Format("signal CH1 sine vpp=0.4 freq=%.9g", frequency));
+        EXPECT_NEAR(Hw_ReadFrequency() / frequency, 1, 1e-6);
+    }
+    bench("signal CH1 off");
+    EXPECT_EQ(Hw_ReadFrequency(), 0);
+}
+
+TEST_F(SignalPath, ARingReadCarriesItsStepAcrossTheEnd) {
+    bench("signal CH1 sine freq=1.1e6 vpp=0.8");
+    ASSERT_TRUE(captures());
+    Codes codes(30);
+    EXPECT_EQ(Hw_ReadAcqRing(codes, {.segmentSize = 10'240, .start = 10'230, .step = 3}), 30);
+    EXPECT_EQ(codes, samples(0, 10'230, 30, 3));
+    EXPECT_EQ(Hw_ReadAcqRing(codes, {.segmentSize = 10'240, .start = 10'240}), 0);
+    EXPECT_EQ(Hw_ReadAcqRing(codes, {.segmentSize = 10'240, .step = 0}), 0);
+}
+
+TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("damaged")));
+    EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+    ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("dso-bitstream runt\n")));
+    EXPECT_TRUE(Hw_LoadPartialBitstream("/a; b.bit"));
+    EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+}
+
+}  // namespace
