@@ -94,7 +94,7 @@ TEST_P(FrontPanel, ShowsThePictureAndTakesClicksTurnsAndKeys) {
     // Clockwise magnifies. The two-channel panel wires its timebase knob to another code.
     scope.texts();
     Xdotool(GetParam() == 4 ? "mousemove 966 528 click 4" : "mousemove 1016 528 click 4");
-    EXPECT_TRUE(scope.shows("50mV"));
+    EXPECT_TRUE(scope.shows("50.0mV"));
     Xdotool("mousemove 1028 236 click 4");
     EXPECT_TRUE(scope.shows("5us"));
 

@@ -83,12 +83,12 @@ private:
         if (state_.held != Key::None) parts_.panel.press(state_.held);
     }
 
-    // Rolling the wheel away turns clockwise.
+    // Rolling the wheel away turns clockwise, which the panel counts as positive.
     void turn(int detents) {
         const Knob* knob = layout_.knobAt(pointer_);
         if (!knob || detents == 0) return;
         state_.knobDetents[knob->knob] += detents;
-        parts_.panel.turn(knob->knob, detents * knob->clockwise);
+        parts_.panel.turn(knob->knob, detents);
     }
 
     void type(const SDL_KeyboardEvent& event) {

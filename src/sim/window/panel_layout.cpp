@@ -32,7 +32,7 @@ void AddSoftKeys(PanelLayout& layout) {
 }
 
 void AddFunctionKeys(PanelLayout& layout) {
-    layout.knobs.push_back({Key::VariableKnob, Key::Select, Place(50, 76), LargeKnob + 2, "VARIABLE", -1});
+    layout.knobs.push_back({Key::VariableKnob, Key::Select, Place(50, 76), LargeKnob + 2, "VARIABLE"});
     layout.keys.insert(layout.keys.end(),
                        {
                            {Key::Select, KeyBox(50, 130), "Select", 0, {{Led::Variable, Amber}}},
@@ -54,8 +54,8 @@ void AddFunctionKeys(PanelLayout& layout) {
 void AddHorizontal(PanelLayout& layout) {
     layout.sections.push_back({{ControlsLeft + 4, 160, 284, 166}, "HORIZONTAL"});
     layout.knobs.push_back(
-        {Key::HorizontalPositionKnob, Key::HorizontalPositionPush, Place(44, 226), SmallKnob, "POSITION", -1});
-    layout.knobs.push_back({Key::TimebaseKnob, Key::None, Place(112, 236), LargeKnob, "SCALE", -1});
+        {Key::HorizontalPositionKnob, Key::HorizontalPositionPush, Place(44, 226), SmallKnob, "POSITION"});
+    layout.knobs.push_back({Key::TimebaseKnob, Key::None, Place(112, 236), LargeKnob, "SCALE"});
     // Only the two-channel panel has a lamp to spare for the zoom key.
     const auto zoomLamp = layout.channels == 2 ? std::vector<Lamp>{{Led::Ch3, Amber}} : std::vector<Lamp>{};
     layout.keys.insert(layout.keys.end(), {
@@ -70,7 +70,7 @@ void AddHorizontal(PanelLayout& layout) {
 
 void AddTrigger(PanelLayout& layout) {
     layout.sections.push_back({{ControlsLeft + 296, 160, 132, 166}, "TRIGGER"});
-    layout.knobs.push_back({Key::LevelKnob, Key::LevelPush, Place(328, 236), SmallKnob + 2, "LEVEL", 1});
+    layout.knobs.push_back({Key::LevelKnob, Key::LevelPush, Place(328, 236), SmallKnob + 2, "LEVEL"});
     layout.keys.insert(layout.keys.end(), {
                                               {Key::TriggerMenu, KeyBox(392, 210), "Menu"},
                                               {Key::Level50, KeyBox(392, 254), "50 %"},
@@ -95,10 +95,10 @@ void AddVertical(PanelLayout& layout) {
         const Channel& channel = Channels[n];
         const int x = layout.channels == 4 ? 50 + 86 * n : 100 + 150 * n;
         layout.knobs.push_back(
-            {Nth(Key::Ch1PositionKnob, n), channel.positionPush, Place(x, 398), SmallKnob, "POSITION", 1});
+            {Nth(Key::Ch1PositionKnob, n), channel.positionPush, Place(x, 398), SmallKnob, "POSITION"});
         layout.keys.push_back(
             {channel.key, KeyBox(x, 450), channel.name, channel.colour, {{Nth(Led::Ch1, n), channel.colour}}});
-        layout.knobs.push_back({Nth(Key::Ch1ScaleKnob, n), Key::None, Place(x, 528), LargeKnob, "SCALE", -1});
+        layout.knobs.push_back({Nth(Key::Ch1ScaleKnob, n), Key::None, Place(x, 528), LargeKnob, "SCALE"});
         layout.connectors.push_back({Place(x, ConnectorRow), channel.name, channel.colour});
     }
     if (layout.channels == 2) layout.connectors.push_back({Place(392, ConnectorRow), "EXT", Rgb(150, 154, 160)});

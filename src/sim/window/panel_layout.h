@@ -31,7 +31,6 @@ struct Knob {
     GrXy centre;
     int radius;
     std::string_view label;
-    int clockwise;  // the sign of the count that a clockwise turn sends
 };
 
 // A titled field around controls that belong together.
