@@ -1,0 +1,152 @@
+// Each trigger type, set by its keys, against a signal that just misses its condition and one that meets it.
+#include <gtest/gtest.h>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+// Where the triggered trace must be: its height in the columns `first` to `last`.
+struct Stretch {
+    int first;
+    int last;
+    TraceExtent extent;
+};
+
+struct TriggerCase {
+    const char* name;
+    void (*set)(Instrument&);  // starts in the edge menu
+    const char* miss;
+    const char* hit;
+    std::vector<Stretch> picture;  // of the hit, and not of the miss
+    int channels = 4;
+};
+
+void PrintTo(const TriggerCase& c, std::ostream* out) { *out << c.name; }
+
+// Down the open list: of the other types, the sources, or the presets 4 ns, 10 ns, 100 ns, 1 us, 10 us.
+void GoDown(Instrument& scope, int rows) { Click(scope, "variable", -rows); }
+
+void SetHighThreshold(Instrument& scope) {
+    scope.press("bmenu5");
+    Click(scope, "variable", 35);  // 140 mV; the low one stays at 0 V
+}
+
+constexpr TraceExtent High{100, 100};
+constexpr TraceExtent Low{-100, -100};
+
+const TriggerCase Cases[] = {
+    {"FallingEdge",
+     [](Instrument& scope) {
+         scope.press("bmenu4");
+         Click(scope, "triglevel", 25);
+     },
+     "CH1 triangle freq=12.5e3 vpp=0.18",
+     "CH1 triangle freq=12.5e3 vpp=0.4",
+     {{0, 0, {50, 50}}, {75, 75, {0, 0}}}},
+    {"PulseWidth",
+     [](Instrument& scope) {
+         scope.press("bmenu1 rmenu3 bmenu4 rmenu1 rmenu2");  // shorter than
+         GoDown(scope, 5);
+     },
+     "CH1 pulse freq=10e3 vpp=0.4 duty=10.5",
+     "CH1 pulse freq=10e3 vpp=0.4 duty=9.5",
+     {{-200, -74, Low}, {-68, -3, High}, {3, 200, Low}}},
+    {"Video",
+     [](Instrument& scope) { scope.press("bmenu1 rmenu4 bmenu3 rmenu2 bmenu4 rmenu4"); },  // PAL, all lines
+     "CH1 video standard=pal vpp=0.6 sync=positive",
+     "CH1 video standard=pal vpp=0.4",
+     {{4, 12, Low}}},
+    {"Runt",
+     [](Instrument& scope) {
+         scope.press("bmenu1 rmenu5");
+         SetHighThreshold(scope);
+     },
+     "CH1 runt freq=50e3 vpp=0.5 offset=0.17",
+     "CH1 runt freq=50e3 vpp=0.4 offset=0.1",
+     {{-220, -155, {150, 150}}, {-70, -5, {50, 50}}, {5, 70, {-50, -50}}}},
+    {"RiseTime",
+     [](Instrument& scope) {
+         scope.press("bmenu1 rmenu5");
+         GoDown(scope, 1);
+         SetHighThreshold(scope);
+         scope.press("bmenu4 rmenu2");  // longer than
+         GoDown(scope, 4);
+     },
+     "CH1 square freq=10e3 vpp=0.5 offset=0.05 rise=2.6e-6",
+     "CH1 square freq=10e3 vpp=0.4 rise=2.6e-6",
+     {{-200, -30, Low}, {10, 200, High}}},
+    {"Timeout",
+     [](Instrument& scope) {
+         scope.press("bmenu1 rmenu5");
+         GoDown(scope, 2);
+         scope.press("bmenu6 rmenu1");
+         GoDown(scope, 5);
+     },
+     "CH1 pulse freq=10e3 vpp=0.4 duty=9.5",
+     "CH1 pulse freq=10e3 vpp=0.4 duty=12",
+     {{-200, -78, Low}, {-72, 12, High}, {18, 200, Low}}},
+    {"Delay",
+     [](Instrument& scope) {
+         scope.sim("signal CH1 pulse freq=1e3 vpp=0.4 duty=1");
+         scope.press("ch2 trigger bmenu1 rmenu2 bmenu2 rmenu1");  // CH1 rises, then CH2
+         GoDown(scope, 1);
+     },
+     "CH2 pulse freq=1e3 vpp=0.1 offset=-0.07 phase=-14.4",
+     "CH2 pulse freq=1e3 vpp=0.1 phase=-7.2",
+     {{-300, -153, Low}, {-147, -78, High}, {-72, 200, Low}}},
+    {"External",
+     [](Instrument& scope) {
+         scope.sim("signal CH1 pulse freq=1e3 vpp=0.4 duty=1");
+         scope.press("bmenu2 rmenu1");
+         GoDown(scope, 2);
+         scope.press("bmenu5 rmenu3");  // TTL
+     },
+     "EXT square freq=1e3 vpp=1.2 offset=0.6",
+     "EXT square freq=1e3 vpp=3 offset=1.5 phase=-7.2",
+     {{-147, -78, High}, {-72, 200, Low}},
+     2},
+};
+
+class TriggerType : public testing::TestWithParam<TriggerCase> {};
+
+TEST_P(TriggerType, IgnoresANearMissAndHoldsItsSignalStill) {
+    const TriggerCase& c = GetParam();
+    Instrument scope({.channels = c.channels, .script = {std::string("signal ") + c.miss}});
+    scope.press("trigger");
+    c.set(scope);
+    scope.press("clearmenu clearmenu clearmenu");
+    const auto expectHit = [&] {
+        for (const auto& [first, last, extent] : c.picture) ASSERT_TRUE(TraceSpans(scope, extent, first, last));
+    };
+
+    // A single shot that fired on the miss would keep the wrong picture.
+    scope.texts();
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Trig?"));
+    scope.texts();
+    scope.sim(std::string("signal ") + c.hit);
+    ASSERT_TRUE(scope.shows("Stop"));
+    ASSERT_NO_FATAL_FAILURE(expectHit());
+
+    // Running, persistence would widen whatever moved.
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Trig'd"));
+    expectHit();
+}
+
+INSTANTIATE_TEST_SUITE_P(, TriggerType, testing::ValuesIn(Cases), testing::PrintToStringParamName());
+
+TEST(TriggerLevel, StaysOnItsVoltageThroughScalePositionAndInvert) {
+    Instrument scope({.script = {"signal CH1 triangle freq=12.5e3 vpp=0.4"}});
+    Click(scope, "triglevel", 25);  // 100 mV
+    ASSERT_TRUE(TraceSpans(scope, {50, 50}, 0, 0));
+    Click(scope, "vertscale1", -1);
+    EXPECT_TRUE(TraceSpans(scope, {25, 25}, 0, 0));
+    Click(scope, "vertpos1", -20);
+    EXPECT_TRUE(TraceSpans(scope, {-15, -15}, 0, 0));
+    scope.press("ch1 bmenu3");
+    EXPECT_TRUE(TraceSpans(scope, {-65, -65}, 0, 0));
+    EXPECT_TRUE(scope.shows("-100mV"));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The vertical controls, from the keys through the front end to the pixels.
+#include <gtest/gtest.h>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+TEST(Vertical, EveryScaleShowsItsSignalAtTheRightHeight) {
+    Instrument scope;
+    Click(scope, "vertscale1", -6);
+    int divisions = 4;
+    for (const double voltsPerDiv : {10., 5., 2., 1., .5, .2, .1, .05, .02, .01, .005, .002}) {
+        divisions = divisions == 4 ? 6 : 4;  // so that the last picture cannot pass for this one
+        scope.sim("signal CH1 square freq=25e3 vpp=" + std::to_string(divisions * voltsPerDiv));
+        ASSERT_TRUE(TraceSpans(scope, {25 * divisions, -25 * divisions})) << voltsPerDiv;
+        Click(scope, "vertscale1", 1);
+    }
+}
+
+TEST(Vertical, HalfAMillivoltPerDivisionIsFourTimesAsTallAsTwo) {
+    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=0.0024"}});
+    Click(scope, "vertscale1", 5);
+    ASSERT_TRUE(TraceSpans(scope, {30, -30}));
+    Click(scope, "vertscale1", 2);
+    EXPECT_TRUE(scope.shows("500uV"));
+    EXPECT_TRUE(TraceSpans(scope, {128, -128}));  // the dither is magnified too
+}
+
+TEST(Vertical, FineScalePositionAndExpansion) {
+    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=0.3"}});
+    ASSERT_TRUE(TraceSpans(scope, {75, -75}));
+    Click(scope, "vertpos1", 20);
+    EXPECT_TRUE(TraceSpans(scope, {115, -35}));
+    EXPECT_TRUE(scope.shows("80.000mV"));
+
+    Click(scope, "vertscale1", -1);  // about the ground line
+    EXPECT_TRUE(TraceSpans(scope, {77, 3}));
+    scope.press("ch1 bmenu5");
+    Click(scope, "vertscale1", 1);  // about the centre
+    EXPECT_TRUE(TraceSpans(scope, {155, 5}));
+    scope.press("vertpos1push bmenu2");
+    Click(scope, "vertscale1", 50);
+    EXPECT_TRUE(scope.shows("75.0mV"));
+    EXPECT_TRUE(TraceSpans(scope, {100, -100}));
+}
+
+TEST(Vertical, InvertAndCoupling) {
+    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=0.2 offset=0.15"}});
+    Click(scope, "vertpos1", 10);
+    ASSERT_TRUE(TraceSpans(scope, {145, 45}));
+    scope.press("ch1 bmenu3");
+    EXPECT_TRUE(TraceSpans(scope, {-5, -105}));
+    scope.press("bmenu3 bmenu1");
+    EXPECT_TRUE(TraceSpans(scope, {70, -30})) << "AC";
+    scope.press("bmenu1");
+    EXPECT_TRUE(TraceSpans(scope, {20, 20})) << "ground";
+    scope.press("bmenu1");
+    EXPECT_TRUE(TraceSpans(scope, {145, 45})) << "DC";
+}
+
+TEST(Vertical, TheProbeChangesTheReadoutsAndNotTheTrace) {
+    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=0.3"}});
+    Click(scope, "triglevel", 5);
+    ASSERT_TRUE(scope.shows("20mV"));
+    scope.press("ch1 bmenu7 rmenu3");
+    EXPECT_TRUE(scope.shows("200mV"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("1.00A"));
+    EXPECT_TRUE(TraceSpans(scope, {75, -75}));
+}
+
+TEST(Vertical, DeskewMovesOneChannelAgainstTheOther) {
+    Instrument scope(
+        {.script = {"signal CH1 square freq=1e6 vpp=0.6", "signal CH2 square freq=1e6 vpp=0.3 rise=1e-9"}});
+    scope.press("ch2 bmenu7 rmenu4");
+    Click(scope, "horzscale", 12);  // 1 ns/div
+    const auto edgeIsAt = [&](int column) {
+        return Eventually([&] {
+            const auto extent = ExtentOf(scope.screenshot(), column - 2, column + 2, IsCh2Colour);
+            return extent && std::abs(extent->top + extent->bottom) <= 12;
+        });
+    };
+    ASSERT_TRUE(edgeIsAt(0));
+    Click(scope, "variable", 120);
+    ASSERT_TRUE(scope.shows("1.20ns"));
+    EXPECT_TRUE(edgeIsAt(-90));
+    scope.press("rmenu5");
+    EXPECT_TRUE(edgeIsAt(0));
+}
+
+}  // namespace
