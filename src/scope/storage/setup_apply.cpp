@@ -32,6 +32,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_validate.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/draw_order.h"
@@ -154,6 +155,7 @@ bool Setup_ApplyAll(SetupOrigin origin) {
     SpectrumSettings.splitView = 0;
     Save_SyncPlaceKeys();
     Meas_RestoreMeasLists();
+    Menu_SyncRecalledMenuState();
     GiveBeeperALevel();
     ResetSegments(origin);
     if (!powerOn && AttachedDigitalChannels() == 0) DropDigitalChannels();
