@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "scope/acq/status.h"
+#include "scope/display/screen_blocks.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -71,7 +72,9 @@ protected:
             if (frame[y * ScreenWidth + x]) rows.push_back(y);
         return rows;
     }
-    static bool soon(const std::function<bool()>& condition) { return platform::WaitFor("the picture", 20s, condition, 5ms); }
+    static bool soon(const std::function<bool()>& condition) {
+        return platform::WaitFor("the picture", 20s, condition, 5ms);
+    }
 
     static constexpr std::array Sources{TraceSource::Ch1, TraceSource::Ch2, TraceSource::Ref1};
     StepFeed feed;
@@ -121,7 +124,8 @@ TEST_F(Display, TheLastSamplesOfAnOddCountReachTheDevice) {
 TEST_F(Display, ZoomShowsTheOverviewAboveAndItsOwnColumnsBelow) {
     DispCtrlRegs.write(Layout, ZoomLayout);
     drawLevel(153, TraceSource::Ch1, WaveWindow::Overview);
-    draw(WaveWindow::Zoom, TraceSource::Ch1, std::vector<std::int16_t>(1000, 103), WindowGeometry{500, 999, 1, 0, 375, 749});
+    draw(WaveWindow::Zoom, TraceSource::Ch1, std::vector<std::int16_t>(1000, 103),
+         WindowGeometry{500, 999, 1, 0, 375, 749});
     EXPECT_THAT(litRows(398), ElementsAre(47));
     EXPECT_THAT(litRows(399), ElementsAre(47, 299));
 }
@@ -203,7 +207,9 @@ TEST_F(Display, PagesCoverTheTracesExceptInTheirKeyColours) {
         DispCtrlRegs.write(ColourKey[page * ColourKeysPerPage + 1], ColourKeyValue(HalfGrey, 0x80));
     }
     drawLevel(128);
-    const auto pixel = [&](int page, int x) -> GrPixel& { return screen[page * sim::FramePixels + 218 * ScreenWidth + x]; };
+    const auto pixel = [&](int page, int x) -> GrPixel& {
+        return screen[page * sim::FramePixels + 218 * ScreenWidth + x];
+    };
     pixel(2, 101) = pixel(2, 102) = pixel(0, 103) = Blue;
     pixel(1, 102) = pixel(1, 103) = pixel(1, 104) = Red;
     pixel(0, 104) = HalfGrey;
@@ -213,6 +219,17 @@ TEST_F(Display, PagesCoverTheTracesExceptInTheirKeyColours) {
     EXPECT_THAT(std::vector(&captured[218 * ScreenWidth + 100], &captured[218 * ScreenWidth + 105]),
                 ElementsAre(Yellow, Blue, Red, Blue, ToPixel(Rgb(230, 101, 102))));
     EXPECT_FALSE(Hw_FbIoctlBuffer(std::span(captured).first(1000)));
+}
+
+TEST_F(Display, AScreenBlockIsCutToTheOverlayPage) {
+    const std::span<GrPixel> screen = ScreenMemory();
+    constexpr GrBox Corner{799, 479, 2, 2};
+    Disp_WriteScreenBlock(Corner, std::array<GrPixel, 4>{1, 2, 3, 4});
+    EXPECT_EQ(screen[sim::FramePixels - 1], 1);
+    EXPECT_EQ(std::ranges::count(screen, 0), std::ssize(screen) - 1);
+    std::array<GrPixel, 4> block{};
+    Disp_ReadScreenBlock({798, 478, 2, 2}, block);
+    EXPECT_THAT(block, ElementsAre(0, 0, 0, 1));
 }
 
 TEST_F(Display, IntensitySetsOffsetAndGain) {

@@ -1,0 +1,84 @@
+// Stored segments on their way from capture memory to the screen.
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "base/text.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/wave_window.h"
+#include "scope/hw/wfrm_devices.h"
+#include "sim/display/display_controller.h"
+#include "unit/sim/capture_rig.h"
+
+namespace {
+
+using testing::ElementsAre;
+namespace display = platform::display;
+
+// Three segments of CH1, at -1, +1 and +2 divisions.
+class SegmentWindow : public testing::Test, public CaptureRig {
+protected:
+    static constexpr int Column = 15, Segments = 3, SegmentSize = 10 * 1024;
+
+    SegmentWindow() {
+        board.add<sim::CopyEngine>(board, *capture);
+        platform::InstallBoard(board);
+        DispCtrlRegs.write(display::PagesEnable, 1);
+        DispCtrlRegs.write(display::ChannelEnable, 1);
+        Hw_SetWaveIntensity(50);
+        Hw_CreateReadoutBuffers();
+        Hw_CreateStreamObjects();
+        Hw_OpenWfrmSource(TraceSource::Ch1);
+        AcqDisplayRecords[0].scaleIndex = 7;
+
+        write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+        Fpga_WriteLastSegmentBase(Segments, SegmentSize);
+        write(fpga::SegmentSelect, (Segments - 1) * SegmentSize / 1024);  // the next is segment 0
+        for (const double volts : {-0.1, 0.1, 0.2}) {
+            bench(Format("signal CH1 dc offset=%g", volts));
+            EXPECT_TRUE(captures());
+        }
+        Hw_GetStreamObject(Column).segmentSize = SegmentSize;
+        Hw_GetStreamObject(Column).records[0] = {.step = 1, .length = Length};
+        Hw_SetStreamSegmentRange(Column, Segments - 1, Segments);
+        AcqSegState.viewFlag = true;
+        AcqSegState.segmentCount = Segments;
+    }
+    ~SegmentWindow() override {
+        Hw_CloseWfrmSource(TraceSource::Ch1);
+        AcqSegState.viewFlag = false;
+        AcqSegState.flags.clear();
+    }
+
+    // The divisions above the centre at which something is drawn.
+    std::set<long> shownLevels(int segment) {
+        AcqSegState.currentSegment = segment;
+        const WindowGeometry geometry;
+        Hw_ProgramSegmentWindow({.channelMask = 1, .readout = &AcqMainStream}, Hw_GetStreamObject(Column), {},
+                                &geometry, Length);
+        const sim::Frame frame = controller.compose();
+        std::set<long> levels;
+        for (int y = 0; y < ScreenHeight; ++y)
+            if (frame[y * ScreenWidth + 400]) levels.insert(std::lround((218 - y) / 50.0));
+        return levels;
+    }
+
+    sim::DisplayController& controller =
+        board.add<sim::DisplayController>(board, board.add<sim::LiveFeed>(board, *capture));
+};
+
+TEST_F(SegmentWindow, ShowsTheCurrentSegmentAloneOrOverAllTheOthers) {
+    const std::uint16_t persistence = DisplayCtrlImages.channels;
+    EXPECT_THAT(shownLevels(0), ElementsAre(-1));
+    AcqSegState.flags.raise(SegmentFlag::DisplayAll);
+    EXPECT_THAT(shownLevels(1), ElementsAre(-1, 1, 2));
+    AcqSegState.flags.clear();
+    EXPECT_THAT(shownLevels(2), ElementsAre(2));
+    EXPECT_EQ(DispCtrlRegs.read(display::Persistence), persistence);
+}
+
+}  // namespace
