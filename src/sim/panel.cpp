@@ -5,6 +5,7 @@
 #include "base/byte_order.h"
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/board/devices.h"
 #include "platform/board/display_registers.h"
 #include "platform/clock.h"
 
@@ -29,7 +30,7 @@ std::optional<Key> ParseKey(std::string_view word) {
 }  // namespace
 
 Panel::Panel(Board& board) : twoChannels_(board.channelCount() == 2) {
-    board.attach(platform::PanelDevice, *this);
+    board.attach(platform::IoFpgaDevice, *this);
     board.attach(platform::LedDevice, *this);
     board.addCommand("press", [this](Arguments arguments) { return pressCommand(arguments); });
     board.addCommand("turn", [this](Arguments arguments) { return turnCommand(arguments); });

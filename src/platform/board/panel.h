@@ -105,8 +105,7 @@ struct KeyName {
 std::span<const KeyName> KeyNames();
 std::optional<Key> FindKey(std::string_view name);
 
-inline constexpr std::string_view PanelDevice = "/dev/iofpga-master";
-inline constexpr std::uint32_t ReadPanelRequest = 0x80044903;  // fills a PanelWord
+inline constexpr std::uint32_t ReadPanelRequest = 0x80044903;  // of IoFpgaDevice; fills a PanelWord
 
 // The panel register. A read gives each press, and each run of knob detents, once.
 struct PanelWord {

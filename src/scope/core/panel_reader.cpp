@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/board/board.h"
+#include "platform/board/devices.h"
 #include "platform/threads.h"
 #include "scope/core/knob_acceleration.h"
 
@@ -22,7 +23,7 @@ std::deque<KeyEvent> InjectedKeys;
 // A failed read is an idle panel.
 platform::PanelWord Key_ReadPanel() {
     platform::PanelWord word;
-    platform::Device* device = platform::OpenDevice(platform::PanelDevice);
+    platform::Device* device = platform::OpenDevice(platform::IoFpgaDevice);
     if (!device || device->requestWith(platform::ReadPanelRequest, word) < 0) return {};
     return word;
 }

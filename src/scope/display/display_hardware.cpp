@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "platform/board/devices.h"
 #include "platform/board/display_registers.h"
 #include "platform/board/panel.h"
 #include "platform/log.h"
@@ -120,7 +121,7 @@ std::uint32_t BacklightLevel(int percent) {
 void Disp_SetBacklightPercent(int percent) { Disp_WriteBacklight(BacklightLevel(percent)); }
 
 bool Disp_WriteBacklight(std::uint32_t level) {
-    platform::Device* device = platform::OpenDevice(platform::PanelDevice);
+    platform::Device* device = platform::OpenDevice(platform::IoFpgaDevice);
     return device && device->requestWith(display::BacklightRequest, level) >= 0;
 }
 

@@ -3,10 +3,12 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/frequency_counter.h"
 #include "scope/hw/front_end.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/trigger/trigger.h"
@@ -132,6 +134,42 @@ TEST_F(SignalPath, ARingReadCarriesItsStepAcrossTheEnd) {
     EXPECT_EQ(codes, samples(0, 10'230, 30, 3));
     EXPECT_EQ(Hw_ReadAcqRing(codes, {.segmentSize = 10'240, .start = 10'240}), 0);
     EXPECT_EQ(Hw_ReadAcqRing(codes, {.segmentSize = 10'240, .step = 0}), 0);
+}
+
+TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
+    constexpr int Column = 15, Segments = 3;  // 10,000 points
+    Hw_CreateStreamObjects();
+    Hw_CreateReadoutBuffers();
+    Fpga_WriteLastSegmentBase(Segments, 10'240);
+    write(fpga::SegmentSelect, 20);
+    for (int segment = 0; segment < Segments; ++segment) {
+        bench(Format("signal CH2 square freq=1e3 vpp=%g", 0.2 * (segment + 1)));
+        ASSERT_TRUE(captures());
+    }
+    const SegmentRecord everyFifth{.decimationCode = 3, .step = 5, .length = 1000};
+    Hw_SetStreamSegmentRange(Column, 0, Segments, &everyFifth);
+    // Meanwhile the user has chosen another record length.
+    Hw_SetupSampleClock(12);
+    Fpga_WriteMemBlockSize();
+    Hw_SetImageSlot16(100'000);
+
+    const SegmentRecord* record = Hw_LoadSegmentInfo(Column, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->readoutStart, 2500);
+    EXPECT_NEAR(record->interval * 4e-9, 3.0123, 1e-4);
+    Hw_SetupSegmentReadout(Column, *record, ChannelBit(1), AcqZoomStream);
+    EXPECT_EQ(AcqZoomStream.length, 1000);
+    Codes codes(1000), direct(1000);
+    EXPECT_EQ(Hw_CopyStreamBuffer(AcqZoomStream, 0, codes), 0);
+    EXPECT_EQ(Hw_CopyStreamBuffer(AcqZoomStream, 1, codes), 1000);
+    Hw_ReadAcqRing(direct, {.bank = 1, .segment = 1, .segmentSize = 10'240, .start = 2500, .step = 5});
+    EXPECT_EQ(codes, direct);
+    EXPECT_NEAR(std::abs(codes[0] - 128), 50, 1);
+
+    EXPECT_EQ(AcqCtrlImages.recordPoints, 100'000);
+    EXPECT_EQ(read(fpga::RingBlocks), 99);
+    EXPECT_EQ(Hw_LoadSegmentInfo(Column, 3000), nullptr);
+    AcqMainStream = AcqZoomStream = {};  // their memory goes with the board
 }
 
 TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
