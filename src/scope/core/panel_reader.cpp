@@ -6,6 +6,7 @@
 #include "platform/board/devices.h"
 #include "platform/threads.h"
 #include "scope/core/knob_acceleration.h"
+#include "scope/core/ui_thread.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void Key_MenuThread() {
         if (event) {
             PanelEvent = *event;
             PanelEventPending = true;
+            Sys_WakeUiThread();
             KeyEventSem.wait();
         }
         platform::Sleep(ReadPeriod);
@@ -73,7 +75,10 @@ void Key_FlushEvents() {
 
 Key Key_ReadKeyOnce() { return KeyOf(Key_ReadPanel()); }
 
-void Hor_InjectKeyEvent(Key key, int value) { InjectedKeys.push_back({key, value}); }
+void Hor_InjectKeyEvent(Key key, int value) {
+    InjectedKeys.push_back({key, value});
+    Sys_WakeUiThread();
+}
 
 std::optional<KeyEvent> Key_TakeInjectedEvent() {
     if (InjectedKeys.empty()) return std::nullopt;

@@ -104,6 +104,7 @@ void LoadSettings() {
     Key_SetLed(false, Led::Ch3);
     if (IsDefaultKeyHeld()) ReLoadDefaultSetup();
     Key_SetLed(false, Led::Variable);
+    Key_SetLed(false, Led::Ch4);  // no channel switches it on the two-channel model
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {

@@ -1,5 +1,6 @@
 #include "scope/core/ui_thread.h"
 
+#include "base/soft_timer.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/acq/engine.h"
@@ -53,10 +54,10 @@
 
 namespace {
 
-constexpr auto TurnPause = 500us;
-constexpr int TurnsBeforeFirstSave = 50;
-constexpr int TurnsBetweenSaves = 400;
-constexpr int TurnsBetweenTemperatureChecks = 1600;
+// A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
+constexpr auto TurnPause = 5ms;
+constexpr int TicksBetweenSaves = 4;
+constexpr int TicksBetweenTemperatureChecks = 16;
 constexpr int TemperatureSamplesPerReading = 2000;
 
 // ---- Start-up
@@ -191,25 +192,22 @@ void SaveChangedSettings() {
     if (!CalibrationBusy && SettingsChanged.exchange(false)) BackupStatus();
 }
 
+SoftTimer AutoSaveTimer;
+SoftTimer TemperatureTimer{TicksBetweenTemperatureChecks};
+
+// A single change is saved at once, and a run of them five times a second.
 void ServiceAutoSave() {
-    static int turnsLeft = TurnsBeforeFirstSave;
-    if (turnsLeft > 0) {
-        --turnsLeft;
-    } else if (SettingsChanged) {
-        SaveChangedSettings();
-        turnsLeft = TurnsBetweenSaves;
-    }
+    if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
 void Sys_ServiceTemperature() {
-    static int turns = 0;
-    turns = (turns + 1) % TurnsBetweenTemperatureChecks;
-    if (turns == 0) Cal_TcSaveWarmTemp();
+    if (Timer_Start(TemperatureTimer, TicksBetweenTemperatureChecks)) Cal_TcSaveWarmTemp();
     Cal_TcService();
 }
 
 // ---- The turn
 
+platform::Semaphore UiWork;
 std::atomic<bool> PowerOffRequested{false};
 platform::Semaphore ReadyForPowerOff;
 
@@ -246,7 +244,7 @@ void RunTurn() {
 
     Sys_ServiceTemperature();
     Disp_ServiceScreenSaver();
-    platform::Sleep(TurnPause);
+    UiWork.waitFor(TurnPause);
 }
 
 }  // namespace
@@ -256,6 +254,8 @@ void Sys_UiThread(void (*onReady)()) {
     onReady();
     for (;;) RunTurn();
 }
+
+void Sys_WakeUiThread() { UiWork.post(); }
 
 void Sys_TickUiCountdowns() {
     for (PeriodicJob& job : PeriodicJobs) {

@@ -18,6 +18,9 @@ inline std::atomic<bool> RemoteBusy{false};
 // The thread's body. `onReady` is called before the first turn.
 [[noreturn]] void Sys_UiThread(void (*onReady)());
 
+// Starts the next turn without a pause. For whoever has just queued a key or a command.
+void Sys_WakeUiThread();
+
 // Counts down the delays of the UI thread's periodic jobs. The main loop calls it every 10 ms.
 void Sys_TickUiCountdowns();
 

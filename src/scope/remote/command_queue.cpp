@@ -73,6 +73,7 @@ void Rmt_RunCommand(RemoteInterface& remote) {
             const std::scoped_lock lock(QueueLock);
             Queue.push_back(&message);
         }
+        Sys_WakeUiThread();
         message.completed.wait();
     }
     remote.errors.push(remote.error);

@@ -1,0 +1,154 @@
+// Start-up, the settings backup, the default setup and the key handler, on the running program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "instrument.h"
+
+namespace {
+
+// The lit LEDs: the channels are 0..3, RUN is 6 and STOP is 7.
+bool Lights(Instrument& scope, std::string_view leds) {
+    return Eventually([&] { return scope.sim("leds") == leds; });
+}
+
+// Returns once the keys pressed so far have been handled: the reader hands over one event at a time.
+void Settle(Instrument& scope) { scope.press("90 90"); }
+
+std::string Content(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// CH2 on at 200 mV/div, stopped.
+void ChangeSettings(Instrument& scope) {
+    scope.press("ch2");
+    scope.turn("vertscale2", -1);
+    scope.press("runstop");
+    ASSERT_TRUE(Lights(scope, "0 1 7"));
+}
+
+TEST(StartUp, BothModelsRunWithOneChannelAndReportTheirTest) {
+    for (const int channels : {2, 4}) {
+        Instrument scope({.channels = channels});
+        EXPECT_TRUE(scope.shows("Power on test all passed."));
+        EXPECT_TRUE(Lights(scope, "0 6"));
+        const std::string model = channels == 2 ? "K2MD-072" : "K2MD-074";
+        EXPECT_EQ(scope.scpi().query("*IDN?"), "Ostrivel," + model + ",K2M000001,V2.06");
+    }
+}
+
+TEST(StartUp, SettingsAndRunStateSurviveSwitchingOff) {
+    Instrument scope;
+    ChangeSettings(scope);
+    ASSERT_EQ(scope.stop(), 0);
+    scope.start();
+    EXPECT_TRUE(Lights(scope, "0 1 7"));
+    EXPECT_TRUE(scope.shows("200mV"));
+}
+
+TEST(StartUp, AChangeIsSavedByItselfBeforeAPowerCut) {
+    Instrument scope;
+    const std::string blank = Content(scope.path("/fram.bin"));
+    scope.press("ch2");
+    ASSERT_TRUE(Eventually([&] { return Content(scope.path("/fram.bin")) != blank; }));
+    scope.stop(true);
+    scope.start();
+    EXPECT_TRUE(Lights(scope, "0 1 6"));
+}
+
+TEST(StartUp, DamagedBackupAndIdentityGiveAWorkingDefaultInstrument) {
+    Instrument scope;
+    ChangeSettings(scope);
+    scope.stop();
+    std::fstream(scope.path("/fram.bin"), std::ios::in | std::ios::out | std::ios::binary).seekp(40) << "not a backup";
+    std::filesystem::resize_file(scope.path("/home/dso/SYSINFO.FIX"), 100);
+    scope.start();
+    EXPECT_TRUE(Lights(scope, "0 6"));
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
+TEST(StartUp, OnlyAHeldDefaultKeyDropsTheSettings) {
+    for (const auto& [readings, leds] : {std::pair{1, "0 1 7"}, std::pair{5, "0 6"}}) {
+        Instrument scope({.script = std::vector<std::string>(readings, "press default")});
+        ChangeSettings(scope);
+        scope.stop();
+        scope.start();
+        EXPECT_TRUE(Lights(scope, leds)) << readings;
+    }
+}
+
+TEST(DefaultSetup, ResetsAndRunsButKeepsTheRemoteConnection) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    scope.press("zoom");
+    ChangeSettings(scope);
+    scope.press("default");
+    EXPECT_TRUE(Lights(scope, "0 6"));
+    EXPECT_EQ(client.query("*OPC?"), "1");
+    scope.texts();
+    scope.press("ch2");
+    scope.turn("vertscale2", 1);
+    EXPECT_TRUE(scope.shows("50mV"));
+}
+
+TEST(Keys, TheTwoChannelPanelHasItsZoomAndTimebaseOnTheThirdChannelsWires) {
+    Instrument scope({.channels = 2});
+    scope.turn("156", 9);
+    EXPECT_TRUE(scope.shows("5us")) << "one step, however fast the turn";
+    scope.press("120 119");
+    EXPECT_TRUE(scope.shows("H Position"));
+    EXPECT_TRUE(Lights(scope, "0 2 6"));
+}
+
+TEST(Keys, HelpKeepsKeysFromTheSettings) {
+    Instrument scope;
+    scope.press("help ch2 runstop help");
+    Settle(scope);
+    EXPECT_EQ(scope.sim("leds"), "0 6");
+    scope.press("ch2");
+    EXPECT_TRUE(Lights(scope, "0 1 6"));
+}
+
+TEST(Keys, ZoomPlayStopsTheAcquisitionAndRefusesRun) {
+    Instrument scope({.speed = 1});
+    scope.turn("horzscale", -1);
+    scope.press("play");
+    EXPECT_TRUE(Lights(scope, "0 7"));
+    scope.press("runstop");
+    EXPECT_TRUE(scope.shows("Please turn off play function!"));
+}
+
+// The keyboard is noticed within a second of being plugged in.
+void PlugKeyboard(Instrument& scope) {
+    scope.sim("keyboard plug");
+    scope.sim("keyboard press ctrl+2");
+    ASSERT_TRUE(Lights(scope, "0 1 6"));
+}
+
+TEST(UsbKeyboard, TurnsTheKnobsOfTheChosenChannel) {
+    Instrument scope;
+    PlugKeyboard(scope);
+    scope.sim("keyboard press alt+2 ctrl+down ctrl+down pause");
+    EXPECT_TRUE(scope.shows("500mV"));
+    EXPECT_TRUE(Lights(scope, "0 1 7"));
+}
+
+TEST(UsbKeyboard, NotesAreKeptByF10AndDroppedByEsc) {
+    Instrument scope;
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    EXPECT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard type Filter#2");
+    scope.sim("keyboard press f10");
+    EXPECT_TRUE(scope.shows("Complete!"));
+
+    scope.sim("keyboard press ctrl+f1 x y esc");
+    Settle(scope);
+    scope.texts();
+    scope.sim("keyboard press ctrl+f1");
+    EXPECT_TRUE(scope.shows("Filter#2"));
+}
+
+}  // namespace
