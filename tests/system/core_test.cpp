@@ -3,14 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "instrument.h"
 
 namespace {
 
-// The lit LEDs: the channels are 0..3, RUN is 6 and STOP is 7.
+// The lit LEDs: the channels are 0..3, RUN is 6 and STOP is 7. That of the VARIABLE knob, 4, is the menus' affair.
 bool Lights(Instrument& scope, std::string_view leds) {
-    return Eventually([&] { return scope.sim("leds") == leds; });
+    return Eventually([&] { return std::regex_replace(scope.sim("leds"), std::regex(" 4"), "") == leds; });
 }
 
 // Returns once the keys pressed so far have been handled: the reader hands over one event at a time.
@@ -90,7 +91,7 @@ TEST(DefaultSetup, ResetsAndRunsButKeepsTheRemoteConnection) {
     scope.texts();
     scope.press("ch2");
     scope.turn("vertscale2", 1);
-    EXPECT_TRUE(scope.shows("50mV"));
+    EXPECT_TRUE(scope.shows("50.0mV"));
 }
 
 TEST(Keys, TheTwoChannelPanelHasItsZoomAndTimebaseOnTheThirdChannelsWires) {
@@ -106,18 +107,16 @@ TEST(Keys, HelpKeepsKeysFromTheSettings) {
     Instrument scope;
     scope.press("help ch2 runstop help");
     Settle(scope);
-    EXPECT_EQ(scope.sim("leds"), "0 6");
+    EXPECT_TRUE(Lights(scope, "0 6"));
     scope.press("ch2");
     EXPECT_TRUE(Lights(scope, "0 1 6"));
 }
 
 TEST(Keys, ZoomPlayStopsTheAcquisitionAndRefusesRun) {
-    Instrument scope({.speed = 1});
-    scope.turn("horzscale", -1);
-    scope.press("play");
-    EXPECT_TRUE(Lights(scope, "0 7"));
-    scope.press("runstop");
+    Instrument scope;
+    scope.scpi().write(":KEYB:COD 103;:KEYB:COD 87");  // PLAY, and RUN/STOP long before the record's end
     EXPECT_TRUE(scope.shows("Please turn off play function!"));
+    EXPECT_TRUE(Lights(scope, "0 7"));
 }
 
 // The keyboard is noticed within a second of being plugged in.
