@@ -137,7 +137,7 @@ void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
     constexpr double RadiansPerTurn = 15 / 360.0;
     const int radius = box.width / 2;
     const double angle = state.mark == Mark::Pressed ? 0 : state.turns * RadiansPerTurn;
-    const GrXy end{static_cast<int>(radius * std::cos(angle)), static_cast<int>(radius * std::sin(angle))};
+    const GrXy end{static_cast<int>(radius * std::cos(angle)), static_cast<int>(std::floor(-radius * std::sin(angle)))};
     GrSetGCForeground(Test.gc, state.mark == Mark::TurnedUp     ? Colour::Channel1
                                : state.mark == Mark::TurnedDown ? Colour::Channel2
                                                                 : Colour::Channel3);
