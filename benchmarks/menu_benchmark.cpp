@@ -20,6 +20,7 @@ bool AwaitText(Instrument& scope, const std::string& text) {
 void KeyToMenu(benchmark::State& state) {
     Instrument scope({.speed = 1});
     scope.press("ch2 ch3 ch4 acquire bmenu5 rmenu4 clearmenu clearmenu");
+    if (!scope.shows("1M pts")) return state.SkipWithError("the record length was not set");
 
     std::vector<double> milliseconds;
     for (auto _ : state) {

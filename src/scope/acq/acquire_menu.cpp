@@ -66,9 +66,8 @@ MenuList AverageCountList() {
 
 SideMenuDef ModeMenu() {
     const auto modeKey = [](const char* label, AcquireMode mode, int key) {
-        return MenuKey{.label = label, .chosen = WhenEquals(Acquire.mode, mode), .joined = key > 1, .press = [key] {
-                           Menu_SelectAcqMode(key);
-                       }};
+        return MenuKey{
+            .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [key] { Menu_SelectAcqMode(key); }};
     };
     MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
     average.note = [] { return AverageCountText(Acquire.averageIndex); };
@@ -99,7 +98,6 @@ SideMenuDef XyMenu() {
                      }},
                 {.label = N_("Triggered XY"),
                  .chosen = IsXy,
-                 .joined = true,
                  .greyed = IsXyBlockedByExt,
                  .press = Menu_EnterXYView,
                  .refuse = Menu_EnterXYView},
@@ -120,7 +118,6 @@ SideMenuDef RecordLengthMenu() {
         menu.keys[index] = {.label = RecordLengthTexts[index],
                             .chosen = WhenEquals(Acquire.recordLength, length),
                             .note = N_("points"),
-                            .joined = index > 0,
                             .greyed = [length] { return IsRecordLengthRuledOut(length); },
                             .press = [index] { Menu_SelectRecordLength(index); }};
     }

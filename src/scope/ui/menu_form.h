@@ -129,7 +129,7 @@ struct MenuKey {
     MenuText value{};        // shown in a value box
     MenuText note{};         // shown plain: "points", "1 of 3"
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
-    bool joined = false;                            // a side key drawn as one piece with the key above it
+    bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};

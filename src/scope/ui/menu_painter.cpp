@@ -41,6 +41,7 @@ struct Painted {
 
 struct {
     BottomMenu menu = BottomMenu::None;
+    Painted<GrColour> ground;
     Painted<std::pair<std::string, GrColour>> tab;
     std::array<Painted<KeyFace>, BottomKeyCount> keys;
 } Bar;
@@ -83,6 +84,16 @@ void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     painted.window.show();
 }
 
+// The trigger box reaches down behind the last two keys. It may be seen where they are missing, but not between them.
+void DrawBarGround() {
+    const bool coversTriggerBox = !Bar.keys[5].content->empty || !Bar.keys[6].content->empty;
+    const GrColour colour = coversTriggerBox ? Colour::ScreenBackground : SeeThroughColour;
+    Bar.ground.window.adopt(BottomMenuBar);
+    if (!Bar.ground.changeTo(colour)) return;
+    Gui_FillBox(Bar.ground.window.canvas(), colour, {0, 0, ScreenWidth, BottomKeyHeight});
+    Bar.ground.window.show();
+}
+
 void Menu_DrawSideFrame(const SideMenuDef& menu) {
     const std::string title = menu.title();
     Column.frame.window.adopt(SideMenuColumn);
@@ -122,7 +133,8 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
 // Covers the gap between a key and the next, so that the two look like one body with a groove in it.
 void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
     const auto inLine = [](int k) { return k != Column.listKey && !Column.items[k - 1].content->empty; };
-    const bool joined = menu.keys[key].joined && inLine(key) && inLine(key + 1);
+    const bool shareSetting = menu.keys[key - 1].chosen && menu.keys[key].chosen;
+    const bool joined = (shareSetting || menu.keys[key].joined) && inLine(key) && inLine(key + 1);
     Painted<bool>& painted = Column.connectors[key - 1];
     painted.window.adopt(SideConnectorWindows[key - 1]);
     if (!painted.changeTo(joined)) return;
@@ -155,14 +167,13 @@ void Menu_DrawBottomMenu() {
         for (auto& key : Bar.keys) key.content.reset();
     Menu_DrawTab(menu);
     for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
-    if (!opening) return;
-    GrRaiseWindow(BottomMenuBar);
-    GrMapWindow(BottomMenuBar);
+    if (opening) GrRaiseWindow(BottomMenuBar);
+    DrawBarGround();
 }
 
 void Menu_HideBottomMenu() {
     Bar.menu = BottomMenu::None;
-    GrUnmapWindow(BottomMenuBar);
+    Bar.ground.hide();
 }
 
 void Menu_DrawSideMenu(int listKey) {

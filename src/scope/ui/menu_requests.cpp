@@ -44,7 +44,8 @@ void Menu_OpenAppMenu(BottomMenu menu) {
 }
 
 void Menu_SwitchBottomMenu(BottomMenu menu) {
-    if (!Menu_IsRegistered(menu) || MenuState.bottom == BottomMenu::None || menu == MenuState.pendingBottom) return;
+    const bool staysOpen = MenuState.bottom != BottomMenu::None && MenuState.bottom == MenuState.pendingBottom;
+    if (!Menu_IsRegistered(menu) || !staysOpen || menu == MenuState.bottom) return;
     MenuKeyState[menu] = std::exchange(MenuKeyState[MenuState.pendingBottom], {});
     MenuState.pendingBottom = menu;
     // Requests that follow in this turn concern the new menu.
