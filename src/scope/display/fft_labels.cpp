@@ -63,7 +63,7 @@ void Panel_PaintFftScaleLabels() {
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
     DrawLabel(FftStartText, 10, 1, corners);
-    DrawLabel(FftStopText, 685, 1, corners);
+    DrawLabel(FftStopText, 678, 1, corners);
     const int divisionHeight = (split ? ZoomWaveBox : MainWaveBox).height / static_cast<int>(FftGridLabels.size());
     for (int line = 1; line < std::ssize(FftGridLabels); line += 2)
         DrawLabel(FftGridLabels[line], 10, divisionHeight * line - 7, Colour::White);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int TagX = 25;
 constexpr int TagHeight = 13;
+constexpr int TagBaseline = 10;  // leaves room for descenders
 constexpr int TagMargin = 3;
 constexpr int MaxTagWidth = TagMargin + CellWidth * LabelRecord{}.characters.size();
 
@@ -42,7 +43,8 @@ void UpdateTag(Tag& tag, bool shown, const LabelRecord& label, int y) {
     const GrBox box{TagX, y, TagMargin + CellWidth * GrTextCells(label.text()), TagHeight};
     if (tag.pixmap == DrawableId::None) tag.pixmap = GrNewPixmap(MaxTagWidth, TagHeight);
     Gui_FillBox(tag.pixmap, SeeThroughColour, {0, 0, MaxTagWidth, TagHeight});
-    Gui_DrawText(tag.pixmap, TagGc, TagMargin, 12, label.text(), TextMode::Uncut);
+    Gui_FillBox(tag.pixmap, Colour::Black, {TagMargin, 0, box.width - TagMargin, TagHeight});
+    Gui_DrawText(tag.pixmap, TagGc, TagMargin, TagBaseline, label.text(), TextMode::Uncut);
 
     if (EnsureWindow(tag.window, DrawableId::Root, box)) GrSetBackgroundPixmap(tag.window, tag.pixmap);
     GrUnmapWindow(tag.window);

@@ -7,6 +7,7 @@
 #include "base/casts.h"
 #include "scope/display/marker_strips.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
@@ -34,11 +35,11 @@ void ShowWaveWindow(DrawableId& window, GrBox box) {
     Disp_DrawFrameAround(box);
 }
 
-// Only the FFT leaves anything in a trace twin. Mapping it anew wipes it.
+// Mapping wipes the twin, so an FFT needs its labels again.
 void ShowTraceTwin(DrawableId& twin, GrBox box) {
     EnsureWindow(twin, SecondScreenWindow, box);
-    if (!Disp_IsMathFftShown()) GrUnmapWindow(twin);
     Show(twin);
+    if (Disp_IsMathFftShown()) PanelPaintFlags.raise(Panel::Math);
 }
 
 const GridImage& Graticule(GridShape shape) { return GraticuleImage(shape, DisplaySettings.graticuleType); }

@@ -9,9 +9,9 @@
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 
-inline constexpr int PanelHeight = 20;    // of a one-line box
-inline constexpr int PanelBaseline = 15;  // of its text
-inline constexpr int TopRowBaseline = 14;
+inline constexpr int PanelHeight = 20;     // of a one-line box
+inline constexpr int PanelBaseline = 15;   // of its text
+inline constexpr int TopRowBaseline = 14;  // on the screen
 
 // Creates the window, unmapped, unless it exists. True when it is new.
 bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour background = SeeThroughColour);

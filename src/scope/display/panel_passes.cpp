@@ -181,5 +181,8 @@ constexpr Step PaintSteps[] = {
 void Disp_ErasePanels() { RunPass(EraseSteps, PanelEraseFlags, AppPanelEraseFlags); }
 
 void Disp_PaintPanels() {
-    if (!Course_CoversScreen()) RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags);
+    if (Course_CoversScreen()) return;
+    // A rebuild asked for since the erase pass would otherwise be painted now and erased in the next turn.
+    Disp_ErasePanels();
+    RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags);
 }

@@ -35,7 +35,7 @@ void ShowBox(const PanelCanvas& canvas) {
 
 void ShowTag(GrBox box, int x, TextMode mode, std::string_view text) {
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
-    canvas.text(x, 14, text, Colour::White, mode);
+    canvas.text(x, TopRowBaseline, text, Colour::White, mode);
     ShowPanelWindow(MainTimebaseTagWindow, box);
     canvas.showIn(MainTimebaseTagWindow);
 }

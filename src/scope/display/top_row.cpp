@@ -46,7 +46,7 @@ SoftTimer ClockTimer;
 
 void ShowReadout(DrawableId& window, GrBox box, int x, std::string_view text) {
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
-    canvas.text(x, TopRowBaseline, text, Colour::White, TextMode::Uncut);
+    canvas.text(x, TopRowBaseline - box.y, text, Colour::White, TextMode::Uncut);
     ShowPanelWindow(window, box, Colour::ScreenBackground);
     canvas.showIn(window);
 }

@@ -60,6 +60,8 @@ struct Row {
     Row second() const { return {canvas, colour, left, 21, 35}; }
 };
 
+bool IsMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
+
 int DigitalChannelOf(TriggerSource source) { return Index(source) - Index(TriggerSource::D0); }
 
 GrColour ColourOf(TriggerSource source) {
@@ -120,7 +122,7 @@ void DrawDelay(const Row& second) {
     first.glyph(0, DelayBadge);
     first.glyph(20, FirstStageBadge);
 
-    if (MenuState.bottom != BottomMenu::None || MenuState.side != SideMenu::None) {
+    if (IsMenuShown()) {
         first.text(45, couplingA);
         first.glyph(60, Glyphs::Edge(stageA.slope));
         second.glyph(100, SecondStageBadge);
@@ -151,8 +153,8 @@ void DrawVideo(const Row& row) {
     static constexpr std::array Fields{"Odd", "Even", "AF", "AL"};
     DrawSource(row, 0, Trigger.source);
     row.glyph(17, Glyphs::Video(Trigger.videoStandard));
-    row.text(68, ClampedAt(Fields, Index(Trigger.videoField)));
-    row.text(106, VideoLineText(Trigger));
+    row.text(70, ClampedAt(Fields, Index(Trigger.videoField)));
+    row.text(109, VideoLineText(Trigger));
     DrawTail(row, TriggerCoupling::Dc);
 }
 
@@ -266,6 +268,17 @@ void Panel_DrawTriggerBox(const PanelCanvas& canvas) {
     }
 }
 
+// Under a bottom menu the box has only its first row; the second would show between the keys.
+void PaintStripBox() {
+    const int height = IsMenuShown() ? PanelHeight : StripPlace.height;
+    const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, height, Colour::ScreenBackground);
+    Panel_DrawTriggerBox(canvas);
+    canvas.showIn(InfoStripWindow, StripPlace.x, StripPlace.y);
+    Gui_FillBox(InfoStripWindow, Colour::ScreenBackground,
+                {StripPlace.x, height, StripPlace.width, StripPlace.height - height});
+    Disp_DrawStripSeparators();
+}
+
 // ---- The short form. The types that a split window cannot have leave it empty.
 
 void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger) {
@@ -307,10 +320,7 @@ void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings
 
 void Panel_PaintTriggerBoxes() {
     if (!Disp_IsSplitLayout()) {
-        const PanelCanvas canvas = PanelCanvas::framed(StripPlace.width, StripPlace.height, Colour::ScreenBackground);
-        Panel_DrawTriggerBox(canvas);
-        canvas.showIn(InfoStripWindow, StripPlace.x, StripPlace.y);
-        Disp_DrawStripSeparators();
+        PaintStripBox();
         return;
     }
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {

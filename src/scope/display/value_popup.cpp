@@ -136,7 +136,12 @@ void Disp_ShowBeeperPopup() {
     canvas.showIn(BeeperWindow);
 }
 
-void Disp_CloseBeeperPopup() { Gui_DestroyWindow(BeeperWindow); }
+// It lies over the badge row, and has saved nothing of it.
+void Disp_CloseBeeperPopup() {
+    if (BeeperWindow == DrawableId::None) return;
+    Gui_DestroyWindow(BeeperWindow);
+    Disp_RequestPanelsRepaint();
+}
 
 void Disp_ExpireValuePopups() {
     if (Timer_Expired(BeeperTimer) && BeeperWindow != DrawableId::None) PanelEraseFlags.raise(Panel::BeeperPopup);

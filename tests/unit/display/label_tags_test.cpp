@@ -1,0 +1,56 @@
+#include "scope/display/label_tags.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "scope/display/label_names.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+
+// The black and white pixels of the overlay page, which has nothing on it but the tag.
+std::optional<GrBox> RedrawnTag() {
+    Label_DrawChannelTags();
+    std::optional<GrBox> box;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            if (ScreenMemory[y * ScreenWidth + x] == ToPixel(SeeThroughColour)) continue;
+            if (!box) box = GrBox{x, y, 0, 0};
+            box->width = x - box->x + 1;
+            box->height = y - box->y + 1;
+        }
+    return box;
+}
+
+TEST(LabelTags, TagFollowsItsTraceAndItsText) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Label_InitTags();
+
+    SaveRecallSettings.labelShown[0] = 1;
+    EXPECT_EQ(RedrawnTag(), std::nullopt) << "shown, but without a text";
+
+    AnalogLabelTable[0].assign("ENABLE");
+    EXPECT_EQ(RedrawnTag(), (GrBox{28, 212, 48, 13}));
+
+    AnalogLabelTable[0].assign("CLK");
+    Channels[0].position = 25;
+    EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13})) << "one division up";
+
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_EQ(RedrawnTag(), std::nullopt);
+
+    DisplayModeState = DisplayMode::Normal;
+    Channels = DefaultChannels;
+    SaveRecallSettings = {};
+    AnalogLabelTable = {};
+}
+
+}  // namespace
