@@ -55,3 +55,11 @@ std::string Hor_FormatEngText(float seconds) {
     const auto [text, prefix] = Hor_FormatMantissaWide(seconds, 7, SecondsPrefix);
     return text + UnitText(UnitRow::Picoseconds, prefix);
 }
+
+std::string Hor_TimebaseText(int index) {
+    constexpr std::array Steps{1, 2, 5, 10, 20, 50, 100, 200, 500};
+    constexpr std::array Units{"ns", "us", "ms", "s", "ks"};
+    constexpr int StepsPerUnit = Steps.size();
+    index = std::clamp(index, 0, 4 * StepsPerUnit);
+    return Format("%d%s", Steps[index % StepsPerUnit], Units[index / StepsPerUnit]);
+}

@@ -11,6 +11,9 @@ float Hor_IndexToSecPerDiv(int index);
 // The same with four digits and a line feed: "10.00us\n".
 std::string Hor_SecPerDivText(int index);
 
+// The same as short as it goes: "10us".
+std::string Hor_TimebaseText(int index);
+
 // At most `width` characters besides the sign, never ending on a point. The prefix index moves from `start` by -2..+4;
 // zero gives index 1.
 SiMantissa Hor_FormatMantissa(float value, int width, int start);

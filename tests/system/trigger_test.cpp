@@ -149,4 +149,19 @@ TEST(TriggerLevel, StaysOnItsVoltageThroughScalePositionAndInvert) {
     EXPECT_TRUE(scope.shows("-100mV"));
 }
 
+TEST(TriggerLevel, AcCouplingFindsASmallSignalOnALargeOffset) {
+    Instrument scope({.script = {"signal CH1 triangle freq=12.5e3 vpp=0.2 offset=0.3"}});
+    scope.press("trigger bmenu3 rmenu2");
+    Click(scope, "vertpos1", -40);
+    EXPECT_TRUE(TraceSpans(scope, {70, 70}, 0, 0));
+}
+
+TEST(TriggerStages, LeavingTheDelayTypeGivesTheEdgeSetUpBack) {
+    Instrument scope({.script = {"signal CH1 square freq=100e3 vpp=0.4 duty=30"}});
+    scope.press("trigger bmenu4 bmenu1 rmenu2");  // a falling edge, then a rising one
+    EXPECT_TRUE(TraceSpans(scope, High, 3, 18));
+    scope.press("rmenu1");
+    EXPECT_TRUE(TraceSpans(scope, High, -18, -3));
+}
+
 }  // namespace

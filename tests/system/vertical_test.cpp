@@ -45,7 +45,7 @@ TEST(Vertical, FineScalePositionAndExpansion) {
 }
 
 TEST(Vertical, InvertAndCoupling) {
-    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=0.2 offset=0.15"}});
+    Instrument scope({.channels = 2, .script = {"signal CH1 square freq=25e3 vpp=0.2 offset=0.15"}});
     Click(scope, "vertpos1", 10);
     ASSERT_TRUE(TraceSpans(scope, {145, 45}));
     scope.press("ch1 bmenu3");

@@ -1,6 +1,7 @@
 // The timebase box, and the tag in the top row that tells the main timebase while the box tells another.
 #include "base/casts.h"
 #include "base/text.h"
+#include "base/time_format.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
@@ -14,15 +15,6 @@ namespace {
 constexpr GrBox ZoomTagBox{370, 0, 70, 17};
 constexpr GrBox WideTagBox{315, 0, 180, 16};
 constexpr GrBox BarPlace{107, 0, 158, PanelHeight};
-
-// "1ns" to "1ks".
-std::string TimebaseText(int index) {
-    constexpr std::array Steps{1, 2, 5, 10, 20, 50, 100, 200, 500};
-    constexpr std::array Units{"ns", "us", "ms", "s", "ks"};
-    constexpr int StepsPerUnit = Steps.size();
-    index = std::clamp(index, 0, TimebaseCount - 1);
-    return Format("%d%s", Steps[index % StepsPerUnit], Units[index / StepsPerUnit]);
-}
 
 PanelCanvas NewBox() {
     return PanelCanvas::framed(TimebaseBoxPlace.width, TimebaseBoxPlace.height, Colour::ScreenBackground);
@@ -41,16 +33,17 @@ void ShowTag(GrBox box, int x, TextMode mode, std::string_view text) {
 }
 
 void ShowWideTag(std::string_view text) { ShowTag(WideTagBox, WideTagBox.width / 2, TextMode::Centred, text); }
-std::string MainTagText() { return "M " + TimebaseText(MainTimebase.index) + " / H " + HorPositionTexts[0]; }
+std::string MainTagText() { return "M " + Hor_TimebaseText(MainTimebase.index) + " / H " + HorPositionTexts[0]; }
 
 void PaintScopeBox() {
     const bool zoom = DisplayModeState == DisplayMode::Zoom;
     const bool zoomFocus = zoom && MainTimebase.zoomFocus == 1;
-    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + TimebaseText(MainTimebase.index));
+    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index));
 
     const PanelCanvas canvas = NewBox();
     if (zoom) canvas.glyph(5, 3, zoomFocus ? Glyphs::ZoomBadge : Glyphs::MainBadge, Colour::White);
-    canvas.text(37, PanelBaseline, TimebaseText((zoomFocus ? ZoomTimebase : MainTimebase).index), Colour::Selection);
+    canvas.text(37, PanelBaseline, Hor_TimebaseText((zoomFocus ? ZoomTimebase : MainTimebase).index),
+                Colour::Selection);
     canvas.text(150, PanelBaseline, HorPositionTexts[0], Colour::Selection, TextMode::Right);
     ShowBox(canvas);
 }
@@ -71,7 +64,7 @@ void PaintAppViewBox() {
 
 void Panel_DrawWindowTimebase(const BoxBar& bar, int channel) {
     const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
-    canvas.text(30, PanelBaseline, TimebaseText(WindowTimebases[channel].index), Colour::White);
+    canvas.text(30, PanelBaseline, Hor_TimebaseText(WindowTimebases[channel].index), Colour::White);
     canvas.glyph(61, 3, Glyphs::HorizontalBadge, Colour::White);
     canvas.text(117, PanelBaseline, HorPositionTexts[1 + channel], Colour::White);
     canvas.showIn(bar.window, BarPlace.x, BarPlace.y);

@@ -8,7 +8,9 @@
 namespace {
 
 std::string PointsAsTime(std::int64_t points, int timebaseIndex) {
-    return Hor_FormatEngText(static_cast<float>(points) * Hor_IndexToSecPerDiv(timebaseIndex) / PointsPerDivision);
+    // Rounded to a float only once, or 80 ns would read 79.9999 ns.
+    const double nanoseconds = static_cast<double>(points) * static_cast<double>(NanosecondsPerDivision(timebaseIndex));
+    return Hor_FormatEngText(static_cast<float>(nanoseconds / PointsPerDivision / 1e9));
 }
 
 }  // namespace

@@ -40,11 +40,7 @@ void ResetBothPositions() {
 
 std::string MainPositionText() { return Hor_FormatPositionTime(false, MainTimebase).value_or(""); }
 
-std::string MainScaleText() {
-    std::string text = Hor_SecPerDivText(MainTimebase.index);
-    text.pop_back();  // its line feed
-    return "M " + text;
-}
+std::string MainScaleText() { return "M " + Hor_TimebaseText(MainTimebase.index); }
 
 }  // namespace
 

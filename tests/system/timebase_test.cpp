@@ -1,0 +1,30 @@
+// The horizontal position, and where a change of scale leaves it.
+#include <gtest/gtest.h>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+// The signal steps up at the trigger, within `blur` columns either side.
+testing::AssertionResult TriggerIsAt(Instrument& scope, int column, int blur = 3) {
+    const auto before = TraceSpans(scope, {-100, -100}, column - 30, column - blur);
+    return before ? TraceSpans(scope, {100, 100}, column + blur, column + 30) : before;
+}
+
+TEST(Horizontal, ThePositionKeepsItsTimeOrItsPlaceAsTheScaleChanges) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=0.4"}});
+    Click(scope, "horzpos", 80);
+    ASSERT_TRUE(TriggerIsAt(scope, 60));
+    EXPECT_TRUE(scope.shows("-8.00000us"));
+    Click(scope, "horzscale", 1);
+    EXPECT_TRUE(TriggerIsAt(scope, 120));
+
+    scope.press("acquire bmenu7");  // expand about the trigger, down to where the trace is interpolated
+    Click(scope, "horzscale", 6);
+    EXPECT_TRUE(scope.shows("-80.0000ns"));
+    EXPECT_TRUE(TriggerIsAt(scope, 120, 15));
+    scope.press("horzpospush");
+    EXPECT_TRUE(TriggerIsAt(scope, 0, 15));
+}
+
+}  // namespace
