@@ -1,0 +1,24 @@
+// The Save/Recall menus, and what other menus borrow from them.
+#pragma once
+
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/menu_form.h"
+
+void Save_RegisterMenus();
+
+// Open in place of the current side menu. The label editor's last key returns to it.
+void Save_OpenLabelMenu(LabelTarget target);
+void Save_OpenWaveformMenu(SaveSource source);
+
+// Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
+void Save_OpenNameEditor(SaveName name, MenuAction save);
+
+// The "File Utilities" key of a menu that saves or recalls this kind of file.
+MenuKey FileUtilitiesKey(Dynamic<FileKind> filter);
+
+// "CH2", or "CH2 (CLK)" on two lines when it has a label.
+std::string Save_LabelledName(LabelTarget target);
+
+// A record of 1000 points cannot be saved in the long-memory formats.
+void Save_ResetChoicesForShortRecord();
