@@ -13,8 +13,6 @@
 #include "scope/pending/math.h"
 #include "scope/pending/storage.h"
 #include "scope/search/segment_limit.h"
-#include "scope/storage/system_info.h"
-#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -81,11 +79,6 @@ SideMenuDef ModeMenu() {
 
 bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
 
-bool IsXyBlockedByExt() {
-    return SysUtil_IsK2hd() && (Trigger.source == TriggerSource::Ext ||
-                                (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext));
-}
-
 SideMenuDef XyMenu() {
     return {.id = SideMenu::XY,
             .title = N_("XY"),
@@ -98,7 +91,7 @@ SideMenuDef XyMenu() {
                      }},
                 {.label = N_("Triggered XY"),
                  .chosen = IsXy,
-                 .greyed = IsXyBlockedByExt,
+                 .greyed = Menu_IsXyBlockedByExt,
                  .press = Menu_EnterXYView,
                  .refuse = Menu_EnterXYView},
             }}};

@@ -178,7 +178,7 @@ void Trig_WriteBothLevels(int slot) {
     Trig_WriteLevel(LevelKind::Low, slot);
 }
 
-void Trig_StoreSettings() { Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type), MenuState.side); }
+void Trig_StoreSettings() { Menu_StoreModeSlotSettings(); }
 
 void Trig_FinishChange() {
     Trig_StoreSettings();

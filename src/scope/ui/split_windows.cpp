@@ -191,10 +191,7 @@ void Menu_RegisterSplitWindowsMenu() {
                                 .keys = {{{.label = N_("Full Screen"), .press = Menu_SplitFullScreenKey}}}});
 }
 
-void Menu_StoreModeSlotSettings() { Menu_StoreModeSlotSettings(MenuState.bottom, MenuState.side); }
-
-// A remote command has no menu to tell what it changed, so both records are stored whatever the menus are.
-void Menu_StoreModeSlotSettings(BottomMenu, SideMenu) {
+void Menu_StoreModeSlotSettings() {
     if (Trigger.type == TriggerType::Delay) TriggerDelayStage = Trigger;
     for (TriggerSettings& record : TriggerChannelRecords) {
         record.level = Trigger.level;

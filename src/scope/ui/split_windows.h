@@ -10,8 +10,7 @@ void Menu_SplitFullScreenKey();
 void Menu_RegisterSplitWindowsMenu();
 
 // Between the working settings, which menus and knobs edit, and the slot of the picked window.
-void Menu_StoreModeSlotSettings(BottomMenu bottom, SideMenu side);
-void Menu_StoreModeSlotSettings();  // for the current menus
+void Menu_StoreModeSlotSettings();
 void Menu_LoadModeSlotSettings(BottomMenu menu);
 
 // The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.

@@ -78,8 +78,6 @@ void Menu_RegisterValueEditor() {
     });
 }
 
-SideMenu Menu_EditedSideMenu() { return IsEditorShown() ? CurrentEdit().caller : MenuState.side; }
-
 void Menu_OpenValueEntry() {
     const auto& keys = Menu_Definition(MenuState.side).keys;
     const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };

@@ -76,9 +76,6 @@ void Menu_RefuseEntryValue(const ValueEntryRecord& entry);
 
 void Menu_RegisterValueEditor();
 
-// The side menu that a change belongs to: while the editor is open, the one that it was opened from.
-SideMenu Menu_EditedSideMenu();
-
 // The Select key in a menu with such a key.
 void Menu_OpenValueEntry();
 

@@ -93,13 +93,10 @@ void ReturnToTimeView() {
     La_RelayoutDigitalTraces();
 }
 
-// On this series EXT shares its converter with a channel that XY needs.
 bool RefuseXy() {
-    const bool usesExt = Trigger.source == TriggerSource::Ext ||
-                         (Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext);
     if (SegmentSettings.on) {
         Msg_Show(Message::NotInThisMode);
-    } else if (SysUtil_IsK2hd() && usesExt) {
+    } else if (Menu_IsXyBlockedByExt()) {
         Msg_Show(Message::SettingsConflict, "EXT");
     } else {
         return false;
@@ -262,6 +259,11 @@ void Menu_ApplyViewLayout() {
     }
     Disp_ApplyLayout();
     Disp_ApplyMarkerStrips();
+}
+
+bool Menu_IsXyBlockedByExt() {
+    const bool firstStageUsesExt = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext;
+    return SysUtil_IsK2hd() && (Trigger.source == TriggerSource::Ext || firstStageUsesExt);
 }
 
 bool Menu_IsSegmented() { return SegmentSettings.on; }

@@ -24,3 +24,4 @@ bool Menu_IsZoomLengthFixed();    // the second longest
 bool Menu_IsFilterBlocked();
 bool Menu_IsSpecialView();  // one in which segmented memory does not work
 bool Menu_IsSegmented();
+bool Menu_IsXyBlockedByExt();  // on the series whose EXT input shares a converter with a channel
