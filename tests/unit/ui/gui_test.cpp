@@ -68,7 +68,8 @@ TEST_F(Gui, ABevelIsLitFromTheUpperRightUnlessItIsSelected) {
         return std::array{at(20, 0), at(20, 1), at(20, 2), at(37, 10), at(20, 17), at(2, 10), at(20, 10)};
     };
     const auto grey = [](uint8_t level) { return ToPixel(Rgb(level, level, level)); };
-    EXPECT_THAT(rim(Colour::DarkGrey), ElementsAre(grey(44), grey(88), grey(180), grey(180), grey(120), grey(120), grey(66)));
+    EXPECT_THAT(rim(Colour::DarkGrey),
+                ElementsAre(grey(44), grey(88), grey(180), grey(180), grey(120), grey(120), grey(66)));
     const GrPixel glow = ToPixel(Rgb(255, 155, 55));
     EXPECT_THAT(rim(Colour::SelectedKey),
                 ElementsAre(ToPixel(Rgb(150, 50, 0)), ToPixel(Rgb(204, 102, 0)), glow, glow, glow, glow, grey(190)));
@@ -81,7 +82,8 @@ TEST_F(Gui, AnImageTakesAnInterfaceColourOnlyWhereItHasTheEntry) {
     EXPECT_EQ(at(1, 0), 0);
 
     const auto palette = glyph.palette;
-    for (const int id : {11, 30, -1}) EXPECT_EQ(Disp_SetImageColor(glyph, 0, static_cast<ColourId>(id)).palette, palette);
+    for (const int id : {11, 30, -1})
+        EXPECT_EQ(Disp_SetImageColor(glyph, 0, static_cast<ColourId>(id)).palette, palette);
 }
 
 }  // namespace
