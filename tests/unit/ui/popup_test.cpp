@@ -68,7 +68,10 @@ TEST_F(Popup, AMessageStaysForItsTimeOrUntilItIsClosed) {
 }
 
 TEST_F(Popup, AnOverlongParameterIsCutBetweenCharacters) {
-    Msg_Show(Message::Highlighted, std::string(98, 'x') + "é" + std::string(5000, 'y'));
+    std::string parameter(98, 'x');
+    parameter += "é";
+    parameter.append(5000, 'y');
+    Msg_Show(Message::Highlighted, parameter);
     GrTakeDrawnTexts();
     Msg_DrawBox();
     std::string drawn;
