@@ -15,7 +15,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/storage.h"
+#include "scope/pending/reference.h"
 
 namespace {
 

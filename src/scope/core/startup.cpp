@@ -29,6 +29,7 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
+#include "scope/pending/formula.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/measure.h"

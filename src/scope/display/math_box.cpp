@@ -7,6 +7,7 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
+#include "scope/pending/formula.h"
 #include "scope/pending/math.h"
 
 namespace {

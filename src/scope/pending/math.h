@@ -13,13 +13,9 @@ inline int Fft_GetSourceLengthMode() { return 0; }
 inline void Fft_SetLengthMode(int /*mode*/) {}
 inline void Fft_SetZoomPosition(int /*points*/) {}
 inline void Spec_FitToRecordColumn(int /*column*/) {}
-inline void Expr_RequestRescale() {}
-inline int Expr_ResultUnitCode() { return 0; }
 inline void Math_AllocWorkBuffers() {}
 inline void Fft_EngineStartup() {}
 inline void Math_ToggleDisplay() {}
-inline void Expr_CompileStoredFormula() {}
-inline void Expr_ResetEditor() {}
 inline void Spec_ApplyDeferredSettings() {}
 inline void Spec_ServiceScreen() {}
 inline void Spec_ShowLimitMessage() {}
@@ -28,9 +24,6 @@ inline void Spec_CloseInfoBar() {}
 inline void Spec_DrawChannelLabel() {}
 inline void Spec_DestroyChannelLabel() {}
 inline void Spec_ResetDisplayWindow() {}
-inline void Expr_WatchEditor() {}
-inline void Expr_ServiceEditor() {}
-inline void Expr_ServiceEditorClose() {}
 inline std::string MathScaleText;
 inline std::string FftHzPerDivText;
 inline std::string FftZoomHzPerDivText;
@@ -39,7 +32,6 @@ inline std::string FftStopText;
 inline std::array<std::string, 8> FftGridLabels;
 inline float Fft_GetCentreFrequency() { return 0; }
 inline int Fft_GetLength() { return 1000; }
-inline std::optional<std::string> Expr_BoxText() { return {}; }
 inline void Spec_RequestScreenRefresh() {}
 inline void Spec_ShowStoredTraces() {}
 inline void Fft_LimitSpanIndex() {}

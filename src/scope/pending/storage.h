@@ -9,18 +9,4 @@
 inline void Save_QuickSave(HardcopyMode, unsigned /*hardcopyFlags*/) {}
 inline std::string Save_LastQuickSavePath() { return {}; }
 inline void Save_WaveformFromKeyboard() {}
-inline void Ref_ResetSlotHeader(int /*reference*/) {}
-inline bool Ref_InfoKeyHook(Key) { return false; }
-inline void Ref_CloseInfoWindow() {}
-inline bool Ref_ReadOwnFile(int /*reference*/) { return false; }
-inline void Ref_ServeInfoOpen() {}
-inline void Ref_ServeInfoClose() {}
-inline std::string Ref_FormatScale(int /*reference*/) { return {}; }
-inline void Ref_HideAll() {}
 inline void Save_ResetChoicesForShortRecord() {}
-inline void Acq_RefDisplayNormal() {}
-inline void Acq_RefDisplayZoom() {}
-inline void Acq_RefDisplayAppView() {}
-inline void Acq_ClearRefDisplays() {}
-inline void Ref_RecomputeGeometry() {}
-inline void Ref_RefreshAll() {}

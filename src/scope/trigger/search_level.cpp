@@ -6,6 +6,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/pending/formula.h"
 #include "scope/pending/math.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/vertical/scale.h"

@@ -22,6 +22,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/pending/autoset.h"
 #include "scope/pending/cursor.h"
+#include "scope/pending/formula.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/trigger/trigger.h"
