@@ -5,8 +5,10 @@
 namespace {
 
 constexpr CommandGroup Groups[] = {
-    {"Common commands", ScpiCmd_CommonCommands},
-    {"System", ScpiCmd_SystemCommands},
+    {"Common commands", ScpiCmd_CommonCommands}, {"System", ScpiCmd_SystemCommands},
+    {"Acquisition", ScpiCmd_AcquireCommands},    {"Channels", ScpiCmd_ChannelCommands},
+    {"Timebase", ScpiCmd_TimebaseCommands},      {"Trigger", ScpiCmd_TriggerCommands},
+    {"Display", ScpiCmd_DisplayCommands},
 };
 
 }  // namespace

@@ -5,3 +5,8 @@
 
 ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
+ScpiCommands ScpiCmd_AcquireCommands();
+ScpiCommands ScpiCmd_ChannelCommands();
+ScpiCommands ScpiCmd_TimebaseCommands();
+ScpiCommands ScpiCmd_TriggerCommands();
+ScpiCommands ScpiCmd_DisplayCommands();
