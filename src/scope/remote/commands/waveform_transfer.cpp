@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/board/registers.h"
+#include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/requests.h"
@@ -69,7 +70,21 @@ std::span<const Code> ValidSamples(const SampleRecord& record) {
     return std::span<const Code>(record.samples).subspan(first, record.recordLength);
 }
 
+// The acquisition publishes its records a few times a second, and at once after a single shot: a record that was
+// taken before the command came is waited for.
+void AwaitPublication(int channel) {
+    constexpr platform::Duration Limit = 2s;
+    const int taken = AcqDisplayRecords[channel].updateCount;
+    platform::WaitFor("the published record", Limit, [&] {
+        AcqNewData = true;
+        const std::scoped_lock lock(AcqSampleMutex);
+        const SampleRecord& record = AcqSampleRecords[channel];
+        return record.recordLength > 0 && record.sequence != 0 && record.sequence - taken >= 0;
+    });
+}
+
 void SendPublished(RemoteInterface& remote, int channel) {
+    AwaitPublication(channel);
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[channel];
     if (record.sequence == 0 || record.recordLength <= 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
