@@ -192,8 +192,16 @@ void ScpiCmd_PackRawSamples(std::span<const std::uint8_t> samples, int groundCod
 void ScpiCmd_SendChannelMemory(RemoteInterface& remote, int channel) {
     if (!Channels[channel].display) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     if (Acquire.recordLength != RecordLength::Points10M) return SendPublished(remote, channel);
-    // A running acquisition would overwrite the record while it is read.
+    // A running acquisition would overwrite the record while it is read. Just after a change of the record length
+    // the first long record may still be on its way.
     const bool wasRunning = Hor_IsRunning();
+    if (wasRunning) {
+        constexpr platform::Duration Limit = 3s;
+        const DisplayRecord& display = AcqDisplayRecords[channel];
+        platform::WaitFor("a record of 10M points", Limit, [&] {
+            return display.hasData() && display.lengthIndex == static_cast<int>(RecordLength::Points10M);
+        });
+    }
     if (wasRunning) {
         QuietStopFlag = true;
         Hor_RunStop(RunRequest::Stop);
