@@ -8,7 +8,7 @@ constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands}, {"System", ScpiCmd_SystemCommands},
     {"Acquisition", ScpiCmd_AcquireCommands},    {"Channels", ScpiCmd_ChannelCommands},
     {"Timebase", ScpiCmd_TimebaseCommands},      {"Trigger", ScpiCmd_TriggerCommands},
-    {"Display", ScpiCmd_DisplayCommands},
+    {"Display", ScpiCmd_DisplayCommands},        {"Network and clock", ScpiCmd_NetworkCommands},
 };
 
 }  // namespace

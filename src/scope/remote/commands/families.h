@@ -10,3 +10,4 @@ ScpiCommands ScpiCmd_ChannelCommands();
 ScpiCommands ScpiCmd_TimebaseCommands();
 ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
+ScpiCommands ScpiCmd_NetworkCommands();
