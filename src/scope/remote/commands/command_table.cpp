@@ -5,10 +5,15 @@
 namespace {
 
 constexpr CommandGroup Groups[] = {
-    {"Common commands", ScpiCmd_CommonCommands}, {"System", ScpiCmd_SystemCommands},
-    {"Acquisition", ScpiCmd_AcquireCommands},    {"Channels", ScpiCmd_ChannelCommands},
-    {"Timebase", ScpiCmd_TimebaseCommands},      {"Trigger", ScpiCmd_TriggerCommands},
-    {"Display", ScpiCmd_DisplayCommands},        {"Network and clock", ScpiCmd_NetworkCommands},
+    {"Common commands", ScpiCmd_CommonCommands},
+    {"System", ScpiCmd_SystemCommands},
+    {"Acquisition", ScpiCmd_AcquireCommands},
+    {"Channels", ScpiCmd_ChannelCommands},
+    {"Timebase", ScpiCmd_TimebaseCommands},
+    {"Trigger", ScpiCmd_TriggerCommands},
+    {"Display", ScpiCmd_DisplayCommands},
+    {"Network and clock", ScpiCmd_NetworkCommands},
+    {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
 };
 
 }  // namespace

@@ -11,3 +11,4 @@ ScpiCommands ScpiCmd_TimebaseCommands();
 ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
+ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
