@@ -14,6 +14,7 @@ constexpr CommandGroup Groups[] = {
     {"Display", ScpiCmd_DisplayCommands},
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
+    {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
 };
 
 }  // namespace

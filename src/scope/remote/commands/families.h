@@ -12,3 +12,4 @@ ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
+ScpiCommands ScpiCmd_ForeignDisplayCommands();
