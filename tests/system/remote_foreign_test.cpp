@@ -87,4 +87,20 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
 
+TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
+    client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
+    EXPECT_EQ(client.query("ACQuire?"), "SEQUENCE;0;AVERAGE;16");
+    EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
+    client.set("HEADer ON;:VERBose OFF");
+    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
+    EXPECT_EQ(client.query("CHannel1?"),
+              ":CH1:SCA 5.000E+00;POS 0.000E+00;COUP DC;BAN FUL;DESK 0.000E+00;IMP MEG;PRO "
+              "1.000E+01;YUN \"V\";INV 1");
+    EXPECT_EQ(client.errorOf("TRIGger:B:LEVel 0.5"), 0);
+    EXPECT_EQ(client.query("TRIGger:B:LEVel?"), ":TRIG:B:LEV 5.000E-01");
+}
+
 }  // namespace

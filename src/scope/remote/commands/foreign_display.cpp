@@ -1,6 +1,8 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
+#include "base/text.h"
 #include "scope/core/model.h"
+#include "scope/core/system_settings.h"
 #include "scope/display/display_menus.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -10,11 +12,14 @@
 #include "scope/remote/commands/families.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_menus.h"
+#include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -109,6 +114,87 @@ ScpiError ChangeType(TriggerType type) {
     if (type == TriggerType::Logic && !HwPresence.laModule) return ScpiError::Hardware;
     if (type == Trigger.type) return ScpiError::None;
     return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
+}
+
+// The learn strings of ACQuire? and CHannel<n>?: values alone, or each behind its keyword while the header is on.
+bool LongNames() { return !Scpi_IsAlternativeSet() || ReplyKeywordForm == KeywordForm::Long; }
+bool KeyedLearnString() { return Scpi_IsAlternativeSet() && SystemSettings.responseHeader; }
+
+std::string Name(std::string_view keyword) {
+    return Scpi_Keyword(keyword, LongNames() ? KeywordForm::Long : KeywordForm::Short);
+}
+
+void ReplyAcquisition(RemoteInterface& remote) {
+    constexpr std::array StopAfterNames{"RUNSTop", "SEQuence"};
+    constexpr std::array ModeNames{"SAMPle", "PDETect", "HIRes", "AVERage"};
+    const std::string stopAfter = Name(StopAfterNames[SequenceArmed() ? 1 : 0]);
+    const std::string mode = Name(ModeNames.at(static_cast<std::size_t>(Acquire.mode)));
+    const int running = Hor_IsRunning() ? 1 : 0;
+    const int averages = Acquire.averageIndex > 0 ? 1 << Acquire.averageIndex : 1;
+    if (!KeyedLearnString())
+        return Scpi_Reply(remote, Format("%s;%d;%s;%d", stopAfter.c_str(), running, mode.c_str(), averages));
+    const char* form =
+        LongNames() ? ":ACQUIRE:STOPAFTER %s;STATE %d;MODE %s;NUMAVG %d" : ":ACQ:STOPA %s;STATE %d;MOD %s;NUMAV %d";
+    Scpi_Reply(remote, Format(form, stopAfter.c_str(), running, mode.c_str(), averages));
+}
+
+void ReplyChannel(RemoteInterface& remote) {
+    constexpr std::array CouplingNames{"DC", "AC", "GND"};
+    const int ch = ScpiCmd_Index(remote);
+    const ChannelSettings& channel = Channels[ch];
+    const std::string scale = Format("%.3E", Chan_GetVoltsPerDiv(ChannelSource(ch)) + 0.0);
+    const std::string position = Format("%.3e", channel.position / double{PixelsPerDivision});
+    const std::string coupling = CouplingNames.at(static_cast<std::size_t>(channel.coupling));
+    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWENty" : "FULl");
+    const double deskew = static_cast<float>(channel.deskew * 1e-11);
+    const double probe = ProbeFactor[channel.probeIndex];
+    const char* unit = channel.probeType == ProbeType::Current ? "A" : "V";
+    const int invert = channel.invert ? 1 : 0;
+    std::string text;
+    if (!KeyedLearnString()) {
+        text = Format("%s;%s;%s;%s;%.3e;MEG;%.3e;\"%s\";%d", scale.c_str(), position.c_str(), coupling.c_str(),
+                      bandwidth.c_str(), deskew, probe, unit, invert);
+    } else {
+        const char* form = LongNames()
+                               ? ":CH%d:SCAle %s;POSition %s;COUPling %s;BANdwidth %s;DESKew %.3e;IMPedance MEG;PRObe "
+                                 "%.3e;YUNit \"%s\";INVert %d"
+                               : ":CH%d:SCA %s;POS %s;COUP %s;BAN %s;DESK %.3e;IMP MEG;PRO %.3e;YUN \"%s\";INV %d";
+        text = Format(form, ch + 1, scale.c_str(), position.c_str(), coupling.c_str(), bandwidth.c_str(), deskew, probe,
+                      unit, invert);
+    }
+    Scpi_Reply(remote, ToUpper(text));
+}
+
+// TTL and ECL as the levels that their logic families switch at, in volts.
+constexpr double TtlLevel = 1.4;
+constexpr double EclLevel = -1.3;
+
+void SetBLevel(RemoteInterface& remote) {
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasLevel(Trig_EditedLevelSource()))
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const double volts = Scpi_IsChoiceParam(remote) ? (Scpi_GetChoiceParam(remote) == 0 ? TtlLevel : EclLevel)
+                                                    : Scpi_GetRealParam(remote);
+    Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
+    Menu_CloseAll();
+}
+
+// The runt and rise/fall trigger's two levels, both at once to a logic family's.
+void SetBothThresholds(RemoteInterface& remote) {
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasTwoLevels(Trigger.type))
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    Trig_SetLevelPreset(Scpi_GetChoiceParam<LevelPreset>(remote));
+    Menu_CloseAll();
+}
+
+// Their pulse classes; the others name no pulse and are accepted without effect.
+constexpr int NotAPulse = -1;
+
+void SetPulseClass(RemoteInterface& remote) {
+    const int type = Scpi_GetChoiceParam(remote);
+    if (type == NotAPulse) return;
+    if (const ScpiError error = ChangeType(static_cast<TriggerType>(type)); error != ScpiError::None)
+        return Scpi_SetError(remote, error);
+    Menu_CloseAll();
 }
 
 }  // namespace
@@ -222,5 +308,53 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  .guard = RefuseAbsentChannel,
                  .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
         invert,
+        Foreign({.path = "TRIGger:A:PULse:CLAss",
+                 .id = 760,
+                 .summary = "The pulse trigger types: WIDth, RUNt, RISEFall or TIMEOut",
+                 .takes = {ChoiceParam({{"EDGe", NotAPulse},
+                                        {"DELay", NotAPulse},
+                                        {"VIDeo", NotAPulse},
+                                        {"SETHold", NotAPulse},
+                                        {"BUS", NotAPulse},
+                                        {"LOGic", NotAPulse},
+                                        {"WIDth", TriggerType::PulseWidth},
+                                        {"RUNt", TriggerType::Runt},
+                                        {"RISEFall", TriggerType::RiseFall},
+                                        {"TIMEOut", TriggerType::Timeout},
+                                        {"TRANsition", TriggerType::RiseFall},
+                                        {"SLEWRate", TriggerType::RiseFall}})},
+                 .set = SetPulseClass,
+                 .query =
+                     [](RemoteInterface& remote) {
+                         constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
+                                                    "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
+                         Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
+                     }}),
+        Foreign({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
+                 .id = 762,
+                 .summary = "Both levels of runt and rise/fall to TTL or ECL",
+                 .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
+                 .set = SetBothThresholds}),
+        Foreign({.path = "TRIGger:B:LEVel",
+                 .id = 793,
+                 .summary = "Trigger level in volts, or TTL or ECL",
+                 .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
+                 .set = SetBLevel,
+                 .query = [](RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }}),
+        Foreign({.path = "TRIGger:A:SETLevel|TRIGger:B:SETLevel|TRIGger:DELay:SETLevel",
+                 .id = 775,
+                 .summary = "Sets the level to 50 %",
+                 .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
+        {.path = "ACQuire[<1-4>]",
+         .id = 795,
+         .summary = "Stop-after, run state, mode and averages",
+         .family = CommandFamily::Alternative,
+         .query = ReplyAcquisition},
+        {.path = "CHannel<1-4>",
+         .id = 796,
+         .summary = "Scale, position, coupling, bandwidth, deskew, impedance, probe, unit and invert",
+         .family = CommandFamily::Alternative,
+         .guard = RefuseAbsentChannel,
+         .query = ReplyChannel},
     };
 }
