@@ -1,7 +1,7 @@
 // The compiler of formulas: a recursive-descent parser that checks the formula and writes it in postfix order.
 //
-// Comparison and logic operators bind weaker than "+" and "-", which bind weaker than "*" and "/"; operators of one
-// level associate to the left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
+// From the weakest: "||", "&&", the comparisons, "+" and "-", "*" and "/"; operators of one level associate to the
+// left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
 // count as one.
 #include <algorithm>
 #include <charconv>
@@ -49,14 +49,17 @@ struct Parser {
     }
 
     static int Level(TokenCode code) {
-        if (IsComparison(code)) return 0;
-        if (IsSign(code)) return 1;
-        if (code == Token::Times || code == Token::Divide) return 2;
+        if (code == Token::Or) return 0;
+        if (code == Token::And) return 1;
+        if (IsComparison(code)) return 2;
+        if (IsSign(code)) return 3;
+        if (code == Token::Times || code == Token::Divide) return 4;
         return -1;
     }
+    static constexpr int TightestLevel = 4;
 
     int expression(int level = 0) {
-        if (level > 2) return unary();
+        if (level > TightestLevel) return unary();
         int left = expression(level + 1);
         while (!failed && Level(peek()) == level) {
             TokenCode op = tokens[at++].code;
