@@ -100,34 +100,44 @@ TEST(FormulaEvaluator, IntegratesAndDifferentiatesOverTime) {
     double sum = 0;
     std::vector<double> running;
     for (int j = 0; j < 200; ++j) running.push_back(sum += r.ch1Volts(j) / 1e6);
-    ExpectPoints(Evaluate("Intg(CH1)", r.inputs, workspace), 200, [&](int j) { return running[j]; }, "Intg(CH1)");
+    ExpectPoints(
+        Evaluate("Intg(CH1)", r.inputs, workspace), 200, [&](int j) { return running[j]; }, "Intg(CH1)");
     const auto slope = [&](int j) {
         const int k = std::min(j, 198);  // the last point keeps the slope before it
         return (r.ch1Volts(k + 1) - r.ch1Volts(k)) * 1e6;
     };
     ExpectPoints(Evaluate("Diff(CH1)", r.inputs, workspace), 200, slope, "Diff(CH1)");
-    ExpectPoints(Evaluate("Intg(2)", r.inputs, workspace), 200, [](int j) { return 2e-6 * (j + 1); }, "Intg(2)");
-    ExpectPoints(Evaluate("Diff(2)", r.inputs, workspace), 200, [](int) { return 0.0; }, "Diff(2)");
+    ExpectPoints(
+        Evaluate("Intg(2)", r.inputs, workspace), 200, [](int j) { return 2e-6 * (j + 1); }, "Intg(2)");
+    ExpectPoints(
+        Evaluate("Diff(2)", r.inputs, workspace), 200, [](int) { return 0.0; }, "Diff(2)");
 }
 
 TEST(FormulaEvaluator, MarksPointsWithoutAValue) {
     Records r;
     FormulaWorkspace workspace;
     const FormulaOutcome byZero = Evaluate("CH1/0", r.inputs, workspace);
-    ExpectPoints(byZero, 200, [](int) { return std::nan(""); }, "CH1/0");
+    ExpectPoints(
+        byZero, 200, [](int) { return std::nan(""); }, "CH1/0");
     EXPECT_TRUE(byZero.anyInvalid);
 
     // A divisor exactly on its zero level counts as one code step.
-    ExpectPoints(Evaluate("CH1/CH2", r.inputs, workspace), 200, [&](int j) {
-        const double d = r.ch2Volts(j);
-        return r.ch1Volts(j) / (d == 0 ? static_cast<double>(0.04f) : d);
-    }, "CH1/CH2");
+    ExpectPoints(
+        Evaluate("CH1/CH2", r.inputs, workspace), 200,
+        [&](int j) {
+            const double d = r.ch2Volts(j);
+            return r.ch1Volts(j) / (d == 0 ? static_cast<double>(0.04f) : d);
+        },
+        "CH1/CH2");
     // The data log takes it as no value.
     r.inputs.zeroDivisorHasNoValue = true;
-    ExpectPoints(Evaluate("CH1/CH2", r.inputs, workspace), 200, [&](int j) {
-        const double d = r.ch2Volts(j);
-        return d == 0 ? std::nan("") : r.ch1Volts(j) / d;
-    }, "CH1/CH2 logged");
+    ExpectPoints(
+        Evaluate("CH1/CH2", r.inputs, workspace), 200,
+        [&](int j) {
+            const double d = r.ch2Volts(j);
+            return d == 0 ? std::nan("") : r.ch1Volts(j) / d;
+        },
+        "CH1/CH2 logged");
 
     const FormulaOutcome big = Evaluate("1E30*1E30", r.inputs, workspace);
     EXPECT_TRUE(big.scalar);
@@ -172,7 +182,8 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     FormulaWorkspace workspace;
     EXPECT_EQ(Evaluate("Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     const FormulaOutcome reference = Evaluate("Ref1*2", r.inputs, workspace);
-    ExpectPoints(reference, 100, [&](int j) { return (r.ref1[j] - 128) * static_cast<double>(0.02f) * 2; }, "Ref1*2");
+    ExpectPoints(
+        reference, 100, [&](int j) { return (r.ref1[j] - 128) * static_cast<double>(0.02f) * 2; }, "Ref1*2");
     EXPECT_EQ(reference.source, 4);
     EXPECT_EQ(Evaluate("Ref1*CH2", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     EXPECT_EQ(Evaluate("CH3+CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceUnavailable);

@@ -29,8 +29,9 @@ TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) 
         const char* text;
         const char* spelled;
     } cases[] = {
-        {"ch1+ch2", "CH1+CH2"},     {"ref1*intg(ch2)", "Ref1*Intg(CH2)"}, {"EXP(CH1)", "Exp(CH1)"},
-        {"1e3", "1E3"},             {"ch1<=ch2", "CH1<=CH2"},             {"!(ch1!=2)", "!(CH1!=2)"},
+        {"ch1+ch2", "CH1+CH2"},           {"ref1*intg(ch2)", "Ref1*Intg(CH2)"},
+        {"EXP(CH1)", "Exp(CH1)"},         {"1e3", "1E3"},
+        {"ch1<=ch2", "CH1<=CH2"},         {"!(ch1!=2)", "!(CH1!=2)"},
         {"frr(ch1,ch2)", "FRR(CH1,CH2)"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Expr_FormulaText(Read(c.text)), c.spelled) << c.text;
@@ -176,8 +177,8 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
 }
 
 TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {
-    for (const char* text : {"CH1)", "(CH1", "CH1+", "CH1CH2", "*CH1", "Max(Ref1)", "Max(CH1+CH2)", "FRR(CH1)",
-                             "1.", "1E", "sin()", "CH1,CH2", "()", "CH1(CH2)"}) {
+    for (const char* text : {"CH1)", "(CH1", "CH1+", "CH1CH2", "*CH1", "Max(Ref1)", "Max(CH1+CH2)", "FRR(CH1)", "1.",
+                             "1E", "sin()", "CH1,CH2", "()", "CH1(CH2)"}) {
         const CompileResult result = Expr_Compile(Read(text));
         EXPECT_FALSE(result.program) << text;
         EXPECT_EQ(result.error, CompileError::Syntax) << text;
@@ -197,10 +198,10 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         const char* unit;
         const char* suffix;
     } cases[] = {
-        {"CH1", "V", ""},       {"CH1*CH3", "VV", ""},    {"CH1*CH2", "W", ""},      {"CH1/CH2", "V/A", ""},
-        {"Intg(CH1)", "V", "s"}, {"Diff(CH1)", "V", "/s"}, {"Freq(CH1)", "Hz", ""},    {"Dutycycle(CH1)", "%", ""},
-        {"Area(CH1)", "V", "s"}, {"sin(CH1)", "?", ""},    {"atan(CH1)", "°", ""},     {"CH1+5", "V", ""},
-        {"CH1+CH2", "?", ""},   {"Sqrt(CH1*CH1)", "V", ""}, {"Intg(CH1)+CH1", "?", ""}, {"5", "?", ""},
+        {"CH1", "V", ""},          {"CH1*CH3", "VV", ""},      {"CH1*CH2", "W", ""},       {"CH1/CH2", "V/A", ""},
+        {"Intg(CH1)", "V", "s"},   {"Diff(CH1)", "V", "/s"},   {"Freq(CH1)", "Hz", ""},    {"Dutycycle(CH1)", "%", ""},
+        {"Area(CH1)", "V", "s"},   {"sin(CH1)", "?", ""},      {"atan(CH1)", "°", ""},     {"CH1+5", "V", ""},
+        {"CH1+CH2", "?", ""},      {"Sqrt(CH1*CH1)", "V", ""}, {"Intg(CH1)+CH1", "?", ""}, {"5", "?", ""},
         {"FRR(CH1,CH2)", "s", ""}, {"CH1*CH2*CH3", "WV", ""},
     };
     for (const auto& c : cases) {

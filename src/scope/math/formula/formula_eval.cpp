@@ -102,7 +102,10 @@ struct Evaluator {
         const bool aChannel = a.wave && a.fromChannel, bChannel = b.wave && b.fromChannel;
         a = {.wave = true,
              .length = length,
-             .source = aChannel ? a.source : bChannel ? b.source : a.wave ? a.source : b.source,
+             .source = aChannel   ? a.source
+                       : bChannel ? b.source
+                       : a.wave   ? a.source
+                                  : b.source,
              .fromChannel = aChannel || bChannel};
         --depth;
         return true;
@@ -137,7 +140,8 @@ struct Evaluator {
         } else if (code == Token::Diff) {
             // The slope to the next point; the last point keeps the slope before it.
             const std::size_t n = values.size();
-            for (std::size_t j = 0; j + 1 < n; ++j) values[j] = static_cast<float>(Limited((values[j + 1] - values[j]) * rate));
+            for (std::size_t j = 0; j + 1 < n; ++j)
+                values[j] = static_cast<float>(Limited((values[j + 1] - values[j]) * rate));
             if (n > 0) values[n - 1] = n > 1 ? values[n - 2] : 0.0f;
         } else {
             for (float& v : values) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v)));

@@ -49,7 +49,7 @@ struct FormulaOutcome {
     FormulaFailure failure = FormulaFailure::None;
     bool empty = true;  // the program has no codes
     bool scalar = false;
-    double value = 0;              // of a scalar result
+    double value = 0;               // of a scalar result
     std::span<const float> values;  // of a waveform result
     int source = 0;                 // the source whose time base the result has
     bool measurementMissing = false;

@@ -6,17 +6,16 @@
 namespace {
 
 constexpr std::array<std::string_view, KeywordCount> Names{
-    "CH1",     "CH2",      "CH3",        "CH4",       "Ref1",      "Ref2",      "Ref3",       "Ref4",
-    "FFT(",    "Intg(",    "Diff(",      "log(",      "ln(",       "Exp(",      "Sqrt(",      "Abs(",
-    "Rad(",    "Deg(",     "sin(",       "cos(",      "tan(",      "asin(",     "acos(",      "atan(",
-    "VAR1",    "VAR2",     "+",          "-",         "*",         "/",         "(",          ")",
-    "!(",      "<",        ">",          "<=",        ">=",        "==",        "!=",         "||",
-    "&&",      "0",        "1",          "2",         "3",         "4",         "5",          "6",
-    "7",       "8",        "9",          ".",         "E",         ",",         "Pk-Pk(",     "Max(",
-    "Min(",    "Amp(",     "High(",      "Low(",      "Mean(",     "CycleMean(", "RMS(",      "CycleRMS(",
-    "Area(",   "CycleArea(", "ROVShoot(", "FOVShoot(", "Freq(",    "Period(",   "Rise(",      "Fall(",
-    "PosWidth(", "NegWidth(", "Dutycycle(", "FRR(",    "FRF(",      "FFR(",      "FFF(",       "LRR(",
-    "LRF(",    "LFR(",     "LFF(",       "Phase(",
+    "CH1",       "CH2",       "CH3",        "CH4",       "Ref1",      "Ref2",  "Ref3",    "Ref4",       "FFT(",
+    "Intg(",     "Diff(",     "log(",       "ln(",       "Exp(",      "Sqrt(", "Abs(",    "Rad(",       "Deg(",
+    "sin(",      "cos(",      "tan(",       "asin(",     "acos(",     "atan(", "VAR1",    "VAR2",       "+",
+    "-",         "*",         "/",          "(",         ")",         "!(",    "<",       ">",          "<=",
+    ">=",        "==",        "!=",         "||",        "&&",        "0",     "1",       "2",          "3",
+    "4",         "5",         "6",          "7",         "8",         "9",     ".",       "E",          ",",
+    "Pk-Pk(",    "Max(",      "Min(",       "Amp(",      "High(",     "Low(",  "Mean(",   "CycleMean(", "RMS(",
+    "CycleRMS(", "Area(",     "CycleArea(", "ROVShoot(", "FOVShoot(", "Freq(", "Period(", "Rise(",      "Fall(",
+    "PosWidth(", "NegWidth(", "Dutycycle(", "FRR(",      "FRF(",      "FFR(",  "FFF(",    "LRR(",       "LRF(",
+    "LFR(",      "LFF(",      "Phase(",
 };
 
 // The first code of each row of the editor's grid.

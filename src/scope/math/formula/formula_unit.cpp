@@ -14,10 +14,22 @@ struct UnitName {
     const char* text;
 };
 constexpr UnitName UnitNames[]{
-    {Seconds, "s"},         {Hertz, "Hz"},           {Volts, "V"},         {VoltSquared, "VV"},
-    {VoltPerVolt, "V/V"},   {Degrees, "°"},          {Amperes, "A"},       {AmpereSquared, "AA"},
-    {VoltPerAmpere, "V/A"}, {AmperePerAmpere, "A/A"}, {AmperePerVolt, "A/V"}, {Percent, "%"},
-    {Watts, "W"},           {WattVolts, "WV"},       {WattAmperes, "WA"},  {WattsPerVolt, "W/V"},
+    {Seconds, "s"},
+    {Hertz, "Hz"},
+    {Volts, "V"},
+    {VoltSquared, "VV"},
+    {VoltPerVolt, "V/V"},
+    {Degrees, "°"},
+    {Amperes, "A"},
+    {AmpereSquared, "AA"},
+    {VoltPerAmpere, "V/A"},
+    {AmperePerAmpere, "A/A"},
+    {AmperePerVolt, "A/V"},
+    {Percent, "%"},
+    {Watts, "W"},
+    {WattVolts, "WV"},
+    {WattAmperes, "WA"},
+    {WattsPerVolt, "W/V"},
     {WattsPerAmpere, "W/A"},
 };
 
@@ -25,13 +37,13 @@ struct Pair {
     UnitCode a, b, result;
 };
 constexpr Pair Products[]{
-    {Volts, Volts, VoltSquared}, {Volts, Amperes, Watts},     {Amperes, Volts, Watts},
-    {Amperes, Amperes, AmpereSquared}, {Watts, Volts, WattVolts}, {Volts, Watts, WattVolts},
-    {Watts, Amperes, WattAmperes}, {Amperes, Watts, WattAmperes},
+    {Volts, Volts, VoltSquared},       {Volts, Amperes, Watts},       {Amperes, Volts, Watts},
+    {Amperes, Amperes, AmpereSquared}, {Watts, Volts, WattVolts},     {Volts, Watts, WattVolts},
+    {Watts, Amperes, WattAmperes},     {Amperes, Watts, WattAmperes},
 };
 constexpr Pair Quotients[]{
-    {Volts, Volts, VoltPerVolt},       {Volts, Amperes, VoltPerAmpere}, {Amperes, Volts, AmperePerVolt},
-    {Amperes, Amperes, AmperePerAmpere}, {Watts, Volts, WattsPerVolt},  {Watts, Amperes, WattsPerAmpere},
+    {Volts, Volts, VoltPerVolt},         {Volts, Amperes, VoltPerAmpere}, {Amperes, Volts, AmperePerVolt},
+    {Amperes, Amperes, AmperePerAmpere}, {Watts, Volts, WattsPerVolt},    {Watts, Amperes, WattsPerAmpere},
 };
 
 UnitCode Lookup(std::span<const Pair> table, UnitCode a, UnitCode b) {
