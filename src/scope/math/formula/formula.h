@@ -31,6 +31,9 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text);
 // Compiles the formula of the settings, as after start-up or a recall; a formula that does not compile gives way to
 // the one in force.
 void Expr_CompileStoredFormula();
+// A recalled formula is not evaluated straight away: it is parked until the user asks for it in the formula editor,
+// and the default formula is applied.
+void Expr_ParkFormula();
 // Brings back the formula that the last recall parked, or the default one.
 void Expr_ReloadStoredFormula();
 

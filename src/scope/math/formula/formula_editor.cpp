@@ -205,7 +205,7 @@ SideMenuDef VariableMenu(SideMenu id, const char* title) {
 void Expr_ResetEditor() {
     Expr_ClearFormula(FormulaTokens);
     FormulaTokens.selected = Token::Ch1;
-    ParkedFormula.fill('\0');
+    Expr_CompileStoredFormula();
 }
 
 void Expr_WatchEditor() {

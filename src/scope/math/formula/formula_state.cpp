@@ -131,6 +131,12 @@ void Expr_CompileStoredFormula() {
     }
 }
 
+void Expr_ParkFormula() {
+    ParkedFormula = AdvancedMathSettings.formula;
+    ParkedFormula.back() = '\0';
+    Expr_ApplyFormula(TextOf(DefaultFormula));
+}
+
 void Expr_ReloadStoredFormula() {
     if (ParkedFormula[0] == '\0') ParkedFormula = DefaultFormula;
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
