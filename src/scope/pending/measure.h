@@ -29,3 +29,8 @@ inline std::optional<int> Panel_MeasBarY(int /*waveWindow*/) { return {}; }
 inline void Meas_RequestTablesRedraw() {}
 inline void Meas_FollowLayout() {}
 inline bool Meas_TakeStatisticsReset() { return false; }
+
+// The latest result of a single-source item on a channel; none when it has no result.
+inline std::optional<float> Meas_ChannelResult(int /*channel*/, MeasItemId) { return {}; }
+// A delay between two channels in seconds, or their phase in degrees; none when it has no result.
+inline std::optional<float> Meas_TwoSourceResult(MeasItemId, int /*first*/, int /*second*/) { return {}; }

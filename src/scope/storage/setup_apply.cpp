@@ -18,7 +18,7 @@
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_settings.h"
-#include "scope/math/formula_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/options/option_settings.h"
 #include "scope/pending/apps.h"
