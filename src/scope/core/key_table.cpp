@@ -14,6 +14,7 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/math.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"

@@ -21,6 +21,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/autoset.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/help_viewer.h"

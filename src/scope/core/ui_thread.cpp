@@ -42,6 +42,7 @@
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/remote/command_queue.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/system_info.h"

@@ -19,6 +19,7 @@
 #include "scope/pending/reference.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/message_box.h"
