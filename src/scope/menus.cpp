@@ -6,6 +6,7 @@
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/math/formula/formula.h"
 #include "scope/options/option_menu.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -27,4 +28,5 @@ void Menu_RegisterAll() {
     Trig_RegisterMenus();
     Disp_RegisterMenus();
     Expr_RegisterMenus();
+    Ref_RegisterMenus();
 }

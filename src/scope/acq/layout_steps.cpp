@@ -15,7 +15,8 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
+#include "scope/acq/ref_stages.h"
+#include "scope/storage/reference/ref_display.h"
 
 namespace {
 
@@ -133,9 +134,9 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
     Math_PostUpdate(MathUpdate::FftRestart);
     if (IsZoomed()) {
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
-        Ref_RecomputeGeometry();
+        Ref_AdoptAcquisitionTimebase();
     }
-    Ref_RefreshAll();
+    Ref_ConvertForDisplay(RefConvert::AllSaved);
     AcqRefRedisplay = true;
 
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;

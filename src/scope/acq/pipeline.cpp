@@ -15,7 +15,7 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
+#include "scope/acq/ref_stages.h"
 
 namespace {
 

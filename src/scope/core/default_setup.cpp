@@ -28,7 +28,7 @@
 #include "scope/pending/math.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/pending/storage.h"

@@ -24,7 +24,7 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/files.h"
 #include "scope/pending/options.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/pending/search.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/help_viewer.h"

@@ -14,7 +14,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/files.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"

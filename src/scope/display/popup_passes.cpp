@@ -16,7 +16,7 @@
 #include "scope/pending/la.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"

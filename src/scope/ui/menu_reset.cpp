@@ -7,7 +7,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/pending/search.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"

@@ -25,7 +25,7 @@
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/system_info.h"
