@@ -19,3 +19,5 @@ inline void Acq_RefDisplayAppView() {}
 inline void Acq_ClearRefDisplays() {}
 inline void Ref_RecomputeGeometry() {}
 inline void Ref_RefreshAll() {}
+// Makes the display records of a reference show its record.
+inline void Ref_ConvertForDisplay(int /*reference*/) {}
