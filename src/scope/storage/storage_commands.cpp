@@ -9,6 +9,7 @@
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
 #include "scope/storage/storage_names.h"
 #include "scope/storage/waveform_actions.h"
@@ -174,6 +175,24 @@ void RecallWaveform(RemoteInterface& remote) {
     Finish(remote, recalled);
 }
 
+void SaveImage(RemoteInterface& remote) {
+    const std::string_view argument = Scpi_GetStringParam(remote);
+    ImageFormat& format = SaveRecallSettings.imageFormat;
+    if (HasExtension(argument, "BMP")) {
+        format = ImageFormat::Bmp;
+    } else if (HasExtension(argument, "PNG")) {
+        format = ImageFormat::Png;
+    } else {
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    }
+    const auto target = Save_MapRemoteName(argument, false);
+    if (!target.name) return Scpi_SetError(remote, target.error);
+    NameSwap name(Fm_SuggestedName(format == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png), *target.name);
+    const bool saved = Save_ImageFile();
+    if (!saved) name.restore();
+    Finish(remote, saved);
+}
+
 // *SAV and *RCL: slots 1..20; others are refused, and 0 does nothing at all.
 void SaveToSlot(RemoteInterface& remote) {
     const int slot = Scpi_GetIntParam(remote);
@@ -250,6 +269,25 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .summary = "Recalls W1..W20 or an LSF or CSV file into REF1..REF4",
          .takes = {{ScpiType::Choice | ScpiType::Text, NumberedChoices("W", 1, WaveformSlotCount, 0)}, References()},
          .set = RecallWaveform},
+        {.path = "SAVe:IMAGe",
+         .id = 207,
+         .summary = "Saves the screen as a BMP or PNG file: \"USB:/screen.PNG\"",
+         .takes = {TextParam},
+         .set = SaveImage},
+        ChoiceCommand(
+            {.path = "SAVe:IMAGe:FILEFormat", .id = 208, .summary = "The format of saved screen images"},
+            {{"PNG", ImageFormat::Png}, {"BMP", ImageFormat::Bmp}}, [] { return SaveRecallSettings.imageFormat; },
+            [](ImageFormat format) {
+                SaveRecallSettings.imageFormat = format;
+                Disp_RequestFullRepaint();
+            }),
+        SwitchCommand(
+            {.path = "SAVe:IMAGe:INKSaver", .id = 209, .summary = "Saved images with a white background"},
+            [] { return SaveRecallSettings.imageInkSaver != 0; },
+            [](bool on) {
+                SaveRecallSettings.imageInkSaver = on ? 1 : 0;
+                Disp_RequestFullRepaint();
+            }),
         ChoiceCommand(
             {.path = "SAVe:WAVEform:FILEFormat", .id = 212, .summary = "The file format of waveform saves"},
             {{"LSF", WaveformFileType::Lsf},
