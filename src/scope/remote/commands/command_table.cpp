@@ -8,6 +8,7 @@ constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
     {"Advanced math", ScpiCmd_FormulaCommands},
+    {"Save and recall", ScpiCmd_StorageCommands},
 };
 
 }  // namespace
