@@ -55,11 +55,7 @@ MenuList AverageCountList() {
     return {.count = LargestAverageExponent,
             .index = [] { return LargestAverageExponent - Acquire.averageIndex; },
             .text = [](int row) { return AverageCountText(LargestAverageExponent - row); },
-            .choose =
-                [](int row) {
-                    Acquire.averageIndex = static_cast<std::int8_t>(LargestAverageExponent - row);
-                    ApplyAcquireMode();
-                }};
+            .choose = [](int row) { Menu_SetAverageExponent(LargestAverageExponent - row); }};
 }
 
 SideMenuDef ModeMenu() {
@@ -173,6 +169,11 @@ void Menu_SelectAcqMode(int key) {
     if (!menuShown) return;
     Menu_RequestListClose();
     if (key == AverageKey) Menu_RequestListOpen(key);
+}
+
+void Menu_SetAverageExponent(int exponent) {
+    Acquire.averageIndex = static_cast<std::int8_t>(std::clamp(exponent, 1, LargestAverageExponent));
+    ApplyAcquireMode();
 }
 
 void Menu_SelectRecordLength(int index) {

@@ -4,12 +4,19 @@
 
 namespace {
 
+// clang-format off
 constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
+    {"Acquisition", ScpiCmd_AcquireCommands},
+    {"Channels", ScpiCmd_ChannelCommands},
+    {"Timebase", ScpiCmd_TimebaseCommands},
+    {"Trigger", ScpiCmd_TriggerCommands},
+    {"Display", ScpiCmd_DisplayCommands},
     {"Advanced math", ScpiCmd_FormulaCommands},
     {"Save and recall", ScpiCmd_StorageCommands},
 };
+// clang-format on
 
 }  // namespace
 

@@ -7,3 +7,8 @@ ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
 ScpiCommands ScpiCmd_FormulaCommands();
 ScpiCommands ScpiCmd_StorageCommands();
+ScpiCommands ScpiCmd_AcquireCommands();
+ScpiCommands ScpiCmd_ChannelCommands();
+ScpiCommands ScpiCmd_TimebaseCommands();
+ScpiCommands ScpiCmd_TriggerCommands();
+ScpiCommands ScpiCmd_DisplayCommands();
