@@ -8,14 +8,9 @@
 
 inline std::optional<int> Meas_ChannelMaxPixels(int /*channel*/) { return {}; }
 inline std::optional<int> Meas_ChannelMinPixels(int /*channel*/) { return {}; }
-inline void Meas_StartCycle() {}
-inline void Meas_RunCycle() { Sys_ReleaseSnapshot(Sys_TakeSnapshot()); }
-inline void Meas_ResetMeasLists() {}
-inline void Meas_StoreOptionsInSetup() {}
 inline void Meas_RequestSummaryClose() {}
 inline bool Meas_IsStatisticsWindowShown() { return false; }
 inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}
-inline void Meas_RestoreMeasLists() {}
 inline void Disp_ClearSlotTitles() {}
 inline void Panel_PlaceMeasBars() {}
 inline void Panel_PaintMeasBars() {}
@@ -28,4 +23,3 @@ inline bool Meas_StatisticsPanelMustClose() { return false; }
 inline std::optional<int> Panel_MeasBarY(int /*waveWindow*/) { return {}; }
 inline void Meas_RequestTablesRedraw() {}
 inline void Meas_FollowLayout() {}
-inline bool Meas_TakeStatisticsReset() { return false; }

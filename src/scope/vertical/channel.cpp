@@ -20,7 +20,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/front_end.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/formula.h"
 #include "scope/pending/la.h"
