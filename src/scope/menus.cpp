@@ -2,6 +2,7 @@
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
 #include "scope/autoset/autoset.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/core/utility_menus.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
@@ -27,4 +28,5 @@ void Menu_RegisterAll() {
     Trig_RegisterMenus();
     Disp_RegisterMenus();
     Autoset_RegisterMenus();
+    Meas_RegisterMenus();
 }

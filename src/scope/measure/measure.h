@@ -42,3 +42,10 @@ bool Meas_IsSourceShown(MeasSource source);
 
 // Whether the acquisition is to restart the statistics at its next pass; the request is taken by the call.
 bool Meas_TakeStatisticsReset();
+
+// The bar of the selected measurements: placed and painted on the screen's paint request, destroyed on its erase.
+void Panel_PlaceMeasBars();
+void Panel_PaintMeasBars();
+void Panel_DestroyMeasBars();
+// The row of its top edge, when it is shown over that waveform window.
+std::optional<int> Panel_MeasBarY(int waveWindow);

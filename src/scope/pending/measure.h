@@ -12,14 +12,10 @@ inline void Meas_RequestSummaryClose() {}
 inline bool Meas_IsStatisticsWindowShown() { return false; }
 inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}
 inline void Disp_ClearSlotTitles() {}
-inline void Panel_PlaceMeasBars() {}
-inline void Panel_PaintMeasBars() {}
-inline void Panel_DestroyMeasBars() {}
 inline void Meas_ServiceAllValuesPanel() {}
 inline void Meas_ServiceStatisticsPanel() {}
 inline void Meas_ServiceSegmentStatistics() {}
 inline bool Meas_AllValuesPanelMustClose() { return false; }
 inline bool Meas_StatisticsPanelMustClose() { return false; }
-inline std::optional<int> Panel_MeasBarY(int /*waveWindow*/) { return {}; }
 inline void Meas_RequestTablesRedraw() {}
 inline void Meas_FollowLayout() {}
