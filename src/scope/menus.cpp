@@ -1,6 +1,8 @@
 // Every folder that declares soft-key menus, one line each.
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
+#include "scope/autoset/autoset.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/core/utility_menus.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
@@ -29,4 +31,6 @@ void Menu_RegisterAll() {
     Disp_RegisterMenus();
     Expr_RegisterMenus();
     Ref_RegisterMenus();
+    Autoset_RegisterMenus();
+    Meas_RegisterMenus();
 }

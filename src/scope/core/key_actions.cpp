@@ -11,7 +11,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"

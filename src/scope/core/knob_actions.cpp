@@ -19,7 +19,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"

@@ -25,13 +25,14 @@
 #include "scope/hw/windows.h"
 #include "scope/math/formula/formula.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
@@ -134,7 +135,7 @@ void StartSubsystems() {
 [[noreturn]] void AutoThread() {
     Meas_StartCycle();
     for (;;) {
-        platform::Sleep(CalibrationBusy || AutorangeOn ? 50ms : 100ms);
+        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn ? 50ms : 100ms);
         Meas_RunCycle();
     }
 }

@@ -34,7 +34,7 @@
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/temperature.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"

@@ -6,6 +6,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/pending/apps.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"

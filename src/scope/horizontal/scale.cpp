@@ -16,7 +16,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/search.h"

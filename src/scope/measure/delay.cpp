@@ -46,12 +46,10 @@ MeasValue Meas_ComputeDelay(MeasItemId item, const DelaySource& first, const Del
     const float from = PositionAt(*first.main, *start);
 
     if (definition->last) {
-        // Built here for this call alone, so that concurrent callers never share it.
-        if (!second.mid2Levels) return std::nullopt;
-        const MeasEdgeList last = Meas_FindLastCrossings(second.samples, *second.mid2Levels);
-        const auto end = FirstOfKind(last, ScanKind(definition->to), true);
+        if (!second.last) return std::nullopt;
+        const auto end = FirstOfKind(*second.last, ScanKind(definition->to), true);
         if (!end) return std::nullopt;
-        return PositionAt(last, *end) - from;
+        return PositionAt(*second.last, *end) - from;
     }
     if (first.code == second.code) {
         const int end = std::min(*start + definition->sameSourceStep, EdgeListCapacity - 1);

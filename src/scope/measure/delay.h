@@ -12,8 +12,8 @@ struct DelaySource {
     int code = 0;                        // sources are the same when their codes are
     const MeasEdgeList* main = nullptr;  // with its own mid level
     const MeasEdgeList* mid2 = nullptr;  // with the second mid level
-    std::span<const Code> samples;       // for the last crossings
-    std::optional<CrossingLevels> mid2Levels;
+    const MeasEdgeList* last = nullptr;  // the same searched from the end
+
     MeasValue period;
 };
 

@@ -25,6 +25,7 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/reference.h"

@@ -7,7 +7,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/measure.h"
 #include "scope/trigger/trigger_level.h"

@@ -15,7 +15,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/trigger/trigger_level.h"

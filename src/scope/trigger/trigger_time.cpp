@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "scope/hw/trigger_registers.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/trigger/trigger_slots.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "scope/hw/display_images.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"

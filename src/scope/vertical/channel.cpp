@@ -21,7 +21,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"

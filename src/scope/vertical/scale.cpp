@@ -14,7 +14,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/volts_per_div.h"
-#include "scope/pending/autoset.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/search/search_settings.h"

@@ -260,13 +260,25 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
     }
 }
 
-DelaySource SourceOf(int code, const SourceMeasurement& m, const std::vector<Code>& samples) {
+struct Measured {
+    SourceMeasurement m;
+    MeasEdgeList last;
+};
+
+Measured MeasureWithLast(const std::vector<Code>& samples) {
+    Measured measured{Measure(samples), {}};
+    if (const auto levels = Meas_Mid2Levels(measured.m, TestZero)) {
+        measured.last = Meas_FindLastCrossings(samples, *levels);
+    }
+    return measured;
+}
+
+DelaySource SourceOf(int code, const Measured& measured) {
     return {.code = code,
-            .main = &m.crossings,
-            .mid2 = &m.mid2Crossings,
-            .samples = samples,
-            .mid2Levels = Meas_Mid2Levels(m, TestZero),
-            .period = m.result[Period]};
+            .main = &measured.m.crossings,
+            .mid2 = &measured.m.mid2Crossings,
+            .last = &measured.last,
+            .period = measured.m.result[Period]};
 }
 
 TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
@@ -274,10 +286,10 @@ TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
     const auto a = MakeRecord({Shape::Square, 100, Period, 0.5, 2}, 4000);
     std::vector<Code> b(100, a.front());  // the same, a quarter period later
     b.insert(b.end(), a.begin(), a.end() - 100);
-    const SourceMeasurement ma = Measure(a);
-    const SourceMeasurement mb = Measure(b);
-    const DelaySource first = SourceOf(0, ma, a);
-    const DelaySource second = SourceOf(1, mb, b);
+    const Measured ma = MeasureWithLast(a);
+    const Measured mb = MeasureWithLast(b);
+    const DelaySource first = SourceOf(0, ma);
+    const DelaySource second = SourceOf(1, mb);
     const struct {
         MeasItemId item;
         const DelaySource& to;
@@ -297,9 +309,9 @@ TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
     EXPECT_NEAR(*Meas_ComputePhase(second, first), -90, 1);
 
     const std::vector<Code> flat(4000, 150);
-    const SourceMeasurement mf = Measure(flat);
-    EXPECT_FALSE(Meas_ComputeTwoSourceItem(DelayFrr, SourceOf(2, mf, flat), second));
-    EXPECT_FALSE(Meas_ComputeTwoSourceItem(Phase, SourceOf(2, mf, flat), second));
+    const Measured mf = MeasureWithLast(flat);
+    EXPECT_FALSE(Meas_ComputeTwoSourceItem(DelayFrr, SourceOf(2, mf), second));
+    EXPECT_FALSE(Meas_ComputeTwoSourceItem(Phase, SourceOf(2, mf), second));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ constexpr CommandGroup Groups[] = {
     {"Display", ScpiCmd_DisplayCommands},
     {"Advanced math", ScpiCmd_FormulaCommands},
     {"Save and recall", ScpiCmd_StorageCommands},
+    {"Measurements and autoset", ScpiCmd_MeasureCommands},
 };
 // clang-format on
 

@@ -12,3 +12,4 @@ ScpiCommands ScpiCmd_ChannelCommands();
 ScpiCommands ScpiCmd_TimebaseCommands();
 ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
+ScpiCommands ScpiCmd_MeasureCommands();
