@@ -1,6 +1,7 @@
 // Every folder that declares soft-key menus, one line each.
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
@@ -25,4 +26,5 @@ void Menu_RegisterAll() {
     Hor_RegisterMenus();
     Trig_RegisterMenus();
     Disp_RegisterMenus();
+    Cal_RegisterMenus();
 }

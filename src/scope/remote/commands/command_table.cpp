@@ -7,6 +7,7 @@ namespace {
 constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
+    {"Factory service", ScpiCmd_ServiceCommands},
 };
 
 }  // namespace
