@@ -3,6 +3,7 @@
 #include "scope/apps/application_menu.h"
 #include "scope/autoset/autoset.h"
 #include "scope/measure/measure_menus.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
@@ -33,4 +34,5 @@ void Menu_RegisterAll() {
     Ref_RegisterMenus();
     Autoset_RegisterMenus();
     Meas_RegisterMenus();
+    Cal_RegisterMenus();
 }

@@ -130,7 +130,7 @@ void Key_SideSoftKey(Key key) {
     if (!IsBetween(MenuState.bottom, BottomMenu::Ch1, BottomMenu::Ch2)) return;
 
     // With no side menu, these keys spell the service sequences; the first level gives two of them a menu.
-    Cal_OfferSideKey(key);
+    Cal_ServiceKeySequence(key);
     if (CalServiceLevel != 1 || MenuState.bottom != BottomMenu::Ch1) return;
     if (key == Key::Side1) Menu_GoToSideMenu(SideMenu::UserPage1);
     if (key == Key::Side2) Menu_GoToSideMenu(SideMenu::Education);

@@ -1,6 +1,8 @@
 // The file manager, printing and system maintenance: idle answers until they are built.
 #pragma once
 
+#include <string_view>
+
 #include "platform/board/panel.h"
 
 inline bool SysUtil_PostUpdateCleanup() { return false; }
@@ -25,6 +27,8 @@ inline void Dps_StopPrintThread() {}
 inline void Dps_PollStatus() {}
 inline bool Dps_IsPrinterReady() { return false; }
 inline void Ptp_RequestPrint() {}
+inline void Fm_ShowStatusText(std::string_view) {}
+inline void Fm_ClearStatusText() {}
 inline void Fm_TrackNetDriveDialog() {}
 inline void Fm_CloseNetDriveDialog() {}
 inline void Fm_ServiceNetDriveDialog() {}

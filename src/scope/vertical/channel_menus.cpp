@@ -147,8 +147,7 @@ void Menu_SelectBandwidthLimit(int channel, int choice) {
     Acq_RestartAndWait();
 }
 
-void Chan_ResetPosition(int channel, int key) {
+void Chan_ResetPosition(int channel, int /*key*/) {
     Chan_ZeroPosition(channel);
-    Cal_ServiceKeySequence(channel, key);
     if (Channels[channel].display) Acq_RestartAndWait();
 }

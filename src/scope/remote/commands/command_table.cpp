@@ -16,6 +16,7 @@ constexpr CommandGroup Groups[] = {
     {"Advanced math", ScpiCmd_FormulaCommands},
     {"Save and recall", ScpiCmd_StorageCommands},
     {"Measurements and autoset", ScpiCmd_MeasureCommands},
+    {"Factory service", ScpiCmd_ServiceCommands},
 };
 // clang-format on
 

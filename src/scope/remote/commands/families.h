@@ -13,3 +13,4 @@ ScpiCommands ScpiCmd_TimebaseCommands();
 ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
 ScpiCommands ScpiCmd_MeasureCommands();
+ScpiCommands ScpiCmd_ServiceCommands();
