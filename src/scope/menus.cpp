@@ -4,6 +4,7 @@
 #include "scope/core/utility_menus.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
+#include "scope/math/math_menus.h"
 #include "scope/options/option_menu.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
@@ -25,4 +26,5 @@ void Menu_RegisterAll() {
     Hor_RegisterMenus();
     Trig_RegisterMenus();
     Disp_RegisterMenus();
+    Math_RegisterMenus();
 }

@@ -9,6 +9,7 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/measure.h"
 #include "scope/vertical/filter.h"
 

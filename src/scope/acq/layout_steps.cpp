@@ -15,6 +15,8 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/reference.h"
 
 namespace {

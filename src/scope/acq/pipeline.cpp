@@ -15,6 +15,8 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/acq/math_display.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/reference.h"
 
 namespace {

@@ -12,3 +12,4 @@ inline void Expr_WatchEditor() {}
 inline void Expr_ServiceEditor() {}
 inline void Expr_ServiceEditorClose() {}
 inline std::optional<std::string> Expr_BoxText() { return {}; }
+inline void Math_EvaluateAdvanced() {}
