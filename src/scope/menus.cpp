@@ -8,6 +8,7 @@
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
 #include "scope/options/option_menu.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/trigger/trigger_menus.h"
@@ -35,4 +36,5 @@ void Menu_RegisterAll() {
     Autoset_RegisterMenus();
     Meas_RegisterMenus();
     Cal_RegisterMenus();
+    Math_RegisterMenus();
 }

@@ -11,6 +11,8 @@
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/storage.h"
 #include "scope/search/segment_limit.h"
 #include "scope/ui/menu.h"

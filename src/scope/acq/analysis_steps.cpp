@@ -10,6 +10,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
 #include "scope/measure/measure.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/measure.h"
 #include "scope/vertical/filter.h"
 

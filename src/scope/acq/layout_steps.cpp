@@ -17,6 +17,9 @@
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/storage/reference/ref_display.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/fft_settings.h"
+#include "scope/pending/reference.h"
 
 namespace {
 

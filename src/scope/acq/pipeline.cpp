@@ -16,6 +16,9 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/acq/math_display.h"
+#include "scope/math/math_stage.h"
+#include "scope/pending/reference.h"
 
 namespace {
 

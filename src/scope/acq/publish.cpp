@@ -11,6 +11,7 @@
 #include "scope/math/math_request.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/acq/math_display.h"
 
 namespace {
 

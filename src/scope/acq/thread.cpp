@@ -24,6 +24,8 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_tone.h"
+#include "scope/math/math_stage.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/search.h"
 #include "scope/pending/storage.h"
 #include "scope/search/segment_settings.h"

@@ -13,6 +13,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"

@@ -33,6 +33,7 @@
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/measure/measure.h"
+#include "scope/math/fft_engine.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"

@@ -16,6 +16,8 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/fft_settings.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/fft_settings.h"
 
 namespace {
 

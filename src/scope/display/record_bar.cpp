@@ -21,6 +21,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/help_viewer.h"
 

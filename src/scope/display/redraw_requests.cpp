@@ -11,6 +11,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
 #include "scope/pending/options.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

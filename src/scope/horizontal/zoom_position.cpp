@@ -15,6 +15,7 @@
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"

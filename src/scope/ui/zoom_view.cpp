@@ -14,6 +14,7 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"

@@ -25,6 +25,7 @@
 #include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"

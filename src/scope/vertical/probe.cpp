@@ -10,6 +10,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/math.h"
+#include "scope/math/math_menus.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"

@@ -7,6 +7,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/math.h"
 #include "scope/pending/measure.h"

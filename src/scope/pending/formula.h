@@ -1,0 +1,4 @@
+// The formula engine: idle answers until they are built.
+#pragma once
+
+inline void Math_EvaluateAdvanced() {}
