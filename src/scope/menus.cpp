@@ -11,6 +11,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/options/option_menu.h"
 #include "scope/storage/reference/ref_menus.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -37,4 +38,5 @@ void Menu_RegisterAll() {
     Meas_RegisterMenus();
     Cal_RegisterMenus();
     Math_RegisterMenus();
+    Save_RegisterMenus();
 }

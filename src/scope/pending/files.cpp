@@ -9,9 +9,11 @@
 
 #include "platform/board/board.h"
 #include "platform/board/system.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/files/keypad.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -172,3 +174,12 @@ bool Fm_IsValidName(std::string_view name) {
                std::string_view("/\\*?\"<>|:").find(static_cast<char>(c)) != std::string_view::npos;
     });
 }
+
+// Until the keypad is built, a name is taken as it is suggested.
+void Fm_OpenKeypad(KeypadRequest request) {
+    if (request.accept) request.accept(request.text);
+}
+bool Fm_IsKeypadOpen() { return false; }
+bool Fm_KeypadType(char) { return false; }
+
+void Fm_OpenBrowser(BrowserRequest) {}

@@ -143,7 +143,8 @@ bool SaveToFile(SaveSource source) {
         const WaveformRecord& record = RecordOf(source);
         const HeaderExtras extras = ExtrasOfSource(source);
         if (csv) {
-            Msg_Show(Message::WaveformSavedToFile, FmCurrentFolder.shownPathOf(name), MessageTime::UntilClosed);
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(Message::WaveformSavedToFile);
             written =
                 WriteCsvFile(record, extras, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
             Msg_CloseBox();

@@ -73,7 +73,7 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.probeRatioIndex = static_cast<std::int16_t>(shown.probeIndex);
 
     const float secondsPerDivision = Hor_IndexToSecPerDiv(shown.timebaseIndex);
-    header.horizontalScale = header.horizontalOldScale = Hor_TimebaseText(shown.timebaseIndex) + "s";
+    header.horizontalScale = header.horizontalOldScale = Hor_TimebaseText(shown.timebaseIndex);
     header.sampleRate = 1 / (secondsPerDivision / header.displayStep / PointsPerDivision);
     std::string rate = Format("%.3E", header.sampleRate);
     Fmt_TextToSiText(SiTextStyle::Shortest, rate);

@@ -1,0 +1,238 @@
+// Saving and recalling setups, waveforms and screen images on the running instrument, and what a bad file, a full disk
+// or a lost stick leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "system/instrument.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void Write(const std::string& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The sample codes of an LSF file: every other byte of its block.
+std::string LsfSamples(const std::string& file) {
+    const std::size_t data = file.find("Waveform Data;\n#");
+    if (data == std::string::npos) return {};
+    const std::size_t digits = static_cast<std::size_t>(file[data + 16] - '0');
+    std::string codes;
+    for (std::size_t at = data + 17 + digits; at < file.size(); at += 2) codes += file[at];
+    return codes;
+}
+
+// The data lines of a CSV file.
+std::vector<std::string> CsvLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::size_t at = file.find("Waveform Data,\r\n");
+    if (at == std::string::npos) return lines;
+    for (at += 16; at < file.size();) {
+        const std::size_t end = file.find("\r\n", at);
+        lines.push_back(file.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The settings backup has taken in what changed since `before`.
+void WaitForBackup(Instrument& scope, const std::string& before) {
+    ASSERT_TRUE(Eventually([&] { return Contents(scope.path("/fram.bin")) != before; }));
+}
+
+constexpr const char* Disk = "/home/dso/Disk";
+
+TEST(SaveRecall, SetupsInSlotsAndFilesComeBackAfterARestart) {
+    Instrument scope;
+    const std::string fram = Contents(scope.path("/fram.bin"));
+    scope.press("saverecall bmenu3 rmenu4");
+    EXPECT_TRUE(scope.shows("Setup saved to"));
+    scope.scpi().set("*SAV 3");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/setup/Set3.SET")), 13'268u);
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/setup/Set1.SET")), 13'268u);
+    scope.scpi().set("SAVe:SETUp \"Disk:/mine.SET\"");
+    EXPECT_EQ(std::filesystem::file_size(scope.path(Disk) + "/mine.SET"), 13'268u);
+    WaitForBackup(scope, fram);
+
+    scope.stop();
+    scope.start();
+    scope.turn("horzscale", 3);
+    ASSERT_TRUE(scope.shows("us"));
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu4");
+    EXPECT_TRUE(scope.shows("Setup recalled from"));
+    EXPECT_TRUE(scope.shows("10us"));
+
+    scope.turn("horzscale", 3);
+    scope.texts();
+    scope.scpi().set("*RCL 3");
+    EXPECT_TRUE(scope.shows("10us"));
+
+    scope.turn("horzscale", 3);
+    scope.texts();
+    scope.scpi().set("RECAll:SETUp \"Disk:/mine.SET\"");
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
+TEST(SaveRecall, RefusedSetupFilesChangeNothing) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/good.SET\"");
+    const std::string good = Contents(scope.path(Disk) + "/good.SET");
+    std::string badSum = good;
+    badSum[100] ^= 0x01;
+    std::string otherInstrument = good;
+    otherInstrument[4] = 'X';
+    Write(scope.path(Disk) + "/sum.SET", badSum);
+    Write(scope.path(Disk) + "/other.SET", otherInstrument);
+    Write(scope.path(Disk) + "/short.SET", good.substr(0, 5000));
+    Write(scope.path(Disk) + "/empty.SET", "");
+
+    scope.turn("horzscale", 3);
+    for (const char* name : {"sum", "other", "short", "empty", "missing"}) {
+        scope.texts();
+        EXPECT_EQ(scope.scpi().errorOf(std::string("RECAll:SETUp \"Disk:/") + name + ".SET\""), -221) << name;
+    }
+    EXPECT_FALSE(scope.shows("10us", 2s));
+    EXPECT_EQ(scope.scpi().errorOf("RECAll:SETUp S7"), -221);  // never saved
+    EXPECT_EQ(Contents(scope.path(Disk) + "/good.SET"), good);
+}
+
+TEST(SaveRecall, WaveformFilesHoldTheSignal) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/fast.CSV\"");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat DCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/detail.CSV\"");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/dc.LSF\"");
+
+    // 0.2 V at 100 mV a division is two divisions, 50 codes, above the zero line; the front end adds a little noise.
+    const auto fast = CsvLines(Contents(scope.path(Disk) + "/fast.CSV"));
+    ASSERT_EQ(fast.size(), 10'000u);
+    double sum = 0;
+    for (const std::string& line : fast) {
+        const int code = std::stoi(line);
+        EXPECT_NEAR(code, 50, 3) << line;
+        sum += code;
+    }
+    EXPECT_NEAR(sum / 10'000, 50, 0.5);
+    const auto detail = CsvLines(Contents(scope.path(Disk) + "/detail.CSV"));
+    ASSERT_EQ(detail.size(), 10'000u);
+    EXPECT_TRUE(detail.front().starts_with("-5.000000e-05,")) << detail.front();
+    EXPECT_TRUE(detail[1].starts_with("-4.999000e-05,")) << detail[1];
+    EXPECT_NEAR(std::stod(detail.front().substr(14)), 0.2, 0.012);
+    const std::string codes = LsfSamples(Contents(scope.path(Disk) + "/dc.LSF"));
+    ASSERT_EQ(codes.size(), 10'000u);
+    for (const char code : codes) ASSERT_NEAR(static_cast<unsigned char>(code), 128 + 50, 3);
+}
+
+TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
+    Instrument scope({.script = {"signal CH1 sine freq=10e3 vpp=0.6"}});
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.CSV\"");
+    scope.scpi().set("SAVe:WAVEform CH1,W5");
+    const std::string fram = Contents(scope.path("/fram.bin"));
+    WaitForBackup(scope, fram);
+    const std::string saved = LsfSamples(Contents(scope.path(Disk) + "/w.LSF"));
+    ASSERT_EQ(saved.size(), 10'000u);
+
+    scope.stop();
+    scope.start();
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.LSF\",REF1");
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.CSV\",REF2");
+    scope.scpi().set("RECAll:WAVEform W5,REF3");
+    const std::string wave = scope.path("/home/dso/wave");
+    EXPECT_EQ(LsfSamples(Contents(wave + "/Ref1.LSF")), saved);
+    EXPECT_EQ(LsfSamples(Contents(wave + "/Ref3.LSF")), LsfSamples(Contents(wave + "/Wave5.LSF")));
+    // The fast form holds the codes from the zero line; its own capture was a moment later.
+    EXPECT_EQ(LsfSamples(Contents(scope.path("/home/dso/wave/Ref2.LSF"))).size(), 10'000u);
+    EXPECT_EQ(scope.scpi().errorOf("RECAll:WAVEform W6,REF3"), -221);
+}
+
+TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {
+    Instrument scope;
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.LSF\",REF1");
+    const std::string reference = Contents(scope.path("/home/dso/wave/Ref1.LSF"));
+    const std::string good = Contents(scope.path(Disk) + "/w.LSF");
+    std::string hostile = good;
+    hostile.replace(hostile.find("Memory Length,10000;"), 20, "Memory Length,99999999999;");
+    Write(scope.path(Disk) + "/cut.LSF", good.substr(0, good.size() / 2));
+    Write(scope.path(Disk) + "/hostile.LSF", hostile);
+    Write(scope.path(Disk) + "/text.CSV", "Format,5.0K,\r\nMemory Length,5,\r\n");
+
+    for (const char* name : {"cut.LSF", "hostile.LSF", "text.CSV", "none.LSF"}) {
+        EXPECT_EQ(scope.scpi().errorOf(std::string("RECAll:WAVEform \"Disk:/") + name + "\",REF1"), -221) << name;
+    }
+    EXPECT_EQ(Contents(scope.path("/home/dso/wave/Ref1.LSF")), reference);
+}
+
+TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/../../x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/a/../../x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"disk:/x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/x.Set\""), -221);
+    EXPECT_EQ(scpi.errorOf("SAVe:IMAGe \"Web:/s.PNG\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D3,REF1"), -221);
+    EXPECT_FALSE(std::filesystem::exists(scope.path("/home/x.SET")));
+}
+
+TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/kept.SET\"");
+    const std::string kept = Contents(scope.path(Disk) + "/kept.SET");
+    scope.sim("disk internal 1000");
+    scope.turn("horzscale", 3);
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:SETUp \"Disk:/kept.SET\""), -221);
+    EXPECT_EQ(Contents(scope.path(Disk) + "/kept.SET"), kept);
+    scope.press("saverecall bmenu3 rmenu3 rmenu4");
+    EXPECT_TRUE(scope.shows("Not enough disk space"));
+    scope.sim("disk internal unlimited");
+
+    scope.sim("usb insert");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"USB:/w.CSV\"");
+    const std::string onStick = Contents(scope.path("/mnt/usb/w.CSV"));
+    EXPECT_EQ(CsvLines(onStick).size(), 10'000u);
+    scope.sim("disk usb 20000");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -221);
+    scope.sim("disk usb unlimited");
+    EXPECT_EQ(Contents(scope.path("/mnt/usb/w.CSV")), onStick);
+    scope.sim("usb remove");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
+}
+
+TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
+    Instrument scope;
+    scope.press("saverecall");
+    ASSERT_TRUE(scope.shows("Recall Setup"));
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
+    const Picture screen = scope.screenshot();
+    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
+    ASSERT_EQ(saved.width, 800);
+    ASSERT_EQ(saved.height, 480);
+    // Only the clock and the moving trace may have changed in between.
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < saved.pixels.size(); ++pixel) {
+        const Rgb a = saved.pixels[pixel];
+        const Rgb b = screen.pixels[pixel];
+        const auto near = [](int x, int y) { return std::abs(x - y) <= 8; };
+        if (!near(a.red, b.red) || !near(a.green, b.green) || !near(a.blue, b.blue)) ++differing;
+    }
+    EXPECT_LT(differing, 800 * 480 / 50);
+    EXPECT_EQ(saved.crop(0, 420, 800, 60), screen.crop(0, 420, 800, 60));
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.BMP\"");
+    const std::string bmp = Contents(scope.path(Disk) + "/s.BMP");
+    ASSERT_EQ(bmp.size(), 54u + 800 * 480 * 3);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+}  // namespace
