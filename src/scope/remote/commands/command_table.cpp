@@ -17,6 +17,7 @@ constexpr CommandGroup Groups[] = {
     {"Save and recall", ScpiCmd_StorageCommands},
     {"Measurements and autoset", ScpiCmd_MeasureCommands},
     {"Factory service", ScpiCmd_ServiceCommands},
+    {"Reference waveforms", ScpiCmd_ReferenceCommands},
 };
 // clang-format on
 

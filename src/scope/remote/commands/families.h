@@ -14,3 +14,4 @@ ScpiCommands ScpiCmd_TriggerCommands();
 ScpiCommands ScpiCmd_DisplayCommands();
 ScpiCommands ScpiCmd_MeasureCommands();
 ScpiCommands ScpiCmd_ServiceCommands();
+ScpiCommands ScpiCmd_ReferenceCommands();

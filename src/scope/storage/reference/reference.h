@@ -18,8 +18,13 @@ inline RefHorizontalTarget RefHorKnobTarget = RefHorizontalTarget::Timebase;
 // then is the slot written and marked saved.
 [[nodiscard]] bool Ref_CommitRecord(int reference, const WaveformRecord& parsed);
 
+// Captures what a channel shows now into the slot, through Ref_CommitRecord. False when the channel is off or has no
+// record yet.
+[[nodiscard]] bool Ref_StoreChannel(int reference, int channel);
+
 // What an empty slot carries.
 void Ref_ResetSlotHeader(int reference);
+void Ref_ResetSlotHeader(WaveformHeader& header);
 
 // The REF key of bottom menu 29: shows, hides or selects. True when refused, when the slot is empty, or when the
 // selection moved to another reference.
