@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/board/registers.h"
+#include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/requests.h"
@@ -69,7 +70,21 @@ std::span<const Code> ValidSamples(const SampleRecord& record) {
     return std::span<const Code>(record.samples).subspan(first, record.recordLength);
 }
 
+// The acquisition publishes its records a few times a second, and at once after a single shot: a record that was
+// taken before the command came is waited for.
+void AwaitPublication(int channel) {
+    constexpr platform::Duration Limit = 2s;
+    const int taken = AcqDisplayRecords[channel].updateCount;
+    platform::WaitFor("the published record", Limit, [&] {
+        AcqNewData = true;
+        const std::scoped_lock lock(AcqSampleMutex);
+        const SampleRecord& record = AcqSampleRecords[channel];
+        return record.recordLength > 0 && record.sequence != 0 && record.sequence - taken >= 0;
+    });
+}
+
 void SendPublished(RemoteInterface& remote, int channel) {
+    AwaitPublication(channel);
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[channel];
     if (record.sequence == 0 || record.recordLength <= 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
@@ -177,8 +192,16 @@ void ScpiCmd_PackRawSamples(std::span<const std::uint8_t> samples, int groundCod
 void ScpiCmd_SendChannelMemory(RemoteInterface& remote, int channel) {
     if (!Channels[channel].display) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     if (Acquire.recordLength != RecordLength::Points10M) return SendPublished(remote, channel);
-    // A running acquisition would overwrite the record while it is read.
+    // A running acquisition would overwrite the record while it is read. Just after a change of the record length
+    // the first long record may still be on its way.
     const bool wasRunning = Hor_IsRunning();
+    if (wasRunning) {
+        constexpr platform::Duration Limit = 3s;
+        const DisplayRecord& display = AcqDisplayRecords[channel];
+        platform::WaitFor("a record of 10M points", Limit, [&] {
+            return display.hasData() && display.lengthIndex == static_cast<int>(RecordLength::Points10M);
+        });
+    }
     if (wasRunning) {
         QuietStopFlag = true;
         Hor_RunStop(RunRequest::Stop);
