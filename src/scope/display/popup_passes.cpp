@@ -14,6 +14,7 @@
 #include "scope/pending/files.h"
 #include "scope/pending/formula.h"
 #include "scope/pending/la.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/reference.h"
