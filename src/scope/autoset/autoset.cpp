@@ -212,7 +212,8 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
             NoteLevels(ch);
-            TriggerOn(ch, Channels[static_cast<std::size_t>(ch)].scaleIndex == AutosetMinSearchScale ? 12 : 0);
+            // Between the levels just seen, so that the counter counts an asymmetric signal too.
+            TriggerOn(ch, search.high || search.low ? TriggerLevelFor(ch) : 0);
             if (search.settle == Settle::Settled) search.frequency = CountFrequency();
             lastFrequency = search.frequency;
         }

@@ -51,7 +51,8 @@ void UndoAutoset() {
 void Autoset_RegisterMenus() {
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autoset, .keys = {{
-        {}, {}, {}, {}, {},
+        {.label = N_("Autoranging"), .press = [] { Menu_Open(BottomMenu::Autorange); }},
+        {}, {}, {}, {},
         FitModeKey(),
         {.label = N_("Undo Autoset"), .press = UndoAutoset},
     }}, .helpTopic = "AUTOSET"});

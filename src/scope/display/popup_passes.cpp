@@ -14,6 +14,7 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"

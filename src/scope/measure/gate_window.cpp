@@ -1,6 +1,7 @@
 #include "scope/measure/gate_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "scope/horizontal/horizontal_settings.h"
 
@@ -26,6 +27,12 @@ std::span<const Code> BetweenCursors(std::span<const Code> data, const RecordVie
     const long first = view.start + (lo >= f ? static_cast<long>(static_cast<float>(lo - f) * s) : 0);
     const long count = static_cast<long>(static_cast<float>(std::min(l, hi) - std::max(f, lo) + 1) * s);
     return Within(data, first, std::min<long>(count, view.start + view.span - first));
+}
+
+// Where the display interpolates, the view counts points, and fewer samples lie under them.
+long ShownSamples(const RecordView& view) {
+    if (view.samplesPerPoint >= 1 || view.samplesPerPoint <= 0) return view.span;
+    return std::max(1L, std::lround(static_cast<float>(view.points) * view.samplesPerPoint));
 }
 
 }  // namespace
@@ -58,7 +65,7 @@ MeasGate Meas_GetGate(const SampleRecord& record, MeasGatingMode mode, const Cur
             gate.timebaseIndex = zoomTimebaseIndex;
             gate.samplesPerDiv = record.zoom.samplesPerDiv;
         } else if (record.view.points > 0) {
-            gate.samples = Within(data, record.view.start, record.view.span);
+            gate.samples = Within(data, record.view.start, ShownSamples(record.view));
         }
         break;
     case MeasGatingMode::Cursor:

@@ -49,3 +49,13 @@ void Panel_PaintMeasBars();
 void Panel_DestroyMeasBars();
 // The row of its top edge, when it is shown over that waveform window.
 std::optional<int> Panel_MeasBarY(int waveWindow);
+
+// The summary of one source's items and the statistics table, served every UI turn.
+void Meas_ServiceAllValuesPanel();
+void Meas_ServiceStatisticsPanel();
+bool Meas_AllValuesPanelMustClose();
+bool Meas_StatisticsPanelMustClose();
+bool Meas_IsStatisticsWindowShown();
+void Meas_RequestSummaryClose();
+// Something covered them: draw them again at once.
+void Meas_RequestTablesRedraw();

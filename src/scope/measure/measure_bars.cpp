@@ -24,12 +24,11 @@ constexpr int BarYWithMenu = 361;
 constexpr int SlotsPerRow = 4;
 constexpr int SlotPitch = 186;
 constexpr int SlotLeft = 3;
-constexpr std::array<int, 2> RowTops{3, 21};
 constexpr int TagWidth = 16;
 constexpr int CharWidth = 8;
 constexpr int NameField = 22;  // characters for the name and the value of one source
 constexpr int PairField = 18;  // of a pair, whose second tag takes the rest
-constexpr int TextBaseline = 12;
+constexpr int TextBaseline = 13;
 
 DrawableId BarWindow;
 
@@ -54,7 +53,7 @@ std::string FitField(std::string name, std::string value, int field) {
 
 void DrawSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * SlotPitch;
-    const int y0 = RowTops[static_cast<std::size_t>(slot / SlotsPerRow)];
+    const int y0 = 2;
     const bool pair = entry.group == MeasItemGroup::TwoSource && IsTagged(entry.secondSource);
     GrColour colour = SourceColour(TraceOf(entry.source));
     if (IsTagged(entry.source)) canvas.glyph(x0, y0, Glyphs::SourceBadge(TraceOf(entry.source)), colour);
@@ -81,22 +80,25 @@ void Panel_PaintMeasBars() {
         const std::scoped_lock lock(MeasListMutex);
         return MeasSelection.main;
     }();
-    const PanelCanvas canvas = PanelCanvas::framed(BarWidth, BarHeight, SeeThroughColour);
     const MeasList measured = Meas_SelectedEntries();
-    for (int i = 0; i < std::min<int>(entries.count, MeasSlotCount); ++i) {
-        const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
-        // The value of the measurement thread's copy when it measured this entry already.
-        std::string value = "?";
-        for (int j = 0; j < measured.count; ++j) {
-            const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
-            if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
-                m.secondSource == entry.secondSource) {
-                value = Meas_EntryTexts(j)[0];
+    // Row by row, in the height of the shared canvas.
+    for (int row = 0; row < 2; ++row) {
+        const PanelCanvas canvas = PanelCanvas::framed(BarWidth, PanelHeight, SeeThroughColour);
+        for (int i = row * SlotsPerRow; i < std::min<int>(entries.count, (row + 1) * SlotsPerRow); ++i) {
+            const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
+            // The value of the measurement thread's copy when it measured this entry already.
+            std::string value(InvalidText);
+            for (int j = 0; j < measured.count; ++j) {
+                const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
+                if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
+                    m.secondSource == entry.secondSource) {
+                    value = Meas_EntryTexts(j)[0];
+                }
             }
+            DrawSlot(canvas, entry, value, i % SlotsPerRow);
         }
-        DrawSlot(canvas, entry, value, i);
+        canvas.showIn(BarWindow, 0, row * (PanelHeight - 1));
     }
-    canvas.showIn(BarWindow);
 }
 
 void Panel_DestroyMeasBars() { Gui_DestroyWindow(BarWindow); }

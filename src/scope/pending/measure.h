@@ -8,16 +8,9 @@
 
 inline std::optional<int> Meas_ChannelMaxPixels(int /*channel*/) { return {}; }
 inline std::optional<int> Meas_ChannelMinPixels(int /*channel*/) { return {}; }
-inline void Meas_RequestSummaryClose() {}
-inline bool Meas_IsStatisticsWindowShown() { return false; }
 inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}
 inline void Disp_ClearSlotTitles() {}
-inline void Meas_ServiceAllValuesPanel() {}
-inline void Meas_ServiceStatisticsPanel() {}
 inline void Meas_ServiceSegmentStatistics() {}
-inline bool Meas_AllValuesPanelMustClose() { return false; }
-inline bool Meas_StatisticsPanelMustClose() { return false; }
-inline void Meas_RequestTablesRedraw() {}
 inline void Meas_FollowLayout() {}
 
 // The latest result of a single-source item on a channel; none when it has no result.

@@ -7,6 +7,7 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
