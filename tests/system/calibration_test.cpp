@@ -166,4 +166,63 @@ TEST(Calibration, AChannelWithoutTheCalSignalKeepsItsCalibration) {
     EXPECT_EQ(FileSize(scope, "/home/dso/CalVerticalInfo.DAT"), 0u) << "no pass is recorded";
 }
 
+// The service level, from the CH1 menu with no side menu open. It stops the acquisition.
+void EnterServiceLevel(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
+}
+
+// The peer on the serial adapter, the lines it has received, and the CAL output's volts.
+struct SerialReport {
+    std::string peer;
+    int lines = 0;
+    double volts = 0;
+};
+SerialReport Serial(Instrument& scope) {
+    const std::string answer = scope.sim("serial");
+    const auto words = SplitWords(answer);
+    return {std::string(words.at(0)), std::stoi(std::string(words.at(1))), std::stod(std::string(words.at(2)))};
+}
+
+// Starts the CAL output calibration and confirms the prompt to connect the meter.
+void StartCalOutputCalibration(Instrument& scope) {
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("rmenu5");
+        return Eventually([&] { return Serial(scope).lines > 0; }, 2s);
+    }));
+}
+
+std::int16_t CalLevelCode(const std::vector<std::uint8_t>& file, int level) {
+    return static_cast<std::int16_t>(file.at(2 * level) | file.at(2 * level + 1) << 8);
+}
+
+TEST(Calibration, TheCalOutputIsMeteredLevelByLevel) {
+    Instrument scope({.channels = 2, .speed = 8});
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
+    ASSERT_EQ(file.size(), 38u);
+    // The board's CAL output: (code - 115) / 10700 V, and (code - 140) / 109000 V in its low range.
+    EXPECT_NEAR(CalLevelCode(file, 0), 2.0 * 10700 + 115, 1) << "2 V";
+    EXPECT_NEAR(CalLevelCode(file, 9), -0.15 * 10700 + 115, 1) << "-150 mV";
+    EXPECT_NEAR(CalLevelCode(file, 10), 0.06 * 109000 + 140, 1) << "60 mV";
+    EXPECT_EQ(CalLevelCode(file, 18), 140) << "0 V";
+    EXPECT_NEAR(Serial(scope).volts, 0, 5e-6) << "the CAL output ends at 0 V";
+}
+
+TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial silent"}});
+    const double before = Serial(scope).volts;
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(Eventually([&] { return Serial(scope).lines >= 2; })) << "asked for its identity";
+    scope.press("rmenu5");
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalLv.dat"), 0u);
+    EXPECT_EQ(Serial(scope).volts, before);
+}
+
 }  // namespace
