@@ -102,14 +102,14 @@ void Cal_ShowStatus(std::string_view text) {
     if (CalServiceLevel == FactoryLevel || CalRemoteFlag) Fm_ShowStatusText(text);
 }
 
-void Cal_WaitForKey(std::string_view text, Key key) {
+void Cal_WaitForKey(std::string_view text, Key key, const std::function<void()>& prompt) {
     const std::string_view shown = text.empty() ? " " : text;
-    if (CalRemoteFlag) {
-        Fm_ShowStatusText(shown);
-        return;
+    if (!CalRemoteFlag) {
+        while (Key_TakeEvent()) platform::Sleep(20ms);
     }
-    while (Key_TakeEvent()) platform::Sleep(20ms);
     Fm_ShowStatusText(shown);
+    if (prompt) prompt();
+    if (CalRemoteFlag) return;
     for (;;) {
         if (const auto event = Key_TakeEvent(); event && event->key == key) return;
         platform::Sleep(10ms);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,9 @@ void Cal_ServiceKeyPressed();
 // The side keys pressed while a channel menu shows no side menu spell the sequences.
 void Cal_ServiceKeySequence(Key key);
 
-// Shows `text` in the status line and waits for `key`, dropping every other event. Under remote control it only
-// shows the text.
-void Cal_WaitForKey(std::string_view text, Key key);
+// Drops the events that came before, shows `text` in the status line and what `prompt` draws, and waits for `key`,
+// dropping every other event. Under remote control it only shows the prompt.
+void Cal_WaitForKey(std::string_view text, Key key, const std::function<void()>& prompt = {});
 
 // Progress texts: the status line at the factory level, else the message box.
 void Cal_ShowStatus(std::string_view text);

@@ -1,5 +1,6 @@
 // The self-calibration menu and the service menus behind it.
 #include "base/text.h"
+#include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/vertical_cal.h"
@@ -19,7 +20,7 @@ void RegisterSelfCalMenu() {
                                   {},
                                   {},
                                   {},
-                                  {},
+                                  {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
                               }}});
 }
 

@@ -74,6 +74,11 @@ void SetInsertTexts(std::string_view first, std::string_view second) {
     if (Attended()) Msg_DrawBox();
 }
 
+// The message box asks for a key once the key can be taken.
+void AskInBox(std::string_view first, std::string_view second, Key key) {
+    Cal_WaitForKey({}, key, [&] { SetInsertTexts(first, second); });
+}
+
 // Runs one step; on failure the step's code, after the step has written its text.
 std::optional<CalStep> Step(int channel, const char* title, CalStep code, const std::function<bool()>& step) {
     Cal_ShowStatus(Format(title, channel + 1, "1M", "1G", Cal_ScaleName(Channels[channel].scaleIndex)));
@@ -204,9 +209,8 @@ bool ReportChannelFailure(int channel) {
         Cal_WaitForKey(Format("%s, Press F5 to continue.", CalTextBuffer.c_str()), ContinueKey);
         return true;
     }
-    SetInsertTexts(Translate(ChannelNames[channel]),
-                   Format("%s, %s", CalTextBuffer.c_str(), Translate(ContinuePrompt).c_str()));
-    Cal_WaitForKey({}, ContinueKey);
+    AskInBox(Translate(ChannelNames[channel]),
+             Format("%s, %s", CalTextBuffer.c_str(), Translate(ContinuePrompt).c_str()), ContinueKey);
     return true;
 }
 
@@ -221,8 +225,7 @@ bool ReportNoSignal(int channel) {
         Cal_WaitForKey(NoSignalPrompt, VerticalKey);
         return true;
     }
-    SetInsertTexts(Translate(ChannelNames[channel]), Translate(NoSignalPrompt));
-    Cal_WaitForKey({}, VerticalKey);
+    AskInBox(Translate(ChannelNames[channel]), Translate(NoSignalPrompt), VerticalKey);
     return true;
 }
 
@@ -230,8 +233,7 @@ bool ReportNoSignal(int channel) {
 bool CalibrateChannel(int channel) {
     CalTextBuffer = Translate(ConnectPrompt);
     if (Attended()) {
-        SetInsertTexts(Translate(ChannelNames[channel]), CalTextBuffer);
-        Cal_WaitForKey({}, VerticalKey);
+        AskInBox(Translate(ChannelNames[channel]), CalTextBuffer, VerticalKey);
     } else if (CalExtendedService) {
         Cal_WaitForKey(Format("Set CAL to channel %d, then press F1.", channel + 1), VerticalKey);
     }
@@ -495,10 +497,9 @@ void Cal_SpcCalibration() {
                 SpcTables = spcTables;
                 SpcMask = spcMask;
                 if (Attended()) {
-                    SetInsertTexts(Translate(ChannelNames[channel]), Format("%s, %s", Translate(FailedText).c_str(),
-                                                                            Translate(SpcContinuePrompt).c_str()));
-                    Key_FlushEvents();
-                    Cal_WaitForKey({}, VerticalKey);
+                    AskInBox(Translate(ChannelNames[channel]),
+                             Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()),
+                             VerticalKey);
                 } else {
                     Cal_ShowStatus(CalTextBuffer);
                 }
