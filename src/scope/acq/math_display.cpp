@@ -47,9 +47,11 @@ bool BlankWhenInvalid() {
     return true;
 }
 
+// In the analysis views the zoom stream carries no channel, so math takes its place in the main stream.
 void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count) {
     if (!samples || count <= 0) return;
-    WaveWindowDesc desc = Acq_GetWindowRecord(window);
+    WaveWindowDesc desc = Acq_GetWindowRecord(IsAnalysisView() ? WaveWindow::Full : window);
+    desc.window = window;
     desc.channelMask = 1;
     desc.source = TraceSource::Math;
     Hw_ProgramWaveWindow(desc, {samples}, &geometry, static_cast<std::uint32_t>(count));
@@ -160,7 +162,10 @@ void Acq_MathDisplayAppView() {
         return;
     if (!FftKind()) return;
     const Placed placed = PlaceFft();
-    Show(AcqViewShowsWaveform ? WaveWindow::Zoom : WaveWindow::Full, placed.samples, placed.geometry, placed.count);
+    if (!AcqViewShowsWaveform) return Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
+    // The upper window holds the channels; math has a place there that shows nothing.
+    Show(WaveWindow::Overview, placed.samples, PlaceholderGeometry, 1);
+    Show(WaveWindow::Zoom, placed.samples, placed.geometry, placed.count);
 }
 
 namespace {

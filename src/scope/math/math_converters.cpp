@@ -56,10 +56,10 @@ void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span
         return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
     };
     const std::size_t grouped = count / 4 * 4;
-    // The remainder rounds to nearest; the groups of four truncate toward zero.
+    // The remainder rounds to nearest, below zero too; the groups of four truncate toward zero.
     for (std::size_t i = grouped; i < count; ++i)
-        out[i] = static_cast<std::uint16_t>(
-            Limit(SaturateCast<std::int32_t>(value(i) + 0.5) + std::int64_t{operands.out.offset}, operands.out));
+        out[i] = static_cast<std::uint16_t>(Limit(
+            SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
     for (std::size_t i = 0; i < grouped; ++i)
         out[i] = static_cast<std::uint16_t>(
             Limit(SaturateCast<std::int32_t>(value(i)) + std::int64_t{operands.out.offset}, operands.out));

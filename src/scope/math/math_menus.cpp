@@ -94,11 +94,11 @@ int Math_UpdateScaleText() {
     const bool fft = MathSettings.type == MathType::Fft;
     if (fft) {
         const auto [mantissa, prefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100, 5, 2);
-        FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix) + "/div";
+        FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
         const float inverse = Cursor_GetZoomRatio(true);
         const auto [zoomMantissa, zoomPrefix] =
             Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100 * (inverse > 0 ? inverse : 1), 5, 2);
-        FftZoomHzPerDivText = zoomMantissa + UnitText(UnitRow::Microhertz, zoomPrefix) + "/div";
+        FftZoomHzPerDivText = zoomMantissa + UnitText(UnitRow::Microhertz, zoomPrefix);
         Fft_UpdateTexts();
         MathScaleText = MathSettings.fftUnit == FftUnit::Decibel
                             ? Format("%gdB", ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex))
@@ -253,7 +253,7 @@ void Math_SetDualSource(int which, int source) {
 }
 
 void Math_SetFftSource(int source) {
-    MathSettings.fftSource = static_cast<TraceSource>(std::clamp(source, 0, Index(TraceSource::Ref4)));
+    MathSettings.fftSource = static_cast<TraceSource>(std::clamp(source, 0, Index(EditFunctionSource)));
     Fft_SetLengthMode(Fft_GetSourceLengthMode());
     Math_ApplySettings();
 }

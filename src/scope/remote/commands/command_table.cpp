@@ -18,6 +18,7 @@ constexpr CommandGroup Groups[] = {
     {"Measurements and autoset", ScpiCmd_MeasureCommands},
     {"Factory service", ScpiCmd_ServiceCommands},
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
+    {"Math", ScpiCmd_MathCommands},
 };
 // clang-format on
 

@@ -15,3 +15,4 @@ ScpiCommands ScpiCmd_DisplayCommands();
 ScpiCommands ScpiCmd_MeasureCommands();
 ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
+ScpiCommands ScpiCmd_MathCommands();
