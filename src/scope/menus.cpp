@@ -2,6 +2,7 @@
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
 #include "scope/core/utility_menus.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/math/formula/formula.h"
@@ -27,4 +28,5 @@ void Menu_RegisterAll() {
     Trig_RegisterMenus();
     Disp_RegisterMenus();
     Expr_RegisterMenus();
+    Cursor_RegisterMenus();
 }
