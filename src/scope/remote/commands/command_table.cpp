@@ -8,6 +8,7 @@ constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
     {"Advanced math", ScpiCmd_FormulaCommands},
+    {"Cursors", ScpiCmd_CursorCommands},
 };
 
 }  // namespace
