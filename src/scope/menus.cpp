@@ -4,6 +4,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/math/formula/formula.h"
@@ -39,4 +40,5 @@ void Menu_RegisterAll() {
     Cal_RegisterMenus();
     Math_RegisterMenus();
     Save_RegisterMenus();
+    Cursor_RegisterMenus();
 }

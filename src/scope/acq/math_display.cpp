@@ -18,7 +18,7 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
-#include "scope/pending/cursor.h"
+#include "scope/cursor/cursor.h"
 
 namespace {
 

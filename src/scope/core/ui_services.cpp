@@ -1,6 +1,7 @@
 #include "scope/core/ui_services.h"
 
 #include "base/soft_timer.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
@@ -13,7 +14,6 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
@@ -16,7 +17,6 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/math.h"
 
 namespace {

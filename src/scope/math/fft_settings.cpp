@@ -22,7 +22,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/cursor.h"
+#include "scope/cursor/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/views.h"

@@ -23,7 +23,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
-#include "scope/pending/cursor.h"
+#include "scope/cursor/cursor.h"
 #include "scope/pending/formula.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"

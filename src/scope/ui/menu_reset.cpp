@@ -1,11 +1,11 @@
 // Putting the menus in order from outside: for remote commands, after a change of mode, after a recalled setup.
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
 #include "scope/pending/search.h"
 #include "scope/storage/reference/ref_menus.h"

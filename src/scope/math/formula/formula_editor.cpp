@@ -25,6 +25,7 @@ constexpr int LabelLeft = 10;
 constexpr int GridHeight = 220;
 constexpr int GridColumnWidth = 9, GridRowHeight = 22;
 constexpr int LineHeight = 20;
+constexpr int TextTop = 15;
 
 constexpr GrColour Frame = Rgb(66, 66, 66);
 constexpr GrColour GridBackground = Rgb(77, 77, 77);
@@ -85,21 +86,21 @@ void DrawEditor() {
     const FormulaEdit& edit = FormulaTokens;
     const DrawableId canvas = FormulaEditor.window.canvas();
     const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
-    const int gridTop = 20 + textHeight + 5;
+    const int gridTop = TextTop + textHeight + 5;
 
     Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
-    DrawText(canvas, LabelLeft, 15 + (textHeight - 16) / 2, Translate(N_("Expression")), Enabled, std::nullopt);
+    DrawText(canvas, LabelLeft, TextTop + (textHeight - 16) / 2, Translate(N_("Expression")), Enabled, std::nullopt);
     for (const RowLabel& label : RowLabels) {
         DrawText(canvas, LabelLeft, gridTop + GridRowHeight * label.row + 3, Translate(label.text), Enabled,
                  std::nullopt);
     }
-    DrawText(canvas, LabelLeft, EditorBox.height - 24,
+    DrawText(canvas, LabelLeft, EditorBox.height - 22,
              Translate(N_("Press 'Select' when mathematics picked up by 'VARIABLE'.")), Enabled, std::nullopt);
 
-    Fill(canvas, Colour::White, {BoxLeft, 15, BoxWidth, textHeight});
+    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
     const auto [first, second] = Expr_FormulaLines(edit);
-    DrawText(canvas, BoxLeft + 9, 17, first, Colour::Black, std::nullopt);
-    if (edit.twoLines) DrawText(canvas, BoxLeft + 9, 17 + LineHeight, second, Colour::Black, std::nullopt);
+    DrawText(canvas, BoxLeft + 9, TextTop + 2, first, Colour::Black, std::nullopt);
+    if (edit.twoLines) DrawText(canvas, BoxLeft + 9, TextTop + 2 + LineHeight, second, Colour::Black, std::nullopt);
 
     Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
     for (int code = 0; code < KeywordCount; ++code) {

@@ -19,6 +19,7 @@ constexpr CommandGroup Groups[] = {
     {"Factory service", ScpiCmd_ServiceCommands},
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
     {"Math", ScpiCmd_MathCommands},
+    {"Cursors", ScpiCmd_CursorCommands},
 };
 // clang-format on
 

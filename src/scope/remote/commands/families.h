@@ -16,3 +16,4 @@ ScpiCommands ScpiCmd_MeasureCommands();
 ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
+ScpiCommands ScpiCmd_CursorCommands();

@@ -21,7 +21,7 @@
 #include "scope/display/trace_order.h"
 #include "scope/display/xy_pair.h"
 #include "scope/hw/display_images.h"
-#include "scope/pending/cursor.h"
+#include "scope/cursor/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
