@@ -210,25 +210,34 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
 }
 
-TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
-    Instrument scope;
-    scope.press("saverecall");
-    ASSERT_TRUE(scope.shows("Recall Setup"));
-    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
-    const Picture screen = scope.screenshot();
-    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
-    ASSERT_EQ(saved.width, 800);
-    ASSERT_EQ(saved.height, 480);
-    // Only the clock and the moving trace may have changed in between.
+int DifferingPixels(const Picture& one, const Picture& other) {
     int differing = 0;
-    for (std::size_t pixel = 0; pixel < saved.pixels.size(); ++pixel) {
-        const Rgb a = saved.pixels[pixel];
-        const Rgb b = screen.pixels[pixel];
+    for (std::size_t pixel = 0; pixel < one.pixels.size(); ++pixel) {
+        const Rgb a = one.pixels[pixel];
+        const Rgb b = other.pixels[pixel];
         const auto near = [](int x, int y) { return std::abs(x - y) <= 8; };
         if (!near(a.red, b.red) || !near(a.green, b.green) || !near(a.blue, b.blue)) ++differing;
     }
-    EXPECT_LT(differing, 800 * 480 / 50);
-    EXPECT_EQ(saved.crop(0, 420, 800, 60), screen.crop(0, 420, 800, 60));
+    return differing;
+}
+
+TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
+    Instrument scope;
+    scope.scpi().set("STOP");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").ends_with(" 7"); }));
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
+    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
+    ASSERT_EQ(saved.width, 800);
+    ASSERT_EQ(saved.height, 480);
+    // Only the clock may have moved in between.
+    EXPECT_LT(DifferingPixels(saved, scope.screenshot()), 800 * 480 / 200);
+
+    // From the keys: the menus are in the picture, and the message of the save comes after it.
+    scope.press("saverecall bmenu1 rmenu4");
+    ASSERT_TRUE(scope.shows("Image saved to"));
+    const Picture menus = Picture::load(scope.path(Disk) + "/DS0001.PNG");
+    EXPECT_EQ(menus.crop(0, 420, 800, 60), scope.screenshot().crop(0, 420, 800, 60));
+
     scope.scpi().set("SAVe:IMAGe \"Disk:/s.BMP\"");
     const std::string bmp = Contents(scope.path(Disk) + "/s.BMP");
     ASSERT_EQ(bmp.size(), 54u + 800 * 480 * 3);
