@@ -210,6 +210,49 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
 }
 
+// Whether a save is being written into the folder of the PC: its file lies aside under a hidden name until complete.
+bool SaveUnderWay(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) return true;
+    }
+    return false;
+}
+
+TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.sim("usb insert");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"Disk:/long.CSV\""), -221);  // too large for the disk
+    scope.scpi().set("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    const std::string stick = scope.path("/mnt/usb");
+    const std::string old = Contents(stick + "/long.CSV");
+    const auto lines = CsvLines(old);
+    ASSERT_EQ(lines.size(), 10'000'000u);
+    // 25 kHz at 1 GSa/s: a period is 40,000 points, and the trigger is at the middle.
+    EXPECT_NEAR(std::stoi(lines[5'000'000]), 0, 3);
+    EXPECT_NEAR(std::stoi(lines[5'010'000]), 62, 3);
+    EXPECT_NEAR(std::stoi(lines[5'030'000]), -62, 3);
+
+    // The stick is pulled during a save: an error, and the older file as it was.
+    scope.scpi().write("SAVe:WAVEform:FILEFormat DCSV;:SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.sim("usb remove");
+    EXPECT_EQ(std::stoi(scope.scpi().query("SYSTem:ERRor?")), -221);
+    scope.sim("usb insert");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(stick + "/long.CSV"); }));
+    EXPECT_FALSE(SaveUnderWay(stick));
+    EXPECT_EQ(Contents(stick + "/long.CSV"), old);
+
+    // The power is cut during a save: the older file, or the whole new one.
+    scope.scpi().write("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.stop(true);
+    const std::string after = Contents(stick + "/long.CSV");
+    EXPECT_TRUE(after == old || CsvLines(after).size() == 10'000'000u);
+}
+
 int DifferingPixels(const Picture& one, const Picture& other) {
     int differing = 0;
     for (std::size_t pixel = 0; pixel < one.pixels.size(); ++pixel) {
