@@ -287,4 +287,21 @@ TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
     EXPECT_EQ(bmp.substr(0, 2), "BM");
 }
 
+TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
+    Instrument scope;
+    scope.scpi().set("HARDcopy:MODe SAVe");
+    scope.scpi().set("HARDcopy:ASSIGN ALL");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("All files saved to"));
+    const std::string folder = scope.path(Disk) + "/ALL0001";
+    EXPECT_EQ(std::filesystem::file_size(folder + "/A0001.SET"), 13'268u);
+    EXPECT_EQ(Picture::load(folder + "/A0001.PNG").width, 800);
+    EXPECT_EQ(LsfSamples(Contents(folder + "/A0000CH1.LSF")).size(), 10'000u);
+
+    scope.scpi().set("HARDcopy:ASSIGN SETUp");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
+}
+
 }  // namespace

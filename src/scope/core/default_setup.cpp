@@ -30,7 +30,6 @@
 #include "scope/pending/options.h"
 #include "scope/pending/reference.h"
 #include "scope/pending/search.h"
-#include "scope/pending/storage.h"
 #include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
