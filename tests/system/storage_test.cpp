@@ -210,29 +210,98 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
 }
 
-TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
-    Instrument scope;
-    scope.press("saverecall");
-    ASSERT_TRUE(scope.shows("Recall Setup"));
-    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
-    const Picture screen = scope.screenshot();
-    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
-    ASSERT_EQ(saved.width, 800);
-    ASSERT_EQ(saved.height, 480);
-    // Only the clock and the moving trace may have changed in between.
+// Whether a save is being written into the folder of the PC: its file lies aside under a hidden name until complete.
+bool SaveUnderWay(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) return true;
+    }
+    return false;
+}
+
+TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.sim("usb insert");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"Disk:/long.CSV\""), -221);  // too large for the disk
+    scope.scpi().set("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    const std::string stick = scope.path("/mnt/usb");
+    const std::string old = Contents(stick + "/long.CSV");
+    const auto lines = CsvLines(old);
+    ASSERT_EQ(lines.size(), 10'000'000u);
+    // 25 kHz at 1 GSa/s: a period is 40,000 points, and the trigger is at the middle.
+    EXPECT_NEAR(std::stoi(lines[5'000'000]), 0, 3);
+    EXPECT_NEAR(std::stoi(lines[5'010'000]), 62, 3);
+    EXPECT_NEAR(std::stoi(lines[5'030'000]), -62, 3);
+
+    // The stick is pulled during a save: an error, and the older file as it was.
+    scope.scpi().write("SAVe:WAVEform:FILEFormat DCSV;:SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.sim("usb remove");
+    EXPECT_EQ(std::stoi(scope.scpi().query("SYSTem:ERRor?")), -221);
+    scope.sim("usb insert");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(stick + "/long.CSV"); }));
+    EXPECT_FALSE(SaveUnderWay(stick));
+    EXPECT_EQ(Contents(stick + "/long.CSV"), old);
+
+    // The power is cut during a save: the older file, or the whole new one.
+    scope.scpi().write("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.stop(true);
+    const std::string after = Contents(stick + "/long.CSV");
+    EXPECT_TRUE(after == old || CsvLines(after).size() == 10'000'000u);
+}
+
+int DifferingPixels(const Picture& one, const Picture& other) {
     int differing = 0;
-    for (std::size_t pixel = 0; pixel < saved.pixels.size(); ++pixel) {
-        const Rgb a = saved.pixels[pixel];
-        const Rgb b = screen.pixels[pixel];
+    for (std::size_t pixel = 0; pixel < one.pixels.size(); ++pixel) {
+        const Rgb a = one.pixels[pixel];
+        const Rgb b = other.pixels[pixel];
         const auto near = [](int x, int y) { return std::abs(x - y) <= 8; };
         if (!near(a.red, b.red) || !near(a.green, b.green) || !near(a.blue, b.blue)) ++differing;
     }
-    EXPECT_LT(differing, 800 * 480 / 50);
-    EXPECT_EQ(saved.crop(0, 420, 800, 60), screen.crop(0, 420, 800, 60));
+    return differing;
+}
+
+TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
+    Instrument scope;
+    scope.scpi().set("STOP");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").ends_with(" 7"); }));
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
+    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
+    ASSERT_EQ(saved.width, 800);
+    ASSERT_EQ(saved.height, 480);
+    // Only the clock may have moved in between.
+    EXPECT_LT(DifferingPixels(saved, scope.screenshot()), 800 * 480 / 200);
+
+    // From the keys: the menus are in the picture, and the message of the save comes after it.
+    scope.press("saverecall bmenu1 rmenu4");
+    ASSERT_TRUE(scope.shows("Image saved to"));
+    const Picture menus = Picture::load(scope.path(Disk) + "/DS0001.PNG");
+    EXPECT_EQ(menus.crop(0, 420, 800, 60), scope.screenshot().crop(0, 420, 800, 60));
+
     scope.scpi().set("SAVe:IMAGe \"Disk:/s.BMP\"");
     const std::string bmp = Contents(scope.path(Disk) + "/s.BMP");
     ASSERT_EQ(bmp.size(), 54u + 800 * 480 * 3);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
+    Instrument scope;
+    scope.scpi().set("HARDcopy:MODe SAVe");
+    scope.scpi().set("HARDcopy:ASSIGN ALL");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("All files saved to"));
+    const std::string folder = scope.path(Disk) + "/ALL0001";
+    EXPECT_EQ(std::filesystem::file_size(folder + "/A0001.SET"), 13'268u);
+    EXPECT_EQ(Picture::load(folder + "/A0001.PNG").width, 800);
+    EXPECT_EQ(LsfSamples(Contents(folder + "/A0000CH1.LSF")).size(), 10'000u);
+
+    scope.scpi().set("HARDcopy:ASSIGN SETUp");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
 }
 
 }  // namespace

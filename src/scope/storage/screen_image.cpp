@@ -1,7 +1,12 @@
 #include "scope/storage/screen_image.h"
 
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <string>
 
+#include "platform/files.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -87,6 +92,62 @@ std::vector<std::uint8_t> Img_EncodeBmp(const platform::kit::Bitmap& bitmap) {
         out.resize(out.size() + (rowBytes - width * 3), 0);
     }
     return out;
+}
+
+namespace {
+
+// libjpeg reports a failure by this jump, which leaves no C++ object to unwind.
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr codec) { std::longjmp(reinterpret_cast<JpegFailure*>(codec->err)->back, 1); }
+
+bool CompressJpeg(const std::vector<std::uint8_t>& rgb, int quality, unsigned char** out, unsigned long* size) {
+    jpeg_compress_struct codec{};
+    JpegFailure failure{};
+    codec.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = OnJpegError;
+    if (setjmp(failure.back) != 0) {
+        jpeg_destroy_compress(&codec);
+        return false;
+    }
+    jpeg_create_compress(&codec);
+    jpeg_mem_dest(&codec, out, size);
+    codec.image_width = ScreenImageWidth;
+    codec.image_height = ScreenImageHeight;
+    codec.input_components = 3;
+    codec.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, quality, TRUE);
+    jpeg_start_compress(&codec, TRUE);
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[codec.next_scanline * ScreenImageWidth * 3]);
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    return true;
+}
+
+}  // namespace
+
+bool Img_SaveJpeg(std::string_view path, int quality) {
+    const auto screen = Img_CaptureScreen();
+    if (!screen) return false;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(screen->pixels.size() * 3);
+    for (const GrColour colour : screen->pixels) {
+        rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+    }
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const bool compressed = CompressJpeg(rgb, std::clamp(quality, 1, 100), &bytes, &size);
+    const bool written = compressed && platform::WriteFile(path, std::span(bytes, size));
+    std::free(bytes);
+    if (!written) FileErrorFlags.raise(FileError::Open);
+    return written;
 }
 
 bool Img_SaveBmp(std::string_view name) { return SaveScreen(name, Img_EncodeBmp); }

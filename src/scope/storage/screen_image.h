@@ -23,5 +23,9 @@ std::vector<std::uint8_t> Img_EncodeBmp(const platform::kit::Bitmap& bitmap);
 bool Img_SaveBmp(std::string_view name);
 bool Img_SavePng(std::string_view name);
 
+// The screen as an RGB JPEG file at `quality` 1..100, for the printer. A path of the instrument, outside the folders of
+// the user.
+bool Img_SaveJpeg(std::string_view path, int quality);
+
 // The image save of the menus and of SAVe:IMAGe, in the format that SaveRecallSettings chooses. True when saved.
 bool Save_ImageFile();

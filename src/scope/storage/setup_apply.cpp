@@ -29,7 +29,6 @@
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/reference.h"
-#include "scope/pending/storage.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_validate.h"

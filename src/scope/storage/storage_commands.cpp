@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 
+#include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/files/drives.h"
@@ -288,6 +289,31 @@ ScpiCommands ScpiCmd_StorageCommands() {
                 SaveRecallSettings.imageInkSaver = on ? 1 : 0;
                 Disp_RequestFullRepaint();
             }),
+        KeyCommand({.path = "HARDcopy:STARt", .summary = "Prints or saves, as the hardcopy mode says"}, Key::Hardcopy),
+        ChoiceCommand(
+            {.path = "HARDcopy:MODe", .summary = "What the hardcopy key does"},
+            {{"PRINt", HardcopyMode::Print}, {"SAVe", HardcopyMode::Save}}, [] { return HardcopySettings.mode; },
+            [](HardcopyMode mode) { HardcopySettings.mode = mode; }),
+        SwitchCommand(
+            {.path = "HARDcopy:PRINTINKSaver", .summary = "Printed screens with a white background"},
+            [] { return HardcopySettings.printInkSaver != 0; },
+            [](bool on) { HardcopySettings.printInkSaver = on ? 1 : 0; }),
+        SwitchCommand(
+            {.path = "HARDcopy:SAVEINKSaver", .summary = "Saved screens with a white background"},
+            [] { return SaveRecallSettings.imageInkSaver != 0; },
+            [](bool on) { SaveRecallSettings.imageInkSaver = on ? 1 : 0; }),
+        ChoiceCommand(
+            {.path = "HARDcopy:SAVEFORMat", .summary = "The format of the screens that the key saves"},
+            {{"PNG", ImageFormat::Png}, {"BMP", ImageFormat::Bmp}}, [] { return SaveRecallSettings.imageFormat; },
+            [](ImageFormat format) { SaveRecallSettings.imageFormat = format; }),
+        ChoiceCommand(
+            {.path = "HARDcopy:ASSIGN", .summary = "What the hardcopy key saves"},
+            {{"IMAGe", HardcopyAssignment::Image},
+             {"WAVEform", HardcopyAssignment::Waveform},
+             {"SETUp", HardcopyAssignment::Setup},
+             {"ALL", HardcopyAssignment::All}},
+            [] { return SaveRecallSettings.hardcopyAssignment; },
+            [](HardcopyAssignment assignment) { SaveRecallSettings.hardcopyAssignment = assignment; }),
         ChoiceCommand(
             {.path = "SAVe:WAVEform:FILEFormat", .id = 212, .summary = "The file format of waveform saves"},
             {{"LSF", WaveformFileType::Lsf},

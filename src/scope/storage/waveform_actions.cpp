@@ -4,18 +4,23 @@
 
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/acq/requests.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/pending/reference.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/ref_display.h"
+#include "scope/storage/long_record_csv.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -127,6 +132,25 @@ bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvF
     return complete && Save_Commit(save);
 }
 
+// A channel's record that is longer than a WaveformRecord holds, read from capture memory with the acquisition stopped.
+bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& name) {
+    const bool wasRunning = Hor_IsRunning();
+    if (wasRunning) {
+        Hor_RunStop(RunRequest::Stop);
+        Acq_RestartAndWait();
+    }
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    const bool written = save.ok() &&
+                         Save_WriteLongRecordCsv(static_cast<int>(source), form, ExtrasOfSource(source), save,
+                                                 [](int permille) { Msg_ShowProgress(permille); }) &&
+                         Save_Commit(save);
+    if (wasRunning && Trigger.sweep == Sweep::Auto) {
+        Hor_RunStop(RunRequest::Run);
+        Acq_RestartAndWait();
+    }
+    return written;
+}
+
 bool SaveToFile(SaveSource source) {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
@@ -140,16 +164,20 @@ bool SaveToFile(SaveSource source) {
     bool written = false;
     {
         SaveBusyScope busy;
-        const WaveformRecord& record = RecordOf(source);
-        const HeaderExtras extras = ExtrasOfSource(source);
-        if (csv) {
+        const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+        if (csv && IsChannelSource(source) && Acquire.recordLength >= RecordLength::Points1M) {
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(Acquire.recordLength == RecordLength::Points1M ? Message::WaveformSavedToFile
+                                                                             : Message::LongWaveformSaved);
+            written = WriteLongRecordFile(source, form, name);
+            Msg_CloseBox();
+        } else if (csv) {
             Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
             Msg_BeginProgress(Message::WaveformSavedToFile);
-            written =
-                WriteCsvFile(record, extras, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
+            written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source), form, name);
             Msg_CloseBox();
         } else {
-            written = WriteLsf(record, extras, name, SaveDestination::SaveFolder);
+            written = WriteLsf(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
         }
     }
     if (!written) {

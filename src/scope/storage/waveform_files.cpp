@@ -99,30 +99,6 @@ ParsedHeader Recall_DecodeLsf(std::span<const std::uint8_t> file, WaveformRecord
 
 namespace {
 
-// The texts of the 256 codes, each with its line end or its comma.
-struct CodeTexts {
-    std::array<std::string, 256> texts;
-};
-
-CodeTexts FastTexts(const WaveformHeader& header) {
-    CodeTexts table;
-    for (int code = 0; code < 256; ++code) {
-        table.texts[code] = std::to_string(code - header.verticalPosition - CentreCode) + std::string(LineEnd);
-    }
-    return table;
-}
-
-CodeTexts DetailTexts(const WaveformHeader& header) {
-    const double scale = NumberOf(Save_ScaleField(header));
-    CodeTexts table;
-    for (int code = 0; code < 256; ++code) {
-        const double value =
-            (code - header.verticalPosition - CentreCode) / static_cast<double>(CodesPerDivision) * scale;
-        table.texts[code] = Format("%.2e", value) + std::string(LineEnd);
-    }
-    return table;
-}
-
 void AppendScientific(std::string& text, double value) {
     std::array<char, 32> digits{};
     const auto result =
@@ -131,60 +107,78 @@ void AppendScientific(std::string& text, double value) {
     text += ',';
 }
 
-// Where the time axis starts, and its step.
-struct TimeAxis {
-    double first = 0;
-    double step = 0;
-};
+}  // namespace
 
-TimeAxis AxisOf(const WaveformHeader& header, int points) {
-    if (IsSpectrum(header.kind)) {
-        const double factor = header.displayStep != 0 ? header.displayStep : 1;
-        const double step = NumberOf(header.horizontalScale.view()) / 100 / factor;
-        double first = 0;
-        if (header.displayStep == 0 && header.horizontalBase > 0) {
-            first = header.horizontalBase * (NumberOf(Fmt_SiTextToExponent(header.horizontalOldScale.view())) / 100);
-        }
-        return {first, step};
-    }
-    const double step = Save_SamplingPeriod(header);
-    const double position = NumberOf(Fmt_SiTextToExponent(header.horizontalPositionText.view()));
-    return {position - (points / 2) * step, step};
+std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form) {
+    std::string text =
+        Save_FormatHeader(header, extras, form == CsvForm::Fast ? HeaderForm::CsvFast : HeaderForm::CsvDetail);
+    text += form == CsvForm::Fast ? "Mode,Fast,\r\n" : "Mode,Detail,\r\n";
+    text += CsvDataKey;
+    return text;
 }
 
-}  // namespace
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
+    CsvLines lines{.form = form, .marksMissing = MarksMissingPoints(header)};
+    const double scale = NumberOf(Save_ScaleField(header));
+    for (int code = 0; code < 256; ++code) {
+        const int fromZero = code - header.verticalPosition - CentreCode;
+        lines.codeTexts[static_cast<std::size_t>(code)] =
+            (form == CsvForm::Fast ? std::to_string(fromZero)
+                                   : Format("%.2e", fromZero / static_cast<double>(CodesPerDivision) * scale)) +
+            std::string(LineEnd);
+    }
+    if (IsSpectrum(header.kind)) {
+        const double factor = header.displayStep != 0 ? header.displayStep : 1;
+        lines.timeStep = NumberOf(header.horizontalScale.view()) / 100 / factor;
+        if (header.displayStep == 0 && header.horizontalBase > 0) {
+            lines.firstTime =
+                header.horizontalBase * (NumberOf(Fmt_SiTextToExponent(header.horizontalOldScale.view())) / 100);
+        }
+    } else {
+        lines.timeStep = Save_SamplingPeriod(header);
+        const double position = NumberOf(Fmt_SiTextToExponent(header.horizontalPositionText.view()));
+        lines.firstTime = position - (header.memoryLength / 2) * lines.timeStep;
+    }
+    return lines;
+}
+
+void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,
+                          std::int64_t firstPoint) {
+    static const std::string missing = "nan" + std::string(LineEnd);
+    for (std::size_t index = 0; index < codes.size(); ++index) {
+        if (lines.form == CsvForm::Detail) {
+            AppendScientific(
+                text,
+                lines.firstTime + static_cast<double>(firstPoint + static_cast<std::int64_t>(index)) * lines.timeStep);
+        }
+        const std::uint16_t word = codes[index];
+        text += lines.marksMissing && word == 0 ? missing : lines.codeTexts[word & 0xFF];
+    }
+}
 
 bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
     const int points = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-    std::string text =
-        Save_FormatHeader(record, extras, form == CsvForm::Fast ? HeaderForm::CsvFast : HeaderForm::CsvDetail);
-    text += form == CsvForm::Fast ? "Mode,Fast,\r\n" : "Mode,Detail,\r\n";
-    text += CsvDataKey;
+    std::string text = Save_CsvHeader(record, extras, form);
     if (!sink(text, 0)) return false;
 
-    const CodeTexts values = form == CsvForm::Fast ? FastTexts(record) : DetailTexts(record);
-    const std::string missing = "nan" + std::string(LineEnd);
+    const CsvLines lines = Save_CsvLines(record, form);
     const std::string empty = "Null" + std::string(LineEnd);
-    const bool marksMissing = MarksMissingPoints(record);
     // A roll record that has not filled the screen holds its points at the end.
     const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
     const int firstHeld = filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
-    const TimeAxis axis = AxisOf(record, points);
+    const std::span<const std::uint16_t> samples(record.samples.data(), static_cast<std::size_t>(points));
 
     for (int start = 0; start < points; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(points, start + CsvChunkPoints);
-        for (int point = start; point < end; ++point) {
-            if (form == CsvForm::Detail) AppendScientific(text, axis.first + point * axis.step);
-            const std::uint16_t word = record.samples[point];
-            if (point < firstHeld) {
-                text += empty;
-            } else if (marksMissing && word == 0) {
-                text += missing;
-            } else {
-                text += values.texts[word & 0xFF];
-            }
+        int point = start;
+        for (; point < std::min(end, firstHeld); ++point) {
+            if (form == CsvForm::Detail) AppendScientific(text, lines.firstTime + point * lines.timeStep);
+            text += empty;
         }
+        Save_AppendCsvPoints(text, lines,
+                             samples.subspan(static_cast<std::size_t>(point), static_cast<std::size_t>(end - point)),
+                             point);
         if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
     }
     return true;

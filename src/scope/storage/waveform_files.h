@@ -2,6 +2,7 @@
 // line a point. Pure: records and texts in, bytes out, and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,6 +32,23 @@ inline constexpr int CsvChunkPoints = 1000;
 
 // The header, then every point of the record. False when the sink stopped it.
 bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink);
+
+// The pieces of the same, for a record that is read from capture memory a piece at a time.
+std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form);
+
+// How the lines of a record's points are written.
+struct CsvLines {
+    CsvForm form = CsvForm::Fast;
+    std::array<std::string, 256> codeTexts;  // each with its line end
+    double firstTime = 0;
+    double timeStep = 0;
+    bool marksMissing = false;  // a zero word is "nan"
+};
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form);
+
+// Appends the lines of the points that start at `firstPoint`.
+void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,
+                          std::int64_t firstPoint);
 
 // The largest CSV file that is read back.
 inline constexpr std::size_t LargestCsvFile = 7'000'000;

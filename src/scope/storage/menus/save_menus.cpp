@@ -10,6 +10,7 @@
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/keypad.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
 #include "scope/storage/waveform_actions.h"
@@ -211,7 +212,7 @@ SideMenuDef SaveImageMenu() {
                              .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
                              .press = [] { SaveRecallSettings.imageInkSaver ^= 1; }},
                      MenuKey{},
-                     SaveKey([] { Save_ImageFile(); }, true,
+                     SaveKey([] { Save_Execute(SaveItem::Image); }, true,
                              SaveName::Png),  // the name editor picks the name of the format
                      FileUtilitiesKey([] {
                          return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? FileKind::Bmp : FileKind::Png;
@@ -243,7 +244,7 @@ SideMenuDef SaveWaveformMenu() {
                              .value = WaveFileName,
                              .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
                              .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
-                     SaveKey([] { Save_WaveformAction(); }, toFile, SaveName::Lsf), FileUtilitiesKey([] {
+                     SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), FileUtilitiesKey([] {
                          return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
                                                                                              : FileKind::Csv;
                      })}};
@@ -268,7 +269,8 @@ SideMenuDef SaveSetupMenu() {
                              .chosen = toFile,
                              .value = [] { return Fm_SuggestedName(SaveName::Set); },
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
-                     SaveKey([] { Save_SetupAction(); }, toFile, SaveName::Set), FileUtilitiesKey(FileKind::Set)}};
+                     SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
+                     FileUtilitiesKey(FileKind::Set)}};
 }
 
 std::string RecallFileName(FileKind kind) {
@@ -293,7 +295,7 @@ MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, MenuAction recall) {
 SideMenuDef RecallWaveformMenu() {
     const auto fromFile = [] { return SaveRecallSettings.recallWaveformFrom == StoragePlace::File; };
     const auto recall = [] {
-        Recall_WaveformAction();
+        Recall_Execute(RecallItem::Waveform);
         Menu_RequestSideItemRedraw(FileKey);
     };
     return {.id = SideMenu::RecallWaveform,
@@ -343,7 +345,7 @@ SideMenuDef RecallSetupMenu() {
                          .chosen = fromFile,
                          .value = [] { return RecallFileName(FileKind::Set); },
                          .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0); }},
-                 MenuKey{.label = N_("Recall Now"), .press = [] { Recall_SetupAction(); }},
+                 MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
                  RecallFileUtilitiesKey(FileKind::Set, [] {
                      SaveRecallSettings.recallSetupFrom = StoragePlace::File;
                      Save_SyncPlaceKeys();
@@ -462,9 +464,24 @@ BottomMenuDef SaveRecallMenu() {
                              .opens = SideMenu::SaveOther}}};
 }
 
+// The key of the hardcopy menu that says what the hardcopy key saves.
+MenuKey HardcopyAssignKey() {
+    return {.label = N_("Assign"),
+            .value =
+                [] {
+                    constexpr std::array<const char*, 4> Names{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
+                    return std::string(
+                        Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
+                },
+            .list = FixedList(
+                {N_("Image"), N_("Waveform"), N_("Setup"), N_("All")}, ChoiceOf(SaveRecallSettings.hardcopyAssignment),
+                [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); })};
+}
+
 }  // namespace
 
 void Save_RegisterMenus() {
+    Menu_RegisterKey(SideMenu::HardcopySave, 4, HardcopyAssignKey());
     Menu_Register(SaveRecallMenu());
     Menu_Register(SaveImageMenu());
     Menu_Register(SaveWaveformMenu());
