@@ -5,6 +5,7 @@
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/options/option_menu.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
@@ -26,5 +27,5 @@ void Menu_RegisterAll() {
     Hor_RegisterMenus();
     Trig_RegisterMenus();
     Disp_RegisterMenus();
-    Ref_RegisterMenus();
+    Ref_RegisterMenus(), Fm_RegisterMenus();
 }

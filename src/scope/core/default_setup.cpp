@@ -24,6 +24,8 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/files/browser.h"
 #include "scope/pending/formula.h"
 #include "scope/pending/math.h"
 #include "scope/pending/measure.h"

@@ -32,6 +32,7 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/pending/la.h"
 #include "scope/pending/measure.h"
 #include "scope/search/search_settings.h"

@@ -23,6 +23,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/pending/options.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/pending/search.h"

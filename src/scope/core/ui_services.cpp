@@ -15,6 +15,7 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"

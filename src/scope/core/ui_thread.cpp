@@ -38,6 +38,8 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"

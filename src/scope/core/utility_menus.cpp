@@ -8,6 +8,7 @@
 #include "scope/core/system_menus.h"
 #include "scope/core/system_settings.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/browser.h"
 #include "scope/pending/options.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"

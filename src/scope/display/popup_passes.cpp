@@ -12,6 +12,8 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/pending/formula.h"
 #include "scope/pending/la.h"
 #include "scope/pending/measure.h"
