@@ -6,6 +6,7 @@
 #include "scope/acq/fetch.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/display/display_settings.h"
@@ -15,7 +16,6 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/acq/ref_stages.h"
 #include "scope/storage/reference/ref_display.h"
 
 namespace {

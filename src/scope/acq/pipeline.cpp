@@ -3,6 +3,7 @@
 #include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/apps/limit_test_settings.h"
@@ -15,7 +16,6 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/acq/ref_stages.h"
 
 namespace {
 
