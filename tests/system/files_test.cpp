@@ -134,4 +134,30 @@ TEST(FileManager, TheSystemInformationWindowClosesOnAnyKey) {
         Eventually([&] { return scope.screenshot().crop(130, 110, 420, 200) != open.crop(130, 110, 420, 200); }));
 }
 
+TEST(FileManager, ErasingMemoryTakesTheStoredWaveformsAndSetupsOnly) {
+    Instrument scope;
+    for (const char* folder : {"/home/dso/wave", "/home/dso/setup"}) fs::create_directories(scope.path(folder));
+    Write(scope.path("/home/dso/wave/Wave1.LSF"), "x");
+    Write(scope.path("/home/dso/setup/Set1.SET"), "x");
+    Write(scope.path("/home/dso/Disk/Mine.CSV"), "x");
+    scope.texts();
+    scope.press("utility bmenu2 rmenu3");
+    ASSERT_TRUE(scope.shows("Select"));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/wave/Wave1.LSF")));  // only asked so far
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Memory erased"));
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/wave/Wave1.LSF")));
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/setup/Set1.SET")));
+    EXPECT_TRUE(fs::is_directory(scope.path("/home/dso/wave")));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/Disk/Mine.CSV")));
+}
+
+TEST(FileManager, TheUpdateRequestIsTakenAtTheFirstStartAfterIt) {
+    Instrument scope;
+    scope.stop();
+    Write(scope.path("/home/dso/checkupdateconf"), "1");
+    scope.start();
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/checkupdateconf")));
+}
+
 }  // namespace

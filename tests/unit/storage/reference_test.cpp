@@ -12,6 +12,7 @@
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ TEST(ReferenceDisplay, TheWindowFollowsThePositionAndEndsAtTheData) {
 class ReferenceSlotTest : public testing::Test {
 protected:
     void SetUp() override {
+        platform::InstallBoard(board_);
         for (int reference = 0; reference < MaxReferences; ++reference) {
             buffers_[reference].assign(MaxWaveformPoints, 0);
             AcqDisplayRecords[Index(ReferenceSource(reference))].samples = buffers_[reference];
@@ -185,6 +187,7 @@ protected:
     }
 
     std::array<std::vector<Code>, MaxReferences> buffers_;
+    sim::Board board_{4};  // showing and hiding a trace writes the display controller
 };
 
 TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
