@@ -65,6 +65,23 @@ TEST(FileManager, FoldersAreMadeRenamedAndDeletedThroughTheKeypad) {
     EXPECT_TRUE(Eventually([&] { return !fs::exists(disk + "/CB"); }));
 }
 
+TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
+    Instrument scope;
+    scope.sim("keyboard plug");
+    OpenFileUtilities(scope);
+    scope.press("rmenu3");  // New Folder
+    ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+    // Typed until it arrives: the keyboard is noticed within a second.
+    ASSERT_TRUE(Eventually([&] {
+        scope.sim("keyboard type Q");
+        return scope.shows("Q_", 500ms);
+    }));
+    scope.sim("keyboard press backspace");
+    scope.sim("keyboard type Notes/../1");  // the slash is no character of a name
+    scope.sim("keyboard press enter");
+    EXPECT_TRUE(Eventually([&] { return fs::is_directory(scope.path("/home/dso/Disk/Notes..1")); }));
+}
+
 TEST(FileManager, AFileIsCopiedToTheStickAndAPulledStickLosesNothing) {
     Instrument scope;
     const std::string original = scope.path("/home/dso/Disk/W0001.CSV");
