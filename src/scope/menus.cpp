@@ -12,6 +12,7 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/options/option_menu.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
@@ -41,4 +42,5 @@ void Menu_RegisterAll() {
     Math_RegisterMenus();
     Save_RegisterMenus();
     Cursor_RegisterMenus();
+    Ref_RegisterMenus(), Fm_RegisterMenus();
 }

@@ -43,7 +43,7 @@ void Prepare(int reference) {
     const TraceSource source = SourceOf(reference);
     const WaveformKind kind = RefRecords[reference].kind;
     Hw_SetSourceEnableImage(source, kind == WaveformKind::Template);
-    Hw_SetDisplayCtrlBit(source, DisplayCtrlField::Off, 1);
+    Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 1);
     Hw_ApplyDisplayCtrl(source);
     BlankUnfilledRoll(reference);
 }
@@ -95,7 +95,7 @@ void Acq_ClearRefDisplays() {
 }
 
 void Acq_RefDisplayNormal() {
-    const WaveWindow window = AcqWindowState() == DisplayMode::Split ? WaveWindow::Xy : WaveWindow::Full;
+    const WaveWindow window = AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full;
     for (int reference : TakeRequest()) {
         Prepare(reference);
         Program(reference, {window, false});

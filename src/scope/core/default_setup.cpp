@@ -34,6 +34,8 @@
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"

@@ -37,6 +37,9 @@
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/files/files_service.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/system_info.h"
 

@@ -44,6 +44,8 @@
 #include "scope/pending/search.h"
 #include "scope/remote/command_queue.h"
 #include "scope/search/search.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"

@@ -20,6 +20,8 @@
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/image_preview.h"

@@ -8,6 +8,8 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/files.h"
 #include "scope/pending/search.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"

@@ -12,6 +12,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
