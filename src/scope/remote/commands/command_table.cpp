@@ -7,6 +7,7 @@ namespace {
 constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
+    {"Search and marks", ScpiCmd_SearchCommands},
 };
 
 }  // namespace

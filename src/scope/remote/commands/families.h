@@ -5,3 +5,4 @@
 
 ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
+ScpiCommands ScpiCmd_SearchCommands();
