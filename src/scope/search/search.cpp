@@ -2,12 +2,14 @@
 #include "scope/search/search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "base/text.h"
 #include "scope/acq/sample_record.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr float HalfWindow = WindowPoints / 2.0f;
 // An event this close to the centre is the one shown there.
 constexpr float CentreTolerance = 1.0f;
+// A mark this close to the centre is the one there.
+constexpr float MarkCentreTolerance = 6.0f;
 // A peak must stand half a division above its valleys.
 constexpr float PeakProminence = CodesPerDivision / 2.0f;
 
@@ -41,7 +45,14 @@ struct PeakEntry {
 // The record and its place on the screen, as the search read them.
 struct RecordPlace {
     RecordView view;
+    int sequence = 0;
     std::vector<int> events;  // sample indices
+
+    bool describes(const SampleRecord& record) const { return sameAs(record.sequence, record.view); }
+    bool sameAs(int otherSequence, const RecordView& other) const {
+        return sequence == otherSequence && view.start == other.start && view.firstPoint == other.firstPoint &&
+               view.samplesPerPoint == other.samplesPerPoint;
+    }
 };
 
 // What one run found: the events by sample index and where they are on the screen.
@@ -50,12 +61,19 @@ struct Findings {
     std::vector<float> positions;  // display points from the window's centre
     std::vector<PeakEntry> peaks;  // of the FFT-peak search
     bool valid = false;
+    int moves = 0;  // MovesSoFar when the run began
 };
 
-RecordPlace LastPlace;  // UI thread
+// Counts the moves of the screen over the record. Results of a run that began before the last move are stale.
+std::atomic<int> MovesSoFar{0};
 
-std::optional<Findings> HandedOver;  // from the bus thread, under EventTableLock
-std::vector<PeakEntry> Peaks;        // UI thread
+RecordPlace LastPlace;  // UI thread
+int LastMoves = 0;
+
+std::atomic<bool> RecordArrived{false};  // raised by the bus thread
+std::vector<PeakEntry> Peaks;            // UI thread
+
+bool AtCentre(float position) { return std::abs(position) < MarkCentreTolerance; }
 
 bool SearchesShape() { return SearchSettings.type <= SearchType::RiseFall; }
 
@@ -90,12 +108,14 @@ const SampleRecord* SourceRecord() {
 
 // The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
 Findings Run() {
-    Findings found;
+    Findings found{.moves = MovesSoFar};
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
     std::scoped_lock lock(AcqSampleMutex);
+    found.place.sequence = record->sequence;
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
+        found.place.view = record->view;
         std::vector<float> spectrum(record->points.begin(), record->points.begin() + WindowPoints);
         const PeakQuery query{.method = SearchSettings.peakMethod,
                               .count = SearchSettings.peakCount,
@@ -133,7 +153,15 @@ void PickCurrentAtCentre() {
     SearchState.currentMark = at == events.end() ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
 }
 
+// Until the record is published again after a move of the screen, it describes the old place; the events, moved
+// along with the screen, are right as they stand.
+bool IsStale(const Findings& found) {
+    return SearchState.valid && found.moves != LastMoves && found.place.sameAs(LastPlace.sequence, LastPlace.view);
+}
+
 void Show(Findings found) {
+    if (IsStale(found)) return;
+    LastMoves = found.moves;
     LastPlace = std::move(found.place);
     SearchState.events.main = std::move(found.positions);
     SearchState.events.zoomed.clear();
@@ -201,8 +229,11 @@ void Search_UpdateBaseOffset() {
     if (record == nullptr) return;
     {
         std::scoped_lock lock(AcqSampleMutex);
+        // Until the record is published at its new place, the events moved along with the screen stand right.
+        if (record->sequence != LastPlace.sequence || LastPlace.describes(*record)) return;
         LastPlace.view = record->view;
     }
+    LastMoves = MovesSoFar;
     auto& positions = SearchState.events.main;
     positions.clear();
     for (const int event : LastPlace.events) positions.push_back(PointOf(LastPlace.view, event));
@@ -210,24 +241,24 @@ void Search_UpdateBaseOffset() {
     RaiseRedraw();
 }
 
-void Search_BuildPeakTable() {
-    if (!SearchSettings.on || SegmentSettings.on) return;
-    Findings found = Run();
-    std::scoped_lock lock(EventTableLock);
-    HandedOver = std::move(found);
+void Search_BuildPeakTable() { RecordArrived = true; }
+
+// The record can be published after the screen moved over it, and then the events have other places.
+bool RecordMoved() {
+    const SampleRecord* record = SourceRecord();
+    if (record == nullptr) return false;
+    std::unique_lock lock(AcqSampleMutex, std::try_to_lock);
+    return lock && record->sequence != 0 && !LastPlace.describes(*record);
 }
 
 void Search_ServiceEventTable() {
-    std::optional<Findings> found;
-    {
-        std::scoped_lock lock(EventTableLock);
-        found.swap(HandedOver);
-    }
-    if (found && SearchSettings.on) Show(std::move(*found));
+    if (!SearchSettings.on || SegmentSettings.on) return;
+    if (RecordArrived.exchange(false) || RecordMoved()) Search_Execute();
 }
 
 void Search_ShiftMarks(int points) {
     if (!SearchSettings.on || points == 0) return;
+    ++MovesSoFar;
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position -= static_cast<float>(points);
     }
@@ -236,6 +267,7 @@ void Search_ShiftMarks(int points) {
 
 void Search_ScaleMarks(float factor) {
     if (!SearchSettings.on) return;
+    ++MovesSoFar;
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position *= factor;
     }
@@ -249,21 +281,13 @@ void Search_GoToMark(MarkDirection direction) {
     const std::optional<float> target = Nearest(direction);
     if (!target) return;
     Hor_StepPosition(static_cast<int>(std::lround(*target)));
-    Search_UpdateBaseOffset();
+    PickCurrentAtCentre();
+    RaiseRedraw();
 }
 
 void Search_ToggleMark() {
     if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
-    auto& marks = SearchState.marks.main;
-    const auto at = std::ranges::find_if(marks, [](float p) { return std::abs(p) <= CentreTolerance; });
-    if (at != marks.end()) {
-        marks.erase(at);
-    } else if (std::ssize(marks) < MaxMarks) {
-        marks.push_back(0);
-    } else {
-        return Msg_Show(Message::NotInThisMode);
-    }
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    std::ranges::any_of(SearchState.marks.main, AtCentre) ? Search_DeleteMark() : Search_CreateMark();
 }
 
 void Search_StepPeakMark(MarkDirection direction) {
@@ -296,4 +320,40 @@ void Search_NoteRollMode(bool rolling) {
         Msg_Show(Message::SearchNotInRollMode);
         Clear();
     }
+}
+
+void Search_CreateMark() {
+    auto& marks = SearchState.marks.main;
+    if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtCentre)) return;
+    marks.push_back(0);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_DeleteMark() {
+    auto& marks = SearchState.marks.main;
+    if (const auto at = std::ranges::find_if(marks, AtCentre); at != marks.end()) {
+        marks.erase(at);
+        OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    }
+}
+
+void Search_MarkAllEvents() {
+    auto& marks = SearchState.marks.main;
+    marks = SearchState.events.main;
+    if (std::ssize(marks) > MaxMarks) marks.resize(MaxMarks);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_ClearMarks() {
+    SearchState.marks.main.clear();
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+std::string Search_PeakListText() {
+    std::string text = "No.,Frequency,Value;";
+    for (std::size_t i = 0; i < Peaks.size(); ++i) {
+        text += Format("%zu,%s,%s;", i + 1, Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].frequency, " ", 5), 6).c_str(),
+                       Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].value, " ", 3), 3).c_str());
+    }
+    return text;
 }

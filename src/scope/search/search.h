@@ -1,7 +1,6 @@
 // The waveform search on the instrument: running it on the records, its results on the screen, and the marks.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -9,9 +8,6 @@ enum class MarkDirection { Previous, Next };
 
 // At most this many marks of the user's.
 inline constexpr int MaxMarks = 1000;
-
-// Guards the results that the bus thread hands to the UI thread, and the event-table text.
-inline std::mutex EventTableLock;
 
 // Switches the search on or off; refused in segmented memory.
 void Search_SetOn(bool on);
@@ -22,9 +18,9 @@ void Search_Execute();
 void Search_Restart();
 // Works the event positions out anew from the record's place on the screen.
 void Search_UpdateBaseOffset();
-// Runs the search on the newest record off the UI thread; the UI turn takes the results.
+// A new record arrived (any thread): the UI turn searches it.
 void Search_BuildPeakTable();
-// Takes results that the bus thread found (UI thread, every turn).
+// Searches again when a record arrived or the record moved on the screen (UI thread, every turn).
 void Search_ServiceEventTable();
 
 // Follow a change of horizontal position (in display points) or of scale.
@@ -38,6 +34,15 @@ void Search_GoToMark(MarkDirection direction);
 void Search_ToggleMark();
 // Marks of the FFT-peak search: the next or previous peak becomes the current one.
 void Search_StepPeakMark(MarkDirection direction);
+
+// The user's marks: at the centre, or one on every event; none.
+void Search_CreateMark();
+void Search_DeleteMark();
+void Search_MarkAllEvents();
+void Search_ClearMarks();
+
+// The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
+std::string Search_PeakListText();
 
 // Frequency and level of a peak, for the readout; empty when there is no such peak.
 std::pair<std::string, std::string> Search_PeakMarkTexts(int mark);

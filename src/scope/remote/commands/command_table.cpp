@@ -20,6 +20,7 @@ constexpr CommandGroup Groups[] = {
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
     {"Math", ScpiCmd_MathCommands},
     {"Cursors", ScpiCmd_CursorCommands},
+    {"Search and marks", ScpiCmd_SearchCommands},
 };
 // clang-format on
 

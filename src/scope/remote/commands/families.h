@@ -17,3 +17,4 @@ ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
 ScpiCommands ScpiCmd_CursorCommands();
+ScpiCommands ScpiCmd_SearchCommands();
