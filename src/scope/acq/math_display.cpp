@@ -9,6 +9,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/cursor/cursor.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -18,7 +19,6 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
-#include "scope/cursor/cursor.h"
 
 namespace {
 

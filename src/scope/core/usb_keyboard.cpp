@@ -13,9 +13,9 @@
 #include "scope/core/model.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/panel_reader.h"
-#include "scope/storage/quick_save.h"
 #include "scope/pending/storage.h"
 #include "scope/storage/files/keypad.h"
+#include "scope/storage/quick_save.h"
 
 namespace {
 
