@@ -9,6 +9,7 @@
 #include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
@@ -254,6 +255,32 @@ TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {
     EXPECT_EQ(RefOverRangeMask, 0);
     EXPECT_FALSE(RefShown(0));
     EXPECT_FALSE(RefShown(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReferenceStage, AnUnfilledRollRecordIsBlankedWithinItsLength) {
+    struct Case {
+        int length;
+        std::uint32_t lastDot;
+        int blanked;
+    };
+    auto record = std::make_unique<WaveformRecord>();
+    for (const Case c : {Case{1000, 400, 600}, Case{1000, 5000, 0}, Case{MaxWaveformPoints + 7, 0, MaxWaveformPoints},
+                         Case{-3, 10, 0}}) {
+        std::ranges::fill(record->samples, 9);
+        record->horizontalMode = WaveformTimeMode::Roll;
+        record->displayFull = false;
+        record->memoryLength = c.length;
+        record->displayLastDot = c.lastDot;
+        EXPECT_TRUE(Acq_BlankUnfilledRoll(*record));
+        const auto zeros = std::ranges::count(record->samples, 0);
+        EXPECT_EQ(zeros, c.blanked) << c.length << " " << c.lastDot;
+    }
+    record->displayFull = true;
+    EXPECT_FALSE(Acq_BlankUnfilledRoll(*record));
 }
 
 }  // namespace
