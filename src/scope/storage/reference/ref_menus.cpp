@@ -28,6 +28,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void DrawInfoWindow() {
         Translate(N_("Record Length")) + ": " + std::to_string(record.memoryLength) + " " + Translate(N_("points")),
         Translate(N_("Date")) + ": " + record.dateAndTime.str()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        Menu_DrawText(canvas, {InfoTextX, InfoRows[row], InfoBox.width - 2 * InfoTextX + 20, InfoRowHeight}, rows[row],
+        Menu_DrawLine(canvas, MenuFonts().front(), InfoTextX, InfoRows[row] + InfoRowHeight / 2, rows[row],
                       Colour::White);
     }
     InfoWindow.show();
