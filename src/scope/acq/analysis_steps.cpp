@@ -6,10 +6,10 @@
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/math_request.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
-#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/vertical/filter.h"
 

@@ -1,6 +1,7 @@
 #include "scope/core/key_actions.h"
 
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/search_request.h"
 #include "scope/core/system_settings.h"
@@ -11,7 +12,6 @@
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/autoset/autoset.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
