@@ -132,6 +132,28 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("measurement bmenu1 rmenu2");  // the list of time items
+    scope.turn("variable", -1);                // Period
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("1.000ms"));
+    scope.texts();
+    scope.press("bmenu7 rmenu1");  // statistics on
+    EXPECT_TRUE(scope.shows("Std Dev"));
+    EXPECT_TRUE(scope.shows("1.000m"));
+    scope.texts();
+    scope.press("bmenu4 rmenu1");  // the summary of CH1 instead
+    scope.turn("variable", -1);
+    scope.turn("variable", 1);
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+    EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
+}
+
 int PeriodsOnScreen(Instrument& scope) {
     return static_cast<int>(ValueOf(scope.scpi().query(":MEASure:PPULSE?")).value_or(-1));
 }

@@ -274,7 +274,7 @@ SideMenuDef DisplayAllMenu() {
                               [](int r) {
                                   MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(r)];
                                   MeasOptions.statisticsOn = 0;
-                                  Refresh();
+                                  Meas_StoreOptionsInSetup();
                               }}},
                 {},
                 {},
