@@ -237,3 +237,26 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS3:TYPe FREQuency;:MEASUrement:MEAS3:STATe ON");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:STATe?"), "1");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS2:VALue?"), "9.9E+37");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:VALue?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:STATIstics:MODe ON;:MEASUrement:STATIstics:WEIghting 1");
+    EXPECT_EQ(scpi.query("MEASUrement:STATIstics:WEIghting?"), "2");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:MEAN?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:IMMed:TYPe PERIod");
+    EXPECT_NEAR(scpi.number("MEASUrement:IMMed:VALue?"), 1e-3, 1e-5);
+    EXPECT_EQ(scpi.errorOf("MEASUrement:IMMed:SOUrce REF1"), -221);
+    scpi.set("MEASUrement:MEAS3:STATe OFF");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), "9.9E+37");
+}
+
+}  // namespace

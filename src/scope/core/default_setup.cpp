@@ -20,6 +20,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"

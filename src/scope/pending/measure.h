@@ -8,7 +8,6 @@
 
 inline std::optional<int> Meas_ChannelMaxPixels(int /*channel*/) { return {}; }
 inline std::optional<int> Meas_ChannelMinPixels(int /*channel*/) { return {}; }
-inline void Menu_SetMeasurementItem(bool /*on*/, const MeasListEntry&) {}
 inline void Disp_ClearSlotTitles() {}
 inline void Meas_ServiceSegmentStatistics() {}
 inline void Meas_FollowLayout() {}
