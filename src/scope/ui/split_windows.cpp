@@ -16,6 +16,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/cursor.h"
 #include "scope/pending/measure.h"
