@@ -185,6 +185,18 @@ TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
     }
 }
 
+TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
+    Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
+    scope.press("zoom");
+    scope.texts();
+    scope.scpi().set("AUTOSet");
+    EXPECT_TRUE(scope.shows("M 50us"));
+    EXPECT_TRUE(Eventually([&] {
+        const int periods = PeriodsOnScreen(scope);
+        return periods >= 1 && periods <= 5;
+    })) << PeriodsOnScreen(scope);
+}
+
 TEST(Autoset, GivesSeveralChannelsABandEach) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
     scope.press("ch2");

@@ -9,6 +9,7 @@
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
 #include "scope/core/frequency_counter.h"
+#include "scope/core/key_actions.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
@@ -383,8 +384,24 @@ std::optional<int> BestChannel(unsigned mask) {
     return best;
 }
 
+// The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
+void LeaveZoom(bool zoomed) {
+    if (zoomed) Key_ZoomAction();
+}
+
+void ReturnToZoom(bool zoomed, int timebase) {
+    if (!zoomed) return StepTimebaseTo(timebase);
+    // The zoom window gets the chosen timebase, the overview above it one step more.
+    StepTimebaseTo(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    Key_ZoomAction();
+    // No step: the zoom view applies what is stored, with its marker.
+    if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
+}
+
 AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
+    const bool zoomed = DisplayModeState == DisplayMode::Zoom;
+    LeaveZoom(zoomed);
     const unsigned dcMask = Prepare(mask, options, saved);
     mask &= ChannelsOn();
     unsigned acMask = 0;
@@ -434,7 +451,7 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     Acquire = saved.acquire;
     Acquire.recordLength = kept.recordLength;
     Sys_ReapplyDisplayMode();
-    StepTimebaseTo(timebase);
+    ReturnToZoom(zoomed, timebase);
     Trigger.noiseReject = saved.noiseReject;
     Trig_ApplyAll();
     return result;
