@@ -35,8 +35,11 @@ constexpr int SearchTimebase = 21;  // 10 ms/div: long enough for the slowest si
 constexpr int MaxCycles = 20;
 constexpr int StartScale = 7;  // 100 mV/div
 constexpr double CycleSpan = 1.0526316;
-constexpr int FastestCountedTimebase = 6;  // 100 ns/div  // periods that ten divisions must hold while searching
-constexpr double ShownPeriods = 2.1;       // and in the final picture
+constexpr int FastestCountedTimebase = 6;  // 100 ns/div
+constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
+constexpr auto CouplingSettle =
+    100ms;  // after a change of coupling  // periods that ten divisions must hold while searching
+constexpr double ShownPeriods = 2.1;  // and in the final picture
 
 // The setup from before the last run.
 std::optional<SetupImage> UndoImage;
@@ -194,7 +197,7 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
     Sys_ReapplyDisplayMode();
     TriggerOn(0, 0);
     Hor_HaltAndWait();
-    platform::Sleep(50ms);
+    platform::Sleep(SearchSettle);
     return dcMask;
 }
 
@@ -260,14 +263,14 @@ void DcSearch(unsigned start, Flags<AutosetOption> options) {
         if (settings.coupling != Coupling::Dc) {
             settings.coupling = Coupling::Dc;
             Chan_ApplyCoupling(ch);
-            platform::Sleep(100ms);
+            platform::Sleep(CouplingSettle);
         }
         Search[static_cast<std::size_t>(ch)].changed = true;
         Search[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
-        platform::Sleep(50ms);
+        platform::Sleep(SearchSettle);
         AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;

@@ -187,7 +187,10 @@ std::int16_t& LevelOf(LevelKnob which) {
     }
 }
 
-std::string LevelText(LevelKnob which) { return Format("%.1f%%", LevelOf(which) / 10.0); }
+std::string LevelText(LevelKnob which) {
+    constexpr double PermillePerPercent = 10;
+    return Format("%.1f%%", LevelOf(which) / PermillePerPercent);
+}
 
 void StepLevel(LevelKnob which, int count) {
     constexpr int Permille = 1000;
