@@ -77,8 +77,8 @@ TEST(Measure, EveryItemAgreesWithTheSignal) {
           {"MEAN", 1, 0.1},
           {"PDUTy", 50, 1},
           {"PWIDth", 50e-6, 1e-6},
-          {"RISe", 0.8e-6, 0.3e-6},
-          {"FALL", 0.8e-6, 0.3e-6}}},
+          {"RISe", 1e-6, 0.15e-6},
+          {"FALL", 1e-6, 0.15e-6}}},
         {"square freq=5e3 vpp=2 overshoot=10 noise=0.01", {{"ROVShoot", 10, 3}, {"FREQuency", 5e3, 50}}},
         {"triangle freq=2e3 vpp=3",
          {{"FREQuency", 2e3, 20},
@@ -152,6 +152,21 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     scope.press("rmenu1");
     EXPECT_TRUE(scope.shows("Measurement Summary"));
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
+}
+
+TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
+    Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
+    scope.scpi().set("AUTOSet");
+    // The simulated edge is straight, and its rise time is that from 10 % to 90 %.
+    ASSERT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+    scope.press("measurement bmenu6 rmenu2");  // high, from 90 % to 80 %, a tenth of a percent a detent
+    Click(scope, "variable", -100);
+    scope.press("rmenu4");  // low, from 10 % to 20 %
+    Click(scope, "variable", 100);
+    EXPECT_TRUE(scope.shows("80.0%"));
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 0.75e-6, 0.12e-6}}));
+    scope.press("rmenu5");  // the defaults again
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
 }
 
 int PeriodsOnScreen(Instrument& scope) {
