@@ -212,6 +212,20 @@ TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
     })) << PeriodsOnScreen(scope);
 }
 
+TEST(Autoset, FitsTheScreenOrTheSwing) {
+    // A small swing on a large DC level: the whole screen keeps 0 V in view, AC priority fills it with the swing.
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1 offset=2"}});
+    scope.scpi().set("AUTORset:MODe FITScreen;:AUTOSet");
+    const auto whole = ExtentOf(scope.screenshot(), -300, 300);
+    scope.scpi().set("AUTORset:MODe ACPriority;:AUTOSet");
+    EXPECT_EQ(scope.scpi().query("AUTORset:MODe?"), "ACPRIORITY");
+    const auto swing = ExtentOf(scope.screenshot(), -300, 300);
+    ASSERT_TRUE(whole && swing);
+    EXPECT_GT(whole->bottom, 0) << *whole;  // above the ground line at the bottom
+    EXPECT_GT(swing->top - swing->bottom, 2 * (whole->top - whole->bottom)) << *swing << " against " << *whole;
+    EXPECT_LT(std::abs(swing->top + swing->bottom), 30) << *swing;  // centred
+}
+
 TEST(Autoset, GivesSeveralChannelsABandEach) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
     scope.press("ch2");
