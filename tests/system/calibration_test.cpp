@@ -172,6 +172,13 @@ void EnterServiceLevel(Instrument& scope) {
     ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
 }
 
+// The factory level; the acquisition is left running.
+void EnterFactoryLevel(Instrument& scope) {
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
+    if (scope.sim("leds").find('6') == std::string::npos) scope.press("runstop");
+}
+
 // The peer on the serial adapter, the lines it has received, and the CAL output's volts.
 struct SerialReport {
     std::string peer;
@@ -223,6 +230,30 @@ TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
     scope.press("rmenu5");
     EXPECT_EQ(FileSize(scope, "/home/dso/CalLv.dat"), 0u);
     EXPECT_EQ(Serial(scope).volts, before);
+}
+
+std::int16_t Word(const std::vector<std::uint8_t>& file, std::size_t offset) {
+    return static_cast<std::int16_t>(file.at(offset) | file.at(offset + 1) << 8);
+}
+
+TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial generator"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("EXT Level"));
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/trigK5.dat") == 304; }, 120s));
+    const auto file = FileBytes(scope, "/home/dso/trigK5.dat");
+    constexpr std::size_t ExtRow = 4 * 24, FallingTable = 144;
+    // The board triggers at (code - 289) / 4920 V with DC coupling, and at (code - 2) / 4920 V with AC.
+    for (const std::size_t table : {std::size_t{0}, FallingTable}) {
+        EXPECT_NEAR(Word(file, table + ExtRow), 289, 10) << "DC, at " << table;
+        EXPECT_NEAR(Word(file, table + ExtRow + 2), 2, 10) << "AC, at " << table;
+    }
+    const auto record = FileBytes(scope, "/home/dso/CALTRIGGERINFO.DAT");
+    EXPECT_EQ(record.size(), 100u);
+    EXPECT_EQ(record.at(0), '1') << "the last step finished";
+    scope.press("rmenu2");
 }
 
 }  // namespace

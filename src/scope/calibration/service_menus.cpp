@@ -3,7 +3,9 @@
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
+#include "scope/core/model.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -17,7 +19,9 @@ void RegisterSelfCalMenu() {
                               .title = N_("Self Cal"),
                               .keys = {{
                                   {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
-                                  {},
+                                  {.label = N_("EXT Level"),
+                                   .hidden = [] { return BelowService() || Sys_AnalogChannelCount == 4; },
+                                   .press = [] { TriggerCal(); }},
                                   {},
                                   {},
                                   {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
