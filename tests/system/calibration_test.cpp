@@ -256,4 +256,27 @@ TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
     scope.press("rmenu2");
 }
 
+TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
+    Instrument scope({.speed = 8, .script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    ASSERT_TRUE(scope.shows("then press Test."));
+    scope.press("app");
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/ADaPhase");
+    ASSERT_EQ(file.size(), 25u);
+    // The board samples cleanly at every phase, so each window closes when it is wide enough: 0 to 7.
+    EXPECT_EQ(Word(file, 13), 3) << "2.5G";
+    EXPECT_EQ(Word(file, 17), 3) << "1G";
+    EXPECT_TRUE(scope.shows("3"));
+}
+
+TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    EXPECT_TRUE(scope.shows("It's not need calibration in this model."));
+    EXPECT_EQ(FileSize(scope, "/home/dso/ADaPhase"), 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/calibration/phase_cal.h"
 #include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/model.h"
@@ -28,6 +29,30 @@ void RegisterSelfCalMenu() {
                               }}});
 }
 
+void RegisterFactoryMenus() {
+    Menu_Register(SideMenuDef{.id = SideMenu::SelfCalFactory,
+                              .title = N_("Factory Cal"),
+                              .keys = {{
+                                  {},
+                                  {.label = N_("Phase"), .opens = SideMenu::DelayTime},
+                                  {.label = N_("Temperature"), .opens = SideMenu::TemperatureCal},
+                                  {},
+                                  GoBackKey(SideMenu::SystemPage2),
+                              }}});
+    const auto phase = [](std::int32_t AdcPhaseRecord::*value) {
+        return [value] { return Format("%d", AdcPhase.*value); };
+    };
+    Menu_Register(SideMenuDef{.id = SideMenu::DelayTime,
+                              .title = N_("Phase"),
+                              .keys = {{
+                                  {.label = "Phase 5G", .value = phase(&AdcPhaseRecord::phase5G)},
+                                  {.label = "Phase 2G", .value = phase(&AdcPhaseRecord::phase2G)},
+                                  {.label = "Phase 1G", .value = phase(&AdcPhaseRecord::phase1G)},
+                                  {.label = N_("ADC Phase"), .press = [] { Cal_AdcPhaseMenu(); }},
+                                  GoBackKey(SideMenu::SelfCalFactory),
+                              }}});
+}
+
 void RegisterSpcMenu() {
     Menu_Register(SideMenuDef{.id = SideMenu::SignalPathCompensation,
                               .title = N_("SPC"),
@@ -45,6 +70,7 @@ void RegisterSpcMenu() {
 void Cal_RegisterMenus() {
     RegisterSelfCalMenu();
     RegisterSpcMenu();
+    RegisterFactoryMenus();
 }
 
 std::string Cal_SpcStatusText() {
