@@ -279,4 +279,34 @@ TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
     EXPECT_EQ(FileSize(scope, "/home/dso/ADaPhase"), 0u);
 }
 
+TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
+    Instrument scope({.channels = 2, .speed = 50, .script = {"temperature 25", "signal CH1 off", "signal CH2 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu3 rmenu1");
+    ASSERT_TRUE(scope.shows("Press \"Select\" to continue to calibrate."));
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("allow the oscilloscope to cool"));
+    scope.stop(true);
+    scope.start();
+
+    // Twenty degrees in ten minutes, then the plateau that ends the run.
+    scope.sim("temperature 45 rate=2");
+    ASSERT_TRUE(scope.shows("TC cal. success.", 120s));
+    const auto file = FileBytes(scope, "/home/dso/TCompensate.dat");
+    ASSERT_EQ(file.size(), 808u);
+    const int records = static_cast<std::int8_t>(file.at(807));
+    // A record for each 35 codes of 1/32 degree, and one at the start.
+    EXPECT_GE(records, 17);
+    EXPECT_LE(records, 20);
+    constexpr std::size_t TableB = 404, RecordSize = 10;
+    const auto offset = [&](int record, int channel) {
+        return Word(file, TableB + record * RecordSize + 2 + 2 * channel) / 256.0;
+    };
+    // CH1 drifts by 0.2 mV and CH2 by -0.15 mV a degree, 2.5 and -1.9 codes at 2 mV/div.
+    const double degrees = (Word(file, TableB + (records - 1) * RecordSize) - Word(file, TableB)) / 32.0;
+    EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
+    EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
+    scope.press("ch1");
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // The self-calibration menu and the service menus behind it.
 #include "base/text.h"
+#include "platform/files.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/phase_cal.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/model.h"
@@ -53,6 +55,25 @@ void RegisterFactoryMenus() {
                               }}});
 }
 
+void RegisterTemperatureMenu() {
+    const auto belowService = [] { return CalServiceLevel < ServiceLevel; };
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::TemperatureCal,
+        .title = N_("Temperature"),
+        .keys = {{
+            {.label = N_("Calibrate"), .hidden = belowService, .press = Cal_TcArm},
+            {.label = N_("Compensation"), .note = Cal_TcStatusText, .hidden = belowService, .press = Cal_TcToggle},
+            {.note = Cal_TcStateText, .hidden = belowService},
+            {.label = "!! Delete !!",
+             .note = "TCompensate.dat",
+             .hidden = [] { return !CalExtendedService; },
+             .press = [] { (void)platform::RemoveFile("/home/dso/TCompensate.dat"); }},
+            GoBackKey(SideMenu::SelfCalFactory),
+        }},
+        .select = Cal_StartTempCalibration,
+    });
+}
+
 void RegisterSpcMenu() {
     Menu_Register(SideMenuDef{.id = SideMenu::SignalPathCompensation,
                               .title = N_("SPC"),
@@ -71,6 +92,7 @@ void Cal_RegisterMenus() {
     RegisterSelfCalMenu();
     RegisterSpcMenu();
     RegisterFactoryMenus();
+    RegisterTemperatureMenu();
 }
 
 std::string Cal_SpcStatusText() {
