@@ -309,4 +309,30 @@ TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
     scope.press("ch1");
 }
 
+TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
+    Instrument scope;
+    { std::ofstream(scope.path("/home/dso/netconf")) << "DHCP=1\nMACADDR=00:11:22:33:44:55\nHOST=dso\n"; }
+    ScpiClient& remote = scope.scpi();
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "password error");
+    remote.set("ZCALib:APASS \"xxkxm947yy\"");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "001122334455");
+
+    EXPECT_EQ(remote.errorOf("ZCALib:PROG \"K2M;reboot\""), -222) << "only letters, digits and dashes";
+    EXPECT_EQ(remote.errorOf("ZCALib:MAC \"AABBCC\""), -222);
+    remote.set("ZCALib:PROG \"K2M123456\"");
+    remote.set("ZCALib:MAC \"aabbccddeeff\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "K2M123456");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos);
+    const auto netconf = FileBytes(scope, "/home/dso/netconf");
+    EXPECT_EQ(std::string(netconf.begin(), netconf.end()), "DHCP=1\nMACADDR=AA:BB:CC:DD:EE:FF\nHOST=dso\n");
+    const auto info = FileBytes(scope, "/home/dso/SYSINFO.FIX");
+    EXPECT_EQ(std::string(info.begin() + 390, info.begin() + 399), "K2M123456");
+
+    remote.set("ZCALib:APASS \"guess\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    remote.set("ZCALib:PROG \"K2M999\"");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos) << "locked again";
+}
+
 }  // namespace
