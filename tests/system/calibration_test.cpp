@@ -335,4 +335,22 @@ TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
     EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos) << "locked again";
 }
 
+TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
+    Instrument scope({.channels = 2});
+    EnterServiceLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu3");
+    ASSERT_TRUE(scope.shows("Interp. Offset"));
+    Click(scope, "variable", 7);
+    ASSERT_TRUE(scope.shows("7"));
+    scope.press("rmenu3");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/intpconf") == 12; }));
+    const auto file = FileBytes(scope, "/home/dso/intpconf");
+    const auto word = [&](std::size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24;
+    };
+    EXPECT_EQ(word(0), 1);
+    EXPECT_EQ(word(4), 7);
+    EXPECT_EQ(word(8), -8);
+}
+
 }  // namespace

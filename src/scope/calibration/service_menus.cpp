@@ -1,14 +1,17 @@
 // The self-calibration menu and the service menus behind it.
+#include "base/casts.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/phase_cal.h"
+#include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/model.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -25,7 +28,11 @@ void RegisterSelfCalMenu() {
                                   {.label = N_("EXT Level"),
                                    .hidden = [] { return BelowService() || Sys_AnalogChannelCount == 4; },
                                    .press = [] { TriggerCal(); }},
-                                  {},
+                                  {.label = N_("Interp. Offset"),
+                                   .value = [] { return Format("%d", InterpOffset); },
+                                   .hidden = BelowService,
+                                   .press = Cal_SaveInterpOffset,
+                                   .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
                                   {},
                                   {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
                               }}});
@@ -35,10 +42,10 @@ void RegisterFactoryMenus() {
     Menu_Register(SideMenuDef{.id = SideMenu::SelfCalFactory,
                               .title = N_("Factory Cal"),
                               .keys = {{
-                                  {},
+                                  {.label = N_("Trigger Comp."), .opens = SideMenu::TriggerCompensation},
                                   {.label = N_("Phase"), .opens = SideMenu::DelayTime},
                                   {.label = N_("Temperature"), .opens = SideMenu::TemperatureCal},
-                                  {},
+                                  {.label = N_("Phase Shift"), .opens = SideMenu::PhaseShift},
                                   GoBackKey(SideMenu::SystemPage2),
                               }}});
     const auto phase = [](std::int32_t AdcPhaseRecord::*value) {
@@ -74,6 +81,39 @@ void RegisterTemperatureMenu() {
     });
 }
 
+std::string TrigCompText() {
+    const int source = Index(Trigger.source);
+    if (source < 0 || source >= MaxChannels) return "-";
+    const ChannelSettings& settings = Channels[source];
+    if (settings.coupling == Coupling::Ground) return "-";
+    const auto& table = settings.coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
+    return Format("%.3f", ClampedAt(table[source], settings.scaleIndex));
+}
+
+void RegisterAdjustMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::TriggerCompensation,
+        .title = N_("Trigger Comp."),
+        .keys = {{
+            {.label = N_("Factor"), .value = TrigCompText, .knob = [](int count) { Cal_StepTrigComp(-count); }},
+            {},
+            {},
+            {.label = N_("Save"), .press = Cal_SaveTrigComp},
+            GoBackKey(SideMenu::SelfCalFactory),
+        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::PhaseShift,
+                              .title = N_("Phase Shift"),
+                              .keys = {{
+                                  {.label = N_("Steps"),
+                                   .value = [] { return Format("%d", PhaseShiftCount); },
+                                   .knob = [](int count) { Cal_PhaseShiftKnob(-count); }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save"), .press = Cal_SavePhaseShift},
+                                  GoBackKey(SideMenu::SelfCalFactory),
+                              }}});
+}
+
 void RegisterSpcMenu() {
     Menu_Register(SideMenuDef{.id = SideMenu::SignalPathCompensation,
                               .title = N_("SPC"),
@@ -93,6 +133,7 @@ void Cal_RegisterMenus() {
     RegisterSpcMenu();
     RegisterFactoryMenus();
     RegisterTemperatureMenu();
+    RegisterAdjustMenus();
 }
 
 std::string Cal_SpcStatusText() {
