@@ -338,7 +338,7 @@ TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
 TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
     Instrument scope({.channels = 2});
     EnterServiceLevel(scope);
-    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu3");
+    scope.press("utility bmenu2 rmenu5 rmenu1");
     ASSERT_TRUE(scope.shows("Interp. Offset"));
     Click(scope, "variable", 7);
     ASSERT_TRUE(scope.shows("7"));
