@@ -4,12 +4,12 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/wfrm_devices.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
-#include "scope/math/fft_settings.h"
 #include "scope/pending/measure.h"
 #include "scope/vertical/filter.h"
 

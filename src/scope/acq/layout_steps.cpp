@@ -11,12 +11,12 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/math/math_stage.h"
-#include "scope/math/fft_settings.h"
 #include "scope/pending/reference.h"
 
 namespace {

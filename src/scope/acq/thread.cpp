@@ -18,14 +18,14 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/wfrm_devices.h"
+#include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/math/fft_tone.h"
-#include "scope/math/math_stage.h"
 
 namespace {
 

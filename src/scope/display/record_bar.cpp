@@ -17,11 +17,11 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/math/fft_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/help_viewer.h"
 
