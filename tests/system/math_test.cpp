@@ -137,19 +137,23 @@ std::optional<double> PeakCode(const Picture& screen, int x) {
     return std::nullopt;
 }
 
-double SampleRate(Instrument& scope) {
-    scope.texts();
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        for (const std::string& text : scope.texts()) {
-            const auto at = text.find("Sa/s");
-            if (at == std::string::npos || at < 2) continue;
-            const char prefix = text[at - 1];
-            const double scale = prefix == 'G' ? 1e9 : prefix == 'M' ? 1e6 : prefix == 'k' ? 1e3 : 1;
-            return std::stod(text) * scale;
-        }
-        scope.press("acquire");  // redraws the top line
-    }
-    return 0;
+// Waits until the top line shows the record length and returns the sample rate shown with it, or `rate` when that
+// stays as it was; 0 when the length does not show.
+double SampleRateAt(Instrument& scope, const std::string& length, double rate) {
+    bool lengthShown = false;
+    Eventually(
+        [&] {
+            for (const std::string& text : scope.texts()) {
+                lengthShown |= text.find(length + " pts") != std::string::npos;
+                const auto at = text.find("Sa/s");
+                if (at == std::string::npos || at < 2) continue;
+                const char prefix = text[at - 1];
+                rate = std::stod(text) * (prefix == 'G' ? 1e9 : prefix == 'M' ? 1e6 : prefix == 'k' ? 1e3 : 1);
+            }
+            return lengthShown && rate > 0;
+        },
+        10s);
+    return lengthShown ? rate : 0;
 }
 
 // A 1 V rms sine on a bin centre peaks at its frequency, within a code or two of 0 dB, at 20 dB a division.
@@ -158,29 +162,33 @@ TEST(Fft, SineOnABinCentrePeaksAtZeroDecibelsForEveryWindowAndLength) {
     Click(scope, "vertscale1", -3);  // 1 V a division
     scope.scpi().set("MATH:DISP ON");
     scope.scpi().set("MATH:TYP FFT");
-    const std::vector<std::pair<int, const char*>> lengths{{2, "10k"}, {3, "100k"}, {4, "1M"}};
+    const std::vector<std::pair<int, const char*>> lengths{{1, "1k"}, {2, "10k"}, {3, "100k"}, {4, "1M"}};
+    double rate = 0;
     for (const auto& [key, name] : lengths) {
-        scope.press("acquire bmenu5 rmenu" + std::to_string(key));
-        ASSERT_TRUE(scope.shows(std::string(name) + " pts"));
-        const double points = name == std::string("10k") ? 1e4 : name == std::string("100k") ? 1e5 : 1e6;
-        const double rate = SampleRate(scope);
-        ASSERT_GT(rate, 0);
+        scope.texts();
+        scope.press("clearmenu acquire bmenu5 rmenu" + std::to_string(key));
+        const double points = std::stod(name) * (std::string(name).back() == 'M' ? 1e6 : 1e3);
+        rate = SampleRateAt(scope, name, rate);
+        ASSERT_GT(rate, 0) << name;
         // A hundredth of the sample rate, well inside the front end's bandwidth, is bin N / 100, which lies on
         // column 15 at the widest span.
-        const double frequency = rate / 100;
-        scope.sim("signal CH1 sine freq=" + std::to_string(frequency) + " vpp=2.8284271");
+        const std::string frequency = std::to_string(rate / 100);
         for (const char* window : {"HANNING", "RECTANGULAR", "HAMMING", "BLACKMAN"}) {
             scope.scpi().set(std::string("MATH:FFT:WIND ") + window);
-            std::optional<double> peak, beside;
-            const auto atZero = [&] {
-                const Picture screen = scope.screenshot();
-                peak = PeakCode(screen, 24 + 15);
-                beside = PeakCode(screen, 24 + 8);
-                return peak && std::fabs(*peak - 128) <= 2 && (!beside || *beside < 100);
-            };
-            EXPECT_TRUE(Eventually(atZero, 20s))
-                << name << " points, " << window << ": peak " << peak.value_or(-1) << ", half way "
-                << beside.value_or(-1) << " (" << points << " points at " << rate << " Sa/s)";
+            // Half the voltage first, 6 dB down, so that the picture at 0 dB is surely this window's.
+            for (const auto& [vpp, code] : {std::pair{"1.4142136", 128 - 7.5}, std::pair{"2.8284271", 128.0}}) {
+                scope.sim("signal CH1 sine freq=" + frequency + " vpp=" + vpp);
+                std::optional<double> peak, beside;
+                const auto atLevel = [&] {
+                    const Picture screen = scope.screenshot();
+                    peak = PeakCode(screen, 24 + 15);
+                    beside = PeakCode(screen, 24 + 8);
+                    return peak && std::fabs(*peak - code) <= 2 && (!beside || *beside < *peak - 15);
+                };
+                EXPECT_TRUE(Eventually(atLevel, 20s))
+                    << name << " points, " << window << ", " << vpp << " Vpp: peak " << peak.value_or(-1)
+                    << ", half way " << beside.value_or(-1) << " (" << points << " points at " << rate << " Sa/s)";
+            }
         }
     }
 }
