@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -271,4 +273,19 @@ TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
     EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+03"), 18);
     EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+01"), 12);
     EXPECT_EQ(Recall_TimebaseIndex("5.000E-04"), 17);
+}
+
+TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {
+    std::vector<double> values{0.0,          -0.0, 1e-9,      -5e-3, 4.9999995e-3, 9.9999995e-6,
+                               9.9999999e-6, 1.0,  123456.75, 1e20,  -2.5e-12};
+    for (int k = 0; k < 200'000; ++k) values.push_back(-5e-3 + k * 4e-10);
+    for (int k = 0; k < 1000; ++k) values.push_back(-5e-5 + k * 1.0000001e-7);
+    int decade = 0;
+    for (const double value : values) {
+        std::string fast;
+        Save_AppendTime(fast, value, decade);
+        std::array<char, 40> expected{};
+        std::snprintf(expected.data(), expected.size(), "%.6e,", value);
+        ASSERT_EQ(fast, expected.data()) << value;
+    }
 }
