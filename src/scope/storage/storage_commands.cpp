@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "scope/core/system_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/files/drives.h"
@@ -129,11 +130,15 @@ void SaveWaveform(RemoteInterface& remote) {
         return Finish(remote, Save_WaveformAction());
     }
     const std::string_view argument = Scpi_GetStringParam(remote, 1);
+    const bool all = SaveRecallSettings.saveSource == SaveSource::AllDisplayed;
     WaveformFileType& type = SaveRecallSettings.waveformFileType;
+    const std::string_view ending = argument.substr(argument.size() - std::min<std::size_t>(argument.size(), 4));
     if (HasExtension(argument, ".CSV")) {
-        if (type == WaveformFileType::Lsf) type = WaveformFileType::DetailCsv;
-    } else if (HasExtension(argument, ".LSF")) {
+        if (all || type == WaveformFileType::Lsf) type = WaveformFileType::DetailCsv;
+    } else if (!all && HasExtension(argument, ".LSF")) {
         type = WaveformFileType::Lsf;
+    } else if (all && ending.find('.') == std::string_view::npos) {
+        type = WaveformFileType::Lsf;  // the name of a folder of LSF files
     } else {
         return Scpi_SetError(remote, ScpiError::FileNameNotFound);
     }
@@ -141,7 +146,9 @@ void SaveWaveform(RemoteInterface& remote) {
     if (!target.name) return Scpi_SetError(remote, target.error);
     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
     Save_SyncPlaceKeys();
-    NameSwap name(Fm_SuggestedName(type == WaveformFileType::Lsf ? SaveName::Lsf : SaveName::Csv), *target.name);
+    const bool lsf = type == WaveformFileType::Lsf;
+    const SaveName kind = all ? (lsf ? SaveName::AllFolder : SaveName::AllCsv) : (lsf ? SaveName::Lsf : SaveName::Csv);
+    NameSwap name(Fm_SuggestedName(kind), *target.name);
     const bool saved = Save_WaveformAction();
     if (!saved) name.restore();
     Finish(remote, saved);
@@ -192,6 +199,26 @@ void SaveImage(RemoteInterface& remote) {
     const bool saved = Save_ImageFile();
     if (!saved) name.restore();
     Finish(remote, saved);
+}
+
+constexpr std::size_t LongestSetupLabel = 8;
+
+// SETup<n>:LABel: the name of a setup slot, kept in the label file.
+void SetSetupLabel(RemoteInterface& remote) {
+    const int slot = Scpi_GetSuffix(remote);
+    if (slot < 1 || slot > SlotChoiceCount) return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    const std::string_view text = Scpi_GetStringParam(remote);
+    if (text.size() > LongestSetupLabel) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    // The label holds in memory either way; a file that cannot be written is said so.
+    const bool stored = Label_WriteAnalog(FirstSetupLabel + slot - 1, text);
+    ScpiCmd_Finish(remote, stored ? ScpiError::None : ScpiError::MassStorage);
+}
+
+void ReplySetupLabel(RemoteInterface& remote) {
+    const int slot = Scpi_GetSuffix(remote);
+    if (slot < 1 || slot > SlotChoiceCount) return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(FirstSetupLabel + slot - 1)];
+    Scpi_Reply(remote, label.empty() ? std::string_view{} : label.text());
 }
 
 // *SAV and *RCL: slots 1..20; others are refused, and 0 does nothing at all.
@@ -270,6 +297,12 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .summary = "Recalls W1..W20 or an LSF or CSV file into REF1..REF4",
          .takes = {{ScpiType::Choice | ScpiType::Text, NumberedChoices("W", 1, WaveformSlotCount, 0)}, References()},
          .set = RecallWaveform},
+        {.path = "SETup<0-20>:LABel",
+         .id = 344,
+         .summary = "The label of setup slot 1..20, up to 8 characters",
+         .takes = {TextParam},
+         .set = SetSetupLabel,
+         .query = ReplySetupLabel},
         {.path = "SAVe:IMAGe",
          .id = 207,
          .summary = "Saves the screen as a BMP or PNG file: \"USB:/screen.PNG\"",

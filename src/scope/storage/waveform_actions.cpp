@@ -15,6 +15,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/streams.h"
 #include "scope/pending/reference.h"
+#include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -248,6 +249,7 @@ bool Save_WaveformAction() {
         Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
         return false;
     }
+    if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
     if (!IsChannelSource(source) && !IsReferenceSource(source)) {
         Msg_Show(Message::NotInThisMode);
         return false;

@@ -160,7 +160,7 @@ std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& ext
     return text;
 }
 
-CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_view valueEnd) {
     CsvLines lines{.form = form, .marksMissing = MarksMissingPoints(header)};
     const double scale = NumberOf(Save_ScaleField(header));
     for (int code = 0; code < 256; ++code) {
@@ -168,7 +168,7 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
         lines.codeTexts[static_cast<std::size_t>(code)] =
             (form == CsvForm::Fast ? std::to_string(fromZero)
                                    : Format("%.2e", fromZero / static_cast<double>(CodesPerDivision) * scale)) +
-            std::string(LineEnd);
+            std::string(valueEnd);
     }
     if (IsSpectrum(header.kind)) {
         const double factor = header.displayStep != 0 ? header.displayStep : 1;
