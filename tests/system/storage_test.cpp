@@ -184,6 +184,12 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
     EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
     EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D3,REF1"), -221);
     EXPECT_FALSE(std::filesystem::exists(scope.path("/home/x.SET")));
+
+    // The web server's exchange: a failed recall through it is reported too.
+    EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
 }
 
 TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {

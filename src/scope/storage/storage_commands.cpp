@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/files.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
@@ -221,6 +222,46 @@ void ReplySetupLabel(RemoteInterface& remote) {
     Scpi_Reply(remote, label.empty() ? std::string_view{} : label.text());
 }
 
+// The files that the web server fetches from its exchange folder after the reply.
+constexpr std::string_view WebSetupName = "export.SET";
+constexpr std::string_view WebWaveformName = "export.LSF";
+
+// Saves into the web exchange folder, and puts back the current folder and the name that was suggested.
+template <class Save>
+bool SaveForWeb(SaveName kind, std::string_view name, Save save) {
+    const FileLocation previous = FmCurrentFolder;
+    FmCurrentFolder = FileLocation{Drive::Web, {}};
+    platform::MakeFolders(FmCurrentFolder.path());  // the web server's own, made when first needed
+    NameSwap swap(Fm_SuggestedName(kind), std::string(name));
+    const bool saved = save();
+    swap.restore();
+    FmCurrentFolder = previous;
+    Disp_RequestFullRepaint();
+    Menu_CloseAll();
+    return saved;
+}
+
+void ExportSetup(RemoteInterface& remote) {
+    const StoragePlace place = SaveRecallSettings.saveSetupTo;
+    const bool saved = SaveForWeb(SaveName::Set, WebSetupName, [] {
+        SaveRecallSettings.saveSetupTo = StoragePlace::File;
+        return Save_SetupAction();
+    });
+    SaveRecallSettings.saveSetupTo = place;
+    Save_SyncPlaceKeys();
+    Scpi_Reply(remote, saved ? "OK" : "ERROR");
+}
+
+void ExportWaveform(RemoteInterface& remote) {
+    if (Scpi_GetParamCount(remote) == 0) return Scpi_Reply(remote, "ERROR");
+    SaveRecallSettings.saveSource = static_cast<SaveSource>(Scpi_GetIntParam(remote));
+    SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
+    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+    Save_SyncPlaceKeys();
+    const bool saved = SaveForWeb(SaveName::Lsf, WebWaveformName, [] { return Save_WaveformAction(); });
+    Scpi_Reply(remote, saved ? "OK" : "ERROR");
+}
+
 // *SAV and *RCL: slots 1..20; others are refused, and 0 does nothing at all.
 void SaveToSlot(RemoteInterface& remote) {
     const int slot = Scpi_GetIntParam(remote);
@@ -281,7 +322,8 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .id = 210,
          .summary = "Saves the setup into S1..S20 or a file: \"Disk:/name.SET\"",
          .takes = {SlotOrName()},
-         .set = SaveSetup},
+         .set = SaveSetup,
+         .query = ExportSetup},
         {.path = "RECAll:SETUp",
          .id = 205,
          .summary = "Recalls the setup of S1..S20 or a file",
@@ -291,7 +333,9 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .id = 211,
          .summary = "Saves a source into REF1..REF4, W1..W20 or a file: \"USB:/name.CSV\"",
          .takes = {WaveSources(), WaveTargets()},
-         .set = SaveWaveform},
+         .queryTakes = {OptionalParam(WaveSources())},
+         .set = SaveWaveform,
+         .query = ExportWaveform},
         {.path = "RECAll:WAVEform",
          .id = 206,
          .summary = "Recalls W1..W20 or an LSF or CSV file into REF1..REF4",
