@@ -289,3 +289,24 @@ TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {
         ASSERT_EQ(fast, expected.data()) << value;
     }
 }
+
+TEST(WaveformFile, DamagedFilesAreReadWithinTheirBytes) {
+    const auto record = ChannelRecord(1000);
+    const std::vector<std::uint8_t> lsf = Save_EncodeLsf(*record, {});
+    const std::string csv = CsvOf(*record, CsvForm::Fast);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto back = std::make_unique<WaveformRecord>();
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<std::uint8_t> damagedLsf(lsf.begin(), lsf.begin() + static_cast<long>(next() % lsf.size()));
+        std::string damagedCsv = csv.substr(0, next() % csv.size());
+        for (int change = 0; change < 4; ++change) {
+            if (!damagedLsf.empty()) damagedLsf[next() % damagedLsf.size()] = static_cast<std::uint8_t>(next());
+            if (!damagedCsv.empty()) damagedCsv[next() % damagedCsv.size()] = static_cast<char>(next());
+        }
+        Recall_DecodeLsf(damagedLsf, *back);
+        Recall_DecodeCsv(damagedCsv, *back);
+    }
+    // What the damage left intact still reads.
+    EXPECT_EQ(Recall_DecodeLsf(lsf, *back).fault, HeaderFault::None);
+}
