@@ -205,6 +205,7 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     scope.sim("disk internal unlimited");
 
     scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
     scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
     scope.scpi().set("SAVe:WAVEform CH1,\"USB:/w.CSV\"");
     const std::string onStick = Contents(scope.path("/mnt/usb/w.CSV"));
@@ -214,6 +215,7 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     scope.sim("disk usb unlimited");
     EXPECT_EQ(Contents(scope.path("/mnt/usb/w.CSV")), onStick);
     scope.sim("usb remove");
+    ASSERT_TRUE(scope.shows("USB device removed"));
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
 }
 
@@ -230,6 +232,7 @@ TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) 
     scope.press("acquire bmenu5 rmenu5");  // 10M points
     ASSERT_TRUE(scope.shows("10M"));
     scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
     scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"Disk:/long.CSV\""), -221);  // too large for the disk
     scope.scpi().set("SAVe:WAVEform CH1,\"USB:/long.CSV\"");

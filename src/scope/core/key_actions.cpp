@@ -1,6 +1,7 @@
 #include "scope/core/key_actions.h"
 
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/search_request.h"
 #include "scope/core/system_settings.h"
@@ -9,9 +10,9 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"

@@ -20,6 +20,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/long_record_csv.h"
+#include "scope/storage/reference/ref_display.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
@@ -80,7 +81,7 @@ void ShowReference(int reference) {
     SaveRecallSettings.refShown[index] = 1;
     SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
     SaveRecallSettings.refPositionAdjustment[index] = 0;
-    Ref_ConvertForDisplay(reference);
+    Ref_ConvertForDisplay(RefConvert::One, reference);
     Disp_RequestFullRepaint();
 }
 

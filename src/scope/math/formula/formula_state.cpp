@@ -1,0 +1,240 @@
+// The applied formula of advanced math: compiling it, running it on the records and the unit of its result.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "scope/acq/display_record.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/math.h"
+#include "scope/pending/measure.h"
+#include "scope/storage/save_settings.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+// What the formula's program holds in the setting's spelling.
+std::string Spelled(std::string_view text) {
+    FormulaEdit edit;
+    Expr_Tokenize(edit, text);
+    return Expr_FormulaText(edit);
+}
+
+void Store(StoredFormula& slot, std::string_view text) {
+    slot.fill('\0');
+    std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
+}
+
+std::string_view TextOf(const StoredFormula& slot) { return {slot.data(), ::strnlen(slot.data(), slot.size())}; }
+
+// The formula that the program in force was compiled from.
+std::string AppliedText = std::string(TextOf(DefaultFormula));
+
+UnitCode SourceUnit(int source) {
+    if (source < MaxChannels && Channels[source].probeType == ProbeType::Current) return UnitCode::Amperes;
+    return UnitCode::Volts;
+}
+
+FormulaSource SourceOf(const DisplayRecord& record, bool available, bool reference) {
+    if (!available || !record.hasData()) return {};
+    const std::size_t stored = record.samples.size();
+    const std::size_t length =
+        record.recordLength > 0 ? std::min(static_cast<std::size_t>(record.recordLength), stored) : stored;
+    const float voltsPerDiv =
+        Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) *
+        ProbeFactor[std::clamp<std::size_t>(static_cast<std::size_t>(record.probeIndex), 0, ProbeFactor.size() - 1)];
+    return {.codes = record.samples.first(length),
+            .voltsPerCode = voltsPerDiv / CodesPerDivision,
+            .zeroCode = GroundCode(record.position),
+            .reference = reference,
+            .sampleRate = record.sampleRate > 0 ? record.sampleRate : 1.0};
+}
+
+FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variables) {
+    FormulaInputs inputs;
+    const auto& records = zoomPass ? AcqZoomDisplayRecords : AcqDisplayRecords;
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        inputs.sources[ch] = SourceOf(records[ch], Channels[ch].display != 0, false);
+    for (int ref = 0; ref < MaxReferences; ++ref) {
+        inputs.sources[MaxChannels + ref] = SourceOf(AcqDisplayRecords[MaxChannels + ref], RefShown(ref), true);
+    }
+    inputs.variables = {variables[0].value, variables[1].value};
+    inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
+        if (channel < 0 || channel >= MaxChannels || !Channels[channel].display) return std::nullopt;
+        return Meas_ChannelResult(channel, item);
+    };
+    inputs.measureTwo = [](MeasItemId item, int first, int second) -> std::optional<double> {
+        const auto on = [](int ch) { return ch >= 0 && ch < MaxChannels && Channels[ch].display; };
+        if (!on(first) || !on(second)) return std::nullopt;
+        return Meas_TwoSourceResult(item, first, second);
+    };
+    inputs.pointCount = static_cast<int>(inputs.sources[0].codes.size());
+    for (const FormulaSource& source : inputs.sources) {
+        if (!source.codes.empty() && !source.reference) {
+            inputs.pointCount = static_cast<int>(source.codes.size());
+            break;
+        }
+    }
+    return inputs;
+}
+
+// Chooses the scale while passes remain, and turns the result into screen codes.
+int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> codes) {
+    if (FormulaAutoRangePasses > 0) {
+        if (FormulaAutoRangeArmed && !outcome.measurementMissing) {
+            if (const std::optional<int> index = Expr_ChooseAdvScale(outcome.min, outcome.max)) {
+                MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
+            }
+        }
+        if (--FormulaAutoRangePasses == 0) {
+            FormulaAutoRangeArmed = false;
+            Math_UpdateScaleText();
+        }
+    }
+    const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
+    const int zero = GroundCode(MathSettings.position);
+    if (outcome.scalar) {
+        const int length = std::min<int>(std::max(pointCount, 1), static_cast<int>(codes.size()));
+        std::fill_n(codes.begin(), length, Expr_ToScreenCode(outcome.value, voltsPerCode, zero));
+        return length;
+    }
+    Expr_ToScreenCodes(outcome.values, voltsPerCode, zero, codes);
+    return static_cast<int>(std::min(outcome.values.size(), codes.size()));
+}
+
+}  // namespace
+
+FormulaApplyError Expr_ApplyFormula(std::string_view text) {
+    FormulaEdit edit;
+    if (!Expr_Tokenize(edit, text)) return FormulaApplyError::Unreadable;
+    const CompileResult compiled = Expr_Compile(edit);
+    if (!compiled.program || compiled.program->length == 0) {
+        return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
+    }
+    {
+        const std::scoped_lock lock(FormulaProgramMutex);
+        AdvancedMathProgram = *compiled.program;
+    }
+    AppliedText = Expr_FormulaText(edit);
+    Store(AdvancedMathSettings.formula, AppliedText);
+    MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
+    Expr_ArmAutoRange();
+    return FormulaApplyError::None;
+}
+
+void Expr_CompileStoredFormula() {
+    if (Expr_ApplyFormula(TextOf(AdvancedMathSettings.formula)) != FormulaApplyError::None) {
+        Store(AdvancedMathSettings.formula, AppliedText);
+    }
+}
+
+void Expr_ParkFormula() {
+    ParkedFormula = AdvancedMathSettings.formula;
+    ParkedFormula.back() = '\0';
+    Expr_ApplyFormula(TextOf(DefaultFormula));
+}
+
+void Expr_ReloadStoredFormula() {
+    if (ParkedFormula[0] == '\0') ParkedFormula = DefaultFormula;
+    if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
+}
+
+void Expr_RequestRescale() {
+    FormulaAutoRangePasses = 2;
+    FormulaAutoRangeArmed = false;
+}
+
+void Expr_ArmAutoRange() {
+    FormulaAutoRangePasses = 2;
+    FormulaAutoRangeArmed = true;
+}
+
+int Expr_ResultUnitCode() {
+    const std::scoped_lock lock(FormulaProgramMutex);
+    return static_cast<int>(Expr_ResolveUnit(AdvancedMathProgram, SourceUnit).unit);
+}
+
+std::string Expr_ScaleText() {
+    FormulaUnit unit;
+    {
+        const std::scoped_lock lock(FormulaProgramMutex);
+        unit = Expr_ResolveUnit(AdvancedMathProgram, SourceUnit);
+    }
+    return Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
+}
+
+std::optional<std::string> Expr_BoxText() {
+    if (MathSettings.type != MathType::Advanced) return std::nullopt;
+    return Spelled(TextOf(AdvancedMathSettings.formula));
+}
+
+AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code> zoom) {
+    static FormulaWorkspace workspace;
+    ExprProgram program;
+    {
+        const std::scoped_lock lock(FormulaProgramMutex);
+        program = AdvancedMathProgram;
+    }
+    AdvancedMathResult result;
+    const int passes = DisplayModeState == DisplayMode::Zoom ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const FormulaInputs inputs = InputsOf(pass == 1, AdvancedMathSettings.variables);
+        const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
+        if (outcome.failure != FormulaFailure::None) {
+            result.failure = outcome.failure;
+            result.evaluated = false;
+            return result;
+        }
+        if (outcome.empty) return result;
+        const int length = ToScreen(outcome, inputs.pointCount, pass == 0 ? main : zoom);
+        if (pass == 0) {
+            result.length = length;
+            result.source = static_cast<TraceSource>(outcome.source);
+        }
+        result.evaluated = true;
+    }
+    return result;
+}
+
+namespace {
+
+std::array<ExprProgram, 2> LogPrograms;
+std::mutex LogProgramMutex;
+
+}  // namespace
+
+FormulaApplyError Expr_CompileLogExpression(int row) {
+    FormulaEdit edit;
+    if (!Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row]))) return FormulaApplyError::Unreadable;
+    const CompileResult compiled = Expr_Compile(edit);
+    if (!compiled.program) {
+        return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
+    }
+    const std::scoped_lock lock(LogProgramMutex);
+    LogPrograms[row] = *compiled.program;
+    return FormulaApplyError::None;
+}
+
+// Each source stands for its first sample.
+LogValue Expr_EvaluateLogExpression(int row) {
+    static FormulaWorkspace workspace;
+    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
+    for (FormulaSource& source : inputs.sources)
+        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
+    inputs.pointCount = 1;
+    inputs.zeroDivisorHasNoValue = true;
+    ExprProgram program;
+    {
+        const std::scoped_lock lock(LogProgramMutex);
+        program = LogPrograms[row];
+    }
+    const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
+    if (outcome.empty || outcome.failure != FormulaFailure::None) return {LogInvalidValue, true};
+    const double value = outcome.scalar ? outcome.value : outcome.values.empty() ? std::nan("") : outcome.values[0];
+    if (std::isnan(value)) return {LogInvalidValue, true};
+    return {static_cast<float>(value), false};
+}
