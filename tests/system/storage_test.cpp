@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/text.h"
 #include "system/instrument.h"
 
 namespace {
@@ -30,9 +31,9 @@ std::string LsfSamples(const std::string& file) {
 // The data lines of a CSV file.
 std::vector<std::string> CsvLines(const std::string& file) {
     std::vector<std::string> lines;
-    std::size_t at = file.find("Waveform Data,\r\n");
+    std::size_t at = file.find("\nWaveform Data,");
     if (at == std::string::npos) return lines;
-    for (at += 16; at < file.size();) {
+    for (at = file.find("\r\n", at) + 2; at < file.size();) {
         const std::size_t end = file.find("\r\n", at);
         lines.push_back(file.substr(at, end - at));
         at = end + 2;
@@ -183,6 +184,12 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
     EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
     EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D3,REF1"), -221);
     EXPECT_FALSE(std::filesystem::exists(scope.path("/home/x.SET")));
+
+    // The web server's exchange: a failed recall through it is reported too.
+    EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
 }
 
 TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
@@ -288,6 +295,30 @@ TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
     const std::string bmp = Contents(scope.path(Disk) + "/s.BMP");
     ASSERT_EQ(bmp.size(), 54u + 800 * 480 * 3);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2", "signal CH2 dc offset=-0.1"}});
+    scope.press("ch2");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").starts_with("0 1 "); })) << scope.sim("leds");
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1\"");
+    for (const char* file : {"/run1/CH1.LSF", "/run1/CH2.LSF", "/run1/Ref1.LSF"}) {
+        EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + file)).size(), 10'000u) << file;
+    }
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1\""), -221);  // the folder exists
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1.LSF\""), -256);
+
+    scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1.CSV\"");
+    const std::string csv = Contents(scope.path(Disk) + "/run1.CSV");
+    EXPECT_NE(csv.find("\r\nSource,CH1,Source,CH2,Source,REF1,\r\n"), std::string::npos);
+    const auto rows = CsvLines(csv);
+    ASSERT_EQ(rows.size(), 10'000u);
+    const auto fields = Split(rows[0], ',');
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_NEAR(std::stod(std::string(fields[1])), 0.2, 0.012);
+    EXPECT_NEAR(std::stod(std::string(fields[3])), -0.1, 0.012);
+    EXPECT_NEAR(std::stod(std::string(fields[5])), 0.2, 0.012);
 }
 
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {

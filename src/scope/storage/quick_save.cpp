@@ -1,6 +1,6 @@
 #include "scope/storage/quick_save.h"
 
-#include "scope/acq/requests.h"
+#include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -24,6 +24,7 @@ constexpr int SnapshotQuality = 100;
 // The names inside a quick-save folder; successive saves differ by their folder.
 constexpr std::string_view QuickImageBase = "A0001";
 constexpr std::string_view QuickSetupName = "A0001.SET";
+constexpr std::string_view QuickLsfPrefix = "A0000";
 
 std::string LastImage;
 
@@ -46,24 +47,22 @@ bool QuickSaveImage() {
     return true;
 }
 
-// Each shown channel, and each shown reference that holds a waveform, as an LSF file of the folder.
+// The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder.
 bool QuickSaveWaveforms(const std::string& folder) {
-    if (SaveRecallSettings.waveformFileType != WaveformFileType::Lsf) {
-        Msg_Show(Message::NotInThisMode);
-        return false;
+    const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
+    const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    if (type != WaveformFileType::Lsf) {
+        SaveFile save =
+            Save_Create(SaveDestination::SaveFolder, folder + "/" + std::string(QuickImageBase) + ".CSV", 0);
+        const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+        return save.ok() &&
+               Save_WriteAllChannelCsv(shown, form,
+                                       [&save](std::string_view text, int) { return Save_Append(save, text); }) &&
+               Save_Commit(save);
     }
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
-        WaveformRecord& record = Save_WorkRecord();
-        Save_CaptureChannel(channel, record);
-        const std::string name = folder + "/A0000CH" + std::to_string(channel + 1) + ".LSF";
-        if (!Save_WriteFile(Save_EncodeLsf(record, {}), name, SaveDestination::SaveFolder)) return false;
-    }
-    for (int reference = 0; reference < MaxReferences; ++reference) {
-        if (!RefShown(reference) || !RefSaved(reference)) continue;
-        const std::string name = folder + "/A0000Ref" + std::to_string(reference + 1) + ".LSF";
-        const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
-        if (!Save_WriteFile(Save_EncodeLsf(record, {.withAdjustment = true}), name, SaveDestination::SaveFolder)) {
+    for (const ShownWaveform& waveform : shown) {
+        const std::string name = folder + "/" + std::string(QuickLsfPrefix) + waveform.fileName;
+        if (!Save_WriteFile(Save_EncodeLsf(*waveform.record, waveform.extras), name, SaveDestination::SaveFolder)) {
             return false;
         }
     }

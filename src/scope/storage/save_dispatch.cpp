@@ -1,6 +1,7 @@
 #include "scope/storage/save_dispatch.h"
 
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/code_files.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
@@ -31,6 +32,7 @@ bool Save_Execute(SaveItem item) {
         Save_WaveformAction();
         break;
     case SaveItem::Setup: Save_SetupAction(); break;
+    case SaveItem::CodeFile: Save_CodeFileAction(); break;
     default: break;  // the other items are saved by the subsystems that own them
     }
     return true;

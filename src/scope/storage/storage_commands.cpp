@@ -4,7 +4,9 @@
 #include <deque>
 #include <optional>
 
+#include "platform/files.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/files/drives.h"
@@ -129,11 +131,15 @@ void SaveWaveform(RemoteInterface& remote) {
         return Finish(remote, Save_WaveformAction());
     }
     const std::string_view argument = Scpi_GetStringParam(remote, 1);
+    const bool all = SaveRecallSettings.saveSource == SaveSource::AllDisplayed;
     WaveformFileType& type = SaveRecallSettings.waveformFileType;
+    const std::string_view ending = argument.substr(argument.size() - std::min<std::size_t>(argument.size(), 4));
     if (HasExtension(argument, ".CSV")) {
-        if (type == WaveformFileType::Lsf) type = WaveformFileType::DetailCsv;
-    } else if (HasExtension(argument, ".LSF")) {
+        if (all || type == WaveformFileType::Lsf) type = WaveformFileType::DetailCsv;
+    } else if (!all && HasExtension(argument, ".LSF")) {
         type = WaveformFileType::Lsf;
+    } else if (all && ending.find('.') == std::string_view::npos) {
+        type = WaveformFileType::Lsf;  // the name of a folder of LSF files
     } else {
         return Scpi_SetError(remote, ScpiError::FileNameNotFound);
     }
@@ -141,7 +147,9 @@ void SaveWaveform(RemoteInterface& remote) {
     if (!target.name) return Scpi_SetError(remote, target.error);
     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
     Save_SyncPlaceKeys();
-    NameSwap name(Fm_SuggestedName(type == WaveformFileType::Lsf ? SaveName::Lsf : SaveName::Csv), *target.name);
+    const bool lsf = type == WaveformFileType::Lsf;
+    const SaveName kind = all ? (lsf ? SaveName::AllFolder : SaveName::AllCsv) : (lsf ? SaveName::Lsf : SaveName::Csv);
+    NameSwap name(Fm_SuggestedName(kind), *target.name);
     const bool saved = Save_WaveformAction();
     if (!saved) name.restore();
     Finish(remote, saved);
@@ -192,6 +200,66 @@ void SaveImage(RemoteInterface& remote) {
     const bool saved = Save_ImageFile();
     if (!saved) name.restore();
     Finish(remote, saved);
+}
+
+constexpr std::size_t LongestSetupLabel = 8;
+
+// SETup<n>:LABel: the name of a setup slot, kept in the label file.
+void SetSetupLabel(RemoteInterface& remote) {
+    const int slot = Scpi_GetSuffix(remote);
+    if (slot < 1 || slot > SlotChoiceCount) return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    const std::string_view text = Scpi_GetStringParam(remote);
+    if (text.size() > LongestSetupLabel) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    // The label holds in memory either way; a file that cannot be written is said so.
+    const bool stored = Label_WriteAnalog(FirstSetupLabel + slot - 1, text);
+    ScpiCmd_Finish(remote, stored ? ScpiError::None : ScpiError::MassStorage);
+}
+
+void ReplySetupLabel(RemoteInterface& remote) {
+    const int slot = Scpi_GetSuffix(remote);
+    if (slot < 1 || slot > SlotChoiceCount) return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(FirstSetupLabel + slot - 1)];
+    Scpi_Reply(remote, label.empty() ? std::string_view{} : label.text());
+}
+
+// The files that the web server fetches from its exchange folder after the reply.
+constexpr std::string_view WebSetupName = "export.SET";
+constexpr std::string_view WebWaveformName = "export.LSF";
+
+// Saves into the web exchange folder, and puts back the current folder and the name that was suggested.
+template <class Save>
+bool SaveForWeb(SaveName kind, std::string_view name, Save save) {
+    const FileLocation previous = FmCurrentFolder;
+    FmCurrentFolder = FileLocation{Drive::Web, {}};
+    platform::MakeFolders(FmCurrentFolder.path());  // the web server's own, made when first needed
+    NameSwap swap(Fm_SuggestedName(kind), std::string(name));
+    const bool saved = save();
+    swap.restore();
+    FmCurrentFolder = previous;
+    Disp_RequestFullRepaint();
+    Menu_CloseAll();
+    return saved;
+}
+
+void ExportSetup(RemoteInterface& remote) {
+    const StoragePlace place = SaveRecallSettings.saveSetupTo;
+    const bool saved = SaveForWeb(SaveName::Set, WebSetupName, [] {
+        SaveRecallSettings.saveSetupTo = StoragePlace::File;
+        return Save_SetupAction();
+    });
+    SaveRecallSettings.saveSetupTo = place;
+    Save_SyncPlaceKeys();
+    Scpi_Reply(remote, saved ? "OK" : "ERROR");
+}
+
+void ExportWaveform(RemoteInterface& remote) {
+    if (Scpi_GetParamCount(remote) == 0) return Scpi_Reply(remote, "ERROR");
+    SaveRecallSettings.saveSource = static_cast<SaveSource>(Scpi_GetIntParam(remote));
+    SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
+    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+    Save_SyncPlaceKeys();
+    const bool saved = SaveForWeb(SaveName::Lsf, WebWaveformName, [] { return Save_WaveformAction(); });
+    Scpi_Reply(remote, saved ? "OK" : "ERROR");
 }
 
 // *SAV and *RCL: slots 1..20; others are refused, and 0 does nothing at all.
@@ -254,7 +322,8 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .id = 210,
          .summary = "Saves the setup into S1..S20 or a file: \"Disk:/name.SET\"",
          .takes = {SlotOrName()},
-         .set = SaveSetup},
+         .set = SaveSetup,
+         .query = ExportSetup},
         {.path = "RECAll:SETUp",
          .id = 205,
          .summary = "Recalls the setup of S1..S20 or a file",
@@ -264,12 +333,20 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .id = 211,
          .summary = "Saves a source into REF1..REF4, W1..W20 or a file: \"USB:/name.CSV\"",
          .takes = {WaveSources(), WaveTargets()},
-         .set = SaveWaveform},
+         .queryTakes = {OptionalParam(WaveSources())},
+         .set = SaveWaveform,
+         .query = ExportWaveform},
         {.path = "RECAll:WAVEform",
          .id = 206,
          .summary = "Recalls W1..W20 or an LSF or CSV file into REF1..REF4",
          .takes = {{ScpiType::Choice | ScpiType::Text, NumberedChoices("W", 1, WaveformSlotCount, 0)}, References()},
          .set = RecallWaveform},
+        {.path = "SETup<0-20>:LABel",
+         .id = 344,
+         .summary = "The label of setup slot 1..20, up to 8 characters",
+         .takes = {TextParam},
+         .set = SetSetupLabel,
+         .query = ReplySetupLabel},
         {.path = "SAVe:IMAGe",
          .id = 207,
          .summary = "Saves the screen as a BMP or PNG file: \"USB:/screen.PNG\"",

@@ -1,16 +1,21 @@
 #include "scope/storage/waveform_actions.h"
 
+#include <chrono>
 #include <memory>
 
 #include "base/text.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/streams.h"
 #include "scope/pending/reference.h"
+#include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -25,6 +30,8 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -132,9 +139,18 @@ bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvF
     return complete && Save_Commit(save);
 }
 
+constexpr auto LongestRecordWait = std::chrono::milliseconds(2000);
+constexpr auto RecordPollStep = std::chrono::milliseconds(10);
+
 // A channel's record that is longer than a WaveformRecord holds, read from capture memory with the acquisition stopped.
 bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& name) {
     const bool wasRunning = Hor_IsRunning();
+    // Just after a restart the memory may hold no record yet; the next trigger brings one.
+    const int column = AcqDisplayRecords[static_cast<std::size_t>(source)].column;
+    for (auto waited = 0ms; wasRunning && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
+         waited += RecordPollStep) {
+        platform::Sleep(RecordPollStep);
+    }
     if (wasRunning) {
         Hor_RunStop(RunRequest::Stop);
         Acq_RestartAndWait();
@@ -234,6 +250,7 @@ bool Save_WaveformAction() {
         Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
         return false;
     }
+    if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
     if (!IsChannelSource(source) && !IsReferenceSource(source)) {
         Msg_Show(Message::NotInThisMode);
         return false;

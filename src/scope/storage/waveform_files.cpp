@@ -109,6 +109,49 @@ void AppendScientific(std::string& text, double value) {
 
 }  // namespace
 
+void Save_AppendTime(std::string& text, double value, int& decade) {
+    // 10^-22 .. 10^22; those from 10^0 on are exact.
+    static const std::array<double, 45> Powers = [] {
+        std::array<double, 45> powers{};
+        for (int exponent = -22; exponent <= 22; ++exponent) {
+            powers[static_cast<std::size_t>(exponent + 22)] = std::pow(10.0, exponent);
+        }
+        return powers;
+    }();
+    const auto power = [](int exponent) { return Powers[static_cast<std::size_t>(exponent + 22)]; };
+    constexpr int Decimals = 6;
+    int& exponent = decade;
+    const double magnitude = std::abs(value);
+    if (!(magnitude >= 1e-15 && magnitude < 1e6)) return AppendScientific(text, value);
+    if (magnitude < power(exponent) || magnitude >= power(exponent + 1)) {
+        exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    }
+    const double scaled = magnitude * power(Decimals - exponent);
+    const double whole = std::floor(scaled);
+    // Near a tie, or off by a decade, only the exact conversion knows the digits.
+    if (std::abs(scaled - whole - 0.5) < 1e-6 || whole < 1e6 || whole >= 1e7 - 1) return AppendScientific(text, value);
+    auto mantissa = static_cast<std::uint32_t>(scaled - whole >= 0.5 ? whole + 1 : whole);
+
+    std::array<char, 16> out{};
+    std::size_t size = 0;
+    if (value < 0) out[size++] = '-';
+    std::array<char, Decimals + 1> digits{};
+    for (int place = Decimals; place >= 0; --place) {
+        digits[static_cast<std::size_t>(place)] = static_cast<char>('0' + mantissa % 10);
+        mantissa /= 10;
+    }
+    out[size++] = digits[0];
+    out[size++] = '.';
+    for (int place = 1; place <= Decimals; ++place) out[size++] = digits[static_cast<std::size_t>(place)];
+    out[size++] = 'e';
+    out[size++] = exponent < 0 ? '-' : '+';
+    const int exponentSize = std::abs(exponent);
+    out[size++] = static_cast<char>('0' + exponentSize / 10);
+    out[size++] = static_cast<char>('0' + exponentSize % 10);
+    out[size++] = ',';
+    text.append(out.data(), size);
+}
+
 std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form) {
     std::string text =
         Save_FormatHeader(header, extras, form == CsvForm::Fast ? HeaderForm::CsvFast : HeaderForm::CsvDetail);
@@ -117,7 +160,7 @@ std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& ext
     return text;
 }
 
-CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_view valueEnd) {
     CsvLines lines{.form = form, .marksMissing = MarksMissingPoints(header)};
     const double scale = NumberOf(Save_ScaleField(header));
     for (int code = 0; code < 256; ++code) {
@@ -125,7 +168,7 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
         lines.codeTexts[static_cast<std::size_t>(code)] =
             (form == CsvForm::Fast ? std::to_string(fromZero)
                                    : Format("%.2e", fromZero / static_cast<double>(CodesPerDivision) * scale)) +
-            std::string(LineEnd);
+            std::string(valueEnd);
     }
     if (IsSpectrum(header.kind)) {
         const double factor = header.displayStep != 0 ? header.displayStep : 1;
@@ -145,11 +188,11 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form) {
 void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,
                           std::int64_t firstPoint) {
     static const std::string missing = "nan" + std::string(LineEnd);
+    int decade = 0;
     for (std::size_t index = 0; index < codes.size(); ++index) {
         if (lines.form == CsvForm::Detail) {
-            AppendScientific(
-                text,
-                lines.firstTime + static_cast<double>(firstPoint + static_cast<std::int64_t>(index)) * lines.timeStep);
+            const auto point = static_cast<double>(firstPoint + static_cast<std::int64_t>(index));
+            Save_AppendTime(text, lines.firstTime + point * lines.timeStep, decade);
         }
         const std::uint16_t word = codes[index];
         text += lines.marksMissing && word == 0 ? missing : lines.codeTexts[word & 0xFF];
@@ -168,12 +211,13 @@ bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, Csv
     const int firstHeld = filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
     const std::span<const std::uint16_t> samples(record.samples.data(), static_cast<std::size_t>(points));
 
+    int decade = 0;
     for (int start = 0; start < points; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(points, start + CsvChunkPoints);
         int point = start;
         for (; point < std::min(end, firstHeld); ++point) {
-            if (form == CsvForm::Detail) AppendScientific(text, lines.firstTime + point * lines.timeStep);
+            if (form == CsvForm::Detail) Save_AppendTime(text, lines.firstTime + point * lines.timeStep, decade);
             text += empty;
         }
         Save_AppendCsvPoints(text, lines,

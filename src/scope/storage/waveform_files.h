@@ -44,7 +44,11 @@ struct CsvLines {
     double timeStep = 0;
     bool marksMissing = false;  // a zero word is "nan"
 };
-CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form);
+// `valueEnd` follows each value: the line end, or only its comma where more columns follow.
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_view valueEnd = ",\r\n");
+
+// Appends a time as "%.6e," writes it. Times come in order, so `decade` keeps the power of ten of the one before.
+void Save_AppendTime(std::string& text, double value, int& decade);
 
 // Appends the lines of the points that start at `firstPoint`.
 void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,

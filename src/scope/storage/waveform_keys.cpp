@@ -35,12 +35,16 @@ bool IsTimeDomain(const WaveformHeader& header) { return !IsSpectrum(header.kind
 bool HasOwnScale(WaveformKind kind) { return kind <= WaveformKind::Ch4 || kind == WaveformKind::Template; }
 
 std::string SourceName(const WaveformHeader& header, const HeaderExtras& extras) {
-    const auto kind = static_cast<std::size_t>(header.kind);
-    if (header.kind == WaveformKind::AdvancedMath) return extras.formula.empty() ? "Formula" : extras.formula;
-    return kind < FixedSourceNames.size() ? std::string(FixedSourceNames[kind]) : std::string("Formula");
+    return Save_SourceName(header, extras.formula);
 }
 
 }  // namespace
+
+std::string Save_SourceName(const WaveformHeader& header, std::string_view formula) {
+    const auto kind = static_cast<std::size_t>(header.kind);
+    if (header.kind == WaveformKind::AdvancedMath) return formula.empty() ? "Formula" : std::string(formula);
+    return kind < FixedSourceNames.size() ? std::string(FixedSourceNames[kind]) : std::string("Formula");
+}
 
 std::string Save_ScaleField(const WaveformHeader& header) {
     if (HasOwnScale(header.kind) && header.verticalFineNumber != 0) {

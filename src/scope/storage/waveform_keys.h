@@ -29,6 +29,9 @@ double Save_SamplingPeriod(const WaveformHeader& header);
 // Volts (or units) a division of the vertical scale text, and its number: "500mV" gives 0.5.
 double Save_ScaleValue(const WaveformHeader& header);
 
+// "CH1", "Math", "FFT rms", "Go-NoGo", or the formula of an advanced-math record.
+std::string Save_SourceName(const WaveformHeader& header, std::string_view formula);
+
 // The number of a readout text: "500mV" gives 0.5.
 double Save_ScaleNumber(std::string_view text);
 

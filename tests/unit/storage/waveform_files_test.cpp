@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -271,4 +273,40 @@ TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
     EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+03"), 18);
     EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+01"), 12);
     EXPECT_EQ(Recall_TimebaseIndex("5.000E-04"), 17);
+}
+
+TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {
+    std::vector<double> values{0.0,          -0.0, 1e-9,      -5e-3, 4.9999995e-3, 9.9999995e-6,
+                               9.9999999e-6, 1.0,  123456.75, 1e20,  -2.5e-12};
+    for (int k = 0; k < 200'000; ++k) values.push_back(-5e-3 + k * 4e-10);
+    for (int k = 0; k < 1000; ++k) values.push_back(-5e-5 + k * 1.0000001e-7);
+    int decade = 0;
+    for (const double value : values) {
+        std::string fast;
+        Save_AppendTime(fast, value, decade);
+        std::array<char, 40> expected{};
+        std::snprintf(expected.data(), expected.size(), "%.6e,", value);
+        ASSERT_EQ(fast, expected.data()) << value;
+    }
+}
+
+TEST(WaveformFile, DamagedFilesAreReadWithinTheirBytes) {
+    const auto record = ChannelRecord(1000);
+    const std::vector<std::uint8_t> lsf = Save_EncodeLsf(*record, {});
+    const std::string csv = CsvOf(*record, CsvForm::Fast);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto back = std::make_unique<WaveformRecord>();
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<std::uint8_t> damagedLsf(lsf.begin(), lsf.begin() + static_cast<long>(next() % lsf.size()));
+        std::string damagedCsv = csv.substr(0, next() % csv.size());
+        for (int change = 0; change < 4; ++change) {
+            if (!damagedLsf.empty()) damagedLsf[next() % damagedLsf.size()] = static_cast<std::uint8_t>(next());
+            if (!damagedCsv.empty()) damagedCsv[next() % damagedCsv.size()] = static_cast<char>(next());
+        }
+        Recall_DecodeLsf(damagedLsf, *back);
+        Recall_DecodeCsv(damagedCsv, *back);
+    }
+    // What the damage left intact still reads.
+    EXPECT_EQ(Recall_DecodeLsf(lsf, *back).fault, HeaderFault::None);
 }

@@ -250,6 +250,28 @@ SideMenuDef SaveWaveformMenu() {
                      })}};
 }
 
+SideMenuDef SaveOtherMenu() {
+    const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
+    return {
+        .id = SideMenu::SaveOther,
+        .title = N_("Save Other"),
+        .keys = {
+            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+            MenuKey{.label = N_("To File"),
+                    .value = [hex] { return Fm_SuggestedName(hex() ? SaveName::Hex : SaveName::Csv); },
+                    .list = FixedList(
+                        {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                        [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
+            MenuKey{},
+            MenuKey{.label = N_("Save"),
+                    .press =
+                        [hex] {
+                            Save_OpenNameEditor(hex() ? SaveName::Hex : SaveName::Csv,
+                                                [] { Save_Execute(SaveItem::CodeFile); });
+                        }},
+            FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+}
+
 SideMenuDef SaveSetupMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
     return {.id = SideMenu::SaveSetup,
@@ -486,6 +508,7 @@ void Save_RegisterMenus() {
     Menu_Register(SaveImageMenu());
     Menu_Register(SaveWaveformMenu());
     Menu_Register(SaveSetupMenu());
+    Menu_Register(SaveOtherMenu());
     Menu_Register(RecallWaveformMenu());
     Menu_Register(RecallSetupMenu());
     Menu_Register(EditLabelMenu());
