@@ -21,6 +21,8 @@ constexpr CommandGroup Groups[] = {
     {"Math", ScpiCmd_MathCommands},
     {"Cursors", ScpiCmd_CursorCommands},
     {"Search and marks", ScpiCmd_SearchCommands},
+    {"Network and clock", ScpiCmd_NetworkCommands},
+    {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
 };
 // clang-format on
 
