@@ -5,6 +5,7 @@
 #include "scope/pending/options.h"
 #include "scope/pending/reference.h"
 #include "scope/pending/search.h"
+#include "scope/search/segments.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

@@ -8,6 +8,7 @@ constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
     {"Search and marks", ScpiCmd_SearchCommands},
+    {"Segmented memory", ScpiCmd_SegmentCommands},
 };
 
 }  // namespace

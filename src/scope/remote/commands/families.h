@@ -6,3 +6,4 @@
 ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
 ScpiCommands ScpiCmd_SearchCommands();
+ScpiCommands ScpiCmd_SegmentCommands();
