@@ -5,7 +5,7 @@
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
 #include "scope/options/option_menu.h"
-#include "scope/search/segments.h"
+#include "scope/search/search.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -26,5 +26,5 @@ void Menu_RegisterAll() {
     Hor_RegisterMenus();
     Trig_RegisterMenus();
     Disp_RegisterMenus();
-    Seg_RegisterMenus();
+    Search_RegisterMenus();
 }

@@ -5,7 +5,7 @@
 #include "base/number_format.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/remote/commands/families.h"
+#include "scope/remote/commands/shapes.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
 
@@ -53,7 +53,7 @@ int Total() {
 
 }  // namespace
 
-ScpiCommands ScpiCmd_SegmentCommands() {
+ScpiCommands Seg_Commands() {
     return {
         SwitchCommand(
             {.path = "SEGMents:STATe", .id = 411, .summary = "Segmented memory"},

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "scope/remote/commands/shapes.h"
+
 struct SegmentedState;
 
 // Refused with a message in modes that cannot hold segments. Switching on ends the search.
@@ -24,5 +26,6 @@ std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment);
 // Leaves segmented memory for the normal display.
 void Seg_LeaveSegmentedMode();
 
-// The segment menus.
+// The segment menus, and the rows of the segment commands.
 void Seg_RegisterMenus();
+ScpiCommands Seg_Commands();

@@ -7,8 +7,7 @@ namespace {
 constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
-    {"Search and marks", ScpiCmd_SearchCommands},
-    {"Segmented memory", ScpiCmd_SegmentCommands},
+    {"Search, marks and segments", ScpiCmd_SearchCommands},
 };
 
 }  // namespace

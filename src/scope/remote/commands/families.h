@@ -6,4 +6,3 @@
 ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
 ScpiCommands ScpiCmd_SearchCommands();
-ScpiCommands ScpiCmd_SegmentCommands();
