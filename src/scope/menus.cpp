@@ -14,6 +14,7 @@
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/ref_menus.h"
+#include "scope/search/search.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -43,4 +44,5 @@ void Menu_RegisterAll() {
     Save_RegisterMenus();
     Cursor_RegisterMenus();
     Ref_RegisterMenus(), Fm_RegisterMenus();
+    Search_RegisterMenus();
 }

@@ -23,6 +23,7 @@ constexpr CommandGroup Groups[] = {
     {"Search and marks", ScpiCmd_SearchCommands},
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
+    {"Search, marks and segments", ScpiCmd_SearchCommands},
 };
 // clang-format on
 
