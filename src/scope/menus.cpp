@@ -15,6 +15,7 @@
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/ref_menus.h"
+#include "scope/remote/lan_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -45,4 +46,5 @@ void Menu_RegisterAll() {
     Cursor_RegisterMenus();
     Ref_RegisterMenus(), Fm_RegisterMenus();
     Search_RegisterMenus();
+    Lan_RegisterMenus();
 }

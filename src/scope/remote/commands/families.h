@@ -20,3 +20,4 @@ ScpiCommands ScpiCmd_CursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
+ScpiCommands ScpiCmd_ForeignDisplayCommands();
