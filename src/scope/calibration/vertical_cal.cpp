@@ -424,8 +424,12 @@ void BackToSystemPage() {
 
 // Shows the confirmation menu with its keys as they are now.
 void ShowSpcMenu() {
-    MenuState.previousSide = MenuState.side;
-    Menu_GoToSideMenu(SideMenu::SignalPathCompensation);
+    if (MenuState.side == SideMenu::SignalPathCompensation) {
+        for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
+    } else {
+        MenuState.previousSide = MenuState.side;
+        Menu_GoToSideMenu(SideMenu::SignalPathCompensation);
+    }
     Menu_Update();
 }
 
@@ -434,8 +438,7 @@ void ShowSpcMenu() {
 void Cal_SpcCalibration() {
     CalTextBuffer.clear();
     SysUtil_HideSysInfo();
-    Msg_Show(Message::SpcPrepare, MessageTime::UntilClosed);
-    Msg_DrawBox();
+    Msg_ShowNow(Message::SpcPrepare);
     Key_FlushEvents();
     Ovl_SetCalStatusItems(1);
     ShowSpcMenu();
@@ -446,7 +449,6 @@ void Cal_SpcCalibration() {
         return;
     }
     Ovl_SetCalStatusItems(2);
-    ShowSpcMenu();
     BackupStatus();
     PauseCompensation();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -462,6 +464,8 @@ void Cal_SpcCalibration() {
         Trigger.sweep = Sweep::Auto;
         Trig_SetSweepMode(Sweep::Auto);
         Hor_StartAndWait();
+        // The presets redraw the screen, so the menu is shown again over it.
+        ShowSpcMenu();
         Msg_SetParam(1, " ");
         Msg_SetParam(2, " ");
         if (Attended())
@@ -507,7 +511,7 @@ void Cal_SpcCalibration() {
     }
     RestoreUsersSettings();
     Key_FlushEvents();
-    if (Attended()) Msg_RequestClose();
+    Msg_CloseBox();
     Ovl_SetCalStatusItems(0);
     BackToSystemPage();
 }
