@@ -19,6 +19,7 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 
 namespace {
 
@@ -158,10 +159,20 @@ void Acq_MathDisplayZoom() {
 
 // The FFT view: only an FFT is shown, below the waveform window when there is one.
 void Acq_MathDisplayAppView() {
-    if (AcqDisplaySuspended || !MathSettings.shown || AcqWindowState() != DisplayMode::Fft || BlankWhenInvalid())
+    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Placed placed;
+    if (AcqWindowState() == DisplayMode::Spectrum) {
+        // The selected trace, one code a display point.
+        const std::span<const std::uint16_t> screen = Spec_SelectedScreen();
+        std::transform(screen.begin(), screen.end(), FftPoints.begin(), [](std::uint16_t code) { return Code(code); });
+        placed = {FftPoints.data(),
+                  {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
+                  static_cast<int>(screen.size())};
+    } else if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
+        placed = PlaceFft();
+    } else {
         return;
-    if (!FftKind()) return;
-    const Placed placed = PlaceFft();
+    }
     if (!AcqViewShowsWaveform) return Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
     // The upper window holds the channels; math has a place there that shows nothing.
     Show(WaveWindow::Overview, placed.samples, PlaceholderGeometry, 1);

@@ -24,6 +24,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/pending/formula.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
@@ -417,6 +418,7 @@ BottomMenuDef MathMenu() {
 }  // namespace
 
 void Math_RegisterMenus() {
+    Spec_RegisterMenus();
     Menu_Register(MathMenu());
     Menu_Register(DualMenu());
     Menu_Register(FftMenu());
