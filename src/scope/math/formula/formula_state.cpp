@@ -110,7 +110,7 @@ int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> code
 FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     FormulaEdit edit;
     if (!Expr_Tokenize(edit, text)) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_Compile(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program || compiled.program->length == 0) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
@@ -209,7 +209,7 @@ std::mutex LogProgramMutex;
 FormulaApplyError Expr_CompileLogExpression(int row) {
     FormulaEdit edit;
     if (!Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row]))) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_Compile(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }

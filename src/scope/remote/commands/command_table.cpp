@@ -9,6 +9,7 @@ constexpr CommandGroup Groups[] = {
     {"System", ScpiCmd_SystemCommands},
     {"Advanced math", ScpiCmd_FormulaCommands},
     {"Cursors", ScpiCmd_CursorCommands},
+    {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
 };
 
 }  // namespace

@@ -7,3 +7,4 @@ ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
 ScpiCommands ScpiCmd_FormulaCommands();
 ScpiCommands ScpiCmd_CursorCommands();
+ScpiCommands ScpiCmd_AlternativeCursorCommands();
