@@ -81,19 +81,23 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
     return inputs;
 }
 
-// Chooses the scale while passes remain, and turns the result into screen codes.
-int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> codes) {
-    if (FormulaAutoRangePasses > 0) {
-        if (FormulaAutoRangeArmed && !outcome.measurementMissing) {
-            if (const std::optional<int> index = Expr_ChooseAdvScale(outcome.min, outcome.max)) {
-                MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
-            }
-        }
-        if (--FormulaAutoRangePasses == 0) {
-            FormulaAutoRangeArmed = false;
-            Math_UpdateScaleText();
+// While passes remain, a new formula chooses the first scale that holds its result (of both windows in the zoom
+// display, which share the scale); a rescale only rebuilds the scale text when they run out.
+void FollowAutoRange(float min, float max, bool measurementMissing) {
+    if (FormulaAutoRangePasses <= 0) return;
+    if (FormulaAutoRangeArmed && !measurementMissing) {
+        if (const std::optional<int> index = Expr_ChooseAdvScale(min, max)) {
+            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
         }
     }
+    if (--FormulaAutoRangePasses == 0) {
+        FormulaAutoRangeArmed = false;
+        Math_UpdateScaleText();
+    }
+}
+
+// The result as screen codes at the scale in force; returns the points written.
+int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> codes) {
     const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
     const int zero = GroundCode(MathSettings.position);
     if (outcome.scalar) {
@@ -172,7 +176,7 @@ std::optional<std::string> Expr_BoxText() {
 }
 
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code> zoom) {
-    static FormulaWorkspace workspace;
+    static std::array<FormulaWorkspace, 2> workspaces;  // the main window's and the zoom window's
     ExprProgram program;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
@@ -180,22 +184,28 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code
     }
     AdvancedMathResult result;
     const int passes = DisplayModeState == DisplayMode::Zoom ? 2 : 1;
+    std::array<FormulaOutcome, 2> outcomes;
+    std::array<int, 2> pointCounts{};
+    float min = 0, max = 0;
+    bool measurementMissing = false;
     for (int pass = 0; pass < passes; ++pass) {
         const FormulaInputs inputs = InputsOf(pass == 1, AdvancedMathSettings.variables);
-        const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
-        if (outcome.failure != FormulaFailure::None) {
-            result.failure = outcome.failure;
-            result.evaluated = false;
+        outcomes[pass] = Expr_Evaluate(program, inputs, workspaces[pass]);
+        pointCounts[pass] = inputs.pointCount;
+        if (outcomes[pass].failure != FormulaFailure::None) {
+            result.failure = outcomes[pass].failure;
             return result;
         }
-        if (outcome.empty) return result;
-        const int length = ToScreen(outcome, inputs.pointCount, pass == 0 ? main : zoom);
-        if (pass == 0) {
-            result.length = length;
-            result.source = static_cast<TraceSource>(outcome.source);
-        }
-        result.evaluated = true;
+        if (outcomes[pass].empty) return result;
+        min = std::min(min, outcomes[pass].min);
+        max = std::max(max, outcomes[pass].max);
+        measurementMissing = measurementMissing || outcomes[pass].measurementMissing;
     }
+    FollowAutoRange(min, max, measurementMissing);
+    result.length = ToScreen(outcomes[0], pointCounts[0], main);
+    if (passes == 2) ToScreen(outcomes[1], pointCounts[1], zoom);
+    result.source = static_cast<TraceSource>(outcomes[0].source);
+    result.evaluated = true;
     return result;
 }
 
