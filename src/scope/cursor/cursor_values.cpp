@@ -135,7 +135,9 @@ int WindowIndexOf(const CursorSet* set) {
 }
 
 void UpdateXy(const CursorSet& set) {
-    const int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
+    // The pair of the cursor source, or else the one that the display shows.
+    int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
+    if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
     if (pair < 0 || pair > 3) return;
     const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
     XyValues values{.xUnit = LevelScaleOf(xSource).unit, .yUnit = LevelScaleOf(ySource).unit};
