@@ -201,8 +201,11 @@ void UpdateReadout(const CursorSet& set, int window) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
         const auto codes = set.mode == CursorMode::Time ? CodesAt(set) : std::array<std::optional<Code>, 2>{};
+        // The slope of a spectrum is per hertz.
+        CursorSet levelSet = set;
+        if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
         const VerticalTexts vertical =
-            Cursor_FormatVertical(set, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
+            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
         texts.valueA = vertical.a;
         texts.valueB = vertical.b;
         texts.delta = vertical.delta;
