@@ -1,6 +1,7 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/serial_peers.h"
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
 #include "sim/capture/readout.h"
@@ -20,6 +21,7 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, [] { return std::chrono::duration<Time>(platform::Now()).count(); });
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
+    AttachSerialPeers(board, fpga);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

@@ -1,8 +1,10 @@
 // Which stages the settings in force call for.
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/apps/limit_test_settings.h"
@@ -11,6 +13,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/math/math_request.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/key_actions.h"
 #include "scope/core/key_handler.h"
 #include "scope/core/key_state.h"
@@ -26,8 +27,8 @@
 #include "scope/hw/streams.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
@@ -37,6 +38,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_level.h"
@@ -129,7 +131,7 @@ void Key_SideSoftKey(Key key) {
     if (!IsBetween(MenuState.bottom, BottomMenu::Ch1, BottomMenu::Ch2)) return;
 
     // With no side menu, these keys spell the service sequences; the first level gives two of them a menu.
-    Cal_OfferSideKey(key);
+    Cal_ServiceKeySequence(key);
     if (CalServiceLevel != 1 || MenuState.bottom != BottomMenu::Ch1) return;
     if (key == Key::Side1) Menu_GoToSideMenu(SideMenu::UserPage1);
     if (key == Key::Side2) Menu_GoToSideMenu(SideMenu::Education);

@@ -18,6 +18,7 @@
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"

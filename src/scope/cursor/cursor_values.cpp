@@ -10,6 +10,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"

@@ -13,6 +13,8 @@
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/math.h"

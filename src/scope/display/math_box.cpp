@@ -6,7 +6,9 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/math.h"
 

@@ -12,6 +12,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/la.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/ui/split_windows.h"
 
 namespace {

@@ -12,10 +12,12 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/sampling_plan.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/menu_state.h"
 

@@ -11,6 +11,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/position.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/math.h"

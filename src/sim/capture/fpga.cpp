@@ -169,6 +169,11 @@ void CaptureFpga::changeFrontEnd(const std::function<void(FrontEnd&)>& change) {
     change(frontEnd_);
 }
 
+double CaptureFpga::calOutputVolts() {
+    const std::scoped_lock lock(lock_);
+    return frontEnd_.calOutputVolts();
+}
+
 void CaptureFpga::setPersonality(TrigMode personality) {
     changeFrontEnd([&](FrontEnd&) { personality_ = personality; });
 }

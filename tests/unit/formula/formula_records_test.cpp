@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/formula/formula.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int ScaleIndex = 5;
 constexpr std::uint8_t OneToOne = 9;  // probe factor 1
+constexpr std::uint16_t Untouched = 999;
 
 struct Records : testing::Test {
     std::vector<Code> ch1, ch2, zoom1, zoom2;
@@ -27,9 +30,10 @@ struct Records : testing::Test {
             zoom1.push_back(static_cast<Code>(128 + j % 40));
             zoom2.push_back(static_cast<Code>(140 - j % 25));
         }
+        AcqCtrlImages.recordPoints = 400;
         Use(0, ch1, zoom1, 0);
         Use(1, ch2, zoom2, -8);
-        DisplayModeState = DisplayMode::Normal;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
         MathSettings.position = 0;
     }
     void TearDown() override {
@@ -38,7 +42,8 @@ struct Records : testing::Test {
             AcqZoomDisplayRecords[ch] = {};
             Channels[ch] = DefaultChannels[ch];
         }
-        DisplayModeState = DisplayMode::Normal;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqCtrlImages.recordPoints = 0;
     }
     static void Use(int ch, std::vector<Code>& main, std::vector<Code>& zoom, int position) {
         for (auto [record, codes] : {std::pair{&AcqDisplayRecords[ch], &main}, {&AcqZoomDisplayRecords[ch], &zoom}}) {
@@ -56,16 +61,16 @@ struct Records : testing::Test {
 };
 
 // Screen codes worked out here from the formula's volts and the scale it chose.
-Code Expected(double volts) {
+std::uint16_t Expected(double volts) {
     const double perCode = Expr_AdvScale(MathSettings.advScaleIndex) / 25.0;
     double q = volts / perCode;
     q += q < 0 ? -0.00005 : 0.00005;
-    return static_cast<Code>(std::clamp(std::trunc(q) + 128, 0.0, 255.0));
+    return static_cast<std::uint16_t>(std::clamp(std::trunc(q) + 128, 0.0, 255.0));
 }
 
 TEST_F(Records, AFormulaOfTwoChannelsBecomesTheMathTraceAtTheScaleItChose) {
     ASSERT_EQ(Expr_ApplyFormula("CH1-CH2*2"), FormulaApplyError::None);
-    std::vector<Code> main(1000, -1), zoom(1000, -1);
+    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
     const AdvancedMathResult result = Expr_EvaluateWaveProgram(main, zoom);
     ASSERT_TRUE(result.evaluated);
     EXPECT_EQ(result.length, 400);
@@ -85,13 +90,13 @@ TEST_F(Records, AFormulaOfTwoChannelsBecomesTheMathTraceAtTheScaleItChose) {
     EXPECT_GT(lowest, -4 * chosen);
     EXPECT_TRUE(4 * Expr_AdvScale(MathSettings.advScaleIndex - 1) <= std::max(highest, -lowest));
     for (int j = 0; j < 400; ++j) EXPECT_EQ(main[j], Expected(volts[j])) << j;
-    EXPECT_EQ(zoom[0], -1) << "no zoom window";
+    EXPECT_EQ(zoom[0], Untouched) << "no zoom window";
 }
 
 TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
-    DisplayModeState = DisplayMode::Zoom;
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
     ASSERT_EQ(Expr_ApplyFormula("Abs(CH1)+CH2"), FormulaApplyError::None);
-    std::vector<Code> main(1000), zoom(1000);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
     ASSERT_TRUE(Expr_EvaluateWaveProgram(main, zoom).evaluated);
     for (int j = 0; j < 400; ++j) {
         const double mainVolts = std::abs((ch1[j] - 128) * VoltsPerCode()) + (ch2[j] - 120) * VoltsPerCode();
@@ -103,16 +108,16 @@ TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
 
 TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {
     ASSERT_EQ(Expr_ApplyFormula("CH1+CH3"), FormulaApplyError::None);
-    std::vector<Code> main(1000, 7), zoom(1000, 7);
+    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
     const AdvancedMathResult result = Expr_EvaluateWaveProgram(main, zoom);
     EXPECT_FALSE(result.evaluated);
     EXPECT_EQ(result.failure, FormulaFailure::SecondSourceUnavailable);
-    EXPECT_EQ(main[0], 7);
+    EXPECT_EQ(main[0], Untouched);
 }
 
 TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
     ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
-    std::vector<Code> main(1000), zoom(1000);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
     Expr_EvaluateWaveProgram(main, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 35) << "1 V/div holds 2.5 V in four divisions";
     EXPECT_EQ(main[399], Expected(2.5)) << "a flat line over the record";

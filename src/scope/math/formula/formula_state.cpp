@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/math.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/measure.h"
-#include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
-#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -38,28 +40,24 @@ UnitCode SourceUnit(int source) {
     return UnitCode::Volts;
 }
 
-FormulaSource SourceOf(const DisplayRecord& record, bool available, bool reference) {
-    if (!available || !record.hasData()) return {};
-    const std::size_t stored = record.samples.size();
-    const std::size_t length =
-        record.recordLength > 0 ? std::min(static_cast<std::size_t>(record.recordLength), stored) : stored;
-    const float voltsPerDiv =
-        Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) *
-        ProbeFactor[std::clamp<std::size_t>(static_cast<std::size_t>(record.probeIndex), 0, ProbeFactor.size() - 1)];
-    return {.codes = record.samples.first(length),
-            .voltsPerCode = voltsPerDiv / CodesPerDivision,
-            .zeroCode = GroundCode(record.position),
-            .reference = reference,
-            .sampleRate = record.sampleRate > 0 ? record.sampleRate : 1.0};
+// A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
+FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
+    if (!Math_SourceAvailable(source) || Math_IsSpectrumReference(source)) return {};
+    const MathSourceView view = Math_SourceView(source, zoomWindow);
+    const float rate = AcqDisplayRecords[static_cast<std::size_t>(source)].sampleRate;
+    return {.codes = view.samples,
+            .voltsPerCode = view.operand.voltsPerDiv / CodesPerDivision,
+            .zeroCode = view.operand.zero,
+            .reference = IsReference(source),
+            .sampleRate = rate > 0 ? rate : 1.0};
 }
 
 FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variables) {
     FormulaInputs inputs;
-    const auto& records = zoomPass ? AcqZoomDisplayRecords : AcqDisplayRecords;
-    for (int ch = 0; ch < MaxChannels; ++ch)
-        inputs.sources[ch] = SourceOf(records[ch], Channels[ch].display != 0, false);
+    for (int ch = 0; ch < MaxChannels; ++ch) inputs.sources[ch] = SourceOf(ChannelSource(ch), zoomPass);
+    // The references are the same records in both windows.
     for (int ref = 0; ref < MaxReferences; ++ref) {
-        inputs.sources[MaxChannels + ref] = SourceOf(AcqDisplayRecords[MaxChannels + ref], RefShown(ref), true);
+        inputs.sources[MaxChannels + ref] = SourceOf(ReferenceSource(ref), false);
     }
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
@@ -93,16 +91,18 @@ void FollowAutoRange(float min, float max, bool measurementMissing) {
     if (--FormulaAutoRangePasses == 0) {
         FormulaAutoRangeArmed = false;
         Math_UpdateScaleText();
+        PanelPaintFlags.raise(Panel::Math);
     }
 }
 
 // The result as screen codes at the scale in force; returns the points written.
-int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> codes) {
+int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
     const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
     const int zero = GroundCode(MathSettings.position);
     if (outcome.scalar) {
         const int length = std::min<int>(std::max(pointCount, 1), static_cast<int>(codes.size()));
-        std::fill_n(codes.begin(), length, Expr_ToScreenCode(outcome.value, voltsPerCode, zero));
+        std::fill_n(codes.begin(), length,
+                    static_cast<std::uint16_t>(Expr_ToScreenCode(outcome.value, voltsPerCode, zero)));
         return length;
     }
     Expr_ToScreenCodes(outcome.values, voltsPerCode, zero, codes);
@@ -146,6 +146,36 @@ void Expr_ReloadStoredFormula() {
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
 }
 
+void Math_EvaluateAdvanced() {
+    const std::scoped_lock lock(MathDataMutex);
+    const AdvancedMathResult result =
+        Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
+    switch (result.failure) {
+    case FormulaFailure::FirstSourceUnavailable: MathErrorBits.raise(MathError::PrimaryMissing); break;
+    case FormulaFailure::SecondSourceUnavailable: MathErrorBits.raise(MathError::SecondaryMissing); break;
+    case FormulaFailure::LengthMismatch: MathErrorBits.raise(MathError::LengthsDiffer); break;
+    case FormulaFailure::None: break;
+    }
+    if (result.failure != FormulaFailure::None) {
+        MathDataValid = false;
+        return;
+    }
+    MathErrorBits.clear();
+    if (result.evaluated) {
+        MathSource = result.source;
+        MathRecordLength = result.length;
+        MathPointCount = result.length;
+    }
+    MathDataValid = true;
+}
+
+void Expr_StepAdvScaleIndex(int step) {
+    MathSettings.advScaleIndex =
+        static_cast<std::uint8_t>(std::clamp(MathSettings.advScaleIndex - step, 0, AdvScaleCount - 1));
+    Math_UpdateScaleText();
+    Math_ApplySettings();
+}
+
 void Expr_RequestRescale() {
     FormulaAutoRangePasses = 2;
     FormulaAutoRangeArmed = false;
@@ -175,7 +205,7 @@ std::optional<std::string> Expr_BoxText() {
     return Spelled(TextOf(AdvancedMathSettings.formula));
 }
 
-AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code> zoom) {
+AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     static std::array<FormulaWorkspace, 2> workspaces;  // the main window's and the zoom window's
     ExprProgram program;
     {
@@ -183,7 +213,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code
         program = AdvancedMathProgram;
     }
     AdvancedMathResult result;
-    const int passes = DisplayModeState == DisplayMode::Zoom ? 2 : 1;
+    const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
     std::array<FormulaOutcome, 2> outcomes;
     std::array<int, 2> pointCounts{};
     float min = 0, max = 0;

@@ -1,0 +1,228 @@
+// Calibration on the running instrument: front-end errors put in by the bench, found and removed by the procedures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/text.h"
+#include "system/channel_trace.h"
+
+namespace {
+
+using Colour = bool (*)(Rgb);
+
+bool IsCh3Colour(Rgb p) { return p.red > 60 && p.green < 30 && std::abs(p.red - p.blue) < 20; }
+bool IsCh4Colour(Rgb p) { return p.green > 60 && p.red < 30 && p.blue < 30; }
+
+// The middle of a flat trace, in rows above the centre line: the median over many columns of each column's middle.
+std::optional<double> TraceLevel(const Picture& screen, Colour isTrace) {
+    constexpr int CentreX = 399, CentreY = 218, Reach = 185;
+    std::vector<double> middles;
+    for (int column = -300; column <= 220; column += 3) {
+        std::optional<int> top, bottom;
+        for (int row = Reach; row >= -Reach; --row) {
+            if (!isTrace(screen.at(CentreX + column, CentreY - row))) continue;
+            if (!top) top = row;
+            bottom = row;
+        }
+        if (top) middles.push_back((*top + *bottom) / 2.0);
+    }
+    if (middles.size() < 20) return std::nullopt;
+    std::ranges::nth_element(middles, middles.begin() + std::ssize(middles) / 2);
+    return middles[middles.size() / 2];
+}
+
+testing::AssertionResult LevelIs(Instrument& scope, double rows, double tolerance, Colour isTrace = IsCh1Colour) {
+    std::optional<double> seen;
+    const auto near = [&] {
+        seen = TraceLevel(scope.screenshot(), isTrace);
+        return seen && std::abs(*seen - rows) <= tolerance;
+    };
+    if (Eventually(near, 10s)) return testing::AssertionSuccess();
+    if (!seen) return testing::AssertionFailure() << "no flat trace";
+    return testing::AssertionFailure() << "the trace is at " << *seen << ", not " << rows;
+}
+
+std::uintmax_t FileSize(const Instrument& scope, std::string_view path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(scope.path(path), error);
+    return error ? 0 : size;
+}
+
+std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
+    std::ifstream file(scope.path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Waits for the end of a calibration that a remote command started, and shows that the instrument still answers its
+// identity on another connection meanwhile.
+void RunRemotely(Instrument& scope, std::string_view command) {
+    scope.scpi().write(command);
+    ScpiClient other(scope.scpiPort());
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_NE(other.query("*IDN?").find(','), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "*IDN? waited for the calibration";
+    EXPECT_EQ(scope.scpi().query("*OPC?"), "1");
+}
+
+constexpr std::array<Colour, 4> ChannelColours{IsCh1Colour, IsCh2Colour, IsCh3Colour, IsCh4Colour};
+
+// From the channel that is shown alone to the next one.
+void ShowInstead(Instrument& scope, int shown, int next) { scope.press(Format("ch%d ch%d ch%d", next, shown, shown)); }
+
+TEST(Calibration, CompensationCentresEveryTraceAtEveryScale) {
+    Instrument scope({.speed = 8,
+                      .script = {"fault CH1 offset=0.03", "fault CH2 offset=-0.02", "fault CH3 offset=0.004",
+                                 "signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    ASSERT_FALSE(LevelIs(scope, 0, 5)) << "the offset error shows at first";
+    RunRemotely(scope, ":CALibrate:INTERNal");
+    EXPECT_EQ(FileSize(scope, "/home/dso/SPC.dat"), 456u);
+    EXPECT_EQ(FileBytes(scope, "/home/dso/SPC.dat").at(0), 0x0F) << "every channel is compensated";
+
+    const auto everyScaleCentred = [&](int channel) {
+        if (channel > 1) ShowInstead(scope, channel - 1, channel);
+        Click(scope, Format("vertscale%d", channel), -10);
+        for (int scale = 0; scale < 12; ++scale) {
+            EXPECT_TRUE(LevelIs(scope, 0, 2.5, ChannelColours[channel - 1])) << "CH" << channel << " scale " << scale;
+            Click(scope, Format("vertscale%d", channel), 1);
+        }
+    };
+    for (const int channel : {1, 2, 3, 4}) everyScaleCentred(channel);
+
+    scope.stop();
+    scope.start();
+    Click(scope, "vertscale1", -5);
+    EXPECT_TRUE(LevelIs(scope, 0, 2.5)) << "after a restart";
+}
+
+TEST(Calibration, AChannelThatCannotBeCompensatedKeepsItsCodes) {
+    Instrument scope({.channels = 2,
+                      .speed = 8,
+                      .script = {"signal CH1 off", "signal CH2 sine freq=1e3 vpp=2", "fault CH1 offset=0.01"}});
+    scope.press("utility bmenu2 rmenu2");
+    ASSERT_TRUE(scope.shows("Start"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Calibration failed.", 120s)) << "CH2 cannot be compensated";
+    EXPECT_EQ(FileBytes(scope, "/home/dso/SPC.dat").at(0), 0x01) << "CH1 alone is compensated";
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("SPC"));
+}
+
+// Opens the service calibration menu and starts the vertical calibration.
+void StartVerticalCalibration(Instrument& scope) {
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    scope.texts();
+    scope.press("rmenu1");
+}
+
+// Answers the prompt for each channel until the calibration ends.
+void ConnectEachChannel(Instrument& scope, int channels) {
+    for (int channel = 1; channel <= channels; ++channel) {
+        ASSERT_TRUE(scope.shows("Connect the CAL output", 120s)) << "CH" << channel;
+        scope.texts();
+        scope.press("rmenu1");
+    }
+}
+
+TEST(Calibration, VerticalCalibrationBringsTheGainBack) {
+    Instrument scope(
+        {.channels = 2, .speed = 8, .script = {"fault CH1 gain=1.1", "signal CH1 dc offset=0.3", "signal CH2 off"}});
+    ASSERT_TRUE(LevelIs(scope, 165, 2)) << "the gain error shows at first";
+
+    scope.sim("signal CH1 cal");
+    scope.sim("signal CH2 cal");
+    StartVerticalCalibration(scope);
+    ConnectEachChannel(scope, 2);
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/CalVerticalInfo.DAT") == 6; }, 120s));
+    EXPECT_EQ(FileSize(scope, "/home/dso/ap.dat"), 3272u);
+    EXPECT_EQ(FileSize(scope, "/home/dso/VCal_T.dat"), 32u);
+
+    scope.press("clearmenu clearmenu");
+    // 1.5 rows of the 150 that 0.3 V make at 100 mV/div are 1 %.
+    const auto amplitudeIsTrue = [&] {
+        scope.sim("signal CH1 dc offset=0.3");
+        EXPECT_TRUE(LevelIs(scope, 150, 1.5));
+        scope.sim("signal CH1 dc offset=-0.3");
+        EXPECT_TRUE(LevelIs(scope, -150, 1.5));
+    };
+    amplitudeIsTrue();
+    scope.stop();
+    scope.start();
+    amplitudeIsTrue();
+}
+
+TEST(Calibration, AChannelWithoutTheCalSignalKeepsItsCalibration) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"signal CH1 off", "signal CH2 cal"}});
+    StartVerticalCalibration(scope);
+    ConnectEachChannel(scope, 1);
+    ASSERT_TRUE(scope.shows("No CAL signal, press the Vertical key to continue.", 60s));
+    scope.texts();
+    scope.press("rmenu1");
+    ConnectEachChannel(scope, 1);
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/ap.dat") == 3272; }, 120s)) << "CH2 goes on";
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalVerticalInfo.DAT"), 0u) << "no pass is recorded";
+}
+
+// The service level, from the CH1 menu with no side menu open. It stops the acquisition.
+void EnterServiceLevel(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
+}
+
+// The peer on the serial adapter, the lines it has received, and the CAL output's volts.
+struct SerialReport {
+    std::string peer;
+    int lines = 0;
+    double volts = 0;
+};
+SerialReport Serial(Instrument& scope) {
+    const std::string answer = scope.sim("serial");
+    const auto words = SplitWords(answer);
+    return {std::string(words.at(0)), std::stoi(std::string(words.at(1))), std::stod(std::string(words.at(2)))};
+}
+
+// Starts the CAL output calibration and confirms the prompt to connect the meter.
+void StartCalOutputCalibration(Instrument& scope) {
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("rmenu5");
+        return Eventually([&] { return Serial(scope).lines > 0; }, 2s);
+    }));
+}
+
+std::int16_t CalLevelCode(const std::vector<std::uint8_t>& file, int level) {
+    return static_cast<std::int16_t>(file.at(2 * level) | file.at(2 * level + 1) << 8);
+}
+
+TEST(Calibration, TheCalOutputIsMeteredLevelByLevel) {
+    Instrument scope({.channels = 2, .speed = 8});
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
+    ASSERT_EQ(file.size(), 38u);
+    // The board's CAL output: (code - 115) / 10700 V, and (code - 140) / 109000 V in its low range.
+    EXPECT_NEAR(CalLevelCode(file, 0), 2.0 * 10700 + 115, 1) << "2 V";
+    EXPECT_NEAR(CalLevelCode(file, 9), -0.15 * 10700 + 115, 1) << "-150 mV";
+    EXPECT_NEAR(CalLevelCode(file, 10), 0.06 * 109000 + 140, 1) << "60 mV";
+    EXPECT_EQ(CalLevelCode(file, 18), 140) << "0 V";
+    EXPECT_NEAR(Serial(scope).volts, 0, 5e-6) << "the CAL output ends at 0 V";
+}
+
+TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial silent"}});
+    const double before = Serial(scope).volts;
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(Eventually([&] { return Serial(scope).lines >= 2; })) << "asked for its identity";
+    scope.press("rmenu5");
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalLv.dat"), 0u);
+    EXPECT_EQ(Serial(scope).volts, before);
+}
+
+}  // namespace
