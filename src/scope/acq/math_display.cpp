@@ -185,8 +185,9 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     const TraceSource source = MathSource;
     const SampleRecord& from =
         AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
-    const bool valid = IsChannel(source) && from.sequence != 0 && MathDataValid &&
-                       Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate);
+    const bool valid =
+        IsChannel(source) && from.sequence != 0 && MathDataValid &&
+        (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
     record.flags = Flags<SampleFlag>{};

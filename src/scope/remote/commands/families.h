@@ -17,6 +17,7 @@ ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
 ScpiCommands ScpiCmd_CursorCommands();
+ScpiCommands ScpiCmd_AlternativeCursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
