@@ -172,6 +172,13 @@ void EnterServiceLevel(Instrument& scope) {
     ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
 }
 
+// The factory level; the acquisition is left running.
+void EnterFactoryLevel(Instrument& scope) {
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
+    if (scope.sim("leds").find('6') == std::string::npos) scope.press("runstop");
+}
+
 // The peer on the serial adapter, the lines it has received, and the CAL output's volts.
 struct SerialReport {
     std::string peer;
@@ -223,6 +230,127 @@ TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
     scope.press("rmenu5");
     EXPECT_EQ(FileSize(scope, "/home/dso/CalLv.dat"), 0u);
     EXPECT_EQ(Serial(scope).volts, before);
+}
+
+std::int16_t Word(const std::vector<std::uint8_t>& file, std::size_t offset) {
+    return static_cast<std::int16_t>(file.at(offset) | file.at(offset + 1) << 8);
+}
+
+TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial generator"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("EXT Level"));
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/trigK5.dat") == 304; }, 120s));
+    const auto file = FileBytes(scope, "/home/dso/trigK5.dat");
+    constexpr std::size_t ExtRow = 4 * 24, FallingTable = 144;
+    // The board triggers at (code - 289) / 4920 V with DC coupling, and at (code - 2) / 4920 V with AC.
+    for (const std::size_t table : {std::size_t{0}, FallingTable}) {
+        EXPECT_NEAR(Word(file, table + ExtRow), 289, 10) << "DC, at " << table;
+        EXPECT_NEAR(Word(file, table + ExtRow + 2), 2, 10) << "AC, at " << table;
+    }
+    const auto record = FileBytes(scope, "/home/dso/CALTRIGGERINFO.DAT");
+    EXPECT_EQ(record.size(), 100u);
+    EXPECT_EQ(record.at(0), '1') << "the last step finished";
+    scope.press("rmenu2");
+}
+
+TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
+    Instrument scope({.speed = 8, .script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    ASSERT_TRUE(scope.shows("then press Test."));
+    scope.press("app");
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/ADaPhase");
+    ASSERT_EQ(file.size(), 25u);
+    // The board samples cleanly at every phase, so each window closes when it is wide enough: 0 to 7.
+    EXPECT_EQ(Word(file, 13), 3) << "2.5G";
+    EXPECT_EQ(Word(file, 17), 3) << "1G";
+    EXPECT_TRUE(scope.shows("3"));
+}
+
+TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    EXPECT_TRUE(scope.shows("It's not need calibration in this model."));
+    EXPECT_EQ(FileSize(scope, "/home/dso/ADaPhase"), 0u);
+}
+
+TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
+    Instrument scope({.channels = 2, .speed = 50, .script = {"temperature 25", "signal CH1 off", "signal CH2 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu3 rmenu1");
+    ASSERT_TRUE(scope.shows("Press \"Select\" to continue to calibrate."));
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("allow the oscilloscope to cool"));
+    scope.stop(true);
+    scope.start();
+
+    // Twenty degrees in ten minutes, then the plateau that ends the run.
+    scope.sim("temperature 45 rate=2");
+    ASSERT_TRUE(scope.shows("TC cal. success.", 120s));
+    const auto file = FileBytes(scope, "/home/dso/TCompensate.dat");
+    ASSERT_EQ(file.size(), 808u);
+    const int records = static_cast<std::int8_t>(file.at(807));
+    // A record for each 35 codes of 1/32 degree, and one at the start.
+    EXPECT_GE(records, 17);
+    EXPECT_LE(records, 20);
+    constexpr std::size_t TableB = 404, RecordSize = 10;
+    const auto offset = [&](int record, int channel) {
+        return Word(file, TableB + record * RecordSize + 2 + 2 * channel) / 256.0;
+    };
+    // CH1 drifts by 0.2 mV and CH2 by -0.15 mV a degree, 2.5 and -1.9 codes at 2 mV/div.
+    const double degrees = (Word(file, TableB + (records - 1) * RecordSize) - Word(file, TableB)) / 32.0;
+    EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
+    EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
+    scope.press("ch1");
+}
+
+TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
+    Instrument scope;
+    { std::ofstream(scope.path("/home/dso/netconf")) << "DHCP=1\nMACADDR=00:11:22:33:44:55\nHOST=dso\n"; }
+    ScpiClient& remote = scope.scpi();
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "password error");
+    remote.set("ZCALib:APASS \"xxkxm947yy\"");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "001122334455");
+
+    EXPECT_EQ(remote.errorOf("ZCALib:PROG \"K2M;reboot\""), -222) << "only letters, digits and dashes";
+    EXPECT_EQ(remote.errorOf("ZCALib:MAC \"AABBCC\""), -222);
+    remote.set("ZCALib:PROG \"K2M123456\"");
+    remote.set("ZCALib:MAC \"aabbccddeeff\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "K2M123456");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos);
+    const auto netconf = FileBytes(scope, "/home/dso/netconf");
+    EXPECT_EQ(std::string(netconf.begin(), netconf.end()), "DHCP=1\nMACADDR=AA:BB:CC:DD:EE:FF\nHOST=dso\n");
+    const auto info = FileBytes(scope, "/home/dso/SYSINFO.FIX");
+    EXPECT_EQ(std::string(info.begin() + 390, info.begin() + 399), "K2M123456");
+
+    remote.set("ZCALib:APASS \"guess\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    remote.set("ZCALib:PROG \"K2M999\"");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos) << "locked again";
+}
+
+TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
+    Instrument scope({.channels = 2});
+    EnterServiceLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("Interp. Offset"));
+    Click(scope, "variable", 7);
+    ASSERT_TRUE(scope.shows("7"));
+    scope.press("rmenu3");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/intpconf") == 12; }));
+    const auto file = FileBytes(scope, "/home/dso/intpconf");
+    const auto word = [&](std::size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24;
+    };
+    EXPECT_EQ(word(0), 1);
+    EXPECT_EQ(word(4), 7);
+    EXPECT_EQ(word(8), -8);
 }
 
 }  // namespace

@@ -82,6 +82,38 @@ TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
     EXPECT_TRUE(Eventually([&] { return fs::is_directory(scope.path("/home/dso/Disk/Notes..1")); }));
 }
 
+TEST(FileManager, TheNetworkShareIsMountedWithoutStoringItsPassword) {
+    Instrument scope;
+    scope.sim("keyboard plug");
+    OpenFileUtilities(scope);
+    scope.press("rmenu5 rmenu3");  // More, Network Drive
+    ASSERT_TRUE(scope.shows("Mount"));
+    const auto enter = [&](std::string_view key, std::string_view text, bool secret = false) {
+        scope.texts();
+        scope.press(key);
+        ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+        ASSERT_TRUE(Eventually([&] {
+            scope.sim("keyboard press backspace");
+            scope.sim("keyboard type " + std::string(text.substr(0, 1)));
+            return scope.shows((secret ? std::string("*") : std::string(text.substr(0, 1))) + "_", 500ms);
+        }));
+        scope.sim("keyboard type " + std::string(text.substr(1)));
+        scope.sim("keyboard press enter");
+        ASSERT_TRUE(scope.shows("Mount"));
+    };
+    enter("rmenu1", "192.168.0.9");
+    enter("rmenu2", "scope");
+    enter("rmenu4", "Secret99", true);
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("Secret"))));
+    scope.press("rmenu5");  // Mount
+    ASSERT_TRUE(scope.shows("Unmount"));
+    const std::string stored = ReadAll(scope.path("/home/dso/VDUserInfo.net"));
+    EXPECT_THAT(stored, testing::HasSubstr("[192.168.0.9]"));
+    EXPECT_THAT(stored, testing::Not(testing::HasSubstr("Secret99")));
+    EXPECT_EQ(fs::status(scope.path("/home/dso/VDUserInfo.net")).permissions() & fs::perms::others_read,
+              fs::perms::none);
+}
+
 TEST(FileManager, AFileIsCopiedToTheStickAndAPulledStickLosesNothing) {
     Instrument scope;
     const std::string original = scope.path("/home/dso/Disk/W0001.CSV");

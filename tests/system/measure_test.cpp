@@ -77,8 +77,8 @@ TEST(Measure, EveryItemAgreesWithTheSignal) {
           {"MEAN", 1, 0.1},
           {"PDUTy", 50, 1},
           {"PWIDth", 50e-6, 1e-6},
-          {"RISe", 0.8e-6, 0.3e-6},
-          {"FALL", 0.8e-6, 0.3e-6}}},
+          {"RISe", 1e-6, 0.15e-6},
+          {"FALL", 1e-6, 0.15e-6}}},
         {"square freq=5e3 vpp=2 overshoot=10 noise=0.01", {{"ROVShoot", 10, 3}, {"FREQuency", 5e3, 50}}},
         {"triangle freq=2e3 vpp=3",
          {{"FREQuency", 2e3, 20},
@@ -132,6 +132,43 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("measurement bmenu1 rmenu2");  // the list of time items
+    scope.turn("variable", -1);                // Period
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("1.000ms"));
+    scope.texts();
+    scope.press("bmenu7 rmenu1");  // statistics on
+    EXPECT_TRUE(scope.shows("Std Dev"));
+    EXPECT_TRUE(scope.shows("1.000m"));
+    scope.texts();
+    scope.press("bmenu4 rmenu1");  // the summary of CH1 instead
+    scope.turn("variable", -1);
+    scope.turn("variable", 1);
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+    EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
+}
+
+TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
+    Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
+    scope.scpi().set("AUTOSet");
+    // The simulated edge is straight, and its rise time is that from 10 % to 90 %.
+    ASSERT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+    scope.press("measurement bmenu6 rmenu2");  // high, from 90 % to 80 %, a tenth of a percent a detent
+    Click(scope, "variable", -100);
+    scope.press("rmenu4");  // low, from 10 % to 20 %
+    Click(scope, "variable", 100);
+    EXPECT_TRUE(scope.shows("80.0%"));
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 0.75e-6, 0.12e-6}}));
+    scope.press("rmenu5");  // the defaults again
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+}
+
 int PeriodsOnScreen(Instrument& scope) {
     return static_cast<int>(ValueOf(scope.scpi().query(":MEASure:PPULSE?")).value_or(-1));
 }
@@ -161,6 +198,32 @@ TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
         EXPECT_GE(extent->top - extent->bottom, 100) << c.signal << " " << *extent;
         EXPECT_LE(extent->top - extent->bottom, 400) << c.signal << " " << *extent;
     }
+}
+
+TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
+    Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
+    scope.press("zoom");
+    scope.texts();
+    scope.scpi().set("AUTOSet");
+    EXPECT_TRUE(scope.shows("M 50us"));
+    EXPECT_TRUE(Eventually([&] {
+        const int periods = PeriodsOnScreen(scope);
+        return periods >= 1 && periods <= 5;
+    })) << PeriodsOnScreen(scope);
+}
+
+TEST(Autoset, FitsTheScreenOrTheSwing) {
+    // A small swing on a large DC level: the whole screen keeps 0 V in view, AC priority fills it with the swing.
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1 offset=2"}});
+    scope.scpi().set("AUTORset:MODe FITScreen;:AUTOSet");
+    const auto whole = ExtentOf(scope.screenshot(), -300, 300);
+    scope.scpi().set("AUTORset:MODe ACPriority;:AUTOSet");
+    EXPECT_EQ(scope.scpi().query("AUTORset:MODe?"), "ACPRIORITY");
+    const auto swing = ExtentOf(scope.screenshot(), -300, 300);
+    ASSERT_TRUE(whole && swing);
+    EXPECT_GT(whole->bottom, 0) << *whole;  // above the ground line at the bottom
+    EXPECT_GT(swing->top - swing->bottom, 2 * (whole->top - whole->bottom)) << *swing << " against " << *whole;
+    EXPECT_LT(std::abs(swing->top + swing->bottom), 30) << *swing;  // centred
 }
 
 TEST(Autoset, GivesSeveralChannelsABandEach) {
@@ -212,6 +275,29 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
     ASSERT_TRUE(before && after);
     EXPECT_LE(after->top - after->bottom, 400);
     EXPECT_GE(after->top - after->bottom, 60);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS3:TYPe FREQuency;:MEASUrement:MEAS3:STATe ON");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:STATe?"), "1");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS2:VALue?"), "9.9E+37");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:VALue?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:STATIstics:MODe ON;:MEASUrement:STATIstics:WEIghting 1");
+    EXPECT_EQ(scpi.query("MEASUrement:STATIstics:WEIghting?"), "2");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:MEAN?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:IMMed:TYPe PERIod");
+    EXPECT_NEAR(scpi.number("MEASUrement:IMMed:VALue?"), 1e-3, 1e-5);
+    EXPECT_EQ(scpi.errorOf("MEASUrement:IMMed:SOUrce REF1"), -221);
+    scpi.set("MEASUrement:MEAS3:STATe OFF");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), "9.9E+37");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
         WriteBurst(scope.path("/burst.f32"));
         scope.sim("signal CH1 file path=" + scope.path("/burst.f32") + " rate=100e6");
         Click(scope, "vertscale1", -3);
-        ASSERT_TRUE(scope.shows("500mV"));
+        ASSERT_TRUE(scope.shows("1.00V"));
         Click(scope, "triglevel", 36);  // 40 mV a click
         ASSERT_TRUE(scope.shows("1.44V"));
         scope.press("singleseq");

@@ -27,25 +27,13 @@ struct RefWindow {
 
 TraceSource SourceOf(int reference) { return ReferenceSource(reference); }
 
-// A roll record that has not filled the screen yet holds nothing before its first dot.
-void BlankUnfilledRoll(int reference) {
-    WaveformRecord& record = RefRecords[reference];
-    if (record.displayFull || record.horizontalMode != WaveformTimeMode::Roll) return;
-    // The counts come from a file: keep them inside the record.
-    const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-    const int last =
-        std::clamp(static_cast<int>(std::min<std::uint32_t>(record.displayLastDot, MaxWaveformPoints)), 0, length);
-    std::fill_n(record.samples.begin(), length - last, std::uint16_t{0});
-    Hw_SetSourceEnableImage(SourceOf(reference), true);
-}
-
 void Prepare(int reference) {
     const TraceSource source = SourceOf(reference);
     const WaveformKind kind = RefRecords[reference].kind;
     Hw_SetSourceEnableImage(source, kind == WaveformKind::Template);
     Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 1);
     Hw_ApplyDisplayCtrl(source);
-    BlankUnfilledRoll(reference);
+    if (Acq_BlankUnfilledRoll(RefRecords[reference])) Hw_SetSourceEnableImage(source, true);
 }
 
 void Program(int reference, RefWindow where, const WindowGeometry* placeholder = nullptr) {
@@ -87,6 +75,16 @@ std::vector<int> TakeRequest() {
 }
 
 }  // namespace
+
+bool Acq_BlankUnfilledRoll(WaveformRecord& record) {
+    if (record.displayFull || record.horizontalMode != WaveformTimeMode::Roll) return false;
+    // The counts may come from a file: keep them inside the record.
+    const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
+    const auto last =
+        static_cast<int>(std::min<std::uint32_t>(record.displayLastDot, static_cast<std::uint32_t>(length)));
+    std::fill_n(record.samples.begin(), length - last, std::uint16_t{0});
+    return true;
+}
 
 void Acq_ClearRefDisplays() {
     for (int reference = 0; reference < MaxReferences; ++reference) {

@@ -88,8 +88,9 @@ void Autorange_CheckTimebaseLimit() {
 void Autorange_TrackTimebase() {
     if (Axes(AutorangeAxes::Vertical) || DisplayModeState == DisplayMode::Split) return;
     constexpr float JumpPercent = 9;
+    constexpr float Percent = 100;
     const float f = TrigFrequency;
-    if (SmoothedFrequency <= 0 || std::abs((f - SmoothedFrequency) * 100 / SmoothedFrequency) > JumpPercent) {
+    if (SmoothedFrequency <= 0 || std::abs((f - SmoothedFrequency) * Percent / SmoothedFrequency) > JumpPercent) {
         SmoothedFrequency = f;
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;

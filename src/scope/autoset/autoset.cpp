@@ -9,6 +9,7 @@
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
 #include "scope/core/frequency_counter.h"
+#include "scope/core/key_actions.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
@@ -34,8 +35,11 @@ constexpr int SearchTimebase = 21;  // 10 ms/div: long enough for the slowest si
 constexpr int MaxCycles = 20;
 constexpr int StartScale = 7;  // 100 mV/div
 constexpr double CycleSpan = 1.0526316;
-constexpr int FastestCountedTimebase = 6;  // 100 ns/div  // periods that ten divisions must hold while searching
-constexpr double ShownPeriods = 2.1;       // and in the final picture
+constexpr int FastestCountedTimebase = 6;  // 100 ns/div
+constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
+constexpr auto CouplingSettle =
+    100ms;  // after a change of coupling  // periods that ten divisions must hold while searching
+constexpr double ShownPeriods = 2.1;  // and in the final picture
 
 // The setup from before the last run.
 std::optional<SetupImage> UndoImage;
@@ -193,7 +197,7 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
     Sys_ReapplyDisplayMode();
     TriggerOn(0, 0);
     Hor_HaltAndWait();
-    platform::Sleep(50ms);
+    platform::Sleep(SearchSettle);
     return dcMask;
 }
 
@@ -259,14 +263,14 @@ void DcSearch(unsigned start, Flags<AutosetOption> options) {
         if (settings.coupling != Coupling::Dc) {
             settings.coupling = Coupling::Dc;
             Chan_ApplyCoupling(ch);
-            platform::Sleep(100ms);
+            platform::Sleep(CouplingSettle);
         }
         Search[static_cast<std::size_t>(ch)].changed = true;
         Search[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
-        platform::Sleep(50ms);
+        platform::Sleep(SearchSettle);
         AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
@@ -383,8 +387,24 @@ std::optional<int> BestChannel(unsigned mask) {
     return best;
 }
 
+// The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
+void LeaveZoom(bool zoomed) {
+    if (zoomed) Key_ZoomAction();
+}
+
+void ReturnToZoom(bool zoomed, int timebase) {
+    if (!zoomed) return StepTimebaseTo(timebase);
+    // The zoom window gets the chosen timebase, the overview above it one step more.
+    StepTimebaseTo(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    Key_ZoomAction();
+    // No step: the zoom view applies what is stored, with its marker.
+    if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
+}
+
 AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
+    const bool zoomed = DisplayModeState == DisplayMode::Zoom;
+    LeaveZoom(zoomed);
     const unsigned dcMask = Prepare(mask, options, saved);
     mask &= ChannelsOn();
     unsigned acMask = 0;
@@ -434,7 +454,7 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     Acquire = saved.acquire;
     Acquire.recordLength = kept.recordLength;
     Sys_ReapplyDisplayMode();
-    StepTimebaseTo(timebase);
+    ReturnToZoom(zoomed, timebase);
     Trigger.noiseReject = saved.noiseReject;
     Trig_ApplyAll();
     return result;

@@ -168,14 +168,6 @@ int CalibrateLevels(SerialPort& port) {
     return 0;
 }
 
-class RunningFlag {
-public:
-    RunningFlag() { CalibrationBusy = true; }
-    ~RunningFlag() { CalibrationBusy = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-};
-
 }  // namespace
 
 std::optional<int> Cal_MeterModel(std::string_view identity) {
@@ -224,7 +216,7 @@ bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
 }
 
 int AutoCAL() {
-    const RunningFlag running;
+    const CalibrationRun running;
     Cal_WaitForKey("AutoCAL:Set DMM on CAL output,press F5 ", ContinueKey);
     auto port = Cal_SerialOpen(platform::BenchSerialDevice);
     if (!port) {

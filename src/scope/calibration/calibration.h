@@ -24,6 +24,15 @@ inline bool CalExtendedService = false;
 inline std::atomic<bool> CalibrationBusy{false};
 inline std::atomic<bool> Cal_RunFlag{false};
 
+// Holds both flags for as long as it lives.
+class CalibrationRun {
+public:
+    CalibrationRun() { CalibrationBusy = Cal_RunFlag = true; }
+    ~CalibrationRun() { CalibrationBusy = Cal_RunFlag = false; }
+    CalibrationRun(const CalibrationRun&) = delete;
+    CalibrationRun& operator=(const CalibrationRun&) = delete;
+};
+
 // Set by a remote calibration command: prompts do not wait for a key.
 inline bool CalRemoteFlag = false;
 

@@ -292,21 +292,6 @@ void ResumeTemperatureCompensation() {
 
 bool AnySpcChannel() { return (SpcMask & 0x0F) != 0; }
 
-// For as long as a calibration drives the hardware.
-class CalibrationRun {
-public:
-    CalibrationRun() {
-        CalibrationBusy = true;
-        Cal_RunFlag = true;
-    }
-    ~CalibrationRun() {
-        Cal_RunFlag = false;
-        CalibrationBusy = false;
-    }
-    CalibrationRun(const CalibrationRun&) = delete;
-    CalibrationRun& operator=(const CalibrationRun&) = delete;
-};
-
 void RestoreUsersSettings() {
     Hw_RestoreBackupStatus();
     Sys_ApplyAllSettings();

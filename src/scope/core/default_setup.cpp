@@ -21,6 +21,7 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"

@@ -168,7 +168,7 @@ void Sys_StartThreads(void (*onReady)()) {
 
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
-    Cal_TogglePassFailLine();
+    Cal_PassFailHeartbeat();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     Rmt_PollUsbDeviceState();
     if (HwPresence.laModule) La_PollModule();

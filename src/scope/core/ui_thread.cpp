@@ -93,7 +93,7 @@ void LoadCalibration() {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
     Cal_LoadTriggerFactory();
-    Cal_LoadTriggerCompensation();
+    Cal_LoadTrigComp();
     Cal_TcSetReference();
     TemperatureSampleCount = TemperatureSamplesPerReading;
 }

@@ -22,6 +22,7 @@
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/filter.h"
 

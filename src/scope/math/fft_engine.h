@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scope/acq/code.h"
 #include "scope/math/math_settings.h"
@@ -153,3 +154,35 @@ bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out);
 // Creates everything of the engine, the spans, the zoom and tone units; main calls it once before the threads start.
 void Fft_EngineStartup();
 void vFFT_Engine_Init();
+
+// ---- The band zoom of the spectrum view: the spectrum of L windowed real samples at K frequencies A, A + W, ...
+// (radians a sample), by a circular convolution of M points.
+enum BandZoomFlag : std::uint32_t {
+    BandZoomLayout = 0x1,  // lay out the work arrays and clear the convolution's zero tail
+    BandZoomStart = 0x2,   // the start angle changed
+    BandZoomStep = 0x4,    // the step changed
+};
+inline constexpr std::int32_t BandZoomMaxInput = 100'000;
+inline constexpr std::int32_t BandZoomMaxConvolution = 131'072;
+
+struct FftBandZoom {
+    FftObject* object = nullptr;
+    std::uint32_t flags = 0;
+    FftBin* preChirp = nullptr;   // L entries: exp(-j A n)
+    FftBin* postChirp = nullptr;  // M entries: exp(-j W n^2 / 2)
+    FftBin* filter = nullptr;     // M entries: the conjugate chirp laid out for the circular convolution
+    FftBin* work = nullptr;       // 4 M entries
+    std::int32_t inputLength = 0;
+    std::int32_t convLength = 0;
+    std::int32_t blockLength = 0;
+    std::uint32_t forwardLength = 0;  // 0: not planned
+    std::vector<FftBin> storage;
+};
+
+FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, bool noBuffers);
+void Fft_FreeBandZoom(FftBandZoom* zoom);
+// 0 planned, 1 refused (the zoom then computes nothing until a plan succeeds).
+int Fft_BandZoomPlan(FftBandZoom& zoom, std::int32_t l, std::int32_t k);
+// `out` has room for M values and receives `count` (at most K) results, M times the chirp-z sums; returns them.
+std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, float a, float w, std::int32_t count);
+void Fft_BuildChirp(FftBin* post, FftBin* filter, float w, std::int32_t l, std::int32_t m, std::int32_t k);

@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/hw/display_images.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_converters.h"
@@ -41,8 +42,9 @@ auto Checked(Apply apply) {
 
 void SetShown(bool on) {
     if (on == (MathSettings.shown != 0)) return;
-    MenuState.bottom = BottomMenu::Math;
-    Math_ToggleDisplay();
+    if (on) return Math_ToggleDisplay();
+    Math_SetDisplay(false);
+    Hw_SetTraceLayerEnable(MathLayer, false);
 }
 
 // The row of a scale table nearest to a value; the ends for values beyond them.

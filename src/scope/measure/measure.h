@@ -23,6 +23,10 @@ MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item);
 // turn; "?" when the thread does not answer in time.
 std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second);
 
+// The largest and smallest code of the channel's last pass, above its 0 V code; a row a code.
+std::optional<int> Meas_ChannelMaxPixels(int channel);
+std::optional<int> Meas_ChannelMinPixels(int channel);
+
 // The frequency that the channel's last pass measured, in hertz.
 std::optional<float> Meas_ChannelFrequency(int channel);
 
@@ -47,6 +51,9 @@ bool Meas_TakeStatisticsReset();
 void Panel_PlaceMeasBars();
 void Panel_PaintMeasBars();
 void Panel_DestroyMeasBars();
+// Blanks the bar for a new command set, and follows a change of layout.
+void Disp_ClearSlotTitles();
+void Meas_FollowLayout();
 // The row of its top edge, when it is shown over that waveform window.
 std::optional<int> Panel_MeasBarY(int waveWindow);
 

@@ -7,6 +7,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
@@ -106,4 +107,15 @@ void Panel_DestroyMeasBars() { Gui_DestroyWindow(BarWindow); }
 std::optional<int> Panel_MeasBarY(int waveWindow) {
     if (waveWindow != 0 || !BarShown()) return std::nullopt;
     return BarY();
+}
+
+void Disp_ClearSlotTitles() {
+    Gui_DestroyWindow(BarWindow);
+    PanelPaintFlags.raise(Panel::MeasBars);
+}
+
+// The bar of the single window is hidden in the split layouts and comes back with the single one.
+void Meas_FollowLayout() {
+    PanelEraseFlags.raise(Panel::MeasBars);
+    PanelPaintFlags.raise(Panel::MeasBars);
 }

@@ -1,5 +1,7 @@
 // The MEASure commands: the two remote sources, the gating and the top and base method, and a query per item that
 // replies its latest text. Delays and the phase are measured for the query, at the measurement thread's next turn.
+#include "scope/measure/measure_commands.h"
+
 #include <array>
 
 #include "scope/autoset/autoset.h"
@@ -116,5 +118,6 @@ ScpiCommands ScpiCmd_MeasureCommands() {
     };
     for (const ItemQuery& query : ItemQueries) rows.push_back(ItemCommand(query));
     for (ScpiCommandDef& row : Autoset_Commands()) rows.push_back(std::move(row));
+    for (ScpiCommandDef& row : Meas_AlternativeCommands()) rows.push_back(std::move(row));
     return rows;
 }

@@ -50,6 +50,7 @@ std::array<SourceState, MeasuredSourceCount> States;
 struct PublishedSource {
     std::array<std::string, SingleSourceItemCount> texts;
     MeasResult scaled;
+    MeasResult raw;
 };
 std::mutex TextMutex;
 std::array<PublishedSource, MeasuredSourceCount> Published;
@@ -257,6 +258,7 @@ void PublishTexts(const MeasList& entries) {
                 Meas_FormatItemText(item, value, state.scale);
             sources[static_cast<std::size_t>(code)].scaled[item] =
                 state.scale.shown ? Meas_ScaleResultItem(item, value, state.scale) : std::nullopt;
+            sources[static_cast<std::size_t>(code)].raw[item] = state.scale.shown ? value : std::nullopt;
         }
     }
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
@@ -406,3 +408,18 @@ bool Meas_WaitForFreshPass(double seconds) {
 }
 
 bool Meas_IsSourceShown(MeasSource source) { return IsShown(source); }
+
+namespace {
+
+std::optional<int> RawExtreme(int channel, MeasItemId item) {
+    if (channel < 0 || channel >= MaxChannels) return std::nullopt;
+    const std::scoped_lock lock(TextMutex);
+    const MeasValue value = Published[static_cast<std::size_t>(channel)].raw[item];
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
+std::optional<int> Meas_ChannelMaxPixels(int channel) { return RawExtreme(channel, MeasItemId::Max); }
+std::optional<int> Meas_ChannelMinPixels(int channel) { return RawExtreme(channel, MeasItemId::Min); }

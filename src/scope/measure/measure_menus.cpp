@@ -187,7 +187,10 @@ std::int16_t& LevelOf(LevelKnob which) {
     }
 }
 
-std::string LevelText(LevelKnob which) { return Format("%.1f%%", LevelOf(which) / 10.0); }
+std::string LevelText(LevelKnob which) {
+    constexpr double PermillePerPercent = 10;
+    return Format("%.1f%%", LevelOf(which) / PermillePerPercent);
+}
 
 void StepLevel(LevelKnob which, int count) {
     constexpr int Permille = 1000;
@@ -229,7 +232,9 @@ SideMenuDef RefLevelsMenu() {
             }}};
 }
 
-void ToggleStatistics() {
+}  // namespace
+
+void Meas_ToggleStatistics() {
     if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
     MeasOptions.statisticsOnSingle = MeasOptions.statisticsOn;
@@ -240,6 +245,8 @@ void ToggleStatistics() {
     Refresh();
 }
 
+namespace {
+
 SideMenuDef StatisticsMenu() {
     return {.id = SideMenu::MeasureStatistics,
             .title = N_("Statistics"),
@@ -247,7 +254,7 @@ SideMenuDef StatisticsMenu() {
                 {.label = N_("Statistics"),
                  .choices = N_("On|Off"),
                  .choice = [] { return MeasOptions.statisticsOn ? 0 : 1; },
-                 .press = ToggleStatistics},
+                 .press = Meas_ToggleStatistics},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
                  .knob =
@@ -274,7 +281,7 @@ SideMenuDef DisplayAllMenu() {
                               [](int r) {
                                   MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(r)];
                                   MeasOptions.statisticsOn = 0;
-                                  Refresh();
+                                  Meas_StoreOptionsInSetup();
                               }}},
                 {},
                 {},
@@ -356,6 +363,24 @@ void Meas_RemoveAllSelected() {
         MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
     Refresh();
+}
+
+void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        MeasList& list = MeasSelection.main;
+        list.capacity = MeasSlotCount;
+        if (on) {
+            MeasList_Add(list, entry);
+        } else {
+            MeasList_RemoveById(list, entry.slot);
+        }
+        MeasListFlags.set(MeasListUse::Main, list.count > 0);
+    }
+    // Also called by the default setup, so it does not wait for the acquisition.
+    Meas_StoreOptionsInSetup();
+    PanelPaintFlags.raise(Panel::MeasBars);
+    PanelEraseFlags.raise(Panel::MeasBars);
 }
 
 void Meas_RegisterMenus() {

@@ -10,3 +10,9 @@ void Meas_RegisterMenus();
 bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second);
 void Meas_RemoveSelectedAt(int position);
 void Meas_RemoveAllSelected();
+
+// Switches the statistics on or off; on needs a measurement to be selected.
+void Meas_ToggleStatistics();
+
+// Adds or replaces (on) or removes the single window's entry of the entry's slot.
+void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);

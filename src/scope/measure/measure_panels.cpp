@@ -40,6 +40,8 @@ bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels |
 constexpr GrBox SummaryPlace{125, 20, 450, 370};
 constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
 constexpr int FirstRowBaseline = 55;
+constexpr GrXy SummaryTag{141, 8};
+constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
 bool SummaryWanted() {
@@ -72,10 +74,11 @@ void PaintSummary() {
         const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
         if (top == 0) {
             if (Tagged(source)) {
-                canvas.glyph(141, 8, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
+                canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
                              SourceColour(static_cast<TraceSource>(source)));
             }
-            canvas.text(161, 22, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+            canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour,
+                        TextMode::Left);
         }
         for (const SummaryRow& r : SummaryRows()) {
             const int baseline = FirstRowBaseline + RowHeight * r.row - top;
@@ -97,6 +100,12 @@ constexpr int StatBottom = 400;
 constexpr int BarRows = 39;  // the measurement bar under it
 constexpr int FirstColumn = 130;
 constexpr int ColumnPitch = 80;
+constexpr int HeaderBaseline = 23;
+constexpr int RowBaseline = 15;
+constexpr int TagLeft = 8;
+constexpr int TagTop = 2;
+constexpr int TagPitch = 16;
+constexpr int NameLeft = 28;
 DrawableId StatWindow;
 
 bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && MeasSelection.main.count > 0; }
@@ -110,7 +119,8 @@ void PaintStatistics() {
         const PanelCanvas header(StatWidth, HeaderHeight, PanelFill);
         constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            header.text(FirstColumn + ColumnPitch * k, 23, Translate(Columns[k]), TitleColour, TextMode::Left);
+            header.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
+                        TextMode::Left);
         }
         header.showIn(StatWindow);
     }
@@ -119,19 +129,20 @@ void PaintStatistics() {
         const PanelCanvas line(StatWidth, RowHeight, PanelFill);
         const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
         if (Tagged(entry.source)) {
-            line.glyph(8, 2, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
+            line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
                        SourceColour(static_cast<TraceSource>(entry.source)));
         }
         if (pair) {
-            line.glyph(24, 2, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
+            line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
                        SourceColour(static_cast<TraceSource>(entry.secondSource)));
         }
         const GrColour nameColour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
-        line.text(28 + (pair ? 16 : 0), 15, Translate(Meas_ItemName(entry.item)), nameColour, TextMode::Left);
+        line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), nameColour,
+                  TextMode::Left);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k, 15, PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White,
-                      TextMode::Left);
+            line.text(FirstColumn + ColumnPitch * k, RowBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
+                      Colour::White, TextMode::Left);
         }
         line.showIn(StatWindow, 0, HeaderHeight + row * RowHeight);
     }

@@ -7,6 +7,7 @@
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

@@ -7,7 +7,6 @@
 #include "platform/board/panel.h"
 #include "scope/ui/menu_ids.h"
 
-inline void Seg_SetDisplayAll(bool) {}
 inline void Seg_DropFiltersForSegments() {}
 inline void Seg_ReapplyFilters() {}
 inline void Seg_LimitTimebase() {}
@@ -16,7 +15,6 @@ inline void Seg_SetRunState(bool /*stopped*/) {}
 inline bool Seg_InfoKeyHook(Key) { return false; }
 inline bool Seg_TimebaseStepAllowed() { return true; }
 inline void Seg_SyncMeasList() {}
-inline void Seg_LeaveSegmentedMode() {}
 inline void Seg_CaptureInfoTexts() {}
 inline void Seg_TrackInfoWindow() {}
 inline void Seg_OpenInfoWindow() {}

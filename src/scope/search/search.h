@@ -51,3 +51,6 @@ std::pair<std::string, std::string> Search_PeakMarkTexts(int mark);
 void Search_RefreshLevels();
 void Search_RefreshSettingTexts();
 void Search_NoteRollMode(bool rolling);
+
+// The search menus, and those of segmented memory.
+void Search_RegisterMenus();

@@ -14,6 +14,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
+#include "scope/search/segments.h"
 #include "scope/trigger/search_level.h"
 #include "scope/ui/menu.h"
 
@@ -153,7 +154,7 @@ void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_PeakList
 }  // namespace
 
 ScpiCommands ScpiCmd_SearchCommands() {
-    return {
+    ScpiCommands rows{
         {.path = "SEARCH:COPY",
          .id = 315,
          .summary = "Copies the search settings to the trigger, or the trigger's to the search",
@@ -249,4 +250,6 @@ ScpiCommands ScpiCmd_SearchCommands() {
         MarkCommand({.path = "MARK:DELEte", .id = 314, .summary = "Deletes the mark at the centre, or all"},
                     Search_DeleteMark, Search_ClearMarks),
     };
+    for (ScpiCommandDef& row : Seg_Commands()) rows.push_back(std::move(row));
+    return rows;
 }

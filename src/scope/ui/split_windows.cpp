@@ -17,6 +17,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/measure.h"
 #include "scope/trigger/trigger.h"

@@ -9,9 +9,12 @@
 #include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/ref_stages.h"
+#include "scope/display/display_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/menu_state.h"
 #include "sim/board.h"
 
 namespace {
@@ -219,6 +222,29 @@ TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {
     EXPECT_EQ(RefRecords[2].date.str(), "----");
 }
 
+TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
+    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
+    menu = {};
+
+    EXPECT_FALSE(Ref_SelectToggle(0));  // nothing selected: shown, and the menu selects it
+    EXPECT_TRUE(RefShown(0));
+    menu.selectedKey = 1;
+    EXPECT_FALSE(Ref_SelectToggle(1));  // another one is selected: shown too
+    EXPECT_TRUE(RefShown(1));
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref2);
+
+    menu.selectedKey = 2;
+    EXPECT_TRUE(Ref_SelectToggle(1));  // the selected one: hidden, and REF1 takes over
+    EXPECT_FALSE(RefShown(1));
+    EXPECT_EQ(Ref_Selected(), 0);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref1);
+
+    EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
+    EXPECT_FALSE(RefShown(0));
+    menu = {};
+}
+
 TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
     ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
     RefRecords[0].verticalScaleIndex = 13;
@@ -254,6 +280,32 @@ TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {
     EXPECT_EQ(RefOverRangeMask, 0);
     EXPECT_FALSE(RefShown(0));
     EXPECT_FALSE(RefShown(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReferenceStage, AnUnfilledRollRecordIsBlankedWithinItsLength) {
+    struct Case {
+        int length;
+        std::uint32_t lastDot;
+        int blanked;
+    };
+    auto record = std::make_unique<WaveformRecord>();
+    for (const Case c : {Case{1000, 400, 600}, Case{1000, 5000, 0}, Case{MaxWaveformPoints + 7, 0, MaxWaveformPoints},
+                         Case{-3, 10, 0}}) {
+        std::ranges::fill(record->samples, 9);
+        record->horizontalMode = WaveformTimeMode::Roll;
+        record->displayFull = false;
+        record->memoryLength = c.length;
+        record->displayLastDot = c.lastDot;
+        EXPECT_TRUE(Acq_BlankUnfilledRoll(*record));
+        const auto zeros = std::ranges::count(record->samples, 0);
+        EXPECT_EQ(zeros, c.blanked) << c.length << " " << c.lastDot;
+    }
+    record->displayFull = true;
+    EXPECT_FALSE(Acq_BlankUnfilledRoll(*record));
 }
 
 }  // namespace

@@ -84,9 +84,8 @@ ScpiError SetCoupling(int ch, Coupling coupling) {
     return ScpiError::None;
 }
 
-// As the channel key does it: a channel that is on but not selected takes a second press to go off.
 void SetDisplay(int ch, bool on) {
-    for (int presses = 0; presses < 2 && (Ch(ch).display != 0) != on; ++presses) Chan_SelectOrToggle(ch);
+    ScpiCmd_SwitchChannel(ch, on);
     Acq_RestartAndWait();
 }
 

@@ -18,3 +18,5 @@ ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
 ScpiCommands ScpiCmd_CursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
+ScpiCommands ScpiCmd_NetworkCommands();
+ScpiCommands ScpiCmd_ForeignAcquisitionCommands();

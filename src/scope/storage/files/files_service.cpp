@@ -17,10 +17,15 @@ namespace {
 constexpr int PollsToTrust = 3;  // a stick must be seen, or missed, this many seconds in a row
 
 std::atomic<bool> StickSeen{false};  // by the poll, after its debounce
+bool MountFailed = false;            // tried for the stick that is in; it is tried again once it has been out
 std::vector<std::function<void()>> AfterMenus;
 
 void StickInserted() {
-    if (!platform::TheSystem().mountUsbStick()) return;
+    if (MountFailed) return;
+    if (!platform::TheSystem().mountUsbStick()) {
+        MountFailed = true;
+        return Msg_Show(Message::UsbFormatUnsupported);
+    }
     Fm_SetDriveReady(Drive::Usb, true);
     Fm_UpdateStorageInfo();
     Fm_RequestListRefresh();
@@ -70,6 +75,7 @@ void Fm_PollUsbDisk() {
 
 void Fm_ServiceUsbDisk() {
     const bool seen = StickSeen;
+    if (!seen) MountFailed = false;
     if (seen != Fm_IsDriveReady(Drive::Usb)) seen ? StickInserted() : StickRemoved();
     Ref_ServiceOverRangeNotice();
 }

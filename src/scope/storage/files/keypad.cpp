@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr GrBox PadBox{40, 90, 590, 250};
+constexpr int PadX = 40, PadTop = 90, PadWidth = 590;
+constexpr int NoteHeight = 18;
 constexpr int Columns = 16;
 constexpr int CellWidth = 34;
 constexpr int CellHeight = 24;
@@ -36,6 +37,15 @@ struct Keypad {
 
 std::optional<Keypad> Open;
 BackedWindow PadWindow;
+GrBox PadBox{PadX, PadTop, PadWidth, 0};
+
+int GridRows() { return (static_cast<int>(Open->request.characters.size()) + Columns - 1) / Columns; }
+
+// As tall as its characters and notes need.
+GrBox BoxFor() {
+    const int notes = 1 + static_cast<int>(Open->request.notes.size());
+    return {PadX, PadTop, PadWidth, GridTop + GridRows() * CellHeight + 4 + notes * NoteHeight + 8};
+}
 
 char ChosenCharacter() { return Open->request.characters[static_cast<std::size_t>(Open->chosen)]; }
 
@@ -46,7 +56,7 @@ std::string Shown() {
 
 void Draw() {
     if (!Open) return;
-    if (!PadWindow.exists()) PadWindow.create(PadBox);
+    if (!PadWindow.exists()) PadWindow.create(PadBox = BoxFor());
     const DrawableId canvas = PadWindow.canvas();
     const MenuFont font = MenuFonts().front();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PadBox.width, PadBox.height);
@@ -60,21 +70,19 @@ void Draw() {
                          CellHeight - 2};
         const bool chosen = i == Open->chosen;
         Gui_FillBox(canvas, chosen ? Colour::Selection : Colour::Grey, cell);
-        const std::string glyph(
-            1, characters[static_cast<std::size_t>(i)] == ' ' ? '_' : characters[static_cast<std::size_t>(i)]);
+        const char character = characters[static_cast<std::size_t>(i)];
+        const std::string glyph = character == ' ' ? Translate(N_("Sp")) : std::string(1, character);
         const int width = Menu_LineWidth(font, glyph);
         Menu_DrawLine(canvas, font, cell.x + (cell.width - width) / 2, cell.y + cell.height / 2, glyph,
                       chosen ? Colour::Black : Colour::White);
     }
-    const int rows = (static_cast<int>(characters.size()) + Columns - 1) / Columns;
-    int y = GridTop + rows * CellHeight + 4;
+    int y = GridTop + GridRows() * CellHeight + 4;
     std::vector<std::string> notes = Open->request.notes;
     notes.insert(notes.begin(), Translate(N_("VARIABLE chooses a character, Select enters it.")) + " " +
                                     std::to_string(Open->text.size()) + "/" + std::to_string(Open->request.longest));
     for (const std::string& note : notes) {
-        if (y + 18 > PadBox.height) break;
-        Menu_DrawText(canvas, {Inset, y, PadBox.width - 2 * Inset, 18}, note, Colour::Text);
-        y += 18;
+        Menu_DrawText(canvas, {Inset, y, PadBox.width - 2 * Inset, NoteHeight}, note, Colour::Text);
+        y += NoteHeight;
     }
     PadWindow.show();
 }
@@ -140,6 +148,7 @@ void Fm_OpenKeypad(KeypadRequest request) {
     Open = Keypad{.request = std::move(request), .origin = origin};
     if (Open->request.characters.empty()) Open->request.characters = KeypadCharacters::Name;
     Open->text = Open->request.text.substr(0, longest);
+    PadWindow.destroy();  // another keypad may need another size
     Menu_GoToSideMenu(SideMenu::FileKeypad);
     Draw();
 }

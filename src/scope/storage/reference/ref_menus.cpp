@@ -1,11 +1,15 @@
 #include "scope/storage/reference/ref_menus.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/casts.h"
 #include "base/flags.h"
+#include "base/number_format.h"
 #include "scope/core/key_state.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
@@ -24,6 +28,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 
 namespace {
 
@@ -70,9 +75,38 @@ std::string VerticalChoices(int reference) {
     return scale + record.verticalUnit.str() + "/div|" + record.verticalPositionText.str();
 }
 
+// A plain number with a prefix: "1.50K".
+std::string SiText(double value, SiTextStyle style) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.3E", value);
+    std::string result = text.data();
+    Fmt_TextToSiText(style, result);
+    return result;
+}
+
+// The number at the start of a text such as "2.5kHz", with its prefix.
+double ValueOf(std::string_view text) { return std::strtod(Fmt_SiTextToExponent(text, 6).c_str(), nullptr); }
+
+// Of a spectrum: the frequency at the middle of the screen. Spectra of other lengths than these have none.
+std::string SpectrumCentreText(const WaveformRecord& record) {
+    constexpr std::array<std::pair<int, int>, 3> Divisors{{{5000, 5}, {50000, 50}, {500000, 500}}};
+    double frequency = 0;
+    if (record.memoryLength >= 1001) {
+        const auto known = std::ranges::find(Divisors, record.memoryLength, &std::pair<int, int>::first);
+        if (known == Divisors.end() || record.displayStep == 0) return "-";
+        const double d = known->second, step = record.displayStep;
+        frequency =
+            (((record.horizontalBase - 1) * step / d + 500) * ValueOf(record.horizontalScale.view()) / step * d) /
+            PointsPerDivision;
+    }
+    return SiText(frequency, SiTextStyle::Shortest) + "Hz";
+}
+
 std::string HorizontalChoices(int reference) {
     const WaveformRecord& record = RefRecords[reference];
-    return record.horizontalScale.str() + "/div|" + record.horizontalPositionText.str();
+    const std::string position =
+        IsSpectrum(record.kind) ? SpectrumCentreText(record) : record.horizontalPositionText.str();
+    return record.horizontalScale.str() + "/div|" + position;
 }
 
 // Side keys 1 and 2: the first press gives a key the knob, the next one switches what the knob changes.
@@ -132,7 +166,9 @@ SideMenuDef ReferenceMenu(int reference) {
          .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
          .greyed = isSpectrum, .press = [reference] { KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
-        {.label = N_("Edit Label"), .opens = SideMenu::EditFileLabel},
+        {.label = N_("Edit Label"),
+         .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },
+         .opens = SideMenu::EditFileLabel},
         {.label = N_("Information"), .press = OpenInfoWindow},
         {.label = N_("Save to File"), .press = OpenSaveMenu, .opens = SideMenu::SaveWaveform},
     }},
@@ -153,13 +189,16 @@ void DrawInfoWindow() {
     if (!InfoWindow.exists()) InfoWindow.create(InfoBox);
     const DrawableId canvas = InfoWindow.canvas();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, InfoBox.width, InfoBox.height);
-    const std::string rate = record.sampleRateText.str();
+    const std::string rate =
+        IsSpectrum(record.kind)
+            ? SiText(ValueOf(record.horizontalScale.view()) / PointsPerDivision, SiTextStyle::Shortest) + "S/s"
+            : record.sampleRateText.str();
     const std::array rows{
         Translate(N_("Sample Rate")) + ": " + rate,
         Translate(N_("Record Length")) + ": " + std::to_string(record.memoryLength) + " " + Translate(N_("points")),
         Translate(N_("Date")) + ": " + record.dateAndTime.str()};
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        Menu_DrawText(canvas, {InfoTextX, InfoRows[row], InfoBox.width - 2 * InfoTextX + 20, InfoRowHeight}, rows[row],
+        Menu_DrawLine(canvas, MenuFonts().front(), InfoTextX, InfoRows[row] + InfoRowHeight / 2, rows[row],
                       Colour::White);
     }
     InfoWindow.show();

@@ -4,6 +4,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/casts.h"
@@ -29,6 +30,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
 #include "scope/vertical/reference_properties.h"
@@ -212,6 +214,32 @@ std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
     return record;
 }
 
+// In the split layouts: the window to pick after the reference of its slot came or went, and the source that the
+// picked window then shows. Nothing in the single layout.
+std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        std::uint8_t& picked = DisplaySettings.selectedOfTwoWindows;
+        if (shown) {
+            picked = Menu_GetShownRefOfSlot(0) == SourceOf(reference) ? 0 : 1;
+            return std::nullopt;
+        }
+        if (Menu_GetDefaultSource(picked) == TraceSource::None) picked = 0;
+        return Menu_GetDefaultSource(picked);
+    }
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+        std::uint8_t& picked = DisplaySettings.selectedOfFourWindows;
+        if (shown) {
+            picked = static_cast<std::uint8_t>(reference);
+            return std::nullopt;
+        }
+        for (int window = 0; window < MaxWaveWindows && Menu_GetDefaultSource(picked) == TraceSource::None; ++window)
+            picked = static_cast<std::uint8_t>(window);
+        return Menu_GetDefaultSource(picked);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Ref_StoreChannel(int reference, int channel) {
@@ -335,11 +363,14 @@ bool Ref_SelectToggle(int reference) {
         RequestTrace(reference);
     }
 
+    const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);
     if (shown != 0) {
         DisplaySettings.selectedTrace = SourceOf(reference);
     } else {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
-        DisplaySettings.selectedTrace = movedTo >= 0 ? SourceOf(movedTo) : Chan_GetFirstShownTrace();
+        DisplaySettings.selectedTrace = windowChoice && *windowChoice != TraceSource::None ? *windowChoice
+                                        : movedTo >= 0                                     ? SourceOf(movedTo)
+                                                                                           : Chan_GetFirstShownTrace();
     }
     PanelPaintFlags.raise(Panel::Channels | Panel::Timebase | Panel::Trigger | Panel::References);
     PointCursorsAt(DisplaySettings.selectedTrace);

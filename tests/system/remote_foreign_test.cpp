@@ -1,0 +1,58 @@
+// Other instruments' commands, which programs written for them send, on the running program.
+#include <gmock/gmock.h>
+
+#include "system/instrument.h"
+
+namespace {
+
+TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1");
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"ACQuire:NUMAVg 3", "4"}, {"ACQuire:NUMAVg 1", "2"}},
+        {{"ACQuire:NUMAVg 5", "4"}, {"ACQuire:NUMAVg 1000", "256"}},
+        {{"HORizontal:SECdiv 4.5E-6", "5.000000e-06"}, {"HORizontal:MAIn:SCAle 3E-6", "2.000000e-06"}},
+        {{"CHannel1:VOLts 0.3", "5.000E-01"}, {"CHannel1:VOLts 0.15", "1.000E-01"}},
+        {{"CHannel1:VOLTs 0.2", "2.000E-01"}, {"CHannel1:SCAle 20", "1.000E+01"}},
+        {{"CHannel2:POSition 1.5", "1.480e+00"}, {"CHannel2:POSition -0.01", "0.000e+00"}},
+    };
+    const auto queryOf = [](std::string command) { return command.substr(0, command.find(' ')) + "?"; };
+    for (const auto& pair : cases) {
+        for (const auto& [command, reply] : pair) {
+            client.set(command);
+            EXPECT_EQ(client.query(queryOf(command)), reply) << command;
+        }
+    }
+    EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E+01");  // the same setting, in the instrument's own words
+    EXPECT_TRUE(scope.shows("10.0V"));
+
+    client.set("HORizontal:SECdiv 1E-3;:TRIGger:MAIn:HOLDOff:VALue 1");
+    EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E-01");
+    EXPECT_EQ(client.query("TRIGger:MAIn:HOLDOff:VALue?"), "1.000e+00");
+    EXPECT_EQ(client.errorOf("TRIGger:MAIn:HOLDOff:VALue 101"), -222);
+    EXPECT_EQ(client.query("ACQuire1:NUMAVg?;*OPC?"), "1");  // with a suffix it is not theirs and does nothing
+
+    client.set("SELect:CHannel3 ON");
+    EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
+    client.set("SELect:CHannel3 OFF");
+    EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "OFF");
+}
+
+TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:CHannel1:BANdwidth TWEnty");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "Twenty");
+    client.set("HEADer ON");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CHANNEL1:BANDWIDTH TWENTY");
+    client.set("VERBose OFF");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CH1:BAN TWENTY");
+    client.set("VERBose ON;:HEADer OFF;:SYSTem:MODe ALT2;:CHannel1:BANdwidth FULl");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "OFF");
+    client.set("SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.errorOf("CHannel1:BANdwidth?"), -100);
+    EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("CHannel3:BANdwidth?"), -300);
+}
+
+}  // namespace
