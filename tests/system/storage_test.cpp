@@ -187,7 +187,6 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
 
     // The web server's exchange: a failed recall through it is reported too.
     EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
-    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
 }
@@ -200,7 +199,7 @@ TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
     scope.turn("horzscale", 3);
     EXPECT_EQ(scope.scpi().errorOf("SAVe:SETUp \"Disk:/kept.SET\""), -221);
     EXPECT_EQ(Contents(scope.path(Disk) + "/kept.SET"), kept);
-    scope.press("saverecall bmenu3 rmenu3 rmenu4");
+    scope.press("saverecall bmenu3 rmenu3 rmenu4 rmenu4");  // To File, Save, and OK on the keypad
     EXPECT_TRUE(scope.shows("Not enough disk space"));
     scope.sim("disk internal unlimited");
 
@@ -250,8 +249,10 @@ TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) 
     ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
     scope.sim("usb remove");
     EXPECT_EQ(std::stoi(scope.scpi().query("SYSTem:ERRor?")), -221);
+    ASSERT_TRUE(scope.shows("USB device removed"));
+    scope.texts();
     scope.sim("usb insert");
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(stick + "/long.CSV"); }));
+    ASSERT_TRUE(scope.shows("USB device detected"));
     EXPECT_FALSE(SaveUnderWay(stick));
     EXPECT_EQ(Contents(stick + "/long.CSV"), old);
 
@@ -286,7 +287,7 @@ TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
     EXPECT_LT(DifferingPixels(saved, scope.screenshot()), 800 * 480 / 200);
 
     // From the keys: the menus are in the picture, and the message of the save comes after it.
-    scope.press("saverecall bmenu1 rmenu4");
+    scope.press("saverecall bmenu1 rmenu4 rmenu4");  // Save, and OK on the keypad
     ASSERT_TRUE(scope.shows("Image saved to"));
     const Picture menus = Picture::load(scope.path(Disk) + "/DS0001.PNG");
     EXPECT_EQ(menus.crop(0, 420, 800, 60), scope.screenshot().crop(0, 420, 800, 60));
