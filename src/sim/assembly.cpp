@@ -1,6 +1,8 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/serial_peers.h"
+#include "sim/bench/thermal.h"
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
 #include "sim/capture/readout.h"
@@ -17,9 +19,12 @@ Parts Assemble(Board& board) {
     board.add<Sound>(board);
     Panel& panel = board.add<Panel>(board);
 
-    auto& fpga = board.add<CaptureFpga>(board, [] { return std::chrono::duration<Time>(platform::Now()).count(); });
+    const CaptureFpga::Clock clock = [] { return std::chrono::duration<Time>(platform::Now()).count(); };
+    auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
+    AttachSerialPeers(board, fpga);
+    AttachThermalModel(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

@@ -98,6 +98,13 @@ inline constexpr std::string_view FpgaConfigDevice = "/dev/xdevcfg";
 inline constexpr std::string_view PartialBitstreamSwitch =
     "/sys/devices/amba.0/f8007000.ps7-dev-cfg/is_partial_bitstream";
 
+// ---- The USB serial adapter to which bench instruments are connected. The requests are those of a tty.
+
+inline constexpr std::string_view BenchSerialDevice = "/dev/ttyUSB0";
+inline constexpr std::uint32_t SerialGetRequest = 0x5401;    // with a termios record
+inline constexpr std::uint32_t SerialSetRequest = 0x5402;    // with a termios record
+inline constexpr std::uint32_t SerialFlushCommand = 0x540B;  // discards what waits in both directions
+
 // ---- Function generator option: the command sets the register address for the write that follows
 
 inline constexpr std::string_view GeneratorDevice = "/dev/fg";

@@ -22,7 +22,6 @@ constexpr int InterleavedRate = 0;
 constexpr int MaxLevelRate = 3;
 constexpr int TenThousandPointColumn = 15;
 constexpr int MinWindowPoints = 200;
-constexpr auto CaptureTimeLimit = 30s;
 
 CalMeasureRequest AcqCalMeasureRequest;  // written by the requester before its pass
 CalMeasureRequest AcqCalMeasureState;
@@ -184,7 +183,7 @@ void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
     AcqRequest.raise(AcqJob::CalMeasure);
 }
 
-bool Acq_WaitCalMeasure() { return AcqCalMeasureSem.waitFor(CaptureTimeLimit) && Measured; }
+bool Acq_WaitCalMeasure(platform::Duration limit) { return AcqCalMeasureSem.waitFor(limit) && Measured; }
 
 bool Acq_CalMeasureActive() { return AcqCalMeasureState.kind != CalCapture::None; }
 

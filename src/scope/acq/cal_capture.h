@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/clock.h"
 #include "scope/acq/source.h"
 
 enum class CalCapture {
@@ -32,5 +33,5 @@ inline int CalPeakSpan = 0;
 // Has the next pass start the capture, in place of the normal acquisition, which rests until CalCapture::None.
 void Acq_RequestCalMeasure(const CalMeasureRequest& request);
 
-// After that pass, waits for the result. False when the request was bad or no record came.
-bool Acq_WaitCalMeasure();
+// After that pass, waits for the result. False when the request was bad or no record came in time.
+bool Acq_WaitCalMeasure(platform::Duration limit = 30s);

@@ -127,7 +127,7 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
 
 void Acq_ApplyTempCompensation() {
     for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_ApplyOffsetDac(channel);
-    Cal_ShortenWarmUp();
+    Cal_TcShortenWindow();
     if (Hw_WarmupWeight() <= 0) TempCompOffFlags.raise(TempCompOff::WarmedUp);
 }
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/key_actions.h"
 #include "scope/core/key_handler.h"
 #include "scope/core/key_state.h"
@@ -14,6 +15,7 @@
 #include "scope/core/panel_reader.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/overlay.h"
@@ -25,18 +27,18 @@
 #include "scope/hw/streams.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/measure.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_level.h"
@@ -129,7 +131,7 @@ void Key_SideSoftKey(Key key) {
     if (!IsBetween(MenuState.bottom, BottomMenu::Ch1, BottomMenu::Ch2)) return;
 
     // With no side menu, these keys spell the service sequences; the first level gives two of them a menu.
-    Cal_OfferSideKey(key);
+    Cal_ServiceKeySequence(key);
     if (CalServiceLevel != 1 || MenuState.bottom != BottomMenu::Ch1) return;
     if (key == Key::Side1) Menu_GoToSideMenu(SideMenu::UserPage1);
     if (key == Key::Side2) Menu_GoToSideMenu(SideMenu::Education);

@@ -5,6 +5,7 @@
 #include "platform/threads.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/core/deferred_action.h"
@@ -20,6 +21,7 @@
 #include "scope/core/ui_services.h"
 #include "scope/core/usb_keyboard.h"
 #include "scope/core/usb_port.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/label_names.h"
@@ -34,15 +36,16 @@
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/temperature.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/remote/command_queue.h"
+#include "scope/search/search.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/files_service.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
@@ -90,7 +93,7 @@ void LoadCalibration() {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
     Cal_LoadTriggerFactory();
-    Cal_LoadTriggerCompensation();
+    Cal_LoadTrigComp();
     Cal_TcSetReference();
     TemperatureSampleCount = TemperatureSamplesPerReading;
 }

@@ -63,7 +63,7 @@ int CalibrationRow(const ChannelSettings& settings) {
 
 int ZeroCode(int channel, const ChannelSettings& settings) {
     const int row = CalibrationRow(settings);
-    const bool compensated = SpcEnabled && HasChannel(SpcMask, channel);
+    const bool compensated = SpcActive && HasChannel(SpcMask, channel);
     const ZeroCodes& codes = compensated ? SpcTables[channel][row] : ZeroCalTables[channel][row].zero;
     return settings.coupling == Coupling::Dc ? codes.dc : codes.other;
 }

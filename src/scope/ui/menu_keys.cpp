@@ -36,7 +36,6 @@ void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
         state = {.selectedKey = key, .side = side, .listKey = 0, .knobKey = state.knobKey};
         return;
     }
-    Cal_ServiceKeySequence(static_cast<int>(side), key);
     const bool closes = state.selectedKey == key;
     MenuState.previousSide = MenuState.side;
     MenuState.pendingSide = closes ? SideMenu::None : side;

@@ -2,10 +2,10 @@
 
 #include "base/casts.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/key_state.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/calibration.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
@@ -147,8 +147,7 @@ void Menu_SelectBandwidthLimit(int channel, int choice) {
     Acq_RestartAndWait();
 }
 
-void Chan_ResetPosition(int channel, int key) {
+void Chan_ResetPosition(int channel, int /*key*/) {
     Chan_ZeroPosition(channel);
-    Cal_ServiceKeySequence(channel, key);
     if (Channels[channel].display) Acq_RestartAndWait();
 }

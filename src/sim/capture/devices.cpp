@@ -32,20 +32,6 @@ private:
     Handler handler_;
 };
 
-// The instrument has long been warm.
-class TemperatureSensor : public platform::Device {
-public:
-    explicit TemperatureSensor(Board& board) { board.attach(platform::SensorDevice, *this); }
-
-    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
-        constexpr int Degrees = 38, StepsPerDegree = 128;
-        const std::uint16_t reading = Degrees * StepsPerDegree | platform::SensorStatusBits;
-        if (code != platform::SensorReadRequest || argument.size() != sizeof reading) return -1;
-        std::memcpy(argument.data(), &reading, sizeof reading);
-        return 0;
-    }
-};
-
 class PartialModeSwitch : public platform::Device {
 public:
     explicit PartialModeSwitch(Board& board) { board.attach(platform::PartialBitstreamSwitch, *this); }
@@ -149,7 +135,6 @@ void AttachCaptureDevices(Board& board, CaptureFpga& fpga) {
         AttachPart(board, fpga, platform::DvgaDevices[i], platform::DvgaWriteRequest, &FrontEnd::writeAmplifier, i);
     }
     board.add<IoFpga>(board, fpga, board.open(platform::IoFpgaDevice));
-    board.add<TemperatureSensor>(board);
     board.add<Configuration>(board, fpga);
     board.add<ProcessorRegisters>(board);
 }

@@ -21,6 +21,8 @@ public:
 
     // Changes the analog side as of now: what was captured until now keeps what it had.
     void changeFrontEnd(const std::function<void(FrontEnd&)>& change);
+    // What a meter at the CAL output reads now, in volts.
+    double calOutputVolts();
     // What a partial bitstream does.
     void setPersonality(platform::fpga::TrigMode personality);
 

@@ -129,7 +129,8 @@ ChannelPath FrontEnd::channel(int channel) {
     const double sourceNoise = input.source.noise * codesPerVolt * std::sqrt(bandwidth / NoiseBandwidth);
     return {.waveform = filtered(channel, bandwidth),
             .codesPerVolt = codesPerVolt,
-            .zeroCode = CentreCode + position + input.fault.offset * codesPerVolt + TrimmedOffset(core.offsetTrim),
+            .zeroCode = CentreCode + position + (input.fault.offset + input.drift) * codesPerVolt +
+                        TrimmedOffset(core.offsetTrim),
             .noise = std::hypot(ConverterNoise, sourceNoise)};
 }
 

@@ -42,6 +42,8 @@ public:
 
     void connect(int input, Source source) { inputs_[input].source = std::move(source); }
     Fault& fault(int input) { return inputs_[input].fault; }
+    // What the board's temperature does to a channel's offset, in volts at the input.
+    void setDrift(int channel, double volts) { inputs_[channel].drift = volts; }
 
     void writeControl(std::uint32_t word) { control_ = word; }
     bool writeStateControl(std::uint32_t word);
@@ -56,6 +58,7 @@ private:
     struct Input {
         Source source;
         Fault fault;
+        double drift = 0;
     };
     // A channel's filtered signal, kept for as long as what it was made from stays the same.
     struct Filtered {

@@ -1,0 +1,251 @@
+#include "scope/calibration/cal_output.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "platform/board/devices.h"
+#include "platform/clock.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_steps.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/serial_port.h"
+#include "scope/pending/files.h"
+#include "scope/ui/message_box.h"
+
+const std::array<CalLevelDef, 19> CalLevelDefs{{
+    {"2.0V", 2.0f, 0.00005f, 5.0f},     {"-2.0V", -2.0f, 0.00005f, 5.0f},  {"1.5V", 1.5f, 0.00005f, 5.0f},
+    {"-1.5V", -1.5f, 0.00005f, 5.0f},   {"0.6V", 0.6f, 0.00005f, 5.0f},    {"-0.6V", -0.6f, 0.00005f, 5.0f},
+    {"300mV", 0.3f, 0.00005f, 0.5f},    {"-300mV", -0.3f, 0.00005f, 0.5f}, {"150mV", 0.15f, 0.00005f, 0.5f},
+    {"-150mV", -0.15f, 0.00005f, 0.5f}, {"60mV", 0.06f, 0.00001f, 0.5f},   {"-60mV", -0.06f, 0.00001f, 0.5f},
+    {"30mV", 0.03f, 0.00001f, 0.5f},    {"-30mV", -0.03f, 0.00001f, 0.5f}, {"15mV", 0.015f, 0.00001f, 0.5f},
+    {"-15mV", -0.015f, 0.00001f, 0.5f}, {"6mV", 0.006f, 0.00001f, 0.5f},   {"-6mV", -0.006f, 0.00001f, 0.5f},
+    {"0V", 0.0f, 0.000009f, 0.5f},
+}};
+
+namespace {
+
+constexpr int LastHighRangeLevel = 9;
+constexpr float HighRangeSlope = 10900;  // DAC codes per volt
+constexpr float LowRangeSlope = 109000;
+constexpr int ReadingsPerLevel = 80;
+constexpr int Attempts = 5;
+constexpr int SearchWindow = 2000;  // codes on either side of the stored one
+constexpr int SecantWindow = 100;
+constexpr int FirstLowRangeMeterLevel = 6;  // from here on the meter needs its 0.5 V range
+constexpr auto Settle = 900ms;
+
+constexpr std::array<std::string_view, 5> MeterModels{"T703", "T715", "T735", "T795", "ZML"};
+constexpr int FamilyRow = 4;
+constexpr std::array<std::string_view, 3> Directions{"Low", "Pass", "High"};
+constexpr std::array<char, 4> Spinner{'|', '/', '-', '\\'};
+
+constexpr const char* NoMeterText = "ZML-T703 is not exist on Com:9600,8,n,1";
+
+// Program-wide: once a meter of the family has been met, its reading query is used from then on.
+std::string ReadingQuery = ":VAL?\n";
+
+float Slope(int level) { return level > LastHighRangeLevel ? LowRangeSlope : HighRangeSlope; }
+
+int Direction(int level, float reading) {
+    const CalLevelDef& def = CalLevelDefs[level];
+    if (reading < def.target - def.tolerance) return -1;
+    return reading > def.target + def.tolerance ? 1 : 0;
+}
+
+// Sends `set` and `query` until the reply, cut after six characters, is `expected`.
+bool Confirm(SerialPort& port, std::string_view set, std::string_view query, std::string_view expected) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        Cal_SerialFlush(port, attempt, attempt + 1);
+        Cal_SerialSend(port, set);
+        Cal_SerialSend(port, query);
+        const std::string reply = Cal_SerialReadLine(port, 100ms);
+        if (std::string_view(reply).substr(0, 6) == expected) return true;
+    }
+    return false;
+}
+
+bool SwitchLimitsOn(SerialPort& port) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        Cal_SerialFlush(port, attempt, attempt + 1);
+        Cal_SerialSend(port, ":CALC:LIM:STAT 1\n");
+        Cal_SerialSend(port, ":CALC:LIM:STAT?\n");
+        if (ParseReal(Trim(Cal_SerialReadLine(port, 100ms))) == 1.0) return true;
+    }
+    return false;
+}
+
+void SetUpMeter(SerialPort& port, int model) {
+    if (model < 1) return;
+    Cal_SerialFlush(port, 0, 1);
+    Cal_SerialSend(port, ":CONF:AUTO 1\n");
+    Cal_SerialFlush(port, 0, 1);
+    Cal_SerialSend(port, model <= 2 ? ":SENS:DET:RATE M\n" : ":SENS:DET:RATE F\n");
+    if (model == FamilyRow) ReadingQuery = ":VAL1?\n";
+}
+
+std::optional<std::string> Read(SerialPort& port) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        Cal_SerialFlush(port, attempt, attempt + 1);
+        Cal_SerialSend(port, ReadingQuery);
+        std::string reply = Cal_SerialReadLine(port, 100ms);
+        if (!reply.empty()) return reply;
+    }
+    return std::nullopt;
+}
+
+// 0, -1 when the meter does not answer, -2 when the level does not converge.
+int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
+    LevelSearch search{.code = CalLevelTable[level]};
+    search.high = search.code + SearchWindow;
+    search.low = search.code - SearchWindow;
+    float previous = 1000, reading = 0;
+    bool repeated = false;
+    int spin = 0;
+    Cal_SerialSend(port, "*CLS\n");
+    bool done = false;
+    for (int left = ReadingsPerLevel; !done && left > 0;) {
+        search.code = (search.high + search.low + 1) >> 1;
+        CalLevelTable[level] = SaturateCast<std::int16_t>(search.code);
+        Cal_SetCalLevel(level);
+        Cal_SerialSend(port, "*CLS\n");
+        platform::Sleep(Settle);
+        const auto reply = Read(port);
+        if (!reply) return -1;
+        const auto value = Cal_ParseMeterReading(*reply, CalLevelDefs[level].overRange);
+        if (!value) return -1;
+        reading = *value;
+        // A reading equal to the one before may be stale: it is taken again once, without counting.
+        if (reading == previous && !repeated) {
+            repeated = true;
+            Cal_ShowStatus("Read T703 again!!");
+            continue;
+        }
+        previous = reading;
+        repeated = false;
+        --left;
+        done = !Cal_NextLevelCode(search, level, reading);
+        spin = (spin + 1) % std::ssize(Spinner);
+        Cal_ShowStatus(Format("%s,%c%s", CalLevelDefs[level].name, Spinner[spin],
+                              Directions[Direction(level, reading) + 1].data()));
+    }
+    Cal_SerialSend(port, "*CLS\n");
+    if (done) {
+        Cal_ShowStatus(Format("Cal. Succeed, %.5f", reading));
+        return 0;
+    }
+    Cal_ShowStatus("*Cal. failed*");
+    platform::Sleep(500ms);
+    return -2;
+}
+
+// -1 when the meter is not the right one or does not answer, else the result of the last level.
+int CalibrateLevels(SerialPort& port) {
+    Cal_SerialSend(port, "*CLS\n");
+    platform::Sleep(200ms);
+    Cal_SerialFlush(port, 0, 1);
+    Cal_SerialSend(port, "*IDN?\n");
+    const auto model = Cal_MeterModel(Cal_SerialReadLine(port, 100ms));
+    Cal_ShowStatus(Format("ZML MODEL: %d", model.value_or(-1)));
+    if (!model) return -1;
+    SetUpMeter(port, *model);
+    if (*model == 0 && !SwitchLimitsOn(port)) return -1;
+    CalLevelTable = DefaultCalLevelTable;
+    if (*model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
+    for (int level = 0; level < std::ssize(CalLevelDefs); ++level) {
+        CalLevelIndex = level;
+        Cal_SetCalLevel(level);
+        if (level == FirstLowRangeMeterLevel && *model == 0 &&
+            !Confirm(port, ":CONF:VOLT:DC 0.4\n", ":CONF:RANG?\n", ".50000")) {
+            return -1;
+        }
+        platform::Sleep(Settle);
+        if (const int result = Cal_DmmCalibrateLevel(port, level); result != 0) return result;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> Cal_MeterModel(std::string_view identity) {
+    for (int row = 0; row < std::ssize(MeterModels); ++row) {
+        if (identity.find(MeterModels[row]) != std::string_view::npos) return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> Cal_ParseMeterReading(std::string_view reply, float overRange) {
+    if (reply == "+ -OL- \n") return overRange;
+    if (reply == "- -OL- \n") return -overRange;
+    const auto value = ParseReal(Trim(reply));
+    if (!value) return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
+    const int direction = Direction(level, reading);
+    if (direction == 0) return false;
+    const float target = CalLevelDefs[level].target;
+    ++search.readings;
+    if (search.readings == 1) {
+        search.firstCode = search.code;
+        search.firstReading = reading;
+        (direction < 0 ? search.low : search.high) = search.code;
+        return true;
+    }
+    if (search.readings == 2 && reading != search.firstReading) {
+        const float code = (target - search.firstReading) * static_cast<float>(search.code - search.firstCode) /
+                               (reading - search.firstReading) +
+                           static_cast<float>(search.firstCode);
+        search.code = SaturateCast<int>(std::trunc(code));
+    } else {
+        // Equal readings give no secant, so the slope of the DAC stands in.
+        const float error = (reading - target) * Slope(level);
+        if (std::abs(error) < 5) {
+            (direction < 0 ? search.high : search.low) += direction < 0 ? 2 : -2;
+            return true;
+        }
+        search.code = SaturateCast<int>(std::trunc(static_cast<float>(search.code) - error));
+    }
+    search.high = search.code + SecantWindow;
+    search.low = search.code - SecantWindow;
+    return true;
+}
+
+int AutoCAL() {
+    const CalibrationRun running;
+    Cal_WaitForKey("AutoCAL:Set DMM on CAL output,press F5 ", ContinueKey);
+    auto port = Cal_SerialOpen(platform::BenchSerialDevice);
+    if (!port) {
+        Cal_WaitForKey("Can't open device.press F5", ContinueKey);
+        return -1;
+    }
+    Cal_ShowStatus("Start...");
+    if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
+        Cal_SerialClose(*port);
+        Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
+        return -1;
+    }
+    const auto stored = CalLevelTable;
+    const int result = CalibrateLevels(*port);
+    Cal_SerialClose(*port);
+    CalLevelIndex = CalIdleLevel;
+    if (result == 0) {
+        StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+        Cal_SetCalLevel(CalIdleLevel);
+        if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
+            Cal_ShowStatus("Cal: Data Saved");
+            platform::Sleep(1s);
+        }
+        Msg_Show(Message::Complete, MessageTime::UntilClosed);
+        Msg_DrawBox();
+        return 0;
+    }
+    CalLevelTable = stored;
+    Cal_SetCalLevel(CalIdleLevel);
+    Cal_WaitForKey(result == -2 ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText), ContinueKey);
+    return result;
+}

@@ -1,0 +1,82 @@
+// The building blocks of the calibration procedures: the calibration preset, one measured capture, and the searches
+// that each find one correction. They run on the UI thread and hold it. Every search has a bound and reports failure.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/flags.h"
+
+// Why a step failed; the reason texts are those of Cal_FormatFailure.
+enum class CalFailure {
+    None,
+    Bias,
+    Position,    // the DC zero code
+    Divergence,  // the zero code of the other couplings
+    Gain,
+    GainDerived,
+    PosFactor,
+    PosFactorDvga,
+};
+
+// The converter slot of a channel: CH1 1, CH2 0, CH3 3, CH4 2.
+int Cal_GetMeasureSlot(int channel);
+unsigned Cal_GetCoreMask(int channel);
+
+// ---- Presets
+
+void Cal_PresetTimebase(bool keepScale = false);
+void Cal_PresetAcquisition();
+void Cal_PresetTrigger();
+// The defaults that every procedure puts on a channel it calibrates, at this scale.
+void Cal_SetChannelDefaults(int channel, int scaleIndex);
+
+// ---- Measurement
+
+// One capture of the channel. False when no record came.
+bool Cal_AcquirePass(int channel);
+// Leaves the capture mode.
+void Cal_EndMeasurement();
+// The mean level of the channel in converter codes (128 the centre), once a capture shows no more than a small
+// span. Nothing when the input stays unsteady, or the acquisition fails.
+std::optional<float> Cal_Measure(int channel);
+
+// Puts a level of CalLevelTable on the CAL output, with its range.
+void Cal_SetCalLevel(int level);
+
+// "2mV", by scale index.
+const char* Cal_ScaleName(int scaleIndex);
+
+// Writes the failure text into CalTextBuffer.
+void Cal_FormatFailure(int channel, CalFailure code);
+
+// ---- Searches
+
+// Whether the CAL output reaches the channel: four falling CAL levels must give four falling means.
+bool calib_sigchk(int channel);
+
+enum class ZeroKind { Dc, Other };
+// The zero code of the channel's scale, stored in ZeroCalTables. False when it is not found.
+bool Cal_NullOffset(int channel, ZeroKind kind, bool fine);
+
+// The converter offset of the channel's slot that matches the mean of its slots. The slots that did not converge.
+unsigned Cal_MatchCoreOffsets(int channel);
+
+// The gain code of the channel's scale, against a pair of CAL levels or derived from the lower scales.
+bool Cal_CalibrateGain(int channel);
+bool Cal_DeriveHighScaleGains(int channel, int scaleIndex);
+
+// The position factor of the channel's scale for positive or negative positions.
+bool Cal_CalibratePosFactor(int channel, bool negative);
+
+// ---- Keywords of the external calibration generator, by its model
+
+struct CalGenCommandSet {
+    std::string_view function, square, ramp, amplitude, frequency, output, outputOn, outputReply;
+};
+void Cal_GenModelReset();
+void Cal_GenModelFromIdn(std::string_view reply);
+void Cal_GenCommandSet();
+int Cal_GenModel();
+inline CalGenCommandSet CalGenCommands;

@@ -1,0 +1,124 @@
+#include "scope/calibration/service_adjust.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/casts.h"
+#include "platform/board/registers.h"
+#include "platform/files.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/requests.h"
+#include "scope/calibration/calibration.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/position.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+
+namespace fpga = platform::fpga;
+
+TrigCompTables TrigComp = [] {
+    TrigCompTables tables;
+    for (auto& channel : tables.dc) channel.fill(1.0f);
+    tables.ac = tables.dc;
+    return tables;
+}();
+
+namespace {
+
+constexpr std::string_view DcFile = "/home/dso/TRIGCOMP", AcFile = "/home/dso/TRIGACCOMP";
+constexpr std::string_view InterpFile = "/home/dso/intpconf", PhaseFile = "/home/dso/PHASESHIFT";
+constexpr int CopiedScale = 7;  // 100 mV/div
+constexpr int OwnScales = 12;   // 5 V and 10 V/div keep their own factors
+constexpr float FactorStep = 0.001f;
+constexpr int MostInterpOffset = 500, MostPhaseShift = 16;
+constexpr std::uint8_t StepStart = 0x20;
+constexpr int PhaseStepCode = 2;
+
+bool HeartbeatHigh = false;
+
+// All of the file or nothing of it.
+bool Load(std::string_view path, TrigCompTable& table) {
+    const auto bytes = platform::ReadFile(path, sizeof table + 1);
+    if (!bytes || bytes->size() != sizeof table) return false;
+    std::memcpy(&table, bytes->data(), sizeof table);
+    return true;
+}
+
+void Saved(bool written) {
+    if (written) Msg_Show(Message::Complete, MessageTime::Brief);
+}
+
+std::optional<int> SourceChannel() {
+    const int source = Index(Trigger.source);
+    if (source < 0 || source >= MaxChannels || Disp_IsSplitLayout()) return std::nullopt;
+    return source;
+}
+
+}  // namespace
+
+void Cal_LoadTrigComp() {
+    if (Load(DcFile, TrigComp.dc)) Load(AcFile, TrigComp.ac);
+}
+
+void Cal_SaveTrigComp() {
+    const auto channel = SourceChannel();
+    if (!channel) return;
+    const Coupling coupling = Channels[*channel].coupling;
+    if (coupling == Coupling::Ground) return Msg_Show(Message::Complete, MessageTime::Brief);
+    TrigCompTable& table = coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
+    for (auto& factors : table) std::fill_n(factors.begin(), OwnScales, factors[CopiedScale]);
+    Saved(platform::WriteFile(coupling == Coupling::Dc ? DcFile : AcFile, BytesOf(table)));
+}
+
+void Cal_StepTrigComp(int steps) {
+    const auto channel = SourceChannel();
+    if (!channel || CalServiceLevel < ServiceLevel) return;
+    const ChannelSettings& settings = Channels[*channel];
+    if (settings.coupling == Coupling::Ground) return;
+    TrigCompTable& table = settings.coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
+    ClampedAt(table[*channel], settings.scaleIndex) += static_cast<float>(steps) * FactorStep;
+    Menu_RequestSideItemRedraw(1);
+}
+
+void Cal_InterpOffsetKnob(int steps) {
+    if (CalServiceLevel < ServiceLevel) return;
+    InterpOffset = std::clamp(InterpOffset + steps, -MostInterpOffset, MostInterpOffset);
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Acq_RestartAndWait();
+    Menu_RequestSideItemRedraw(3);
+}
+
+void Cal_SaveInterpOffset() {
+    const std::array<std::int32_t, 3> record{1, InterpOffset, ~InterpOffset};
+    Saved(platform::WriteFile(InterpFile, BytesOf(record)));
+}
+
+void Cal_PhaseShiftKnob(int steps) {
+    if (CalServiceLevel < ServiceLevel) return;
+    PhaseShiftCount = std::clamp(PhaseShiftCount + (steps > 0 ? 1 : -1), -MostPhaseShift, MostPhaseShift);
+    Cal_ApplyPhaseShift();
+    Menu_RequestSideItemRedraw(1);
+}
+
+// The whole count again after the start sequence; at 0 the last shift stays.
+void Cal_ApplyPhaseShift() {
+    if (PhaseShiftCount == 0) return;
+    platform::FpgaRegs.write(fpga::StepCommand, StepStart);
+    platform::FpgaRegs.write(fpga::StepCommand, 0);
+    Hw_WaitStepReady();
+    for (int step = 0; step < std::abs(PhaseShiftCount); ++step) Hw_StepCommand(PhaseShiftCount > 0, PhaseStepCode);
+}
+
+void Cal_SavePhaseShift() {
+    const auto count = static_cast<std::int16_t>(PhaseShiftCount);
+    Saved(platform::WriteFile(PhaseFile, BytesOf(count)));
+}
+
+int Cal_PassFailHeartbeat() {
+    if (CalServiceLevel != FactoryLevel) return HeartbeatHigh;
+    HeartbeatHigh = !HeartbeatHigh;
+    Acq_SetPassFailOutput(HeartbeatHigh);
+    return HeartbeatHigh;
+}

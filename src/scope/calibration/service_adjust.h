@@ -1,0 +1,29 @@
+// Service settings that the factory adjusts by hand, in files of their own: the trigger compensation factors, the
+// interpolation offset and the clock phase shift; and the heartbeat on the pass/fail output at the factory level.
+#pragma once
+
+#include <array>
+
+#include "scope/vertical/channel_settings.h"
+
+// By channel, then scale index. The DC table serves DC and ground coupling.
+using TrigCompTable = std::array<std::array<float, ScaleIndexCount>, MaxChannels>;
+struct TrigCompTables {
+    TrigCompTable dc, ac;
+};
+extern TrigCompTables TrigComp;
+
+inline int InterpOffset = 0;     // -500..500
+inline int PhaseShiftCount = 0;  // -16..16 steps
+
+// At UI start. A file that is missing or short leaves its table as it was.
+void Cal_LoadTrigComp();
+void Cal_SaveTrigComp();
+void Cal_StepTrigComp(int steps);
+void Cal_InterpOffsetKnob(int steps);
+void Cal_SaveInterpOffset();
+void Cal_PhaseShiftKnob(int steps);
+void Cal_ApplyPhaseShift();
+void Cal_SavePhaseShift();
+// Once a second: at the factory level, the pass/fail output goes high and low in turn. Returns the new level.
+int Cal_PassFailHeartbeat();

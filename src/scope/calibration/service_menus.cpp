@@ -1,0 +1,153 @@
+// The self-calibration menu and the service menus behind it.
+#include "base/casts.h"
+#include "base/text.h"
+#include "platform/files.h"
+#include "scope/calibration/cal_output.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/phase_cal.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
+#include "scope/calibration/trigger_cal.h"
+#include "scope/calibration/vertical_cal.h"
+#include "scope/core/model.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+bool BelowService() { return CalServiceLevel < ServiceLevel; }
+
+void RegisterSelfCalMenu() {
+    Menu_Register(SideMenuDef{.id = SideMenu::SelfCal,
+                              .title = N_("Self Cal"),
+                              .keys = {{
+                                  {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
+                                  {.label = N_("EXT Level"),
+                                   .hidden = [] { return BelowService() || Sys_AnalogChannelCount == 4; },
+                                   .press = [] { TriggerCal(); }},
+                                  {.label = N_("Interp. Offset"),
+                                   .value = [] { return Format("%d", InterpOffset); },
+                                   .hidden = BelowService,
+                                   .press = Cal_SaveInterpOffset,
+                                   .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
+                                  {},
+                                  {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
+                              }}});
+}
+
+void RegisterFactoryMenus() {
+    Menu_Register(SideMenuDef{.id = SideMenu::SelfCalFactory,
+                              .title = N_("Factory Cal"),
+                              .keys = {{
+                                  {.label = N_("Trigger Comp."), .opens = SideMenu::TriggerCompensation},
+                                  {.label = N_("Phase"), .opens = SideMenu::DelayTime},
+                                  {.label = N_("Temperature"), .opens = SideMenu::TemperatureCal},
+                                  {.label = N_("Phase Shift"), .opens = SideMenu::PhaseShift},
+                                  GoBackKey(SideMenu::SystemPage2),
+                              }}});
+    const auto phase = [](std::int32_t AdcPhaseRecord::*value) {
+        return [value] { return Format("%d", AdcPhase.*value); };
+    };
+    Menu_Register(SideMenuDef{.id = SideMenu::DelayTime,
+                              .title = N_("Phase"),
+                              .keys = {{
+                                  {.label = "Phase 5G", .value = phase(&AdcPhaseRecord::phase5G)},
+                                  {.label = "Phase 2G", .value = phase(&AdcPhaseRecord::phase2G)},
+                                  {.label = "Phase 1G", .value = phase(&AdcPhaseRecord::phase1G)},
+                                  {.label = N_("ADC Phase"), .press = [] { Cal_AdcPhaseMenu(); }},
+                                  GoBackKey(SideMenu::SelfCalFactory),
+                              }}});
+}
+
+void RegisterTemperatureMenu() {
+    const auto belowService = [] { return CalServiceLevel < ServiceLevel; };
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::TemperatureCal,
+        .title = N_("Temperature"),
+        .keys = {{
+            {.label = N_("Calibrate"), .hidden = belowService, .press = Cal_TcArm},
+            {.label = N_("Compensation"), .note = Cal_TcStatusText, .hidden = belowService, .press = Cal_TcToggle},
+            {.note = Cal_TcStateText, .hidden = belowService},
+            {.label = "!! Delete !!",
+             .note = "TCompensate.dat",
+             .hidden = [] { return !CalExtendedService; },
+             .press = [] { (void)platform::RemoveFile("/home/dso/TCompensate.dat"); }},
+            GoBackKey(SideMenu::SelfCalFactory),
+        }},
+        .select = Cal_StartTempCalibration,
+    });
+}
+
+std::string TrigCompText() {
+    const int source = Index(Trigger.source);
+    if (source < 0 || source >= MaxChannels) return "-";
+    const ChannelSettings& settings = Channels[source];
+    if (settings.coupling == Coupling::Ground) return "-";
+    const auto& table = settings.coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
+    return Format("%.3f", ClampedAt(table[source], settings.scaleIndex));
+}
+
+void RegisterAdjustMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::TriggerCompensation,
+        .title = N_("Trigger Comp."),
+        .keys = {{
+            {.label = N_("Factor"), .value = TrigCompText, .knob = [](int count) { Cal_StepTrigComp(-count); }},
+            {},
+            {},
+            {.label = N_("Save"), .press = Cal_SaveTrigComp},
+            GoBackKey(SideMenu::SelfCalFactory),
+        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::PhaseShift,
+                              .title = N_("Phase Shift"),
+                              .keys = {{
+                                  {.label = N_("Steps"),
+                                   .value = [] { return Format("%d", PhaseShiftCount); },
+                                   .knob = [](int count) { Cal_PhaseShiftKnob(-count); }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save"), .press = Cal_SavePhaseShift},
+                                  GoBackKey(SideMenu::SelfCalFactory),
+                              }}});
+}
+
+// The keys of the SPC menu only show the state of the run: the procedure itself takes the presses.
+MenuKey StatusItem(int key) {
+    return {.label = [key] {
+        switch (CalStatusItemStates[key]) {
+        case CalStatusItem::Start: return std::string(N_("Start"));
+        case CalStatusItem::Cancel: return std::string(N_("Cancel"));
+        case CalStatusItem::Running: return std::string(N_("Running"));
+        case CalStatusItem::None: break;
+        }
+        return std::string();
+    }};
+}
+
+void RegisterSpcMenu() {
+    Menu_Register(SideMenuDef{.id = SideMenu::SignalPathCompensation,
+                              .title = N_("SPC"),
+                              .keys = {{StatusItem(0), StatusItem(1), StatusItem(2), StatusItem(3), StatusItem(4)}}});
+}
+
+}  // namespace
+
+void Cal_RegisterMenus() {
+    RegisterSelfCalMenu();
+    RegisterSpcMenu();
+    RegisterFactoryMenus();
+    RegisterTemperatureMenu();
+    RegisterAdjustMenus();
+}
+
+std::string Cal_SpcStatusText() {
+    if (BelowService()) return {};
+    return Format("%s(0x%X)", SpcActive ? "ON" : "OFF", SpcMask);
+}
+
+void Cal_RequestAdjustRedraw() {
+    if (CalServiceLevel > NormalLevel && MenuState.side == SideMenu::FactoryAdjust) Menu_RequestSideItemRedraw(0);
+}

@@ -1,0 +1,39 @@
+// The temperature compensation of the channel offsets and its calibration run. UI thread, except where noted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scope/vertical/channel_settings.h"
+
+// Bit n: the 1 MOhm table compensates channel n; bit n + 4: the 50 ohm table does.
+inline unsigned TcChannelMask = 0;
+// The temperature accumulator once the instrument had warmed up; 0 until then.
+inline std::uint32_t WarmTemperature = 0;
+
+// A temperature calibration is to run at the next start. It is kept in the settings of CH1, which the settings
+// backup carries over the power cycle; a default setup clears it.
+inline std::uint32_t& TempCalPending() { return Channels[0].calibrationMark; }
+
+// At start, after the table file is read.
+void Cal_TcInit();
+void Cal_TcSetReference();
+// Every 35 UI turns: has the acquisition thread apply the offsets again while the compensation is on.
+void Cal_TcPeriodicApply();
+// Acquisition thread: ends the window ten minutes after the temperature passed 95 % of the calibrated rise.
+void Cal_TcShortenWindow();
+// -1 without a table; else whether `code` lies above `percent` of the table's rise.
+int Cal_TcTempAbove(int percent, std::uint16_t code);
+bool Cal_TcSaveWarmTemp();
+// At the end of every UI turn: runs a pending calibration.
+void Cal_TcService();
+void Cal_TcMenuGuard();
+
+// The keys of the temperature page.
+void Cal_TcArm();
+void Cal_TcToggle();
+bool Cal_TcArmed();
+// The Select key while armed: marks the calibration for the next start and waits for the power to go.
+void Cal_StartTempCalibration();
+std::string Cal_TcStatusText();
+std::string Cal_TcStateText();

@@ -1,0 +1,34 @@
+// The factory vertical calibration against the CAL output, and the signal path compensation, which needs no signal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// What became of a channel: a step code, with the procedure's bit.
+enum class CalStep : std::uint16_t {
+    Pass = 0,
+    DcZero = 2,
+    AcZero = 3,
+    Gain = 5,
+    PosFactorP = 6,
+    PosFactorN = 7,
+    Cancelled = 15,
+};
+inline constexpr std::uint16_t VerticalCalBit = 0x100;
+inline constexpr std::uint16_t SpcBit = 0x400;
+inline constexpr std::uint16_t NoCalSignalBit = 0x1000;
+
+// The handler of the vertical calibration key. -1, with nothing changed, while the acquisition is stopped.
+int Cal_VerticalCalibration();
+// The OR of the channel codes of the last vertical calibration.
+inline std::uint16_t VerticalCalFailures = 0;
+
+// Under remote control the start key counts as pressed.
+void Cal_SpcCalibration();
+// Whether the stored SPC codes were read whole at start.
+inline bool SpcFileLoaded = true;
+// The pictures of the five keys of the SPC menu, which only shows the state of the run.
+enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
+inline std::array<CalStatusItem, 5> CalStatusItemStates{};
+// Row 0 shows nothing, row 1 the start and cancel keys, row 2 the run.
+void Ovl_SetCalStatusItems(int row);

@@ -1,0 +1,217 @@
+#include "sim/bench/serial_peers.h"
+
+#include <termios.h>
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "base/text.h"
+#include "platform/board/devices.h"
+#include "sim/capture/sources.h"
+
+namespace sim {
+namespace {
+
+enum class Peer { None, Meter, Generator, SilentMeter };
+
+constexpr double MeterResolution = 1e-6;  // volts
+constexpr double MeterNoise = 0.3e-6;     // volts rms
+constexpr double WideRange = 5, NarrowRange = 0.5;
+
+// What the generator puts out.
+struct Output {
+    std::string function = "SIN";
+    double frequency = 1e3;
+    double amplitude = 1;  // volts peak to peak
+    bool on = false;
+};
+
+class SerialPeers : public platform::Device {
+public:
+    SerialPeers(Board& board, CaptureFpga& fpga) : board_(board), fpga_(fpga) {
+        board.attach(platform::BenchSerialDevice, *this);
+        board.addCommand("serial", [this](Arguments words) { return plug(words); });
+    }
+
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        const std::scoped_lock lock(lock_);
+        if (argument.size() != sizeof(termios)) return -1;
+        if (code == platform::SerialGetRequest) {
+            std::memcpy(argument.data(), &settings_, sizeof settings_);
+            return 0;
+        }
+        if (code != platform::SerialSetRequest) return -1;
+        std::memcpy(&settings_, argument.data(), sizeof settings_);
+        return 0;
+    }
+
+    int command(std::uint32_t code, std::uint32_t) override {
+        if (code != platform::SerialFlushCommand) return -1;
+        const std::scoped_lock lock(lock_);
+        received_.clear();
+        replies_.clear();
+        return 0;
+    }
+
+    long write(std::span<const std::uint8_t> bytes, std::uint32_t) override {
+        const std::scoped_lock lock(lock_);
+        for (const std::uint8_t byte : bytes) {
+            if (byte == '\n') {
+                ++lines_;
+                if (speaks()) answer(Trim(received_));
+                received_.clear();
+            } else if (byte != '\r' && received_.size() < 200) {
+                received_ += static_cast<char>(byte);
+            }
+        }
+        return std::ssize(bytes);
+    }
+
+    long read(std::span<std::uint8_t> bytes, std::uint32_t) override {
+        const std::scoped_lock lock(lock_);
+        long count = 0;
+        for (; count < std::ssize(bytes) && !replies_.empty(); ++count) {
+            bytes[count] = static_cast<std::uint8_t>(replies_.front());
+            replies_.pop_front();
+        }
+        return count;
+    }
+
+private:
+    // A peer understands only the settings that it is set to itself: 9600 baud, 8 bits, no parity, 1 stop bit.
+    bool speaks() const {
+        const tcflag_t frame = settings_.c_cflag & (CBAUD | CSIZE | CSTOPB | PARENB);
+        return frame == (B9600 | CS8) && (peer_ == Peer::Meter || peer_ == Peer::Generator);
+    }
+
+    void reply(std::string_view text) { replies_.insert(replies_.end(), text.begin(), text.end()); }
+
+    void answer(std::string_view line) {
+        for (const std::string_view command : Split(line, ';')) {
+            if (peer_ == Peer::Meter)
+                answerAsMeter(Trim(command));
+            else
+                answerAsGenerator(Trim(command));
+        }
+    }
+
+    void answerAsMeter(std::string_view command) {
+        const std::string upper = ToUpper(command);
+        if (upper == "*IDN?")
+            reply("ZML,T703,MTR0001,1.02\n");
+        else if (upper == ":CALC:LIM:STAT 1")
+            limits_ = true;
+        else if (upper == ":CALC:LIM:STAT?")
+            reply(limits_ ? "1\n" : "0\n");
+        else if (upper == ":CONF:VOLT:DC 2")
+            range_ = WideRange;
+        else if (upper == ":CONF:VOLT:DC 0.4")
+            range_ = NarrowRange;
+        else if (upper == ":CONF:RANG?")
+            reply(range_ == WideRange ? "5.000000\n" : ".5000000\n");
+        else if (upper == ":VAL?" || upper == ":VAL1?")
+            reply(reading());
+    }
+
+    std::string reading() {
+        const double volts = fpga_.calOutputVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
+        if (std::abs(volts) > range_) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
+        return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
+    }
+
+    void answerAsGenerator(std::string_view command) {
+        const auto blank = command.find(' ');
+        const std::string keyword = ToUpper(command.substr(0, blank));
+        const std::string_view value = blank == command.npos ? "" : Trim(command.substr(blank + 1));
+        if (keyword == "*IDN?") return reply("Tolva,Tolva-C8,GEN0001,2.1\n");
+        if (keyword == "OUTP?") return reply(output_.on ? "1\n" : "0\n");
+        if (keyword == "SOUR1:FUNC?" || keyword == "FUNC:WAV?") return reply(output_.function + "\n");
+        if (keyword == "SOUR1:FREQ?" || keyword == "FREQ?") return reply(Format("%g\n", output_.frequency));
+        if (keyword == "SOUR1:AMP?" || keyword == "AMPL:VOLT?") return reply(Format("%.1f\n", output_.amplitude));
+        if (keyword == "OUTP")
+            output_.on = EqualsIgnoringCase(value, "ON") || value == "1";
+        else if (keyword == "SOUR1:FUNC" || keyword == "FUNC:WAV")
+            output_.function = FunctionName(value);
+        else if (const auto number = ParseReal(value); number && (keyword == "SOUR1:FREQ" || keyword == "FREQ"))
+            output_.frequency = *number;
+        else if (number && (keyword == "SOUR1:AMP" || keyword == "AMPL:VOLT"))
+            output_.amplitude = *number;
+        else
+            return;
+        feed();
+    }
+
+    static std::string FunctionName(std::string_view value) {
+        if (value == "2" || EqualsIgnoringCase(value, "RAMP")) return "RAMP";
+        if (value == "3" || EqualsIgnoringCase(value, "SQU")) return "SQU";
+        return "SIN";
+    }
+
+    // The generator's one output is teed to EXT and CH1.
+    void feed() {
+        const char* shape = output_.function == "RAMP" ? "triangle" : output_.function == "SQU" ? "square" : "sine";
+        const std::string frequency = Format("freq=%g", output_.frequency);
+        const std::string amplitude = Format("vpp=%g", output_.on ? output_.amplitude : 0.0);
+        const std::string_view words[] = {shape, frequency, amplitude};
+        auto parsed = ParseSource(words);
+        if (!std::holds_alternative<Source>(parsed)) return;
+        const Source source = std::get<Source>(parsed);
+        fpga_.changeFrontEnd([&](FrontEnd& frontEnd) {
+            frontEnd.connect(ExtInput, source);
+            frontEnd.connect(0, source);
+        });
+    }
+
+    Reply plug(Arguments words) {
+        const std::scoped_lock lock(lock_);
+        if (words.empty()) return Ok(Format("%s %d %.6f", Name(peer_), lines_, fpga_.calOutputVolts()));
+        static constexpr std::pair<std::string_view, Peer> Peers[] = {{"none", Peer::None},
+                                                                      {"meter", Peer::Meter},
+                                                                      {"generator", Peer::Generator},
+                                                                      {"silent", Peer::SilentMeter}};
+        for (const auto& [name, peer] : Peers) {
+            if (words[0] != name) continue;
+            if (peer == Peer::None)
+                board_.detach(platform::BenchSerialDevice);
+            else if (peer_ == Peer::None)
+                board_.attach(platform::BenchSerialDevice, *this);
+            peer_ = peer;
+            lines_ = 0;
+            output_ = {};
+            return Ok();
+        }
+        return Error("the serial peers are none meter generator silent");
+    }
+
+    static const char* Name(Peer peer) {
+        switch (peer) {
+        case Peer::None: return "none";
+        case Peer::Meter: return "meter";
+        case Peer::Generator: return "generator";
+        case Peer::SilentMeter: return "silent";
+        }
+        return "";
+    }
+
+    Board& board_;
+    CaptureFpga& fpga_;
+    std::mutex lock_;  // for what follows
+    Peer peer_ = Peer::Meter;
+    termios settings_{};
+    std::string received_;
+    std::deque<char> replies_;
+    int lines_ = 0;  // lines received since it was plugged in
+    bool limits_ = false;
+    double range_ = WideRange;
+    Output output_;
+    std::mt19937 random_{7};
+};
+
+}  // namespace
+
+void AttachSerialPeers(Board& board, CaptureFpga& fpga) { board.add<SerialPeers>(board, fpga); }
+
+}  // namespace sim

@@ -1,0 +1,367 @@
+// Calibration on the running instrument: front-end errors put in by the bench, found and removed by the procedures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/text.h"
+#include "system/channel_trace.h"
+
+namespace {
+
+using Colour = bool (*)(Rgb);
+
+bool IsCh3Colour(Rgb p) { return p.red > 60 && p.green < 30 && std::abs(p.red - p.blue) < 20; }
+bool IsCh4Colour(Rgb p) { return p.green > 60 && p.red < 30 && p.blue < 30; }
+
+// The middle of a flat trace, in rows above the centre line: the median over many columns of each column's middle.
+std::optional<double> TraceLevel(const Picture& screen, Colour isTrace) {
+    constexpr int CentreX = 399, CentreY = 218, Reach = 185;
+    std::vector<double> middles;
+    for (int column = -300; column <= 220; column += 3) {
+        std::optional<int> top, bottom;
+        for (int row = Reach; row >= -Reach; --row) {
+            if (!isTrace(screen.at(CentreX + column, CentreY - row))) continue;
+            if (!top) top = row;
+            bottom = row;
+        }
+        if (top) middles.push_back((*top + *bottom) / 2.0);
+    }
+    if (middles.size() < 20) return std::nullopt;
+    std::ranges::nth_element(middles, middles.begin() + std::ssize(middles) / 2);
+    return middles[middles.size() / 2];
+}
+
+testing::AssertionResult LevelIs(Instrument& scope, double rows, double tolerance, Colour isTrace = IsCh1Colour) {
+    std::optional<double> seen;
+    const auto near = [&] {
+        seen = TraceLevel(scope.screenshot(), isTrace);
+        return seen && std::abs(*seen - rows) <= tolerance;
+    };
+    if (Eventually(near, 10s)) return testing::AssertionSuccess();
+    if (!seen) return testing::AssertionFailure() << "no flat trace";
+    return testing::AssertionFailure() << "the trace is at " << *seen << ", not " << rows;
+}
+
+std::uintmax_t FileSize(const Instrument& scope, std::string_view path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(scope.path(path), error);
+    return error ? 0 : size;
+}
+
+std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
+    std::ifstream file(scope.path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Waits for the end of a calibration that a remote command started, and shows that the instrument still answers its
+// identity on another connection meanwhile.
+void RunRemotely(Instrument& scope, std::string_view command) {
+    scope.scpi().write(command);
+    ScpiClient other(scope.scpiPort());
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_NE(other.query("*IDN?").find(','), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "*IDN? waited for the calibration";
+    EXPECT_EQ(scope.scpi().query("*OPC?"), "1");
+}
+
+constexpr std::array<Colour, 4> ChannelColours{IsCh1Colour, IsCh2Colour, IsCh3Colour, IsCh4Colour};
+
+// From the channel that is shown alone to the next one.
+void ShowInstead(Instrument& scope, int shown, int next) { scope.press(Format("ch%d ch%d ch%d", next, shown, shown)); }
+
+TEST(Calibration, CompensationCentresEveryTraceAtEveryScale) {
+    Instrument scope({.speed = 8,
+                      .script = {"fault CH1 offset=0.03", "fault CH2 offset=-0.02", "fault CH3 offset=0.004",
+                                 "signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    ASSERT_FALSE(LevelIs(scope, 0, 5)) << "the offset error shows at first";
+    RunRemotely(scope, ":CALibrate:INTERNal");
+    EXPECT_EQ(FileSize(scope, "/home/dso/SPC.dat"), 456u);
+    EXPECT_EQ(FileBytes(scope, "/home/dso/SPC.dat").at(0), 0x0F) << "every channel is compensated";
+
+    const auto everyScaleCentred = [&](int channel) {
+        if (channel > 1) ShowInstead(scope, channel - 1, channel);
+        Click(scope, Format("vertscale%d", channel), -10);
+        for (int scale = 0; scale < 12; ++scale) {
+            EXPECT_TRUE(LevelIs(scope, 0, 2.5, ChannelColours[channel - 1])) << "CH" << channel << " scale " << scale;
+            Click(scope, Format("vertscale%d", channel), 1);
+        }
+    };
+    for (const int channel : {1, 2, 3, 4}) everyScaleCentred(channel);
+
+    scope.stop();
+    scope.start();
+    Click(scope, "vertscale1", -5);
+    EXPECT_TRUE(LevelIs(scope, 0, 2.5)) << "after a restart";
+}
+
+TEST(Calibration, AChannelThatCannotBeCompensatedKeepsItsCodes) {
+    Instrument scope({.channels = 2,
+                      .speed = 8,
+                      .script = {"signal CH1 off", "signal CH2 sine freq=1e3 vpp=2", "fault CH1 offset=0.01"}});
+    scope.press("utility bmenu2 rmenu2");
+    ASSERT_TRUE(scope.shows("Start"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Calibration failed.", 120s)) << "CH2 cannot be compensated";
+    EXPECT_EQ(FileBytes(scope, "/home/dso/SPC.dat").at(0), 0x01) << "CH1 alone is compensated";
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("SPC"));
+}
+
+TEST(Calibration, ACancelledCompensationLeavesTheStoredCodes) {
+    Instrument scope({.channels = 2, .speed = 2, .script = {"signal CH1 off", "signal CH2 off"}});
+    scope.press("utility bmenu2 rmenu2");
+    ASSERT_TRUE(scope.shows("Start"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Running"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("System Info.", 60s)) << "back on the system page";
+    EXPECT_EQ(FileSize(scope, "/home/dso/SPC.dat"), 0u);
+}
+
+// Opens the service calibration menu and starts the vertical calibration.
+void StartVerticalCalibration(Instrument& scope) {
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    scope.texts();
+    scope.press("rmenu1");
+}
+
+// Answers the prompt for each channel until the calibration ends.
+void ConnectEachChannel(Instrument& scope, int channels) {
+    for (int channel = 1; channel <= channels; ++channel) {
+        ASSERT_TRUE(scope.shows("Connect the CAL output", 120s)) << "CH" << channel;
+        scope.texts();
+        scope.press("rmenu1");
+    }
+}
+
+TEST(Calibration, VerticalCalibrationBringsTheGainBack) {
+    Instrument scope(
+        {.channels = 2, .speed = 8, .script = {"fault CH1 gain=1.1", "signal CH1 dc offset=0.3", "signal CH2 off"}});
+    ASSERT_TRUE(LevelIs(scope, 165, 2)) << "the gain error shows at first";
+
+    scope.sim("signal CH1 cal");
+    scope.sim("signal CH2 cal");
+    StartVerticalCalibration(scope);
+    ConnectEachChannel(scope, 2);
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/CalVerticalInfo.DAT") == 6; }, 120s));
+    EXPECT_EQ(FileSize(scope, "/home/dso/ap.dat"), 3272u);
+    EXPECT_EQ(FileSize(scope, "/home/dso/VCal_T.dat"), 32u);
+
+    scope.press("clearmenu clearmenu");
+    // 1.5 rows of the 150 that 0.3 V make at 100 mV/div are 1 %.
+    const auto amplitudeIsTrue = [&] {
+        scope.sim("signal CH1 dc offset=0.3");
+        EXPECT_TRUE(LevelIs(scope, 150, 1.5));
+        scope.sim("signal CH1 dc offset=-0.3");
+        EXPECT_TRUE(LevelIs(scope, -150, 1.5));
+    };
+    amplitudeIsTrue();
+    scope.stop();
+    scope.start();
+    amplitudeIsTrue();
+}
+
+TEST(Calibration, AChannelWithoutTheCalSignalKeepsItsCalibration) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"signal CH1 off", "signal CH2 cal"}});
+    StartVerticalCalibration(scope);
+    ConnectEachChannel(scope, 1);
+    ASSERT_TRUE(scope.shows("No CAL signal, press the Vertical key to continue.", 60s));
+    scope.texts();
+    scope.press("rmenu1");
+    ConnectEachChannel(scope, 1);
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/ap.dat") == 3272; }, 120s)) << "CH2 goes on";
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalVerticalInfo.DAT"), 0u) << "no pass is recorded";
+}
+
+// The service level, from the CH1 menu with no side menu open. It stops the acquisition.
+void EnterServiceLevel(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
+}
+
+// The factory level; the acquisition is left running.
+void EnterFactoryLevel(Instrument& scope) {
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
+    if (scope.sim("leds").find('6') == std::string::npos) scope.press("runstop");
+}
+
+// The peer on the serial adapter, the lines it has received, and the CAL output's volts.
+struct SerialReport {
+    std::string peer;
+    int lines = 0;
+    double volts = 0;
+};
+SerialReport Serial(Instrument& scope) {
+    const std::string answer = scope.sim("serial");
+    const auto words = SplitWords(answer);
+    return {std::string(words.at(0)), std::stoi(std::string(words.at(1))), std::stod(std::string(words.at(2)))};
+}
+
+// Starts the CAL output calibration and confirms the prompt to connect the meter.
+void StartCalOutputCalibration(Instrument& scope) {
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("rmenu5");
+        return Eventually([&] { return Serial(scope).lines > 0; }, 2s);
+    }));
+}
+
+std::int16_t CalLevelCode(const std::vector<std::uint8_t>& file, int level) {
+    return static_cast<std::int16_t>(file.at(2 * level) | file.at(2 * level + 1) << 8);
+}
+
+TEST(Calibration, TheCalOutputIsMeteredLevelByLevel) {
+    Instrument scope({.channels = 2, .speed = 8});
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
+    ASSERT_EQ(file.size(), 38u);
+    // The board's CAL output: (code - 115) / 10700 V, and (code - 140) / 109000 V in its low range.
+    EXPECT_NEAR(CalLevelCode(file, 0), 2.0 * 10700 + 115, 1) << "2 V";
+    EXPECT_NEAR(CalLevelCode(file, 9), -0.15 * 10700 + 115, 1) << "-150 mV";
+    EXPECT_NEAR(CalLevelCode(file, 10), 0.06 * 109000 + 140, 1) << "60 mV";
+    EXPECT_EQ(CalLevelCode(file, 18), 140) << "0 V";
+    EXPECT_NEAR(Serial(scope).volts, 0, 5e-6) << "the CAL output ends at 0 V";
+}
+
+TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial silent"}});
+    const double before = Serial(scope).volts;
+    EnterServiceLevel(scope);
+    StartCalOutputCalibration(scope);
+    ASSERT_TRUE(Eventually([&] { return Serial(scope).lines >= 2; })) << "asked for its identity";
+    scope.press("rmenu5");
+    EXPECT_EQ(FileSize(scope, "/home/dso/CalLv.dat"), 0u);
+    EXPECT_EQ(Serial(scope).volts, before);
+}
+
+std::int16_t Word(const std::vector<std::uint8_t>& file, std::size_t offset) {
+    return static_cast<std::int16_t>(file.at(offset) | file.at(offset + 1) << 8);
+}
+
+TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial generator"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("EXT Level"));
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/trigK5.dat") == 304; }, 120s));
+    const auto file = FileBytes(scope, "/home/dso/trigK5.dat");
+    constexpr std::size_t ExtRow = 4 * 24, FallingTable = 144;
+    // The board triggers at (code - 289) / 4920 V with DC coupling, and at (code - 2) / 4920 V with AC.
+    for (const std::size_t table : {std::size_t{0}, FallingTable}) {
+        EXPECT_NEAR(Word(file, table + ExtRow), 289, 10) << "DC, at " << table;
+        EXPECT_NEAR(Word(file, table + ExtRow + 2), 2, 10) << "AC, at " << table;
+    }
+    const auto record = FileBytes(scope, "/home/dso/CALTRIGGERINFO.DAT");
+    EXPECT_EQ(record.size(), 100u);
+    EXPECT_EQ(record.at(0), '1') << "the last step finished";
+    scope.press("rmenu2");
+}
+
+TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
+    Instrument scope({.speed = 8, .script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    ASSERT_TRUE(scope.shows("then press Test."));
+    scope.press("app");
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto file = FileBytes(scope, "/home/dso/ADaPhase");
+    ASSERT_EQ(file.size(), 25u);
+    // The board samples cleanly at every phase, so each window closes when it is wide enough: 0 to 7.
+    EXPECT_EQ(Word(file, 13), 3) << "2.5G";
+    EXPECT_EQ(Word(file, 17), 3) << "1G";
+    EXPECT_TRUE(scope.shows("3"));
+}
+
+TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    EXPECT_TRUE(scope.shows("It's not need calibration in this model."));
+    EXPECT_EQ(FileSize(scope, "/home/dso/ADaPhase"), 0u);
+}
+
+TEST(Calibration, TheTemperatureRunRecordsTheDriftWhileTheInstrumentWarmsUp) {
+    Instrument scope({.channels = 2, .speed = 50, .script = {"temperature 25", "signal CH1 off", "signal CH2 off"}});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu3 rmenu1");
+    ASSERT_TRUE(scope.shows("Press \"Select\" to continue to calibrate."));
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("allow the oscilloscope to cool"));
+    scope.stop(true);
+    scope.start();
+
+    // Twenty degrees in ten minutes, then the plateau that ends the run.
+    scope.sim("temperature 45 rate=2");
+    ASSERT_TRUE(scope.shows("TC cal. success.", 120s));
+    const auto file = FileBytes(scope, "/home/dso/TCompensate.dat");
+    ASSERT_EQ(file.size(), 808u);
+    const int records = static_cast<std::int8_t>(file.at(807));
+    // A record for each 35 codes of 1/32 degree, and one at the start.
+    EXPECT_GE(records, 17);
+    EXPECT_LE(records, 20);
+    constexpr std::size_t TableB = 404, RecordSize = 10;
+    const auto offset = [&](int record, int channel) {
+        return Word(file, TableB + record * RecordSize + 2 + 2 * channel) / 256.0;
+    };
+    // CH1 drifts by 0.2 mV and CH2 by -0.15 mV a degree, 2.5 and -1.9 codes at 2 mV/div.
+    const double degrees = (Word(file, TableB + (records - 1) * RecordSize) - Word(file, TableB)) / 32.0;
+    EXPECT_NEAR(offset(records - 1, 0) - offset(0, 0), 2.5 * degrees, 2);
+    EXPECT_NEAR(offset(records - 1, 1) - offset(0, 1), -1.875 * degrees, 2);
+    scope.press("ch1");
+}
+
+TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
+    Instrument scope;
+    { std::ofstream(scope.path("/home/dso/netconf")) << "DHCP=1\nMACADDR=00:11:22:33:44:55\nHOST=dso\n"; }
+    ScpiClient& remote = scope.scpi();
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "password error");
+    remote.set("ZCALib:APASS \"xxkxm947yy\"");
+    EXPECT_EQ(remote.query("ZCALib:MAC?"), "001122334455");
+
+    EXPECT_EQ(remote.errorOf("ZCALib:PROG \"K2M;reboot\""), -222) << "only letters, digits and dashes";
+    EXPECT_EQ(remote.errorOf("ZCALib:MAC \"AABBCC\""), -222);
+    remote.set("ZCALib:PROG \"K2M123456\"");
+    remote.set("ZCALib:MAC \"aabbccddeeff\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "K2M123456");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos);
+    const auto netconf = FileBytes(scope, "/home/dso/netconf");
+    EXPECT_EQ(std::string(netconf.begin(), netconf.end()), "DHCP=1\nMACADDR=AA:BB:CC:DD:EE:FF\nHOST=dso\n");
+    const auto info = FileBytes(scope, "/home/dso/SYSINFO.FIX");
+    EXPECT_EQ(std::string(info.begin() + 390, info.begin() + 399), "K2M123456");
+
+    remote.set("ZCALib:APASS \"guess\"");
+    EXPECT_EQ(remote.query("ZCALib:PROG?"), "password error");
+    remote.set("ZCALib:PROG \"K2M999\"");
+    EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos) << "locked again";
+}
+
+TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
+    Instrument scope({.channels = 2});
+    EnterServiceLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("Interp. Offset"));
+    Click(scope, "variable", 7);
+    ASSERT_TRUE(scope.shows("7"));
+    scope.press("rmenu3");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/intpconf") == 12; }));
+    const auto file = FileBytes(scope, "/home/dso/intpconf");
+    const auto word = [&](std::size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24;
+    };
+    EXPECT_EQ(word(0), 1);
+    EXPECT_EQ(word(4), 7);
+    EXPECT_EQ(word(8), -8);
+}
+
+}  // namespace
