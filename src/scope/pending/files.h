@@ -41,3 +41,30 @@ inline void SysUtil_EraseMemory() {}
 inline void SysUtil_EraseDisk() {}
 inline void SysUtil_ShowSysInfo() {}
 inline bool Fm_IsBrowserOpen() { return false; }
+
+// The current folder and the names of saves, for the segment save.
+#include <string>
+#include <string_view>
+
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+
+inline std::string& Fm_SuggestedName(SaveName) {
+    static std::string name = "DS0001.CSV";
+    return name;
+}
+inline void Fm_UpdateDefaultFileName(SaveName) {}
+inline void Fm_RaiseFileError(std::string_view, FileError otherwise) { FileErrorFlags.raise(otherwise); }
+inline bool Fm_ShowFileErrorMessage() {
+    const bool any = FileErrorFlags.any();
+    FileErrorFlags = {};
+    return any;
+}
+inline std::string_view Fm_DriveFolder(Drive drive) {
+    return drive == Drive::Usb ? "/mnt/usb" : drive == Drive::Share ? "/mnt/share" : "/home/dso/Disk";
+}
+inline std::string FileLocation::pathOf(std::string_view name) const {
+    return std::string(Fm_DriveFolder(drive)) + folders + "/" + std::string(name);
+}
+inline std::string FileLocation::shownPathOf(std::string_view name) const { return pathOf(name); }
