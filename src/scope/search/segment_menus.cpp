@@ -141,7 +141,7 @@ BottomMenuDef SegmentsMenu() {
              .press = [] { Hor_RunStop(RunRequest::Toggle); }},
             {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = CurrentKey},
             {.label = N_("Analyze Segments"), .greyed = IsOff, .opens = SideMenu::AnalyzeSegments},
-            {},
+            {.label = N_("Save Segments"), .greyed = IsOff, .opens = SideMenu::SaveSegments},
             {},
             {.label = N_("Go Back"), .press = BackToAcquire},
         }}};
