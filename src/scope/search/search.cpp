@@ -24,6 +24,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/search_level.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/scale.h"
 
@@ -222,6 +223,7 @@ void Search_SetOn(bool on) {
     if (on == (SearchSettings.on != 0)) return;
     if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
     SearchSettings.on = on;
+    Gui_UpdateBadge(Badge::Search);
     OverlayRefreshBits.raise(OverlayRefresh::SearchSwitched | OverlayRefresh::SearchLevels);
     Disp_RequestPanelsRepaint();
     if (on) {
