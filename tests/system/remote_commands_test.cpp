@@ -52,7 +52,11 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
         client.set(std::string("TIMebase:MODe ") + view);
         EXPECT_EQ(client.query("TIMebase:MODe?"), view);
     }
-    client.set("TIMebase:SCALe 1E-4;POSition 2E-4");
+    client.set("ACQuire:INTERpolation ET");
+    EXPECT_EQ(client.query("ACQuire:INTERpolation?"), "ET");
+    client.set("TIMebase:MODe WINDow");
+    EXPECT_EQ(client.errorOf("ACQuire:INTERpolation SIN"), -221);  // the zoom window shows sinc only
+    client.set("TIMebase:MODe MAIN;:TIMebase:SCALe 1E-4;POSition 2E-4");
     EXPECT_EQ(client.query("TIMebase:POSition?"), "2.000E-04");
     EXPECT_TRUE(scope.shows("200.000us"));
     client.set("TIMebase:MODe MAIN;:ACQuire:AVERage 5");

@@ -6,13 +6,18 @@
 #include "base/text.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/horizontal/sampling_plan.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/waveform_transfer.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/filter.h"
 #include "scope/vertical/filter_settings.h"
@@ -63,6 +68,18 @@ ScpiError SetFilter(bool on) {
     return ScpiError::None;
 }
 
+// Sinc interpolation or equivalent time. The zoom, XY and split views and alternate triggering show sinc only.
+ScpiError SetInterpolation(Interpolation interpolation) {
+    if (DisplayModeState != DisplayMode::Normal || Disp_IsSplitLayout() || Trigger.alternate)
+        return ScpiError::SettingsConflict;
+    Acquire.interpolation = interpolation;
+    Hw_RequestTimebaseUpdate(0, interpolation);
+    Hor_PlanSampling(DisplayMode::Normal);
+    Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::Math);
+    return ScpiError::None;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_AcquireCommands() {
@@ -81,6 +98,10 @@ ScpiCommands ScpiCmd_AcquireCommands() {
         SwitchCommand(
             {.path = "ACQuire[<1-4>]:FILTer", .summary = "The digital filter of the filter menu's channel"},
             [] { return Filters.channels[Filters.selected].enabled != 0; }, SetFilter),
+        ChoiceCommand(
+            {.path = "ACQuire[<1-4>]:INTERpolation", .summary = "Sinc interpolation or equivalent time"},
+            {{"SIN", Interpolation::Sinc}, {"ET", Interpolation::EquivalentTime}}, [] { return Acquire.interpolation; },
+            SetInterpolation),
         IntegerCommand(
             {.path = "ACQuire:POINts", .summary = "Record length: 1000, 10000, 100000, 1000000 or 10000000"}, AnyNumber,
             [] { return RecordPoints(Acquire.recordLength); }, SetRecordPoints),
