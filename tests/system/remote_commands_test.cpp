@@ -52,6 +52,11 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
         client.set(std::string("TIMebase:MODe ") + view);
         EXPECT_EQ(client.query("TIMebase:MODe?"), view);
     }
+    for (const char* type : {"DELAY", "EDGE", "PULSEWIDTH", "VIDEO", "RUNT", "RISEFALL", "EDGE"}) {
+        client.set(std::string("TRIGger:TYPe ") + type);
+        EXPECT_EQ(client.query("TRIGger:TYPe?"), type);
+    }
+    EXPECT_EQ(client.errorOf("TRIGger:TYPe LOGic"), -221);  // no logic analyzer module
     client.set("ACQuire:INTERpolation ET");
     EXPECT_EQ(client.query("ACQuire:INTERpolation?"), "ET");
     client.set("TIMebase:MODe WINDow");

@@ -20,6 +20,7 @@ namespace {
 using enum TriggerType;
 
 constexpr double NanosecondsPerSecond = 1e9;
+constexpr double DelayStageReach = 15;  // V
 constexpr ScpiRange TriggerSeconds{MinTriggerTime / NanosecondsPerSecond, MaxTriggerTime / NanosecondsPerSecond};
 
 // A guard that lets the command through only under these trigger types.
@@ -36,7 +37,8 @@ std::int64_t Nanoseconds(double seconds) { return std::llround(seconds * Nanosec
 double TimeSeconds(TriggerTime which) { return Trig_GetTime(which) / NanosecondsPerSecond; }
 
 ScpiError SetType(TriggerType type) {
-    if (!Trig_TypeEntryAvailable(type) && type != Edge) return ScpiError::SettingsConflict;
+    // The bus and logic types are entries of the list of other types, which offers them only where they can work.
+    if ((type == Bus || type == Logic) && !Trig_TypeEntryAvailable(type)) return ScpiError::SettingsConflict;
     return Refused(!Trig_SetType(type));
 }
 
@@ -285,6 +287,14 @@ ScpiCommands ScpiCmd_TriggerCommands() {
             [](int events) {
                 if (Trigger.delayBy != DelayBy::Events) return ScpiError::SettingsConflict;
                 Trig_SetDelayEvents(events);
+                return ScpiError::None;
+            }),
+        RealCommand(
+            Under({.path = "TRIGger:DELay:LEVel", .summary = "Level of the delayed stage, -15 to 15 V"}, {Delay}),
+            {-DelayStageReach, DelayStageReach}, [] { return Trig_GetLevelValue(Trigger.source); },
+            [](double volts) {
+                if (!HasLevel(Trigger.source) || Hor_IsRolling()) return ScpiError::SettingsConflict;
+                Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
                 return ScpiError::None;
             }),
         ChoiceCommand(
