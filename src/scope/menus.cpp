@@ -1,11 +1,21 @@
 // Every folder that declares soft-key menus, one line each.
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
+#include "scope/autoset/autoset.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/options/option_menu.h"
+#include "scope/search/search.h"
+#include "scope/storage/files/files_service.h"
+#include "scope/storage/menus/save_menus.h"
+#include "scope/storage/reference/ref_menus.h"
+#include "scope/remote/lan_menus.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -26,5 +36,15 @@ void Menu_RegisterAll() {
     Hor_RegisterMenus();
     Trig_RegisterMenus();
     Disp_RegisterMenus();
+    Expr_RegisterMenus();
+    Ref_RegisterMenus();
+    Autoset_RegisterMenus();
+    Meas_RegisterMenus();
     Cal_RegisterMenus();
+    Math_RegisterMenus();
+    Save_RegisterMenus();
+    Cursor_RegisterMenus();
+    Ref_RegisterMenus(), Fm_RegisterMenus();
+    Search_RegisterMenus();
+    Lan_RegisterMenus();
 }

@@ -9,7 +9,9 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/horizontal/scale.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/math.h"
 #include "scope/pending/storage.h"
 #include "scope/search/segment_limit.h"
@@ -55,11 +57,7 @@ MenuList AverageCountList() {
     return {.count = LargestAverageExponent,
             .index = [] { return LargestAverageExponent - Acquire.averageIndex; },
             .text = [](int row) { return AverageCountText(LargestAverageExponent - row); },
-            .choose =
-                [](int row) {
-                    Acquire.averageIndex = static_cast<std::int8_t>(LargestAverageExponent - row);
-                    ApplyAcquireMode();
-                }};
+            .choose = [](int row) { Menu_SetAverageExponent(LargestAverageExponent - row); }};
 }
 
 SideMenuDef ModeMenu() {
@@ -173,6 +171,11 @@ void Menu_SelectAcqMode(int key) {
     if (!menuShown) return;
     Menu_RequestListClose();
     if (key == AverageKey) Menu_RequestListOpen(key);
+}
+
+void Menu_SetAverageExponent(int exponent) {
+    Acquire.averageIndex = static_cast<std::int8_t>(std::clamp(exponent, 1, LargestAverageExponent));
+    ApplyAcquireMode();
 }
 
 void Menu_SelectRecordLength(int index) {

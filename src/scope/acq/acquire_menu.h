@@ -5,6 +5,9 @@ void Acq_RegisterMenus();
 
 void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
 
+// 2 to this power acquisitions are averaged, 1..8, as the list of the Average key sets it.
+void Menu_SetAverageExponent(int exponent);
+
 // Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
 void Menu_SelectRecordLength(int index);
 

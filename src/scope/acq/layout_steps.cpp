@@ -6,16 +6,20 @@
 #include "scope/acq/fetch.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/reference.h"
+#include "scope/storage/reference/ref_display.h"
 
 namespace {
 
@@ -133,9 +137,9 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
     Math_PostUpdate(MathUpdate::FftRestart);
     if (IsZoomed()) {
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
-        Ref_RecomputeGeometry();
+        Ref_AdoptAcquisitionTimebase();
     }
-    Ref_RefreshAll();
+    Ref_ConvertForDisplay(RefConvert::AllSaved);
     AcqRefRedisplay = true;
 
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;

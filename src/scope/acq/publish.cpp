@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"

@@ -18,6 +18,7 @@
 #include "scope/hw/temperature.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"

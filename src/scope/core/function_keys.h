@@ -3,6 +3,7 @@
 
 #include "platform/board/panel.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 
 void Key_BottomSoftKey(int number);
 void Key_SideSoftKey(Key key);

@@ -14,7 +14,8 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/files.h"
-#include "scope/pending/reference.h"
+#include "scope/storage/files/system_window.h"
+#include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -144,7 +145,7 @@ void Key_NotesOpen() {
     if (NotesEditorOpenFlag || !InstalledModules[FunctionModule::UsbKeyboard]) return;
     Disp_RequestPopupsHide();
     PanelEraseFlags.raise(Panel::MessageBox);
-    SysUtil_HideSysInfo();
+    SysUtil_CloseSysInfo();
     Ref_CloseInfoWindow();
     if (Menu_IsListShown()) Menu_RequestListClose();
 

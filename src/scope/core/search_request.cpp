@@ -14,6 +14,7 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

@@ -8,6 +8,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
+#include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/knob_acceleration.h"
@@ -17,24 +18,28 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/windows.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/formula/formula.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/files.h"
-#include "scope/pending/formula.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/files/files_service.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/system_info.h"
 
@@ -134,7 +139,7 @@ void StartSubsystems() {
 [[noreturn]] void AutoThread() {
     Meas_StartCycle();
     for (;;) {
-        platform::Sleep(CalibrationBusy || AutorangeOn ? 50ms : 100ms);
+        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn ? 50ms : 100ms);
         Meas_RunCycle();
     }
 }

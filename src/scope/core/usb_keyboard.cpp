@@ -14,6 +14,8 @@
 #include "scope/core/notes_editor.h"
 #include "scope/core/panel_reader.h"
 #include "scope/pending/storage.h"
+#include "scope/storage/files/keypad.h"
+#include "scope/storage/quick_save.h"
 
 namespace {
 
@@ -166,10 +168,20 @@ bool NotesEditorTakes(int code) {
     return character.has_value();
 }
 
+// The file manager's keypad takes characters, and the keys that edit, accept and cancel.
+bool KeypadTakes(int code) {
+    constexpr std::pair<int, char> Editing[] = {{KEY_BACKSPACE, '\b'}, {KEY_ENTER, '\n'}, {KEY_ESC, '\x1b'}};
+    for (const auto& [editingCode, character] : Editing)
+        if (editingCode == code) return Fm_KeypadType(character);
+    const std::optional<char> character = CharacterOf(code);
+    return character && Fm_KeypadType(*character);
+}
+
 // ---- The key maps
 
 void Key_UsbPlainKey(int code) {
     if (NotesEditorOpenFlag && NotesEditorTakes(code)) return;
+    if (Fm_IsKeypadOpen() && KeypadTakes(code)) return;
     if (UsbKbdState.modifiers.test(Modifier::Shift) && Inject(ShiftBindings, code)) return;
     Inject(PlainBindings, code);
 }

@@ -9,6 +9,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/pending/files.h"
 #include "scope/pending/options.h"
+#include "scope/storage/files/browser.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

@@ -15,6 +15,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

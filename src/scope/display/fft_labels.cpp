@@ -6,15 +6,17 @@
 #include "base/casts.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/math.h"
 
 namespace {

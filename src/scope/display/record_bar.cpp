@@ -17,6 +17,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"

@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/cursor.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel.h"
 

@@ -3,15 +3,16 @@
 #include "scope/acq/requests.h"
 #include "scope/core/deferred_action.h"
 #include "scope/core/key_state.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/cursor.h"
 #include "scope/pending/la.h"
 #include "scope/pending/search.h"
+#include "scope/search/search.h"
 #include "scope/ui/split_windows.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/math.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"

@@ -9,6 +9,8 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/streams.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/search/segment_settings.h"

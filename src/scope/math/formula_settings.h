@@ -43,10 +43,3 @@ inline DlogExpressionsRecord DlogExpressions;
 
 // The last applied advanced-math formula. It outlives setup changes.
 inline StoredFormula ParkedFormula{};
-
-// A recalled formula is not evaluated straight away: it is parked until the user asks for it in the formula editor.
-inline void Expr_ParkFormula() {
-    ParkedFormula = AdvancedMathSettings.formula;
-    ParkedFormula.back() = '\0';
-    AdvancedMathSettings.formula = DefaultFormula;
-}

@@ -1,21 +1,5 @@
 // The reference waveforms: idle answers until they are built.
 #pragma once
 
-#include <string>
-
-#include "platform/board/panel.h"
-
-inline void Ref_ResetSlotHeader(int /*reference*/) {}
-inline bool Ref_InfoKeyHook(Key) { return false; }
-inline void Ref_CloseInfoWindow() {}
+// Reads the reference's own file back into its slot, as a recall does. False when it could not.
 inline bool Ref_ReadOwnFile(int /*reference*/) { return false; }
-inline void Ref_ServeInfoOpen() {}
-inline void Ref_ServeInfoClose() {}
-inline std::string Ref_FormatScale(int /*reference*/) { return {}; }
-inline void Ref_HideAll() {}
-inline void Acq_RefDisplayNormal() {}
-inline void Acq_RefDisplayZoom() {}
-inline void Acq_RefDisplayAppView() {}
-inline void Acq_ClearRefDisplays() {}
-inline void Ref_RecomputeGeometry() {}
-inline void Ref_RefreshAll() {}

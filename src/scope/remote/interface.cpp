@@ -49,9 +49,16 @@ void Scpi_ReplyReadout(RemoteInterface& remote, std::string_view readout) {
 }
 
 void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes) {
-    const std::string length = std::to_string(bytes.size());
+    std::ranges::copy(bytes, Scpi_ReserveBlock(remote, bytes.size()).begin());
+}
+
+std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
+    const std::string length = std::to_string(bytes);
     Scpi_Reply(remote, "#" + std::to_string(length.size()) + length);
-    Scpi_Reply(remote, bytes);
+    std::string& reply = *remote.reply;
+    const std::size_t start = reply.size();
+    reply.resize(start + bytes);
+    return std::span(reply).subspan(start);
 }
 
 void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form) {

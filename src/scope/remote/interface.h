@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,8 @@ void Scpi_ReplyReal(RemoteInterface& remote, double value);
 void Scpi_ReplyReadout(RemoteInterface& remote, std::string_view readout);
 // A definite-length block.
 void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes);
+// The same for a block that the handler fills in place: the space for its bytes, which the next reply moves.
+std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes);
 
 // The first keyword of the command's own choices that has this value, in capitals.
 void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "scope/autoset/autoset.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/pending/autoset.h"
 #include "scope/trigger/trigger_slots.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "base/soft_timer.h"
 #include "scope/display/redraw.h"
 #include "scope/pending/files.h"
+#include "scope/storage/files/browser.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/saved_area.h"

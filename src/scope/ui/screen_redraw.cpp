@@ -3,6 +3,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"

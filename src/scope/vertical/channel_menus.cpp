@@ -2,10 +2,10 @@
 
 #include "base/casts.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/key_state.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/autoset.h"
 #include "scope/pending/calibration.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"

@@ -10,6 +10,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/fft_settings.h"
 #include "scope/pending/math.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/menu.h"

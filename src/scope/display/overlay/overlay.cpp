@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/event_marks.h"
@@ -17,7 +18,6 @@
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/cursor.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/draw_order.h"
 

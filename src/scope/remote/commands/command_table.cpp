@@ -4,11 +4,30 @@
 
 namespace {
 
+// clang-format off
 constexpr CommandGroup Groups[] = {
     {"Common commands", ScpiCmd_CommonCommands},
     {"System", ScpiCmd_SystemCommands},
+    {"Acquisition", ScpiCmd_AcquireCommands},
+    {"Channels", ScpiCmd_ChannelCommands},
+    {"Timebase", ScpiCmd_TimebaseCommands},
+    {"Trigger", ScpiCmd_TriggerCommands},
+    {"Display", ScpiCmd_DisplayCommands},
+    {"Advanced math", ScpiCmd_FormulaCommands},
+    {"Save and recall", ScpiCmd_StorageCommands},
+    {"Measurements and autoset", ScpiCmd_MeasureCommands},
     {"Factory service", ScpiCmd_ServiceCommands},
+    {"Reference waveforms", ScpiCmd_ReferenceCommands},
+    {"Math", ScpiCmd_MathCommands},
+    {"Cursors", ScpiCmd_CursorCommands},
+    {"Network and clock", ScpiCmd_NetworkCommands},
+    {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
+    {"Search, marks and segments", ScpiCmd_SearchCommands},
+    {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
+    {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
+    {"Search and marks", ScpiCmd_SearchCommands},
 };
+// clang-format on
 
 }  // namespace
 

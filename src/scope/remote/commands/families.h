@@ -5,4 +5,20 @@
 
 ScpiCommands ScpiCmd_CommonCommands();
 ScpiCommands ScpiCmd_SystemCommands();
+ScpiCommands ScpiCmd_FormulaCommands();
+ScpiCommands ScpiCmd_StorageCommands();
+ScpiCommands ScpiCmd_AcquireCommands();
+ScpiCommands ScpiCmd_ChannelCommands();
+ScpiCommands ScpiCmd_TimebaseCommands();
+ScpiCommands ScpiCmd_TriggerCommands();
+ScpiCommands ScpiCmd_DisplayCommands();
+ScpiCommands ScpiCmd_MeasureCommands();
 ScpiCommands ScpiCmd_ServiceCommands();
+ScpiCommands ScpiCmd_ReferenceCommands();
+ScpiCommands ScpiCmd_MathCommands();
+ScpiCommands ScpiCmd_CursorCommands();
+ScpiCommands ScpiCmd_AlternativeCursorCommands();
+ScpiCommands ScpiCmd_SearchCommands();
+ScpiCommands ScpiCmd_NetworkCommands();
+ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
+ScpiCommands ScpiCmd_ForeignDisplayCommands();

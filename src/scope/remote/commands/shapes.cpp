@@ -8,6 +8,8 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace shape {
 
@@ -71,6 +73,12 @@ void ScpiCmd_EmulateKey(Key key, int value) {
     PanelLocked = false;
     Key_Process(key, value, KeyOrigin::Emulated);
     PanelLocked = RemoteLockArmed.load();
+}
+
+void ScpiCmd_SwitchChannel(int channel, bool on) {
+    if ((Channels[channel].display != 0) == on) return;
+    if (!on) MenuState.bottom = BottomMenu::Ch1 + channel;
+    ScpiCmd_EmulateKey(ChannelKeys[channel]);
 }
 
 ScpiError RefuseAbsentChannel(const RemoteInterface& remote) {

@@ -8,6 +8,7 @@
 // may return a ScpiError. A set that is carried out closes the menus.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <functional>
 #include <string>
@@ -119,6 +120,12 @@ void ScpiCmd_Finish(RemoteInterface& remote, ScpiError error = ScpiError::None);
 
 // A key or knob event on the user's behalf, which the panel lock does not hold back.
 void ScpiCmd_EmulateKey(Key key, int value = 0);
+
+// The keys that switch the channels, CH1 first.
+inline constexpr std::array ChannelKeys{Key::Ch1, Key::Ch2, Key::Ch3, Key::Ch4};
+
+// By the channel key, which switches a channel off only while its own menu is the current one.
+void ScpiCmd_SwitchChannel(int channel, bool on);
 
 // Guard of the commands whose first suffix is a channel: CH3 and CH4 on a two-channel model.
 ScpiError RefuseAbsentChannel(const RemoteInterface& remote);

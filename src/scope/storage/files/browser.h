@@ -23,3 +23,8 @@ bool Fm_IsBrowserOpen();
 
 // The content of the current folder has changed, or the browser was painted over.
 void Fm_RequestListRefresh();
+
+// Closes it without going anywhere: the menus are being closed.
+void Fm_CloseBrowser();
+// Every UI turn: lists the folder again when asked to.
+void Fm_ServiceFileBrowser();

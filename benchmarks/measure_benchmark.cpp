@@ -1,0 +1,59 @@
+// What every measurement item of one channel costs over a million samples, beside one plain histogram pass over the
+// same samples; and how long autoset takes on a 1 kHz signal.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "scope/measure/source_measurement.h"
+#include "system/instrument.h"
+
+namespace {
+
+constexpr int Samples = 1'000'000;
+constexpr int Zero = 128;
+
+std::vector<Code> NoisySine() {
+    std::vector<Code> codes(Samples);
+    unsigned state = 1;
+    for (int i = 0; i < Samples; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const int noise = static_cast<int>(state >> 30) - 2;
+        codes[static_cast<std::size_t>(i)] = static_cast<Code>(Zero + std::lround(90 * std::sin(i * 2e-4)) + noise);
+    }
+    return codes;
+}
+
+void BaselineHistogram(benchmark::State& state) {
+    const std::vector<Code> codes = NoisySine();
+    std::array<std::uint32_t, 256> bins{};
+    for (auto _ : state) {
+        bins.fill(0);
+        for (const Code c : codes) ++bins[static_cast<std::uint8_t>(c)];
+        benchmark::DoNotOptimize(bins.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Samples);
+}
+BENCHMARK(BaselineHistogram)->Unit(benchmark::kMillisecond);
+
+void AllItemsOfOneChannel(benchmark::State& state) {
+    const std::vector<Code> codes = NoisySine();
+    for (auto _ : state) benchmark::DoNotOptimize(Meas_MeasureSource(codes, Zero, {}));
+    state.SetItemsProcessed(state.iterations() * Samples);
+}
+BENCHMARK(AllItemsOfOneChannel)->Unit(benchmark::kMillisecond);
+
+// At the instrument's own speed, so that the waits of the search are real time.
+void AutosetOnOneKilohertz(benchmark::State& state) {
+    Instrument scope({.speed = 1, .script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scope.scpi().set("AUTOSet");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(AutosetOnOneKilohertz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

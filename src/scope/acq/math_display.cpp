@@ -1,0 +1,259 @@
+// The math waveform on the screen and in the published records: the display steps that follow the math stage, and
+// the record of source 8 that measurements read.
+#include "scope/acq/math_display.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/sample_record.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/cursor/cursor.h"
+#include "scope/hw/ratio.h"
+#include "scope/hw/wave_window.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
+
+namespace {
+
+constexpr int Columns = platform::display::WaveColumns;
+
+// Set once the math buffers have been cleared for a switched-off or failed math, until a result is shown again.
+bool MathBlanked = false;
+
+// The FFT trace when a display point covers less than one bin.
+std::array<Code, WindowPoints> FftPoints{};
+
+bool FftKind() { return Math_IsFftKind(); }
+
+// Clears the results once when there is nothing valid to show.
+bool BlankWhenInvalid() {
+    if (MathDataValid) {
+        MathBlanked = false;
+        return false;
+    }
+    if (!MathBlanked && MathRecordBuffer) {
+        std::fill_n(MathRecordBuffer, MathRecordCells, CentreCode);
+        MathTrace.fill(CentreCode);
+        Math_PostUpdate(MathUpdate::DeviceRefresh);
+        MathBlanked = true;
+    }
+    return true;
+}
+
+// In the analysis views the zoom stream carries no channel, so math takes its place in the main stream.
+void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count) {
+    if (!samples || count <= 0) return;
+    WaveWindowDesc desc = Acq_GetWindowRecord(IsAnalysisView() ? WaveWindow::Full : window);
+    desc.window = window;
+    desc.channelMask = 1;
+    desc.source = TraceSource::Math;
+    Hw_ProgramWaveWindow(desc, {samples}, &geometry, static_cast<std::uint32_t>(count));
+}
+
+const Code* Cells(std::span<std::uint16_t> cells) { return reinterpret_cast<const Code*>(cells.data()); }
+std::span<std::uint16_t> MainCells() { return {MathRecordBuffer, MathZoomHalf}; }
+std::span<std::uint16_t> ZoomCells() { return {MathRecordBuffer + MathZoomHalf, MathZoomHalf}; }
+
+// The columns a record of `points` display points covers when it is narrower than the window.
+int ColumnsOf(int points) { return std::clamp(points * Columns / WindowPoints, 1, Columns); }
+
+struct Placed {
+    const Code* samples = nullptr;
+    WindowGeometry geometry;
+    int count = 0;
+};
+
+// The dual or advanced result on the time base of its source's record.
+Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
+    const TraceSource source = MathSource;
+    const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
+    const int count = std::min<int>(MathPointCount, static_cast<int>(cells.size()));
+    WindowGeometry geometry = record.window;
+    if (record.wholeRatio < 1 || geometry.lastSample >= count) {
+        // The source is shown through interpolated points: draw the result by sample across its columns.
+        geometry = {.firstSample = 0, .lastSample = std::max(count - 1, 0), .firstPixel = 0, .lastPixel = Columns - 1};
+        const Q4 step = Hw_RatioToQ4(static_cast<float>(count) / WindowPoints);
+        geometry.stepWhole = static_cast<std::int32_t>(step.whole);
+        geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
+    }
+    return {Cells(cells), geometry, count};
+}
+
+}  // namespace
+
+WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins) {
+    const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
+    const int firstPoint = static_cast<int>(span.zoom * 500) + span.position - 501;
+    const int firstBin =
+        std::clamp(static_cast<int>(static_cast<float>(firstPoint) * perPoint), 0, std::max(bins - 1, 0));
+    const int lastBin =
+        std::clamp(firstBin + static_cast<int>(WindowPoints * perPoint) - 1, firstBin, std::max(bins - 1, 0));
+    const Q4 step = Hw_RatioToQ4(std::max(perPoint, 1.0f));
+    const int shownPoints = static_cast<int>(static_cast<float>(lastBin - firstBin + 1) / perPoint);
+    return {.firstSample = firstBin,
+            .lastSample = lastBin,
+            .stepWhole = static_cast<std::int32_t>(step.whole),
+            .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
+            .firstPixel = 0,
+            .lastPixel = ColumnsOf(shownPoints) - 1};
+}
+
+namespace {
+
+Placed PlaceFft() {
+    const int count = MathPointCount;
+    if (FftZoomActive) {
+        // The zoom transform gives up to 1000 points; fewer lie at one side of the window.
+        const int margin = count < WindowPoints ? (3000 - 3 * count) / 4 : 0;
+        WindowGeometry geometry{.firstSample = 0, .lastSample = std::max(count - 1, 0), .stepWhole = 1};
+        geometry.firstPixel = MathSettings.fftHorizontalPosition < 0 ? margin : 0;
+        geometry.lastPixel = MathSettings.fftHorizontalPosition < 0 ? Columns - 1 : Columns - 1 - margin;
+        return {Cells(MainCells()), geometry, count};
+    }
+    const FftSpan& span = FftSpanMainCopy;
+    if (span.binsPerPoint >= 1) return {Cells(MainCells()), Acq_PlanFftDisplayMapping(span, count + 1), count};
+    // Fewer bins than points: spread the bins of the view over the 1000 points.
+    const WindowGeometry bins = Acq_PlanFftDisplayMapping(span, count + 1);
+    for (int point = 0; point < WindowPoints; ++point) {
+        const float at = static_cast<float>(bins.firstSample) + static_cast<float>(point) * span.binsPerPoint;
+        const int below = std::min(static_cast<int>(at), count);
+        const int above = std::min(below + 1, count);
+        const float part = at - static_cast<float>(below);
+        FftPoints[static_cast<std::size_t>(point)] =
+            static_cast<Code>(std::lround(MathRecordBuffer[below] * (1 - part) + MathRecordBuffer[above] * part));
+    }
+    return {FftPoints.data(),
+            {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
+            WindowPoints};
+}
+
+}  // namespace
+
+void Acq_MathDisplayNormal() {
+    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    const Placed placed = FftKind() ? PlaceFft() : PlaceTimeRecord(MainCells(), false);
+    Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
+}
+
+void Acq_MathDisplayZoom() {
+    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    if (FftKind()) {
+        const Placed placed = PlaceFft();
+        Show(WaveWindow::Overview, placed.samples, placed.geometry, placed.count);
+        Show(WaveWindow::Zoom, placed.samples, placed.geometry, placed.count);
+        return;
+    }
+    const Placed main = PlaceTimeRecord(MainCells(), false);
+    const Placed zoom = PlaceTimeRecord(ZoomCells(), true);
+    Show(WaveWindow::Overview, main.samples, main.geometry, main.count);
+    Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count);
+}
+
+// The FFT view: only an FFT is shown, below the waveform window when there is one.
+void Acq_MathDisplayAppView() {
+    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Placed placed;
+    if (AcqWindowState() == DisplayMode::Spectrum) {
+        // The selected trace, one code a display point.
+        const std::span<const std::uint16_t> screen = Spec_SelectedScreen();
+        std::transform(screen.begin(), screen.end(), FftPoints.begin(), [](std::uint16_t code) { return Code(code); });
+        placed = {FftPoints.data(),
+                  {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
+                  static_cast<int>(screen.size())};
+    } else if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
+        placed = PlaceFft();
+    } else {
+        return;
+    }
+    if (!AcqViewShowsWaveform) return Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
+    // The upper window holds the channels; math has a place there that shows nothing.
+    Show(WaveWindow::Overview, placed.samples, PlaceholderGeometry, 1);
+    Show(WaveWindow::Zoom, placed.samples, placed.geometry, placed.count);
+}
+
+namespace {
+
+void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
+    const TraceSource source = MathSource;
+    const SampleRecord& from =
+        AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
+    const bool valid =
+        IsChannel(source) && from.sequence != 0 && MathDataValid &&
+        (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
+    record.source = TraceSource::Math;
+    record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
+    record.flags = Flags<SampleFlag>{};
+    if (from.flags.test(SampleFlag::Refreshed)) record.flags.raise(SampleFlag::Refreshed);
+    if (!valid) {
+        record.flags.raise(SampleFlag::Invalid);
+        return;
+    }
+    record.flags.raise(SampleFlag::MathUnit | SampleFlag::OwnScale);
+    record.shown = true;
+    record.layoutCode = from.layoutCode;
+    record.windowState = from.windowState;
+    record.timebaseIndex = from.timebaseIndex;
+    record.rateIndex = from.rateIndex;
+    record.sampleRate = from.sampleRate;
+    record.sequence = from.sequence;
+    record.vScaleIndex = record.probeIndex = record.unitIndex = 0;
+    const bool fft = FftKind();
+    record.position = static_cast<std::int16_t>(fft ? MathSettings.fftPosition : MathSettings.position);
+    record.voltsPerDiv = Math_ResultScale();
+    const int count = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
+    record.count = record.recordLength = count;
+    if (fft) {
+        record.view = {.start = 0,
+                       .span = count,
+                       .firstPoint = 0,
+                       .points = std::min(count, WindowPoints),
+                       .samplesPerPoint = 1,
+                       .samplesPerDiv = 100};
+        record.sampleRate = Cursor_GetFftHzPerPoint();
+    } else {
+        record.view = from.view;
+        record.view.samplesPerDiv = 100 * from.view.samplesPerPoint;
+        if (zoomWindow) record.zoom = from.zoom;
+    }
+    const std::uint16_t* cells = MathRecordBuffer;
+    std::transform(cells, cells + count, record.samples.begin(),
+                   [](std::uint16_t cell) { return static_cast<Code>(cell); });
+    if (zoomWindow && !fft && count * 2 <= static_cast<int>(record.samples.size())) {
+        record.flags.raise(SampleFlag::ZoomFollows);
+        std::transform(cells + MathZoomHalf, cells + MathZoomHalf + count, record.samples.begin() + count,
+                       [](std::uint16_t cell) { return static_cast<Code>(cell); });
+    }
+}
+
+void Publish() {
+    std::scoped_lock lock(AcqSampleMutex);
+    AcqSnapshotRequest.raise(Snapshot::Math);
+}
+
+}  // namespace
+
+void Acq_BuildMathRecord() {
+    if (!MathRecordBuffer) return;
+    {
+        std::scoped_lock lock(MathDataMutex);
+        DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], false);
+    }
+    Publish();
+}
+
+void Acq_BuildMathRecordZoom() {
+    if (!MathRecordBuffer) return;
+    {
+        std::scoped_lock lock(MathDataMutex);
+        DescribeMathRecord(AcqSampleRecords[Index(TraceSource::Math)], true);
+    }
+    Publish();
+}

@@ -1,0 +1,121 @@
+#include "scope/acq/ref_stages.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/status.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/pending/la.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
+
+namespace {
+
+constexpr int ShortRecord = 1000;
+
+struct RefWindow {
+    WaveWindow window;
+    bool zoomRecord;  // from the zoom display record
+};
+
+TraceSource SourceOf(int reference) { return ReferenceSource(reference); }
+
+void Prepare(int reference) {
+    const TraceSource source = SourceOf(reference);
+    const WaveformKind kind = RefRecords[reference].kind;
+    Hw_SetSourceEnableImage(source, kind == WaveformKind::Template);
+    Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 1);
+    Hw_ApplyDisplayCtrl(source);
+    if (Acq_BlankUnfilledRoll(RefRecords[reference])) Hw_SetSourceEnableImage(source, true);
+}
+
+void Program(int reference, RefWindow where, const WindowGeometry* placeholder = nullptr) {
+    const TraceSource source = SourceOf(reference);
+    const DisplayRecord& record = (where.zoomRecord ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
+    WaveWindowDesc window = Acq_GetWindowRecord(where.window);
+    window.channelMask = 1;
+    window.source = source;
+    WindowSamples samples{};
+    std::uint32_t count = WindowPoints;
+    if (placeholder) {
+        samples[0] = record.points.data();
+        return Hw_ProgramWaveWindow(window, samples, placeholder, 1);
+    }
+    if (record.wholeRatio != 0) {
+        samples[0] = reinterpret_cast<const std::int16_t*>(RefRecords[reference].samples.data());
+        count = RefRecords[reference].memoryLength == ShortRecord ? ShortRecord : MaxWaveformPoints;
+    } else {
+        samples[0] = record.points.data();
+    }
+    Hw_ProgramWaveWindow(window, samples, &record.window, count);
+}
+
+// The shown references, the selected one last. Empty, with the request kept, while the digital channels hold the
+// screen; every call that programs takes the request.
+std::vector<int> TakeRequest() {
+    if (La_AnyAnalogViewOn() || !AcqRefRedisplay.exchange(false)) return {};
+    std::vector<int> order;
+    const int selected = Ref_Selected();
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (RefShown(reference) && reference != selected) order.push_back(reference);
+    }
+    if (selected >= 0 && RefShown(selected)) order.push_back(selected);
+    for (int reference : order) Hw_OpenWfrmSource(SourceOf(reference));
+    Hw_SetDisplayCtrlBit(TraceSource::Ref1, DisplayCtrlField::WholeWord, 2);
+    Hw_ApplyDisplayCtrl(TraceSource::Ref1);
+    Acq_ClearRefDisplays();
+    return order;
+}
+
+}  // namespace
+
+bool Acq_BlankUnfilledRoll(WaveformRecord& record) {
+    if (record.displayFull || record.horizontalMode != WaveformTimeMode::Roll) return false;
+    // The counts may come from a file: keep them inside the record.
+    const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
+    const auto last =
+        static_cast<int>(std::min<std::uint32_t>(record.displayLastDot, static_cast<std::uint32_t>(length)));
+    std::fill_n(record.samples.begin(), length - last, std::uint16_t{0});
+    return true;
+}
+
+void Acq_ClearRefDisplays() {
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (Hw_IsWfrmDeviceOpen(SourceOf(reference))) Hw_ClearWfrmSource(SourceOf(reference));
+    }
+}
+
+void Acq_RefDisplayNormal() {
+    const WaveWindow window = AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full;
+    for (int reference : TakeRequest()) {
+        Prepare(reference);
+        Program(reference, {window, false});
+    }
+}
+
+void Acq_RefDisplayZoom() {
+    for (int reference : TakeRequest()) {
+        Prepare(reference);
+        Program(reference, {WaveWindow::Overview, false});
+        Program(reference, {WaveWindow::Zoom, true});
+    }
+}
+
+void Acq_RefDisplayAppView() {
+    if (!AcqViewShowsWaveform) {
+        if (!La_AnyAnalogViewOn()) AcqRefRedisplay = false;
+        return;
+    }
+    for (int reference : TakeRequest()) {
+        Prepare(reference);
+        Program(reference, {WaveWindow::Overview, false});
+        Program(reference, {WaveWindow::Zoom, false}, &PlaceholderGeometry);
+    }
+}

@@ -1,0 +1,498 @@
+#include "scope/autoset/autoset.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/clock.h"
+#include "scope/acq/requests.h"
+#include "scope/autoset/autoset_rules.h"
+#include "scope/autoset/autoset_state.h"
+#include "scope/core/frequency_counter.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/model.h"
+#include "scope/core/reapply.h"
+#include "scope/core/system_settings.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/horizontal/scale.h"
+#include "scope/storage/setup_image.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/position.h"
+#include "scope/vertical/scale.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int SearchTimebase = 21;  // 10 ms/div: long enough for the slowest signal, peak detect catches fast ones
+constexpr int MaxCycles = 20;
+constexpr int StartScale = 7;  // 100 mV/div
+constexpr double CycleSpan = 1.0526316;
+constexpr int FastestCountedTimebase = 6;  // 100 ns/div
+constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
+constexpr auto CouplingSettle =
+    100ms;  // after a change of coupling  // periods that ten divisions must hold while searching
+constexpr double ShownPeriods = 2.1;  // and in the final picture
+
+// The setup from before the last run.
+std::optional<SetupImage> UndoImage;
+RunMode UndoRunState = RunMode::Running;
+
+// What the search keeps of each channel.
+enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
+struct ChannelSearch {
+    AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
+    AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
+    float frequency = -1;
+    Settle settle = Settle::New;
+    bool changed = true;  // the last evaluation changed a setting
+    LevelJudgement judgement = LevelJudgement::Spans;
+    std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
+};
+std::array<ChannelSearch, MaxChannels> Search;
+
+ScaleLimits LimitsOf(int channel) {
+    return {.lowest = AutosetMinSearchScale,
+            .highest = Chan_GetMaxScaleIndex(Channels[static_cast<std::size_t>(channel)])};
+}
+
+void AwaitSettingsPass() { Acq_PlainPassAndWait(); }
+
+// Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed.
+void AcquireFresh(unsigned mask) {
+    constexpr auto Poll = 2ms;
+    constexpr int Polls = 2501;
+    Hor_StartAndWait();
+    AutosetFreshWord = 0;
+    for (int i = 0; i < Polls && (AutosetFreshWord & mask) != mask; ++i) platform::Sleep(Poll);
+    Hor_HaltAndWait();
+}
+
+ChannelExtremes ExtremesOf(int channel) {
+    const AutosetLevelPair& pair = AutosetMinMax[static_cast<std::size_t>(channel)];
+    return {pair.max, pair.min};
+}
+
+// Notes the levels of the last acquisition, from 0 V.
+void NoteLevels(int channel) {
+    const ChannelExtremes e = ExtremesOf(channel);
+    const int position = Channels[static_cast<std::size_t>(channel)].position;
+    ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
+    search.high = e.maxClipped() ? std::nullopt : std::optional(e.max - position);
+    search.low = e.minClipped() ? std::nullopt : std::optional(e.min - position);
+}
+
+void SetScale(int channel, int scale) {
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    if (settings.scaleIndex == scale) return;
+    settings.scaleIndex = static_cast<std::int8_t>(scale);
+    settings.finePercent = 0;
+    Chan_ApplyScale(channel);
+}
+
+void SetPosition(int channel, int position) {
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    if (settings.position == position) return;
+    settings.position = position;
+    Chan_RefreshFrontEnd(channel);
+}
+
+void TriggerOn(int channel, int level) {
+    const auto source = static_cast<TriggerSource>(channel);
+    Trigger.type = TriggerType::Edge;
+    Trigger.sweep = Sweep::Auto;
+    Trigger.source = source;
+    Trigger.coupling = TriggerCoupling::Dc;
+    Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
+    Trig_StepLevel(0, source);
+    Trig_ApplyAll();
+    AwaitSettingsPass();
+}
+
+int TriggerLevelFor(int channel) {
+    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
+    return Autoset_TriggerLevel(search.high, search.low);
+}
+
+float CountFrequency() {
+    constexpr auto Settle = 50ms;
+    platform::Sleep(Settle);
+    const float first = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    platform::Sleep(Settle);
+    return std::min(first, Hor_ReadFrequencyCounter(CounterRead::ValueOnly));
+}
+
+void StepTimebaseTo(int index) {
+    if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
+}
+
+unsigned ChannelsOn() {
+    unsigned mask = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Channels[static_cast<std::size_t>(channel)].display) mask |= ChannelBit(channel);
+    }
+    return mask;
+}
+
+// Saved at the start and put back at the end.
+struct SavedSettings {
+    TriggerSource triggerSource = TriggerSource::Ch1;
+    std::int8_t noiseReject = 0;
+    AcquireSettings acquire;
+    int timebase = 0;
+};
+
+// Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
+// Returns the channels that need a search with DC coupling.
+unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
+    // Channels named on purpose are switched on; with none on at all, every channel is.
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (mask != AllChannelsMask && HasChannel(mask, channel))
+            Channels[static_cast<std::size_t>(channel)].display = 1;
+    }
+    if (ChannelsOn() == 0) {
+        mask = AllChannelsMask;
+        for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+            Channels[static_cast<std::size_t>(channel)].display = 1;
+        }
+    }
+    unsigned dcMask = 0;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+        Search[static_cast<std::size_t>(channel)] = {};
+        if (!HasChannel(mask, channel) || !settings.display) continue;
+        if (settings.coupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
+            dcMask |= ChannelBit(channel);
+        if (options.test(AutosetOption::Vertical)) {
+            if (settings.impedance != Impedance::Ohm50) settings.coupling = Coupling::Ac;
+            settings.scaleIndex = StartScale;
+            settings.position = 0;
+            settings.finePercent = 0;
+            settings.invert = 0;
+            settings.bandwidthLimit = 0;
+            settings.expandCenter = 0;
+        }
+        Search[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
+        Search[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
+    }
+    Sys_ReapplyChannels();
+    AwaitSettingsPass();
+
+    saved.timebase = MainTimebase.index;
+    StepTimebaseTo(SearchTimebase);
+    saved.triggerSource = Trigger.source;
+    saved.noiseReject = Trigger.noiseReject;
+    Trigger.noiseReject = 1;
+    Trigger.slope = Slope::Rising;
+    Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    saved.acquire = Acquire;
+    Acquire.mode = AcquireMode::PeakDetect;
+    Sys_ReapplyDisplayMode();
+    TriggerOn(0, 0);
+    Hor_HaltAndWait();
+    platform::Sleep(SearchSettle);
+    return dcMask;
+}
+
+// Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
+void AcSearch(unsigned start, Flags<AutosetOption> options) {
+    unsigned mask = start;
+    for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        float lastFrequency = -1;
+        bool needFresh = false;
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            if (HasChannel(mask, ch) && Search[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
+                needFresh = true;
+        }
+        if (needFresh) AcquireFresh(start);
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            if (!HasChannel(mask, ch)) continue;
+            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            NoteLevels(ch);
+            // Between the levels just seen, so that the counter counts an asymmetric signal too.
+            TriggerOn(ch, search.high || search.low ? TriggerLevelFor(ch) : 0);
+            if (search.settle == Settle::Settled) search.frequency = CountFrequency();
+            lastFrequency = search.frequency;
+        }
+        // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
+        const int shown =
+            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, AutosetMaxTimebase);
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            if (!HasChannel(mask, ch)) continue;
+            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+            if (search.changed) {
+                const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
+                search.judgement = step.judgement;
+                search.changed = options.test(AutosetOption::Vertical) && step.scale != scale;
+                if (search.changed) SetScale(ch, step.scale);
+            }
+            if (search.changed) {
+                search.settle = Settle::Changed;
+            } else if (search.settle > Settle::Changed) {
+                if (Autoset_PeriodsOnScreen(shown, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
+                if (search.settle == Settle::FrequencyKnown) {
+                    search.acVerdict = Autoset_VerdictState(search.judgement);
+                } else {
+                    search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
+                }
+            } else if (search.judgement == LevelJudgement::Narrow) {
+                search.frequency = 0;
+                search.settle = Settle::FrequencyKnown;
+            } else {
+                search.settle = Settle::Settled;
+            }
+            if (search.acVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
+            search.changed = search.changed || search.settle == Settle::Changed;
+        }
+    }
+}
+
+// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
+void DcSearch(unsigned start, Flags<AutosetOption> options) {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (!HasChannel(start, ch)) continue;
+        ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+        if (settings.coupling != Coupling::Dc) {
+            settings.coupling = Coupling::Dc;
+            Chan_ApplyCoupling(ch);
+            platform::Sleep(CouplingSettle);
+        }
+        Search[static_cast<std::size_t>(ch)].changed = true;
+        Search[static_cast<std::size_t>(ch)].settle = Settle::New;
+    }
+    unsigned mask = start;
+    for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        platform::Sleep(SearchSettle);
+        AcquireFresh(start);
+        for (int ch = 0; ch < MaxChannels; ++ch) {
+            if (!HasChannel(mask, ch)) continue;
+            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+            NoteLevels(ch);
+            const ScaleLimits limits = LimitsOf(ch);
+            const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
+                                                   Chan_PositionLimit(settings));
+            search.judgement = step.judgement;
+            bool changed = false;
+            if (options.test(AutosetOption::Vertical)) {
+                if (step.scale != settings.scaleIndex) {
+                    SetScale(ch, step.scale);
+                    changed = true;
+                }
+                if (step.position != settings.position &&
+                    (changed || std::abs(step.position - settings.position) > 1)) {
+                    SetPosition(ch, step.position);
+                    changed = true;
+                }
+                if (step.laterSteps != 0) {
+                    // More sensitive, keeping the voltage at the centre where the position allows it.
+                    int scale = std::clamp(settings.scaleIndex + step.laterSteps, limits.lowest, limits.highest);
+                    const float volts =
+                        static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex);
+                    for (; scale < settings.scaleIndex; ++scale) {
+                        ChannelSettings trial = settings;
+                        trial.scaleIndex = static_cast<std::int8_t>(scale);
+                        if (std::abs(volts / Autoset_VoltsPerDiv(scale)) <=
+                            static_cast<float>(Chan_PositionLimit(trial)))
+                            break;
+                    }
+                    if (scale != settings.scaleIndex) {
+                        const int position = static_cast<int>(volts / Autoset_VoltsPerDiv(scale));
+                        SetScale(ch, scale);
+                        SetPosition(ch, position);
+                        changed = true;
+                    }
+                }
+            }
+            if (changed) {
+                search.settle = Settle::Changed;
+                continue;
+            }
+            if (search.judgement == LevelJudgement::Narrow && settings.scaleIndex <= limits.lowest) {
+                search.dcVerdict = AutosetVerdict::TooSmall;
+            } else if (search.settle >= Settle::Changed) {
+                search.dcVerdict = Autoset_VerdictState(search.judgement);
+            }
+            search.settle = Settle::Settled;
+            if (search.dcVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
+        }
+    }
+}
+
+int PositionLimitAt(int scale) {
+    ChannelSettings trial;
+    trial.scaleIndex = static_cast<std::int8_t>(scale);
+    return Chan_PositionLimit(trial);
+}
+
+// Gives each adjusted channel its band of the screen.
+void ArrangeChannels(unsigned mask, FitMode fit) {
+    int bands = 0;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
+    if (bands == 0) return;
+    int slot = -1;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+        if (!settings.display || !HasChannel(mask, ch)) continue;
+        ++slot;
+        const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+        const float perCode = Autoset_VoltsPerDiv(settings.scaleIndex) / PixelsPerDivision;
+        // A clipped side counts as the screen edge.
+        const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
+        const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
+        const Arrangement place = Autoset_Arrange(high, low, settings.coupling == Coupling::Dc, fit,
+                                                  Autoset_Band(bands, slot), LimitsOf(ch), PositionLimitAt);
+        SetScale(ch, place.scale);
+        settings.position = place.position;
+        Chan_RefreshFrontEnd(ch);
+        // The levels at the new scale, for the trigger.
+        const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+        ChannelSearch& kept = Search[static_cast<std::size_t>(ch)];
+        if (search.high) kept.high = static_cast<int>(high / ratio);
+        if (search.low) kept.low = static_cast<int>(low / ratio);
+    }
+}
+
+bool NoSignal(int ch) {
+    const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    if (Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50) {
+        return search.dcVerdict == AutosetVerdict::TooSmall;
+    }
+    return search.acVerdict == AutosetVerdict::TooSmall &&
+           (search.dcVerdict == AutosetVerdict::TooSmall ||
+            Channels[static_cast<std::size_t>(ch)].coupling == Coupling::Ac);
+}
+
+// The channel whose frequency is the lowest above 9 Hz; the first one when none is.
+std::optional<int> BestChannel(unsigned mask) {
+    std::optional<int> best;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (!HasChannel(mask, ch) || !Channels[static_cast<std::size_t>(ch)].display) continue;
+        const float f = Search[static_cast<std::size_t>(ch)].frequency;
+        if (!best) {
+            best = ch;
+            continue;
+        }
+        const float kept = Search[static_cast<std::size_t>(*best)].frequency;
+        if (f > 9 && (kept <= 9 || f < kept)) best = ch;
+    }
+    return best;
+}
+
+// The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
+void LeaveZoom(bool zoomed) {
+    if (zoomed) Key_ZoomAction();
+}
+
+void ReturnToZoom(bool zoomed, int timebase) {
+    if (!zoomed) return StepTimebaseTo(timebase);
+    // The zoom window gets the chosen timebase, the overview above it one step more.
+    StepTimebaseTo(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    Key_ZoomAction();
+    // No step: the zoom view applies what is stored, with its marker.
+    if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
+}
+
+AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
+    SavedSettings saved;
+    const bool zoomed = DisplayModeState == DisplayMode::Zoom;
+    LeaveZoom(zoomed);
+    const unsigned dcMask = Prepare(mask, options, saved);
+    mask &= ChannelsOn();
+    unsigned acMask = 0;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (Channels[static_cast<std::size_t>(ch)].impedance != Impedance::Ohm50 &&
+            Search[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
+            acMask |= ChannelBit(ch);
+        }
+    }
+    AcSearch(acMask & mask, options);
+    DcSearch(dcMask & mask, options);
+
+    unsigned noSignal = 0;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (NoSignal(ch)) {
+            noSignal |= ChannelBit(ch);
+            Search[static_cast<std::size_t>(ch)].frequency = -1;
+        }
+    }
+    AutosetResult result = AutosetResult::Completed;
+    if (options.test(AutosetOption::Vertical)) {
+        ArrangeChannels(mask, SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority
+                                                                                          : FitMode::FitScreen);
+        if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
+    }
+    Hor_RunStop(RunRequest::Run);
+
+    // The trigger on the best channel, or on the one it was on; the timebase from that channel's frequency.
+    std::optional<int> trigger;
+    if (options.test(AutosetOption::Full)) {
+        trigger = BestChannel(mask);
+    } else if (IsChannel(static_cast<TraceSource>(saved.triggerSource))) {
+        const int ch = static_cast<int>(saved.triggerSource);
+        trigger = Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
+    }
+    int timebase = saved.timebase;
+    if (trigger) {
+        TriggerOn(*trigger, TriggerLevelFor(*trigger));
+        if (options.test(AutosetOption::Horizontal)) {
+            timebase = Autoset_TimebaseForFrequency(ShownPeriods, Search[static_cast<std::size_t>(*trigger)].frequency,
+                                                    0, AutosetMaxTimebase);
+        }
+    } else {
+        Trigger.source = saved.triggerSource;
+    }
+    const AcquireSettings kept = Acquire;
+    Acquire = saved.acquire;
+    Acquire.recordLength = kept.recordLength;
+    Sys_ReapplyDisplayMode();
+    ReturnToZoom(zoomed, timebase);
+    Trigger.noiseReject = saved.noiseReject;
+    Trig_ApplyAll();
+    return result;
+}
+
+}  // namespace
+
+AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
+    UndoImage = Setup_PackImage();
+    UndoRunState = RunState;
+    AutosetRunning = true;
+    Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
+    Msg_DrawBox();
+    const AutosetResult result = Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
+    AutosetRunning = false;
+    Msg_RequestClose();
+    Msg_CloseBox();
+    if (options.test(AutosetOption::Messages)) {
+        Msg_Show(result == AutosetResult::Completed ? Message::AutosetDone : Message::NoSignal);
+    }
+    Hor_StartAndWait();
+    return result;
+}
+
+void Autoset_RunFromKey() {
+    Autoset_Run(AllChannelsMask, Flags<AutosetOption>(AutosetOption::Vertical) | AutosetOption::Horizontal |
+                                     AutosetOption::Full | AutosetOption::Messages);
+}
+
+void Autoset_Undo() {
+    if (!UndoImage || !Setup_UnpackImage(*UndoImage)) return;
+    RunState = UndoRunState;
+    Sys_ApplyAllSettings();
+    Acq_RestartAndWait();
+}
+
+std::optional<float> Autoset_SearchedFrequency(int channel) {
+    const float f = Search[static_cast<std::size_t>(channel)].frequency;
+    if (f < 0) return std::nullopt;
+    return f;
+}

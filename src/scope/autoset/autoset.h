@@ -1,0 +1,47 @@
+// Autoset finds the signals on the channels and sets scales, positions, timebase and trigger to show them;
+// autoranging keeps doing so while the signals change. Both run on the UI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/flags.h"
+#include "scope/autoset/autoset_feed.h"
+#include "scope/remote/commands/shapes.h"
+
+// What a run may change.
+enum class AutosetOption : std::uint16_t {
+    Vertical = 0x200,    // scales, positions and coupling
+    Horizontal = 0x400,  // the timebase, from the measured frequency
+    Full = 0x800,        // the trigger source too: the channel of the best frequency
+    Messages = 0x1000,   // "Autoset processing..." before and the result after
+};
+
+enum class AutosetResult : std::int8_t { Completed = 1, NoSignal = -2 };
+
+// The channels in `channels` (0: all) with what `options` allows.
+AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options);
+
+// The autoset key's run: everything, with messages.
+void Autoset_RunFromKey();
+
+// Puts back the setup from before the last run. Does nothing before the first one.
+void Autoset_Undo();
+
+// What a setting that the user changed by hand conflicts with.
+enum class ManualChange { Horizontal = 1, Vertical = 2, Any = 3 };
+
+// Set while the UI loop's own autoranging steps change settings, so that they do not switch autoranging off.
+inline std::atomic<bool> AutorangeStepActive{false};
+
+void Autorange_Start();
+// Switches autoranging off when a manual change of that kind conflicts with it.
+void Autorange_Cancel(ManualChange change);
+// After a timebase change: in vertical-only autoranging, a timebase slower than 10 ms/div ends it.
+void Autorange_CheckTimebaseLimit();
+// The two steps of the UI loop while autoranging is on.
+void Autorange_TrackTimebase();
+void Autorange_TrackVertical();
+
+void Autoset_RegisterMenus();
+ScpiCommands Autoset_Commands();

@@ -1,0 +1,78 @@
+// The arithmetic of autoset and autoranging: how a channel's extremes turn into a scale, a position, a trigger level
+// and a timebase. None of it touches the instrument.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "scope/autoset/autoset_feed.h"
+
+// What a channel's search found out so far.
+enum class AutosetVerdict : std::uint8_t { NotSearched, Fits, Searching, TooSmall = 4, Clipped };
+
+// What one look at a channel's extremes says.
+enum class LevelJudgement : std::uint8_t { Spans, Narrow, BothClipped = 3, OneClipped };
+AutosetVerdict Autoset_VerdictState(LevelJudgement judgement);
+
+// A channel's extremes as the measurement thread reported them: codes from mid-scale, or the range marks.
+struct ChannelExtremes {
+    int max = 0;
+    int min = 0;
+    bool maxClipped() const { return max == OverRangeMark || max == UnderRangeMark; }
+    bool minClipped() const { return min == OverRangeMark || min == UnderRangeMark; }
+};
+
+// Scale indices count up toward more volts per division.
+struct ScaleLimits {
+    int lowest = 2;  // the most sensitive that a search may choose
+    int highest = 13;
+};
+
+// The scale ratio from index i to i + 1.
+float Autoset_StepRatio(int index);
+float Autoset_VoltsPerDiv(int index);
+
+// With AC coupling: the scale at which the signal fills the screen without clipping.
+struct AcStep {
+    int scale;
+    LevelJudgement judgement;
+};
+AcStep Autoset_EvaluateAc(int scale, ChannelExtremes extremes, ScaleLimits limits);
+
+// With DC coupling: scale and position that keep the whole signal with its DC level in view.
+struct DcStep {
+    int scale;
+    int position;
+    LevelJudgement judgement;
+    int laterSteps = 0;  // more sensitive scales to try once the signal is centred
+};
+DcStep Autoset_EvaluateDc(int scale, int position, ChannelExtremes extremes, ScaleLimits limits, int positionLimit);
+
+// A trigger level in codes from 0 V between a signal's levels, codes from 0 V too; empty sides are clipped ones.
+int Autoset_TriggerLevel(std::optional<int> high, std::optional<int> low);
+
+// The fastest timebase whose ten divisions hold more than k periods, no slower than `slowest`. Below 9 Hz: `slowest`.
+int Autoset_TimebaseForFrequency(double k, double hertz, int fromIndex, int slowest);
+
+// How many periods ten divisions hold; 0 for none or for too many at a fast timebase.
+int Autoset_PeriodsOnScreen(int timebase, double hertz);
+
+// The screen bands of several channels: centre and the largest peak-to-peak, in codes.
+struct AutosetBand {
+    int centre;
+    int span;
+};
+AutosetBand Autoset_Band(int bands, int slot);
+
+// The final scale and position of a channel in its band, from its levels in volts.
+struct Arrangement {
+    int scale;
+    int position;
+};
+enum class FitMode : std::uint8_t { AcPriority = 1, FitScreen };
+Arrangement Autoset_Arrange(float high, float low, bool dcCoupled, FitMode fit, AutosetBand band, ScaleLimits limits,
+                            int (*positionLimit)(int scale));
+
+// Autoranging: the scale that keeps a channel's extremes inside its band; the present one when it already fits.
+int Autorange_VerticalStep(int scale, int position, ChannelExtremes extremes, int bandTop, int bandBottom,
+                           ScaleLimits limits);

@@ -1,0 +1,103 @@
+// The cursors: two time lines and two level lines over a waveform window, moved by the knob, with the values under
+// them in a readout bar. Every waveform window of every layout has a cursor set of its own. UI thread only.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "base/flags.h"
+#include "scope/cursor/cursor_readout.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/overlay.h"
+
+enum class CursorRequest : std::uint8_t {
+    Lines = 0x1,     // the lines of the active set moved
+    ZoomMove = 0x2,  // the zoom window moved under the cursors
+};
+inline FlagWord<CursorRequest> CursorRequests;
+
+// The eight texts of one window's readout: the times of the two cursors and their difference, the values there,
+// their difference, and the slope between them with its label.
+struct CursorTexts {
+    std::string timeA, timeB, timeDelta;
+    std::string valueA, valueB, delta, slope, slopeLabel;
+    bool operator==(const CursorTexts&) const = default;
+};
+inline std::array<CursorTexts, 4> CursorReadoutTexts;
+// The window whose readout was computed last.
+inline int CursorReadoutWindow = 0;
+
+// What the last readout of each kind found, for remote commands that turn values into positions and back.
+inline HorizontalScale CursorHorizontalScale;
+inline double CursorHorizontalDelta = 0;
+inline LevelConversion CursorLevelConversion;
+inline LevelConversion CursorXyXConversion{.centre = 160};
+inline LevelConversion CursorXyYConversion{.centre = 159};
+
+// The geometry of a kind of window as the cursors see it.
+struct CursorWindow {
+    int width = 750;  // pixels
+    int height = 401;
+    LevelGeometry levels;
+    int lastPoint = 1000;  // of the time lines; columns in the XY plot
+};
+CursorWindow Cursor_WindowOf(WindowKind kind);
+
+// ---- Settings
+
+void Cursor_InitLines();
+void Cursor_SelectActiveSet();
+void Cursor_ActivateWindowSet(int window);
+void Cursor_ReloadWindowSets();
+
+void Cursor_CycleMode();  // off, the time lines, both pairs, off
+void Cursor_SetMode(CursorMode mode);
+void Cursor_SetSource(CursorSource source);
+void Cursor_SetHorizontalUnit(CursorTimeUnit unit);
+void Cursor_SetVerticalUnit(CursorLevelUnit unit);
+// Makes the positions of the time lines (or of the level lines) the references of 0 and 100 % (and 0 and 360°).
+void Cursor_UseTimeLinesAsReference();
+void Cursor_UseLevelLinesAsReference();
+// The keys of the cursor menus: give the knob to the time (or level) lines, or step through A, B and both.
+void Cursor_CycleKnobLine(bool levelLines);
+
+// Moves the lines that the knob moves: time lines by -step points, level lines by +step rows.
+void Cursor_MoveSelected(int step);
+// Puts line `line` (0 A, 1 B) of the active set at a time point or a row, within the window.
+void Cursor_PlaceTimeLine(int line, int point);
+void Cursor_PlaceLevelLine(int line, int row);
+void Cursor_CheckLimits();
+void Cursor_KeepOnScreen();
+
+// The zoom window's scale or place changed: the cursors of the zoom window keep their instants where they can.
+void Cursor_RescaleForZoom(int oldIndex, int newIndex);
+void Cursor_ShiftByZoomCentre(int points);
+bool Cursor_TakeZoomMoveRequest();
+
+// ---- Lines and readouts
+
+bool Cursor_HasRequest();
+void Cursor_UpdateLines();  // takes the request
+void Cursor_RedrawLines();
+void Cursor_UpdateReadouts();     // of the active set
+void Cursor_UpdateAllReadouts();  // of every window that shows cursors
+void Cursor_RefreshForSource(TraceSource source);
+
+// The overlay objects of the lines and their handles.
+void Cursor_EraseObject(OverlayId id);
+void Cursor_UpdateObject(OverlayId id);
+void Cursor_DrawObject(OverlayId id);
+
+// ---- Scales of the sources
+
+float Cursor_GetSampleRate(TraceSource source);
+float Cursor_GetFftHzPerPoint();
+bool Cursor_IsSourceUnavailable(CursorSource source);
+
+// ---- The readout bars of the waveform windows
+
+void Disp_UpdateWindowInfoBars();
+void Disp_ProcessWindowCloseRequests();
+
+void Cursor_RegisterMenus();

@@ -1,0 +1,155 @@
+// The readout bars: a framed box in the top-left corner of each waveform window that shows cursors, with the times
+// of the two cursors at the left and the values there at the right, row by row: 1, 2, their difference, the slope.
+#include <algorithm>
+
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_panel.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/ui/help_viewer.h"
+
+namespace {
+
+constexpr int BarWidth = 232, BarHeight = 84, SplitBarHeight = 72;
+constexpr int WideExtra = 56, WideLess = 20;  // one-line readouts of the digital channels and buses
+constexpr int LeftColumn = 34, RightColumn = 126;
+constexpr int FirstBaseline = 17;
+
+constexpr Glyph DeltaMark(R"(
+    .....#.....
+    ....###....
+    ....#.#....
+    ...##.##...
+    ...#...#...
+    ..##...##..
+    ..#.....#..
+    .##.....##.
+    .#.......#.
+    ###########)");
+
+constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
+                                              WaveArea::CursorReadout3, WaveArea::CursorReadout4};
+
+std::array<DrawableId, 4> BarWindows{};
+std::array<CursorTexts, 4> PaintedTexts;  // what each bar shows
+
+GrBox BarBox(int bar, const CursorSet& set) {
+    GrBox box{51, 31, BarWidth, BarHeight};
+    switch (DisplaySettings.layout) {
+    case DisplayLayout::TwoWindows: box = {36, bar == 0 ? 28 : 292, BarWidth, SplitBarHeight}; break;
+    case DisplayLayout::FourWindows:
+        box = {bar % 2 == 0 ? 30 : 427, bar < 2 ? 28 : 292, BarWidth, SplitBarHeight};
+        break;
+    case DisplayLayout::Single: {
+        const bool split = DisplayModeState == DisplayMode::Zoom ||
+                           (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView == 1) ||
+                           (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::Split);
+        if (split) box.y = 112;
+        break;
+    }
+    }
+    if (IsLogicSource(set.source)) {
+        box.width += WideExtra;
+        box.height -= WideLess;
+    }
+    return box;
+}
+
+const CursorSet* SetOfBar(int bar) {
+    if (DisplaySettings.layout == DisplayLayout::Single) return ActiveCursorSet;
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return &CursorSets.split[static_cast<std::size_t>(bar)];
+    const TraceSource source = DisplaySettings.splitWindowSource[std::clamp(bar, 0, 1)];
+    if (IsChannel(source)) return &CursorSets.split[static_cast<std::size_t>(ChannelOf(source))];
+    if (IsReference(source)) return &CursorSets.split[static_cast<std::size_t>(ReferenceOf(source))];
+    return nullptr;
+}
+
+void CloseBar(int bar) {
+    DrawableId& window = BarWindows[static_cast<std::size_t>(bar)];
+    if (window != DrawableId::None) Gui_DestroyWindow(window);
+    PaintedTexts[static_cast<std::size_t>(bar)] = {};
+}
+
+void PaintBar(int bar) {
+    const CursorSet* set = SetOfBar(bar);
+    if (!set || set->mode == CursorMode::Off) return CloseBar(bar);
+    const GrBox box = BarBox(bar, *set);
+    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box);
+
+    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
+    const int step = Disp_IsSplitLayout() ? 16 : 20;
+    const CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(bar)];
+    const std::array<std::pair<const std::string*, const std::string*>, 4> rows{{
+        {&texts.timeA, &texts.valueA},
+        {&texts.timeB, &texts.valueB},
+        {&texts.timeDelta, &texts.delta},
+        {&texts.slopeLabel, &texts.slope},
+    }};
+    const int right = IsLogicSource(set->source) ? 112 : RightColumn;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const int baseline = FirstBaseline + static_cast<int>(row) * step;
+        canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
+        canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
+    }
+    const int deltaRow = FirstBaseline + 2 * step - 10;
+    canvas.glyph(20, deltaRow, DeltaMark, Colour::White);
+    if (!IsLogicSource(set->source)) canvas.glyph(112, deltaRow, DeltaMark, Colour::White);
+    const GrColour badge = Disp_InterfaceColour(ColourId::RedOrange);
+    canvas.glyph(5, 4, Glyphs::ChannelBadge(0), badge);
+    canvas.glyph(5, 4 + step, Glyphs::ChannelBadge(1), badge);
+    canvas.showIn(BarWindows[static_cast<std::size_t>(bar)]);
+    PaintedTexts[static_cast<std::size_t>(bar)] = texts;
+}
+
+// The time lines read the traces, which change: their readout stays due, and the refresh of the cursors recomputes
+// it twice a second. A bar is only painted again when its texts changed.
+void RefreshTexts(int bar) {
+    const WaveArea bit = ReadoutBits[static_cast<std::size_t>(bar)];
+    const CursorSet* set = SetOfBar(bar);
+    if (!set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
+    if (!set || set->mode == CursorMode::Off) return;
+    if (PaintedTexts[static_cast<std::size_t>(bar)] != CursorReadoutTexts[static_cast<std::size_t>(bar)]) PaintBar(bar);
+}
+
+int BarCount() { return Disp_WaveWindowCount(); }
+
+}  // namespace
+
+void Disp_UpdateWindowInfoBars() {
+    if (Help_IsOpen()) return;
+    if (DisplaySettings.layout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy) {
+        if (WaveAreaRequestFlags.take(WaveArea::XyPanel)) {
+            if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXyPanel();
+        } else if (WaveAreaRequestFlags.take(WaveArea::XyValues)) {
+            if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXyValues();
+        } else if (WaveAreaRequestFlags.take(WaveArea::XySourceTags)) {
+            if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXySourceTags();
+        }
+        WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);
+        for (WaveArea bit : ReadoutBits) WaveAreaRequestFlags.take(bit);
+        return;
+    }
+    const Flags<WaveArea> paint = WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);
+    for (int bar = 0; bar < BarCount(); ++bar) {
+        const bool selected = bar == SelectedWaveWindow();
+        if (paint.test(WaveArea::PaintAllCursorBars) || (selected && paint.test(WaveArea::PaintCursorBar))) {
+            PaintBar(bar);
+        } else if (WaveAreaRequestFlags.test(ReadoutBits[static_cast<std::size_t>(bar)])) {
+            RefreshTexts(bar);
+        }
+    }
+}
+
+void Disp_ProcessWindowCloseRequests() {
+    if (WaveAreaRequestFlags.take(WaveArea::CloseCursorBar)) CloseBar(SelectedWaveWindow());
+    if (WaveAreaRequestFlags.take(WaveArea::CloseAllCursorBars)) {
+        for (int bar = 0; bar < 4; ++bar) CloseBar(bar);
+    }
+    if (WaveAreaRequestFlags.take(WaveArea::CloseXyPanel)) Gui_DestroyWindow(XyPanelWindow);
+}

@@ -1,0 +1,221 @@
+// The cursor readouts as texts.
+#include "scope/cursor/cursor_readout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "base/number_format.h"
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr int Digits = 3;
+
+std::string WithUnit(const char* text, std::string_view unit) { return std::string(text) + " " + std::string(unit); }
+
+// Beyond a reference span of 0 a cursor reads infinity, on it nothing.
+std::string InfiniteForm(int p, std::string_view unit) {
+    if (p == 0) return WithUnit(NoReading, unit);
+    return (p < 0 ? std::string("-") : std::string()) + WithUnit(Infinity, unit);
+}
+
+std::string Hertz(double seconds) {
+    if (seconds == 0) return WithUnit(Infinity, "Hz");
+    return Fmt_SiValue(std::abs(1 / seconds), "Hz", Digits);
+}
+
+}  // namespace
+
+std::optional<Code> Cursor_SampleAt(std::span<const Code> data, const RecordView& view, int point) {
+    const int i = point - 1 - view.firstPoint;
+    if (view.points <= 0 || i < 0 || i >= view.points) return std::nullopt;
+    const double perPoint = std::max(view.samplesPerPoint, 1.0f);
+    const int within = std::clamp(static_cast<int>(perPoint / 2), 0, static_cast<int>(perPoint) - 1);
+    const long index = view.start + static_cast<long>(i * perPoint) + within;
+    const long end = std::min<long>(static_cast<long>(data.size()), view.span > 0 ? view.start + view.span : 0);
+    if (index < 0 || index >= end) return std::nullopt;
+    return data[static_cast<std::size_t>(index)];
+}
+
+const char* Cursor_HorizontalUnitText(CursorTimeUnit unit) {
+    switch (unit) {
+    case CursorTimeUnit::Hertz: return "Hz";
+    case CursorTimeUnit::Ratio: return "%";
+    case CursorTimeUnit::Phase: return "°";
+    default: return "s";
+    }
+}
+
+HorizontalTexts Cursor_FormatHorizontal(const CursorSet& set, HorizontalScale time, const char* unit) {
+    HorizontalTexts texts;
+    const int x1 = set.timePosA, x2 = set.timePosB;
+    const int d = std::abs(x1 - x2);
+    switch (set.horizontalUnit) {
+    case CursorTimeUnit::Seconds:
+    case CursorTimeUnit::Hertz: {
+        texts.scale = time;
+        const int p1 = x1 - time.origin, p2 = x2 - time.origin;
+        texts.deltaValue = (x2 - x1) * time.step;
+        if (set.horizontalUnit == CursorTimeUnit::Seconds) {
+            texts.a = Fmt_SiValueUnchecked(p1 * time.step, unit, Digits);
+            texts.b = Fmt_SiValueUnchecked(p2 * time.step, unit, Digits);
+            texts.delta = Fmt_SiValueUnchecked(d * time.step, unit, Digits);
+        } else {
+            texts.deltaValue = texts.deltaValue != 0 && x2 > x1 ? 1 / texts.deltaValue : 0;
+            texts.a = Hertz(p1 * time.step);
+            texts.b = Hertz(p2 * time.step);
+            texts.delta = Hertz(d * time.step);
+        }
+        break;
+    }
+    case CursorTimeUnit::Ratio:
+    case CursorTimeUnit::Phase: {
+        const bool ratio = set.horizontalUnit == CursorTimeUnit::Ratio;
+        const int first = ratio ? set.ratioRef0 : set.phaseRef0;
+        const int span = (ratio ? set.ratioRef100 : set.phaseRef360) - first;
+        const char* sign = Cursor_HorizontalUnitText(set.horizontalUnit);
+        texts.scale = {span == 0 ? 0.0 : (ratio ? 100.0 : 360.0) / span, first};
+        const int p1 = x1 - first, p2 = x2 - first;
+        texts.deltaValue = (x2 - x1) * texts.scale.step;
+        if (span == 0) {
+            texts.a = InfiniteForm(p1, sign);
+            texts.b = InfiniteForm(p2, sign);
+            texts.delta = WithUnit(NoReading, sign);
+        } else {
+            texts.a = Fmt_SiValueUnchecked(p1 * texts.scale.step, sign, Digits);
+            texts.b = Fmt_SiValueUnchecked(p2 * texts.scale.step, sign, Digits);
+            texts.delta = Fmt_SiValueUnchecked(d * texts.scale.step, sign, Digits);
+        }
+        break;
+    }
+    }
+    return texts;
+}
+
+VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::optional<Code>, 2> codes, LevelScale scale,
+                                    LevelGeometry geometry, double horizontalDelta) {
+    VerticalTexts texts;
+    const std::string timeUnit = Cursor_HorizontalUnitText(set.horizontalUnit);
+    texts.slopeLabel = scale.unit == "A" ? "dI/dt" : "dV/dt";
+    const auto format = [&](double value, const std::string& unit) { return Fmt_SiValue(value, unit, Digits); };
+    const auto noSlope = [&](const std::string& unit) { return WithUnit(NoReading, unit) + "/" + timeUnit; };
+
+    if (set.mode == CursorMode::Time) {
+        const double perCode = scale.valuePerDiv / CodesPerDivision;
+        const int zero = GroundCode(scale.position);
+        const auto value = [&](std::optional<Code> code) { return code ? (*code - zero) * perCode : 0.0; };
+        texts.valueA = value(codes[0]);
+        texts.valueB = value(codes[1]);
+        texts.a = codes[0] ? format(texts.valueA, scale.unit) : WithUnit(NoReading, scale.unit);
+        texts.b = codes[1] ? format(texts.valueB, scale.unit) : WithUnit(NoReading, scale.unit);
+        const bool both = codes[0] && codes[1];
+        texts.delta =
+            both ? format(std::abs(texts.valueB - texts.valueA), scale.unit) : WithUnit(NoReading, scale.unit);
+        texts.slope = both && horizontalDelta != 0
+                          ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
+                          : noSlope(scale.unit);
+        return texts;
+    }
+
+    const int rowA = set.levelPosA, rowB = set.levelPosB;
+    if (set.verticalUnit == CursorLevelUnit::Percent) {
+        const int zeroRow = set.percentRef0;
+        const int span = set.percentRef0 - set.percentRef100;
+        const double perPixel = span != 0 ? 100.0 / span : 0.0;
+        texts.conversion = LevelConversion{zeroRow, static_cast<float>(perPixel), 0};
+        texts.valueA = (zeroRow - rowA) * perPixel;
+        texts.valueB = (zeroRow - rowB) * perPixel;
+        const auto text = [&](int row, double value) {
+            return span != 0 ? format(value, "%") : InfiniteForm(zeroRow - row, "%");
+        };
+        texts.a = text(rowA, texts.valueA);
+        texts.b = text(rowB, texts.valueB);
+        if (span != 0) {
+            texts.delta = format(std::abs(texts.valueB - texts.valueA), "%");
+        } else {
+            const bool across = (rowA < zeroRow && rowB > zeroRow) || (rowA > zeroRow && rowB < zeroRow);
+            texts.delta = WithUnit(across ? Infinity : NoReading, "%");
+        }
+        const double slope = horizontalDelta != 0 ? (texts.valueB - texts.valueA) / horizontalDelta : 0;
+        if (span != 0 && slope != 0) {
+            texts.slope = format(slope, "%") + "/" + timeUnit;
+        } else if (span == 0 && horizontalDelta != 0 && rowA != zeroRow && rowB != zeroRow && rowA != rowB) {
+            texts.slope = (rowB < rowA ? "" : "-") + WithUnit(Infinity, "%") + "/" + timeUnit;
+        } else {
+            texts.slope = noSlope("%");
+        }
+        return texts;
+    }
+
+    const double perPixel = scale.valuePerDiv / geometry.pixelsPerDiv;
+    const double offset = -scale.position * scale.valuePerDiv / CodesPerDivision;
+    texts.conversion = LevelConversion{geometry.centreRow, static_cast<float>(perPixel), static_cast<float>(offset)};
+    texts.valueA = (geometry.centreRow - rowA) * perPixel + offset;
+    texts.valueB = (geometry.centreRow - rowB) * perPixel + offset;
+    texts.a = format(texts.valueA, scale.unit);
+    texts.b = format(texts.valueB, scale.unit);
+    texts.delta = format(std::abs(rowA - rowB) * perPixel, scale.unit);
+    texts.slope = horizontalDelta != 0
+                      ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
+                      : noSlope(scale.unit);
+    return texts;
+}
+
+float Cursor_Atan2(float x, float y) {
+    if (x == 0) return y > 0 ? Pi / 2 : y < 0 ? -Pi / 2 : 0.0f;
+    if (y == 0) return x < 0 ? Pi : 0.0f;
+    float a = std::atan(y / x);
+    if (x < 0) a += y > 0 ? Pi : -Pi;
+    return a;
+}
+
+namespace {
+
+// Four significant characters and a prefix: " 5.00V", "-1.33V/V", " 12.3kVV".
+std::string XyText(double value, std::string_view unit) {
+    if (!std::isfinite(value)) return "---";
+    const std::string text = Fmt_SiValue(value, unit, Digits);
+    return text.empty() || text[0] == '-' ? text : " " + text;
+}
+
+std::string Product(std::string_view x, std::string_view y) {
+    // Volts before amperes, as the products are named.
+    return x == "A" && y == "V" ? "VA" : std::string(x) + std::string(y);
+}
+
+}  // namespace
+
+std::array<std::string, 18> Cursor_FormatXy(const XyValues& v) {
+    std::array<std::string, 18> texts;
+    const auto at = [](const std::array<std::optional<double>, 2>& pair, int k) -> std::optional<double> {
+        if (k < 2) return pair[k];
+        if (pair[0] && pair[1]) return *pair[1] - *pair[0];
+        return std::nullopt;
+    };
+    const std::string radiusUnit = v.xUnit == v.yUnit ? v.xUnit : "?";
+    const std::string productUnit = Product(v.xUnit, v.yUnit);
+    const std::string ratioUnit = v.yUnit + "/" + v.xUnit;
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<double> x = at(v.x, k), y = at(v.y, k);
+        texts[k] = x ? XyText(*x, v.xUnit) : "---";
+        texts[3 + k] = y ? XyText(*y, v.yUnit) : "---";
+        if (!x || !y) {
+            for (int row = 2; row < 6; ++row) texts[3 * row + k] = "---";
+            continue;
+        }
+        texts[6 + k] = XyText(std::hypot(*x, *y), radiusUnit);
+        const float angle = Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi;
+        std::array<char, 16> degrees{};
+        std::snprintf(degrees.data(), degrees.size(), "%s%.1f°", angle < 0 ? "" : " ", static_cast<double>(angle));
+        texts[9 + k] = degrees.data();
+        texts[12 + k] = XyText(*x * *y, productUnit);
+        if (*x == 0) {
+            texts[15 + k] = *y == 0 ? XyText(1, ratioUnit) : Infinity;
+        } else {
+            texts[15 + k] = XyText(*y / *x, ratioUnit);
+        }
+    }
+    return texts;
+}

@@ -1,0 +1,77 @@
+// The values under the cursors as texts: the computation, apart from where the samples and scales come from.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "scope/acq/code.h"
+#include "scope/acq/sample_record.h"
+#include "scope/cursor/cursor_settings.h"
+
+inline constexpr const char* NoReading = " ---";
+inline constexpr const char* Infinity = "∞";
+
+// The code that display point `point` (1..1000) shows of `data`, which `view` places on the screen; none where the
+// record shows nothing.
+std::optional<Code> Cursor_SampleAt(std::span<const Code> data, const RecordView& view, int point);
+
+// Time 0 lies on display point `origin`, and each point is `step` seconds (or hertz of a spectrum) on.
+struct HorizontalScale {
+    double step = 0;
+    int origin = 500;
+};
+
+struct HorizontalTexts {
+    std::string a, b, delta;
+    double deltaValue = 0;  // B minus A in the unit, the reciprocal of the time in hertz; 0 when none is usable
+    HorizontalScale scale;  // as the unit counts
+};
+
+// The readout of the time cursors in the set's unit: seconds, hertz, or percent or degrees between its references.
+HorizontalTexts Cursor_FormatHorizontal(const CursorSet& set, HorizontalScale time, const char* unit = "s");
+
+// The unit texts of the slope's denominator, by CursorTimeUnit.
+const char* Cursor_HorizontalUnitText(CursorTimeUnit unit);
+
+// How the values of a source lie on its codes, and on the rows of its window.
+struct LevelScale {
+    double valuePerDiv = 0;
+    int position = 0;  // codes of the zero level above the centre
+    std::string unit = "V";
+};
+
+struct LevelGeometry {
+    int centreRow = 200;
+    int pixelsPerDiv = 50;
+};
+
+// Value = (centre - row) x valuePerPixel + offset.
+struct LevelConversion {
+    int centre = 200;
+    float valuePerPixel = 0;
+    float offset = 0;
+};
+
+struct VerticalTexts {
+    std::string a, b, delta, slope, slopeLabel;
+    std::optional<LevelConversion> conversion;  // of the level cursors
+    double valueA = 0, valueB = 0;
+};
+
+// The amplitude readout: the trace at the time cursors (codes, none where a cursor has no sample), or the values of
+// the level lines. `horizontalDelta` is the time readout's delta, the slope's denominator.
+VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::optional<Code>, 2> codes, LevelScale scale,
+                                    LevelGeometry geometry, double horizontalDelta);
+
+// The XY figure at the cursors: X and Y at A and B.
+struct XyValues {
+    std::array<std::optional<double>, 2> x, y;
+    std::string xUnit = "V", yUnit = "V";
+};
+// The 18 texts after the three time texts: X, Y, radius, angle, product and ratio, each at A, at B and of the deltas.
+std::array<std::string, 18> Cursor_FormatXy(const XyValues& values);
+
+// Its angle function: radians, in the quadrant of (x, y).
+float Cursor_Atan2(float x, float y);

@@ -1,0 +1,276 @@
+// The readouts of the cursor sets: where the cursors lie in time and in value on their source, from the records and
+// settings in force.
+#include <algorithm>
+#include <mutex>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/sample_record.h"
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_panel.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/math.h"
+#include "scope/storage/save_settings.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+constexpr double PointsPerDivision = 100;
+constexpr std::array FftLevelsPerDiv{20.0, 10.0, 5.0, 2.0, 1.0};  // dB
+constexpr std::array FftZoomFactors{2, 4, 10, 20, 40};
+constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
+                                              WaveArea::CursorReadout3, WaveArea::CursorReadout4};
+
+bool IsSpectrumTrace(CursorSource source) {
+    return source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage;
+}
+
+bool ShowsSpectrum(CursorSource source) {
+    return IsSpectrumTrace(source) || (source == CursorSource::Math && MathSettings.shown && Math_IsFftKind());
+}
+
+TraceSource TraceOf(CursorSource source) {
+    return source <= CursorSource::Bus2 ? static_cast<TraceSource>(source) : TraceSource::None;
+}
+
+// 0.002 to 1000, and 2e-12 to 5e14, by 1, 2 and 5.
+double SeriesValue(int index, double first) {
+    constexpr std::array Steps{1.0, 2.5, 5.0};
+    double value = first;
+    for (int i = 0; i < index; ++i) value *= Steps[i % 3] / (i % 3 == 0 ? 1.0 : Steps[(i - 1) % 3]);
+    return value;
+}
+
+const HorizontalSettings& TimebaseOf(const CursorSet& set, int window) {
+    switch (set.window) {
+    case WindowKind::Lower: return DisplayModeState == DisplayMode::Zoom ? ZoomTimebase : MainTimebase;
+    case WindowKind::Quad: return WindowTimebases[std::clamp(window, 0, MaxChannels - 1)];
+    case WindowKind::Dual: {
+        const TraceSource source = DisplaySettings.splitWindowSource[std::clamp(window, 0, 1)];
+        return IsChannel(source) ? WindowTimebases[ChannelOf(source)] : MainTimebase;
+    }
+    default: return MainTimebase;
+    }
+}
+
+HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
+    if (ShowsSpectrum(set.source)) return {Cursor_GetFftHzPerPoint(), 1};
+    const HorizontalSettings& timebase = TimebaseOf(set, window);
+    const int centre = set.window == WindowKind::Quad ? 499 : 500;
+    const double seconds =
+        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(timebase.index, 0, TimebaseCount - 1))) * 1e-9;
+    return {seconds / PointsPerDivision, centre - timebase.position};
+}
+
+// The codes under the two time cursors of a channel or of math, as the screen shows them.
+std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
+    const TraceSource source = TraceOf(set.source);
+    if (!IsChannel(source) && source != TraceSource::Math) return {};
+    const std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
+    const bool zoomWindow = set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom;
+    const RecordView& view = zoomWindow ? record.zoom : record.view;
+    std::span<const Code> data = record.samples;
+    if (zoomWindow) {
+        data = record.flags.test(SampleFlag::ZoomFollows)
+                   ? data.subspan(std::min<std::size_t>(static_cast<std::size_t>(record.recordLength), data.size()))
+                   : std::span<const Code>(record.points);
+    } else if (record.windowState != DisplayMode::Zoom && view.samplesPerPoint < 1) {
+        data = record.points;  // the display interpolates: the data are its points
+    } else if (source == TraceSource::Math && record.flags.test(SampleFlag::UsesPoints)) {
+        data = record.points;
+    }
+    return {Cursor_SampleAt(data, view, set.timePosA), Cursor_SampleAt(data, view, set.timePosB)};
+}
+
+std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
+
+LevelScale LevelScaleOf(CursorSource source) {
+    const TraceSource trace = TraceOf(source);
+    if (IsChannel(trace)) {
+        return {Chan_GetVoltsPerDiv(trace), Channels[ChannelOf(trace)].position, UnitOfChannel(ChannelOf(trace))};
+    }
+    if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
+        switch (MathSettings.type) {
+        case MathType::Fft:
+            if (MathSettings.fftUnit == FftUnit::Decibel) {
+                return {FftLevelsPerDiv[std::min<std::size_t>(MathSettings.fftDbScaleIndex, 4)],
+                        MathSettings.fftPosition, "dB"};
+            }
+            return {SeriesValue(MathSettings.fftLinearScaleIndex, 0.002), MathSettings.fftPosition, "V"};
+        case MathType::Advanced:
+            return {Expr_AdvScale(MathSettings.advScaleIndex), MathSettings.position,
+                    Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
+        case MathType::Dual: {
+            const MathOperation op = MathSettings.dualOperator;
+            const bool product = op == MathOperation::Multiply || op == MathOperation::Divide;
+            const double perDiv =
+                product ? Expr_AdvScale(MathSettings.dualScaleIndex) : SeriesValue(MathSettings.dualScaleIndex, 0.002);
+            return {perDiv, MathSettings.position,
+                    op == MathOperation::Multiply ? "VV"
+                    : op == MathOperation::Divide ? "V/V"
+                                                  : "V"};
+        }
+        }
+    }
+    return {0, 0, "?"};
+}
+
+int WindowIndexOf(const CursorSet* set) {
+    const long slot = set - CursorSets.split.data();
+    if (slot < 0 || slot >= MaxChannels || !Disp_IsSplitLayout()) return 0;
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return static_cast<int>(slot);
+    for (int window = 0; window < 2; ++window) {
+        const TraceSource source = DisplaySettings.splitWindowSource[window];
+        if ((IsChannel(source) && ChannelOf(source) == slot) || (IsReference(source) && ReferenceOf(source) == slot)) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+void UpdateXy(const CursorSet& set) {
+    // The pair of the cursor source, or else the one that the display shows.
+    int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
+    if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
+    if (pair < 0 || pair > 3) return;
+    const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
+    XyValues values{.xUnit = LevelScaleOf(xSource).unit, .yUnit = LevelScaleOf(ySource).unit};
+    const auto fill = [&](CursorSource source, std::array<std::optional<double>, 2>& out, bool xAxis) {
+        const LevelScale scale = LevelScaleOf(source);
+        if (set.mode == CursorMode::Time) {
+            if (Cursor_IsSourceUnavailable(source)) return;
+            CursorSet probe = set;
+            probe.source = source;
+            probe.window = WindowKind::XyOverview;
+            const auto codes = CodesAt(probe);
+            for (int k = 0; k < 2; ++k) {
+                if (codes[k]) out[k] = (*codes[k] - GroundCode(scale.position)) * scale.valuePerDiv / CodesPerDivision;
+            }
+            return;
+        }
+        const LevelConversion conversion{xAxis ? 160 : 159, static_cast<float>(scale.valuePerDiv / 40),
+                                         static_cast<float>(-scale.position * scale.valuePerDiv / CodesPerDivision)};
+        (xAxis ? CursorXyXConversion : CursorXyYConversion) = conversion;
+        const std::array<int, 2> places = xAxis ? std::array<int, 2>{set.timePosA & 0xFFFF, set.timePosB & 0xFFFF}
+                                                : std::array<int, 2>{set.levelPosA, set.levelPosB};
+        for (int k = 0; k < 2; ++k) {
+            const int offCentre = xAxis ? places[k] - conversion.centre : conversion.centre - places[k];
+            out[k] = offCentre * conversion.valuePerPixel + conversion.offset;
+        }
+    };
+    fill(xSource, values.x, true);
+    fill(ySource, values.y, false);
+    const std::array<std::string, 18> texts = Cursor_FormatXy(values);
+    std::ranges::copy(texts, XyValueTexts.begin() + 3);
+    WaveAreaRequestFlags.raise(WaveArea::XyValues);
+}
+
+// The readout of one set into the texts of its window.
+void UpdateReadout(const CursorSet& set, int window) {
+    if (set.mode == CursorMode::Off) return;
+    CursorReadoutWindow = window;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
+
+    CursorSet timeSet = set;
+    const bool spectrum = ShowsSpectrum(set.source);
+    if (spectrum && timeSet.horizontalUnit == CursorTimeUnit::Hertz) timeSet.horizontalUnit = CursorTimeUnit::Seconds;
+    const HorizontalTexts horizontal =
+        Cursor_FormatHorizontal(timeSet, TimeScaleOf(set, window), spectrum ? "Hz" : "s");
+    CursorHorizontalScale = horizontal.scale;
+    CursorHorizontalDelta = horizontal.deltaValue;
+
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
+        XyValueTexts[0] = set.mode == CursorMode::Time ? horizontal.a : "";
+        XyValueTexts[1] = set.mode == CursorMode::Time ? horizontal.b : "";
+        XyValueTexts[2] = set.mode == CursorMode::Time ? horizontal.delta : "";
+        UpdateXy(set);
+        return;
+    }
+    texts.timeA = horizontal.a;
+    texts.timeB = horizontal.b;
+    texts.timeDelta = horizontal.delta;
+
+    const LevelScale scale = LevelScaleOf(set.source);
+    if (set.mode == CursorMode::Time && Cursor_IsSourceUnavailable(set.source)) {
+        texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
+    } else {
+        const auto codes = set.mode == CursorMode::Time ? CodesAt(set) : std::array<std::optional<Code>, 2>{};
+        // The slope of a spectrum is per hertz.
+        CursorSet levelSet = set;
+        if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
+        const VerticalTexts vertical =
+            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
+        texts.valueA = vertical.a;
+        texts.valueB = vertical.b;
+        texts.delta = vertical.delta;
+        texts.slope = vertical.slope;
+        texts.slopeLabel = vertical.slopeLabel;
+        if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
+    }
+    WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
+}
+
+}  // namespace
+
+void Cursor_UpdateReadouts() { UpdateReadout(*ActiveCursorSet, WindowIndexOf(ActiveCursorSet)); }
+
+void Cursor_UpdateAllReadouts() {
+    if (!Disp_IsSplitLayout()) return Cursor_UpdateReadouts();
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const CursorSet* set = nullptr;
+        if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+            set = &CursorSets.split[static_cast<std::size_t>(window)];
+        } else if (const TraceSource source = DisplaySettings.splitWindowSource[window];
+                   IsChannel(source) || IsReference(source)) {
+            set = &CursorSets
+                       .split[static_cast<std::size_t>(IsChannel(source) ? ChannelOf(source) : ReferenceOf(source))];
+        }
+        if (set) UpdateReadout(*set, window);
+    }
+    CursorReadoutWindow = WindowIndexOf(ActiveCursorSet);
+}
+
+void Cursor_RefreshForSource(TraceSource source) {
+    if (ActiveCursorSet->mode == CursorMode::Off) return;
+    if (ActiveCursorSet->source == CursorSourceOf(source) || DisplayModeState == DisplayMode::Xy) {
+        Cursor_UpdateAllReadouts();
+    }
+}
+
+float Cursor_GetSampleRate(TraceSource source) {
+    if (source == TraceSource::Math) source = Math_GetPrimarySource();
+    if (!IsChannel(source)) source = TraceSource::Ch1;
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(source)];
+    return record.sampleRate > 0 ? record.sampleRate : 1.0f;
+}
+
+float Cursor_GetFftHzPerPoint() {
+    const float rate = Cursor_GetSampleRate(MathSettings.fftSource);
+    constexpr int StandardLength = 1;
+    if (MathSettings.fftLengthMode == StandardLength) {
+        const int factor = FftZoomFactors[std::clamp<std::size_t>(static_cast<std::size_t>(MathSettings.fftSpanIndex),
+                                                                  0, FftZoomFactors.size() - 1)];
+        return rate / 1000.0f / static_cast<float>(factor);
+    }
+    const int points = std::max(Fft_GetLength(), 2);
+    const float binsPerPoint = std::max(1.0f, static_cast<float>(points / 2) / 1000.0f);
+    return rate / static_cast<float>(points) * binsPerPoint;
+}
+
+bool Cursor_IsSourceUnavailable(CursorSource source) {
+    const TraceSource trace = TraceOf(source);
+    if (IsChannel(trace)) {
+        const int channel = ChannelOf(trace);
+        return !Channels[channel].display || !AcqDisplayRecords[static_cast<std::size_t>(channel)].hasData();
+    }
+    if (IsReference(trace)) return !RefShown(ReferenceOf(trace));
+    if (trace == TraceSource::Math || IsSpectrumTrace(source)) return !MathSettings.shown || !MathDataValid;
+    return true;
+}

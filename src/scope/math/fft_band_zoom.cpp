@@ -1,0 +1,117 @@
+// The chirp-z transform of the spectrum view: any band of a record at any number of points.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+#include "scope/math/fft_engine.h"
+
+namespace {
+
+constexpr std::array<std::int32_t, 5> ConvolutionLengths{2000, 16384, 32768, 65536, 131072};
+
+FftBin Polar(double angle) { return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))}; }
+FftBin Swap(FftBin value) { return {value.imag(), value.real()}; }
+
+void Forward(const FftBandZoom& zoom, const FftBin* in, FftBin* out) {
+    Fft_ComplexForward(zoom.forwardLength, in, out);
+}
+
+}  // namespace
+
+FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, bool noBuffers) {
+    FftObject* object = Fft_CreateObject(0, FftInput::Real, FftMode1000);
+    auto* zoom = new (std::nothrow) FftBandZoom{};
+    if (!zoom) {
+        delete object;
+        return nullptr;
+    }
+    zoom->object = object;
+    zoom->inputLength = l;
+    zoom->convLength = m;
+    zoom->blockLength = k;
+    if (noBuffers) return zoom;
+    try {
+        zoom->storage.resize(static_cast<std::size_t>(l) + 6 * static_cast<std::size_t>(m));
+    } catch (const std::bad_alloc&) {
+        Fft_FreeBandZoom(zoom);
+        return nullptr;
+    }
+    zoom->preChirp = zoom->storage.data();
+    zoom->postChirp = zoom->preChirp + l;
+    zoom->filter = zoom->postChirp + m;
+    zoom->work = zoom->filter + m;
+    return zoom;
+}
+
+void Fft_FreeBandZoom(FftBandZoom* zoom) {
+    if (!zoom) return;
+    delete zoom->object;
+    delete zoom;
+}
+
+int Fft_BandZoomPlan(FftBandZoom& zoom, std::int32_t l, std::int32_t k) {
+    zoom.forwardLength = 0;
+    if (l <= 0 || l > BandZoomMaxInput || k <= 0 || l + k - 1 > BandZoomMaxConvolution) return 1;
+    // The buffers were sized for the largest lengths at creation; a plan never reallocates.
+    if (zoom.storage.size() < static_cast<std::size_t>(l) + 6 * static_cast<std::size_t>(zoom.convLength)) return 1;
+    const auto m = std::find_if(ConvolutionLengths.begin(), ConvolutionLengths.end(),
+                                [needed = l + k - 1](std::int32_t length) { return length >= needed; });
+    if (*m > zoom.convLength) return 1;
+    zoom.forwardLength = static_cast<std::uint32_t>(*m);
+    zoom.inputLength = l;
+    zoom.blockLength = k;
+    // The pre-chirp and the arrays after it keep the places laid out for the largest lengths.
+    return 0;
+}
+
+void Fft_BuildChirp(FftBin* post, FftBin* filter, float w, std::int32_t l, std::int32_t m, std::int32_t k) {
+    const float h = -0.5f * w;
+    std::int64_t square = 0;
+    post[0] = {1, 0};
+    filter[0] = {1, 0};
+    const std::int32_t last = std::max({k - 1, l - 1, m - k});
+    for (std::int32_t n = 1; n <= last; ++n) {
+        square += 2 * n - 1;
+        const float phi = static_cast<float>(square) * h;
+        if (n < k || n < l) {
+            post[n] = Polar(phi);
+            if (n < k) filter[n] = std::conj(post[n]);
+            filter[m - n] = std::conj(post[n]);
+        } else {
+            filter[m - n] = Polar(-phi);  // lags that no valid output uses
+        }
+    }
+}
+
+std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, float a, float w, std::int32_t count) {
+    const std::int32_t m = static_cast<std::int32_t>(zoom.forwardLength ? zoom.forwardLength : zoom.convLength);
+    const std::int32_t l = zoom.inputLength;
+    FftBin* work0 = zoom.work;
+    FftBin* work1 = work0 + zoom.convLength;
+    FftBin* work2 = work1 + zoom.convLength;
+    FftBin* work3 = work2 + zoom.convLength;
+    if (zoom.flags & (BandZoomLayout | BandZoomStart | BandZoomStep)) {
+        if (zoom.flags & BandZoomStart)
+            for (std::int32_t n = 0; n < l; ++n) zoom.preChirp[n] = Polar(static_cast<float>(n) * -a);
+        if (zoom.flags & BandZoomStep) {
+            std::fill(zoom.filter, zoom.filter + m, FftBin{});
+            Fft_BuildChirp(zoom.postChirp, zoom.filter, w, l, m, zoom.blockLength);
+            if (zoom.forwardLength) Forward(zoom, zoom.filter, work2);
+        }
+        if (zoom.flags & (BandZoomStart | BandZoomStep))
+            for (std::int32_t n = 0; n < l; ++n) work0[n] = zoom.preChirp[n] * zoom.postChirp[n];
+        if (zoom.flags & BandZoomLayout) std::fill(work3 + l, work3 + m, FftBin{});
+        zoom.flags &= ~(BandZoomLayout | BandZoomStart | BandZoomStep);
+    }
+    for (std::int32_t n = 0; n < l; ++n) work3[n] = work0[n] * x[n];
+    if (zoom.forwardLength) Forward(zoom, work3, work1);
+    for (std::int32_t k = 0; k < m; ++k) out[k] = work1[k] * work2[k];
+    if (!zoom.forwardLength) return 0;
+    // The forward transform of swapped data, swapped back, is the unnormalised inverse.
+    std::transform(out, out + m, out, Swap);
+    Forward(zoom, out, work1);
+    count = std::min(count, zoom.blockLength);
+    for (std::int32_t k = 0; k < count; ++k) out[k] = Swap(work1[k]) * zoom.postChirp[k];
+    return count;
+}

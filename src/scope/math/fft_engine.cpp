@@ -1,0 +1,357 @@
+#include "scope/math/fft_engine.h"
+
+#include <kissfft/kiss_fft.h>
+#include <kissfft/kiss_fftr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numbers>
+#include <vector>
+
+#include "base/casts.h"
+#include "platform/log.h"
+#include "scope/acq/display_record.h"
+
+static_assert(sizeof(FftBin) == sizeof(kiss_fft_cpx));
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+// Large buffers of the engine live for the whole run. Running out of memory for one is fatal.
+template <class T>
+T* AllocateOrDie(std::size_t count, const char* who) {
+    T* memory = new (std::nothrow) T[count]();
+    if (!memory) platform::Fatal("[%s]Mem. Init Failed!", who);
+    return memory;
+}
+
+// ---- Stored windows: half tables of n/2 + 1 coefficients for Hanning, Hamming and Blackman.
+constexpr std::array<std::uint16_t, 4> TabledModes{FftMode1000, FftMode10k, FftMode100k, FftMode1M};
+constexpr std::array<std::uint16_t, 3> TabledWindows{WindowHanning, WindowHamming, WindowBlackman};
+const std::int16_t RectangularCoefficient = WindowFull;
+std::vector<std::vector<std::int16_t>> StoredWindows;
+
+double WindowShape(std::uint16_t window, double x) {
+    switch (window) {
+    case WindowHanning: return 0.5 - 0.5 * std::cos(x);
+    case WindowHamming: return 0.54 - 0.46 * std::cos(x);
+    default: return 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
+    }
+}
+
+std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
+    std::vector<std::int16_t> table(n / 2 + 1);
+    for (std::uint32_t i = 0; i < n / 2; ++i) {
+        const double value = std::floor(32768 * WindowShape(window, 2 * Pi * i / n) + 0.5);
+        table[i] = static_cast<std::int16_t>(std::min(32767.0, value));
+    }
+    table[n / 2] = WindowFull;
+    return table;
+}
+
+// ---- Plans
+std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
+kiss_fft_cfg Forward2000 = nullptr;
+kiss_fft_cfg Inverse2000 = nullptr;
+std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
+
+constexpr std::array<std::uint32_t, 5> ComplexLengths{2000, 16384, 32768, 65536, 131072};
+std::array<kiss_fft_cfg, ComplexLengths.size()> ComplexPlans{};
+
+// The scratch area lent to the math stage and the spectrum plans.
+std::byte* Scratch = nullptr;
+
+template <int Plan>
+void RealTransform(const void* input, FftBin* output) {
+    if (RealPlans[Plan])
+        kiss_fftr(RealPlans[Plan], static_cast<const float*>(input), reinterpret_cast<kiss_fft_cpx*>(output));
+}
+void NoTransform(const void*, FftBin*) {}
+
+// By (dataType * 2 + inputKind) * 9 + length mode; null where nothing is planned.
+constexpr FftTransformFn No = NoTransform;
+constexpr std::array<FftTransformFn, 36> FftPlanTable{
+    No, nullptr, No, No, No, No, RealTransform<0>, RealTransform<1>, RealTransform<2>,  // real
+    No, nullptr, No, No, No, No, nullptr,          nullptr,          nullptr,           // complex
+    No, nullptr, No, No, No, No, nullptr,          nullptr,          nullptr,           // 32-bit real
+    No, nullptr, No, No, No, No, nullptr,          nullptr,          nullptr,           // 32-bit complex
+};
+
+FftTransformFn PlanOf(const FftObject& object, std::uint32_t lengthMode) {
+    return FftPlanTable[(object.dataType * 2 + Index(object.inputKind)) * FftLengthModeCount + lengthMode];
+}
+
+int Centred(Code sample, int offset) { return sample - (offset + CentreCode); }
+
+template <class Out, class Coefficient>
+void WindowInto(const Code* samples, Out* destination, std::uint32_t n, int offset, Coefficient coefficient) {
+    for (std::uint32_t k = 0; k < n; ++k)
+        destination[k] = static_cast<Out>(std::int32_t{coefficient(k)} * Centred(samples[k], offset));
+}
+
+template <class Out>
+void WindowTableInto(const Code* samples, const std::int16_t* table, Out* destination, std::uint32_t n, int offset) {
+    // The first half reads the table forwards, the second half backwards.
+    const std::uint32_t half = n / 2;
+    for (std::uint32_t k = 0; k <= half && k < n; ++k)
+        destination[k] = static_cast<Out>(std::int32_t{table[k]} * Centred(samples[k], offset));
+    for (std::uint32_t k = half + 1; k < n; ++k)
+        destination[k] = static_cast<Out>(std::int32_t{table[n - k]} * Centred(samples[k], offset));
+}
+
+Q15Pair SaturateQ15(kiss_fft_cpx value) {
+    return {SaturateCast<std::int16_t>(std::floor(value.r / ZoomPlanPoints + 0.5f)),
+            SaturateCast<std::int16_t>(std::floor(value.i / ZoomPlanPoints + 0.5f))};
+}
+
+}  // namespace
+
+// ---- Windows
+
+void Fft_InitWindowMatrix() {
+    FftWindowMatrix = {};
+    StoredWindows.clear();
+    StoredWindows.reserve(TabledWindows.size() * TabledModes.size());
+    for (std::uint16_t window : TabledWindows)
+        for (std::uint16_t mode : TabledModes) {
+            StoredWindows.push_back(StoredWindow(window, FftLengthPoints[mode]));
+            FftWindowMatrix[window][mode] = StoredWindows.back().data();
+        }
+    FftWindowMatrix[WindowRectangular].fill(&RectangularCoefficient);
+}
+
+float Fft_GetWindowEnbw(std::uint32_t window) { return window < FftWindowKinds ? FftWindowEnbw[window] : 1.0f; }
+float Fft_GetWindowGain(std::uint32_t window) { return window < FftWindowKinds ? FftWindowGain[window] : 1.0f; }
+
+std::int16_t Fft_WindowCoefficient(const std::int16_t* table, std::uint32_t n, std::uint32_t k) {
+    return k <= n / 2 ? table[k] : table[n - k];
+}
+
+void Fft_WindowConstInt(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                        int offset) {
+    WindowInto(samples, static_cast<std::int32_t*>(destination), n, offset, [w = *table](std::uint32_t) { return w; });
+}
+void Fft_WindowTableInt(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                        int offset) {
+    WindowTableInto(samples, table, static_cast<std::int32_t*>(destination), n, offset);
+}
+void Fft_WindowConstFloat(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                          int offset) {
+    WindowInto(samples, static_cast<float*>(destination), n, offset, [w = *table](std::uint32_t) { return w; });
+}
+void Fft_WindowTableFloat(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                          int offset) {
+    WindowTableInto(samples, table, static_cast<float*>(destination), n, offset);
+}
+void Fft_WindowConstComplex(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                            int offset) {
+    auto* pairs = static_cast<std::int32_t*>(destination);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        pairs[2 * k] = std::int32_t{*table} * Centred(samples[k], offset);
+        pairs[2 * k + 1] = 0;
+    }
+}
+void Fft_WindowTableComplex(const Code* samples, const std::int16_t* table, void* destination, std::uint32_t n,
+                            int offset) {
+    auto* pairs = static_cast<std::int32_t*>(destination);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        pairs[2 * k] = std::int32_t{Fft_WindowCoefficient(table, n, k)} * Centred(samples[k], offset);
+        pairs[2 * k + 1] = 0;
+    }
+}
+void Fft_ZeroPadReal(void* destination, std::uint32_t first, std::uint32_t count) {
+    std::memset(static_cast<std::int32_t*>(destination) + first, 0, count * sizeof(std::int32_t));
+}
+void Fft_ZeroPadComplex(void* destination, std::uint32_t first, std::uint32_t count) {
+    std::memset(static_cast<std::int32_t*>(destination) + 2 * first, 0, 2 * count * sizeof(std::int32_t));
+}
+
+namespace {
+
+template <class Shape>
+std::uint32_t Generate(std::int16_t* destination, std::uint32_t n, int bits, Shape shape) {
+    const float scale = bits ? static_cast<float>(1u << bits) : 1.0f;
+    const auto largest = static_cast<std::int32_t>(scale) - 1;
+    if (n == 0) return 0;
+    if (n == 1) {
+        destination[0] = static_cast<std::int16_t>(largest);
+        return 1;
+    }
+    destination[n / 2] = static_cast<std::int16_t>(largest);
+    for (std::uint32_t i = 0; i < n / 2; ++i) {
+        const auto x = static_cast<float>(double{static_cast<float>(i)} * (2 * Pi) / double{static_cast<float>(n)});
+        const auto value = static_cast<std::int32_t>(scale * shape(x));
+        destination[i] = static_cast<std::int16_t>(std::min(value, largest));
+    }
+    return n / 2 + 1;
+}
+
+}  // namespace
+
+std::uint32_t Fft_GenHanning(std::int16_t* destination, std::uint32_t n, int bits) {
+    return Generate(destination, n, bits, [](float x) { return 0.5f - 0.5f * std::cos(x); });
+}
+std::uint32_t Fft_GenHamming(std::int16_t* destination, std::uint32_t n, int bits) {
+    return Generate(destination, n, bits,
+                    [](float x) { return static_cast<float>(0.54 - 0.46 * double{std::cos(x)}); });
+}
+std::uint32_t Fft_GenBlackman(std::int16_t* destination, std::uint32_t n, int bits) {
+    return Generate(destination, n, bits,
+                    [](float x) { return 0.42f - 0.5f * std::cos(x) + 0.08f * std::cos(2.0f * x); });
+}
+
+FftWindowTable* Fft_CreateWindowTable(std::uint32_t capacity, bool half) {
+    auto* table = AllocateOrDie<FftWindowTable>(1, "Fft_CreateWindowTable");
+    table->half = half;
+    table->capacity = capacity;
+    table->values = AllocateOrDie<std::int16_t>(half ? capacity / 2 + 1 : capacity, "Fft_CreateWindowTable");
+    return table;
+}
+
+int Fft_FillWindowTable(FftWindowTable* table, std::uint32_t window, std::uint32_t n) {
+    constexpr int Refused = 1;
+    constexpr int WindowBits = 15;
+    if (!table || n > table->capacity || !table->half) return Refused;
+    if (table->length && table->window == window && table->length == n) return 0;
+    std::uint32_t (*generator)(std::int16_t*, std::uint32_t, int) = nullptr;
+    switch (window) {
+    case WindowHanning: generator = Fft_GenHanning; break;
+    case WindowHamming: generator = Fft_GenHamming; break;
+    case WindowBlackman: generator = Fft_GenBlackman; break;
+    default: return Refused;
+    }
+    const std::uint32_t written = generator(table->values, n, WindowBits);
+    if (!written) return Refused;
+    table->window = static_cast<std::uint8_t>(window);
+    table->length = n;
+    table->count = written;
+    return 0;
+}
+
+// ---- Objects and plans
+
+void Fft_CreatePlans() {
+    constexpr std::array<int, 3> RealLengths{10000, 100000, 1000000};
+    for (std::size_t plan = 0; plan < RealPlans.size(); ++plan)
+        if (!RealPlans[plan]) RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
+    if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
+    if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);
+    for (std::size_t plan = 0; plan < ComplexPlans.size(); ++plan)
+        if (!ComplexPlans[plan])
+            ComplexPlans[plan] = kiss_fft_alloc(static_cast<int>(ComplexLengths[plan]), 0, nullptr, nullptr);
+}
+
+void Fft_FreeRealPlans() {
+    for (kiss_fftr_cfg& plan : RealPlans) {
+        kiss_fftr_free(plan);
+        plan = nullptr;
+    }
+}
+
+FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode) {
+    if (lengthMode >= FftLengthModeCount) platform::Fatal("[Fft_CreateObject] length mode %u", lengthMode);
+    auto* object = new (std::nothrow) FftObject{};
+    if (!object) return nullptr;
+    object->dataType = dataType;
+    object->inputKind = inputKind;
+    object->lengthMode = object->dataLengthMode = lengthMode;
+    object->points = FftLengthPoints[lengthMode];
+    object->output = FftOutputBuffer;
+    object->transformFn = PlanOf(*object, lengthMode);
+    if (inputKind == FftInput::Real) {
+        object->windowConstFn = Fft_WindowConstInt;
+        object->windowTableFn = Fft_WindowTableInt;
+        object->input = FftInputBuffer;
+        object->zeroPadFn = Fft_ZeroPadReal;
+    } else {
+        object->windowConstFn = Fft_WindowConstComplex;
+        object->windowTableFn = Fft_WindowTableComplex;
+        object->zeroPadFn = Fft_ZeroPadComplex;
+    }
+    return object;
+}
+
+int Fft_SetLength(FftObject& object, std::uint32_t lengthMode, std::uint32_t dataLengthMode) {
+    if (lengthMode >= FftLengthModeCount || dataLengthMode >= FftLengthModeCount) return -1;
+    object.lengthMode = static_cast<std::uint16_t>(lengthMode);
+    object.points = FftLengthPoints[lengthMode];
+    object.transformFn = PlanOf(object, lengthMode);
+    object.dataLengthMode = static_cast<std::uint16_t>(dataLengthMode);
+    if (object.inputKind == FftInput::Real && !object.keepsIntegerWindows) {
+        object.windowConstFn = Fft_WindowConstFloat;
+        object.windowTableFn = Fft_WindowTableFloat;
+    }
+    return 0;
+}
+
+std::uint32_t Fft_GetPoints(std::uint32_t lengthMode) {
+    return lengthMode < FftLengthModeCount ? FftLengthPoints[lengthMode] : 0;
+}
+
+void* Fft_LendScratch(std::uint32_t& request) {
+    if (request > FftScratchBytes) return nullptr;
+    request = FftScratchBytes - request;
+    return Scratch;
+}
+
+void Fft_FillSourceTable() {
+    for (int source = 0; source < EditFunctionSlot; ++source)
+        MathSourceSamples[source] = AcqDisplayRecords[source].samples.data();
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        MathSourceSamples[ZoomCopySlot + channel] = AcqZoomDisplayRecords[channel].samples.data();
+}
+
+void Fft_Run(FftObject& object, std::uint16_t window, const Code* samples, int offset) {
+    const std::int16_t* table =
+        window < FftWindowKinds ? FftWindowMatrix[window][object.dataLengthMode % FftLengthModeCount] : nullptr;
+    if (!table || !object.transformFn || !samples) return;
+    const std::uint32_t windowed = std::min(FftLengthPoints[object.dataLengthMode], object.points);
+    const std::uint32_t pad = object.points - windowed;
+    (window == WindowRectangular ? object.windowConstFn : object.windowTableFn)(samples, table, object.input, windowed,
+                                                                                offset);
+    if (pad && object.zeroPadFn) object.zeroPadFn(object.input, windowed, pad);
+    object.transformFn(object.input, object.output);
+    switch (object.lengthMode) {
+    case FftMode10k: object.sizeClass = 1; break;
+    case FftMode100k: object.sizeClass = 2; break;
+    case FftMode1M: object.sizeClass = 3; break;
+    default: object.sizeClass = 0; break;
+    }
+}
+
+// The fixed-point plans run the float transform behind the scaling and saturation of a fixed-point build.
+void FftPlan16Fwd2000(std::span<const Q15Pair, ZoomPlanPoints> in, std::span<Q15Pair, ZoomPlanPoints> out) {
+    for (int k = 0; k < ZoomPlanPoints; ++k) ZoomIn[k] = {float(in[k].re), float(in[k].im)};
+    kiss_fft(Forward2000, ZoomIn.data(), ZoomOut.data());
+    for (int k = 0; k < ZoomPlanPoints; ++k) out[k] = SaturateQ15(ZoomOut[k]);
+}
+
+void FftPlan32Inv2000(std::span<const Q31Pair, ZoomPlanPoints> in, std::span<Q31Pair, ZoomPlanPoints> out) {
+    for (int k = 0; k < ZoomPlanPoints; ++k) ZoomIn[k] = {float(in[k].re), float(in[k].im)};
+    kiss_fft(Inverse2000, ZoomIn.data(), ZoomOut.data());
+    for (int k = 0; k < ZoomPlanPoints; ++k)
+        out[k] = {SaturateCast<std::int32_t>(std::floor(double{ZoomOut[k].r} / ZoomPlanPoints + 0.5)),
+                  SaturateCast<std::int32_t>(std::floor(double{ZoomOut[k].i} / ZoomPlanPoints + 0.5))};
+}
+
+bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out) {
+    for (std::size_t plan = 0; plan < ComplexLengths.size(); ++plan)
+        if (ComplexLengths[plan] == n && ComplexPlans[plan]) {
+            kiss_fft(ComplexPlans[plan], reinterpret_cast<const kiss_fft_cpx*>(in),
+                     reinterpret_cast<kiss_fft_cpx*>(out));
+            return true;
+        }
+    return false;
+}
+
+void vFFT_Engine_Init() {
+    Fft_InitWindowMatrix();
+    if (!FftOutputBuffer) FftOutputBuffer = AllocateOrDie<FftBin>(FftLargestBins, "vCpxDataMemInit");
+    Fft_CreatePlans();
+    if (!FftInputBuffer) FftInputBuffer = AllocateOrDie<float>(FftLargestPoints + 2, "vFFT_Engine_Init");
+    if (!Scratch) Scratch = AllocateOrDie<std::byte>(FftScratchBytes, "vFFT_Engine_Init");
+    if (!FftMainObject) FftMainObject = Fft_CreateObject(0, FftInput::Real, FftMode1000);
+}

@@ -1,0 +1,67 @@
+// From transform bins to what the screen shows or a measurement reads: screen codes of the FFT trace in dB or volts
+// rms, power values, the amplitude at one bin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/math/fft_engine.h"
+
+// Codes per unit of log10 power, by dB scale index (20, 10, 5, 2 and 1 dB a division).
+inline constexpr std::array<float, 5> FftDbScale{12.5f, 25, 50, 125, 250};
+inline constexpr std::array<float, 5> FftDbPerDivision{20, 10, 5, 2, 1};
+// Volts a division of the linear scale (also the plus/minus scale of dual math).
+inline constexpr std::array<float, 18> FftVoltsPerDivision{0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,
+                                                           2,      5,      10,    20,    50,    100,  200,  500,  1000};
+inline constexpr int FftCorrectionRows = 20;  // 4 size classes of 5 windows
+
+// What a converter needs besides the bins: the volts a division of the transformed record (with its probe), the
+// correction row, the scale index and the position of the 0 dB (0 V) line.
+struct FftLevelScale {
+    float voltsPerDiv = 1;
+    int window = 0;
+    int scale = 0;
+    int position = 0;
+};
+// Index of the window and length corrections.
+int Fft_CorrectionIndex(const FftObject& object, int window);
+
+// The main path. `bins` are N/2 + 1; `out` gets `count` codes, or count + 1 when count < N/2 + 1.
+void Fft_LevelDbMain(std::span<const FftBin> bins, std::span<std::uint16_t> out, std::uint32_t count,
+                     const FftLevelScale& level, int correction);
+void Fft_LevelLinearMain(std::span<const FftBin> bins, std::span<std::uint16_t> out, std::uint32_t count,
+                         const FftLevelScale& level, int correction);
+// The FFT of the edit function, in dB, with the library logarithm.
+void Fft_LevelDbMathMain(std::span<const FftBin> bins, std::span<std::uint16_t> out, std::uint32_t count,
+                         const FftLevelScale& level, int correction);
+
+// The zoom path. Its bins are int32 pairs; the first is DC when `start` is 0.
+struct ZoomLevelScale {
+    int verticalIndex = 0;           // 0..13, 0.5 mV .. 10 V a division
+    int probeIndex = 9;              // 0..18
+    std::int32_t voltsMantissa = 1;  // volts a division as mantissa / 2^shift
+    int voltsShift = 0;
+    float voltsPerDiv = 1;  // for the float variant
+    int scale = 0;
+    int position = 0;
+};
+void Fft_LevelDbZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
+                     const ZoomLevelScale& level, int correction);
+void Fft_LevelLinearZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
+                         const ZoomLevelScale& level, int correction);
+void Fft_LevelDbMathZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
+                         const ZoomLevelScale& level, int correction);
+
+// re^2 + im^2 of each bin.
+void Fft_PowerSpectrum(std::span<float> out, std::span<const FftBin> bins);
+// The same, with the DC bin counting its real part only.
+void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out);
+// Volts rms (or dBV) at one bin; 1 and a value of 0 for a bin beyond N/2.
+int Fft_AmplitudeAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out);
+int Fft_AmplitudeDbAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out);
+// The DC and bin reference factors of a band zoom of convolution length m and input length l.
+std::array<float, 2> Fft_LevelScaleFactors(int window, std::uint32_t m, std::uint32_t l);
+
+// log10 by the polynomial of the main dB converter.
+float Fft_FastLog10(float y);

@@ -1,0 +1,245 @@
+#include "scope/math/fft_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
+#include "scope/acq/acquire_menu.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/pending/la.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+constexpr int HertzPrefix = 2;
+constexpr int LengthModeLimit = 9;
+bool ChangedWhileStopped = false;
+
+bool ZoomFft() { return MathSettings.fftLengthMode == FftMode1000; }
+
+int SpanIndex() { return std::max<int>(MathSettings.fftSpanIndex, 0); }
+
+void TakeBackFromZoom() {
+    if (!FftMathZoom || !FftMathZoom->zoom) return;
+    MathSettings.fftSpanIndex = static_cast<std::int8_t>(FftMathZoom->zoom->zoomIndex);
+    MathSettings.fftHorizontalPosition = FftMathZoom->zoom->position;
+}
+
+void TakeBackFromSpan() {
+    MathSettings.fftSpanIndex = static_cast<std::int8_t>(FftSpanMain.spanIndex);
+    MathSettings.fftHorizontalPosition = FftSpanMain.position;
+}
+
+// The view that follows the horizontal zoom window, placed at the window's position.
+void FollowZoomWindow() {
+    if (DisplayModeState != DisplayMode::Zoom) return;
+    Fft_SetObjectPosition(FftSpanZoom, ZoomTimebase.position, true);
+    Fft_FollowZoomWindow(FftSpanMain, FftSpanZoom, Cursor_GetZoomRatio(true), MainTimebase.position);
+}
+
+void Changed() {
+    Fft_NoteSettingsChanged();
+    Cursor_UpdateReadouts();
+    PanelPaintFlags.raise(Panel::Math);
+}
+
+std::string Frequency(float hertz) {
+    const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, 5, HertzPrefix);
+    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, prefix);
+}
+
+// Lowers the record length to the given index, with the message that tells so.
+void CapRecordLength(RecordLength limit, const char* text) {
+    if (Acquire.recordLength <= limit) return;
+    Menu_SelectRecordLength(Index(limit));
+    Msg_Show(Message::RecordLengthChanged, text);
+}
+
+}  // namespace
+
+void Fft_SetLengthMode(int mode) {
+    if (mode < 0 || mode > LengthModeLimit) return;
+    MathSettings.fftLengthMode = static_cast<std::uint8_t>(mode);
+    FftZoomActive = mode == FftMode1000;
+    if (mode == FftMode1000) {
+        Fft_InitSpan(FftSpanMain, static_cast<std::uint32_t>(SpanIndex()), MathSettings.fftHorizontalPosition, mode);
+        if (FftMathZoom)
+            Fft_SetZoomIndex(FftMathZoom->zoom, static_cast<std::uint8_t>(std::min(SpanIndex(), FftZoomSpanCount - 1)),
+                             MathSettings.fftHorizontalPosition);
+        TakeBackFromZoom();
+        return;
+    }
+    Fft_InitSpan(FftSpanMain, static_cast<std::uint32_t>(SpanIndex()), MathSettings.fftHorizontalPosition,
+                 static_cast<std::uint32_t>(mode));
+    if (DisplayModeState == DisplayMode::Zoom) {
+        Fft_InitSpan(FftSpanZoom, static_cast<std::uint32_t>(SpanIndex()), MathSettings.fftHorizontalPosition,
+                     static_cast<std::uint32_t>(mode));
+        FollowZoomWindow();
+    }
+    TakeBackFromSpan();
+}
+
+int Fft_GetLength() { return ZoomFft() ? WindowPoints : static_cast<int>(Fft_GetPoints(MathSettings.fftLengthMode)); }
+
+void Fft_SetHorizontalScale(int index) {
+    MathSettings.fftSpanIndex = static_cast<std::int8_t>(std::clamp(index, 0, 127));
+    if (ZoomFft()) {
+        const int limited = std::clamp(index, 0, FftZoomSpanCount - 1);
+        if (FftMathZoom) Fft_ChangeZoomIndex(FftMathZoom->zoom, static_cast<std::uint8_t>(limited));
+        TakeBackFromZoom();
+    } else if (DisplayModeState == DisplayMode::Zoom && index > Fft_GetMaxSpanIndex()) {
+        MathSettings.fftSpanIndex = static_cast<std::int8_t>(Fft_GetMaxSpanIndex());
+    } else {
+        Fft_SetSpanIndex(FftSpanMain, static_cast<std::uint32_t>(std::clamp<int>(index, 0, FftSpanMain.maxSpanIndex)),
+                         FftSpanMain.lengthMode);
+        TakeBackFromSpan();
+    }
+    Changed();
+}
+
+void Fft_StepSpan(int count) {
+    const int step = std::clamp(count, -1, 1);
+    const int index = MathSettings.fftSpanIndex - step;
+    if (index < 0) return;
+    if (!ZoomFft() && DisplayModeState == DisplayMode::Zoom && index > Fft_GetMaxSpanIndex()) return;
+    Fft_SetHorizontalScale(index);
+}
+
+void Fft_SetHorizontalPosition(int position) {
+    if (ZoomFft()) {
+        if (FftMathZoom) Fft_SetZoomPosition(FftMathZoom->zoom, position);
+        TakeBackFromZoom();
+    } else {
+        Fft_SetObjectPosition(FftSpanMain, position, false);
+        TakeBackFromSpan();
+        FollowZoomWindow();
+    }
+    Changed();
+}
+
+void Fft_StepPosition(int count) {
+    constexpr std::array<int, 33> Steps{-100, -100, -80, -80, -70, -70, -60, -60, -50, -40, -30,
+                                        -20,  -10,  -5,  -3,  -1,  0,   1,   3,   5,   10,  20,
+                                        30,   40,   50,  60,  60,  70,  70,  80,  80,  100, 100};
+    if (MathSettings.fftSpanIndex == NoFftSpan) return;
+    Fft_SetHorizontalPosition(MathSettings.fftHorizontalPosition + ClampedAt(Steps, count + 16));
+}
+
+void Fft_SetZoomPosition(int zoomWindowPosition) {
+    if (ZoomFft() || DisplayModeState != DisplayMode::Zoom) return;
+    Fft_SetObjectPosition(FftSpanZoom, zoomWindowPosition, true);
+    Fft_FollowZoomWindow(FftSpanMain, FftSpanZoom, Cursor_GetZoomRatio(true), MainTimebase.position);
+}
+
+void Fft_LimitSpanIndex() {
+    if (ZoomFft() || DisplayModeState != DisplayMode::Zoom) return;
+    if (MathSettings.fftSpanIndex > Fft_GetMaxSpanIndex()) Fft_SetHorizontalScale(Fft_GetMaxSpanIndex());
+}
+
+namespace {
+
+// The centre point of the view, in display points.
+float CentrePoint() {
+    if (ZoomFft()) {
+        const int multiplier = ClampedAt(FftZoomSpanMultipliers, SpanIndex());
+        return static_cast<float>(WindowPoints / 2 * multiplier / 2 + MathSettings.fftHorizontalPosition);
+    }
+    if (FftSpanMain.table.empty()) return 500;
+    const float factor = FftSpanMain.table[FftSpanMain.spanIndex] * 500 / FftSpanMain.table[0];
+    return factor + static_cast<float>(MathSettings.fftHorizontalPosition);
+}
+
+}  // namespace
+
+float Fft_GetCentreFrequency() { return (CentrePoint() - 1) * Cursor_GetFftHzPerPoint(); }
+
+void Fft_SetCentreFrequency(float frequency) {
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    if (!(perPoint > 0)) return;
+    const float point = frequency / perPoint;
+    if (ZoomFft()) {
+        const int multiplier = ClampedAt(FftZoomSpanMultipliers, SpanIndex());
+        Fft_SetHorizontalPosition(static_cast<int>(point) - multiplier * 500 / 2 + 1);
+        return;
+    }
+    const float factor =
+        FftSpanMain.table.empty() ? 500 : FftSpanMain.table[FftSpanMain.spanIndex] * 500 / FftSpanMain.table[0];
+    const float position = point + 1 - factor;
+    Fft_SetHorizontalPosition(static_cast<int>(position + (position < 0 ? -0.005f : 0.005f)));
+}
+
+void Fft_UpdateTexts() {
+    FftPositionText = Format("%.2fDiv", MathSettings.fftPosition / 25.0);
+    float ratio = 1;
+    float centre = CentrePoint() - 1;
+    if (DisplayModeState == DisplayMode::Zoom && !ZoomFft()) {
+        ratio = Cursor_GetZoomRatio(false);
+        centre =
+            static_cast<float>(ZoomTimebase.position) / ratio + centre - static_cast<float>(MainTimebase.position) - 1;
+    }
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    FftCentreText = Frequency(perPoint * centre);
+    FftStartFrequency = perPoint * (centre - 500 / ratio + 1);
+    FftStopFrequency = perPoint * (centre + 500 / ratio + 1);
+    FftStartText = Frequency(FftStartFrequency);
+    FftStopText = Frequency(FftStopFrequency);
+    const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
+    const float scale = decibel ? ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex)
+                                : ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex);
+    for (std::size_t line = 0; line < FftGridLabels.size(); ++line) {
+        const float value = (4 - static_cast<float>(line) - MathSettings.fftPosition / 25.0f) * scale;
+        const std::string text = Fmt_SiValue(value, decibel ? "dB" : "V", 4);
+        FftGridLabels[line] = (value > 0 ? "+" : "") + text;
+    }
+}
+
+void Fft_NoteSettingsChanged() {
+    if (!Hor_IsRunning()) ChangedWhileStopped = true;
+}
+
+bool Fft_TakeChangedWhileStopped() { return std::exchange(ChangedWhileStopped, false); }
+
+bool Math_FftAvailable() {
+    return !Menu_IsSegmented() && !La_AnyDigitalChannelOn() && !La_AnyAnalogViewOn() && !Bus_AnyOn();
+}
+
+void Math_CapRecordLengthForFft() {
+    if (!IsChannel(Math_GetPrimarySource())) return;
+    switch (DisplayModeState) {
+    case DisplayMode::Normal:
+    case DisplayMode::Fft: CapRecordLength(RecordLength::Points1M, "1M"); break;
+    case DisplayMode::Zoom: CapRecordLength(RecordLength::Points100k, "100k"); break;
+    default: break;
+    }
+}
+
+void Math_CapRecordLength1M() { CapRecordLength(RecordLength::Points1M, "1M"); }
+
+void Math_CapRecordLength100k() {
+    if (MathSettings.shown && Hor_IsRunning()) CapRecordLength(RecordLength::Points100k, "100k");
+}
+
+void Math_LimitRecordLength() {
+    if (DisplayModeState == DisplayMode::Zoom)
+        CapRecordLength(RecordLength::Points100k, "100k");
+    else
+        CapRecordLength(RecordLength::Points1M, "1M");
+}

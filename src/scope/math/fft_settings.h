@@ -1,0 +1,49 @@
+// The horizontal settings of the math FFT: its length mode, span and position, kept in step with the span records and
+// the zoom transform; the FFT's readout texts; and the record lengths that math allows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Texts of the FFT view and of the math box.
+inline std::string MathScaleText;
+inline std::string FftHzPerDivText;
+inline std::string FftZoomHzPerDivText;
+inline std::string FftPositionText;
+inline std::string FftCentreText;
+inline std::string FftStartText;
+inline std::string FftStopText;
+inline std::array<std::string, 8> FftGridLabels;
+inline float FftStartFrequency = 0;
+inline float FftStopFrequency = 0;
+
+// Span factors of the 1000-point record, by span index ("1X" .. "20X"), as multipliers of its zoom grid.
+inline constexpr std::array<int, 5> FftZoomSpanMultipliers{2, 4, 10, 20, 40};
+inline constexpr int FftZoomSpanCount = 5;
+
+// Modes above 9 are ignored.
+void Fft_SetLengthMode(int mode);
+// The transform length of the current mode.
+int Fft_GetLength();
+void Fft_SetHorizontalScale(int index);
+void Fft_StepSpan(int count);
+void Fft_SetHorizontalPosition(int position);
+void Fft_StepPosition(int count);
+// Places the view that follows the horizontal zoom window at the window's position.
+void Fft_SetZoomPosition(int zoomWindowPosition);
+// Brings the span index within what the zoom display mode allows.
+void Fft_LimitSpanIndex();
+float Fft_GetCentreFrequency();
+void Fft_SetCentreFrequency(float frequency);
+void Fft_UpdateTexts();
+// Whether the FFT settings changed since the stopped acquisition was last transformed; clears the mark.
+bool Fft_TakeChangedWhileStopped();
+void Fft_NoteSettingsChanged();
+
+// The FFT view may be entered.
+bool Math_FftAvailable();
+void Math_CapRecordLengthForFft();
+void Math_CapRecordLength1M();
+void Math_CapRecordLength100k();
+void Math_LimitRecordLength();

@@ -1,0 +1,24 @@
+// The one start-up of the FFT engine, its spans and units and the math result buffers.
+#include <new>
+
+#include "platform/log.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_tone.h"
+#include "scope/math/fft_zoom.h"
+#include "scope/math/spectrum_process.h"
+
+void Fft_EngineStartup() {
+    vFFT_Engine_Init();
+    Fft_FillSourceTable();
+    for (FftSpan* span : {&FftSpanMain, &FftSpanZoom, &FftSpanMainCopy, &FftSpanZoomCopy})
+        Fft_InitSpan(*span, 1, 0, FftMode1000);
+    Fft_AllocZoomBuffers();
+    if (!FftMathZoom) FftMathZoom = Fft_CreateZoomUnit();
+    if (!FftTone) FftTone = Fft_CreateToneUnit();
+    if (!MathRecordBuffer) {
+        MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();
+        if (!MathRecordBuffer) platform::Fatal("[Fft_EngineStartup]Mem. Init Failed!");
+    }
+    Spec_InitLiveState();
+}

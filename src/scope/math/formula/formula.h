@@ -1,0 +1,86 @@
+// Advanced math by formula, as the rest of the instrument sees it: applying a formula, running it on the records,
+// the unit and scale of its result, and the editor.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "scope/acq/code.h"
+#include "scope/acq/source.h"
+#include "scope/math/formula/formula_eval.h"
+#include "scope/math/formula/formula_unit.h"
+#include "scope/math/formula_settings.h"
+
+// Taken by whoever reads or replaces the applied program: the acquisition thread while it evaluates, the UI thread
+// while it compiles.
+inline std::mutex FormulaProgramMutex;
+inline ExprProgram AdvancedMathProgram;
+
+// The next conversions to screen codes that choose the scale; armed, they may choose another scale.
+inline int FormulaAutoRangePasses = 0;
+inline bool FormulaAutoRangeArmed = false;
+
+enum class FormulaApplyError : std::uint8_t { None, Unreadable, Malformed, TooLarge };
+
+// Reads, checks and compiles a formula and makes it the applied one. On any error nothing changes.
+FormulaApplyError Expr_ApplyFormula(std::string_view text);
+
+// Compiles the formula of the settings, as after start-up or a recall; a formula that does not compile gives way to
+// the one in force.
+void Expr_CompileStoredFormula();
+// A recalled formula is not evaluated straight away: it is parked until the user asks for it in the formula editor,
+// and the default formula is applied.
+void Expr_ParkFormula();
+// Brings back the formula that the last recall parked, or the default one.
+void Expr_ReloadStoredFormula();
+
+// A scale change of a source: the next two conversions keep the scale but rebuild its text.
+void Expr_RequestRescale();
+// A new formula or variable: the next two conversions choose the scale.
+void Expr_ArmAutoRange();
+
+// The unit of the result, as a code of the unit texts, and the scale of advanced math as text ("500mV", "2Vs").
+int Expr_ResultUnitCode();
+std::string Expr_ScaleText();
+// The formula, for the math box while advanced math shows one.
+std::optional<std::string> Expr_BoxText();
+
+struct AdvancedMathResult {
+    FormulaFailure failure = FormulaFailure::None;
+    bool evaluated = false;                 // false: the outputs keep their codes
+    int length = 0;                         // points of the math record
+    TraceSource source = TraceSource::Ch1;  // whose time base it has
+};
+
+// The math stage of advanced math: the formula on the records into the math record, with the errors of the stage.
+void Math_EvaluateAdvanced();
+// The knob on the scale of advanced math: a positive step to the next smaller scale.
+void Expr_StepAdvScaleIndex(int step);
+
+// Runs the applied formula on the current records into screen codes: the main window's, and in the zoom display
+// mode the zoom window's too.
+AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
+
+// The two expressions of the data log, compiled into rows 0 and 1, and their value now (600 and true when it has
+// none).
+struct LogValue {
+    float value = 0;
+    bool invalid = false;
+};
+FormulaApplyError Expr_CompileLogExpression(int row);
+LogValue Expr_EvaluateLogExpression(int row);
+inline constexpr float LogInvalidValue = 600.0f;
+
+// VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.
+void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);
+void Expr_MoveEditedDigit(ExprVariable& variable, int step);
+
+// The editor: the redraw dispatch keeps it open while one of its menus is, and serves its redraws.
+void Expr_ResetEditor();
+void Expr_WatchEditor();
+void Expr_ServiceEditor();
+void Expr_ServiceEditorClose();
+void Expr_RegisterMenus();

@@ -1,0 +1,345 @@
+// Reading formulas, the context that decides which keywords may follow, and the editing operations.
+#include "scope/math/formula/formula_edit.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "scope/core/model.h"
+
+namespace {
+
+bool IsUnavailable(TokenCode code) {
+    return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
+}
+
+int NameLength(TokenCode code) { return static_cast<int>(FormulaKeywordTable[code].name.size()); }
+
+TokenCode TokenBeforeLast(const FormulaEdit& edit, int back) {
+    return edit.count > back ? edit.tokens[edit.count - 1 - back].code : Token::None;
+}
+
+void EndNumber(FormulaEdit& edit) {
+    edit.group = std::min(edit.group + 1, MaxFormulaTokens - 1);
+    edit.groupOpen = false;
+    edit.number.clear();
+}
+
+void NextGroup(FormulaEdit& edit, GroupState state) {
+    edit.group = std::min(edit.group + 1, MaxFormulaTokens - 1);
+    edit.groups[edit.group] = state;
+}
+
+// Follows the number and the measurement that `code`, appended after `before`, belongs to.
+void UpdateContext(FormulaEdit& edit, TokenCode code, TokenCode before) {
+    const bool endsNumber = IsArithmetic(code) || IsComparison(code);
+    switch (const GroupState state = edit.groups[edit.group]) {
+    case GroupState::Fraction:
+        if (endsNumber) {
+            EndNumber(edit);
+        } else {
+            edit.number.clear(NumberFlag::AfterPoint);
+            edit.number.raise(NumberFlag::Fraction);
+        }
+        break;
+    case GroupState::Exponent:
+        if (before == Token::Exponent && (IsSign(code) || IsDigit(code))) {
+            edit.number.clear(NumberFlag::AfterExponent);
+            edit.number.raise(NumberFlag::ExponentDigits);
+        } else if (endsNumber) {
+            EndNumber(edit);
+        }
+        break;
+    case GroupState::SingleArgument:
+    case GroupState::TwoArguments:
+        if (code == Token::Close) {
+            edit.groupOpen = false;
+            edit.measure.clear();
+        } else {
+            NextGroup(edit, state);
+        }
+        break;
+    case GroupState::Operand:
+    case GroupState::Unset: break;
+    }
+
+    GroupState& state = edit.groups[edit.group];
+    if (code == Token::Point) {
+        state = GroupState::Fraction;
+        edit.groupOpen = true;
+        edit.number.raise(NumberFlag::InNumber | NumberFlag::AfterPoint);
+    } else if (code == Token::Exponent) {
+        if (state == GroupState::Fraction) EndNumber(edit);
+        edit.groups[edit.group] = GroupState::Exponent;
+        edit.groupOpen = true;
+        edit.number.raise(NumberFlag::InNumber | NumberFlag::AfterExponent);
+    } else if (code == Token::Comma || IsTwoSourceMeasurement(code)) {
+        state = GroupState::TwoArguments;
+        edit.groupOpen = true;
+        edit.measure.raise(MeasureFlag::InArguments | MeasureFlag::TwoSource);
+    } else if (IsSingleMeasurement(code)) {
+        state = GroupState::SingleArgument;
+        edit.groupOpen = true;
+        edit.measure.raise(MeasureFlag::InArguments | MeasureFlag::Single);
+    } else if (code != Token::Open && code != Token::Close) {
+        if (state == GroupState::Unset || state == GroupState::Operand) {
+            state = GroupState::Operand;
+            edit.groupOpen = true;
+        }
+    }
+}
+
+// Adds a token to the list, with its open flag and the context it leaves. False when the list is full.
+bool Push(FormulaEdit& edit, TokenCode code) {
+    if (edit.count >= MaxFormulaTokens) return false;
+    bool open = false;
+    if (code == Token::Close) {
+        edit.depth = std::max(edit.depth - 1, 0);
+        open = edit.depth > 0;
+    } else if (OpensBracket(code)) {
+        ++edit.depth;
+        open = true;
+    } else if (IsArithmetic(code) || IsComparison(code) || code == Token::Point || code == Token::Exponent ||
+               code == Token::Comma) {
+        open = true;
+    } else {
+        open = edit.depth > 0;
+    }
+    const TokenCode before = TokenBeforeLast(edit, 0);
+    edit.tokens[edit.count++] = {code, open};
+    UpdateContext(edit, code, before);
+    edit.selected = code;
+    return true;
+}
+
+void Reset(FormulaEdit& edit) {
+    const TokenCode selected = edit.selected;
+    const bool twoLines = edit.twoLines;
+    edit = FormulaEdit{};
+    edit.selected = selected;
+    edit.twoLines = twoLines;
+}
+
+void FollowLayout(FormulaEdit& edit) {
+    const bool twoLines = Expr_LayoutWidth(edit) >= FormulaSecondLineWidth;
+    if (twoLines != edit.twoLines) edit.relayout = true;
+    edit.twoLines = twoLines;
+}
+
+// Whether the text at `at` starts a keyword that is longer than the one that its first character would match.
+bool MustReadOn(std::string_view pending, std::string_view text, std::size_t next) {
+    if (next >= text.size() || pending.size() != 1) return false;
+    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    const char following = upper(text[next]);
+    switch (upper(pending[0])) {
+    case 'E': return following == 'X';
+    case '<':
+    case '>': return following == '=';
+    case '!': return following == '=' || following == '(';
+    default: return false;
+    }
+}
+
+std::optional<TokenCode> Match(std::string_view pending) {
+    for (int code = 0; code < KeywordCount; ++code) {
+        const std::string_view name = FormulaKeywordTable[code].name;
+        if (name.size() != pending.size()) continue;
+        const bool same = std::ranges::equal(name, pending, [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
+        if (same) return static_cast<TokenCode>(code);
+    }
+    return std::nullopt;
+}
+
+using KeywordSet = std::array<bool, KeywordCount>;
+
+KeywordSet SetOf(bool (*member)(TokenCode)) {
+    KeywordSet set{};
+    for (int code = 0; code < KeywordCount; ++code) set[code] = member(static_cast<TokenCode>(code));
+    return set;
+}
+
+void Add(KeywordSet& set, const KeywordSet& more) {
+    for (int code = 0; code < KeywordCount; ++code) set[code] = set[code] || more[code];
+}
+void Remove(KeywordSet& set, std::initializer_list<TokenCode> codes) {
+    for (TokenCode code : codes) set[code] = false;
+}
+
+const KeywordSet Arithmetic = SetOf(IsArithmetic);
+const KeywordSet Comparisons = SetOf(IsComparison);
+const KeywordSet Digits = SetOf(IsDigit);
+const KeywordSet Channels = SetOf(IsChannel);
+
+KeywordSet Only(std::initializer_list<TokenCode> codes) {
+    KeywordSet set{};
+    for (TokenCode code : codes) set[code] = true;
+    return set;
+}
+
+// What may follow an operator: any operand, function or bracket.
+KeywordSet Operands(bool withTimeFunctions) {
+    KeywordSet set;
+    set.fill(true);
+    Remove(set, {Token::Times, Token::Divide, Token::Close, Token::Point, Token::Exponent, Token::Comma});
+    for (int code = Token::Less; code <= Token::And; ++code) set[code] = false;
+    if (!withTimeFunctions) Remove(set, {Token::Intg, Token::Diff});
+    return set;
+}
+
+KeywordSet OperatorsAfterOperand(bool inBrackets) {
+    KeywordSet set = Arithmetic;
+    Add(set, Comparisons);
+    if (inBrackets) set[Token::Close] = true;
+    return set;
+}
+
+KeywordSet AfterSource(const FormulaEdit& edit, bool inBrackets) {
+    const bool arguments = edit.measure.test(MeasureFlag::InArguments);
+    if (arguments && edit.measure.test(MeasureFlag::TwoSource)) {
+        return inBrackets && TokenBeforeLast(edit, 1) == Token::Comma ? Only({Token::Close}) : Only({Token::Comma});
+    }
+    if (arguments && edit.measure.test(MeasureFlag::Single)) return Only({Token::Close});
+    return OperatorsAfterOperand(inBrackets);
+}
+
+KeywordSet AfterNumberPart(const FormulaEdit& edit, bool inBrackets) {
+    if (edit.measure.testAll(MeasureFlag::InArguments | MeasureFlag::TwoSource)) return Channels;
+    KeywordSet set = OperatorsAfterOperand(inBrackets);
+    if (!edit.number.test(NumberFlag::InNumber)) {
+        Add(set, Digits);
+        set[Token::Point] = set[Token::Exponent] = true;
+    } else if (edit.number.test(NumberFlag::AfterPoint)) {
+        set = Digits;
+    } else if (edit.number.test(NumberFlag::Fraction)) {
+        Add(set, Digits);
+        set[Token::Exponent] = true;
+    } else if (edit.number.test(NumberFlag::AfterExponent)) {
+        set = Only({Token::Plus, Token::Minus});
+        Add(set, Digits);
+    } else {
+        Add(set, Digits);
+    }
+    return set;
+}
+
+KeywordSet Allowed(const FormulaEdit& edit) {
+    if (edit.count == 0) return Operands(true);
+    const TokenCode last = edit.tokens[edit.count - 1].code;
+    const bool inBrackets = edit.depth > 0;
+    switch (Expr_KeywordClass(last)) {
+    case KeywordClass::Source: return AfterSource(edit, inBrackets);
+    case KeywordClass::Function: return Operands(false);
+    case KeywordClass::Variable: return OperatorsAfterOperand(inBrackets);
+    case KeywordClass::Operator:
+        if (last == Token::Close) return OperatorsAfterOperand(inBrackets);
+        if (edit.number.test(NumberFlag::ExponentDigits)) return Digits;
+        if (IsSign(edit.tokens[0].code)) {
+            KeywordSet set = Operands(true);
+            Remove(set, {Token::Plus, Token::Minus});
+            return set;
+        }
+        return Operands(false);
+    case KeywordClass::Number: return AfterNumberPart(edit, inBrackets);
+    case KeywordClass::Measurement: return Channels;
+    case KeywordClass::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
+    Reset(edit);
+    std::size_t start = 0;
+    for (std::size_t next = 1; next <= text.size(); ++next) {
+        const std::string_view pending = text.substr(start, next - start);
+        if (MustReadOn(pending, text, next)) continue;
+        const std::optional<TokenCode> code = Match(pending);
+        if (!code || IsUnavailable(*code)) continue;
+        if (!Push(edit, *code)) break;
+        start = next;
+    }
+    FollowLayout(edit);
+    edit.relayout = true;
+    Expr_UpdateAllowedKeywords(edit);
+    return start == text.size();
+}
+
+std::string Expr_FormulaText(const FormulaEdit& edit) {
+    std::string text;
+    for (int i = 0; i < edit.count; ++i) text += FormulaKeywordTable[edit.tokens[i].code].name;
+    return text;
+}
+
+std::pair<std::string, std::string> Expr_FormulaLines(const FormulaEdit& edit) {
+    std::pair<std::string, std::string> lines;
+    int width = FormulaCharWidth;
+    for (int i = 0; i < edit.count; ++i) {
+        const std::string_view name = FormulaKeywordTable[edit.tokens[i].code].name;
+        width += FormulaCharWidth * static_cast<int>(name.size());
+        (width < FormulaSecondLineWidth ? lines.first : lines.second) += name;
+    }
+    return lines;
+}
+
+int Expr_LayoutWidth(const FormulaEdit& edit) {
+    int width = FormulaCharWidth;
+    for (int i = 0; i < edit.count; ++i) width += FormulaCharWidth * NameLength(edit.tokens[i].code);
+    return width;
+}
+
+bool Expr_IsComplete(const FormulaEdit& edit) { return edit.count > 0 && !edit.tokens[edit.count - 1].open; }
+
+bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code) {
+    if (code >= KeywordCount || !edit.enabled[code]) return false;
+    if (Expr_LayoutWidth(edit) + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
+    if (!Push(edit, code)) return false;
+    FollowLayout(edit);
+    Expr_UpdateAllowedKeywords(edit);
+    return true;
+}
+
+// The context of the remaining keywords is the one that reading them afresh gives.
+void Expr_DeleteLastKeyword(FormulaEdit& edit) {
+    if (edit.count == 0) return;
+    const std::array<FormulaToken, MaxFormulaTokens> tokens = edit.tokens;
+    const int count = edit.count - 1;
+    const TokenCode selected = edit.selected;
+    Reset(edit);
+    for (int i = 0; i < count; ++i) Push(edit, tokens[i].code);
+    edit.selected = selected;
+    FollowLayout(edit);
+    Expr_UpdateAllowedKeywords(edit);
+}
+
+void Expr_ClearFormula(FormulaEdit& edit) {
+    Reset(edit);
+    FollowLayout(edit);
+    Expr_UpdateAllowedKeywords(edit);
+}
+
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
+    edit.enabled = Allowed(edit);
+    for (int code = 0; code < KeywordCount; ++code) {
+        if (IsUnavailable(static_cast<TokenCode>(code))) edit.enabled[code] = false;
+    }
+    if (edit.selected >= KeywordCount || !edit.enabled[edit.selected]) {
+        const auto first = std::ranges::find(edit.enabled, true);
+        if (first != edit.enabled.end()) edit.selected = static_cast<TokenCode>(first - edit.enabled.begin());
+    }
+}
+
+void Expr_StepKeywordSelection(FormulaEdit& edit, int step) {
+    if (step == 0 || edit.selected >= KeywordCount) return;
+    const int direction = step > 0 ? -1 : 1;
+    edit.previous = edit.selected;
+    int code = edit.selected;
+    for (int tried = 0; tried < KeywordCount; ++tried) {
+        code = (code + direction + KeywordCount) % KeywordCount;
+        if (edit.enabled[code]) {
+            edit.selected = static_cast<TokenCode>(code);
+            return;
+        }
+    }
+}

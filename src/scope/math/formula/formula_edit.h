@@ -1,0 +1,87 @@
+// A formula as a list of keywords: read from text, or built one keyword at a time in the editor, which offers only
+// the keywords that may follow so that every formula that can be applied is well formed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/flags.h"
+#include "scope/math/formula/formula_keywords.h"
+
+inline constexpr int MaxFormulaTokens = 150;
+// The editor's text box: 8 pixels a character after a margin of 8. A keyword that would end at this width or beyond
+// goes to the second line; a formula wider than the two lines takes no more keywords.
+inline constexpr int FormulaCharWidth = 8;
+inline constexpr int FormulaSecondLineWidth = 506;
+inline constexpr int FormulaMaxWidth = 1002;
+
+enum class NumberFlag : std::uint8_t {
+    InNumber = 0x01,  // the number has a "." or an "E"
+    AfterPoint = 0x02,
+    Fraction = 0x04,  // digits follow the "."
+    AfterExponent = 0x08,
+    ExponentDigits = 0x10,  // a sign or digits follow the "E"
+};
+enum class MeasureFlag : std::uint8_t { InArguments = 0x01, Single = 0x02, TwoSource = 0x04 };
+
+// What the keywords since the last operator belong to.
+enum class GroupState : std::uint8_t { Operand, SingleArgument, TwoArguments, Fraction, Exponent, Unset = 255 };
+
+struct FormulaToken {
+    TokenCode code = Token::None;
+    bool open = true;  // the formula that ends with this token is not yet complete
+};
+
+struct FormulaEdit {
+    std::array<FormulaToken, MaxFormulaTokens> tokens{};
+    int count = 0;
+    int depth = 0;  // open brackets at the end
+
+    // The state of the number and the measurement that the last tokens belong to.
+    std::array<GroupState, MaxFormulaTokens> groups{};
+    int group = 0;
+    bool groupOpen = false;
+    Flags<NumberFlag> number;
+    Flags<MeasureFlag> measure;
+
+    // The keywords that may follow, and the one that the knob has selected.
+    std::array<bool, KeywordCount> enabled{};
+    TokenCode selected = Token::Ch1;
+    TokenCode previous = Token::Ch1;
+
+    bool twoLines = false;
+    bool relayout = false;  // the editor must swap between its one-line and its two-line layout
+
+    FormulaEdit() { groups.fill(GroupState::Unset); }
+};
+
+// The formula that the editor and every reading of a stored formula share.
+inline FormulaEdit FormulaTokens;
+
+// Reads a text, without regard to case or to whether it is complete. False when a part of it is not a keyword, when
+// it holds "FFT(" or the channels that this model lacks, or when it has too many keywords; the list then holds what
+// was read.
+bool Expr_Tokenize(FormulaEdit& edit, std::string_view text);
+
+// The formula in the spelling of the keyword table, whole and as the editor's two lines.
+std::string Expr_FormulaText(const FormulaEdit& edit);
+std::pair<std::string, std::string> Expr_FormulaLines(const FormulaEdit& edit);
+int Expr_LayoutWidth(const FormulaEdit& edit);
+
+// Whether the formula may be applied: it has keywords and the last of them completes it.
+bool Expr_IsComplete(const FormulaEdit& edit);
+
+// The editing operations of the editor. Appending refuses a keyword that is not enabled or for which there is no room.
+bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code);
+void Expr_DeleteLastKeyword(FormulaEdit& edit);
+void Expr_ClearFormula(FormulaEdit& edit);
+
+// Recomputes which keywords may follow; a selection that is no longer allowed moves to the first that is.
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit);
+
+// Moves the selection by one enabled keyword: a positive step towards the first, wrapping at either end.
+void Expr_StepKeywordSelection(FormulaEdit& edit, int step);

@@ -1,0 +1,274 @@
+// The formula editor: a window over the waveform area with the formula and the grid of keywords, which the VARIABLE
+// knob walks and the Select key appends; its side menus apply, shorten or clear the formula, and edit VAR1 and VAR2.
+#include <cstdio>
+
+#include "base/text.h"
+#include "platform/kit/kit.h"
+#include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/help_viewer.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr GrBox EditorBox{35, 50, 620, 310};
+constexpr int BoxLeft = 105, BoxWidth = 505;
+constexpr int LabelLeft = 10;
+constexpr int GridHeight = 220;
+constexpr int GridColumnWidth = 9, GridRowHeight = 22;
+constexpr int LineHeight = 20;
+constexpr int TextTop = 15;
+
+constexpr GrColour Frame = Rgb(66, 66, 66);
+constexpr GrColour GridBackground = Rgb(77, 77, 77);
+constexpr GrColour Enabled = Rgb(204, 204, 204);
+constexpr GrColour Disabled = Rgb(88, 88, 88);
+constexpr GrColour Highlight = Rgb(0, 102, 204);
+
+// The labels of the grid's rows, by the row they stand beside.
+struct RowLabel {
+    const char* text;
+    int row;
+};
+constexpr RowLabel RowLabels[]{{N_("Source"), 0},   {N_("Function"), 1}, {N_("Variable"), 3},
+                               {N_("Operator"), 4}, {N_("Figure"), 5},   {N_("Measurement"), 6}};
+
+struct Editor {
+    BackedWindow window;
+    GcId gc = GcId::None;
+    bool open = false;
+    bool dirty = false;
+};
+Editor FormulaEditor;
+
+// FFT( is never offered, nor the channels that the model lacks.
+bool IsHidden(int code) {
+    return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
+}
+
+bool EditorWanted() { return MenuState.side == SideMenu::MathExpressionEdit && !Help_IsOpen(); }
+
+// Where a keyword stands in the grid: its row, and its column counted in characters of 9 pixels.
+int ColumnOf(TokenCode code) {
+    const FormulaKeyword& keyword = FormulaKeywordTable[code];
+    int column = keyword.slot;
+    for (int before = code - 1; before >= 0 && FormulaKeywordTable[before].row == keyword.row; --before) {
+        if (IsHidden(before)) {
+            --column;
+            continue;
+        }
+        column += static_cast<int>(FormulaKeywordTable[before].name.size());
+    }
+    return column;
+}
+
+void DrawText(DrawableId canvas, int x, int y, std::string_view text, GrColour ink, std::optional<GrColour> paper) {
+    GrSetGCForeground(FormulaEditor.gc, ink);
+    GrSetGCUseBackground(FormulaEditor.gc, paper.has_value());
+    if (paper) GrSetGCBackground(FormulaEditor.gc, *paper);
+    GrText(canvas, FormulaEditor.gc, x, y, text);
+}
+
+void Fill(DrawableId canvas, GrColour colour, GrBox box) {
+    GrSetGCForeground(FormulaEditor.gc, colour);
+    GrFillRect(canvas, FormulaEditor.gc, box.x, box.y, box.width, box.height);
+}
+
+void DrawEditor() {
+    const FormulaEdit& edit = FormulaTokens;
+    const DrawableId canvas = FormulaEditor.window.canvas();
+    const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
+    const int gridTop = TextTop + textHeight + 5;
+
+    Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
+    DrawText(canvas, LabelLeft, TextTop + (textHeight - 16) / 2, Translate(N_("Expression")), Enabled, std::nullopt);
+    for (const RowLabel& label : RowLabels) {
+        DrawText(canvas, LabelLeft, gridTop + GridRowHeight * label.row + 3, Translate(label.text), Enabled,
+                 std::nullopt);
+    }
+    DrawText(canvas, LabelLeft, EditorBox.height - 22,
+             Translate(N_("Press 'Select' when mathematics picked up by 'VARIABLE'.")), Enabled, std::nullopt);
+
+    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
+    const auto [first, second] = Expr_FormulaLines(edit);
+    DrawText(canvas, BoxLeft + 9, TextTop + 2, first, Colour::Black, std::nullopt);
+    if (edit.twoLines) DrawText(canvas, BoxLeft + 9, TextTop + 2 + LineHeight, second, Colour::Black, std::nullopt);
+
+    Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
+    for (int code = 0; code < KeywordCount; ++code) {
+        if (IsHidden(code)) continue;
+        const FormulaKeyword& keyword = FormulaKeywordTable[code];
+        const bool selected = code == edit.selected;
+        DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),
+                 gridTop + GridRowHeight * keyword.row + 3, keyword.name,
+                 edit.enabled[code] || selected ? Enabled : Disabled,
+                 selected ? std::optional(Highlight) : std::nullopt);
+    }
+    FormulaEditor.window.show();
+}
+
+void OpenEditor() {
+    Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
+    if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
+    FormulaEditor.window.create(EditorBox);
+    FormulaEditor.open = true;
+    FormulaEditor.dirty = true;
+    Hor_SetEditLed(true);
+}
+
+void CloseEditor() {
+    FormulaEditor.window.destroy();
+    FormulaEditor.open = false;
+    Hor_SetEditLed(false);
+    Disp_RequestPanelsRepaint();
+    Gui_RequestScreenRedraw();
+}
+
+void Changed() {
+    FormulaEditor.dirty = true;
+    Menu_RequestSideItemRedraw(1);
+}
+
+void Append() {
+    if (Expr_AppendKeyword(FormulaTokens, FormulaTokens.selected)) Changed();
+}
+
+void StepSelection(int count) {
+    Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1));
+    FormulaEditor.dirty = true;
+}
+
+void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
+
+// The formula of the editor becomes the applied one, and the one that "Recall" brings back.
+void ApplyEdited() {
+    const std::string text = Expr_FormulaText(FormulaTokens);
+    if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
+    std::ranges::fill(ParkedFormula, '\0');
+    std::ranges::copy(text.substr(0, ParkedFormula.size() - 1), ParkedFormula.begin());
+    Disp_RequestPanelsRepaint();
+    LeaveEditor();
+}
+
+void Recall() {
+    Expr_ReloadStoredFormula();
+    Disp_RequestPanelsRepaint();
+    LeaveEditor();
+}
+
+// VAR1 or VAR2 of advanced math, by the side menu that edits it.
+ExprVariable& EditedVariable() {
+    return AdvancedMathSettings.variables[MenuState.side == SideMenu::MathVariable2 ? 1 : 0];
+}
+
+constexpr int MantissaKey = 3, ExponentKey = 4;
+
+std::string MantissaText(const ExprVariable& variable) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%c%07.4f", variable.negative ? '-' : '+', std::abs(variable.mantissa));
+    return text.data();
+}
+
+void MoveDigit(int step) {
+    Expr_MoveEditedDigit(EditedVariable(), step);
+    Menu_SetKnobKey(MantissaKey);
+    Menu_RequestSideItemRedraw(MantissaKey);
+}
+
+bool MantissaIdle() { return Menu_KnobKey() != MantissaKey; }
+
+SideMenuDef VariableMenu(SideMenu id, const char* title) {
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                {.label = "{left}", .greyed = MantissaIdle, .press = [] { MoveDigit(-1); }},
+                {.label = "{right}", .greyed = MantissaIdle, .press = [] { MoveDigit(1); }},
+                {.label = N_("Mantissa"),
+                 .value = [] { return MantissaText(EditedVariable()); },
+                 .knob = [](int count) { Expr_StepNumberField(EditedVariable(), false, count); }},
+                {.label = N_("Exponent"),
+                 .value = [] { return "E" + std::to_string(EditedVariable().exponent); },
+                 .knob = [](int count) { Expr_StepNumberField(EditedVariable(), true, count); }},
+                GoBackKey(SideMenu::MathExpression, ExponentKey),
+            }}};
+}
+
+}  // namespace
+
+void Expr_ResetEditor() {
+    Expr_ClearFormula(FormulaTokens);
+    FormulaTokens.selected = Token::Ch1;
+    Expr_CompileStoredFormula();
+}
+
+void Expr_WatchEditor() {
+    if (Help_IsOpen()) return;
+    const bool wanted = EditorWanted();
+    if (wanted && !FormulaEditor.open) OpenEditor();
+    if (!wanted && FormulaEditor.open) CloseEditor();
+}
+
+void Expr_ServiceEditor() {
+    if (!FormulaEditor.open || !FormulaEditor.dirty) return;
+    FormulaEditor.dirty = false;
+    DrawEditor();
+}
+
+void Expr_ServiceEditorClose() {
+    if (FormulaEditor.open && !EditorWanted()) CloseEditor();
+}
+
+void Expr_RegisterMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MathExpression,
+        .title = N_("Advanced Math"),
+        .keys = {{
+            {.label = N_("Edit f(x)"), .opens = SideMenu::MathExpressionEdit},
+            {.label = N_("VAR1"), .opens = SideMenu::MathVariable1, .knobKey = MantissaKey},
+            {.label = N_("VAR2"), .opens = SideMenu::MathVariable2, .knobKey = MantissaKey},
+            {.label = N_("Position"),
+             .value = [] { return std::to_string(MathSettings.position); },
+             .knob = Math_StepPosition},
+            {.label = N_("Unit/div"),
+             .value = Expr_ScaleText,
+             .knob = [](int count) { Expr_StepAdvScaleIndex(std::clamp(count, -1, 1)); }},
+        }},
+        .opened = Expr_CompileStoredFormula,
+    });
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MathExpressionEdit,
+        .title = N_("Edit f(x)"),
+        .keys = {{
+            {.label = N_("Apply"), .greyed = [] { return !Expr_IsComplete(FormulaTokens); }, .press = ApplyEdited},
+            {.label = N_("Backspace"),
+             .press =
+                 [] {
+                     Expr_DeleteLastKeyword(FormulaTokens);
+                     Changed();
+                 }},
+            {.label = N_("Clear"),
+             .press =
+                 [] {
+                     Expr_ClearFormula(FormulaTokens);
+                     Changed();
+                 }},
+            {.label = N_("Recall"), .press = Recall},
+            GoBackKey(SideMenu::MathExpression, ExponentKey),
+        }},
+        .knob = StepSelection,
+        .select = Append,
+        .editLed = true,
+    });
+    Menu_Register(VariableMenu(SideMenu::MathVariable1, N_("Variable 1")));
+    Menu_Register(VariableMenu(SideMenu::MathVariable2, N_("Variable 2")));
+}

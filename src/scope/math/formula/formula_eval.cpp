@@ -1,0 +1,318 @@
+// The evaluator of compiled formulas: a stack of values, each a number or a whole record in volts.
+#include "scope/math/formula/formula_eval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+// Single-precision pi, as the angle conversions have always used.
+constexpr double Pi = static_cast<float>(std::numbers::pi);
+// Results beyond single precision are stored as 0.
+constexpr double LargestResult = 3.4e38;
+
+struct Value {
+    bool wave = false;
+    double scalar = 0;
+    int length = 0;
+    int source = -1;  // of a waveform: the source whose time base it has
+    bool fromChannel = false;
+    bool direct = false;  // the volts of a source as it was loaded
+    float voltsPerCode = 0;
+};
+
+double Limited(double r) { return std::isnan(r) || std::abs(r) < LargestResult ? r : 0.0; }
+
+bool Truth(double x) { return x != 0.0; }
+
+struct Evaluator {
+    const ExprProgram& program;
+    const FormulaInputs& inputs;
+    FormulaWorkspace& workspace;
+    std::array<Value, MaxFormulaDepth> stack{};
+    int depth = 0;
+    int constant = 0;
+    FormulaOutcome outcome;
+
+    std::span<float> buffer(int slot, int length) {
+        std::vector<float>& cells = workspace.buffers[slot];
+        if (cells.size() < static_cast<std::size_t>(length)) cells.resize(length);
+        return {cells.data(), static_cast<std::size_t>(length)};
+    }
+    std::span<float> cells(int slot) { return buffer(slot, stack[slot].length); }
+
+    void pushScalar(double value) { stack[depth++] = {.scalar = value}; }
+
+    void pushSource(int index) {
+        const FormulaSource& source = inputs.sources[index];
+        const int length = static_cast<int>(source.codes.size());
+        std::span<float> volts = buffer(depth, length);
+        for (int j = 0; j < length; ++j) {
+            const Code code = source.codes[j];
+            volts[j] = source.zeroMeansMissing && code == 0
+                           ? std::numeric_limits<float>::quiet_NaN()
+                           : static_cast<float>((code - source.zeroCode) * static_cast<double>(source.voltsPerCode));
+        }
+        stack[depth++] = {.wave = true,
+                          .length = length,
+                          .source = index,
+                          .fromChannel = !source.reference,
+                          .direct = true,
+                          .voltsPerCode = source.voltsPerCode};
+    }
+
+    // Keeps the range of the valid values for the choice of the scale.
+    void store(std::span<float> out, int j, double r) {
+        const float stored = static_cast<float>(Limited(r));
+        out[j] = stored;
+    }
+
+    bool binary(TokenCode op) {
+        Value& a = stack[depth - 2];
+        const Value& b = stack[depth - 1];
+        if (a.wave && b.wave && a.length != b.length) {
+            outcome.failure = FormulaFailure::LengthMismatch;
+            return false;
+        }
+        const auto divisor = [&](double d) {
+            if (d != 0.0 || op != Token::Divide) return d;
+            if (!b.wave || !b.direct || inputs.zeroDivisorHasNoValue) return NoValue;
+            return static_cast<double>(b.voltsPerCode);  // one code step
+        };
+        const auto apply = [&](double x, double y) {
+            return op == Token::Divide ? x / divisor(y) : Expr_ApplyOperator(op, x, y);
+        };
+        if (!a.wave && !b.wave) {
+            a.scalar = Limited(apply(a.scalar, b.scalar));
+            --depth;
+            return true;
+        }
+        const int length = a.wave ? a.length : b.length;
+        const std::span<float> out = buffer(depth - 2, length);
+        const std::span<const float> bValues = b.wave ? cells(depth - 1) : std::span<const float>{};
+        const double aScalar = a.scalar, bScalar = b.scalar;
+        for (int j = 0; j < length; ++j) {
+            const double x = a.wave ? out[j] : aScalar;
+            const double y = b.wave ? bValues[j] : bScalar;
+            store(out, j, apply(x, y));
+        }
+        const bool aChannel = a.wave && a.fromChannel, bChannel = b.wave && b.fromChannel;
+        a = {.wave = true,
+             .length = length,
+             .source = aChannel   ? a.source
+                       : bChannel ? b.source
+                       : a.wave   ? a.source
+                                  : b.source,
+             .fromChannel = aChannel || bChannel};
+        --depth;
+        return true;
+    }
+
+    double rateOf(const Value& value) const {
+        const int source = value.wave && value.source >= 0 ? value.source : 0;
+        const double rate = inputs.sources[source].sampleRate;
+        return rate > 0 ? rate : 1.0;
+    }
+
+    void function(TokenCode code) {
+        Value& x = stack[depth - 1];
+        const bool overTime = code == Token::Intg || code == Token::Diff;
+        if (!x.wave && !overTime) {
+            x.scalar = Limited(Expr_ApplyFunction(code, x.scalar));
+            return;
+        }
+        const double rate = rateOf(x);
+        if (!x.wave) {
+            const int length = std::max(inputs.pointCount, 1);
+            std::ranges::fill(buffer(depth - 1, length), static_cast<float>(x.scalar));
+            x = {.wave = true, .length = length, .source = 0, .fromChannel = true};
+        }
+        const std::span<float> values = cells(depth - 1);
+        if (code == Token::Intg) {
+            double sum = 0;
+            for (float& v : values) {
+                if (!std::isnan(v)) sum += v;
+                v = static_cast<float>(Limited(std::isnan(v) ? NoValue : sum / rate));
+            }
+        } else if (code == Token::Diff) {
+            // The slope to the next point; the last point keeps the slope before it.
+            const std::size_t n = values.size();
+            for (std::size_t j = 0; j + 1 < n; ++j)
+                values[j] = static_cast<float>(Limited((values[j + 1] - values[j]) * rate));
+            if (n > 0) values[n - 1] = n > 1 ? values[n - 2] : 0.0f;
+        } else {
+            for (float& v : values) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v)));
+        }
+        x.direct = false;
+    }
+
+    static double MeanOf(std::span<const float> values) {
+        double sum = 0;
+        int count = 0;
+        for (float v : values) {
+            if (std::isnan(v)) continue;
+            sum += v;
+            ++count;
+        }
+        return count > 0 ? sum / count : NoValue;
+    }
+
+    void measurement(TokenCode code) {
+        const MeasItemId item = Expr_MeasurementItem(code);
+        std::optional<double> result;
+        if (IsTwoSourceMeasurement(code)) {
+            const int first = stack[depth - 2].source, second = stack[depth - 1].source;
+            if (inputs.measureTwo) result = inputs.measureTwo(item, first, second);
+            --depth;
+        } else if (code == Token::Mean) {
+            const double mean = MeanOf(cells(depth - 1));
+            if (!std::isnan(mean)) result = mean;
+        } else if (inputs.measure) {
+            result = inputs.measure(item, stack[depth - 1].source);
+        }
+        if (!result) outcome.measurementMissing = true;
+        stack[depth - 1] = {.scalar = result ? Limited(*result) : NoValue};
+    }
+
+    bool sourcesAvailable() {
+        int order = 0;
+        for (TokenCode code : program.program()) {
+            if (!IsSource(code)) continue;
+            if (inputs.sources[code].codes.empty()) {
+                outcome.failure =
+                    order % 2 ? FormulaFailure::SecondSourceUnavailable : FormulaFailure::FirstSourceUnavailable;
+                return false;
+            }
+            ++order;
+        }
+        return true;
+    }
+
+    bool step(TokenCode code) {
+        if (IsSource(code)) {
+            pushSource(code);
+        } else if (IsVariable(code)) {
+            pushScalar(inputs.variables[code - Token::Var1]);
+        } else if (code == Token::Constant) {
+            pushScalar(program.constants[constant++]);
+        } else if (IsFunction(code) || code == Token::Not) {
+            function(code);
+        } else if (IsMeasurement(code)) {
+            measurement(code);
+        } else {
+            return binary(code);
+        }
+        return true;
+    }
+
+    void finish() {
+        const Value& result = stack[0];
+        outcome.scalar = !result.wave;
+        outcome.source = result.wave && result.source >= 0 ? result.source : 0;
+        const auto follow = [&](float v) {
+            if (std::isnan(v)) {
+                outcome.anyInvalid = true;
+                return;
+            }
+            outcome.min = std::min(outcome.min, v);
+            outcome.max = std::max(outcome.max, v);
+        };
+        if (outcome.scalar) {
+            outcome.value = result.scalar;
+            follow(static_cast<float>(result.scalar));
+        } else {
+            outcome.values = cells(0);
+            for (float v : outcome.values) follow(v);
+        }
+    }
+
+    FormulaOutcome run() {
+        if (program.length == 0) return outcome;
+        outcome.empty = false;
+        if (!sourcesAvailable()) return outcome;
+        for (TokenCode code : program.program()) {
+            if (!step(code)) return outcome;
+        }
+        finish();
+        return outcome;
+    }
+};
+
+}  // namespace
+
+double Expr_ApplyFunction(TokenCode function, double x) {
+    if (std::isnan(x)) return NoValue;
+    switch (function) {
+    case Token::Log: return x > 0 ? std::log10(x) : NoValue;
+    case Token::Ln: return x > 0 ? std::log(x) : NoValue;
+    case Token::Exp: return std::exp(x);
+    case Token::Sqrt: return x < 0 ? NoValue : std::sqrt(x);
+    case Token::Abs: return std::abs(x);
+    case Token::Rad: return x * Pi / 180.0;
+    case Token::Deg: return x * 180.0 / Pi;
+    case Token::Sin: return std::sin(x);
+    case Token::Cos: return std::cos(x);
+    case Token::Tan: return x / 90.0 == 1.0 || x / 90.0 == 3.0 ? NoValue : std::tan(x);
+    case Token::Asin: return x > 1 || x < -1 ? NoValue : std::asin(x) * 180.0 / Pi;
+    case Token::Acos: return x > 1 || x < -1 ? NoValue : std::acos(x) * 180.0 / Pi;
+    case Token::Atan: return std::atan(x) * 180.0 / Pi;
+    case Token::Not: return x == 0.0 ? 1.0 : 0.0;
+    default: return 0.0;  // FFT( has no transform here
+    }
+}
+
+double Expr_ApplyOperator(TokenCode op, double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return NoValue;
+    switch (op) {
+    case Token::Plus: return a + b;
+    case Token::Minus: return a - b;
+    case Token::Times: return a * b;
+    case Token::Divide: return b == 0.0 ? NoValue : a / b;
+    case Token::Less: return a < b;
+    case Token::Greater: return a > b;
+    case Token::LessOrEqual: return a <= b;
+    case Token::GreaterOrEqual: return a >= b;
+    case Token::Equal: return a == b;
+    case Token::NotEqual: return a != b;
+    case Token::Or: return Truth(a) || Truth(b);
+    case Token::And: return Truth(a) && Truth(b);
+    default: return NoValue;
+    }
+}
+
+FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& inputs, FormulaWorkspace& workspace) {
+    return Evaluator{program, inputs, workspace}.run();
+}
+
+float Expr_AdvScale(int index) {
+    constexpr std::array<float, 3> Mantissas{2, 5, 10};
+    index = std::clamp(index, 0, AdvScaleCount - 1);
+    return static_cast<float>(Mantissas[index % 3] * std::pow(10.0, index / 3 - 12));
+}
+
+std::optional<int> Expr_ChooseAdvScale(float min, float max) {
+    for (int index = 0; index < AdvScaleCount; ++index) {
+        const double reach = 4.0 * Expr_AdvScale(index);
+        if (-reach < min && max < reach) return index;
+    }
+    return std::nullopt;
+}
+
+Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode) {
+    if (std::isnan(value) || voltsPerCode <= 0) return 0;
+    double q = value / voltsPerCode;
+    q += q < 0 ? -0.00005 : 0.00005;
+    q = std::clamp(std::trunc(q) + zeroCode, 0.0, static_cast<double>(MaxCode));
+    return static_cast<Code>(q);
+}
+
+void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode,
+                        std::span<std::uint16_t> codes) {
+    const std::size_t n = std::min(values.size(), codes.size());
+    for (std::size_t j = 0; j < n; ++j) {
+        codes[j] = static_cast<std::uint16_t>(Expr_ToScreenCode(values[j], voltsPerCode, zeroCode));
+    }
+}

@@ -1,0 +1,49 @@
+// The compiled formula: its keywords in postfix order, with every number moved into a table of constants.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "scope/math/formula/formula_edit.h"
+
+inline constexpr int MaxProgramCodes = 150;
+// The most values that a program may hold at once while it runs; each may be a whole record.
+inline constexpr int MaxFormulaDepth = 8;
+
+// The outermost operation of a formula, which the rest of math uses like the operation of dual-source math.
+namespace FormulaKind {
+inline constexpr std::uint8_t Plus = 0, Minus = 1, Times = 2, Divide = 3, Differentiate = 5, Integrate = 6;
+inline constexpr std::uint8_t FirstFunction = 7;  // log( .. atan(, by code
+inline constexpr std::uint8_t Not = 21, Less = 22, NotEqual = 27, And = 28, Or = 29;
+inline constexpr std::uint8_t Compound = 30;  // several operations
+inline constexpr std::uint8_t SingleOperand = 31;
+inline constexpr std::uint8_t FirstMeasurement = 32;  // Pk-Pk( .. Phase(, by code
+inline constexpr std::uint8_t Bracketed = 62;         // the whole formula is in brackets
+}  // namespace FormulaKind
+
+struct ExprProgram {
+    std::array<TokenCode, MaxProgramCodes> codes{};
+    int length = 0;
+    std::array<double, MaxProgramCodes> constants{};  // in the order of their codes
+    int constantCount = 0;
+    int depth = 0;  // the most values it holds at once
+    std::uint8_t kind = FormulaKind::SingleOperand;
+    bool hasScalarOperand = false;  // a number, a variable or a measurement
+
+    std::span<const TokenCode> program() const { return {codes.data(), static_cast<std::size_t>(length)}; }
+};
+
+enum class CompileError : std::uint8_t {
+    Syntax,    // not a well-formed formula
+    TooLarge,  // more codes, or more values at once, than a program holds
+};
+
+struct CompileResult {
+    std::optional<ExprProgram> program;
+    CompileError error = CompileError::Syntax;
+};
+
+// Checks the formula and compiles it. An empty formula gives an empty program.
+CompileResult Expr_ToPostfix(const FormulaEdit& edit);

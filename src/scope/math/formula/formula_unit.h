@@ -1,0 +1,45 @@
+// The unit of a formula's result, found by running the program over units instead of values.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "scope/math/formula/formula_program.h"
+
+// Codes of the unit texts that the readouts share.
+enum class UnitCode : int {
+    Seconds = 4,
+    Hertz = 10,
+    Volts = 16,
+    VoltSquared = 26,
+    VoltPerVolt = 31,
+    Degrees = 33,
+    Amperes = 36,
+    AmpereSquared = 49,
+    VoltPerAmpere = 54,
+    AmperePerAmpere = 58,
+    AmperePerVolt = 62,
+    Unknown = 66,
+    Percent = 123,
+    Watts = 129,
+    WattVolts = 136,
+    WattAmperes = 143,
+    WattsPerVolt = 150,
+    WattsPerAmpere = 157,
+    Number = -2,  // a constant or a variable, which takes the unit of what it is combined with
+    None = -1,
+};
+
+const char* Expr_UnitText(UnitCode unit);
+
+// A unit, and the time that a function of time multiplied or divided it by ("Vs", "V/s").
+struct FormulaUnit {
+    UnitCode unit = UnitCode::None;
+    const char* timeSuffix = "";
+};
+
+// The unit of the result; None for an empty program. `sourceUnit` gives Volts or Amperes for a source 0..7.
+FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<UnitCode(int source)>& sourceUnit);
+
+// "500m", "2k": the volts (or other units) per division of a scale index of advanced math, without the unit.
+std::string Expr_AdvScaleValueText(int index);

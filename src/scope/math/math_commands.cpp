@@ -1,0 +1,184 @@
+// The remote commands of the math waveform: display, type, dual-source math and the FFT.
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/core/model.h"
+#include "scope/hw/display_images.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
+#include "scope/remote/commands/families.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+const ScpiChoices Sources{{"CH1", TraceSource::Ch1},   {"CH2", TraceSource::Ch2},   {"CH3", TraceSource::Ch3},
+                          {"CH4", TraceSource::Ch4},   {"REF1", TraceSource::Ref1}, {"REF2", TraceSource::Ref2},
+                          {"REF3", TraceSource::Ref3}, {"REF4", TraceSource::Ref4}};
+const ScpiChoices Channels{
+    {"CH1", TraceSource::Ch1}, {"CH2", TraceSource::Ch2}, {"CH3", TraceSource::Ch3}, {"CH4", TraceSource::Ch4}};
+const ScpiChoices Operators{{"PLUS", MathOperation::Plus},
+                            {"MINUS", MathOperation::Minus},
+                            {"MUL", MathOperation::Multiply},
+                            {"DIV", MathOperation::Divide}};
+
+// CH3 and CH4 on a two-channel model.
+ScpiError RefuseMissing(int source) {
+    return IsChannel(static_cast<TraceSource>(source)) && source >= Sys_AnalogChannelCount
+               ? ScpiError::IllegalParameterValue
+               : ScpiError::None;
+}
+
+template <class Apply>
+auto Checked(Apply apply) {
+    return [apply](int source) {
+        const ScpiError refused = RefuseMissing(source);
+        if (refused == ScpiError::None) apply(source);
+        return refused;
+    };
+}
+
+void SetShown(bool on) {
+    if (on == (MathSettings.shown != 0)) return;
+    if (on) return Math_ToggleDisplay();
+    Math_SetDisplay(false);
+    Hw_SetTraceLayerEnable(MathLayer, false);
+}
+
+// The row of a scale table nearest to a value; the ends for values beyond them.
+template <class Value>
+int NearestRow(double value, int rows, Value rowValue) {
+    int best = 0;
+    for (int row = 1; row < rows; ++row)
+        if (std::fabs(std::log(value / rowValue(row))) < std::fabs(std::log(value / rowValue(best)))) best = row;
+    return best;
+}
+
+double DualScale() {
+    const int row = MathSettings.dualScaleIndex;
+    const bool multiplicative = MathSettings.dualOperator >= MathOperation::Multiply;
+    return multiplicative ? Math_ScaleValue(row) : Math_VoltsScale(row);
+}
+
+void SetDualScale(double value) {
+    const bool multiplicative = MathSettings.dualOperator >= MathOperation::Multiply;
+    Math_SetScaleIndex(multiplicative ? NearestRow(value, MultiplyDivideRows, Math_ScaleValue)
+                                      : NearestRow(value, VoltsScaleRows, Math_VoltsScale));
+}
+
+double FftScale() {
+    return MathSettings.fftUnit == FftUnit::Linear ? ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex)
+                                                   : ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex);
+}
+
+void SetFftScale(double value) {
+    if (MathSettings.fftUnit == FftUnit::Linear) {
+        Math_SetScaleIndex(NearestRow(value, VoltsScaleRows, [](int row) { return FftVoltsPerDivision[row]; }));
+    } else {
+        Math_SetScaleIndex(NearestRow(value, static_cast<int>(FftDbPerDivision.size()),
+                                      [](int row) { return FftDbPerDivision[row]; }));
+    }
+}
+
+// Positions in divisions, kept in points.
+template <class Field>
+auto PositionGetter(const Field& field) {
+    return [&field] { return field / double{CodesPerDivision}; };
+}
+
+void SetPositionOf(MathType type, double divisions) {
+    const MathType before = MathSettings.type;
+    MathSettings.type = type;
+    Math_SetPosition(static_cast<int>(std::lround(divisions * CodesPerDivision)));
+    MathSettings.type = before;
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_MathCommands() {
+    const ScpiRange positions{-12, 12, OutOfRange::Clamp};
+    const ScpiRange scales{1e-12, 1e15, OutOfRange::Clamp};
+    return {
+        SwitchCommand(
+            {.path = "MATH:DISPlay", .summary = "Shows the math waveform"}, [] { return MathSettings.shown != 0; },
+            SetShown),
+        ChoiceCommand(
+            {.path = "MATH:TYPe", .summary = "Dual-source math, FFT or advanced math"},
+            {{"DUAL", MathType::Dual}, {"FFT", MathType::Fft}, {"ADVanced", MathType::Advanced}},
+            [] { return MathSettings.type; }, [](MathType type) { Math_SetType(Index(type)); }),
+        ChoiceCommand(
+            {.path = "MATH:DUAL:SOURce<1-2>", .summary = "A source of dual-source math"}, Sources,
+            [](int which) { return which == 0 ? MathSettings.dualSource1 : MathSettings.dualSource2; },
+            [](int which, TraceSource source) {
+                const ScpiError refused = RefuseMissing(Index(source));
+                if (refused == ScpiError::None) Math_SetDualSource(which, Index(source));
+                return refused;
+            }),
+        ChoiceCommand(
+            {.path = "MATH:DUAL:OPERator", .summary = "The operator of dual-source math"}, Operators,
+            [] { return MathSettings.dualOperator; }, [](MathOperation op) { Math_SetDualOperator(Index(op)); }),
+        RealCommand({.path = "MATH:DUAL:POSition", .summary = "Its vertical position, in divisions"}, positions,
+                    PositionGetter(MathSettings.position),
+                    [](double divisions) { SetPositionOf(MathType::Dual, divisions); }),
+        RealCommand({.path = "MATH:DUAL:SCALe", .summary = "Its scale, in units a division"}, scales, DualScale,
+                    SetDualScale),
+        ChoiceCommand(
+            {.path = "MATH:FFT:SOURce", .summary = "The source of the FFT"},
+            [] {
+                ScpiChoices choices = Sources;
+                choices.push_back({"FUNCtion", EditFunctionSource});
+                return choices;
+            }(),
+            [] { return MathSettings.fftSource; },
+            [](TraceSource source) { return Checked(Math_SetFftSource)(Index(source)); }),
+        ChoiceCommand(
+            {.path = "MATH:FFT:MAG", .summary = "The FFT in dB or in volts rms"},
+            {{"DB", FftUnit::Decibel}, {"LINEAR", FftUnit::Linear}}, [] { return MathSettings.fftUnit; },
+            [](FftUnit unit) { Math_SetFftUnit(Index(unit)); }),
+        ChoiceCommand(
+            {.path = "MATH:FFT:WINDow", .summary = "The window of the FFT"},
+            {{"HANning", FftWindow::Hanning},
+             {"RECTangular", FftWindow::Rectangular},
+             {"HAMming", FftWindow::Hamming},
+             {"BLAckman", FftWindow::Blackman}},
+            [] { return MathSettings.fftWindow; }, [](FftWindow window) { Math_SetFftWindow(Index(window)); }),
+        RealCommand({.path = "MATH:FFT:POSition", .summary = "The FFT's vertical position, in divisions"}, positions,
+                    PositionGetter(MathSettings.fftPosition),
+                    [](double divisions) { SetPositionOf(MathType::Fft, divisions); }),
+        RealCommand({.path = "MATH:FFT:SCALe", .summary = "The FFT's scale, in dB or volts a division"}, scales,
+                    FftScale, SetFftScale),
+        IntegerCommand(
+            {.path = "MATH:FFT:HORizontal:SCALe", .summary = "The FFT's span: the index of its zoom"},
+            {0, 13, OutOfRange::Clamp}, [] { return std::max<int>(MathSettings.fftSpanIndex, 0); },
+            [](int index) {
+                Fft_SetHorizontalScale(index);
+                Math_UpdateScaleText();
+            }),
+        IntegerCommand(
+            {.path = "MATH:FFT:HORizontal:POSition", .summary = "The FFT's horizontal position, in display points"},
+            {-12'500'000, 12'500'000, OutOfRange::Clamp}, [] { return MathSettings.fftHorizontalPosition; },
+            [](int position) {
+                Fft_SetHorizontalPosition(position);
+                Math_UpdateScaleText();
+            }),
+        ChoiceCommand(
+            {.path = "MATH:ADVanced:EDIT:SOURce<1-2>", .summary = "A channel of the edit function"}, Channels,
+            [](int which) { return which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2; },
+            [](int which, TraceSource source) {
+                const ScpiError refused = RefuseMissing(Index(source));
+                if (refused != ScpiError::None) return refused;
+                (which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2) = source;
+                Math_ApplySettings();
+                return ScpiError::None;
+            }),
+        ChoiceCommand(
+            {.path = "MATH:ADVanced:EDIT:OPERator", .summary = "The operator of the edit function"}, Operators,
+            [] { return MathSettings.funcOperator; },
+            [](MathOperation op) {
+                MathSettings.funcOperator = op;
+                Math_ApplySettings();
+            }),
+    };
+}

@@ -1,0 +1,103 @@
+#include "scope/math/math_converters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+
+namespace {
+
+constexpr std::array<float, 3> Series{1, 2, 5};
+
+// 1-2-5 from 2 x 10^decade.
+double SeriesValue(int row, int firstDecade) {
+    const int shifted = row + 1;  // the series starts at its second step
+    return Series[static_cast<std::size_t>(shifted % 3)] * std::pow(10.0, firstDecade + shifted / 3);
+}
+
+enum Operator { Plus, Minus, Times, Quotient };
+
+// What one pair of differences becomes, in units of the output scale.
+struct Factor {
+    int op;
+    double value;
+};
+
+Factor OperatorFactor(int op, const MathOperands& operands) {
+    const double va = operands.a.voltsPerDiv, vb = operands.b.voltsPerDiv;
+    const int s = operands.out.scaleIndex;
+    switch (op) {
+    case Times: return {op, va * vb / (Math_ScaleValue(s) * 25)};
+    case Quotient: return {op, vb != 0 ? va * 25 / (vb * Math_ScaleValue(s)) : 0};
+    default: return {op, 1 / double{Math_VoltsScale(s)}};
+    }
+}
+
+double Apply(const Factor& factor, int dA, int dB, const MathOperands& operands) {
+    switch (factor.op) {
+    case Plus: return (dA * double{operands.a.voltsPerDiv} + dB * double{operands.b.voltsPerDiv}) * factor.value;
+    case Minus: return (dA * double{operands.a.voltsPerDiv} - dB * double{operands.b.voltsPerDiv}) * factor.value;
+    case Times: return double(dA) * dB * factor.value;
+    default:
+        if (dB == 0) return (dA == 0 ? 1 : dA) * factor.value;
+        return double(dA) / dB * factor.value;
+    }
+}
+
+std::int64_t Limit(std::int64_t code, const MathOutput& out) {
+    return std::clamp<std::int64_t>(code, out.low, out.high);
+}
+
+void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+             const MathOperands& operands) {
+    const std::size_t count = std::min({a.size(), b.size(), out.size()});
+    const Factor factor = OperatorFactor(op, operands);
+    const auto value = [&](std::size_t i) {
+        return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
+    };
+    const std::size_t grouped = count / 4 * 4;
+    // The remainder rounds to nearest, below zero too; the groups of four truncate toward zero.
+    for (std::size_t i = grouped; i < count; ++i)
+        out[i] = static_cast<std::uint16_t>(Limit(
+            SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
+    for (std::size_t i = 0; i < grouped; ++i)
+        out[i] = static_cast<std::uint16_t>(
+            Limit(SaturateCast<std::int32_t>(value(i)) + std::int64_t{operands.out.offset}, operands.out));
+}
+
+}  // namespace
+
+float Math_VoltsScale(int row) { return static_cast<float>(SeriesValue(std::clamp(row, 0, VoltsScaleRows - 1), -3)); }
+float Math_ScaleValue(int row) { return static_cast<float>(SeriesValue(std::clamp(row, 0, MathScaleRows - 1), -12)); }
+
+double Math_DualValue(int op, int dA, int dB, const MathOperands& operands) {
+    return Apply(OperatorFactor(op, operands), dA, dB, operands);
+}
+
+void Math_AddFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                   const MathOperands& operands) {
+    Convert(Plus, a, b, out, operands);
+}
+void Math_SubtractFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                        const MathOperands& operands) {
+    Convert(Minus, a, b, out, operands);
+}
+void Math_MultiplyFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                        const MathOperands& operands) {
+    Convert(Times, a, b, out, operands);
+}
+void Math_DivideFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                      const MathOperands& operands) {
+    Convert(Quotient, a, b, out, operands);
+}
+
+void Math_EditFunction(int op, std::span<const Code> a, std::span<const Code> b, std::span<Code> out,
+                       const MathOperands& operands) {
+    const std::size_t count = std::min({a.size(), b.size(), out.size()});
+    const Factor factor = OperatorFactor(std::clamp(op, 0, 3), operands);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double value = Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
+        out[i] = static_cast<Code>(Limit(
+            SaturateCast<std::int32_t>(std::floor(value + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
+    }
+}

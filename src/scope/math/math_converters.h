@@ -1,0 +1,60 @@
+// The math waveform from the codes of its sources: sum, difference, product and quotient as screen codes of the math
+// scale, and the edit function (two channels combined at full range, for the FFT).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/code.h"
+
+// Volts a division of the plus/minus scale, and of the 80-row math scale (1-2-5 from 2e-12; row 35 is 1).
+inline constexpr int VoltsScaleRows = 18;
+inline constexpr int MathScaleRows = 80;
+inline constexpr int MultiplyDivideRows = 60;
+inline constexpr int MathScaleUnitRow = 35;
+float Math_VoltsScale(int row);
+float Math_ScaleValue(int row);
+
+// A source of the math: its 0 V code and its volts a division with the probe.
+struct MathOperand {
+    int zero = CentreCode;
+    float voltsPerDiv = 1;
+};
+
+// The output: scale row, the code of 0, and the range the codes are limited to.
+struct MathOutput {
+    int scaleIndex = 0;
+    int offset = CentreCode;
+    int low = 0;
+    int high = MaxCode;
+};
+inline constexpr MathOutput EditFunctionOutput{.offset = CentreCode, .low = -32768, .high = 32767};
+
+struct MathOperands {
+    MathOperand a, b;
+    MathOutput out;
+};
+
+using MathConverter = void (*)(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                               const MathOperands& operands);
+
+// The four dual-source operators. As on the board's vector unit, the samples of whole groups of four truncate and
+// the remainder rounds.
+void Math_AddFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                   const MathOperands& operands);
+void Math_SubtractFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                        const MathOperands& operands);
+void Math_MultiplyFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                        const MathOperands& operands);
+void Math_DivideFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                      const MathOperands& operands);
+inline constexpr std::array<MathConverter, 4> MathDualHandlers{Math_AddFloat, Math_SubtractFloat, Math_MultiplyFloat,
+                                                               Math_DivideFloat};
+
+// The edit function: signed codes centred on 128 at the edit function's own scale, limited to 16 bits.
+void Math_EditFunction(int op, std::span<const Code> a, std::span<const Code> b, std::span<Code> out,
+                       const MathOperands& operands);
+
+// The value of one pair of samples, before it becomes a code; 0 / 0 counts as 1 and x / 0 as x.
+double Math_DualValue(int op, int dA, int dB, const MathOperands& operands);

@@ -1,0 +1,427 @@
+#include "scope/math/math_menus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/display_images.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/draw_order.h"
+
+namespace {
+
+constexpr int PositionLimit = 300;
+constexpr std::array<const char*, 7> Prefixes{"p", "n", "u", "m", "", "k", "M"};
+
+bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || op == MathOperation::Divide; }
+
+int DualScaleRows() { return Multiplicative(MathSettings.dualOperator) ? MultiplyDivideRows : VoltsScaleRows; }
+
+// ---- Sources
+
+int SourceRows() { return Sys_AnalogChannelCount + MaxReferences; }
+
+// Rows of a source list: the channels the model has, then the references.
+TraceSource SourceOfRow(int row) {
+    return row < Sys_AnalogChannelCount ? ChannelSource(row) : Nth(TraceSource::Ref1, row - Sys_AnalogChannelCount);
+}
+int RowOfSource(TraceSource source) {
+    if (IsChannel(source)) return Index(source);
+    return Sys_AnalogChannelCount + Index(source) - Index(TraceSource::Ref1);
+}
+std::string SourceName(TraceSource source) {
+    if (IsChannel(source)) return Format("{ch%d}", Index(source) + 1);
+    if (IsReference(source)) return Format("{ref%d}", Index(source) - Index(TraceSource::Ref1) + 1);
+    return "{math}";
+}
+
+MenuList SourceList(const TraceSource& setting, std::function<void(TraceSource)> choose) {
+    return {.count = SourceRows,
+            .index = [&setting] { return RowOfSource(setting); },
+            .text = [](int row) { return SourceName(SourceOfRow(row)); },
+            .choose = [choose](int row) { choose(SourceOfRow(row)); }};
+}
+
+void AfterChange() {
+    Fft_NoteSettingsChanged();
+    Math_UpdateScaleText();
+    PanelPaintFlags.raise(Panel::Math);
+    Cursor_UpdateReadouts();
+}
+
+std::string PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
+
+}  // namespace
+
+// ---- Scale texts
+
+std::string Math_ScaleRowText(bool multiplyDivide, int row) {
+    const double value = multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row);
+    int prefix = 0;
+    double mantissa = value * 1e12;
+    while (mantissa >= 1000 - 1e-6 && prefix + 1 < static_cast<int>(Prefixes.size())) {
+        mantissa /= 1000;
+        ++prefix;
+    }
+    return Format("%g%s", std::round(mantissa), Prefixes[static_cast<std::size_t>(prefix)]);
+}
+
+int Math_UpdateScaleText() {
+    const bool fft = MathSettings.type == MathType::Fft;
+    if (fft) {
+        const auto [mantissa, prefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100, 5, 2);
+        FftHzPerDivText = mantissa + UnitText(UnitRow::Microhertz, prefix);
+        const float inverse = Cursor_GetZoomRatio(true);
+        const auto [zoomMantissa, zoomPrefix] =
+            Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100 * (inverse > 0 ? inverse : 1), 5, 2);
+        FftZoomHzPerDivText = zoomMantissa + UnitText(UnitRow::Microhertz, zoomPrefix);
+        Fft_UpdateTexts();
+        MathScaleText = MathSettings.fftUnit == FftUnit::Decibel
+                            ? Format("%gdB", ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex))
+                            : Math_ScaleRowText(false, MathSettings.fftLinearScaleIndex) + "V";
+    } else if (MathSettings.type == MathType::Dual) {
+        constexpr std::array<const char*, 4> Units{"V", "V", "VV", "V/V"};
+        const bool multiplicative = Multiplicative(MathSettings.dualOperator);
+        MathScaleText = Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) +
+                        ClampedAt(Units, Index(MathSettings.dualOperator));
+    } else {
+        MathScaleText = Expr_ScaleText();
+    }
+    return static_cast<int>(MathScaleText.size());
+}
+
+// ---- Rescale
+
+namespace {
+
+// The smallest row whose value reaches `volts`.
+int RowReaching(double volts, bool multiplyDivide) {
+    const int rows = multiplyDivide ? MultiplyDivideRows : VoltsScaleRows;
+    for (int row = 0; row < rows; ++row) {
+        const double value = multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row);
+        if (value >= volts * (1 - 1e-6)) return row;
+    }
+    return rows - 1;
+}
+
+struct ScaleInputs {
+    TraceSource a, b;
+    float va, vb;
+    bool operator==(const ScaleInputs&) const = default;
+};
+std::array<ScaleInputs, 4> LastInputs{};
+
+// Whether the scale was changed.
+bool RescaleDual() {
+    const TraceSource a = Math_GetPrimarySource(), b = Math_GetSecondarySource();
+    if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
+    const float va = Math_SourceVoltsPerDiv(a), vb = Math_SourceVoltsPerDiv(b);
+    const int op = Index(MathSettings.dualOperator);
+    const ScaleInputs inputs{a, b, va, vb};
+    if (ClampedAt(LastInputs, op) == inputs) return false;
+    ClampedAt(LastInputs, op) = inputs;
+    int row = 0;
+    switch (MathSettings.dualOperator) {
+    case MathOperation::Multiply: row = RowReaching(double{va} * vb, true); break;
+    case MathOperation::Divide: row = RowReaching(vb > 0 ? double{va} / vb : 1, true); break;
+    default: {
+        const bool aUsable = Math_SourceAvailable(a), bUsable = Math_SourceAvailable(b);
+        if (!aUsable && !bUsable) return false;
+        const float v = aUsable && bUsable ? std::max(va, vb) : aUsable ? va : vb;
+        row = RowReaching(2.0 * v, false);
+    }
+    }
+    if (row == MathSettings.dualScaleIndex) return false;
+    MathSettings.dualScaleIndex = static_cast<std::uint8_t>(row);
+    return true;
+}
+
+}  // namespace
+
+void Math_RescaleByMode() {
+    if (MathSettings.type != MathType::Dual) return;
+    const int op = Index(MathSettings.dualOperator);
+    if (RescaleDual()) {
+        ClampedAt(MathDualScaleMemory, op) = static_cast<std::int8_t>(MathSettings.dualScaleIndex);
+    } else if (ClampedAt(MathDualScaleMemory, op) >= 0) {
+        MathSettings.dualScaleIndex =
+            static_cast<std::uint8_t>(std::min(ClampedAt(MathDualScaleMemory, op), std::int8_t(59)));
+    }
+    Math_UpdateScaleText();
+    PanelPaintFlags.raise(Panel::Math);
+}
+
+// ---- Display
+
+void Math_ApplySettings() {
+    AfterChange();
+    Acq_PlainPassAndWait(AcqJob::MathSettings);
+}
+
+void Math_SetDisplay(bool on) {
+    MathSettings.shown = on;
+    DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
+    PanelPaintFlags.raise(Panel::Math | Panel::Channels);
+    Acq_PlainPassAndWait(AcqJob::MathSettings);
+    Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
+    Disp_SetTopTraceGroup(TraceGroup::Math);
+    Chan_UpdateTraceOrder();
+}
+
+void Math_ToggleDisplay() {
+    const bool single = !Disp_IsSplitLayout();
+    if (!single || DisplayModeState == DisplayMode::Xy || AppView_IsDataLogView() ||
+        DisplayModeState == DisplayMode::Spectrum) {
+        Msg_Show(Message::MathNotInThisMode);
+        return;
+    }
+    if (MathSettings.shown && MenuState.bottom == BottomMenu::Math) {
+        Math_SetDisplay(false);
+        Hw_SetTraceLayerEnable(MathLayer, false);
+        if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    } else if (MathSettings.shown) {
+        DisplaySettings.selectedTrace = TraceSource::Math;
+        Cursor_SetSource(CursorSource::Math);
+        Disp_SetTopTraceGroup(TraceGroup::Math);
+        Chan_UpdateTraceOrder();
+    } else {
+        if (MathSettings.type == MathType::Fft) {
+            Math_CapRecordLengthForFft();
+            if (Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset) Menu_EnterFftView();
+        }
+        Fft_SetLengthMode(Fft_GetSourceLengthMode());
+        Math_SetDisplay(true);
+        Hw_SetTraceLayerEnable(MathLayer, true);
+        if (MathSettings.type == MathType::Dual) Math_RescaleByMode();
+    }
+    Gui_UpdateBadge(Badge::Math);
+    Menu_Open(BottomMenu::Math);
+    Cursor_UpdateReadouts();
+    Disp_RequestAllPanelsPaint();
+}
+
+// ---- Setters
+
+void Math_SetType(int type) {
+    const auto next = static_cast<MathType>(std::clamp(type, 0, 2));
+    const MathType before = MathSettings.type;
+    MathSettings.type = next;
+    if (next == MathType::Fft && before != MathType::Fft && DisplayModeState != DisplayMode::Zoom) {
+        if (MathSettings.shown && Math_FftAvailable() && MathSettings.fftViewLayout != FftViewLayout::Unset)
+            Menu_EnterFftView();
+        Math_CapRecordLengthForFft();
+    }
+    if (next != MathType::Fft && DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    if (next == MathType::Fft) Fft_SetLengthMode(Fft_GetSourceLengthMode());
+    if (next == MathType::Dual) Math_RescaleByMode();
+    Math_ApplySettings();
+}
+
+void Math_SetDualOperator(int op) {
+    MathSettings.dualOperator = static_cast<MathOperation>(std::clamp(op, 0, 3));
+    Math_RescaleByMode();
+    Math_ApplySettings();
+}
+
+void Math_SetDualSource(int which, int source) {
+    const auto value = static_cast<TraceSource>(std::clamp(source, 0, Index(TraceSource::Ref4)));
+    (which == 0 ? MathSettings.dualSource1 : MathSettings.dualSource2) = value;
+    Math_RescaleByMode();
+    Math_ApplySettings();
+}
+
+void Math_SetFftSource(int source) {
+    MathSettings.fftSource = static_cast<TraceSource>(std::clamp(source, 0, Index(EditFunctionSource)));
+    Fft_SetLengthMode(Fft_GetSourceLengthMode());
+    Math_ApplySettings();
+}
+
+void Math_SetFftWindow(int window) {
+    MathSettings.fftWindow = static_cast<FftWindow>(std::clamp(window, 0, 3));
+    Math_ApplySettings();
+}
+
+void Math_SetFftUnit(int unit) {
+    MathSettings.fftUnit = static_cast<FftUnit>(std::clamp(unit, 0, 1));
+    Math_ApplySettings();
+}
+
+void Math_SetPosition(int points) {
+    const auto value = static_cast<std::int16_t>(std::clamp(points, -PositionLimit, PositionLimit));
+    (MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position) = value;
+    Math_ApplySettings();
+}
+
+void Math_SetScaleIndex(int index) {
+    if (MathSettings.type == MathType::Fft) {
+        if (MathSettings.fftUnit == FftUnit::Linear)
+            MathSettings.fftLinearScaleIndex = static_cast<std::int16_t>(std::clamp(index, 0, VoltsScaleRows - 1));
+        else
+            MathSettings.fftDbScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, 4));
+    } else if (MathSettings.type == MathType::Dual) {
+        MathSettings.dualScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, DualScaleRows() - 1));
+        ClampedAt(MathDualScaleMemory, Index(MathSettings.dualOperator)) =
+            static_cast<std::int8_t>(MathSettings.dualScaleIndex);
+    }
+    Math_ApplySettings();
+}
+
+// ---- Knobs
+
+void Math_StepPosition(int count) {
+    constexpr std::array<int, 33> Steps{-18, -17, -15, -15, -11, -11, -10, -10, -6, -5, -4, -3, -2, -2, -1, -1, 0,
+                                        1,   1,   2,   2,   3,   4,   5,   6,   10, 10, 11, 11, 15, 15, 17, 18};
+    const int step = -ClampedAt(Steps, count + 16);
+    const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
+    Math_SetPosition(position + step);
+}
+
+void Math_StepScale(int count) {
+    const int step = std::clamp(count, -1, 1);
+    if (MathSettings.type == MathType::Fft) {
+        if (MathSettings.fftUnit == FftUnit::Linear)
+            Math_SetScaleIndex(MathSettings.fftLinearScaleIndex - step);
+        else
+            Math_SetScaleIndex(MathSettings.fftDbScaleIndex + step);
+    } else if (MathSettings.type == MathType::Dual) {
+        Math_SetScaleIndex(MathSettings.dualScaleIndex - step);
+    }
+}
+
+void Fft_StepVertical(int count) {
+    MathSettings.fftVerticalKnob == ScaleOrPosition::Scale ? Math_StepScale(count) : Math_StepPosition(count);
+}
+
+void Fft_StepHorizontal(int count) {
+    MathSettings.fftHorizontalKnob == ScaleOrPosition::Scale ? Fft_StepSpan(count) : Fft_StepPosition(count);
+    Math_UpdateScaleText();
+}
+
+// ---- Menus
+
+namespace {
+
+void Toggle(ScaleOrPosition& knob) {
+    knob = knob == ScaleOrPosition::Scale ? ScaleOrPosition::Position : ScaleOrPosition::Scale;
+}
+
+// A key that takes the knob, and toggles what the knob changes when pressed again.
+MenuKey KnobToggleKey(const char* label, ScaleOrPosition& knob, int key, std::function<std::string()> scale,
+                      std::function<std::string()> position, KnobAction action) {
+    return {.label = label,
+            .value = [&knob, scale, position] { return knob == ScaleOrPosition::Scale ? scale() : position(); },
+            .note = [&knob] { return knob == ScaleOrPosition::Scale ? std::string(N_("Scale")) : N_("Position"); },
+            .press =
+                [&knob, key] {
+                    if (MenuKeyState[MenuState.bottom].knobKey == key) Toggle(knob);
+                    MenuKeyState[MenuState.bottom].knobKey = static_cast<std::uint8_t>(key);
+                },
+            .knob = std::move(action)};
+}
+
+std::string SpanText() {
+    const auto [mantissa, prefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 100, 5, 2);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix) + "/div";
+}
+
+SideMenuDef DualMenu() {
+    return {.id = SideMenu::Math,
+            .title = N_("Dual Wfm Math"),
+            .keys = {{
+                {.label = N_("Source 1"),
+                 .value = [] { return SourceName(MathSettings.dualSource1); },
+                 .list = SourceList(MathSettings.dualSource1, [](TraceSource s) { Math_SetDualSource(0, Index(s)); })},
+                {.label = N_("Operator"),
+                 .choices = "+|-|*|/",
+                 .choice = ChoiceOf(MathSettings.dualOperator),
+                 .press = [] { Math_SetDualOperator((Index(MathSettings.dualOperator) + 1) % 4); }},
+                {.label = N_("Source 2"),
+                 .value = [] { return SourceName(MathSettings.dualSource2); },
+                 .list = SourceList(MathSettings.dualSource2, [](TraceSource s) { Math_SetDualSource(1, Index(s)); })},
+                {.label = N_("Position"),
+                 .value = [] { return PositionText(MathSettings.position); },
+                 .knob = Math_StepPosition},
+                {.label = N_("Scale"),
+                 .value = [] { return Math_UpdateScaleText(), MathScaleText; },
+                 .knob = Math_StepScale},
+            }}};
+}
+
+SideMenuDef FftMenu() {
+    return {
+        .id = SideMenu::Fft,
+        .title = N_("FFT"),
+        .keys = {{
+            {.label = N_("Source"),
+             .value = [] { return SourceName(MathSettings.fftSource); },
+             .list = SourceList(MathSettings.fftSource, [](TraceSource s) { Math_SetFftSource(Index(s)); })},
+            {.label = N_("Format"),
+             .value = [] { return MathSettings.fftUnit == FftUnit::Decibel ? std::string("dB") : std::string("Vrms"); },
+             .list = FixedList({"dB", "Vrms"}, ChoiceOf(MathSettings.fftUnit), Math_SetFftUnit)},
+            {.label = N_("Window"),
+             .value =
+                 [] {
+                     constexpr std::array<const char*, 4> Names{N_("Hanning"), N_("Rectangular"), N_("Hamming"),
+                                                                N_("Blackman")};
+                     return std::string(ClampedAt(Names, Index(MathSettings.fftWindow)));
+                 },
+             .list = FixedList({N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")},
+                               ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
+            KnobToggleKey(
+                N_("Vertical"), MathSettings.fftVerticalKnob, 4, [] { return Math_UpdateScaleText(), MathScaleText; },
+                [] { return PositionText(MathSettings.fftPosition); }, Fft_StepVertical),
+            KnobToggleKey(
+                N_("Horizontal"), MathSettings.fftHorizontalKnob, 5, SpanText,
+                [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal),
+        }}};
+}
+
+BottomMenuDef MathMenu() {
+    const auto typeKey = [](const char* label, MathType type, SideMenu opens) {
+        return MenuKey{.label = label,
+                       .chosen = WhenEquals(MathSettings.type, type),
+                       .press = [type] { Math_SetType(Index(type)); },
+                       .opens = opens};
+    };
+    return {.id = BottomMenu::Math,
+            .keys = {{
+                typeKey(N_("Dual Wfm\nMath"), MathType::Dual, SideMenu::Math),
+                typeKey(N_("FFT"), MathType::Fft, SideMenu::Fft),
+                typeKey(N_("Advanced\nMath"), MathType::Advanced, SideMenu::MathExpression),
+            }},
+            .helpTopic = "MATH"};
+}
+
+}  // namespace
+
+void Math_RegisterMenus() {
+    Spec_RegisterMenus();
+    Menu_Register(MathMenu());
+    Menu_Register(DualMenu());
+    Menu_Register(FftMenu());
+}

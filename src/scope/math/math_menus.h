@@ -1,0 +1,38 @@
+// The user's side of the math waveform: switching it on and off, its menus and knobs, its scale texts and the
+// automatic choice of its scale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+void Math_RegisterMenus();
+
+void Math_SetDisplay(bool on);
+// The MATH key and the remote display commands.
+void Math_ToggleDisplay();
+
+void Math_StepPosition(int count);
+void Math_StepScale(int count);
+void Fft_StepVertical(int count);
+void Fft_StepHorizontal(int count);
+
+// Builds MathScaleText and the FFT texts; returns the length of MathScaleText.
+int Math_UpdateScaleText();
+// The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
+std::string Math_ScaleRowText(bool multiplyDivide, int row);
+
+// Chooses the math scale again for the sources; per dual operator the scale the user last had is kept.
+void Math_RescaleByMode();
+inline std::array<std::int8_t, 4> MathDualScaleMemory{-1, -1, -1, -1};
+
+// Setters shared with the remote commands. Each applies the change.
+void Math_SetType(int type);  // MathType
+void Math_SetDualOperator(int op);
+void Math_SetDualSource(int which, int source);  // which 0 or 1; a TraceSource 0..7
+void Math_SetFftSource(int source);
+void Math_SetFftWindow(int window);
+void Math_SetFftUnit(int unit);
+void Math_SetPosition(int points);
+void Math_SetScaleIndex(int index);  // of the current type and unit
+void Math_ApplySettings();

@@ -1,0 +1,347 @@
+#include "scope/math/math_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/acq/display_mode.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale_arithmetic.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+// The edit function's record, one cell a record point.
+std::vector<Code> EditFunctionRecord;
+
+const DisplayRecord& RecordOf(TraceSource source, bool zoomWindow) {
+    const int slot = std::clamp(Index(source), 0, static_cast<int>(AcqDisplayRecords.size()) - 1);
+    return zoomWindow && IsChannel(source) ? AcqZoomDisplayRecords[slot] : AcqDisplayRecords[slot];
+}
+
+bool FftShowsFunction() { return MathSettings.type == MathType::Fft && MathSettings.fftSource == EditFunctionSource; }
+
+std::span<std::uint16_t> MainResult() { return {MathRecordBuffer, MathZoomHalf}; }
+std::span<std::uint16_t> ZoomResult() { return {MathRecordBuffer + MathZoomHalf, MathZoomHalf}; }
+
+void Fail(MathError error) {
+    MathErrorBits.raise(error);
+    MathDataValid = false;
+}
+
+bool CheckSource(TraceSource source, MathError missing, MathError notTime) {
+    if (!Math_SourceAvailable(source)) {
+        Fail(missing);
+        return false;
+    }
+    if (Math_IsSpectrumReference(source)) {
+        Fail(notTime);
+        return false;
+    }
+    return true;
+}
+
+// ---- The FFT
+
+bool UsesZoomTransform() { return FftZoomActive && FftMathZoom && FftMathZoom->object && FftMathZoom->zoom; }
+
+int FftOutputPoints() {
+    if (UsesZoomTransform()) return FftMathZoom->zoom->count;
+    return FftMainObject ? static_cast<int>(FftMainObject->points / 2) : 0;
+}
+
+float FftVoltsPerDiv() {
+    if (MathSettings.fftSource == EditFunctionSource) {
+        const int row = MathSettings.funcScaleIndex;
+        return MathSettings.funcOperator <= MathOperation::Minus ? Math_VoltsScale(row) : Math_ScaleValue(row);
+    }
+    return Math_SourceVoltsPerDiv(MathPrimarySource);
+}
+
+int FftScaleIndex() {
+    return MathSettings.fftUnit == FftUnit::Linear ? MathSettings.fftLinearScaleIndex : MathSettings.fftDbScaleIndex;
+}
+
+void SyncZoomState() {
+    FftZoomState* zoom = FftMathZoom ? FftMathZoom->zoom : nullptr;
+    if (!zoom) return;
+    const auto index = static_cast<std::uint8_t>(std::clamp<int>(MathSettings.fftSpanIndex, 0, 4));
+    if (zoom->zoomIndex != index || zoom->position != MathSettings.fftHorizontalPosition)
+        Fft_SetZoomIndex(zoom, index, MathSettings.fftHorizontalPosition);
+}
+
+void SyncMainSpan() {
+    if (!FftMainObject) return;
+    const bool lengthChanged = FftMainObject->lengthMode != MathSettings.fftLengthMode;
+    if (FftSpanMainCopy.spanIndex != MathSettings.fftSpanIndex ||
+        FftSpanMainCopy.position != MathSettings.fftHorizontalPosition || lengthChanged) {
+        Fft_InitSpan(FftSpanMainCopy, static_cast<std::uint32_t>(std::max<int>(MathSettings.fftSpanIndex, 0)),
+                     MathSettings.fftHorizontalPosition, MathSettings.fftLengthMode);
+        Fft_SetLength(*FftMainObject, FftSpanMainCopy.lengthMode, FftSpanMainCopy.lengthMode);
+        FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
+        Math_PostUpdate(MathUpdate::FftReplan);
+    }
+}
+
+int Half(int value) { return value >> 1; }
+
+}  // namespace
+
+// ---- Sources
+
+bool Math_SourceAvailable(TraceSource source) {
+    if (IsChannel(source)) {
+        const int channel = Index(source);
+        return Channels[static_cast<std::size_t>(channel)].display && AcqDisplayRecords[channel].hasData() &&
+               !AcqDisplayRecords[channel].samples.empty();
+    }
+    if (IsReference(source)) return RefShown(Index(source) - Index(TraceSource::Ref1));
+    return false;
+}
+
+bool Math_IsSpectrumReference(TraceSource source) {
+    if (!IsReference(source)) return false;
+    const WaveformHeader& header = RefRecords[static_cast<std::size_t>(Index(source) - Index(TraceSource::Ref1))];
+    if (header.kind <= WaveformKind::Ch4) return false;
+    return !(header.kind == WaveformKind::Math && header.mathOperation == 0);
+}
+
+int Math_MapZoomSource(TraceSource source) {
+    if (IsZoomed() && !Math_IsFftKind() && IsChannel(source)) return ZoomCopySlot + Index(source);
+    return Index(source);
+}
+
+int Math_SourceRecordLength(TraceSource source) {
+    if (IsReference(source)) return AcqDisplayRecords[Index(source)].recordLength;
+    return ReadoutLength();
+}
+
+float Math_SourceVoltsPerDiv(TraceSource source) {
+    const DisplayRecord& record = RecordOf(source, false);
+    return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent), record.probeIndex);
+}
+
+MathSourceView Math_SourceView(TraceSource source, bool zoomWindow) {
+    const DisplayRecord& record = RecordOf(source, zoomWindow);
+    const int length = std::min<int>(Math_SourceRecordLength(source), static_cast<int>(record.samples.size()));
+    return {.samples = record.samples.first(static_cast<std::size_t>(std::max(length, 0))),
+            .operand = {.zero = GroundCode(record.position), .voltsPerDiv = Math_SourceVoltsPerDiv(source)},
+            .length = length};
+}
+
+int Fft_LengthModeOfRecord(int points) {
+    switch (points) {
+    case 10'000: return FftMode10k;
+    case 100'000: return FftMode100k;
+    case 1'000'000: return FftMode1M;
+    default: return FftMode1000;
+    }
+}
+
+int Fft_GetSourceLengthMode() { return Fft_LengthModeOfRecord(Math_SourceRecordLength(Math_GetPrimarySource())); }
+
+// ---- The FFT view's converter
+
+void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::uint16_t> out, std::uint32_t count) {
+    const auto window = static_cast<std::uint16_t>(std::min<int>(Index(MathSettings.fftWindow), WindowBlackman));
+    const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
+    const bool ofFunction = MathSettings.fftSource == EditFunctionSource;
+    if (UsesZoomTransform()) {
+        FftZoomUnit& unit = *FftMathZoom;
+        if (samples.size() < FftLengthPoints[unit.object->dataLengthMode]) return;
+        Fft_RunZoom(unit, window, samples.data(), offset);
+        const DisplayRecord& record = RecordOf(MathPrimarySource, false);
+        const auto input = Chan_GetVertInputParam(MathPrimarySource).value_or(VertInputParam{1, 0});
+        const ZoomLevelScale level{.verticalIndex = record.scaleIndex,
+                                   .probeIndex = record.probeIndex,
+                                   .voltsMantissa = input.value,
+                                   .voltsShift = input.shift,
+                                   .voltsPerDiv = FftVoltsPerDiv(),
+                                   .scale = FftScaleIndex(),
+                                   .position = MathSettings.fftPosition};
+        const std::span<const Q31Pair> bins(ZoomOutput(unit), unit.zoom->count);
+        const int ci = Fft_CorrectionIndex(*unit.object, window);
+        const auto points = out.first(std::min<std::size_t>(out.size(), bins.size()));
+        if (ofFunction && decibel)
+            Fft_LevelDbMathZoom(bins, points, unit.zoom->start, level, ci);
+        else if (decibel)
+            Fft_LevelDbZoom(bins, points, unit.zoom->start, level, ci);
+        else
+            Fft_LevelLinearZoom(bins, points, unit.zoom->start, level, ci);
+        return;
+    }
+    FftObject& object = *FftMainObject;
+    if (object.flags & Index(FftObjectFlag::NewSamples)) {
+        object.flags &= static_cast<std::uint8_t>(~Index(FftObjectFlag::NewSamples));
+        if (samples.size() >= FftLengthPoints[object.dataLengthMode]) Fft_Run(object, window, samples.data(), offset);
+    }
+    const FftLevelScale level{.voltsPerDiv = FftVoltsPerDiv(),
+                              .window = window,
+                              .scale = FftScaleIndex(),
+                              .position = MathSettings.fftPosition};
+    const std::span<const FftBin> bins(object.output, object.points / 2 + 1);
+    const int ci = Fft_CorrectionIndex(object, window);
+    if (ofFunction && decibel)
+        Fft_LevelDbMathMain(bins, out, count, level, ci);
+    else if (decibel)
+        Fft_LevelDbMain(bins, out, count, level, ci);
+    else
+        Fft_LevelLinearMain(bins, out, count, level, ci);
+}
+
+// ---- The stage
+
+namespace {
+
+MathOperands DualOperands(const MathSourceView& a, const MathSourceView& b) {
+    const MathOutput out{.scaleIndex = MathSettings.dualScaleIndex, .offset = GroundCode(MathSettings.position)};
+    return {.a = a.operand, .b = b.operand, .out = out};
+}
+
+void RunDual(TraceSource primary, TraceSource secondary, int length) {
+    const auto handler = ClampedAt(MathDualHandlers, Index(MathSettings.dualOperator));
+    const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
+        const MathSourceView a = Math_SourceView(primary, zoomWindow);
+        const MathSourceView b = Math_SourceView(secondary, zoomWindow);
+        const auto n = static_cast<std::size_t>(std::min({length, a.length, b.length}));
+        handler(a.samples.first(n), b.samples.first(n), out.first(std::min(n, out.size())), DualOperands(a, b));
+    };
+    run(false, MainResult());
+    if (IsZoomed()) run(true, ZoomResult());
+    MathPointCount = length;
+}
+
+// The edit function of two channels into its own record, at the edit function's scale and centred on 128.
+std::span<const Code> BuildEditFunction(int length) {
+    const MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
+    const MathSourceView b = Math_SourceView(MathSettings.funcSource2, false);
+    const auto n = static_cast<std::size_t>(std::max(0, std::min({length, a.length, b.length})));
+    if (EditFunctionRecord.size() < n) EditFunctionRecord.resize(n);
+    MathOutput out = EditFunctionOutput;
+    out.scaleIndex = MathSettings.funcScaleIndex;
+    Math_EditFunction(Index(MathSettings.funcOperator), a.samples.first(n), b.samples.first(n),
+                      std::span(EditFunctionRecord).first(n), {.a = a.operand, .b = b.operand, .out = out});
+    MathSourceSamples[EditFunctionSlot] = EditFunctionRecord.data();
+    return std::span<const Code>(EditFunctionRecord).first(n);
+}
+
+void RunFft(TraceSource primary, int length) {
+    const int count = FftOutputPoints();
+    if (UsesZoomTransform()) {
+        SyncZoomState();
+    } else {
+        if (Hor_IsRunning() || MathRequestWord.test(MathRequest::StoppedRecompute) ||
+            MathRequestWord.test(MathRequest::FftRestart) || MathRequestWord.test(MathRequest::FftRecompute))
+            FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
+        SyncMainSpan();
+    }
+    const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
+    if (length < needed) {
+        Fail(MathError::RecordTooShort);
+        return;
+    }
+    const int first =
+        UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints)) : Half(length - needed);
+    std::span<const Code> samples;
+    int offset = 0;
+    if (FftShowsFunction()) {
+        samples = BuildEditFunction(length).subspan(static_cast<std::size_t>(first));
+    } else {
+        const MathSourceView view = Math_SourceView(primary, false);
+        samples = view.samples.subspan(static_cast<std::size_t>(std::min<int>(first, view.length)));
+        offset = view.operand.zero - CentreCode;
+    }
+    Math_FftToScreen(samples, offset, MainResult(), static_cast<std::uint32_t>(count));
+    if (IsZoomed()) std::copy_n(MainResult().begin(), count, ZoomResult().begin());
+    MathPointCount = count;
+}
+
+}  // namespace
+
+void Math_ProcessStage() {
+    if (!MathSettings.shown || !MathRecordBuffer) return;
+    if (MathSettings.type == MathType::Advanced) {
+        Math_EvaluateAdvanced();
+        return;
+    }
+    const TraceSource primary = Math_GetPrimarySource();
+    const TraceSource secondary = Math_GetSecondarySource();
+    MathPrimarySource = primary;
+    MathSecondarySource = secondary;
+    MathErrorBits.clear();
+
+    const bool fft = Math_IsFftKind();
+    const int p = Math_SourceRecordLength(primary);
+    const int s = Math_SourceRecordLength(secondary);
+    if (!fft && p != s) return Fail(MathError::LengthsDiffer);
+    if (!CheckSource(primary, MathError::PrimaryMissing, MathError::PrimaryNotTimeRecord)) return;
+    if ((!fft || FftShowsFunction()) &&
+        !CheckSource(secondary, MathError::SecondaryMissing, MathError::SecondaryNotTimeRecord))
+        return;
+    MathSource = IsReference(primary) && IsChannel(secondary) ? secondary : primary;
+    MathRecordLength = p;
+
+    std::scoped_lock lock(MathDataMutex);
+    if (fft) {
+        RunFft(primary, p);
+        if (MathErrorBits.any()) return;
+    } else {
+        RunDual(primary, secondary, p);
+    }
+    MathDataValid = true;
+}
+
+void Math_InitStages() {
+    if (!FftMainObject) return;
+    const int mode = Fft_GetSourceLengthMode();
+    FftZoomActive = mode == FftMode1000;
+    if (!FftZoomActive) Fft_SetLength(*FftMainObject, FftSpanMain.lengthMode, FftSpanMain.lengthMode);
+    FftSpanMainCopy = FftSpanMain;
+    FftSpanZoomCopy = FftSpanZoom;
+    Math_PostUpdate(MathUpdate::FftReplan);
+}
+
+bool Fft_TakeRefreshNotice() {
+    if (!MathSettings.shown || !Math_IsFftKind()) {
+        FftRefreshNoticed = false;
+        return false;
+    }
+    bool notice = false;
+    if (MathRequestWord.test(MathRequest::FftRecompute)) {
+        if (MathDataValid && !FftRefreshNoticed.exchange(true)) notice = true;
+    } else {
+        FftRefreshNoticed = false;
+    }
+    return notice || MathRequestWord.test(MathRequest::FftRestart);
+}
+
+void Math_RequestDataRefresh(bool force) {
+    const bool timeSources = IsChannel(Math_GetPrimarySource()) || IsChannel(Math_GetSecondarySource());
+    if (!force && MathSettings.shown && !timeSources && MathDataValid) return;
+    if (Hw_IsWfrmDeviceOpen(TraceSource::Math)) Hw_DrawWfrmSources(SourceBit(TraceSource::Math));
+}
+
+float Math_ResultScale() {
+    if (Math_IsFftKind())
+        return MathSettings.fftUnit == FftUnit::Linear
+                   ? ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex)
+                   : ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex);
+    if (MathSettings.type == MathType::Advanced) return Expr_AdvScale(MathSettings.advScaleIndex);
+    const int row = MathSettings.dualScaleIndex;
+    return MathSettings.dualOperator <= MathOperation::Minus ? Math_VoltsScale(row) : Math_ScaleValue(row);
+}

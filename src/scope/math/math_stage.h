@@ -1,0 +1,75 @@
+// The math stage of the acquisition thread: the math waveform from the records of its sources, after each
+// acquisition, as screen codes in MathRecordBuffer; and the shared state of the math path.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "base/flags.h"
+#include "scope/acq/source.h"
+#include "scope/math/math_converters.h"
+
+enum class MathError : std::uint32_t {
+    PrimaryMissing = 0x01,
+    SecondaryMissing = 0x02,
+    RecordTooShort = 0x04,
+    PrimaryNotTimeRecord = 0x10,
+    SecondaryNotTimeRecord = 0x20,
+    LengthsDiffer = 0x80,
+};
+inline FlagWord<MathError> MathErrorBits;
+
+// The sources the stage works on, and the one whose record is the time base of the math trace.
+inline std::atomic<TraceSource> MathPrimarySource{TraceSource::Ch1};
+inline std::atomic<TraceSource> MathSecondarySource{TraceSource::Ch2};
+inline std::atomic<TraceSource> MathSource{TraceSource::Ch1};
+inline std::atomic<int> MathRecordLength{0};
+// Display points of the FFT trace, or the points of the dual result.
+inline std::atomic<int> MathPointCount{0};
+
+// Held while the math results are written and while they are read for another thread.
+inline std::mutex MathDataMutex;
+
+// Set while the 1000-point record is transformed by the zoom transform.
+inline std::atomic<bool> FftZoomActive{false};
+
+// The math result of one source pair as codes; empty when a source cannot take part.
+struct MathSourceView {
+    std::span<const Code> samples;
+    MathOperand operand;
+    int length = 0;
+};
+MathSourceView Math_SourceView(TraceSource source, bool zoomWindow);
+
+// Whether a source can take part: a channel that is on and holds samples, or a shown reference.
+bool Math_SourceAvailable(TraceSource source);
+// A reference that holds a spectrum or other record that is not a time record.
+bool Math_IsSpectrumReference(TraceSource source);
+// In the zoom display mode, the zoom-window copy of a channel that dual math reads.
+int Math_MapZoomSource(TraceSource source);
+
+// The stage callbacks of the acquisition thread.
+void Math_ProcessStage();
+void Math_InitStages();
+
+// Once per FFT refresh: whether the FFT texts must be drawn again.
+bool Fft_TakeRefreshNotice();
+// Asks the math waveform's device for a new picture.
+void Math_RequestDataRefresh(bool force);
+
+// The length mode that fits a record: 6, 7 or 8 for 10k, 100k and 1M points, else 1.
+int Fft_LengthModeOfRecord(int points);
+int Fft_GetSourceLengthMode();
+// The record length of a source: a channel's readout, a reference's stored length.
+int Math_SourceRecordLength(TraceSource source);
+
+// Volts a division (with the probe) of a source's record.
+float Math_SourceVoltsPerDiv(TraceSource source);
+
+// The FFT of the samples as screen codes, by the FFT settings; `count` codes are written.
+void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::uint16_t> out, std::uint32_t count);
+
+// Units a division of the math result: volts, volts squared and so on, or dB for the FFT in dB.
+float Math_ResultScale();

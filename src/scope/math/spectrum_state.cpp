@@ -1,0 +1,143 @@
+#include "scope/math/spectrum_state.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+
+namespace {
+
+constexpr float DefaultSampleRate = 1e9f;
+
+std::unique_ptr<SpecTraceRecord> CreateTrace(std::uint8_t index, std::uint32_t capacity) {
+    auto trace = std::make_unique<SpecTraceRecord>();
+    trace->index = index;
+    trace->capacity = capacity;
+    trace->screen.resize(capacity * (index == Index(SpectrumTrace::Average) ? 2 : 1));
+    trace->freq.resize(capacity);
+    trace->value.resize(capacity);
+    trace->detector[0] = SpecAutoDetectors[index];
+    return trace;
+}
+
+}  // namespace
+
+std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float sampleRate, std::uint16_t points,
+                                                std::uint8_t flags) {
+    auto state = std::make_unique<SpectrumState>();
+    state->sampleRate = sampleRate > 0 ? sampleRate : DefaultSampleRate;
+    state->config = config;
+    state->points = points;
+    state->flags = flags;
+    Spec_SetSampleRate(*state, state->sampleRate);
+    for (std::uint8_t trace = 0; trace < SpectrumTraceCount; ++trace) {
+        if (!(config & (SpecTraceEnabled0 << trace))) continue;
+        state->traces[trace] = CreateTrace(trace, points);
+        state->held[trace] = CreateTrace(trace, points);
+        const int slots = trace == Index(SpectrumTrace::Average) ? 2 : 1;
+        state->data[trace].resize(static_cast<std::size_t>(slots * SpecMaxDecimation) * points);
+    }
+    return state;
+}
+
+void Spec_SetSampleRate(SpectrumState& state, float rate) {
+    state.sampleRateNow = std::min(rate, state.sampleRate);
+    if (state.config & SpecMaxFollowsRate) state.maxFrequency = state.sampleRate * 0.5f;
+    state.maxRbw = state.maxFrequency / state.points;
+    if (state.span > state.maxFrequency) Spec_SetSpanValue(state, state.maxFrequency);
+    if (state.rbw > state.maxRbw) Spec_SetRbwValue(state, state.maxRbw);
+    if (state.centre > state.maxFrequency) Spec_SetCentre(state, state.maxFrequency);
+}
+
+void Spec_SetCentre(SpectrumState& state, float hertz) {
+    state.centre = std::clamp(hertz, 0.0f, std::max(state.maxFrequency, 0.0f));
+    state.start = state.centre - state.span * 0.5f;
+    state.stop = state.centre + state.span * 0.5f;
+}
+
+void Spec_SetSpanValue(SpectrumState& state, float hertz) {
+    state.span = hertz < SpecMinSpan ? SpecMinSpan : std::min(hertz, state.maxFrequency);
+    Spec_SetRbwValue(state, state.rbw);
+    state.start = state.centre - state.span * 0.5f;
+    state.stop = state.centre + state.span * 0.5f;
+}
+
+int Spec_SetRbwValue(SpectrumState& state, float hertz) {
+    hertz = hertz < 1.0f ? 1.0f : std::min(hertz, state.maxRbw);
+    const float quotient = state.span / (static_cast<float>(state.points) * hertz);
+    const auto whole = static_cast<int>(quotient);
+    int decimation = 1, result = 0;
+    if (whole > SpecMaxDecimation) {
+        decimation = SpecMaxDecimation;
+        result = 2;
+    } else if (whole <= 0) {
+        result = 1;
+    } else {
+        decimation = std::min(static_cast<int>(quotient + 0.5f), SpecMaxDecimation);
+    }
+    state.decimation = static_cast<float>(decimation);
+    state.fftPoints = static_cast<std::uint32_t>(decimation) * state.points;
+    state.rbw = state.span / static_cast<float>(state.fftPoints);
+    return result;
+}
+
+namespace {
+
+float ClampSpan(const SpectrumState& state, float span) {
+    return span < SpecMinSpan ? SpecMinSpan : std::min(span, state.maxFrequency);
+}
+
+}  // namespace
+
+void Spec_SetStart(SpectrumState& state, float hertz) {
+    const float lowest = -state.maxFrequency / 2, highest = state.maxFrequency - 500;
+    state.start = hertz < lowest ? lowest : std::min(hertz, highest);
+    state.span = ClampSpan(state, state.stop - state.start);
+    state.stop = state.start + state.span;
+    Spec_SetCentre(state, (state.start + state.stop) / 2);
+}
+
+void Spec_SetStop(SpectrumState& state, float hertz) {
+    state.stop = hertz < 500 ? 500 : std::min(hertz, 1.5f * state.maxFrequency);
+    state.span = ClampSpan(state, state.stop - state.start);
+    state.start = state.stop - state.span;
+    Spec_SetCentre(state, (state.start + state.stop) / 2);
+}
+
+void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index) {
+    if (index < SpecRbwRatios.size()) Spec_SetRbwValue(state, state.span / SpecRbwRatios[index]);
+}
+
+int Spec_StepRbw(const SpectrumState& state, float& out, int direction) {
+    out = state.rbw;
+    const float points = state.points;
+    const auto k = static_cast<int>(state.span / (state.rbw * points) + 0.5f);
+    if (direction > 0) {
+        if (k <= 1 || state.rbw >= state.maxRbw) return 1;
+        const float wider = state.span / (static_cast<float>(k - 1) * points);
+        if (wider > state.maxRbw) return 1;
+        out = wider;
+        return 0;
+    }
+    if (state.rbw <= 1.0f || k >= SpecMaxDecimation) return 2;
+    const float narrower = state.span / (static_cast<float>(k <= 3 ? k + 1 : SpecMaxDecimation) * points);
+    if (narrower < 1.0f) return 2;
+    out = narrower;
+    return 0;
+}
+
+void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent) {
+    state.avgExponent = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(exponent, 1, 8));
+}
+
+void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) {
+    const std::uint32_t enabled = (state.config >> 3) & 0xF;
+    const auto bit = static_cast<std::uint8_t>(trace < SpectrumTraceCount ? enabled & (1u << trace) : 0);
+    state.shownMask = static_cast<std::uint8_t>(on ? state.shownMask | bit : state.shownMask & ~bit);
+    state.shownList.clear();
+    for (std::uint8_t index = 0; index < SpectrumTraceCount; ++index)
+        if (state.shownMask & (1u << index)) state.shownList.push_back(index);
+}
+
+SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {
+    return index < SpectrumTraceCount ? state.traces[index].get() : nullptr;
+}

@@ -1,0 +1,94 @@
+// The spectrum view's grid and traces: centre and span (or start and stop) with a resolution bandwidth, kept
+// consistent with each other and with the sample rate, and the four trace records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scope/math/spectrum_settings.h"
+
+enum SpectrumStateFlag : std::uint8_t {
+    SpecPlanAgain = 0x01,
+    SpecPassComplete = 0x02,
+    SpecRestartSweep = 0x04,
+    SpecRestartTraces = 0x08,
+    SpecRbwOutOfReach = 0x10,
+    SpecLive = 0x80,
+};
+
+enum SpectrumConfig : std::uint32_t {
+    SpecSkipDetectors = 1u << 1,
+    SpecUserDetectors = 1u << 2,
+    SpecTraceEnabled0 = 1u << 3,  // bits 3..6: traces 0..3
+    SpecScreenAverage = 1u << 7,
+    SpecSplitView = 1u << 8,
+    SpecMaxFollowsRate = 1u << 11,
+};
+inline constexpr std::uint32_t SpecAllTraces = 0xFu << 3;
+
+inline constexpr std::array<float, 3> SpecRbwRatios{1000, 2000, 5000};
+inline constexpr int SpecMaxDecimation = 5;
+inline constexpr float SpecMinSpan = 1000;
+
+struct SpecTraceRecord {
+    std::uint8_t flags = 0;
+    std::uint8_t index = 0;
+    std::array<SpectrumDetector, 2> detector{};  // automatic, the user's
+    std::int32_t sweeps = 0;
+    std::int32_t position = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t count = 0;
+    std::uint32_t first = 0;
+    std::vector<std::uint16_t> screen;  // twice the capacity for the average trace
+    std::vector<float> freq;
+    std::vector<float> value;
+};
+
+struct SpectrumState {
+    std::uint8_t flags = 0;
+    std::uint8_t avgExponent = 4;
+    std::uint8_t shownMask = 0;
+    std::vector<std::uint8_t> shownList;
+    FftWindow window = FftWindow::Hanning;
+    SpectrumUnit unitKind = SpectrumUnit::DbV;
+    std::array<std::uint8_t, 3> scaleIndex{};
+    std::uint8_t source = 0;
+    std::uint8_t selectedTrace = 0;
+    std::uint16_t points = 1000;
+    std::uint32_t config = 0;
+    std::uint32_t fftPoints = 0;
+    std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> traces;
+    std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> held;
+    // The levels of every evaluated point: the pass in data[0], each other trace's combination in its own.
+    std::array<std::vector<float>, SpectrumTraceCount> data;
+    std::int32_t sweepPoints = 0;  // evaluated in this pass
+    std::int32_t startIndex = 0;   // the first evaluated point; those below 0 Hz are not
+    float decimation = 1;
+    float centre = 0;
+    float sampleRateNow = 0;
+    float span = 0;
+    float start = 0;
+    float stop = 0;
+    float rbw = 0;
+    float maxFrequency = 0;
+    float maxRbw = 0;
+    float sampleRate = 0;
+};
+
+std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float sampleRate, std::uint16_t points,
+                                                std::uint8_t flags);
+void Spec_SetSampleRate(SpectrumState& state, float rate);
+void Spec_SetCentre(SpectrumState& state, float hertz);
+void Spec_SetSpanValue(SpectrumState& state, float hertz);
+void Spec_SetStart(SpectrumState& state, float hertz);
+void Spec_SetStop(SpectrumState& state, float hertz);
+// 0 applied; 1 the RBW was too wide for the span, 2 too narrow: the decimation went to its end.
+int Spec_SetRbwValue(SpectrumState& state, float hertz);
+void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index);
+// 0 with the next RBW in `out`; 1 none larger, 2 none smaller, with the current one in `out`.
+int Spec_StepRbw(const SpectrumState& state, float& out, int direction);
+void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);
+void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on);
+SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index);

@@ -1,0 +1,254 @@
+#include "scope/measure/crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int NoZone = 0;
+
+// Zones 1..4 lie below low, between low and mid, between mid and high, and above high; a sample within the
+// hysteresis of a threshold that it is tested against, or outside the extremes, belongs to none.
+int ZoneOf(int v, const CrossingLevels& levels, int t0, int t1, int t2) {
+    const int h = levels.hysteresis;
+    const auto clear = [h, v](int threshold) { return std::abs(v - threshold) > h; };
+    if (v > t2 && v <= levels.top) return clear(t2) ? 4 : NoZone;
+    if (v > t1 && v < t2) return clear(t1) && clear(t2) ? 3 : NoZone;
+    if (v > t0 && v < t1) return clear(t0) && clear(t1) ? 2 : NoZone;
+    if (v >= levels.bottom && v < t0) return clear(t0) ? 1 : NoZone;
+    return NoZone;
+}
+
+// What a move from one zone to another passes, in the order passed.
+struct Passed {
+    CrossingKind kind;
+    int threshold;  // 0 low, 1 mid, 2 high
+};
+
+std::span<const Passed> PassedBetween(int from, int to) {
+    using enum CrossingKind;
+    static constexpr Passed Up[] = {{RisingLow, 0}, {RisingMid, 1}, {RisingHigh, 2}};
+    static constexpr Passed Down[] = {{FallingHigh, 2}, {FallingMid, 1}, {FallingLow, 0}};
+    if (from == NoZone || from == to) return {};
+    if (to > from) return std::span<const Passed>(Up).subspan(static_cast<std::size_t>(from - 1), to - from);
+    return std::span<const Passed>(Down).subspan(static_cast<std::size_t>(4 - from), from - to);
+}
+
+// A crossing either continues the cycle, moves the last low-rising or high-falling crossing to its latest
+// occurrence, or is dropped.
+void Append(MeasEdgeList& list, CrossingKind kind, float position) {
+    if (list.count == 0) {
+        list.slots[0] = {kind, position};
+        list.count = 1;
+        return;
+    }
+    Crossing& last = list.slots[static_cast<std::size_t>(list.count - 1)];
+    const auto expected = static_cast<CrossingKind>((static_cast<int>(last.kind) + 1) % CrossingKindCount);
+    if (kind == expected) {
+        if (list.count < EdgeListCapacity) list.slots[static_cast<std::size_t>(list.count++)] = {kind, position};
+    } else if (kind == last.kind && (kind == CrossingKind::RisingLow || kind == CrossingKind::FallingHigh)) {
+        last.position = position;
+    }
+}
+
+constexpr int StopAfter = 13;
+
+template <class Step>
+MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels, bool backwards, Step interpolate) {
+    MeasEdgeList list;
+    const int thresholds[] = {static_cast<int>(levels.low), static_cast<int>(levels.mid),
+                              static_cast<int>(levels.high)};
+    const float exact[] = {levels.low, levels.mid, levels.high};
+    const int n = static_cast<int>(samples.size());
+    int zone = NoZone;
+    for (int step = 0; step < n; ++step) {
+        const int i = backwards ? n - 1 - step : step;
+        if (backwards && i == 0) break;
+        const int next =
+            ZoneOf(samples[static_cast<std::size_t>(i)], levels, thresholds[0], thresholds[1], thresholds[2]);
+        if (next == NoZone || next == zone) continue;
+        // Scanning backwards, a move up in the scan is a move down in time; the kinds follow the scan.
+        for (const Passed& passed : PassedBetween(zone, next)) {
+            Append(list, passed.kind, interpolate(i, exact[passed.threshold]));
+        }
+        zone = next;
+        if (list.count > StopAfter) break;
+    }
+    return list;
+}
+
+}  // namespace
+
+CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasThresholds& thresholds, int zero, bool mid2) {
+    return {.low = thresholds.low,
+            .mid = mid2 ? thresholds.mid2 : thresholds.mid,
+            .high = thresholds.high,
+            .top = static_cast<int>(levels.max.value_or(0) + static_cast<float>(zero)),
+            .bottom = static_cast<int>(levels.min.value_or(0) + static_cast<float>(zero)),
+            .hysteresis = Meas_Hysteresis(levels)};
+}
+
+MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
+    // On the straight line through the sample before the new zone and the first sample in it.
+    return Search(samples, levels, false, [samples](int i, float threshold) {
+        if (i == 0) return 0.0f;
+        const auto before = static_cast<float>(samples[static_cast<std::size_t>(i - 1)]);
+        const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
+        return static_cast<float>(i - 1) + (threshold - before) / (at - before);
+    });
+}
+
+MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
+    return Search(samples, levels, true, [samples](int i, float threshold) {
+        const auto after = static_cast<float>(samples[static_cast<std::size_t>(i + 1)]);
+        const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
+        return static_cast<float>(i + 1) - (threshold - after) / (at - after);
+    });
+}
+
+namespace {
+
+bool IsMidCrossing(CrossingKind kind) { return kind == CrossingKind::RisingMid || kind == CrossingKind::FallingMid; }
+
+// The first slot from `from` to `last` that matches; a crossing at the very first sample starts no item.
+template <class Test>
+std::optional<int> FirstSlot(const MeasEdgeList& list, int from, int last, Test test) {
+    for (int i = from; i <= std::min(last, list.count - 1); ++i) {
+        const Crossing& crossing = list.slots[static_cast<std::size_t>(i)];
+        if (test(crossing) && crossing.position != 0) return i;
+    }
+    return std::nullopt;
+}
+
+auto OfKind(CrossingKind kind) {
+    return [kind](const Crossing& crossing) { return crossing.kind == kind; };
+}
+
+float PositionAt(const MeasEdgeList& list, int slot) { return list.slots[static_cast<std::size_t>(slot)].position; }
+
+// From a slot to the one `distance` further, when the list reaches it and, for a period, it has the same kind.
+MeasValue Distance(const MeasEdgeList& list, std::optional<int> start, int distance, int lastSlot) {
+    if (!start || *start + distance > std::min(lastSlot, list.count - 1)) return std::nullopt;
+    const float span = PositionAt(list, *start + distance) - PositionAt(list, *start);
+    if (span < 0) return std::nullopt;
+    return span;
+}
+
+constexpr int LastTimingSlot = 9;
+
+}  // namespace
+
+std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list) {
+    for (int i = 0; i < list.count; ++i) {
+        const Crossing& start = list.slots[static_cast<std::size_t>(i)];
+        if (!IsMidCrossing(start.kind)) continue;
+        if (i + CrossingKindCount >= list.count) return std::nullopt;
+        const Crossing& end = list.slots[static_cast<std::size_t>(i + CrossingKindCount)];
+        if (end.kind != start.kind) return std::nullopt;
+        const int first = static_cast<int>(start.position);
+        const int last = static_cast<int>(end.position);
+        if (first < 0 || last < first) return std::nullopt;
+        return SampleSpan{first, last};
+    }
+    return std::nullopt;
+}
+
+MeasTiming Meas_ComputeTiming(const MeasEdgeList& list) {
+    MeasTiming timing;
+    if (const auto cycle = Meas_GetFirstCycle(list)) {
+        int start = 0;
+        while (!IsMidCrossing(list.slots[static_cast<std::size_t>(start)].kind)) ++start;
+        timing.period = PositionAt(list, start + CrossingKindCount) - PositionAt(list, start);
+    }
+    if (timing.period && *timing.period > 0) timing.frequency = 1 / *timing.period;
+    using enum CrossingKind;
+    const int edge = 2;   // low to high
+    const int width = 3;  // mid to mid
+    timing.riseTime = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(RisingLow)), edge, LastTimingSlot);
+    timing.fallTime = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(FallingHigh)), edge, LastTimingSlot);
+    timing.positiveWidth = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(RisingMid)), width, LastTimingSlot);
+    timing.negativeWidth =
+        Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(FallingMid)), width, LastTimingSlot);
+    if (timing.period && *timing.period > 0 && timing.positiveWidth) {
+        constexpr float Percent = 100;
+        timing.dutyCycle = *timing.positiveWidth / *timing.period * Percent;
+    }
+    return timing;
+}
+
+namespace {
+
+constexpr float Percent = 100;
+
+// The excursion beyond a level after (or before) an edge, searched over half the edge's length, inside the samples.
+struct ShootSearch {
+    std::span<const Code> samples;
+    int level;    // absolute code of the settled level
+    int start;    // the sample of the crossing
+    int limit;    // how far the walk to the level may go
+    int half;     // how many samples the extreme is looked for in
+    int outward;  // +1 past the high level, -1 past the low level
+    int step;     // +1 after an edge, -1 before it
+};
+
+std::optional<int> FindShootExtreme(const ShootSearch& search) {
+    const int n = static_cast<int>(search.samples.size());
+    int k = std::clamp(search.start, 0, n - 1);
+    const auto code = [&](int i) { return static_cast<int>(search.samples[static_cast<std::size_t>(i)]); };
+    const auto inside = [&](int i) { return (code(i) - search.level) * search.outward < 0; };
+    while (inside(k) && k != search.limit) {
+        const int next = k + search.step;
+        if (next < 0 || next >= n) return std::nullopt;
+        k = next;
+    }
+    if (search.step < 0 && k <= 0) return std::nullopt;
+    int extreme = code(k);
+    for (int i = k; i != k + search.step * std::max(search.half, 1) && i >= 0 && i < n; i += search.step) {
+        extreme = search.outward > 0 ? std::max(extreme, code(i)) : std::min(extreme, code(i));
+    }
+    return extreme;
+}
+
+}  // namespace
+
+MeasShoots Meas_ComputeShoots(std::span<const Code> samples, const MeasEdgeList& list, const MeasLevels& levels,
+                              int zero) {
+    MeasShoots shoots;
+    if (!levels.amplitude || *levels.amplitude == 0 || samples.empty()) return shoots;
+    const float amplitude = *levels.amplitude;
+    const int half =
+        list.count > 3 ? (static_cast<int>(PositionAt(list, 3)) - static_cast<int>(PositionAt(list, 2))) >> 1 : 0;
+    const auto share = [amplitude](float excess) { return std::max(excess, 0.0f) / amplitude * Percent; };
+    const int high = levels.high ? static_cast<int>(*levels.high) + zero : 0;
+    const int low = levels.low ? static_cast<int>(*levels.low) + zero : 0;
+    using enum CrossingKind;
+
+    // Overshoots look after the first crossing of the level's edge, preshoots before the second one.
+    const auto shoot = [&](CrossingKind kind, int outward, bool before) -> MeasValue {
+        const MeasValue& level = outward > 0 ? levels.high : levels.low;
+        const auto start = FirstSlot(list, before ? 1 : 0, before ? LastTimingSlot : 8, OfKind(kind));
+        if (!level || !start) return std::nullopt;
+        if (!before && levels.twoLevel) {
+            const MeasValue& extreme = outward > 0 ? levels.max : levels.min;
+            if (!extreme) return std::nullopt;
+            return share((*extreme - *level) * static_cast<float>(outward));
+        }
+        if (!before && *start + 1 >= list.count) return std::nullopt;
+        const int code = outward > 0 ? high : low;
+        const auto extreme = FindShootExtreme({.samples = samples,
+                                               .level = code,
+                                               .start = static_cast<int>(PositionAt(list, *start)),
+                                               .limit = before ? 0 : static_cast<int>(PositionAt(list, *start + 1)),
+                                               .half = half,
+                                               .outward = outward,
+                                               .step = before ? -1 : 1});
+        if (!extreme) return std::nullopt;
+        return share(static_cast<float>((*extreme - code) * outward));
+    };
+    shoots.riseOvershoot = shoot(RisingHigh, 1, false);
+    shoots.fallOvershoot = shoot(FallingLow, -1, false);
+    shoots.risePreshoot = shoot(RisingLow, -1, true);
+    shoots.fallPreshoot = shoot(FallingHigh, 1, true);
+    return shoots;
+}

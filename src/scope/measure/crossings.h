@@ -1,0 +1,73 @@
+// The places where a trace passes its low, mid and high thresholds, with a hysteresis, in strict cyclic order, and
+// the timing items taken from them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "scope/acq/code.h"
+#include "scope/measure/levels.h"
+
+// In a well-formed list each kind follows the one before it, modulo 6: one period spans six crossings.
+enum class CrossingKind : std::int8_t {
+    RisingLow,
+    RisingMid,
+    RisingHigh,
+    FallingHigh,
+    FallingMid,
+    FallingLow,
+};
+inline constexpr int CrossingKindCount = 6;
+
+struct Crossing {
+    CrossingKind kind = CrossingKind::RisingLow;
+    float position = 0;  // samples from the first sample searched, with the fraction of the crossing
+};
+
+// The search stops once it holds this many.
+inline constexpr int EdgeListCapacity = 15;
+
+struct MeasEdgeList {
+    std::array<Crossing, EdgeListCapacity> slots{};
+    int count = 0;
+
+    std::span<const Crossing> used() const { return {slots.data(), static_cast<std::size_t>(count)}; }
+};
+
+// The three thresholds of one search, in absolute codes, and the extremes beyond which codes are ignored.
+struct CrossingLevels {
+    float low = 0, mid = 0, high = 0;
+    int top = 0, bottom = 0;
+    int hysteresis = 1;
+};
+CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasThresholds& thresholds, int zero, bool mid2);
+
+// Forward, in time order.
+MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels);
+
+// From the end towards the start. Kinds are named in the direction of the scan: a RisingMid here is a mid crossing
+// that falls in time, a FallingMid one that rises. Positions are still samples from the first sample.
+MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels);
+
+// The first whole period: from the first mid crossing to the one of the same kind six crossings later, in whole
+// samples, both included.
+struct SampleSpan {
+    int first = 0;
+    int last = 0;
+    int count() const { return last - first + 1; }
+};
+std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list);
+
+// The timing items of a list, in samples and percent.
+struct MeasTiming {
+    MeasValue period, frequency, riseTime, fallTime, positiveWidth, negativeWidth, dutyCycle;
+};
+MeasTiming Meas_ComputeTiming(const MeasEdgeList& list);
+
+struct MeasShoots {
+    MeasValue riseOvershoot, fallOvershoot, risePreshoot, fallPreshoot;
+};
+MeasShoots Meas_ComputeShoots(std::span<const Code> samples, const MeasEdgeList& list, const MeasLevels& levels,
+                              int zero);

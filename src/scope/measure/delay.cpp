@@ -1,0 +1,86 @@
+#include "scope/measure/delay.h"
+
+#include <algorithm>
+
+namespace {
+
+using enum CrossingKind;
+
+struct DelayDefinition {
+    MeasItemId item;
+    CrossingKind from;   // of the first source, in its list
+    CrossingKind to;     // of the second source, in time
+    bool last;           // the second source's last such crossing instead of its first
+    int sameSourceStep;  // slots on from the first crossing when both sources are one
+};
+
+constexpr DelayDefinition Delays[] = {
+    {MeasItemId::DelayFrr, RisingMid, RisingMid, false, 6},  {MeasItemId::DelayFrf, RisingMid, FallingMid, false, 9},
+    {MeasItemId::DelayFfr, FallingMid, RisingMid, false, 3}, {MeasItemId::DelayFff, FallingMid, FallingMid, false, 6},
+    {MeasItemId::DelayLrr, RisingMid, RisingMid, true, 0},   {MeasItemId::DelayLrf, RisingMid, FallingMid, true, 0},
+    {MeasItemId::DelayLfr, FallingMid, RisingMid, true, 0},  {MeasItemId::DelayLff, FallingMid, FallingMid, true, 0},
+};
+
+// The lowest slot of that kind; with `skipStart` a crossing at the very first sample does not count.
+std::optional<int> FirstOfKind(const MeasEdgeList& list, CrossingKind kind, bool skipStart) {
+    for (int i = 0; i < list.count; ++i) {
+        const Crossing& crossing = list.slots[static_cast<std::size_t>(i)];
+        if (crossing.kind == kind && (!skipStart || crossing.position != 0)) return i;
+    }
+    return std::nullopt;
+}
+
+float PositionAt(const MeasEdgeList& list, int slot) { return list.slots[static_cast<std::size_t>(slot)].position; }
+
+// The backward scan names the kinds in its own direction: a rise in time is a fall in the scan.
+CrossingKind ScanKind(CrossingKind kind) { return kind == RisingMid ? FallingMid : RisingMid; }
+
+}  // namespace
+
+MeasValue Meas_ComputeDelay(MeasItemId item, const DelaySource& first, const DelaySource& second) {
+    const auto definition =
+        std::find_if(std::begin(Delays), std::end(Delays), [item](const auto& d) { return d.item == item; });
+    if (definition == std::end(Delays) || !first.main || !second.mid2) return std::nullopt;
+    const auto start = FirstOfKind(*first.main, definition->from, true);
+    if (!start) return std::nullopt;
+    const float from = PositionAt(*first.main, *start);
+
+    if (definition->last) {
+        if (!second.last) return std::nullopt;
+        const auto end = FirstOfKind(*second.last, ScanKind(definition->to), true);
+        if (!end) return std::nullopt;
+        return PositionAt(*second.last, *end) - from;
+    }
+    if (first.code == second.code) {
+        const int end = std::min(*start + definition->sameSourceStep, EdgeListCapacity - 1);
+        if (end >= second.mid2->count) return std::nullopt;
+        return PositionAt(*second.mid2, end) - from;
+    }
+    const auto end = FirstOfKind(*second.mid2, definition->to, true);
+    if (!end) return std::nullopt;
+    return PositionAt(*second.mid2, *end) - from;
+}
+
+MeasValue Meas_ComputePhase(const DelaySource& first, const DelaySource& second) {
+    constexpr float FullTurn = 360;
+    constexpr float HalfTurn = 180;
+    if (!first.period || *first.period == 0 || !first.main || !second.mid2) return std::nullopt;
+    if (first.code == second.code) return 0.0f;
+    const auto isMid = [](const Crossing& c) { return c.kind == RisingMid || c.kind == FallingMid; };
+    const auto used = first.main->used();
+    const auto start = std::find_if(used.begin(), used.end(), isMid);
+    if (start == used.end()) return std::nullopt;
+    const auto end = FirstOfKind(*second.mid2, start->kind, false);
+    if (!end) return std::nullopt;
+    float degrees = (PositionAt(*second.mid2, *end) - start->position) / *first.period * FullTurn;
+    if (degrees > HalfTurn) {
+        degrees -= FullTurn;
+    } else if (degrees < -HalfTurn) {
+        degrees += FullTurn;
+    }
+    return degrees;
+}
+
+MeasValue Meas_ComputeTwoSourceItem(MeasItemId item, const DelaySource& first, const DelaySource& second) {
+    return item == MeasItemId::Phase ? Meas_ComputePhase(first, second) : Meas_ComputeDelay(item, first, second);
+}

@@ -1,0 +1,90 @@
+#include "scope/measure/gate_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+// A run of samples, kept inside the data.
+std::span<const Code> Within(std::span<const Code> data, long first, long count) {
+    const long size = static_cast<long>(data.size());
+    first = std::clamp(first, 0L, size);
+    count = std::clamp(count, 0L, size - first);
+    return data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+}
+
+// The samples between the two time cursors, as far as the view shows them.
+std::span<const Code> BetweenCursors(std::span<const Code> data, const RecordView& view, const CursorSet& cursors) {
+    if (view.points <= 0 || view.firstPoint < 0) return {};
+    const int lo = std::min(cursors.timePosA, cursors.timePosB) - 1;
+    const int hi = std::max(cursors.timePosA, cursors.timePosB) - 1;
+    const int f = view.firstPoint;
+    const int l = f + view.points - 1;
+    if (hi < f || lo > l) return {};
+    const float s = std::max(view.samplesPerPoint, 1.0f);
+    const long first = view.start + (lo >= f ? static_cast<long>(static_cast<float>(lo - f) * s) : 0);
+    const long count = static_cast<long>(static_cast<float>(std::min(l, hi) - std::max(f, lo) + 1) * s);
+    return Within(data, first, std::min<long>(count, view.start + view.span - first));
+}
+
+// Where the display interpolates, the view counts points, and fewer samples lie under them.
+long ShownSamples(const RecordView& view) {
+    if (view.samplesPerPoint >= 1 || view.samplesPerPoint <= 0) return view.span;
+    return std::max(1L, std::lround(static_cast<float>(view.points) * view.samplesPerPoint));
+}
+
+}  // namespace
+
+MeasGate Meas_GetGate(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
+                      int zoomTimebaseIndex) {
+    MeasGate gate{.timebaseIndex = record.timebaseIndex, .samplesPerDiv = record.view.samplesPerDiv};
+    if (record.flags.test(SampleFlag::UsesPoints)) {
+        gate.samplesPerDiv = PointsPerDivision;
+        const std::span<const Code> points(record.points.data(), std::min<std::size_t>(record.count, WindowPoints));
+        gate.samples = mode == MeasGatingMode::Cursor ? BetweenCursors(points,
+                                                                       {.start = 0,
+                                                                        .span = static_cast<int>(points.size()),
+                                                                        .firstPoint = 0,
+                                                                        .points = static_cast<int>(points.size()),
+                                                                        .samplesPerPoint = 1},
+                                                                       cursors)
+                                                      : points;
+        return gate;
+    }
+    const std::span<const Code> data = Within(record.samples, 0, record.recordLength);
+    const bool zoomed = record.windowState == DisplayMode::Zoom && record.flags.test(SampleFlag::ZoomFollows);
+    switch (mode) {
+    case MeasGatingMode::Off: gate.samples = data; break;
+    case MeasGatingMode::Screen:
+        if (zoomed) {
+            const std::span<const Code> zoom =
+                Within(record.samples, record.recordLength, static_cast<long>(record.samples.size()));
+            gate.samples = Within(zoom, record.zoom.start, record.zoom.span);
+            gate.timebaseIndex = zoomTimebaseIndex;
+            gate.samplesPerDiv = record.zoom.samplesPerDiv;
+        } else if (record.view.points > 0) {
+            gate.samples = Within(data, record.view.start, ShownSamples(record.view));
+        }
+        break;
+    case MeasGatingMode::Cursor:
+        if (zoomed) {
+            const std::span<const Code> zoom =
+                Within(record.samples, record.recordLength, static_cast<long>(record.samples.size()));
+            gate.samples = BetweenCursors(zoom, record.zoom, cursors);
+            gate.timebaseIndex = zoomTimebaseIndex;
+            gate.samplesPerDiv = record.zoom.samplesPerDiv;
+        } else {
+            gate.samples = BetweenCursors(data, record.view, cursors);
+        }
+        break;
+    case MeasGatingMode::TrimmedRecord: gate.samples = Meas_FastLevelSamples(record); break;
+    }
+    return gate;
+}
+
+std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record) {
+    const std::span<const Code> data = Within(record.samples, 0, record.recordLength);
+    return Within(data, FastLevelMargin, static_cast<long>(data.size()) - 2 * FastLevelMargin);
+}

@@ -1,0 +1,75 @@
+#include "scope/measure/integrals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scope/measure/sample_kernels.h"
+
+namespace {
+
+struct Sums {
+    float rms;
+    float mean;
+    float area;
+};
+
+Sums SumsOver(std::span<const Code> samples, int zero) {
+    const auto count = static_cast<float>(samples.size());
+    const auto area = static_cast<float>(Meas_SumOffsetSamples(samples, zero));
+    const auto squares = static_cast<float>(Meas_SumSquaredOffsetSamples(samples, zero));
+    return {std::sqrt(squares / count), area / count, area};
+}
+
+std::optional<std::span<const Code>> CycleSamples(std::span<const Code> samples, std::optional<SampleSpan> cycle) {
+    if (!cycle || cycle->first < 0 || cycle->last >= static_cast<int>(samples.size())) return std::nullopt;
+    return samples.subspan(static_cast<std::size_t>(cycle->first), static_cast<std::size_t>(cycle->count()));
+}
+
+}  // namespace
+
+MeasIntegrals Meas_ComputeIntegrals(std::span<const Code> samples, int zero, std::optional<SampleSpan> cycle,
+                                    bool rmsAllowed) {
+    MeasIntegrals integrals;
+    if (samples.empty()) return integrals;
+    const Sums whole = SumsOver(samples, zero);
+    if (rmsAllowed) integrals.rms = whole.rms;
+    integrals.mean = whole.mean;
+    integrals.area = whole.area;
+    if (const auto period = CycleSamples(samples, cycle)) {
+        const Sums part = SumsOver(*period, zero);
+        if (rmsAllowed) integrals.cycleRms = part.rms;
+        integrals.cycleMean = part.mean;
+        integrals.cycleArea = part.area;
+    }
+    return integrals;
+}
+
+MeasValue Meas_AcRms(MeasValue mean, MeasValue rms) {
+    if (!mean || !rms) return std::nullopt;
+    return std::sqrt(std::max(*rms * *rms - *mean * *mean, 0.0f));
+}
+
+MeasFlicker Meas_ComputeFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean) {
+    MeasFlicker flicker;
+    if (list.count <= CrossingKindCount) return flicker;
+    const SampleSpan span{static_cast<int>(list.slots[0].position),
+                          static_cast<int>(list.slots[CrossingKindCount].position)};
+    const auto period = CycleSamples(samples, span.last >= span.first ? std::optional(span) : std::nullopt);
+    if (!period) return flicker;
+
+    const Extremes extremes = Meas_FindExtremes(*period);
+    const int depth = extremes.largest + extremes.smallest - 2 * zero;
+    constexpr float Percent = 100;
+    if (depth != 0) {
+        flicker.percent = static_cast<float>((extremes.largest - extremes.smallest) * static_cast<int>(Percent)) /
+                          static_cast<float>(depth);
+    }
+    const std::int64_t total = Meas_SumOffsetSamples(*period, zero);
+    if (total != 0 && mean) {
+        const int level = static_cast<int>(*mean) + zero;
+        std::int64_t above = 0;
+        for (const Code sample : *period) above += std::max(sample - level, 0);
+        flicker.index = static_cast<float>(above) / static_cast<float>(total);
+    }
+    return flicker;
+}

@@ -1,0 +1,41 @@
+// Measured values as the short texts of the readouts and the remote replies: digits cut, not rounded, an SI prefix
+// and the unit of the item.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scope/measure/measure_result.h"
+#include "scope/vertical/channel_settings.h"
+
+// What the texts of a source need of its record.
+struct SourceScale {
+    bool shown = false;
+    bool overRange = false;
+    float voltsPerDiv = 0;  // at the probe tip
+    int scaleIndex = 7;
+    float probeFactor = 1;
+    ProbeType unit = ProbeType::Voltage;
+    int timebaseIndex = 0;
+    float samplesPerDiv = 0;
+};
+
+enum class TextForm : std::uint8_t {
+    Full,
+    Compact,  // the prefix letter without the unit: "1.234k"
+};
+
+// The text of a switched-off source. It is kept in English and translated where it is shown.
+inline constexpr std::string_view NoSourceText = "Ch Off";
+std::string Meas_NoSourceText();
+inline constexpr std::string_view InvalidText = "?";
+
+// Any item of one source, or a delay or phase whose first source this is. Counts are whole numbers.
+std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale,
+                                TextForm form = TextForm::Full);
+
+// The physical value: volts or amperes, seconds, hertz, volt-seconds; percent, degrees and counts as they are.
+MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceScale& scale);
+
+// At most five characters, six with a minus, and no point at the end.
+std::string Meas_CutToFiveChars(std::string text);

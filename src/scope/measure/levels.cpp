@@ -1,0 +1,94 @@
+#include "scope/measure/levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "scope/measure/sample_kernels.h"
+
+namespace {
+
+// A clipped extreme, by the side of the range that it left.
+MeasValue ExtremeValue(int code, int zero, ClipRule rule) {
+    if (code >= LowestValidCode && code <= HighestValidCode) return static_cast<float>(code - zero);
+    if (rule == ClipRule::Refuse) return std::nullopt;
+    return static_cast<float>((code > HighestValidCode ? HistogramHighestCode : HistogramLowestCode) - zero);
+}
+
+// How far the histogram departs from a flat one: the first Fourier coefficient of its cumulative deviation from the
+// mean bin count, against the number of bins and samples. A triangle's histogram is flat, a square wave's is not.
+bool HasTwoLevels(const CodeHistogram& bins, OccupiedBins occupied, std::size_t sampleCount) {
+    constexpr double FlatnessLimit = -1.8;  // log10 of the ratio
+    const int n = occupied.highest - occupied.lowest + 1;
+    double magnitude = 1;
+    if (n >= 3) {
+        const auto mean = static_cast<std::int64_t>(sampleCount) / n;
+        std::int64_t running = 0;
+        std::complex<double> coefficient;
+        for (int i = 0; i < n; ++i) {
+            running += static_cast<std::int64_t>(bins[static_cast<std::size_t>(occupied.lowest + i)]) - mean;
+            coefficient += static_cast<double>(running) * std::polar(1.0, -2 * std::numbers::pi * i / n);
+        }
+        magnitude = std::abs(coefficient);
+    }
+    const double ratio = magnitude / (static_cast<double>(n) * static_cast<double>(sampleCount));
+    return std::log10(ratio) >= FlatnessLimit;
+}
+
+}  // namespace
+
+MeasLevels Meas_ComputeLevels(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule) {
+    MeasLevels levels;
+    if (samples.empty()) return levels;
+    const Extremes extremes = Meas_FindExtremes(samples);
+    levels.max = ExtremeValue(extremes.largest, zero, rule);
+    levels.min = ExtremeValue(extremes.smallest, zero, rule);
+    if (levels.max && levels.min) levels.peakToPeak = static_cast<float>(extremes.largest - extremes.smallest);
+
+    if (method == MeasTopBaseMethod::MinMax) {
+        levels.high = levels.max;
+        levels.low = levels.min;
+    } else {
+        CodeHistogram bins;
+        const OccupiedBins occupied = Meas_BuildHistogram(samples, bins);
+        const int half = (occupied.highest - occupied.lowest) >> 1;
+        const auto peak = [&](float code) -> MeasValue {
+            const int bin = static_cast<int>(code) - HistogramLowestCode;
+            if (rule == ClipRule::Refuse && (bin < 1 || bin > HistogramBinCount - 2)) return std::nullopt;
+            return code - static_cast<float>(zero);
+        };
+        const MeasValue top = peak(Meas_FindHistogramPeakBelow(bins, half, occupied.highest));
+        const MeasValue base = peak(Meas_FindHistogramPeakAbove(bins, half, occupied.lowest));
+        levels.high = top && base ? std::max(*top, *base) : top;
+        levels.low = top && base ? std::min(*top, *base) : base;
+        if (method == MeasTopBaseMethod::Auto && levels.high && levels.low) {
+            levels.twoLevel = HasTwoLevels(bins, occupied, samples.size());
+            if (!levels.twoLevel) {
+                levels.high = levels.max;
+                levels.low = levels.min;
+            }
+        }
+    }
+    if (levels.high && levels.low) levels.amplitude = *levels.high - *levels.low;
+    return levels;
+}
+
+std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
+                                                    const MeasRefLevelsRecord& reference) {
+    constexpr float LeastSpan = 10;  // codes between the low and the high threshold
+    constexpr float Permille = 1000;
+    if (!levels.amplitude || !levels.low) return std::nullopt;
+    const float base = *levels.low + static_cast<float>(zero);
+    const auto at = [&](std::int16_t level) { return static_cast<float>(level) * *levels.amplitude / Permille + base; };
+    const MeasThresholds thresholds{
+        .low = at(reference.low), .mid = at(reference.mid), .mid2 = at(reference.mid2), .high = at(reference.high)};
+    if (thresholds.high - thresholds.low < LeastSpan) return std::nullopt;
+    return thresholds;
+}
+
+int Meas_Hysteresis(const MeasLevels& levels) {
+    constexpr float Share = 0.01f;
+    const int codes = levels.amplitude ? static_cast<int>(*levels.amplitude * Share) : 0;
+    return std::max(codes, 1);
+}

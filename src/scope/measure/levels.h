@@ -1,0 +1,41 @@
+// The extremes of a trace, its two settled levels (top and base) and the thresholds of the timing items.
+#pragma once
+
+#include <span>
+
+#include "scope/acq/code.h"
+#include "scope/measure/measure_result.h"
+#include "scope/measure/measure_settings.h"
+
+// How the extremes treat clipped codes.
+enum class ClipRule : std::uint8_t {
+    Clamp,   // a clipped side reports the clip level
+    Refuse,  // a clipped side has no value
+};
+
+// Codes 4..252 are inside the converter's range; the others are clipped.
+inline constexpr int LowestValidCode = 4;
+inline constexpr int HighestValidCode = 252;
+
+// Amplitudes in codes from the 0 V code.
+struct MeasLevels {
+    MeasValue max, min, peakToPeak;
+    MeasValue high, low, amplitude;
+    bool twoLevel = false;  // the histogram has two clear plateaus, as for a pulse train
+};
+
+// At least one sample. `zero` is the 0 V code.
+MeasLevels Meas_ComputeLevels(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule);
+
+// Absolute codes. Empty when the amplitude is missing or the levels lie closer than 10 codes.
+struct MeasThresholds {
+    float low = 0;
+    float mid = 0;
+    float mid2 = 0;  // the mid level of a second source in a delay
+    float high = 0;
+};
+std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
+                                                    const MeasRefLevelsRecord& reference);
+
+// The hysteresis of the crossing searches: 1 % of the amplitude, at least one code.
+int Meas_Hysteresis(const MeasLevels& levels);

@@ -1,0 +1,68 @@
+// The automatic measurements: the measurement thread's turn, and what the panels and remote replies read of it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "scope/measure/measure_lists.h"
+#include "scope/measure/measure_result.h"
+#include "scope/measure/measure_settings.h"
+
+// The measurement thread: once before its first turn, then every turn.
+void Meas_StartCycle();
+void Meas_RunCycle();
+
+// The latest text of an item of a channel or math; "Ch Off" for a source that is off, "?" for no value.
+std::string Meas_ItemText(MeasSource source, MeasItemId item);
+
+// The latest value in volts, seconds, hertz, percent or counts.
+MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item);
+
+// A delay or the phase between two sources, computed by the measurement thread at its next turn. Blocks for that
+// turn; "?" when the thread does not answer in time.
+std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second);
+
+// The largest and smallest code of the channel's last pass, above its 0 V code; a row a code.
+std::optional<int> Meas_ChannelMaxPixels(int channel);
+std::optional<int> Meas_ChannelMinPixels(int channel);
+
+// The frequency that the channel's last pass measured, in hertz.
+std::optional<float> Meas_ChannelFrequency(int channel);
+
+// The texts of the selected measurement at a list position: the value, then mean, min, max and deviation.
+inline constexpr int StatisticsTextCount = 5;
+using MeasEntryTexts = std::array<std::string, StatisticsTextCount>;
+MeasEntryTexts Meas_EntryTexts(int position);
+
+// The main list as the measurement thread last saw it, with values and statistics.
+MeasList Meas_SelectedEntries();
+
+// Blocks until a whole turn that began after the call has ended. False after `seconds` without one.
+bool Meas_WaitForFreshPass(double seconds);
+
+// Whether the measurement of this source is possible at all: a channel of the model or math.
+bool Meas_IsSourceShown(MeasSource source);
+
+// Whether the acquisition is to restart the statistics at its next pass; the request is taken by the call.
+bool Meas_TakeStatisticsReset();
+
+// The bar of the selected measurements: placed and painted on the screen's paint request, destroyed on its erase.
+void Panel_PlaceMeasBars();
+void Panel_PaintMeasBars();
+void Panel_DestroyMeasBars();
+// Blanks the bar for a new command set, and follows a change of layout.
+void Disp_ClearSlotTitles();
+void Meas_FollowLayout();
+// The row of its top edge, when it is shown over that waveform window.
+std::optional<int> Panel_MeasBarY(int waveWindow);
+
+// The summary of one source's items and the statistics table, served every UI turn.
+void Meas_ServiceAllValuesPanel();
+void Meas_ServiceStatisticsPanel();
+bool Meas_AllValuesPanelMustClose();
+bool Meas_StatisticsPanelMustClose();
+bool Meas_IsStatisticsWindowShown();
+void Meas_RequestSummaryClose();
+// Something covered them: draw them again at once.
+void Meas_RequestTablesRedraw();

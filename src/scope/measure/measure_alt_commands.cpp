@@ -1,0 +1,376 @@
+// The measurement commands of the alternative command sets: one immediate measurement, the eight slots MEAS1..MEAS8
+// of the selected measurements with their statistics, and the method. A value without a result is "9.9E+37".
+#include <algorithm>
+#include <array>
+
+#include "base/number_format.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/measure/item_names.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_commands.h"
+#include "scope/measure/measure_menus.h"
+#include "scope/measure/statistics.h"
+#include "scope/pending/measure.h"
+#include "scope/remote/commands/shapes.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+constexpr std::string_view NoResult = "9.9E+37";
+
+// A result text as an exponent text.
+std::string ExponentText(const std::string& text) {
+    if (text.empty() || text == InvalidText || text == NoSourceText) return std::string(NoResult);
+    return Fmt_SiTextToExponent(text);
+}
+
+bool IsNativeSet() { return !Scpi_IsAlternativeSet(); }
+
+// ---- Items by keyword
+
+const ScpiChoices& SlotTypeChoices() {
+    using enum MeasItemId;
+    static const ScpiChoices choices{
+        {"PK2pk", PeakToPeak},
+        {"MAXimum", Max},
+        {"MINImum", Min},
+        {"AMPlitude", Amplitude},
+        {"HIGH", High},
+        {"LOW", Low},
+        {"MEAN", Mean},
+        {"CMEan", CycleMean},
+        {"RMS", Rms},
+        {"CRMs", CycleRms},
+        {"AREa", Area},
+        {"CARea", CycleArea},
+        {"ROVShoot", RiseOvershoot},
+        {"FOVShoot", FallOvershoot},
+        {"RPReshoot", RisePreshoot},
+        {"FPReshoot", FallPreshoot},
+        {"FREQuency", Frequency},
+        {"PERIod", Period},
+        {"RISe", RiseTime},
+        {"FALL", FallTime},
+        {"PWIdth", PositiveWidth},
+        {"NWIdth", NegativeWidth},
+        {"PDUTy", DutyCycle},
+        {"PPULSE", PositivePulses},
+        {"NPULSE", NegativePulses},
+        {"PEDGE", PositiveEdges},
+        {"NEDGE", NegativeEdges},
+        {"PFLIcker", PercentFlicker},
+        {"FLIcker", FlickerIndex},
+        {"FRRDelay", DelayFrr},
+        {"FRFDelay", DelayFrf},
+        {"FFRDelay", DelayFfr},
+        {"FFFDelay", DelayFff},
+        {"LRRDelay", DelayLrr},
+        {"LRFDelay", DelayLrf},
+        {"LFRDelay", DelayLfr},
+        {"LFFDelay", DelayLff},
+        {"PHAse", Phase},
+    };
+    return choices;
+}
+
+// The immediate measurement offers fewer items.
+const ScpiChoices& ImmediateTypeChoices() {
+    static const ScpiChoices choices = [] {
+        using enum MeasItemId;
+        ScpiChoices kept;
+        for (const ScpiChoice& c : SlotTypeChoices()) {
+            const auto item = static_cast<MeasItemId>(c.value);
+            if (item != Area && item != CycleArea && item != CycleMean && !IsFlickerItem(item)) kept.push_back(c);
+        }
+        return kept;
+    }();
+    return choices;
+}
+
+MeasItemGroup GroupOf(MeasItemId item) {
+    if (item <= MeasItemId::FallPreshoot) return MeasItemGroup::Amplitude;
+    if (item <= MeasItemId::FlickerIndex) return MeasItemGroup::Time;
+    return MeasItemGroup::TwoSource;
+}
+
+std::uint8_t IndexInGroup(MeasItemId item) {
+    const auto items = Meas_GroupItems(GroupOf(item));
+    return static_cast<std::uint8_t>(std::find(items.begin(), items.end(), item) - items.begin());
+}
+
+// The text of an item of a source or pair, as the tables hold it now.
+std::string ItemText(MeasItemId item, MeasSource first, MeasSource second) {
+    if (GroupOf(item) == MeasItemGroup::TwoSource) return Meas_TwoSourceText(item, first, second);
+    return Meas_ItemText(first, item);
+}
+
+ScpiError RefuseInNativeSet(const RemoteInterface&) {
+    return IsNativeSet() ? ScpiError::SettingsConflict : ScpiError::None;
+}
+
+int SourceSuffix(const RemoteInterface& remote, int n) {
+    const int suffix = Scpi_GetSuffix(remote, n);
+    return suffix == 2 ? 1 : 0;
+}
+
+// ---- The immediate measurement
+
+enum class ImmediateSource { Ch1, Ch2, Ch3, Ch4, Math, Math1, Ref1, Ref2, Ref3, Ref4 };
+
+MeasSource& ImmediateSourceOf(int which) { return which == 0 ? MeasImmSettings.source : MeasImmSettings.secondSource; }
+
+void SetImmediateSource(RemoteInterface& remote) {
+    const auto source = Scpi_GetChoiceParam<ImmediateSource>(remote);
+    if (source > ImmediateSource::Ch4) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    if (static_cast<int>(source) >= Sys_AnalogChannelCount) return Scpi_SetError(remote, ScpiError::DeviceSpecific);
+    ImmediateSourceOf(SourceSuffix(remote, 0)) = static_cast<MeasSource>(source);
+    ScpiCmd_Finish(remote);
+}
+
+void QueryImmediateValue(RemoteInterface& remote) {
+    constexpr double Patience = 2;
+    Meas_WaitForFreshPass(Patience);
+    Scpi_Reply(remote,
+               ExponentText(ItemText(MeasImmSettings.item, MeasImmSettings.source, MeasImmSettings.secondSource)));
+}
+
+// ---- The slots
+
+int SlotOf(const RemoteInterface& remote) { return std::clamp(Scpi_GetSuffix(remote) - 1, 0, MeasSlotCount - 1); }
+
+MeasListEntry& SlotRecord(int slot) { return MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)]; }
+
+bool InList(int slot) {
+    const std::scoped_lock lock(MeasListMutex);
+    return MeasList_FindById(MeasSelection.main, slot).has_value();
+}
+
+// A slot that is in the list measures what its record now says.
+void UpdateListedSlot(int slot) {
+    if (InList(slot)) Menu_SetMeasurementItem(true, SlotRecord(slot));
+}
+
+enum class SlotSource : std::uint8_t { Ch1, Ch2, Ch3, Ch4, Ref1, Ref2, Ref3, Ref4, Math, Math1, D0, D15 = D0 + 15 };
+
+ScpiChoices SlotSourceChoices() {
+    ScpiChoices choices{{"CH1", SlotSource::Ch1},    {"CH2", SlotSource::Ch2},   {"CH3", SlotSource::Ch3},
+                        {"CH4", SlotSource::Ch4},    {"REF1", SlotSource::Ref1}, {"REF2", SlotSource::Ref2},
+                        {"REF3", SlotSource::Ref3},  {"REF4", SlotSource::Ref4}, {"MATH", SlotSource::Math},
+                        {"MATH1", SlotSource::Math1}};
+    static const std::array<std::string, 16> Digital = [] {
+        std::array<std::string, 16> names;
+        for (int n = 0; n < 16; ++n) names[static_cast<std::size_t>(n)] = "D" + std::to_string(n);
+        return names;
+    }();
+    for (int n = 0; n < 16; ++n)
+        choices.emplace_back(Digital[static_cast<std::size_t>(n)], static_cast<int>(SlotSource::D0) + n);
+    return choices;
+}
+
+void SetSlotSource(RemoteInterface& remote) {
+    const auto source = Scpi_GetChoiceParam<SlotSource>(remote);
+    if (source >= SlotSource::D0) return Scpi_SetError(remote, ScpiError::Hardware);  // no logic analyzer here
+    if ((source >= SlotSource::Ref1 && source <= SlotSource::Ref4) || source == SlotSource::Math1) {
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    }
+    if (source <= SlotSource::Ch4 && static_cast<int>(source) >= Sys_AnalogChannelCount) {
+        return Scpi_SetError(remote, ScpiError::DeviceSpecific);
+    }
+    const int slot = SlotOf(remote);
+    const auto code = source == SlotSource::Math ? MeasSource::Math : static_cast<MeasSource>(source);
+    (SourceSuffix(remote, 1) == 0 ? SlotRecord(slot).source : SlotRecord(slot).secondSource) = code;
+    UpdateListedSlot(slot);
+    ScpiCmd_Finish(remote);
+}
+
+void QuerySlotSource(RemoteInterface& remote) {
+    const MeasListEntry& record = SlotRecord(SlotOf(remote));
+    const MeasSource code = SourceSuffix(remote, 1) == 0 ? record.source : record.secondSource;
+    const auto source = code == MeasSource::Math ? SlotSource::Math : static_cast<SlotSource>(code);
+    Scpi_ReplyChoice(remote, source, ReplyKeywordForm);
+}
+
+void SetSlotType(RemoteInterface& remote) {
+    const auto item = Scpi_GetChoiceParam<MeasItemId>(remote);
+    const int slot = SlotOf(remote);
+    MeasListEntry& record = SlotRecord(slot);
+    record.group = GroupOf(item);
+    record.itemIndex = IndexInGroup(item);
+    record.item = item;
+    UpdateListedSlot(slot);
+    ScpiCmd_Finish(remote);
+}
+
+void SetSlotState(RemoteInterface& remote) {
+    const int value = Scpi_GetIntParam(remote);
+    if (value != 0 && value != 1) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    MeasListEntry record = SlotRecord(SlotOf(remote));
+    record.slot = SlotOf(remote);
+    if (record.group != MeasItemGroup::TwoSource) record.secondSource = MeasSource::None;
+    Menu_SetMeasurementItem(value == 1, record);
+    ScpiCmd_Finish(remote);
+}
+
+// The position of the slot in the measurement thread's copy of the list.
+std::optional<int> MeasuredPosition(int slot) {
+    const MeasList measured = Meas_SelectedEntries();
+    return MeasList_FindById(measured, slot);
+}
+
+void QuerySlotValue(RemoteInterface& remote) {
+    const auto position = MeasuredPosition(SlotOf(remote));
+    if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
+    Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[0]));
+}
+
+ScpiCommandDef StatisticsQuery(const char* path, const char* summary, int column) {
+    return {.path = path,
+            .summary = summary,
+            .family = CommandFamily::Alternative,
+            .header = ReplyHeader::WhenSwitchedOn,
+            .query = [column](RemoteInterface& remote) {
+                const auto position = MeasuredPosition(SlotOf(remote));
+                if (!position) return Scpi_Reply(remote, NoResult);
+                Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[static_cast<std::size_t>(column)]));
+            }};
+}
+
+void SetStatisticsMode(RemoteInterface& remote) {
+    const bool on = Scpi_GetSwitchParam(remote);
+    if (on != (MeasOptions.statisticsOn != 0)) Meas_ToggleStatistics();
+    ScpiCmd_Finish(remote);
+}
+
+void SetWeighting(RemoteInterface& remote) {
+    MeasOptions.statisticsWeighting =
+        static_cast<std::int16_t>(std::clamp(Scpi_GetIntParam(remote), LeastWeighting, MostWeighting));
+    Meas_StoreOptionsInSetup();
+    Meas_RequestStatisticsReset();
+    Acq_PlainPassAndWait();
+    ScpiCmd_Finish(remote);
+}
+
+ScpiCommandDef Alternative(ScpiCommandDef row) {
+    row.family = CommandFamily::Alternative;
+    row.header = ReplyHeader::WhenSwitchedOn;
+    return row;
+}
+
+}  // namespace
+
+ScpiCommands Meas_AlternativeCommands() {
+    return {
+        Alternative(
+            {.path = "MEASUrement:IMMed:SOUrce[<1-2>]",
+             .id = 274,
+             .summary = "The source of the immediate measurement, or its second source",
+             .takes = {ChoiceParam({{"CH1", ImmediateSource::Ch1},
+                                    {"CH2", ImmediateSource::Ch2},
+                                    {"CH3", ImmediateSource::Ch3},
+                                    {"CH4", ImmediateSource::Ch4},
+                                    {"MATH", ImmediateSource::Math},
+                                    {"MATH1", ImmediateSource::Math1},
+                                    {"REF1", ImmediateSource::Ref1},
+                                    {"REF2", ImmediateSource::Ref2},
+                                    {"REF3", ImmediateSource::Ref3},
+                                    {"REF4", ImmediateSource::Ref4}})},
+             .guard = [](const RemoteInterface&) { return IsNativeSet() ? ScpiError::Command : ScpiError::None; },
+             .set = SetImmediateSource,
+             .query =
+                 [](RemoteInterface& remote) {
+                     Scpi_ReplyChoice(remote, ImmediateSourceOf(SourceSuffix(remote, 0)), ReplyKeywordForm);
+                 }}),
+        Alternative(
+            {.path = "MEASUrement:IMMed:TYPe",
+             .id = 275,
+             .summary = "What the immediate measurement measures",
+             .takes = {ChoiceParam(ImmediateTypeChoices())},
+             .guard = RefuseInNativeSet,
+             .set =
+                 [](RemoteInterface& remote) {
+                     const auto item = Scpi_GetChoiceParam<MeasItemId>(remote);
+                     MeasImmSettings.group = GroupOf(item);
+                     MeasImmSettings.itemIndex = IndexInGroup(item);
+                     MeasImmSettings.item = item;
+                     ScpiCmd_Finish(remote);
+                 },
+             .query =
+                 [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, MeasImmSettings.item, ReplyKeywordForm); }}),
+        Alternative({.path = "MEASUrement:IMMed:VALue",
+                     .id = 276,
+                     .summary = "The immediate measurement, taken from a fresh acquisition",
+                     .guard = RefuseInNativeSet,
+                     .set = DoNothing,
+                     .query = QueryImmediateValue}),
+        Alternative({.path = "MEASUrement:MEAS<1-8>:SOUrce[<1-2>]",
+                     .id = 285,
+                     .summary = "The source of a measurement slot, or its second source",
+                     .takes = {ChoiceParam(SlotSourceChoices())},
+                     .set = SetSlotSource,
+                     .query = QuerySlotSource}),
+        Alternative({.path = "MEASUrement:MEAS<1-8>:TYPe",
+                     .id = 286,
+                     .summary = "What a measurement slot measures",
+                     .takes = {ChoiceParam(SlotTypeChoices())},
+                     .set = SetSlotType,
+                     .query =
+                         [](RemoteInterface& remote) {
+                             Scpi_ReplyChoice(remote, SlotRecord(SlotOf(remote)).item, ReplyKeywordForm);
+                         }}),
+        Alternative(
+            {.path = "MEASUrement:MEAS<1-8>:STATe",
+             .id = 280,
+             .summary = "Whether a measurement slot is shown and measured",
+             .takes = {{ScpiType::Choice | ScpiType::Integer, {{"OFF", 0}, {"ON", 1}, {"ALL", 1}}}},
+             .set = SetSlotState,
+             .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, InList(SlotOf(remote)) ? 1 : 0); }}),
+        Alternative({.path = "MEASUrement:MEAS<1-8>:VALue",
+                     .id = 282,
+                     .summary = "The latest value of a measurement slot",
+                     .set = DoNothing,
+                     .query = QuerySlotValue}),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MEAN", "The weighted mean of a slot", 1),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MINImum", "The smallest value of a slot since the statistics restarted",
+                        2),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MAXimum", "The largest value of a slot since the statistics restarted",
+                        3),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:STDdev", "The weighted standard deviation of a slot", 4),
+        Alternative(ChoiceCommand(
+            {.path = "MEASUrement:METHod", .id = 281, .summary = "How the top and base levels are found"},
+            {{"AUTO", MeasTopBaseMethod::Auto},
+             {"HIStogram", MeasTopBaseMethod::Histogram},
+             {"MINMax", MeasTopBaseMethod::MinMax}},
+            [] { return MeasOptions.topBaseMethod; },
+            [](MeasTopBaseMethod method) {
+                MeasOptions.topBaseMethod = method;
+                Meas_StoreOptionsInSetup();
+            })),
+        Alternative({.path = "MEASUrement:STATIstics",
+                     .id = 399,
+                     .summary = "RESET starts the statistics again",
+                     .takes = {ChoiceParam({{"RESET", 0}})},
+                     .set =
+                         [](RemoteInterface& remote) {
+                             Meas_RequestStatisticsReset();
+                             Acq_PlainPassAndWait();
+                             ScpiCmd_Finish(remote);
+                         }}),
+        Alternative(
+            {.path = "MEASUrement:STATIstics:MODe",
+             .id = 400,
+             .summary = "The statistics of the measurement slots",
+             .takes = {{ScpiType::Choice | ScpiType::Integer, {{"OFF", 0}, {"ON", 1}, {"ALL", 1}}}},
+             .set = SetStatisticsMode,
+             .query = [](RemoteInterface& remote) { Scpi_Reply(remote, MeasOptions.statisticsOn ? "ON" : "OFF"); }}),
+        Alternative(
+            {.path = "MEASUrement:STATIstics:WEIghting",
+             .id = 401,
+             .summary = "How many values the mean and deviation follow: 2 to 1000",
+             .takes = {IntegerParam},
+             .set = SetWeighting,
+             .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, MeasOptions.statisticsWeighting); }}),
+    };
+}

@@ -1,0 +1,123 @@
+// The MEASure commands: the two remote sources, the gating and the top and base method, and a query per item that
+// replies its latest text. Delays and the phase are measured for the query, at the measurement thread's next turn.
+#include "scope/measure/measure_commands.h"
+
+#include <array>
+
+#include "scope/autoset/autoset.h"
+#include "scope/core/model.h"
+#include "scope/measure/measure.h"
+#include "scope/remote/commands/families.h"
+
+namespace {
+
+// Of the queries, and of the delays and phase between them.
+std::array<MeasSource, 2> RemoteSources{MeasSource::Ch1, MeasSource::Ch2};
+
+struct ItemQuery {
+    const char* path;
+    MeasItemId item;
+    const char* summary;
+};
+
+constexpr ItemQuery ItemQueries[] = {
+    {"MEASure:PK2Pk", MeasItemId::PeakToPeak, "Peak to peak of the first source"},
+    {"MEASure:MAXimum", MeasItemId::Max, "Its largest value"},
+    {"MEASure:MINimum", MeasItemId::Min, "Its smallest value"},
+    {"MEASure:AMPlitude", MeasItemId::Amplitude, "High less low"},
+    {"MEASure:HIGH", MeasItemId::High, "Its top level"},
+    {"MEASure:LOW", MeasItemId::Low, "Its base level"},
+    {"MEASure:MEAN|MEASure:AVERage", MeasItemId::Mean, "Its mean"},
+    {"MEASure:CMEan", MeasItemId::CycleMean, "The mean of its first whole period"},
+    {"MEASure:RMS", MeasItemId::Rms, "Its RMS value"},
+    {"MEASure:CRMS", MeasItemId::CycleRms, "The RMS value of its first whole period"},
+    {"MEASure:AREa", MeasItemId::Area, "Its area"},
+    {"MEASure:CARea", MeasItemId::CycleArea, "The area of its first whole period"},
+    {"MEASure:ROVShoot", MeasItemId::RiseOvershoot, "Overshoot after a rising edge"},
+    {"MEASure:FOVShoot", MeasItemId::FallOvershoot, "Overshoot after a falling edge"},
+    {"MEASure:RPReshoot", MeasItemId::RisePreshoot, "Preshoot before a rising edge"},
+    {"MEASure:FPReshoot", MeasItemId::FallPreshoot, "Preshoot before a falling edge"},
+    {"MEASure:FREQuency", MeasItemId::Frequency, "Its frequency"},
+    {"MEASure:PERIod", MeasItemId::Period, "Its period"},
+    {"MEASure:RISe", MeasItemId::RiseTime, "Rise time"},
+    {"MEASure:FALL", MeasItemId::FallTime, "Fall time"},
+    {"MEASure:PWIDth", MeasItemId::PositiveWidth, "Positive width"},
+    {"MEASure:NWIDth", MeasItemId::NegativeWidth, "Negative width"},
+    {"MEASure:PDUTy", MeasItemId::DutyCycle, "Duty cycle"},
+    {"MEASure:PPULSE", MeasItemId::PositivePulses, "Positive pulses"},
+    {"MEASure:NPULSE", MeasItemId::NegativePulses, "Negative pulses"},
+    {"MEASure:PEDGE", MeasItemId::PositiveEdges, "Rising edges"},
+    {"MEASure:NEDGE", MeasItemId::NegativeEdges, "Falling edges"},
+    {"MEASure:PFLicker", MeasItemId::PercentFlicker, "Percent flicker"},
+    {"MEASure:FLICker", MeasItemId::FlickerIndex, "Flicker index"},
+    {"MEASure:FRRDelay", MeasItemId::DelayFrr, "First rise of source 1 to first rise of source 2"},
+    {"MEASure:FRFDelay", MeasItemId::DelayFrf, "First rise to first fall"},
+    {"MEASure:FFRDelay", MeasItemId::DelayFfr, "First fall to first rise"},
+    {"MEASure:FFFDelay", MeasItemId::DelayFff, "First fall to first fall"},
+    {"MEASure:LRRDelay", MeasItemId::DelayLrr, "First rise to last rise"},
+    {"MEASure:LRFDelay", MeasItemId::DelayLrf, "First rise to last fall"},
+    {"MEASure:LFRDelay", MeasItemId::DelayLfr, "First fall to last rise"},
+    {"MEASure:LFFDelay", MeasItemId::DelayLff, "First fall to last fall"},
+    {"MEASure:PHAse", MeasItemId::Phase, "Phase of source 2 against source 1"},
+};
+
+ScpiCommandDef ItemCommand(const ItemQuery& query) {
+    return {.path = query.path, .summary = query.summary, .query = [item = query.item](RemoteInterface& remote) {
+                Scpi_Reply(remote, IsSingleSourceItem(item)
+                                       ? Meas_ItemText(RemoteSources[0], item)
+                                       : Meas_TwoSourceText(item, RemoteSources[0], RemoteSources[1]));
+            }};
+}
+
+void SetSource(int index, MeasSource source) {
+    if (index < 0 || index > 1) return;
+    RemoteSources[static_cast<std::size_t>(index)] = source;
+}
+
+ScpiError RefuseAbsentSource(const RemoteInterface& remote) {
+    if (!Scpi_IsQuery(remote) && Scpi_GetParamCount(remote) > 0) {
+        const auto source = Scpi_GetChoiceParam<MeasSource>(remote);
+        if (source != MeasSource::Math && static_cast<int>(source) >= Sys_AnalogChannelCount)
+            return ScpiError::DeviceSpecific;
+    }
+    return ScpiError::None;
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_MeasureCommands() {
+    ScpiCommands rows{
+        ChoiceCommand(
+            {.path = "MEASure:SOURce[<1-2>]",
+             .summary = "The source of the item queries, and the second one of the delays and the phase",
+             .guard = RefuseAbsentSource},
+            {{"CH1", MeasSource::Ch1},
+             {"CH2", MeasSource::Ch2},
+             {"CH3", MeasSource::Ch3},
+             {"CH4", MeasSource::Ch4},
+             {"MATH", MeasSource::Math}},
+            [](int index) { return RemoteSources[static_cast<std::size_t>(std::clamp(index, 0, 1))]; }, SetSource),
+        ChoiceCommand(
+            {.path = "MEASure:GATing", .summary = "The part of the record that is measured"},
+            {{"OFF", MeasGatingMode::Off}, {"SCREen", MeasGatingMode::Screen}, {"CURSor", MeasGatingMode::Cursor}},
+            [] { return MeasOptions.gating; },
+            [](MeasGatingMode mode) {
+                MeasOptions.gating = mode;
+                Meas_StoreOptionsInSetup();
+            }),
+        ChoiceCommand(
+            {.path = "MEASure:METHod", .summary = "How the top and base levels are found"},
+            {{"AUTo", MeasTopBaseMethod::Auto},
+             {"HIStogram", MeasTopBaseMethod::Histogram},
+             {"MINMax", MeasTopBaseMethod::MinMax}},
+            [] { return MeasOptions.topBaseMethod; },
+            [](MeasTopBaseMethod method) {
+                MeasOptions.topBaseMethod = method;
+                Meas_StoreOptionsInSetup();
+            }),
+    };
+    for (const ItemQuery& query : ItemQueries) rows.push_back(ItemCommand(query));
+    for (ScpiCommandDef& row : Autoset_Commands()) rows.push_back(std::move(row));
+    for (ScpiCommandDef& row : Meas_AlternativeCommands()) rows.push_back(std::move(row));
+    return rows;
+}

@@ -1,0 +1,417 @@
+// The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
+// their statistics, and format the texts that the panels and the remote replies read.
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "platform/threads.h"
+#include "scope/autoset/autoset_feed.h"
+#include "scope/core/model.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/measure/delay.h"
+#include "scope/measure/gate_window.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_lists.h"
+#include "scope/measure/sample_kernels.h"
+#include "scope/measure/source_measurement.h"
+#include "scope/measure/statistics.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+// By MeasSource: the channels, four unused places, and math.
+inline constexpr int MeasuredSourceCount = static_cast<int>(MeasSource::Math) + 1;
+
+bool IsMeasuredSource(MeasSource source) {
+    const int code = static_cast<int>(source);
+    return (code < MaxChannels && code < Sys_AnalogChannelCount) || source == MeasSource::Math;
+}
+
+// What the thread keeps of a source between turns. Only the thread itself touches it.
+struct SourceState {
+    bool measured = false;
+    int zero = CentreCode;
+    SourceMeasurement measurement;
+    MeasEdgeList lastCrossings;  // from the end of the window, with the second mid level
+    SourceScale scale;
+};
+std::array<SourceState, MeasuredSourceCount> States;
+
+// What the readers see, under TextMutex.
+struct PublishedSource {
+    std::array<std::string, SingleSourceItemCount> texts;
+    MeasResult scaled;
+    MeasResult raw;
+};
+std::mutex TextMutex;
+std::array<PublishedSource, MeasuredSourceCount> Published;
+MeasList PublishedEntries;
+std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
+std::array<float, MaxChannels> ChannelFrequencies{};
+std::array<bool, MaxChannels> ChannelFrequencyValid{};
+
+// A two-source value that a remote query waits for.
+struct PairRequest {
+    MeasItemId item = MeasItemId::Phase;
+    MeasSource first = MeasSource::Ch1;
+    MeasSource second = MeasSource::Ch2;
+    bool pending = false;
+    std::string text;
+};
+std::mutex RequestMutex;
+PairRequest Request;
+platform::Semaphore RequestServed;
+
+// Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
+std::mutex FreshMutex;
+int FreshAsked = 0;
+platform::Semaphore FreshServed;
+
+bool IsShown(MeasSource source) {
+    if (!IsMeasuredSource(source)) return false;
+    if (source == MeasSource::Math) return MathSettings.shown != 0;
+    return Channels[static_cast<std::size_t>(source)].display != 0;
+}
+
+SourceScale ScaleOf(const SampleRecord& record, const MeasGate& gate, bool shown) {
+    return {.shown = shown,
+            .overRange = record.flags.test(SampleFlag::Invalid),
+            .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
+            .scaleIndex = std::clamp<int>(record.vScaleIndex, 0, ScaleIndexCount - 1),
+            .probeFactor = ProbeFactor[std::min<std::size_t>(record.probeIndex, ProbeIndexCount - 1)],
+            .unit = record.unitIndex == 1 ? ProbeType::Current : ProbeType::Voltage,
+            .timebaseIndex = gate.timebaseIndex,
+            .samplesPerDiv = gate.samplesPerDiv};
+}
+
+// The settings of one turn, copied once so that a change in the middle of it does not mix two.
+struct TurnSettings {
+    MeasPassSettings pass;
+    MeasGatingMode gating = MeasGatingMode::Screen;
+    CursorSetTable cursors;
+    int zoomTimebase = 0;
+    int weighting = LeastWeighting;
+    bool statisticsOn = false;
+};
+
+TurnSettings CopySettings() {
+    return {.pass = {.method = MeasOptions.topBaseMethod,
+                     .reference = MeasRefLevels,
+                     .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
+            .gating = MeasOptions.gating,
+            .cursors = CursorSets,
+            .zoomTimebase = ZoomTimebase.index,
+            .weighting = MeasOptions.statisticsWeighting,
+            .statisticsOn = MeasOptions.statisticsOn != 0};
+}
+
+const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, const SampleRecord& record) {
+    if (record.windowState == DisplayMode::Zoom) return settings.cursors.lower;
+    if (DisplayModeState == DisplayMode::Split && static_cast<int>(source) < MaxChannels) {
+        return settings.cursors.split[static_cast<std::size_t>(source)];
+    }
+    return settings.cursors.main;
+}
+
+void MeasureSource(MeasSource source, const TurnSettings& settings) {
+    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
+    SourceState& state = States[static_cast<std::size_t>(source)];
+    const MeasGate gate =
+        Meas_GetGate(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
+    state.zero = GroundCode(record.position);
+    state.scale = ScaleOf(record, gate, IsShown(source));
+    state.measurement = Meas_MeasureSource(gate.samples, state.zero, settings.pass);
+    const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
+    state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
+    state.measured = true;
+}
+
+// The extremes of a channel's record, for autoset, from mid-scale.
+void FeedLevels(int channel) {
+    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
+    const std::span<const Code> samples = Meas_FastLevelSamples(record);
+    AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
+    if (!Channels[static_cast<std::size_t>(channel)].display || samples.empty()) {
+        levels.max = levels.min = OverRangeMark;
+        return;
+    }
+    const Extremes extremes = Meas_FindExtremes(samples);
+    const auto mark = [](int code) {
+        const int d = code - CentreCode;
+        return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
+    };
+    levels.max = mark(extremes.largest);
+    levels.min = mark(extremes.smallest);
+}
+
+DelaySource DelaySourceOf(MeasSource source) {
+    if (!IsMeasuredSource(source)) return {.code = static_cast<int>(source)};
+    const SourceState& state = States[static_cast<std::size_t>(source)];
+    if (!state.measured) return {.code = static_cast<int>(source)};
+    return {.code = static_cast<int>(source),
+            .main = &state.measurement.crossings,
+            .mid2 = &state.measurement.mid2Crossings,
+            .last = &state.lastCrossings,
+            .period = state.measurement.result[MeasItemId::Period]};
+}
+
+MeasValue TwoSourceValue(MeasItemId item, MeasSource first, MeasSource second) {
+    return Meas_ComputeTwoSourceItem(item, DelaySourceOf(first), DelaySourceOf(second));
+}
+
+std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
+    if (!IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
+    return Meas_FormatItemText(item, value, States[static_cast<std::size_t>(first)].scale);
+}
+
+MeasValue EntryValue(const MeasListEntry& entry) {
+    if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
+    if (!IsMeasuredSource(entry.source) || !IsSingleSourceItem(entry.item)) return std::nullopt;
+    return States[static_cast<std::size_t>(entry.source)].measurement.result[entry.item];
+}
+
+std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
+    if (entry.group == MeasItemGroup::TwoSource) {
+        if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
+    } else if (!IsMeasuredSource(entry.source)) {
+        return Meas_NoSourceText();
+    }
+    const SourceScale& scale = States[static_cast<std::size_t>(entry.source)].scale;
+    SourceScale shown = scale;
+    shown.shown = IsShown(entry.source);
+    return Meas_FormatItemText(entry.item, value, shown, form);
+}
+
+// Whether the entry's source was taken with new settings, which restarts its statistics.
+bool SourceRestarted(MeasSource source) {
+    return IsMeasuredSource(source) &&
+           SampleSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
+}
+
+void UpdateEntries(MeasList& entries, const TurnSettings& settings, bool restart) {
+    for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+        const MeasValue value = EntryValue(entry);
+        const bool restarted = restart || SourceRestarted(entry.source) ||
+                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource));
+        if (settings.statisticsOn) {
+            Meas_UpdateEntryStatistics(entry, value, settings.weighting, restarted);
+        } else {
+            Flags<MeasEntryFlag> flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
+            flags.set(MeasEntryFlag::ValueValid, value.has_value());
+            entry.statisticsFlags = flags.bits();
+            if (value) entry.value = *value;
+        }
+    }
+}
+
+// The entries that the UI thread keeps now, with the values of the thread's copy where the slot still measures the
+// same thing.
+MeasList TakeEntries() {
+    const std::scoped_lock lock(MeasListMutex);
+    return MeasSelection.main;
+}
+
+void KeepEntryResults(const MeasList& entries) {
+    const std::scoped_lock lock(MeasListMutex);
+    MeasList& live = MeasSelection.main;
+    for (MeasListEntry& entry : std::span(live.entries.data(), live.count)) {
+        for (const MeasListEntry& measured : std::span(entries.entries.data(), entries.count)) {
+            if (measured.slotKey == entry.slotKey && measured.item == entry.item && measured.source == entry.source &&
+                measured.secondSource == entry.secondSource) {
+                entry = measured;
+            }
+        }
+    }
+}
+
+MeasEntryTexts StatisticsTexts(const MeasListEntry& entry) {
+    const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
+    const MeasValue value = flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt;
+    const bool started = flags.test(MeasEntryFlag::Started);
+    const auto stat = [&](float v) { return started ? MeasValue(v) : std::nullopt; };
+    return {EntryText(entry, value, TextForm::Full), EntryText(entry, stat(entry.mean), TextForm::Compact),
+            EntryText(entry, stat(entry.min), TextForm::Compact), EntryText(entry, stat(entry.max), TextForm::Compact),
+            EntryText(entry, stat(entry.deviation), TextForm::Compact)};
+}
+
+void PublishTexts(const MeasList& entries) {
+    std::array<PublishedSource, MeasuredSourceCount> sources;
+    for (int code = 0; code < MeasuredSourceCount; ++code) {
+        const auto source = static_cast<MeasSource>(code);
+        if (!IsMeasuredSource(source)) continue;
+        SourceState& state = States[static_cast<std::size_t>(code)];
+        state.scale.shown = IsShown(source);
+        for (int i = 0; i < SingleSourceItemCount; ++i) {
+            const auto item = static_cast<MeasItemId>(i);
+            const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
+            sources[static_cast<std::size_t>(code)].texts[static_cast<std::size_t>(i)] =
+                Meas_FormatItemText(item, value, state.scale);
+            sources[static_cast<std::size_t>(code)].scaled[item] =
+                state.scale.shown ? Meas_ScaleResultItem(item, value, state.scale) : std::nullopt;
+            sources[static_cast<std::size_t>(code)].raw[item] = state.scale.shown ? value : std::nullopt;
+        }
+    }
+    std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
+    for (int i = 0; i < entries.count; ++i) {
+        entryTexts[static_cast<std::size_t>(i)] = StatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
+    }
+    const std::scoped_lock lock(TextMutex);
+    Published = std::move(sources);
+    PublishedEntries = entries;
+    PublishedEntryTexts = std::move(entryTexts);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const auto c = static_cast<std::size_t>(channel);
+        const MeasValue hertz = Published[c].scaled[MeasItemId::Frequency];
+        ChannelFrequencyValid[c] = hertz.has_value();
+        ChannelFrequencies[c] = hertz.value_or(0);
+    }
+}
+
+void ServePairRequest() {
+    const std::scoped_lock lock(RequestMutex);
+    if (!Request.pending) return;
+    const MeasValue value = TwoSourceValue(Request.item, Request.first, Request.second);
+    Request.text = TwoSourceText(Request.item, Request.first, Request.second, value);
+    Request.pending = false;
+    RequestServed.post();
+}
+
+bool AnyShown() {
+    for (int code = 0; code < MeasuredSourceCount; ++code) {
+        if (IsShown(static_cast<MeasSource>(code))) return true;
+    }
+    return false;
+}
+
+bool ShownLastTurn = false;
+
+}  // namespace
+
+void Meas_StartCycle() {
+    States = {};
+    MeasList_Clear(PublishedEntries);
+}
+
+void Meas_RunCycle() {
+    int bound = 0;
+    {
+        const std::scoped_lock lock(FreshMutex);
+        bound = std::exchange(FreshAsked, 0);
+    }
+    bool measured = false;
+    if (AcqSnapshotRequest.any()) {
+        const SnapshotNews news = Sys_TakeSnapshot();
+        const TurnSettings settings = CopySettings();
+        for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+            if (!HasChannel(news.sources, channel)) continue;
+            if (AutosetRunning) {
+                FeedLevels(channel);
+                AutosetFreshWord.fetch_or(ChannelBit(channel));
+                continue;
+            }
+            MeasureSource(static_cast<MeasSource>(channel), settings);
+            measured = true;
+            if (AutorangeOn) {
+                FeedLevels(channel);
+                std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
+                if (fresh < AutorangeFreshNeeded) ++fresh;
+            }
+        }
+        if (news.sources & SourceBit(TraceSource::Math)) {
+            MeasureSource(MeasSource::Math, settings);
+            measured = true;
+        }
+        const bool restart = news.served.test(Snapshot::RestartStatistics);
+        MeasList entries = TakeEntries();
+        if (measured || restart) UpdateEntries(entries, settings, restart);
+        Sys_ReleaseSnapshot(news);
+        const bool shown = AnyShown();
+        if (measured || shown != ShownLastTurn) {
+            KeepEntryResults(entries);
+            PublishTexts(entries);
+            PanelPaintFlags.raise(Panel::MeasBars);
+        }
+        ShownLastTurn = shown;
+    }
+    ServePairRequest();
+    for (; bound > 0; --bound) FreshServed.post();
+}
+
+std::string Meas_ItemText(MeasSource source, MeasItemId item) {
+    if (!IsMeasuredSource(source)) return Meas_NoSourceText();
+    if (!IsSingleSourceItem(item)) return std::string(InvalidText);
+    const std::scoped_lock lock(TextMutex);
+    const std::string& text = Published[static_cast<std::size_t>(source)].texts[static_cast<std::size_t>(Index(item))];
+    return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
+}
+
+MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
+    if (!IsMeasuredSource(source) || !IsSingleSourceItem(item)) return std::nullopt;
+    const std::scoped_lock lock(TextMutex);
+    return Published[static_cast<std::size_t>(source)].scaled[item];
+}
+
+std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second) {
+    constexpr auto Patience = std::chrono::seconds(2);
+    {
+        const std::scoped_lock lock(RequestMutex);
+        Request = {.item = item, .first = first, .second = second, .pending = true};
+    }
+    if (!RequestServed.waitFor(Patience)) {
+        const std::scoped_lock lock(RequestMutex);
+        Request.pending = false;
+        return std::string(InvalidText);
+    }
+    const std::scoped_lock lock(RequestMutex);
+    return Request.text;
+}
+
+std::optional<float> Meas_ChannelFrequency(int channel) {
+    if (channel < 0 || channel >= MaxChannels) return std::nullopt;
+    const std::scoped_lock lock(TextMutex);
+    if (!ChannelFrequencyValid[static_cast<std::size_t>(channel)]) return std::nullopt;
+    return ChannelFrequencies[static_cast<std::size_t>(channel)];
+}
+
+MeasEntryTexts Meas_EntryTexts(int position) {
+    if (position < 0 || position >= MeasSlotCount) return {};
+    const std::scoped_lock lock(TextMutex);
+    return PublishedEntryTexts[static_cast<std::size_t>(position)];
+}
+
+MeasList Meas_SelectedEntries() {
+    const std::scoped_lock lock(TextMutex);
+    return PublishedEntries;
+}
+
+bool Meas_WaitForFreshPass(double seconds) {
+    {
+        const std::scoped_lock lock(FreshMutex);
+        ++FreshAsked;
+    }
+    return FreshServed.waitFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+}
+
+bool Meas_IsSourceShown(MeasSource source) { return IsShown(source); }
+
+namespace {
+
+std::optional<int> RawExtreme(int channel, MeasItemId item) {
+    if (channel < 0 || channel >= MaxChannels) return std::nullopt;
+    const std::scoped_lock lock(TextMutex);
+    const MeasValue value = Published[static_cast<std::size_t>(channel)].raw[item];
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
+std::optional<int> Meas_ChannelMaxPixels(int channel) { return RawExtreme(channel, MeasItemId::Max); }
+std::optional<int> Meas_ChannelMinPixels(int channel) { return RawExtreme(channel, MeasItemId::Min); }

@@ -1,0 +1,167 @@
+#include "scope/measure/measure_lists.h"
+
+#include <algorithm>
+
+#include "scope/measure/measure_result.h"
+
+namespace {
+
+int SlotOf(const MeasListEntry& entry) { return entry.slotKey; }
+
+MeasSetupRecord DefaultSetupRecord(std::uint16_t capacity) {
+    MeasSetupRecord record;
+    for (MeasListEntry& entry : record.list.entries) {
+        entry = {.source = MeasSource::Ch1, .secondSource = MeasSource::Ch2, .group = MeasItemGroup::Amplitude};
+    }
+    record.list.count = 0;
+    record.list.capacity = capacity;
+    record.options = {};
+    return record;
+}
+
+void MarkListFlags() {
+    MeasListFlags.clear();
+    if (MeasSelection.main.count) MeasListFlags.raise(MeasListUse::Main);
+    constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (MeasSelection.channels[static_cast<std::size_t>(channel)].count) {
+            MeasListFlags.raise(ChannelUse[channel]);
+        }
+    }
+}
+
+bool IsKnownSource(MeasSource source, bool second) {
+    const auto code = static_cast<int>(source);
+    if (code <= static_cast<int>(MeasSource::Math)) return code < 4 || source == MeasSource::Math;
+    if (second)
+        return source == MeasSource::None || (source >= MeasSource::SecondD0 && source <= MeasSource::SecondD15);
+    return source >= MeasSource::D0 && source <= MeasSource::D15;
+}
+
+}  // namespace
+
+MeasItemId Meas_ItemIdOfEntry(const MeasListEntry& entry) {
+    const bool digital = entry.source >= MeasSource::D0 && entry.source <= MeasSource::D15;
+    switch (entry.group) {
+    case MeasItemGroup::Time:
+        return static_cast<MeasItemId>(entry.itemIndex +
+                                       (digital ? Index(MeasItemId::DigitalFrequency) : Index(MeasItemId::Frequency)));
+    case MeasItemGroup::TwoSource:
+        return digital ? static_cast<MeasItemId>(entry.itemIndex)
+                       : static_cast<MeasItemId>(entry.itemIndex + Index(MeasItemId::DelayFrr));
+    default: return static_cast<MeasItemId>(entry.itemIndex);
+    }
+}
+
+bool Meas_IsValidEntry(const MeasListEntry& entry) {
+    if (entry.slot < 0 || entry.slot >= MeasSlotCount) return false;
+    if (Index(entry.item) >= MeasItemCount || entry.item != Meas_ItemIdOfEntry(entry)) return false;
+    if (entry.group == MeasItemGroup::TwoSource && !IsKnownSource(entry.secondSource, true) &&
+        static_cast<int>(entry.secondSource) > static_cast<int>(MeasSource::Math)) {
+        return false;
+    }
+    return IsKnownSource(entry.source, false);
+}
+
+bool MeasList_Add(MeasList& list, MeasListEntry entry) {
+    const int capacity = std::min<int>(list.capacity, MeasSlotCount);
+    if (list.count >= capacity) return false;
+    entry.slotKey = static_cast<std::uint8_t>(entry.slot);
+    entry.statisticsFlags = 0;
+    if (entry.slotKey >= capacity) return false;
+    const auto used = list.entries.begin() + list.count;
+    const auto place =
+        std::find_if(list.entries.begin(), used, [&](const MeasListEntry& e) { return SlotOf(e) >= SlotOf(entry); });
+    if (place != used && SlotOf(*place) == SlotOf(entry)) {
+        *place = entry;
+        return true;
+    }
+    std::move_backward(place, used, used + 1);
+    *place = entry;
+    ++list.count;
+    return true;
+}
+
+void MeasList_RemoveAt(MeasList& list, int position) {
+    if (position < 0 || position >= list.count) return;
+    const auto at = list.entries.begin() + position;
+    std::move(at + 1, list.entries.begin() + list.count, at);
+    --list.count;
+}
+
+void MeasList_RemoveById(MeasList& list, int slot) {
+    if (const auto position = MeasList_FindById(list, slot)) MeasList_RemoveAt(list, *position);
+}
+
+std::optional<int> MeasList_FindById(const MeasList& list, int slot) {
+    for (int i = 0; i < list.count; ++i) {
+        if (SlotOf(list.entries[static_cast<std::size_t>(i)]) == slot) return i;
+    }
+    return std::nullopt;
+}
+
+void MeasList_Clear(MeasList& list) { list.count = 0; }
+
+void MeasList_CopyToArray(const MeasList& list, MeasSetupRecord& record) {
+    record.list = list;
+    for (MeasListEntry& entry : record.list.entries) entry.statisticsFlags = 0;
+}
+
+void MeasList_LoadFromArray(const MeasSetupRecord& record, MeasList& list) {
+    MeasList_Clear(list);
+    list.capacity = std::min<std::uint16_t>(record.list.capacity, MeasSlotCount);
+    const int count = std::min<int>(record.list.count, MeasSlotCount);
+    for (int i = 0; i < count; ++i) {
+        const MeasListEntry& entry = record.list.entries[static_cast<std::size_t>(i)];
+        if (Meas_IsValidEntry(entry)) MeasList_Add(list, entry);
+    }
+}
+
+void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record) {
+    MeasOptions = record.options;
+    if (static_cast<int>(MeasOptions.gating) > static_cast<int>(MeasGatingMode::Cursor)) {
+        MeasOptions.gating = MeasGatingMode::Screen;
+    }
+    if (static_cast<int>(MeasOptions.topBaseMethod) > static_cast<int>(MeasTopBaseMethod::MinMax)) {
+        MeasOptions.topBaseMethod = MeasTopBaseMethod::Auto;
+    }
+    if (!IsKnownSource(MeasOptions.summarySource, false)) MeasOptions.summarySource = MeasSource::None;
+    MeasOptions.statisticsWeighting =
+        static_cast<std::int16_t>(std::clamp<int>(MeasOptions.statisticsWeighting, LeastWeighting, MostWeighting));
+}
+
+void Meas_StoreOptionsInSetup() {
+    const std::scoped_lock lock(MeasListMutex);
+    MeasMainSetup.options = MeasOptions;
+    MeasList_CopyToArray(MeasSelection.main, MeasMainSetup);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const auto c = static_cast<std::size_t>(channel);
+        MeasList_CopyToArray(MeasSelection.channels[c], MeasChannelSetups[c]);
+    }
+}
+
+void Meas_ResetMeasLists() {
+    const std::scoped_lock lock(MeasListMutex);
+    MeasSelection.main = {.capacity = MeasSlotCount};
+    MeasSelection.segments = {.capacity = MeasSlotCount};
+    MeasMainSetup = DefaultSetupRecord(MeasSlotCount);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const auto c = static_cast<std::size_t>(channel);
+        MeasSelection.channels[c] = {.capacity = 2};
+        MeasChannelSetups[c] = DefaultSetupRecord(2);
+    }
+    Meas_ApplyOptionsFromSetup(MeasMainSetup);
+    MarkListFlags();
+}
+
+void Meas_RestoreMeasLists() {
+    const std::scoped_lock lock(MeasListMutex);
+    MeasList_LoadFromArray(MeasMainSetup, MeasSelection.main);
+    MeasSelection.main.capacity = MeasSlotCount;
+    Meas_ApplyOptionsFromSetup(MeasMainSetup);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const auto c = static_cast<std::size_t>(channel);
+        MeasList_LoadFromArray(MeasChannelSetups[c], MeasSelection.channels[c]);
+    }
+    MarkListFlags();
+}

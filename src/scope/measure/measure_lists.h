@@ -1,0 +1,41 @@
+// The selected measurements: up to eight slots, each an item of a source or of a pair, kept in order of their slot.
+// The UI thread edits the lists under MeasListMutex; the measurement thread reads a copy taken under it.
+#pragma once
+
+#include <mutex>
+#include <optional>
+
+#include "scope/measure/measure_settings.h"
+
+inline std::mutex MeasListMutex;
+
+// Bits of MeasListEntry::statisticsFlags.
+enum class MeasEntryFlag : std::uint16_t {
+    ValueValid = 0x01,  // the current value was measured
+    Started = 0x04,     // the statistics hold valid values
+};
+
+// Stores a copy by its slot, in order; the slot's statistics start again. False when the list is full or the
+// slot does not fit its capacity.
+bool MeasList_Add(MeasList& list, MeasListEntry entry);
+void MeasList_RemoveAt(MeasList& list, int position);
+void MeasList_RemoveById(MeasList& list, int slot);
+std::optional<int> MeasList_FindById(const MeasList& list, int slot);
+void MeasList_Clear(MeasList& list);
+void MeasList_CopyToArray(const MeasList& list, MeasSetupRecord& record);
+// Takes what a stored record holds that makes sense: counts and slots within bounds, known items and sources.
+void MeasList_LoadFromArray(const MeasSetupRecord& record, MeasList& list);
+
+// An entry's item from its source, group and index.
+MeasItemId Meas_ItemIdOfEntry(const MeasListEntry& entry);
+bool Meas_IsValidEntry(const MeasListEntry& entry);
+
+// A default setup, and a recalled one.
+void Meas_ResetMeasLists();
+void Meas_RestoreMeasLists();
+void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record);
+void Meas_StoreOptionsInSetup();
+
+// The statistics weighting in force: 2..1000.
+inline constexpr int LeastWeighting = 2;
+inline constexpr int MostWeighting = 1000;

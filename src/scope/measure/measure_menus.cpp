@@ -1,0 +1,469 @@
+#include "scope/measure/measure_menus.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/measure/item_names.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/statistics.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/ui/split_windows.h"
+
+namespace {
+
+constexpr int SourceKey = 4;
+constexpr int SecondSourceKey = 5;
+
+// The sources that the lists offer: the channels of the model and math.
+std::vector<MeasSource> SourceChoices() {
+    std::vector<MeasSource> sources;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        sources.push_back(static_cast<MeasSource>(channel));
+    sources.push_back(MeasSource::Math);
+    return sources;
+}
+
+std::string SourceName(MeasSource source) {
+    if (source == MeasSource::Math) return "MATH";
+    if (source == MeasSource::None) return Translate(N_("Off"));
+    return Format("CH%d", static_cast<int>(source) + 1);
+}
+
+int SourceRow(MeasSource source) {
+    const auto sources = SourceChoices();
+    const auto at = std::find(sources.begin(), sources.end(), source);
+    return at == sources.end() ? 0 : static_cast<int>(at - sources.begin());
+}
+
+MenuList SourceList(MeasSource& source, std::uint8_t& row) {
+    return {.count = [] { return static_cast<int>(SourceChoices().size()); },
+            .index = [&source] { return SourceRow(source); },
+            .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
+            .choose =
+                [&source, &row](int r) {
+                    source = SourceChoices()[static_cast<std::size_t>(r)];
+                    row = static_cast<std::uint8_t>(r);
+                }};
+}
+
+// The measurements are taken again for what changed, also while the acquisition is stopped.
+void Refresh() {
+    Meas_StoreOptionsInSetup();
+    PanelPaintFlags.raise(Panel::MeasBars);
+    PanelEraseFlags.raise(Panel::MeasBars);
+    Acq_RepublishAndWait();
+}
+
+MenuList ItemList(MeasItemGroup group, std::uint8_t& position) {
+    return {.count = [group] { return static_cast<int>(Meas_GroupItems(group).size()); },
+            .index = ChoiceOf(position),
+            .text =
+                [group](int row) {
+                    return Translate(Meas_ItemName(Meas_GroupItems(group)[static_cast<std::size_t>(row)]));
+                },
+            .choose = [&position](int row) { position = static_cast<std::uint8_t>(row); }};
+}
+
+MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) {
+    return {.label = label,
+            .value =
+                [group, &position] {
+                    return Translate(Meas_ItemName(Meas_GroupItems(group)[position % Meas_GroupItems(group).size()]));
+                },
+            .list = ItemList(group, position),
+            .select =
+                [group, &position] {
+                    Meas_AddSelected(
+                        group, position, MeasSourceChoice.source,
+                        group == MeasItemGroup::TwoSource ? MeasSourceChoice.secondSource : MeasSource::None);
+                    Menu_RequestListClose();
+                }};
+}
+
+SideMenuDef AddMenu() {
+    return {.id = SideMenu::MeasureAdd,
+            .title = N_("Add"),
+            .keys = {{
+                ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem),
+                ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem),
+                ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem),
+                {.label = N_("Source1"),
+                 .value = [] { return SourceName(MeasSourceChoice.source); },
+                 .list = SourceList(MeasSourceChoice.source, MeasSourceChoice.sourceListPosition)},
+                {.label = N_("Source2"),
+                 .value = [] { return SourceName(MeasSourceChoice.secondSource); },
+                 .list = SourceList(MeasSourceChoice.secondSource, MeasSourceChoice.secondSourceListPosition)},
+            }}};
+}
+
+std::string EntryName(const MeasListEntry& entry) {
+    std::string text = SourceName(entry.source);
+    if (entry.group == MeasItemGroup::TwoSource) text += "-" + SourceName(entry.secondSource);
+    return text + " " + Translate(Meas_ItemName(entry.item));
+}
+
+int RemoveRow = 0;
+
+// Of the list that the menu edits (below).
+int EditedCount();
+std::string EditedEntryName(int row);
+
+SideMenuDef RemoveMenu() {
+    return {
+        .id = SideMenu::MeasureRemove,
+        .title = N_("Remove"),
+        .keys = {{
+            {.label = N_("Select\nMeasurement"),
+             .greyed = [] { return EditedCount() == 0; },
+             .list = {.count = EditedCount,
+                      .index = ChoiceOf(RemoveRow),
+                      .text = EditedEntryName,
+                      .choose = [](int row) { RemoveRow = row; }},
+             .select =
+                 [] {
+                     Meas_RemoveSelectedAt(RemoveRow);
+                     RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount() - 1, 0));
+                     Menu_RequestListClose();
+                 }},
+            {},
+            {},
+            {},
+            {.label = N_("Remove All"), .greyed = [] { return EditedCount() == 0; }, .press = Meas_RemoveAllSelected},
+        }}};
+}
+
+template <class Setting>
+MenuKey ChoiceKey(const char* label, Setting& setting, Setting value) {
+    return {.label = label, .chosen = WhenEquals(setting, value), .press = [&setting, value] {
+                if (setting == value) return;
+                setting = value;
+                Refresh();
+            }};
+}
+
+SideMenuDef GatingMenu() {
+    return {.id = SideMenu::MeasureGating,
+            .title = N_("Gating"),
+            .keys = {{
+                ChoiceKey(N_("Off\n(Full Record)"), MeasOptions.gating, MeasGatingMode::Off),
+                ChoiceKey(N_("Screen"), MeasOptions.gating, MeasGatingMode::Screen),
+                ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor),
+            }}};
+}
+
+SideMenuDef HighLowMenu() {
+    return {.id = SideMenu::MeasureHighLow,
+            .title = N_("High-Low"),
+            .keys = {{
+                ChoiceKey(N_("Auto"), MeasOptions.topBaseMethod, MeasTopBaseMethod::Auto),
+                ChoiceKey(N_("Histogram"), MeasOptions.topBaseMethod, MeasTopBaseMethod::Histogram),
+                ChoiceKey(N_("Min-Max"), MeasOptions.topBaseMethod, MeasTopBaseMethod::MinMax),
+                {.label = N_("Set to\nDefaults"),
+                 .press =
+                     [] {
+                         MeasOptions.topBaseMethod = MeasTopBaseMethod::Auto;
+                         Refresh();
+                     }},
+            }}};
+}
+
+// Reference levels, in tenths of a percent.
+enum class LevelKnob { High, Mid, Mid2, Low };
+LevelKnob RefLevelKnob = LevelKnob::High;
+
+std::int16_t& LevelOf(LevelKnob which) {
+    switch (which) {
+    case LevelKnob::High: return MeasRefLevels.high;
+    case LevelKnob::Mid: return MeasRefLevels.mid;
+    case LevelKnob::Mid2: return MeasRefLevels.mid2;
+    default: return MeasRefLevels.low;
+    }
+}
+
+std::string LevelText(LevelKnob which) {
+    constexpr double PermillePerPercent = 10;
+    return Format("%.1f%%", LevelOf(which) / PermillePerPercent);
+}
+
+void StepLevel(LevelKnob which, int count) {
+    constexpr int Permille = 1000;
+    std::int16_t& level = LevelOf(which);
+    level = static_cast<std::int16_t>(std::clamp(level - count, 0, Permille));
+    Refresh();
+}
+
+MenuKey LevelKey(const char* label, LevelKnob which) {
+    return {.label = label,
+            .value = [which] { return LevelText(which); },
+            .knob = [which](int count) { StepLevel(which, count); }};
+}
+
+SideMenuDef RefLevelsMenu() {
+    return {.id = SideMenu::MeasureRefLevels,
+            .title = N_("Reference Levels"),
+            .keys = {{
+                {.note = N_("Percent")},
+                LevelKey(N_("High"), LevelKnob::High),
+                {.label = [] { return std::string(RefLevelKnob == LevelKnob::Mid2 ? N_("Mid (Source2)") : N_("Mid")); },
+                 .value = [] { return LevelText(RefLevelKnob == LevelKnob::Mid2 ? LevelKnob::Mid2 : LevelKnob::Mid); },
+                 .press = [] { RefLevelKnob = RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2 : LevelKnob::Mid; },
+                 .knob =
+                     [](int count) {
+                         StepLevel(RefLevelKnob == LevelKnob::Mid2 ? LevelKnob::Mid2 : LevelKnob::Mid, count);
+                     }},
+                LevelKey(N_("Low"), LevelKnob::Low),
+                {.label = N_("Set to\nDefaults"),
+                 .press =
+                     [] {
+                         const MeasRefLevelsRecord defaults;
+                         MeasRefLevels.high = defaults.high;
+                         MeasRefLevels.mid = defaults.mid;
+                         MeasRefLevels.mid2 = defaults.mid2;
+                         MeasRefLevels.low = defaults.low;
+                         Refresh();
+                     }},
+            }}};
+}
+
+}  // namespace
+
+void Meas_ToggleStatistics() {
+    if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
+    MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
+    MeasOptions.statisticsOnSingle = MeasOptions.statisticsOn;
+    if (MeasOptions.statisticsOn) {
+        MeasOptions.summarySource = MeasSource::None;
+        Meas_RequestStatisticsReset();
+    }
+    Refresh();
+}
+
+namespace {
+
+SideMenuDef StatisticsMenu() {
+    return {.id = SideMenu::MeasureStatistics,
+            .title = N_("Statistics"),
+            .keys = {{
+                {.label = N_("Statistics"),
+                 .choices = N_("On|Off"),
+                 .choice = [] { return MeasOptions.statisticsOn ? 0 : 1; },
+                 .press = Meas_ToggleStatistics},
+                {.label = N_("Mean & StdDev\nSamples"),
+                 .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
+                 .knob =
+                     [](int count) {
+                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(
+                             std::clamp(MeasOptions.statisticsWeighting - count, LeastWeighting, MostWeighting));
+                         Meas_RequestStatisticsReset();
+                         Meas_StoreOptionsInSetup();
+                     }},
+                {.label = N_("Reset\nStatistics"), .press = Meas_RequestStatisticsReset},
+            }}};
+}
+
+SideMenuDef DisplayAllMenu() {
+    return {.id = SideMenu::MeasureDisplayAll,
+            .title = N_("Display All"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return SourceName(MeasOptions.summarySource); },
+                 .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
+                          .index = [] { return SourceRow(MeasOptions.summarySource); },
+                          .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
+                          .choose =
+                              [](int r) {
+                                  MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(r)];
+                                  MeasOptions.statisticsOn = 0;
+                                  Meas_StoreOptionsInSetup();
+                              }}},
+                {},
+                {},
+                {},
+                {.label = N_("Off"),
+                 .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
+                 .press =
+                     [] {
+                         if (MeasOptions.summarySource == MeasSource::None) return;
+                         MeasOptions.summarySource = MeasSource::None;
+                         Menu_RequestListClose();
+                         Refresh();
+                     }},
+            }}};
+}
+
+const char* GatingName() {
+    switch (MeasOptions.gating) {
+    case MeasGatingMode::Off: return N_("Off");
+    case MeasGatingMode::Cursor: return N_("Cursor");
+    default: return N_("Screen");
+    }
+}
+
+const char* MethodName() {
+    switch (MeasOptions.topBaseMethod) {
+    case MeasTopBaseMethod::Histogram: return N_("Histogram");
+    case MeasTopBaseMethod::MinMax: return N_("Min-Max");
+    default: return N_("Auto");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The list that the menu edits: the single window's, or that of the selected window's channel.
+struct EditedList {
+    MeasList* list = nullptr;
+    int capacity = MeasSlotCount;
+};
+
+EditedList ListInForce() {
+    if (!Disp_IsSplitLayout()) return {&MeasSelection.main, MeasSlotCount};
+    const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
+    if (!IsChannel(source)) return {};
+    const int capacity = DisplaySettings.layout == DisplayLayout::FourWindows ? 2 : 4;
+    return {&MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))], capacity};
+}
+
+void MarkListUse() {
+    constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
+    MeasListFlags.set(MeasListUse::Main, MeasSelection.main.count > 0);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        MeasListFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
+    }
+    // The two rows of bars of the split layouts.
+    constexpr MeasListUse WindowUse[] = {MeasListUse::FirstWindow, MeasListUse::SecondWindow};
+    for (int window = 0; window < 2; ++window) {
+        const TraceSource source = Menu_GetDefaultSource(window);
+        MeasListFlags.set(
+            WindowUse[window],
+            IsChannel(source) && MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))].count > 0);
+    }
+}
+
+}  // namespace
+
+bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second) {
+    const auto items = Meas_GroupItems(group);
+    if (index < 0 || index >= static_cast<int>(items.size())) return false;
+    // The split layouts measure one source a window, so no pairs.
+    if (Disp_IsSplitLayout() && group == MeasItemGroup::TwoSource) return false;
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        const EditedList edited = ListInForce();
+        if (!edited.list) return false;
+        MeasList& list = *edited.list;
+        list.capacity = static_cast<std::uint16_t>(edited.capacity);
+        if (list.count >= edited.capacity) {
+            Msg_Show(Message::TooManyMeasurements, Format("%d", edited.capacity));
+            return false;
+        }
+        if (Disp_IsSplitLayout())
+            first = static_cast<MeasSource>(ChannelOf(Menu_GetDefaultSource(SelectedWaveWindow())));
+        int slot = 0;
+        while (MeasList_FindById(list, slot)) ++slot;
+        const MeasListEntry entry{.source = first,
+                                  .secondSource = second,
+                                  .group = group,
+                                  .itemIndex = static_cast<std::uint8_t>(index),
+                                  .slot = slot,
+                                  .item = items[static_cast<std::size_t>(index)]};
+        if (&list == &MeasSelection.main) MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
+        MeasList_Add(list, entry);
+        MarkListUse();
+    }
+    Refresh();
+    return true;
+}
+
+void Meas_RemoveSelectedAt(int position) {
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        const EditedList edited = ListInForce();
+        if (!edited.list) return;
+        MeasList_RemoveAt(*edited.list, position);
+        MarkListUse();
+        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+    }
+    Refresh();
+}
+
+void Meas_RemoveAllSelected() {
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        const EditedList edited = ListInForce();
+        if (!edited.list) return;
+        MeasList_Clear(*edited.list);
+        MarkListUse();
+        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+    }
+    Refresh();
+}
+
+void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        MeasList& list = MeasSelection.main;
+        list.capacity = MeasSlotCount;
+        if (on) {
+            MeasList_Add(list, entry);
+        } else {
+            MeasList_RemoveById(list, entry.slot);
+        }
+        MeasListFlags.set(MeasListUse::Main, list.count > 0);
+    }
+    // Also called by the default setup, so it does not wait for the acquisition.
+    Meas_StoreOptionsInSetup();
+    PanelPaintFlags.raise(Panel::MeasBars);
+    PanelEraseFlags.raise(Panel::MeasBars);
+}
+
+namespace {
+
+int EditedCount() {
+    const std::scoped_lock lock(MeasListMutex);
+    const EditedList edited = ListInForce();
+    return edited.list ? std::min<int>(edited.list->count, edited.capacity) : 0;
+}
+
+std::string EditedEntryName(int row) {
+    const std::scoped_lock lock(MeasListMutex);
+    const EditedList edited = ListInForce();
+    if (!edited.list || row < 0 || row >= edited.list->count) return {};
+    return EntryName(edited.list->entries[static_cast<std::size_t>(row)]);
+}
+
+}  // namespace
+
+void Meas_RegisterMenus() {
+    Menu_Register(AddMenu());
+    Menu_Register(RemoveMenu());
+    Menu_Register(GatingMenu());
+    Menu_Register(DisplayAllMenu());
+    Menu_Register(HighLowMenu());
+    Menu_Register(RefLevelsMenu());
+    Menu_Register(StatisticsMenu());
+    // clang-format off
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Measure, .keys = {{
+        {.label = N_("Add\nMeasurement"), .opens = SideMenu::MeasureAdd},
+        {.label = N_("Remove\nMeasurement"), .opens = SideMenu::MeasureRemove},
+        {.label = N_("Gating"), .value = [] { return Translate(GatingName()); }, .opens = SideMenu::MeasureGating},
+        {.label = N_("Display All"), .value = [] { return SourceName(MeasOptions.summarySource); },
+         .opens = SideMenu::MeasureDisplayAll},
+        {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
+        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels},
+        {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
+         .opens = SideMenu::MeasureStatistics},
+    }}, .helpTopic = "MEASURE"});
+    // clang-format on
+}

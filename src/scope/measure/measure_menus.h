@@ -1,0 +1,18 @@
+// The measurement menu: adding and removing measurements, gating, the summary source, the top and base method, the
+// reference levels and the statistics.
+#pragma once
+
+#include "scope/measure/measure_settings.h"
+
+void Meas_RegisterMenus();
+
+// Adds an item of the single window's list at its lowest free slot. False, with a message, when the list is full.
+bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second);
+void Meas_RemoveSelectedAt(int position);
+void Meas_RemoveAllSelected();
+
+// Switches the statistics on or off; on needs a measurement to be selected.
+void Meas_ToggleStatistics();
+
+// Adds or replaces (on) or removes the single window's entry of the entry's slot.
+void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);

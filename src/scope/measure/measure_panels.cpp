@@ -1,0 +1,178 @@
+// Two tables over the waveform area while the measurement menu is open: every item of one source (the summary), and
+// the statistics of the selected measurements. Both refresh their values every 200 ms.
+#include <algorithm>
+#include <string>
+
+#include "base/soft_timer.h"
+#include "base/text.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/measure/item_names.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure.h"
+#include "scope/pending/measure.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr GrColour PanelFill = Rgb(66, 66, 66);
+constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr int RowHeight = 20;
+constexpr int HeaderHeight = 40;
+constexpr int ValueWidth = 10;  // characters: a shorter text is padded so that it hides a longer old one
+constexpr int RefreshTicks = 4;
+
+SoftTimer PanelTimer;
+
+std::string PadTo10(std::string text) {
+    if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
+    return text == NoSourceText ? Translate(N_("Ch Off")) : text;
+}
+
+bool InMeasureMenu() { return MenuState.bottom == BottomMenu::Measure; }
+
+bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
+
+// ---- The summary of one source
+
+constexpr GrBox SummaryPlace{125, 20, 450, 370};
+constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
+constexpr int FirstRowBaseline = 55;
+constexpr GrXy SummaryTag{141, 8};
+constexpr GrXy SummaryTitle{161, 22};
+DrawableId SummaryWindow;
+
+bool SummaryWanted() {
+    return InMeasureMenu() && MeasOptions.summarySource != MeasSource::None && !MeasOptions.statisticsOn;
+}
+
+// The left column holds the amplitudes and shoots, the right one the times, counts and flicker.
+struct SummaryRow {
+    MeasItemId item;
+    bool right;
+    int row;
+};
+
+std::vector<SummaryRow> SummaryRows() {
+    std::vector<SummaryRow> rows;
+    for (int i = 0; i <= Index(MeasItemId::FallPreshoot); ++i) rows.push_back({static_cast<MeasItemId>(i), false, i});
+    for (int i = Index(MeasItemId::Frequency); i < SingleSourceItemCount; ++i) {
+        rows.push_back({static_cast<MeasItemId>(i), true, i - Index(MeasItemId::Frequency)});
+    }
+    return rows;
+}
+
+void PaintSummary() {
+    const MeasSource source = MeasOptions.summarySource;
+    ShowPanelWindow(SummaryWindow, SummaryPlace);
+    // Composed in bands of the shared canvas's height.
+    constexpr int Band = 5 * RowHeight;
+    for (int top = 0; top < SummaryPlace.height; top += Band) {
+        const int height = std::min(Band, SummaryPlace.height - top);
+        const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
+        if (top == 0) {
+            if (Tagged(source)) {
+                canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
+                             SourceColour(static_cast<TraceSource>(source)));
+            }
+            canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour,
+                        TextMode::Left);
+        }
+        for (const SummaryRow& r : SummaryRows()) {
+            const int baseline = FirstRowBaseline + RowHeight * r.row - top;
+            if (baseline < 0 || baseline - RowHeight >= height) continue;
+            canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
+                        TextMode::Left);
+            canvas.text(r.right ? RightValue : LeftValue, baseline, PadTo10(Meas_ItemText(source, r.item)),
+                        Colour::White, TextMode::Left);
+        }
+        canvas.showIn(SummaryWindow, 0, top);
+    }
+}
+
+// ---- The statistics of the selected measurements
+
+constexpr int StatWidth = 550;
+constexpr int StatLeft = 25;
+constexpr int StatBottom = 400;
+constexpr int BarRows = 39;  // the measurement bar under it
+constexpr int FirstColumn = 130;
+constexpr int ColumnPitch = 80;
+constexpr int HeaderBaseline = 23;
+constexpr int RowBaseline = 15;
+constexpr int TagLeft = 8;
+constexpr int TagTop = 2;
+constexpr int TagPitch = 16;
+constexpr int NameLeft = 28;
+DrawableId StatWindow;
+
+bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && MeasSelection.main.count > 0; }
+
+void PaintStatistics() {
+    const MeasList entries = Meas_SelectedEntries();
+    if (entries.count == 0) return;
+    const int height = entries.count * RowHeight + HeaderHeight;
+    ShowPanelWindow(StatWindow, {StatLeft, StatBottom - BarRows - height, StatWidth, height});
+    {
+        const PanelCanvas header(StatWidth, HeaderHeight, PanelFill);
+        constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
+        for (int k = 0; k < StatisticsTextCount; ++k) {
+            header.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
+                        TextMode::Left);
+        }
+        header.showIn(StatWindow);
+    }
+    for (int row = 0; row < entries.count; ++row) {
+        const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(row)];
+        const PanelCanvas line(StatWidth, RowHeight, PanelFill);
+        const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
+        if (Tagged(entry.source)) {
+            line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
+                       SourceColour(static_cast<TraceSource>(entry.source)));
+        }
+        if (pair) {
+            line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
+                       SourceColour(static_cast<TraceSource>(entry.secondSource)));
+        }
+        const GrColour nameColour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
+        line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), nameColour,
+                  TextMode::Left);
+        const MeasEntryTexts texts = Meas_EntryTexts(row);
+        for (int k = 0; k < StatisticsTextCount; ++k) {
+            line.text(FirstColumn + ColumnPitch * k, RowBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
+                      Colour::White, TextMode::Left);
+        }
+        line.showIn(StatWindow, 0, HeaderHeight + row * RowHeight);
+    }
+}
+
+// Draws at once when asked, and then every 200 ms.
+bool RedrawRequested = true;
+
+bool TimeToRefresh() {
+    if (std::exchange(RedrawRequested, false)) {
+        Timer_Start(PanelTimer, RefreshTicks);
+        return true;
+    }
+    return Timer_Start(PanelTimer, RefreshTicks);
+}
+
+}  // namespace
+
+void Meas_ServiceAllValuesPanel() {
+    if (!SummaryWanted()) return Gui_DestroyWindow(SummaryWindow);
+    if (!Gui_WindowExists(SummaryWindow) || TimeToRefresh()) PaintSummary();
+}
+
+void Meas_ServiceStatisticsPanel() {
+    if (!StatisticsWanted()) return Gui_DestroyWindow(StatWindow);
+    if (!Gui_WindowExists(StatWindow) || TimeToRefresh()) PaintStatistics();
+}
+
+bool Meas_AllValuesPanelMustClose() { return Gui_WindowExists(SummaryWindow) && !SummaryWanted(); }
+bool Meas_StatisticsPanelMustClose() { return Gui_WindowExists(StatWindow) && !StatisticsWanted(); }
+bool Meas_IsStatisticsWindowShown() { return Gui_WindowExists(StatWindow); }
+void Meas_RequestSummaryClose() { Gui_DestroyWindow(SummaryWindow); }
+void Meas_RequestTablesRedraw() { RedrawRequested = true; }

@@ -1,0 +1,39 @@
+// The values of one source's measurement pass, in the units of its samples: amplitudes in codes from the source's
+// 0 V code, times in samples from the first sample measured, frequency in cycles per sample, shoots and duty in
+// percent. A value that could not be measured is empty, so that every number stays a possible result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "scope/measure/measure_items.h"
+
+using MeasValue = std::optional<float>;
+
+// The items that are measured on one source alone: amplitudes, times, counts and flicker.
+inline constexpr int SingleSourceItemCount = static_cast<int>(MeasItemId::FlickerIndex) + 1;
+
+constexpr int Index(MeasItemId item) { return static_cast<int>(item); }
+constexpr bool IsSingleSourceItem(MeasItemId item) { return Index(item) < SingleSourceItemCount; }
+constexpr bool IsAmplitudeItem(MeasItemId item) { return item <= MeasItemId::CycleArea; }
+constexpr bool IsShootItem(MeasItemId item) {
+    return item >= MeasItemId::RiseOvershoot && item <= MeasItemId::FallPreshoot;
+}
+constexpr bool IsCountItem(MeasItemId item) {
+    return item >= MeasItemId::PositivePulses && item <= MeasItemId::NegativeEdges;
+}
+constexpr bool IsFlickerItem(MeasItemId item) {
+    return item == MeasItemId::PercentFlicker || item == MeasItemId::FlickerIndex;
+}
+constexpr bool IsDelayItem(MeasItemId item) { return item >= MeasItemId::DelayFrr && item <= MeasItemId::DelayLff; }
+constexpr bool IsDigitalItem(MeasItemId item) {
+    return item >= MeasItemId::DigitalFrequency && item <= MeasItemId::DigitalDutyCycle;
+}
+
+struct MeasResult {
+    std::array<MeasValue, SingleSourceItemCount> items{};
+
+    MeasValue& operator[](MeasItemId item) { return items[static_cast<std::size_t>(item)]; }
+    const MeasValue& operator[](MeasItemId item) const { return items[static_cast<std::size_t>(item)]; }
+};

@@ -1,0 +1,39 @@
+// The walks over a record that every measurement shares. They take samples and return values, and allocate nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/acq/code.h"
+
+struct Extremes {
+    Code largest = 0;
+    Code smallest = 0;
+};
+
+// The largest and smallest of at least one sample.
+Extremes Meas_FindExtremes(std::span<const Code> samples);
+
+// Codes below 3 count as 3 and codes above 253 as 253: the bins of the top and base search.
+inline constexpr int HistogramLowestCode = 3;
+inline constexpr int HistogramHighestCode = 253;
+inline constexpr int HistogramBinCount = HistogramHighestCode - HistogramLowestCode + 1;
+using CodeHistogram = std::array<std::uint32_t, HistogramBinCount>;
+
+struct OccupiedBins {
+    int highest = 0;
+    int lowest = 0;
+};
+
+// Fills the bins of at least one sample and returns the highest and the lowest bin that holds any.
+OccupiedBins Meas_BuildHistogram(std::span<const Code> samples, CodeHistogram& bins);
+
+// The fullest bin of start, start + 1 .. start + span; ties keep the lower bin. As a code.
+float Meas_FindHistogramPeakAbove(const CodeHistogram& bins, int span, int start);
+// The fullest bin of start, start - 1 .. start - span; ties keep the higher bin. As a code.
+float Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start);
+
+// Sum of (sample - offset), and of its square. Wide enough for any record at any position.
+std::int64_t Meas_SumOffsetSamples(std::span<const Code> samples, int offset);
+std::uint64_t Meas_SumSquaredOffsetSamples(std::span<const Code> samples, int offset);

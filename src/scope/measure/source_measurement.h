@@ -1,0 +1,29 @@
+// Every single-source item of one trace, computed from its samples alone.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "scope/acq/code.h"
+#include "scope/measure/crossings.h"
+#include "scope/measure/measure_result.h"
+
+struct MeasPassSettings {
+    MeasTopBaseMethod method = MeasTopBaseMethod::Auto;
+    MeasRefLevelsRecord reference;
+    ClipRule clipRule = ClipRule::Clamp;
+};
+
+struct SourceMeasurement {
+    MeasResult result;
+    MeasLevels levels;
+    std::optional<MeasThresholds> thresholds;
+    MeasEdgeList crossings;      // with the mid level
+    MeasEdgeList mid2Crossings;  // with the second source's mid level, for the delays
+};
+
+// `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
+SourceMeasurement Meas_MeasureSource(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
+
+// What a delay needs of a measured source.
+std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero);

@@ -1,0 +1,93 @@
+// Acquisition: mode, averages, filter, record length, and the transfer of a channel's record.
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/acq/acquire_menu.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/requests.h"
+#include "scope/acq/sample_record.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/remote/commands/families.h"
+#include "scope/remote/commands/waveform_transfer.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/filter.h"
+#include "scope/vertical/filter_settings.h"
+
+namespace {
+
+constexpr int LeastAverages = 2;
+constexpr int MostAverages = 256;
+
+// 2 to the power that the count is nearest to; halfway goes up.
+int AverageExponent(int count) {
+    count = std::clamp(count, LeastAverages, MostAverages);
+    int exponent = 0;
+    while ((2 << exponent) <= count) ++exponent;
+    const int below = 1 << exponent;
+    return count - below < 2 * below - count ? exponent : exponent + 1;
+}
+
+ScpiError SetMode(AcquireMode mode) {
+    if (mode == AcquireMode::HighResolution) return ScpiError::SettingsConflict;  // the menu does not offer it
+    if (mode == AcquireMode::Average && Menu_IsSegmented()) return ScpiError::SettingsConflict;
+    Menu_SelectAcqMode(mode == AcquireMode::Average ? 3 : static_cast<int>(mode) + 1);
+    return ScpiError::None;
+}
+
+// What greys the keys of the record length menu out.
+bool IsRecordLengthRuledOut(RecordLength length) {
+    if (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum) return true;
+    if (length == RecordLength::Points1k) return DisplayModeState == DisplayMode::Zoom;
+    if (length == RecordLength::Points1M) return Menu_IsZoomLengthFixed();
+    return length == RecordLength::Points10M && Menu_IsRecordLengthFixed();
+}
+
+ScpiError SetRecordPoints(int points) {
+    for (int index = 0; index <= static_cast<int>(RecordLength::Points10M); ++index) {
+        const auto length = static_cast<RecordLength>(index);
+        if (RecordPoints(length) != points) continue;
+        if (length != Acquire.recordLength && IsRecordLengthRuledOut(length)) return ScpiError::SettingsConflict;
+        Menu_SelectRecordLength(index);
+        return ScpiError::None;
+    }
+    return ScpiError::DataOutOfRange;
+}
+
+ScpiError SetFilter(bool on) {
+    if (on && Menu_IsFilterBlocked()) return ScpiError::SettingsConflict;
+    Chan_SetFilterEnable(Filters.selected, on);
+    return ScpiError::None;
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_AcquireCommands() {
+    return {
+        ChoiceCommand(
+            {.path = "ACQuire[<1-4>]:MODe", .summary = "Sample, peak detect or average"},
+            {{"SAMPle", AcquireMode::Sample},
+             {"PDETect", AcquireMode::PeakDetect},
+             {"HIRes", AcquireMode::HighResolution},
+             {"AVERage", AcquireMode::Average}},
+            [] { return Acquire.mode; }, SetMode),
+        IntegerCommand(
+            {.path = "ACQuire[<1-4>]:AVERage", .summary = "Averages, 2 to 256: the nearest power of 2"},
+            {LeastAverages, MostAverages}, [] { return 1 << std::clamp<int>(Acquire.averageIndex, 0, 8); },
+            [](int count) { Menu_SetAverageExponent(AverageExponent(count)); }),
+        SwitchCommand(
+            {.path = "ACQuire[<1-4>]:FILTer", .summary = "The digital filter of the filter menu's channel"},
+            [] { return Filters.channels[Filters.selected].enabled != 0; }, SetFilter),
+        IntegerCommand(
+            {.path = "ACQuire:POINts", .summary = "Record length: 1000, 10000, 100000, 1000000 or 10000000"}, AnyNumber,
+            [] { return RecordPoints(Acquire.recordLength); }, SetRecordPoints),
+        {.path = "ACQuire<1-4>:MEMory",
+         .summary = "The channel's record: its keyed header (unless HEADer is off) and a block of 16-bit words, high "
+                    "byte first, 25 to a division and 0 at 0 V",
+         .guard = RefuseAbsentChannel,
+         .query = [](RemoteInterface& remote) { ScpiCmd_SendChannelMemory(remote, ScpiCmd_Index(remote)); }},
+    };
+}

@@ -1,0 +1,153 @@
+// The vertical settings of the analog channels, as the channel menus make them.
+#include "scope/vertical/channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_format.h"
+#include "scope/acq/requests.h"
+#include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
+#include "scope/remote/commands/families.h"
+#include "scope/vertical/channel_menus.h"
+#include "scope/vertical/position.h"
+#include "scope/vertical/probe.h"
+#include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+constexpr double DeskewUnit = 10e-12;  // s
+constexpr std::size_t LongestChannelLabel = 8;
+
+// The limits that the bandwidth menu offers, in hertz; FULL is 0.
+constexpr std::array<double, 4> BandwidthLimits{0, 20e6, 100e6, 200e6};
+
+ChannelSettings& Ch(int index) { return Channels[index]; }
+
+TraceSource SourceOf(int index) { return ChannelSource(index); }
+
+// The narrowest limit of the model that passes `hertz`; a number above them all is full bandwidth.
+int BandwidthChoiceFor(int channel, double hertz) {
+    for (int choice = 1; choice <= Chan_GetMaxBandwidthLimit(channel); ++choice) {
+        if (hertz <= BandwidthLimits[choice]) return choice;
+    }
+    return 0;
+}
+
+void ReplyBandwidth(RemoteInterface& remote) {
+    const int choice = Ch(ScpiCmd_Index(remote)).bandwidthLimit;
+    choice == 0 ? Scpi_Reply(remote, "FULL") : Scpi_ReplyReal(remote, BandwidthLimits.at(choice));
+}
+
+void SetBandwidth(RemoteInterface& remote) {
+    const int ch = ScpiCmd_Index(remote);
+    if (Scpi_IsChoiceParam(remote)) return (Menu_SelectBandwidthLimit(ch, 0), ScpiCmd_Finish(remote));
+    const double hertz = Scpi_GetRealParam(remote);
+    if (hertz < BandwidthLimits[1] || hertz > BandwidthLimits.back())
+        return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    Menu_SelectBandwidthLimit(ch, BandwidthChoiceFor(ch, hertz));
+    ScpiCmd_Finish(remote);
+}
+
+// The nearest attenuation of the 1-2-5 series.
+int ProbeIndexFor(double ratio) {
+    const auto distance = [ratio](float factor) { return std::abs(std::log(factor / ratio)); };
+    return static_cast<int>(std::ranges::min_element(ProbeFactor, {}, distance) - ProbeFactor.begin());
+}
+
+// The position as a voltage at the probe tip, like its readout.
+double PositionVolts(int ch) { return Ch(ch).position * Chan_GetVoltsPerDiv(SourceOf(ch)) / PixelsPerDivision; }
+
+ScpiError SetPositionVolts(int ch, double volts) {
+    if (!Ch(ch).display) return ScpiError::SettingsConflict;
+    const double pixels = volts / Chan_GetVoltsPerDiv(SourceOf(ch)) * PixelsPerDivision;
+    Chan_SetPosition(ch, static_cast<int>(std::lround(std::clamp(pixels, -1e9, 1e9))));
+    Acq_RestartAndWait();
+    return ScpiError::None;
+}
+
+// A low-impedance input cannot be AC coupled, as the coupling key knows.
+ScpiError SetImpedance(int ch, Impedance impedance) {
+    if (impedance != Impedance::OneMegohm && Ch(ch).coupling == Coupling::Ac) return ScpiError::SettingsConflict;
+    Ch(ch).impedance = impedance;
+    Chan_ApplyImpedance(ch);
+    Chan_StepScale(ch, 0);
+    PanelPaintFlags.raise(Panel::Channels);
+    Acq_RestartAndWait();
+    return ScpiError::None;
+}
+
+ScpiError SetCoupling(int ch, Coupling coupling) {
+    if (coupling == Coupling::Ac && Ch(ch).impedance != Impedance::OneMegohm) return ScpiError::SettingsConflict;
+    Chan_SetCoupling(ch, coupling);
+    return ScpiError::None;
+}
+
+void SetDisplay(int ch, bool on) {
+    ScpiCmd_SwitchChannel(ch, on);
+    Acq_RestartAndWait();
+}
+
+ScpiError SetLabel(int ch, std::string_view text) {
+    return Label_WriteAnalog(LabelIndexOf(SourceOf(ch)), text) ? ScpiError::None : ScpiError::MassStorage;
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_ChannelCommands() {
+    const ScpiCommandDef base{.guard = RefuseAbsentChannel};
+    const auto row = [&](const char* path, const char* summary) {
+        ScpiCommandDef def = base;
+        def.path = std::string("CHANnel<1-4>:") + path;
+        def.summary = summary;
+        return def;
+    };
+    ScpiCommandDef bandwidth = row("BWLimit", "Bandwidth limit in Hz, or FULL");
+    bandwidth.takes = {RealOrChoiceParam({{"FULL", 0}})};
+    bandwidth.set = SetBandwidth;
+    bandwidth.query = ReplyBandwidth;
+    return {
+        bandwidth,
+        ChoiceCommand(
+            row("COUPling", "Input coupling"), {{"DC", Coupling::Dc}, {"AC", Coupling::Ac}, {"GND", Coupling::Ground}},
+            [](int ch) { return Ch(ch).coupling; }, SetCoupling),
+        RealCommand(
+            row("DESKew", "Deskew in seconds"), {-MaxDeskew * DeskewUnit, MaxDeskew * DeskewUnit},
+            [](int ch) { return Ch(ch).deskew * DeskewUnit; },
+            [](int ch, double s) { Chan_SetDeskew(ch, static_cast<int>(std::lround(s / DeskewUnit))); }),
+        SwitchCommand(
+            row("DISPlay", "Shows the channel"), [](int ch) { return Ch(ch).display != 0; }, SetDisplay),
+        ChoiceCommand(
+            row("EXPand", "What a change of scale keeps in place: the ground line or the screen centre"),
+            {{"GND", 0}, {"CENTer", 1}}, [](int ch) { return Ch(ch).expandCenter; },
+            [](int ch, int) { Chan_KeyExpand(ch); }),
+        ChoiceCommand(
+            row("IMPedance", "Input impedance in ohms: 50, 75 or 1000000"),
+            {{"50", Impedance::Ohm50},
+             {"75", Impedance::Ohm75},
+             {"1000000", Impedance::OneMegohm},
+             {"1E6", Impedance::OneMegohm},
+             {"1.000000E+06", Impedance::OneMegohm}},
+            [](int ch) { return Ch(ch).impedance; }, SetImpedance),
+        SwitchCommand(
+            row("INVert", "Inverts the trace"), [](int ch) { return Ch(ch).invert != 0; },
+            [](int ch, bool) { Chan_KeyInvert(ch); }),
+        RealCommand(row("POSition", "Vertical position: the voltage at the screen centre line"), AnyNumber,
+                    PositionVolts, SetPositionVolts),
+        RealCommand(
+            row("PROBe:RATio", "Probe attenuation, 0.001 to 1000"), {0.001, 1000},
+            [](int ch) { return ProbeFactor[Ch(ch).probeIndex]; },
+            [](int ch, double ratio) { Chan_SetProbeIndex(ch, ProbeIndexFor(ratio)); }),
+        ChoiceCommand(
+            row("PROBe:TYPe", "Voltage or current probe"),
+            {{"VOLTage", ProbeType::Voltage}, {"CURRent", ProbeType::Current}}, [](int ch) { return Ch(ch).probeType; },
+            Chan_SetProbeType),
+        RealCommand(
+            row("SCALe", "Volts (or amperes) per division at the probe tip"), {1e-6, 1e6},
+            [](int ch) { return Chan_GetVoltsPerDiv(SourceOf(ch)); }, Chan_SetScaleValue),
+        TextCommand(
+            row("LABel", "The channel's label"), LongestChannelLabel,
+            [](int ch) { return std::string(AnalogLabelTable[LabelIndexOf(SourceOf(ch))].text()); }, SetLabel),
+    };
+}

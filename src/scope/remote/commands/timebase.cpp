@@ -1,0 +1,128 @@
+// The timebase: scale and position of the main and the zoom window, and the view.
+#include <cmath>
+
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_record.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/horizontal/scale.h"
+#include "scope/remote/commands/families.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+double SecondsPerDivision(int index) { return static_cast<double>(NanosecondsPerDivision(index)) * 1e-9; }
+
+// The index of the 1-2-5 series nearest to `seconds`, on a logarithmic scale.
+int NearestTimebase(double seconds) {
+    int best = 0;
+    for (int index = 1; index < TimebaseCount; ++index) {
+        if (std::abs(std::log(SecondsPerDivision(index) / seconds)) <
+            std::abs(std::log(SecondsPerDivision(best) / seconds)))
+            best = index;
+    }
+    return best;
+}
+
+bool IsZoomed() { return DisplayModeState == DisplayMode::Zoom; }
+
+// As the knob turns: in one go, or where the instrument's limits refuse that, as far as they allow.
+void StepScaleTo(int target, const HorizontalSettings& window) {
+    if (target == window.index || Hor_StepScale(target - window.index)) return;
+    const int direction = target > window.index ? 1 : -1;
+    while (target != window.index && Hor_StepScale(direction)) {
+    }
+}
+
+ScpiError SetMainScale(double seconds) {
+    if (IsZoomed() || Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
+    StepScaleTo(NearestTimebase(seconds), MainTimebase);
+    return ScpiError::None;
+}
+
+ScpiError SetZoomScale(double seconds) {
+    if (!IsZoomed()) return ScpiError::SettingsConflict;
+    StepScaleTo(NearestTimebase(seconds), ZoomTimebase);
+    return ScpiError::None;
+}
+
+double PositionSeconds(const HorizontalSettings& window) {
+    return window.position * SecondsPerDivision(window.index) / PointsPerDivision;
+}
+
+std::int64_t PointsOf(double seconds, const HorizontalSettings& window) {
+    return std::llround(std::clamp(seconds / SecondsPerDivision(window.index) * PointsPerDivision, -1e15, 1e15));
+}
+
+// The position knob moves the window that has its focus: the main one, or while zoomed the zoom window.
+ScpiError SetMainPosition(double seconds) {
+    if (IsZoomed() || Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
+    if (Hor_IsRolling()) return ScpiError::SettingsConflict;
+    const std::int64_t delta = PointsOf(seconds, MainTimebase) - MainTimebase.position;
+    Hor_StepPosition(static_cast<int>(std::clamp<std::int64_t>(delta, INT32_MIN, INT32_MAX)));
+    return ScpiError::None;
+}
+
+ScpiError SetZoomPosition(double seconds) {
+    if (!IsZoomed()) return ScpiError::SettingsConflict;
+    Hor_ClampZoomPosition(PointsOf(seconds, ZoomTimebase));
+    Hor_StepPosition(0);
+    return ScpiError::None;
+}
+
+enum class View { Main = 0, Window = 2, Xy = 4, Split = 5 };
+
+View CurrentView() { return Disp_IsSplitLayout() ? View::Split : static_cast<View>(DisplayModeState); }
+
+// Back to the single main window, by the keys that the user would press. The zoom and split keys leave their view
+// only under their own menu, so that is made the current one first.
+void LeaveView() {
+    switch (CurrentView()) {
+    case View::Window:
+        MenuState.bottom = BottomMenu::Zoom;
+        Menu_ZoomKey();
+        break;
+    case View::Xy: Menu_LeaveXYView(); break;
+    case View::Split:
+        MenuState.bottom = BottomMenu::SplitWindows;
+        Menu_ToggleSplitWindows();
+        break;
+    case View::Main: break;
+    default: Menu_SetNormalView(); break;
+    }
+}
+
+ScpiError SetView(View view) {
+    LeaveView();
+    if (view == View::Window) Menu_ZoomKey();
+    if (view == View::Xy) Menu_EnterXYView();
+    if (view == View::Split) Menu_ToggleSplitWindows();
+    Acq_PlainPassAndWait();
+    return CurrentView() == view ? ScpiError::None : ScpiError::SettingsConflict;
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_TimebaseCommands() {
+    constexpr ScpiRange Seconds{1e-12, 1e6, OutOfRange::Clamp};
+    return {
+        RealCommand(
+            {.path = "TIMebase:SCALe", .summary = "Seconds per division of the main window"}, Seconds,
+            [] { return SecondsPerDivision(MainTimebase.index); }, SetMainScale),
+        RealCommand(
+            {.path = "TIMebase:POSition", .summary = "Time from the trigger to the screen centre"}, AnyNumber,
+            [] { return PositionSeconds(MainTimebase); }, SetMainPosition),
+        RealCommand(
+            {.path = "TIMebase:WINDow:SCALe", .summary = "Seconds per division of the zoom window"}, Seconds,
+            [] { return SecondsPerDivision(ZoomTimebase.index); }, SetZoomScale),
+        RealCommand(
+            {.path = "TIMebase:WINDow:POSition", .summary = "Position of the zoom window"}, AnyNumber,
+            [] { return PositionSeconds(ZoomTimebase); }, SetZoomPosition),
+        ChoiceCommand({.path = "TIMebase:MODe", .summary = "The view: main window, zoom window, XY or split windows"},
+                      {{"MAIN", View::Main}, {"WINDow", View::Window}, {"XY", View::Xy}, {"SPLit", View::Split}},
+                      CurrentView, SetView),
+    };
+}

@@ -1,0 +1,359 @@
+// The waveform search on the records that the acquisition publishes, and the marks that follow the screen.
+#include "scope/search/search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/acq/sample_record.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/math_settings.h"
+#include "scope/search/peak_search.h"
+#include "scope/search/search_engine.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/trigger/search_level.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+constexpr float HalfWindow = WindowPoints / 2.0f;
+// An event this close to the centre is the one shown there.
+constexpr float CentreTolerance = 1.0f;
+// A mark this close to the centre is the one there.
+constexpr float MarkCentreTolerance = 6.0f;
+// A peak must stand half a division above its valleys.
+constexpr float PeakProminence = CodesPerDivision / 2.0f;
+
+struct PeakEntry {
+    double frequency;  // Hz
+    float value;       // in the unit of the FFT
+};
+
+// The record and its place on the screen, as the search read them.
+struct RecordPlace {
+    RecordView view;
+    int sequence = 0;
+    std::vector<int> events;  // sample indices
+
+    bool describes(const SampleRecord& record) const { return sameAs(record.sequence, record.view); }
+    bool sameAs(int otherSequence, const RecordView& other) const {
+        return sequence == otherSequence && view.start == other.start && view.firstPoint == other.firstPoint &&
+               view.samplesPerPoint == other.samplesPerPoint;
+    }
+};
+
+// What one run found: the events by sample index and where they are on the screen.
+struct Findings {
+    RecordPlace place;
+    std::vector<float> positions;  // display points from the window's centre
+    std::vector<PeakEntry> peaks;  // of the FFT-peak search
+    bool valid = false;
+    int moves = 0;  // MovesSoFar when the run began
+};
+
+// Counts the moves of the screen over the record. Results of a run that began before the last move are stale.
+std::atomic<int> MovesSoFar{0};
+
+RecordPlace LastPlace;  // UI thread
+int LastMoves = 0;
+
+std::atomic<bool> RecordArrived{false};  // raised by the bus thread
+std::vector<PeakEntry> Peaks;            // UI thread
+
+bool AtCentre(float position) { return std::abs(position) < MarkCentreTolerance; }
+
+bool SearchesShape() { return SearchSettings.type <= SearchType::RiseFall; }
+
+float PointOf(const RecordView& view, double sample) {
+    const float perPoint = view.samplesPerPoint > 0 ? view.samplesPerPoint : 1.0f;
+    return static_cast<float>(view.firstPoint + (sample - view.start) / perPoint) - HalfWindow;
+}
+
+int LevelCode(const SampleRecord& record, LevelKind kind) {
+    const auto& levels = kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level;
+    return GroundCode(record.position) + levels[Index(SearchSettings.source)];
+}
+
+SearchCondition ConditionFor(const SampleRecord& record) {
+    const SearchType type = SearchSettings.type;
+    const bool band = type == SearchType::Runt || type == SearchType::RiseFall;
+    return {.type = type,
+            .slope = type == SearchType::RiseFall ? SearchSettings.riseFallSlope : SearchSettings.edgeSlope,
+            .polarity = type == SearchType::Runt ? SearchSettings.runtPolarity : SearchSettings.pulsePolarity,
+            .comparison = SearchSettings.comparison,
+            .timeLimit = static_cast<double>(SearchSettings.timeLimit) * 1e-9,
+            .level = LevelCode(record, LevelKind::Main),
+            .lowLevel = band ? LevelCode(record, LevelKind::Low) : LevelCode(record, LevelKind::Main)};
+}
+
+const SampleRecord* SourceRecord() {
+    const SearchSource source = SearchSettings.source;
+    if (IsChannel(source)) return &AcqSampleRecords[Index(source)];
+    if (source == SearchSource::Math) return &AcqSampleRecords[Index(TraceSource::Math)];
+    return nullptr;
+}
+
+// The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
+Findings Run() {
+    Findings found{.moves = MovesSoFar};
+    const SampleRecord* record = SourceRecord();
+    if (record == nullptr) return found;
+    std::scoped_lock lock(AcqSampleMutex);
+    found.place.sequence = record->sequence;
+    if (!record->shown || record->sequence == 0) return found;
+    if (SearchSettings.type == SearchType::FftPeak) {
+        found.place.view = record->view;
+        std::vector<float> spectrum(record->points.begin(), record->points.begin() + WindowPoints);
+        const PeakQuery query{.method = SearchSettings.peakMethod,
+                              .count = SearchSettings.peakCount,
+                              .level = static_cast<float>(LevelCode(*record, LevelKind::Main)),
+                              .prominence = PeakProminence};
+        const float valuePerCode = Acq_RecordVoltsPerDiv(*record) / CodesPerDivision;
+        for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
+            found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
+            found.peaks.push_back({peak.bin * static_cast<double>(record->sampleRate),
+                                   (peak.value - GroundCode(record->position)) * valuePerCode});
+        }
+        found.valid = true;
+        return found;
+    }
+    if (!SearchesShape() || record->sampleRate <= 0) return found;
+    const auto samples = std::span<const Code>(record->samples).first(std::max(record->recordLength, 0));
+    RecordPlace& place = found.place;
+    place.view = record->view;
+    place.events = Search_FindEvents(samples, ConditionFor(*record), 1.0 / record->sampleRate);
+    for (const int event : place.events) found.positions.push_back(PointOf(place.view, event));
+    found.valid = true;
+    return found;
+}
+
+void RaiseRedraw() {
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
+    PanelPaintFlags.raise(Panel::SearchResult);
+}
+
+// The event at the centre is the current one, if there is one.
+void PickCurrentAtCentre() {
+    const auto& events = SearchState.events.main;
+    const auto at = std::ranges::find_if(events, [](float p) { return std::abs(p) <= CentreTolerance; });
+    SearchState.currentMark = at == events.end() ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
+}
+
+// Until the record is published again after a move of the screen, it describes the old place; the events, moved
+// along with the screen, are right as they stand.
+bool IsStale(const Findings& found) {
+    return SearchState.valid && found.moves != LastMoves && found.place.sameAs(LastPlace.sequence, LastPlace.view);
+}
+
+void Show(Findings found) {
+    if (IsStale(found)) return;
+    LastMoves = found.moves;
+    LastPlace = std::move(found.place);
+    SearchState.events.main = std::move(found.positions);
+    SearchState.events.zoomed.clear();
+    SearchState.valid = found.valid;
+    SearchState.total = static_cast<std::int32_t>(SearchState.events.main.size());
+    SearchState.listed = SearchState.total;
+    Peaks = std::move(found.peaks);
+    if (SearchSettings.type != SearchType::FftPeak) PickCurrentAtCentre();
+    if (SearchState.currentMark > SearchState.total) SearchState.currentMark = 0;
+    RaiseRedraw();
+}
+
+void Clear() {
+    SearchState.events = {};
+    SearchState.valid = false;
+    SearchState.total = SearchState.listed = 0;
+    SearchState.currentMark = 0;
+    LastPlace = {};
+    Peaks.clear();
+    RaiseRedraw();
+}
+
+// The positions of events and marks on one side of the centre, nearest first.
+std::optional<float> Nearest(MarkDirection direction) {
+    std::optional<float> best;
+    const bool next = direction == MarkDirection::Next;
+    for (const auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
+        for (const float position : *list) {
+            if (next ? position <= CentreTolerance / 2 : position >= -CentreTolerance / 2) continue;
+            if (!best || (next ? position < *best : position > *best)) best = position;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void Search_SetOn(bool on) {
+    if (on == (SearchSettings.on != 0)) return;
+    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    SearchSettings.on = on;
+    OverlayRefreshBits.raise(OverlayRefresh::SearchSwitched | OverlayRefresh::SearchLevels);
+    Disp_RequestPanelsRepaint();
+    if (on) {
+        Search_Execute();
+    } else {
+        Clear();
+        SearchState.marks = {};
+    }
+}
+
+void Search_Execute() {
+    if (!SearchSettings.on || SegmentSettings.on) return;
+    Show(Run());
+}
+
+void Search_Restart() {
+    SearchState.currentMark = 0;
+    Search_Execute();
+}
+
+void Search_UpdateBaseOffset() {
+    if (!SearchSettings.on || !SearchState.valid || SearchSettings.type == SearchType::FftPeak) return;
+    const SampleRecord* record = SourceRecord();
+    if (record == nullptr) return;
+    {
+        std::scoped_lock lock(AcqSampleMutex);
+        // Until the record is published at its new place, the events moved along with the screen stand right.
+        if (record->sequence != LastPlace.sequence || LastPlace.describes(*record)) return;
+        LastPlace.view = record->view;
+    }
+    LastMoves = MovesSoFar;
+    auto& positions = SearchState.events.main;
+    positions.clear();
+    for (const int event : LastPlace.events) positions.push_back(PointOf(LastPlace.view, event));
+    PickCurrentAtCentre();
+    RaiseRedraw();
+}
+
+void Search_BuildPeakTable() { RecordArrived = true; }
+
+// The record can be published after the screen moved over it, and then the events have other places.
+bool RecordMoved() {
+    const SampleRecord* record = SourceRecord();
+    if (record == nullptr) return false;
+    std::unique_lock lock(AcqSampleMutex, std::try_to_lock);
+    return lock && record->sequence != 0 && !LastPlace.describes(*record);
+}
+
+void Search_ServiceEventTable() {
+    if (!SearchSettings.on || SegmentSettings.on) return;
+    if (RecordArrived.exchange(false) || RecordMoved()) Search_Execute();
+}
+
+void Search_ShiftMarks(int points) {
+    if (!SearchSettings.on || points == 0) return;
+    ++MovesSoFar;
+    for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
+        for (float& position : *list) position -= static_cast<float>(points);
+    }
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_ScaleMarks(float factor) {
+    if (!SearchSettings.on) return;
+    ++MovesSoFar;
+    for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
+        for (float& position : *list) position *= factor;
+    }
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_EndNavigation() { Search_UpdateBaseOffset(); }
+
+void Search_GoToMark(MarkDirection direction) {
+    if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
+    const std::optional<float> target = Nearest(direction);
+    if (!target) return;
+    Hor_StepPosition(static_cast<int>(std::lround(*target)));
+    PickCurrentAtCentre();
+    RaiseRedraw();
+}
+
+void Search_ToggleMark() {
+    if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
+    std::ranges::any_of(SearchState.marks.main, AtCentre) ? Search_DeleteMark() : Search_CreateMark();
+}
+
+void Search_StepPeakMark(MarkDirection direction) {
+    const int count = static_cast<int>(Peaks.size());
+    if (count == 0) return;
+    int current = SearchState.currentMark;
+    current = direction == MarkDirection::Next ? current % count + 1 : (current <= 1 ? count : current - 1);
+    SearchState.currentMark = static_cast<std::int16_t>(current);
+    RaiseRedraw();
+}
+
+std::pair<std::string, std::string> Search_PeakMarkTexts(int mark) {
+    if (mark < 0 || mark >= std::ssize(Peaks)) return {};
+    const PeakEntry& peak = Peaks[static_cast<std::size_t>(mark)];
+    return {Fmt_SiValue(peak.frequency, "Hz", 5), Fmt_SiValue(peak.value, Chan_IsMathInDecibels() ? "dB" : "V", 3)};
+}
+
+void Search_RefreshLevels() {
+    for (const LevelKind kind : {LevelKind::Main, LevelKind::Low}) Trig_StepSearchLevel(0, SearchSettings.source, kind);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+}
+
+void Search_RefreshSettingTexts() {
+    Search_RefreshLevels();
+    SearchState.valid = false;
+}
+
+void Search_NoteRollMode(bool rolling) {
+    if (rolling && SearchSettings.on) {
+        Msg_Show(Message::SearchNotInRollMode);
+        Clear();
+    }
+}
+
+void Search_CreateMark() {
+    auto& marks = SearchState.marks.main;
+    if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtCentre)) return;
+    marks.push_back(0);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_DeleteMark() {
+    auto& marks = SearchState.marks.main;
+    if (const auto at = std::ranges::find_if(marks, AtCentre); at != marks.end()) {
+        marks.erase(at);
+        OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    }
+}
+
+void Search_MarkAllEvents() {
+    auto& marks = SearchState.marks.main;
+    marks = SearchState.events.main;
+    if (std::ssize(marks) > MaxMarks) marks.resize(MaxMarks);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+void Search_ClearMarks() {
+    SearchState.marks.main.clear();
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
+std::string Search_PeakListText() {
+    std::string text = "No.,Frequency,Value;";
+    for (std::size_t i = 0; i < Peaks.size(); ++i) {
+        text += Format("%zu,%s,%s;", i + 1, Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].frequency, " ", 5), 6).c_str(),
+                       Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].value, " ", 3), 3).c_str());
+    }
+    return text;
+}

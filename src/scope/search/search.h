@@ -1,0 +1,56 @@
+// The waveform search on the instrument: running it on the records, its results on the screen, and the marks.
+#pragma once
+
+#include <string>
+#include <utility>
+
+enum class MarkDirection { Previous, Next };
+
+// At most this many marks of the user's.
+inline constexpr int MaxMarks = 1000;
+
+// Switches the search on or off; refused in segmented memory.
+void Search_SetOn(bool on);
+
+// Runs the search on the shown record now and shows what it found (UI thread).
+void Search_Execute();
+// The same, with the current mark forgotten.
+void Search_Restart();
+// Works the event positions out anew from the record's place on the screen.
+void Search_UpdateBaseOffset();
+// A new record arrived (any thread): the UI turn searches it.
+void Search_BuildPeakTable();
+// Searches again when a record arrived or the record moved on the screen (UI thread, every turn).
+void Search_ServiceEventTable();
+
+// Follow a change of horizontal position (in display points) or of scale.
+void Search_ShiftMarks(int points);
+void Search_ScaleMarks(float factor);
+void Search_EndNavigation();
+
+// Centres the next or previous event or mark.
+void Search_GoToMark(MarkDirection direction);
+// Sets a mark at the centre, or clears the one that is there.
+void Search_ToggleMark();
+// Marks of the FFT-peak search: the next or previous peak becomes the current one.
+void Search_StepPeakMark(MarkDirection direction);
+
+// The user's marks: at the centre, or one on every event; none.
+void Search_CreateMark();
+void Search_DeleteMark();
+void Search_MarkAllEvents();
+void Search_ClearMarks();
+
+// The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
+std::string Search_PeakListText();
+
+// Frequency and level of a peak, for the readout; empty when there is no such peak.
+std::pair<std::string, std::string> Search_PeakMarkTexts(int mark);
+
+// Settings changed: the level texts and levels follow, and the results are void.
+void Search_RefreshLevels();
+void Search_RefreshSettingTexts();
+void Search_NoteRollMode(bool rolling);
+
+// The search menus, and those of segmented memory.
+void Search_RegisterMenus();

@@ -1,0 +1,202 @@
+// The search menus: one bottom menu for each kind of event, and their side menus.
+#include "base/casts.h"
+#include "scope/core/model.h"
+#include "scope/search/search.h"
+#include "scope/search/search_results.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
+#include "scope/search/segments.h"
+#include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+constexpr std::array TypeNames{N_("Edge"), N_("Pulse Width"), N_("Runt"), N_("Rise & Fall"), N_("FFT Peak")};
+constexpr std::array WhenSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
+
+bool IsOff() { return !SearchSettings.on; }
+
+// The value after `setting`, round to the first after `last`.
+template <class Setting>
+Setting Next(Setting setting, Setting last) {
+    Menu_CycleKeyValue(setting, last);
+    return setting;
+}
+
+std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchSettings.type))]; }
+
+// The sources with a level: the channels of the model and math.
+std::vector<SearchSource> Sources() {
+    std::vector<SearchSource> sources;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        sources.push_back(Nth(SearchSource::Ch1, channel));
+    sources.push_back(SearchSource::Math);
+    return sources;
+}
+
+std::string SourceName(SearchSource source) {
+    return source == SearchSource::Math ? "Math" : Format("CH%d", Index(source) + 1);
+}
+
+void StepLevel(int count, LevelKind kind) {
+    Trig_StepSearchLevel(-count, SearchSettings.source, kind);
+    Search_ConditionChanged();
+}
+
+MenuKey LevelKey(const char* label, LevelKind kind) {
+    return {.label = label,
+            .value = [kind] { return Search_FormatLevelText(SearchSettings.source, kind); },
+            .knob = [kind](int count) { StepLevel(count, kind); }};
+}
+
+MenuKey PresetKey(const char* label, SearchLevelPreset preset, bool both) {
+    return {.label = label, .press = [preset, both] {
+                Search_ApplyLevelPreset(preset, LevelKind::Main);
+                if (both) Search_ApplyLevelPreset(preset, LevelKind::Low);
+            }};
+}
+
+SideMenuDef OnOffMenu() {
+    return {.id = SideMenu::Search,
+            .title = N_("Search"),
+            .keys = {{
+                {.label = N_("Search"),
+                 .choices = N_("Off|On"),
+                 .choice = ChoiceOf(SearchSettings.on),
+                 .press = [] { Search_SetOn(!SearchSettings.on); }},
+                {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
+                {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
+                {.label = N_("Copy Search to Trigger"), .press = Search_CopyToTrigger},
+                {.label = N_("Copy Trigger to Search"), .press = Search_CopyFromTrigger},
+            }}};
+}
+
+SideMenuDef TypeMenu() {
+    return {.id = SideMenu::SearchType,
+            .title = N_("Type"),
+            .keys = {{{.label = N_("Type"),
+                       .value = TypeName,
+                       .list = FixedList({TypeNames.begin(), TypeNames.end()}, ChoiceOf(SearchSettings.type),
+                                         [](int row) { Search_SelectType(static_cast<SearchType>(row)); })}}}};
+}
+
+SideMenuDef SourceMenu() {
+    MenuList list{.count = [] { return static_cast<int>(Sources().size()); },
+                  .index =
+                      [] {
+                          const auto sources = Sources();
+                          return static_cast<int>(std::ranges::find(sources, SearchSettings.source) - sources.begin());
+                      },
+                  .text = [](int row) { return SourceName(Sources()[static_cast<std::size_t>(row)]); },
+                  .choose = [](int row) { Search_SelectSource(Sources()[static_cast<std::size_t>(row)]); }};
+    return {
+        .id = SideMenu::SearchSource,
+        .title = N_("Source"),
+        .keys = {{{.label = N_("Source"), .value = [] { return SourceName(SearchSettings.source); }, .list = list}}}};
+}
+
+SideMenuDef WhenMenu() {
+    return {.id = SideMenu::SearchWhen,
+            .title = N_("When"),
+            .keys = {{
+                {.choices = "{greater}|{less}|{equal}|{not-equal}",
+                 .choice = ChoiceOf(SearchSettings.comparison),
+                 .press =
+                     [] {
+                         Search_SetCondition(SearchSettings.comparison,
+                                             Next(SearchSettings.comparison, SearchComparison::Unequal));
+                     }},
+                {.label = N_("Time"),
+                 .value = [] { return Trig_FormatTime(SearchSettings.timeLimit); },
+                 .knob = [](int count) { Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count)); }},
+            }}};
+}
+
+SideMenuDef ThresholdMenu() {
+    return {.id = SideMenu::SearchThreshold,
+            .title = N_("Threshold"),
+            .keys = {{LevelKey(N_("Level"), LevelKind::Main),
+                      {},
+                      PresetKey(N_("TTL 1.4V"), SearchLevelPreset::Ttl, false),
+                      PresetKey(N_("ECL -1.3V"), SearchLevelPreset::Ecl, false),
+                      PresetKey(N_("Set to 50%"), SearchLevelPreset::Half, false)}}};
+}
+
+SideMenuDef TwoThresholdsMenu() {
+    return {.id = SideMenu::SearchTwoThresholds,
+            .title = N_("Threshold"),
+            .keys = {{LevelKey(N_("High Level"), LevelKind::Main), LevelKey(N_("Low Level"), LevelKind::Low),
+                      PresetKey(N_("TTL 1.4V"), SearchLevelPreset::Ttl, true),
+                      PresetKey(N_("ECL -1.3V"), SearchLevelPreset::Ecl, true)}}};
+}
+
+MenuKey CommonKey(int key) {
+    switch (key) {
+    case 0:
+        return {.label = N_("Search"),
+                .value = [] { return SearchSettings.on ? N_("On") : N_("Off"); },
+                .opens = SideMenu::Search};
+    case 1:
+        return {.label = N_("Type"), .value = TypeName, .greyed = IsOff, .opens = SideMenu::SearchType, .knobKey = 1};
+    default:
+        return {.label = N_("Source"),
+                .value = [] { return SourceName(SearchSettings.source); },
+                .greyed = IsOff,
+                .opens = SideMenu::SearchSource,
+                .knobKey = 1};
+    }
+}
+
+template <class Field>
+MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field last) {
+    return {.label = label, .choices = choices, .choice = ChoiceOf(field), .greyed = IsOff, .press = [&field, last] {
+                Search_SetCondition(field, Next(field, last));
+            }};
+}
+
+MenuKey WhenKey() {
+    return {.label = N_("When"),
+            .value =
+                [] {
+                    return std::string(WhenSigns[static_cast<std::size_t>(Index(SearchSettings.comparison))]) +
+                           Trig_FormatTime(SearchSettings.timeLimit);
+                },
+            .greyed = IsOff,
+            .opens = SideMenu::SearchWhen,
+            .knobKey = 2};
+}
+
+MenuKey ThresholdKey(SideMenu menu) { return {.label = N_("Threshold"), .greyed = IsOff, .opens = menu, .knobKey = 1}; }
+
+void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::SearchEdge + Index(type),
+        .keys = {
+            {CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth), std::move(sixth), {}}}});
+}
+
+}  // namespace
+
+void Search_RegisterMenus() {
+    RegisterBottom(
+        SearchType::Edge,
+        ChoiceKey(N_("Slope"), "{rising}|{falling}|{either-edge}", SearchSettings.edgeSlope, SearchSlope::Either),
+        ThresholdKey(SideMenu::SearchThreshold));
+    RegisterBottom(SearchType::PulseWidth,
+                   ChoiceKey(N_("Polarity"), "{positive-pulse}|{negative-pulse}", SearchSettings.pulsePolarity,
+                             SearchPolarity::Negative),
+                   WhenKey(), ThresholdKey(SideMenu::SearchThreshold));
+    RegisterBottom(SearchType::Runt,
+                   ChoiceKey(N_("Polarity"), "{positive-runt}|{negative-runt}|{either-runt}",
+                             SearchSettings.runtPolarity, SearchPolarity::Either),
+                   WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
+    RegisterBottom(SearchType::RiseFall,
+                   ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
+                             SearchSlope::Either),
+                   WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
+    for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu()})
+        Menu_Register(std::move(menu));
+    Seg_RegisterMenus();
+}

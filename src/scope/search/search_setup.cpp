@@ -1,0 +1,167 @@
+#include "scope/search/search_setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/acq/sample_record.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/search/search.h"
+#include "scope/trigger/level_limits.h"
+#include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_time.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+bool HasLevel(SearchSource source) { return IsChannel(source) || source == SearchSource::Math; }
+
+std::int32_t& StoredLevel(SearchSource source, LevelKind kind) {
+    return (kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level)[Index(source)];
+}
+
+void LevelChanged(SearchSource source, LevelKind kind) {
+    Trig_StepSearchLevel(0, source, kind);
+    OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+    Search_ConditionChanged();
+}
+
+// The middle of the swing of the source's last record, in codes above its ground.
+std::optional<int> MiddleOfSwing(SearchSource source) {
+    const SampleRecord& record = AcqSampleRecords[Index(source)];
+    std::scoped_lock lock(AcqSampleMutex);
+    if (record.sequence == 0 || record.recordLength <= 0) return std::nullopt;
+    const auto samples = std::span<const Code>(record.samples).first(record.recordLength);
+    const auto [low, high] = std::ranges::minmax(samples);
+    return (low + high) / 2 - GroundCode(record.position);
+}
+
+TriggerType TriggerTypeOf(SearchType type) {
+    switch (type) {
+    case SearchType::PulseWidth: return TriggerType::PulseWidth;
+    case SearchType::Runt: return TriggerType::Runt;
+    case SearchType::RiseFall: return TriggerType::RiseFall;
+    default: return TriggerType::Edge;
+    }
+}
+
+std::optional<SearchType> SearchTypeOf(TriggerType type) {
+    switch (type) {
+    case TriggerType::Edge: return SearchType::Edge;
+    case TriggerType::PulseWidth: return SearchType::PulseWidth;
+    case TriggerType::Runt: return SearchType::Runt;
+    case TriggerType::RiseFall: return SearchType::RiseFall;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void Search_ConditionChanged() {
+    Disp_RequestPanelsRepaint();
+    Search_Restart();
+}
+
+void Search_SelectType(SearchType type) {
+    if (SearchSettings.type == type) return;
+    SearchSettings.type = type;
+    if (type == SearchType::FftPeak) {
+        SearchSettings.source = SearchSource::Math;
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(SearchSource::Math));
+    }
+    Search_FixSourceForType();
+    Search_RefreshLevels();
+    Search_ConditionChanged();
+}
+
+void Search_SelectSource(SearchSource source) {
+    if (SearchSettings.source == source) return;
+    SearchSettings.source = source;
+    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(source));
+    Search_RefreshLevels();
+    Search_ConditionChanged();
+}
+
+void Search_SetLevelValue(double value, LevelKind kind) {
+    const SearchSource source = SearchSettings.source;
+    if (!HasLevel(source)) return;
+    double counts;
+    if (IsChannel(source)) {
+        const float volts = Chan_InputVoltsPerDiv(Channels[Index(source)]);
+        counts = std::trunc(static_cast<float>(value * PixelsPerDivision / volts));
+    } else {
+        const double perCount = Chan_GetAltScaleValue(Chan_GetMathScaleIndex()) / PixelsPerDivision;
+        counts = std::round(value / perCount);
+    }
+    StoredLevel(source, kind) = SaturateCast<std::int32_t>(counts);
+    LevelChanged(source, kind);
+}
+
+void Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind) {
+    const SearchSource source = SearchSettings.source;
+    if (preset != SearchLevelPreset::Half) {
+        if (kind == LevelKind::Main && !IsChannel(source)) return;
+        return Search_SetLevelValue(preset == SearchLevelPreset::Ttl ? TtlLevel : EclLevel, kind);
+    }
+    const SearchType type = SearchSettings.type;
+    if (!IsChannel(source) || (type != SearchType::Edge && type != SearchType::PulseWidth)) return;
+    if (const std::optional<int> middle = MiddleOfSwing(source)) {
+        StoredLevel(source, kind) = *middle;
+        LevelChanged(source, kind);
+    }
+}
+
+void Search_SetTimeLimit(std::int64_t nanoseconds) {
+    SearchSettings.timeLimit = std::clamp(nanoseconds, MinSearchTime, MaxSearchTime);
+    Search_ConditionChanged();
+}
+
+void Search_SetPeakMethod(PeakMethod method) { Search_SetCondition(SearchSettings.peakMethod, method); }
+void Search_SetPeakInfo(PeakInfo info) { Search_SetCondition(SearchSettings.peakInfo, info); }
+void Search_SetPeakCount(int count) {
+    Search_SetCondition(SearchSettings.peakCount, static_cast<std::int8_t>(std::clamp(count, 1, 10)));
+}
+
+void Search_CopyToTrigger() {
+    const SearchSource source = SearchSettings.source;
+    if (!IsChannel(source) && source < SearchSource::D0) return;
+    Trigger.type = TriggerTypeOf(SearchSettings.type);
+    Trigger.source = static_cast<TriggerSource>(Index(source));
+    Trigger.slope = static_cast<Slope>(Index(SearchSettings.edgeSlope));
+    Trigger.riseFallSlope = static_cast<Slope>(Index(SearchSettings.riseFallSlope));
+    Trigger.pulsePolarity = static_cast<Polarity>(Index(SearchSettings.pulsePolarity));
+    Trigger.runtPolarity = static_cast<Polarity>(Index(SearchSettings.runtPolarity));
+    Trigger.when = static_cast<TimeCondition>(Index(SearchSettings.comparison));
+    Trigger.pulseTime = std::clamp(SearchSettings.timeLimit, MinTriggerTime, MaxTriggerTime);
+    if (IsChannel(source)) {
+        Trigger.level[Index(source)] = SearchSettings.level[Index(source)];
+        Trigger.lowLevel[Index(source)] = SearchSettings.lowLevel[Index(source)];
+    }
+    Trig_ApplyAll();
+    Disp_RequestFullRepaint();
+}
+
+void Search_CopyFromTrigger() {
+    const std::optional<SearchType> type = SearchTypeOf(Trigger.type);
+    if (!type || (!IsChannel(Trigger.source) && !IsDigital(Trigger.source))) return;
+    SearchSettings.type = *type;
+    SearchSettings.source = static_cast<SearchSource>(Index(Trigger.source));
+    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(Trigger.source));
+    SearchSettings.edgeSlope = static_cast<SearchSlope>(Index(Trigger.slope));
+    SearchSettings.riseFallSlope = static_cast<SearchSlope>(Index(Trigger.riseFallSlope));
+    SearchSettings.pulsePolarity = static_cast<SearchPolarity>(Index(Trigger.pulsePolarity));
+    SearchSettings.runtPolarity = static_cast<SearchPolarity>(Index(Trigger.runtPolarity));
+    SearchSettings.comparison = static_cast<SearchComparison>(Index(Trigger.when));
+    SearchSettings.timeLimit = Trigger.pulseTime;
+    if (IsChannel(Trigger.source)) {
+        const int channel = ChannelOf(Trigger.source);
+        SearchSettings.level[static_cast<std::size_t>(channel)] = Trigger.level[static_cast<std::size_t>(channel)];
+        SearchSettings.lowLevel[static_cast<std::size_t>(channel)] =
+            Trigger.lowLevel[static_cast<std::size_t>(channel)];
+    }
+    Search_RefreshLevels();
+    Search_ConditionChanged();
+}

@@ -1,0 +1,43 @@
+// Changing the search settings, as the menus and the remote commands do: each stores, limits and searches again.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
+
+enum class SearchLevelPreset : std::uint8_t { Ttl, Ecl, Half };
+
+inline constexpr float TtlLevel = 1.4f;           // V
+inline constexpr float EclLevel = -1.3f;          // V
+inline constexpr std::int64_t MinSearchTime = 4;  // ns
+inline constexpr std::int64_t MaxSearchTime = 10'000'000'000;
+
+void Search_SelectType(SearchType type);
+void Search_SelectSource(SearchSource source);
+
+// A level in volts (or the unit of math), and the presets: TTL, ECL and the middle of the source's swing.
+void Search_SetLevelValue(double value, LevelKind kind);
+void Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind);
+
+void Search_SetTimeLimit(std::int64_t nanoseconds);
+
+// Stores a slope, polarity or comparison and searches again when it changed.
+template <class Field>
+void Search_SetCondition(Field& field, Field value);
+void Search_ConditionChanged();
+
+template <class Field>
+void Search_SetCondition(Field& field, Field value) {
+    if (field == value) return;
+    field = value;
+    Search_ConditionChanged();
+}
+
+void Search_SetPeakMethod(PeakMethod method);
+void Search_SetPeakInfo(PeakInfo info);
+void Search_SetPeakCount(int count);
+
+// Between the search and the trigger: type, source, slope, polarity, comparison, time and levels.
+void Search_CopyToTrigger();
+void Search_CopyFromTrigger();

@@ -1,0 +1,96 @@
+// The segment menu and its side menus: selecting and displaying segments.
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+// The keys of the selection menu that the knob and the presets work on.
+constexpr int CurrentKey = 1;
+constexpr int TotalKey = 2;
+
+bool IsOff() { return !SegmentSettings.on; }
+bool IsCapturing() { return SegmentSettings.on && Hor_IsRunning(); }
+
+void StepCurrent(int count) { Seg_ShowSegment(SegmentSettings.current - count); }
+void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - count); }
+
+// The presets go to whichever value has the knob.
+void SetToLimit(bool highest) {
+    if (Menu_KnobKey() == TotalKey) return Seg_SetTotal(highest ? Seg_MaxSegments() : 1);
+    Seg_ShowSegment(highest ? SegmentSettings.captured : 1);
+}
+
+std::string CurrentText() { return Format("%d / %d", SegmentSettings.current, SegmentSettings.captured); }
+
+std::string TimeText() {
+    const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentSettings.current - 1);
+    return stamp.empty() ? "-" : stamp;
+}
+
+void BackToAcquire() {
+    MenuState.acquireKeyMenu = BottomMenu::Acquire;
+    Menu_Open(BottomMenu::Acquire);
+}
+
+SideMenuDef SelectMenu() {
+    return {.id = SideMenu::SelectSegments,
+            .title = N_("Select Segments"),
+            .keys = {{
+                {.label = N_("Current Segment"), .value = CurrentText, .greyed = IsCapturing, .knob = StepCurrent},
+                {.label = N_("Segments"),
+                 .value = [] { return std::to_string(SegmentSettings.total); },
+                 .greyed = IsCapturing,
+                 .knob = StepTotal},
+                {.label = N_("Time Stamp"), .value = TimeText},
+                {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { SetToLimit(true); }},
+                {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { SetToLimit(false); }},
+            }}};
+}
+
+SideMenuDef AnalyzeMenu() {
+    return {.id = SideMenu::AnalyzeSegments,
+            .title = N_("Analyze Segments"),
+            .keys = {{
+                {.label = N_("Display All"),
+                 .choices = N_("Off|On"),
+                 .choice = ChoiceOf(SegmentSettings.displayAll),
+                 .greyed = IsCapturing,
+                 .press = [] { Seg_SetDisplayAll(!SegmentSettings.displayAll); }},
+            }}};
+}
+
+BottomMenuDef SegmentsMenu() {
+    return {
+        .id = BottomMenu::Segments,
+        .keys = {{
+            {.label = N_("Segments"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(SegmentSettings.on),
+             .press = [] { Seg_SetSegmentedOn(!SegmentSettings.on); }},
+            {.label = N_("Capture"),
+             .choices = N_("Run|Stop"),
+             .choice = [] { return Hor_IsRunning() ? 0 : 1; },
+             .greyed = IsOff,
+             .press = [] { Hor_RunStop(RunRequest::Toggle); }},
+            {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = CurrentKey},
+            {.label = N_("Analyze Segments"), .greyed = IsOff, .opens = SideMenu::AnalyzeSegments},
+            {},
+            {},
+            {.label = N_("Go Back"), .press = BackToAcquire},
+        }}};
+}
+
+}  // namespace
+
+void Seg_RegisterMenus() {
+    Menu_Register(SegmentsMenu());
+    Menu_Register(SelectMenu());
+    Menu_Register(AnalyzeMenu());
+}

@@ -1,0 +1,87 @@
+#include "scope/search/segments.h"
+
+#include <algorithm>
+
+#include "base/number_format.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/streams.h"
+#include "scope/search/search.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_limit.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+bool RefusesSegments() {
+    return DisplayModeState == DisplayMode::Xy || DisplayModeState == DisplayMode::Spectrum || Hor_IsRolling();
+}
+
+void SegmentsChanged() {
+    PanelPaintFlags.raise(Panel::SegmentCounter | Panel::SegmentInfo);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
+}
+
+}  // namespace
+
+void Seg_SetSegmentedOn(bool on) {
+    if (on == (SegmentSettings.on != 0)) return;
+    if (on && RefusesSegments()) return Msg_Show(Message::NotInThisMode);
+    if (on && SearchSettings.on) Search_SetOn(false);
+    SegmentSettings.on = on;
+    AcqSegState.viewFlag = on;
+    SegmentSettings.captured = 0;
+    SegmentSettings.current = 1;
+    SegmentSettings.displayAll = 0;
+    SegmentSettings.playing = 0;
+    Seg_LimitSegmentCount();
+    Acq_RequestTimebase();
+    Acq_RestartAndWait();
+    Disp_RequestPanelsRepaint();
+    SegmentsChanged();
+}
+
+int Seg_MaxSegments() { return std::max(Hw_GetMaxSegments(AcqCtrlImages.plannedColumn), 1); }
+
+void Seg_SetTotal(int total) {
+    total = std::clamp(total, 1, Seg_MaxSegments());
+    if (total == SegmentSettings.total) return;
+    SegmentSettings.total = static_cast<std::uint16_t>(total);
+    SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
+    if (SegmentSettings.on && Hor_IsRunning()) {
+        Hor_ResetSegmentCounter();
+        Acq_RestartAndWait();
+    }
+    SegmentsChanged();
+}
+
+void Seg_ShowSegment(int number) {
+    const int held = std::max<int>(SegmentSettings.captured, 1);
+    SegmentSettings.current = static_cast<std::uint16_t>(std::clamp(number, 1, held));
+    if (!SegmentSettings.on) return;
+    Hw_RequestSegmentUpdate();
+    Acq_PlainPassAndWait(AcqJob::MeasReference);
+    SegmentsChanged();
+}
+
+void Seg_SetDisplayAll(bool on) {
+    if (SegmentSettings.displayAll == on) return;
+    SegmentSettings.displayAll = on;
+    Hw_RequestSegmentUpdate();
+    Acq_PlainPassAndWait();
+    SegmentsChanged();
+}
+
+std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment) {
+    const std::optional<float> stamp = SegmentedState_GetTimeStamp(state, segment);
+    return stamp ? Fmt_SiValue(*stamp, "s", 6) : std::string();
+}
+
+void Seg_LeaveSegmentedMode() { Seg_SetSegmentedOn(false); }

@@ -1,0 +1,31 @@
+// Segmented memory as the user works it: switching it on, the number of segments, the one shown and its time stamp.
+#pragma once
+
+#include <string>
+
+#include "scope/remote/commands/shapes.h"
+
+struct SegmentedState;
+
+// Refused with a message in modes that cannot hold segments. Switching on ends the search.
+void Seg_SetSegmentedOn(bool on);
+
+// Segments to capture, 1 .. what the memory holds at the record length in force.
+int Seg_MaxSegments();
+void Seg_SetTotal(int total);
+
+// Shows segment `number` (from 1), kept to those captured; waits until it is on the screen.
+void Seg_ShowSegment(int number);
+
+// All captured segments overlaid.
+void Seg_SetDisplayAll(bool on);
+
+// The time of a segment after the first, "12.3400us"; empty when there are no time stamps.
+std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment);
+
+// Leaves segmented memory for the normal display.
+void Seg_LeaveSegmentedMode();
+
+// The segment menus, and the rows of the segment commands.
+void Seg_RegisterMenus();
+ScpiCommands Seg_Commands();

@@ -1,0 +1,232 @@
+#include "scope/storage/all_waveforms.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+
+#include "base/text.h"
+#include "scope/core/model.h"
+#include "scope/display/label_names.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_capture.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+// The keys of the lines after "Format,", in their order. The two dot addresses are there when a column rolls.
+constexpr std::array<std::string_view, 25> ColumnKeys{"Memory Length,",
+                                                      "IntpDistance,",
+                                                      "Trigger Address,",
+                                                      "Trigger Level,",
+                                                      "Source,",
+                                                      "Vertical Units,",
+                                                      "Vertical Units Div,",
+                                                      "Vertical Units Extend Div,",
+                                                      "Label,",
+                                                      "Probe Type,",
+                                                      "Probe Ratio,",
+                                                      "Vertical Scale,",
+                                                      "Vertical Position,",
+                                                      "Horizontal Units,",
+                                                      "Horizontal Scale,",
+                                                      "Horizontal Position,",
+                                                      "Horizontal Mode,",
+                                                      "Display Last Dot Address,",
+                                                      "Waveform Last Dot Address,",
+                                                      "SincET Mode,",
+                                                      "Sampling Period,",
+                                                      "Horizontal Old Scale,",
+                                                      "Horizontal Old Position,",
+                                                      "Firmware,",
+                                                      "Time,"};
+constexpr std::string_view Blank = " ";
+
+using HeaderValues = std::map<std::string, std::string, std::less<>>;
+
+// The values of a single-source header, by key.
+HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
+    const std::string text = Save_FormatHeader(*column.record, column.extras,
+                                               form == CsvForm::Fast ? HeaderForm::CsvFast : HeaderForm::CsvDetail);
+    HeaderValues values;
+    for (std::string_view line : Split(text, '\n')) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos || !line.ends_with(',') || line.size() <= comma + 1) continue;
+        values.emplace(std::string(line.substr(0, comma + 1)),
+                       std::string(line.substr(comma + 1, line.size() - comma - 2)));
+    }
+    values["Source,"] = column.source;
+    return values;
+}
+
+bool Rolls(const WaveformRecord& record) { return record.horizontalMode == WaveformTimeMode::Roll; }
+
+std::unique_ptr<WaveformRecord>& CaptureSlot(int channel) {
+    static std::array<std::unique_ptr<WaveformRecord>, MaxChannels> records;
+    auto& record = records[static_cast<std::size_t>(channel)];
+    if (!record) record = std::make_unique<WaveformRecord>();
+    return record;
+}
+
+std::string LabelOf(int index) {
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(index)];
+    return std::string(label.empty() ? std::string_view{} : label.text());
+}
+
+}  // namespace
+
+std::vector<ShownWaveform> Save_ShownWaveforms() {
+    std::vector<ShownWaveform> shown;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
+        WaveformRecord& record = *CaptureSlot(channel);
+        Save_CaptureChannel(channel, record);
+        shown.push_back(
+            {&record, {.label = LabelOf(channel)}, Format("CH%d", channel + 1), Format("CH%d.LSF", channel + 1)});
+    }
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!RefShown(reference) || !RefSaved(reference)) continue;
+        const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
+        const bool template_ = record.kind == WaveformKind::Template;
+        shown.push_back({&record,
+                         {.label = LabelOf(FirstRefLabel + reference), .withAdjustment = true},
+                         template_ ? std::string("Go-NoGo") : Format("REF%d", reference + 1),
+                         Format("Ref%d.LSF", reference + 1)});
+    }
+    return shown;
+}
+
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink) {
+    std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
+    std::vector<HeaderValues> values;
+    for (const ShownWaveform& column : columns) values.push_back(ValuesOf(column, form));
+    const bool anyRolls =
+        std::ranges::any_of(columns, [](const ShownWaveform& column) { return Rolls(*column.record); });
+    for (const std::string_view key : ColumnKeys) {
+        const bool dotKey = key.starts_with("Display Last") || key.starts_with("Waveform Last");
+        if (dotKey && !anyRolls) continue;
+        for (const HeaderValues& column : values) {
+            const auto value = column.find(key);
+            text += key;
+            text += value != column.end() ? std::string_view(value->second) : Blank;
+            text += ',';
+        }
+        text += "\r\n";
+    }
+    for (std::size_t column = 0; column < columns.size(); ++column)
+        text += form == CsvForm::Fast ? "Mode,Fast," : "Mode,Detail,";
+    text += "\r\n";
+    for (std::size_t column = 0; column < columns.size(); ++column) text += "Waveform Data,,";
+    text += "\r\n";
+    if (!sink(text, 0)) return false;
+
+    std::vector<CsvLines> lines;
+    int rows = 0;
+    for (const ShownWaveform& column : columns) {
+        lines.push_back(Save_CsvLines(*column.record, form, ","));
+        rows = std::max(rows, std::clamp(column.record->memoryLength, 0, MaxWaveformPoints));
+    }
+    std::vector<int> decades(columns.size(), 0);
+    for (int start = 0; start < rows; start += CsvChunkPoints) {
+        text.clear();
+        const int end = std::min(rows, start + CsvChunkPoints);
+        for (int row = start; row < end; ++row) {
+            for (std::size_t index = 0; index < columns.size(); ++index) {
+                const WaveformRecord& record = *columns[index].record;
+                const CsvLines& column = lines[index];
+                const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
+                if (row >= length) {
+                    text += " , ,";
+                    continue;
+                }
+                if (form == CsvForm::Detail)
+                    Save_AppendTime(text, column.firstTime + row * column.timeStep, decades[index]);
+                const std::uint16_t word = record.samples[static_cast<std::size_t>(row)];
+                const bool filling = !record.displayFull && row < length - static_cast<int>(record.displayLastDot);
+                if (filling) {
+                    text += "Null,";
+                } else if (column.marksMissing && word == 0) {
+                    text += "nan,";
+                } else {
+                    text += column.codeTexts[word & 0xFF];
+                }
+                if (form == CsvForm::Fast) text += " ,";
+            }
+            text += "\r\n";
+        }
+        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const std::string& name) {
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    if (!save.ok()) return false;
+    const bool complete = Save_WriteAllChannelCsv(columns, form, [&save](std::string_view text, int permille) {
+        Msg_ShowProgress(permille);
+        return Save_Append(save, text);
+    });
+    return complete && Save_Commit(save);
+}
+
+bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+    // The folder is this save's own: it goes again if a file of the set cannot be written.
+    if (!Save_MakeFolder(folder)) return false;
+    for (const ShownWaveform& column : columns) {
+        if (!Save_WriteFile(Save_EncodeLsf(*column.record, column.extras), folder + "/" + column.fileName,
+                            SaveDestination::SaveFolder)) {
+            platform::RemoveTree(FmCurrentFolder.pathOf(folder));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Save_AllWaveforms() {
+    const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    const bool csv = type != WaveformFileType::Lsf;
+    if (csv && Acquire.recordLength >= RecordLength::Points1M && FmCurrentFolder.drive == Drive::Disk) {
+        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+        Fm_ShowFileErrorMessage();
+        return false;
+    }
+    const std::string name = Fm_SuggestedName(csv ? SaveName::AllCsv : SaveName::AllFolder);
+    if (!csv && platform::Stat(FmCurrentFolder.pathOf(name))) {
+        Msg_Show(Message::FolderExists);
+        return false;
+    }
+    bool saved = false;
+    {
+        const SaveBusyScope busy;
+        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+        if (csv) {
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+            saved = WriteAllCsv(columns, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
+            Msg_CloseBox();
+        } else {
+            saved = WriteLsfSet(columns, name);
+        }
+    }
+    if (!saved) {
+        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        return false;
+    }
+    Menu_RequestSideItemRedraw(3);
+    Msg_Show(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFolderNames();
+    return true;
+}

@@ -1,0 +1,77 @@
+#include "scope/storage/files/drives.h"
+
+#include <array>
+#include <cstddef>
+
+#include "platform/files.h"
+#include "scope/storage/files/file_errors.h"
+
+namespace {
+
+struct DriveInfo {
+    std::string_view folder;
+    std::string_view label;
+};
+
+constexpr std::array<DriveInfo, 4> Drives{{
+    {"/home/dso/Disk", "Disk:"},
+    {"/mnt/usb", "USB:"},
+    {"/tmp/remote", "Z:"},
+    {"/var/tmp/web", "Web:"},
+}};
+
+std::size_t At(Drive drive) { return static_cast<std::size_t>(drive); }
+
+std::array<bool, Drives.size()> Ready{true, false, false, true};
+std::array<std::optional<std::uint64_t>, Drives.size()> Free{};
+
+}  // namespace
+
+std::string_view Fm_DriveFolder(Drive drive) { return Drives[At(drive)].folder; }
+std::string_view Fm_DriveLabel(Drive drive) { return Drives[At(drive)].label; }
+
+bool Fm_IsDriveReady(Drive drive) { return drive == Drive::Disk || Ready[At(drive)]; }
+
+void Fm_SetDriveReady(Drive drive, bool ready) {
+    if (drive == Drive::Disk) return;
+    Ready[At(drive)] = ready;
+    if (!ready) {
+        Free[At(drive)].reset();
+        if (FmCurrentFolder.drive == drive) FmCurrentFolder = {};
+    }
+}
+
+std::string FileLocation::path() const { return std::string(Fm_DriveFolder(drive)) + folders; }
+std::string FileLocation::shown() const {
+    return std::string(Fm_DriveLabel(drive)) + (folders.empty() ? "/" : folders);
+}
+
+std::string FileLocation::pathOf(std::string_view name) const { return path() + "/" + std::string(name); }
+
+std::string FileLocation::shownPathOf(std::string_view name) const {
+    return std::string(Fm_DriveLabel(drive)) + folders + "/" + std::string(name);
+}
+
+FileLocation FileLocation::child(std::string_view name) const { return {drive, folders + "/" + std::string(name)}; }
+
+FileLocation FileLocation::parent() const {
+    const std::size_t slash = folders.rfind('/');
+    return {drive, slash == std::string::npos ? std::string{} : folders.substr(0, slash)};
+}
+
+void Fm_UpdateStorageInfo() {
+    for (Drive drive : BrowsableDrives) {
+        Free[At(drive)] = Fm_IsDriveReady(drive) ? platform::FreeSpace(Fm_DriveFolder(drive)) : std::nullopt;
+    }
+}
+
+std::optional<std::uint64_t> Fm_FreeSpace(Drive drive) { return Free[At(drive)]; }
+
+bool Fm_CheckFreeSpace(std::uint64_t bytes) {
+    const Drive drive = FmCurrentFolder.drive;
+    if (drive != Drive::Disk && drive != Drive::Usb) return false;
+    const std::optional<std::uint64_t> free = platform::FreeSpace(Fm_DriveFolder(drive));
+    if (!free || *free >= bytes) return false;
+    FileErrorFlags.raise(drive == Drive::Usb ? FileError::UsbFull : FileError::DiskFull);
+    return true;
+}

@@ -1,0 +1,81 @@
+// The file manager's share of the UI turn: the USB stick, the network share, the requests of its menus.
+#include "scope/storage/files/files_service.h"
+
+#include <atomic>
+#include <vector>
+
+#include "platform/board/board.h"
+#include "platform/files.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+constexpr int PollsToTrust = 3;  // a stick must be seen, or missed, this many seconds in a row
+
+std::atomic<bool> StickSeen{false};  // by the poll, after its debounce
+bool MountFailed = false;            // tried for the stick that is in; it is tried again once it has been out
+std::vector<std::function<void()>> AfterMenus;
+
+void StickInserted() {
+    if (MountFailed) return;
+    if (!platform::TheSystem().mountUsbStick()) {
+        MountFailed = true;
+        return Msg_Show(Message::UsbFormatUnsupported);
+    }
+    Fm_SetDriveReady(Drive::Usb, true);
+    Fm_UpdateStorageInfo();
+    Fm_RequestListRefresh();
+    Msg_Show(Message::UsbDetected);
+}
+
+void StickRemoved() {
+    platform::TheSystem().unmountUsbStick();
+    Fm_SetDriveReady(Drive::Usb, false);
+    Fm_UpdateStorageInfo();
+    Fm_RefreshDefaultFileNames();
+    Fm_RequestListRefresh();
+    Msg_Show(Message::UsbRemoved);
+}
+
+}  // namespace
+
+void Fm_RegisterMenus() {
+    Fm_RegisterKeypadMenu();
+    Fm_RegisterBrowserMenu();
+    Fm_RegisterNetDriveMenu();
+}
+
+void Fm_RunAfterMenus(std::function<void()> action) { AfterMenus.push_back(std::move(action)); }
+
+void Fm_ServiceRequests() {
+    auto actions = std::move(AfterMenus);
+    AfterMenus.clear();
+    for (const auto& action : actions) action();
+}
+
+void Fm_RemountUsbDisk() {
+    if (!Fm_IsDriveReady(Drive::Usb)) return;
+    platform::TheSystem().unmountUsbStick();
+    if (!platform::TheSystem().mountUsbStick()) Fm_SetDriveReady(Drive::Usb, false);
+}
+
+void Fm_PollUsbDisk() {
+    static int agreeing = 0;
+    const bool present = platform::TheSystem().usbStickPresent();
+    agreeing = present == StickSeen ? 0 : agreeing + 1;
+    if (agreeing >= PollsToTrust) {
+        StickSeen = present;
+        agreeing = 0;
+    }
+}
+
+void Fm_ServiceUsbDisk() {
+    const bool seen = StickSeen;
+    if (!seen) MountFailed = false;
+    if (seen != Fm_IsDriveReady(Drive::Usb)) seen ? StickInserted() : StickRemoved();
+    Ref_ServiceOverRangeNotice();
+}

@@ -1,0 +1,189 @@
+#include "scope/storage/files/keypad.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "scope/display/interface_colours.h"
+#include "scope/storage/files/files_service.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr int PadX = 40, PadTop = 90, PadWidth = 590;
+constexpr int NoteHeight = 18;
+constexpr int Columns = 16;
+constexpr int CellWidth = 34;
+constexpr int CellHeight = 24;
+constexpr int GridTop = 78;
+constexpr int Inset = 15;
+constexpr GrColour FieldColour = Colour::Black;
+
+struct Keypad {
+    KeypadRequest request;
+    std::string text;
+    int chosen = 0;  // in request.characters
+    SideMenu origin = SideMenu::None;
+};
+
+std::optional<Keypad> Open;
+BackedWindow PadWindow;
+GrBox PadBox{PadX, PadTop, PadWidth, 0};
+
+int GridRows() { return (static_cast<int>(Open->request.characters.size()) + Columns - 1) / Columns; }
+
+// As tall as its characters and notes need.
+GrBox BoxFor() {
+    const int notes = 1 + static_cast<int>(Open->request.notes.size());
+    return {PadX, PadTop, PadWidth, GridTop + GridRows() * CellHeight + 4 + notes * NoteHeight + 8};
+}
+
+char ChosenCharacter() { return Open->request.characters[static_cast<std::size_t>(Open->chosen)]; }
+
+std::string Shown() {
+    std::string shown = Open->request.secret ? std::string(Open->text.size(), '*') : Open->text;
+    return shown + "_" + Open->request.suffix;
+}
+
+void Draw() {
+    if (!Open) return;
+    if (!PadWindow.exists()) PadWindow.create(PadBox = BoxFor());
+    const DrawableId canvas = PadWindow.canvas();
+    const MenuFont font = MenuFonts().front();
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PadBox.width, PadBox.height);
+    Menu_DrawText(canvas, {Inset, 4, PadBox.width - 2 * Inset, 22}, Translate(Open->request.title), Colour::White);
+    Gui_FillBox(canvas, FieldColour, {Inset, 30, PadBox.width - 2 * Inset, 30});
+    Menu_DrawLine(canvas, font, Inset + 6, 45, Shown(), Colour::White);
+
+    const std::string_view characters = Open->request.characters;
+    for (int i = 0; i < static_cast<int>(characters.size()); ++i) {
+        const GrBox cell{Inset + (i % Columns) * CellWidth, GridTop + (i / Columns) * CellHeight, CellWidth - 2,
+                         CellHeight - 2};
+        const bool chosen = i == Open->chosen;
+        Gui_FillBox(canvas, chosen ? Colour::Selection : Colour::Grey, cell);
+        const char character = characters[static_cast<std::size_t>(i)];
+        const std::string glyph = character == ' ' ? Translate(N_("Sp")) : std::string(1, character);
+        const int width = Menu_LineWidth(font, glyph);
+        Menu_DrawLine(canvas, font, cell.x + (cell.width - width) / 2, cell.y + cell.height / 2, glyph,
+                      chosen ? Colour::Black : Colour::White);
+    }
+    int y = GridTop + GridRows() * CellHeight + 4;
+    std::vector<std::string> notes = Open->request.notes;
+    notes.insert(notes.begin(), Translate(N_("VARIABLE chooses a character, Select enters it.")) + " " +
+                                    std::to_string(Open->text.size()) + "/" + std::to_string(Open->request.longest));
+    for (const std::string& note : notes) {
+        Menu_DrawText(canvas, {Inset, y, PadBox.width - 2 * Inset, NoteHeight}, note, Colour::Text);
+        y += NoteHeight;
+    }
+    PadWindow.show();
+}
+
+void Close() {
+    if (PadWindow.exists()) {
+        const MessageBoxLift lift;
+        PadWindow.destroy();
+        Gui_RequestScreenRedraw();
+    }
+}
+
+void Enter(char character) {
+    if (Open->text.size() >= Open->request.longest) return;
+    Open->text += character;
+    Draw();
+}
+
+void BackSpace() {
+    if (!Open->text.empty()) Open->text.pop_back();
+    Draw();
+}
+
+void Clear() {
+    Open->text.clear();
+    Draw();
+}
+
+// Back to the menu that opened the keypad. `accepted` text goes to the caller once its menu is back.
+void Leave(std::optional<std::string> accepted) {
+    Keypad pad = std::move(*Open);
+    Open.reset();
+    Close();
+    Menu_GoToSideMenu(pad.origin);
+    if (accepted && pad.request.accept)
+        Fm_RunAfterMenus([accept = pad.request.accept, text = *accepted] { accept(text); });
+}
+
+void Accept() {
+    if (Open->text.empty() && !Open->request.mayBeEmpty) return Msg_Show(Message::EditFileNameFirst);
+    Leave(Open->text);
+}
+
+void Turn(int count) {
+    if (!Open || count == 0) return;
+    const int last = static_cast<int>(Open->request.characters.size()) - 1;
+    Open->chosen = std::clamp(Open->chosen + (count > 0 ? 1 : -1), 0, last);
+    Draw();
+}
+
+template <class Action>
+MenuAction WhenOpen(Action action) {
+    return [action] {
+        if (Open) action();
+    };
+}
+
+}  // namespace
+
+void Fm_OpenKeypad(KeypadRequest request) {
+    const SideMenu origin = Open ? Open->origin : MenuState.side;
+    const std::size_t longest = request.longest;
+    Open = Keypad{.request = std::move(request), .origin = origin};
+    if (Open->request.characters.empty()) Open->request.characters = KeypadCharacters::Name;
+    Open->text = Open->request.text.substr(0, longest);
+    PadWindow.destroy();  // another keypad may need another size
+    Menu_GoToSideMenu(SideMenu::FileKeypad);
+    Draw();
+}
+
+bool Fm_IsKeypadOpen() { return Open.has_value(); }
+
+bool Fm_KeypadType(char character) {
+    if (!Open) return false;
+    switch (character) {
+    case '\b': BackSpace(); break;
+    case '\n': Accept(); break;
+    case '\x1b': Leave(std::nullopt); break;
+    default:
+        if (Open->request.characters.find(character) != std::string_view::npos) Enter(character);
+    }
+    return true;
+}
+
+void Fm_RegisterKeypadMenu() {
+    const auto confirm = [] {
+        return Open && !Open->request.confirmLabel.empty() ? Open->request.confirmLabel : std::string(N_("OK"));
+    };
+    // clang-format off
+    Menu_Register(SideMenuDef{.id = SideMenu::FileKeypad, .title = N_("Keypad"), .keys = {{
+        {.label = N_("Enter Character"), .press = WhenOpen([] { Enter(ChosenCharacter()); })},
+        {.label = N_("Back Space"), .press = WhenOpen(BackSpace)},
+        {.label = N_("Clear"), .press = WhenOpen(Clear)},
+        {.label = confirm, .press = WhenOpen(Accept)},
+        {.label = N_("Cancel"), .press = WhenOpen([] { Leave(std::nullopt); })},
+    }},
+    .knob = Turn,
+    .select = WhenOpen([] { Enter(ChosenCharacter()); }),
+    .opened = Draw,
+    .closed = [] { if (Open && MenuState.pendingSide != SideMenu::FileKeypad) { Open.reset(); } Close(); },
+    .back = WhenOpen([] { Leave(std::nullopt); }),
+    .editLed = true});
+    // clang-format on
+}

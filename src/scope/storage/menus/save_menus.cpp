@@ -1,0 +1,550 @@
+// The Save/Recall bottom menu and its side menus: what is saved or recalled, where to and from, and the labels.
+#include "scope/storage/menus/save_menus.h"
+
+#include <array>
+
+#include "base/casts.h"
+#include "scope/core/model.h"
+#include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/keypad.h"
+#include "scope/storage/save_dispatch.h"
+#include "scope/storage/screen_image.h"
+#include "scope/storage/setup_files.h"
+#include "scope/storage/waveform_actions.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int SourceKey = 1;
+constexpr int TargetKey = 2;
+constexpr int FileKey = 3;
+constexpr int LabelTargetCount = static_cast<int>(LabelTarget::Math) + 1;
+constexpr std::size_t LongestLabel = 8;
+
+// The save sources of the list, in its order; the digital channels wait for the logic module.
+constexpr std::array<SaveSource, 10> ListedSources{
+    SaveSource::Ch1,  SaveSource::Ch2,  SaveSource::Ch3,  SaveSource::Ch4,  SaveSource::Math,
+    SaveSource::Ref1, SaveSource::Ref2, SaveSource::Ref3, SaveSource::Ref4, SaveSource::AllDisplayed};
+constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
+
+// The side menu that the label editor and File Utilities return to.
+SideMenu LabelOrigin = SideMenu::None;
+
+std::string SourceName(SaveSource source) {
+    const int code = static_cast<int>(source);
+    if (source <= SaveSource::Ch4) return Format("CH%d", code + 1);
+    if (source == SaveSource::Math) return N_("Math");
+    if (source <= SaveSource::Ref4) return Format("Ref%d", code - static_cast<int>(SaveSource::Ref1) + 1);
+    if (source == SaveSource::AllDisplayed) return N_("All");
+    return Format("D%d", code - static_cast<int>(SaveSource::D0));
+}
+
+int LabelIndexOfTarget(LabelTarget target) {
+    return target == LabelTarget::Math ? MathLabel : static_cast<int>(target);
+}
+
+std::string TargetName(LabelTarget target) {
+    const int code = static_cast<int>(target);
+    if (code < MaxChannels) return Format("CH%d", code + 1);
+    if (code < FirstSetupLabel) return Format("Ref%d", code - FirstRefLabel + 1);
+    if (target == LabelTarget::Math) return N_("Math");
+    return Format("Set%d", code - FirstSetupLabel + 1);
+}
+
+// A name with its label under it: "CH2\n(CLK)".
+std::string WithLabel(std::string name, int labelIndex) {
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(labelIndex)];
+    return label.empty() ? name : name + "\n(" + std::string(label.text()) + ")";
+}
+
+std::string SourceValue() {
+    const SaveSource source = SaveRecallSettings.saveSource;
+    const int code = static_cast<int>(source);
+    if (source <= SaveSource::Ch4) return WithLabel(SourceName(source), code);
+    if (source >= SaveSource::Ref1 && source <= SaveSource::Ref4) {
+        return WithLabel(SourceName(source), FirstRefLabel + code - static_cast<int>(SaveSource::Ref1));
+    }
+    return SourceName(source);
+}
+
+bool SourceIsAvailable(SaveSource source) {
+    return source > SaveSource::Ch4 || static_cast<int>(source) < Sys_AnalogChannelCount;
+}
+
+std::vector<SaveSource> AvailableSources() {
+    std::vector<SaveSource> sources;
+    for (const SaveSource source : ListedSources) {
+        if (SourceIsAvailable(source)) sources.push_back(source);
+    }
+    return sources;
+}
+
+MenuList SourceList() {
+    return {
+        .count = [] { return static_cast<int>(AvailableSources().size()); },
+        .index =
+            [] {
+                const auto sources = AvailableSources();
+                return static_cast<int>(std::ranges::find(sources, SaveRecallSettings.saveSource) - sources.begin());
+            },
+        .text = [](int row) { return SourceName(AvailableSources().at(static_cast<std::size_t>(row))); },
+        .choose =
+            [](int row) {
+                SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+                // The whole set of shown waveforms goes only to a file.
+                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) {
+                    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+                    Save_SyncPlaceKeys();
+                }
+                Menu_RequestSideItemRedraw(TargetKey);
+                Menu_RequestSideItemRedraw(FileKey);
+            }};
+}
+
+// Ref1..Ref4, then Wave1..Wave20.
+int SaveTargetRow() {
+    if (SaveRecallSettings.saveWaveformTo == StoragePlace::Slot) return MaxReferences + SaveRecallSettings.waveformSlot;
+    return SaveRecallSettings.targetReference;
+}
+
+void ChooseSaveTarget(int row) {
+    if (row < MaxReferences) {
+        SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
+        SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
+    } else {
+        SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(row - MaxReferences);
+        SaveRecallSettings.saveWaveformTo = StoragePlace::Slot;
+    }
+    SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
+    Save_SyncPlaceKeys();
+}
+
+std::string SaveTargetName(int row) {
+    return row < MaxReferences ? WithLabel(Format("Ref%d", row + 1), FirstRefLabel + row)
+                               : Format("Wave%d", row - MaxReferences + 1);
+}
+
+std::string WaveFileName() {
+    const bool csv = SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
+    return Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+}
+
+MenuList WaveFileTypeList(WaveformFileType& type, bool offerDetail) {
+    const auto types = [offerDetail] {
+        std::vector<WaveformFileType> offered{WaveformFileType::Lsf};
+        if (offerDetail) offered.push_back(WaveformFileType::DetailCsv);
+        offered.push_back(WaveformFileType::FastCsv);
+        return offered;
+    };
+    return {.count = [types] { return static_cast<int>(types().size()); },
+            .index =
+                [types, &type] {
+                    const auto offered = types();
+                    return static_cast<int>(std::ranges::find(offered, type) - offered.begin());
+                },
+            .text =
+                [types](int row) {
+                    return std::string(WaveFileTypeNames[Index(types().at(static_cast<std::size_t>(row)))]);
+                },
+            .choose =
+                [types, &type](int row) {
+                    type = types().at(static_cast<std::size_t>(row));
+                    Menu_RequestSideItemRedraw(FileKey);
+                    Menu_RequestSideItemRedraw(TargetKey);
+                }};
+}
+
+MenuList NumberedList(std::string_view word, int count, std::function<int()> index, std::function<void(int)> choose) {
+    return {.count = count,
+            .index = std::move(index),
+            .text = [word](int row) { return std::string(word) + std::to_string(row + 1); },
+            .choose = std::move(choose)};
+}
+
+std::string SetupSlotValue() {
+    const int slot = SaveRecallSettings.setupSlot;
+    return WithLabel(Format("Set%d", slot + 1), FirstSetupLabel + slot);
+}
+
+MenuList SetupSlotList() {
+    return NumberedList(
+        "Set", SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); },
+        [](int row) {
+            SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(row);
+            SaveRecallSettings.setupSlotListPosition = static_cast<std::uint8_t>(row);
+        });
+}
+
+void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
+    place = to;
+    Save_SyncPlaceKeys();
+    if (listKey != 0) {
+        Menu_ToggleSideList(listKey);
+    } else {
+        Menu_RequestListClose();
+    }
+    Menu_RequestSideItemRedraw(TargetKey);
+    Menu_RequestSideItemRedraw(FileKey);
+}
+
+MenuKey SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
+    return {.label = N_("Save"), .press = [save, toFile, name] {
+                if (toFile()) return Save_OpenNameEditor(name, save);
+                save();
+            }};
+}
+
+SideMenuDef SaveImageMenu() {
+    return {.id = SideMenu::SaveImage,
+            .title = N_("Save Image"),
+            .keys = {MenuKey{.label = N_("File Format"),
+                             .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
+                             .list = FixedList(
+                                 {"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat),
+                                 [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); })},
+                     MenuKey{.label = N_("Ink Saver"),
+                             .choices = N_("Off|On"),
+                             .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
+                             .press = [] { SaveRecallSettings.imageInkSaver ^= 1; }},
+                     MenuKey{},
+                     SaveKey([] { Save_Execute(SaveItem::Image); }, true,
+                             SaveName::Png),  // the name editor picks the name of the format
+                     FileUtilitiesKey([] {
+                         return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? FileKind::Bmp : FileKind::Png;
+                     })}};
+}
+
+SideMenuDef SaveWaveformMenu() {
+    const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
+    MenuList targets{.count = MaxReferences + WaveformSlotCount,
+                     .index = SaveTargetRow,
+                     .text = [](int row) { return SaveTargetName(row); },
+                     .choose = ChooseSaveTarget};
+    return {.id = SideMenu::SaveWaveform,
+            .title = N_("Save Waveform"),
+            .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+                     MenuKey{.label = N_("To"),
+                             .chosen = [toFile] { return !toFile(); },
+                             .value = [] { return SaveTargetName(SaveTargetRow()); },
+                             .greyed = [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed; },
+                             .press =
+                                 [] {
+                                     ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
+                                     Menu_ToggleSideList(TargetKey);
+                                     Menu_RequestSideItemRedraw(FileKey);
+                                 },
+                             .list = targets},
+                     MenuKey{.label = N_("To File"),
+                             .chosen = toFile,
+                             .value = WaveFileName,
+                             .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                             .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
+                     SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), FileUtilitiesKey([] {
+                         return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
+                                                                                             : FileKind::Csv;
+                     })}};
+}
+
+SideMenuDef SaveOtherMenu() {
+    const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
+    return {
+        .id = SideMenu::SaveOther,
+        .title = N_("Save Other"),
+        .keys = {
+            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+            MenuKey{.label = N_("To File"),
+                    .value = [hex] { return Fm_SuggestedName(hex() ? SaveName::Hex : SaveName::Csv); },
+                    .list = FixedList(
+                        {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                        [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
+            MenuKey{},
+            MenuKey{.label = N_("Save"),
+                    .press =
+                        [hex] {
+                            Save_OpenNameEditor(hex() ? SaveName::Hex : SaveName::Csv,
+                                                [] { Save_Execute(SaveItem::CodeFile); });
+                        }},
+            FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+}
+
+SideMenuDef SaveSetupMenu() {
+    const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
+    return {.id = SideMenu::SaveSetup,
+            .title = N_("Save Setup"),
+            .keys = {MenuKey{.label = N_("Edit Label"),
+                             .press =
+                                 [] {
+                                     Save_OpenLabelMenu(
+                                         static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
+                                 }},
+                     MenuKey{.label = N_("To"),
+                             .chosen = [toFile] { return !toFile(); },
+                             .value = SetupSlotValue,
+                             .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::Slot, TargetKey); },
+                             .list = SetupSlotList()},
+                     MenuKey{.label = N_("To File"),
+                             .chosen = toFile,
+                             .value = [] { return Fm_SuggestedName(SaveName::Set); },
+                             .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
+                     SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
+                     FileUtilitiesKey(FileKind::Set)}};
+}
+
+std::string RecallFileName(FileKind kind) {
+    const std::string& name = Fm_RecallName(kind);
+    return name.empty() ? std::string("-") : name;
+}
+
+FileKind RecallWaveKind() {
+    return SaveRecallSettings.recallFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
+}
+
+// File Utilities of a recall menu: the file picked is recalled.
+MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, MenuAction recall) {
+    return {.label = N_("File Utilities"), .press = [filter, recall] {
+                Fm_OpenBrowser({.filter = filter(), .pick = [filter, recall](const std::string& name) {
+                                    Fm_RecallName(filter()) = name;
+                                    recall();
+                                }});
+            }};
+}
+
+SideMenuDef RecallWaveformMenu() {
+    const auto fromFile = [] { return SaveRecallSettings.recallWaveformFrom == StoragePlace::File; };
+    const auto recall = [] {
+        Recall_Execute(RecallItem::Waveform);
+        Menu_RequestSideItemRedraw(FileKey);
+    };
+    return {.id = SideMenu::RecallWaveform,
+            .title = N_("Recall Waveform"),
+            .keys = {
+                MenuKey{.label = N_("From"),
+                        .chosen = [fromFile] { return !fromFile(); },
+                        .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
+                        .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey); },
+                        .list = NumberedList(
+                            "Wave", WaveformSlotCount, [] { return static_cast<int>(SaveRecallSettings.waveformSlot); },
+                            [](int row) { SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(row); })},
+                MenuKey{.label = N_("From File"),
+                        .chosen = fromFile,
+                        .value = [] { return RecallFileName(RecallWaveKind()); },
+                        .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey); },
+                        .list = WaveFileTypeList(SaveRecallSettings.recallFileType, false)},
+                MenuKey{.label = N_("To"),
+                        .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
+                        .list = NumberedList(
+                            "Ref", MaxReferences, [] { return static_cast<int>(SaveRecallSettings.targetReference); },
+                            [](int row) { SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row); })},
+                MenuKey{.label = N_("Recall Now"), .press = recall}, RecallFileUtilitiesKey(RecallWaveKind, [] {
+                    SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+                    Save_SyncPlaceKeys();
+                    Recall_WaveformAction();
+                })}};
+}
+
+SideMenuDef RecallSetupMenu() {
+    const auto fromFile = [] { return SaveRecallSettings.recallSetupFrom == StoragePlace::File; };
+    return {
+        .id = SideMenu::RecallSetup,
+        .title = N_("Recall Setup"),
+        .keys = {MenuKey{.label = N_("Edit Label"),
+                         .press =
+                             [] {
+                                 Save_OpenLabelMenu(
+                                     static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
+                             }},
+                 MenuKey{.label = N_("From"),
+                         .chosen = [fromFile] { return !fromFile(); },
+                         .value = SetupSlotValue,
+                         .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::Slot, TargetKey); },
+                         .list = SetupSlotList()},
+                 MenuKey{.label = N_("From File"),
+                         .chosen = fromFile,
+                         .value = [] { return RecallFileName(FileKind::Set); },
+                         .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0); }},
+                 MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
+                 RecallFileUtilitiesKey(FileKind::Set, [] {
+                     SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+                     Save_SyncPlaceKeys();
+                     Recall_SetupAction();
+                 })}};
+}
+
+// Whether the label of a trace is drawn; a setup's label is never drawn and has no such flag.
+std::uint8_t* LabelShown(LabelTarget target) {
+    const int code = static_cast<int>(target);
+    if (target == LabelTarget::Math) return &SaveRecallSettings.mathLabelShown;
+    if (code < MaxChannels + MaxReferences) return &SaveRecallSettings.labelShown[static_cast<std::size_t>(code)];
+    return nullptr;
+}
+
+void SetLabel(std::string_view text) {
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    Label_WriteAnalog(LabelIndexOfTarget(target), text);
+    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
+    Disp_RequestFullRepaint();
+    Menu_RequestSideItemRedraw(SourceKey);
+}
+
+bool LabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
+
+std::vector<int> LabelTargets() {
+    std::vector<int> codes;
+    for (int code = 0; code < LabelTargetCount; ++code) {
+        if (LabelTargetAvailable(code)) codes.push_back(code);
+    }
+    return codes;
+}
+
+SideMenuDef EditLabelMenu() {
+    MenuList targets{
+        .count = [] { return static_cast<int>(LabelTargets().size()); },
+        .index =
+            [] {
+                const auto codes = LabelTargets();
+                return static_cast<int>(std::ranges::find(codes, Index(SaveRecallSettings.labelTarget)) -
+                                        codes.begin());
+            },
+        .text =
+            [](int row) {
+                return TargetName(static_cast<LabelTarget>(LabelTargets().at(static_cast<std::size_t>(row))));
+            },
+        .choose =
+            [](int row) {
+                SaveRecallSettings.labelTarget =
+                    static_cast<LabelTarget>(LabelTargets().at(static_cast<std::size_t>(row)));
+                SaveRecallSettings.labelTargetListPosition = static_cast<std::uint8_t>(row);
+                Menu_RequestSideItemRedraw(4);
+            }};
+    std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
+    return {
+        .id = SideMenu::EditFileLabel,
+        .title = N_("Edit Label"),
+        .keys = {
+            MenuKey{.label = N_("Label For"),
+                    .value =
+                        [] {
+                            const LabelTarget target = SaveRecallSettings.labelTarget;
+                            return WithLabel(TargetName(target), LabelIndexOfTarget(target));
+                        },
+                    .list = targets},
+            MenuKey{.label = N_("User Preset"),
+                    .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
+                                      [](int row) {
+                                          SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
+                                          SetLabel(LabelPresets[static_cast<std::size_t>(row)]);
+                                      })},
+            MenuKey{.label = N_("Edit Character"),
+                    .press =
+                        [] {
+                            const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(
+                                LabelIndexOfTarget(SaveRecallSettings.labelTarget))];
+                            Fm_OpenKeypad({.title = N_("Label"),
+                                           .text = std::string(label.empty() ? std::string_view{} : label.text()),
+                                           .longest = LongestLabel,
+                                           .characters = KeypadCharacters::Name,
+                                           .mayBeEmpty = true,
+                                           .accept = [](const std::string& text) { SetLabel(text); }});
+                        }},
+            MenuKey{.label = N_("Label Display"),
+                    .choices = N_("Off|On"),
+                    .choice =
+                        [] {
+                            const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
+                            return shown && *shown != 0 ? 1 : 0;
+                        },
+                    .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
+                    .press =
+                        [] {
+                            if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
+                                *shown ^= 1;
+                                SaveRecallSettings.labelDisplay = *shown;
+                                Disp_RequestFullRepaint();
+                            }
+                        }},
+            MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
+                    .press = [] { LabelOrigin = SideMenu::None; },
+                    .opens = [] { return MenuState.side == SideMenu::EditFileLabel ? LabelOrigin : SideMenu::None; }}}};
+}
+
+BottomMenuDef SaveRecallMenu() {
+    const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
+    return {.id = BottomMenu::SaveRecall,
+            .keys = {key(N_("Save Image"), SideMenu::SaveImage), key(N_("Save Waveform"), SideMenu::SaveWaveform),
+                     key(N_("Save Setup"), SideMenu::SaveSetup), key(N_("Recall Waveform"), SideMenu::RecallWaveform),
+                     key(N_("Recall Setup"), SideMenu::RecallSetup),
+                     MenuKey{.label = N_("Edit Label"),
+                             .press = [] { LabelOrigin = SideMenu::None; },
+                             .opens = SideMenu::EditFileLabel},
+                     MenuKey{.label = N_("Save Other"),
+                             .greyed = UnlessRegistered(SideMenu::SaveOther),
+                             .opens = SideMenu::SaveOther}}};
+}
+
+// The key of the hardcopy menu that says what the hardcopy key saves.
+MenuKey HardcopyAssignKey() {
+    return {.label = N_("Assign"),
+            .value =
+                [] {
+                    constexpr std::array<const char*, 4> Names{N_("Image"), N_("Waveform"), N_("Setup"), N_("All")};
+                    return std::string(
+                        Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
+                },
+            .list = FixedList(
+                {N_("Image"), N_("Waveform"), N_("Setup"), N_("All")}, ChoiceOf(SaveRecallSettings.hardcopyAssignment),
+                [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); })};
+}
+
+}  // namespace
+
+void Save_RegisterMenus() {
+    Menu_RegisterKey(SideMenu::HardcopySave, 4, HardcopyAssignKey());
+    Menu_Register(SaveRecallMenu());
+    Menu_Register(SaveImageMenu());
+    Menu_Register(SaveWaveformMenu());
+    Menu_Register(SaveSetupMenu());
+    Menu_Register(SaveOtherMenu());
+    Menu_Register(RecallWaveformMenu());
+    Menu_Register(RecallSetupMenu());
+    Menu_Register(EditLabelMenu());
+}
+
+void Save_OpenLabelMenu(LabelTarget target) {
+    SaveRecallSettings.labelTarget = target;
+    LabelOrigin = MenuState.side;
+    Menu_GoToSideMenu(SideMenu::EditFileLabel);
+}
+
+void Save_OpenWaveformMenu(SaveSource source) {
+    SaveRecallSettings.saveSource = source;
+    Menu_GoToSideMenu(SideMenu::SaveWaveform);
+}
+
+void Save_OpenNameEditor(SaveName name, MenuAction save) {
+    // The image and waveform names follow the format chosen.
+    if (name == SaveName::Png && SaveRecallSettings.imageFormat == ImageFormat::Bmp) name = SaveName::Bmp;
+    if (name == SaveName::Lsf && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf) name = SaveName::Csv;
+    const std::string suggested = Fm_SuggestedName(name);
+    const auto dot = suggested.rfind('.');
+    const std::string base = dot == std::string::npos ? suggested : suggested.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string{} : suggested.substr(dot);
+    Fm_OpenKeypad({.title = N_("File Name"),
+                   .text = base,
+                   .suffix = extension,
+                   .longest = LongestFileName - extension.size(),
+                   .accept = [name, extension, save](const std::string& text) {
+                       Fm_SuggestedName(name) = text + extension;
+                       save();
+                   }});
+}
+
+MenuKey FileUtilitiesKey(Dynamic<FileKind> filter) {
+    return {.label = N_("File Utilities"), .press = [filter] { Fm_OpenBrowser({.filter = filter()}); }};
+}
+
+std::string Save_LabelledName(LabelTarget target) { return WithLabel(TargetName(target), LabelIndexOfTarget(target)); }

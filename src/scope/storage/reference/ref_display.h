@@ -1,0 +1,38 @@
+// How a stored waveform becomes a trace under the timebase in force: the window into its samples that the display
+// decimates, or 1000 interpolated points when it has fewer samples than points. Expansions above 500 are refused.
+//
+// The main and zoom display records of a reference describe its data as captured: `recordLength`, `timebaseIndex`
+// (of the data), `samplesPerPoint` (at that timebase), `triggerSample` (display points from the middle of the data
+// to the trigger at capture), `triggerFraction` (1/4096 sample), `centredStart` (the first sample), and `samples`.
+// The conversion writes `timeRatio`, `shownRatio` (samples per point), `wholeRatio` (0: shown through `points`),
+// `expansion` with its parts, `window` and `points`.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/acq/display_record.h"
+#include "scope/storage/waveform_record.h"
+
+// Bit r: reference r is shown and could not be converted for the zoom window (or the main timebase).
+inline std::uint8_t RefOverRangeMask = 0;
+
+inline constexpr float MaxExpansion = 500;
+
+// The horizontal position text of the header in display points at timebase `index`.
+std::int32_t Ref_HorPositionToPoints(const WaveformHeader& header, int index);
+
+// Ratio, expansion and steps of `record` at timebase `target`.
+void Ref_ComputeDisplayRatio(int target, DisplayRecord& record);
+
+// Where the window lies in the stored samples, for horizontal position `position` (display points).
+void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& record, std::int64_t position);
+
+// The 1000 points of `target` from the stored codes, for an expansion of at most 500.
+void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
+                           std::int64_t position);
+
+enum class RefConvert { One, AllSaved };
+void Ref_ConvertForDisplay(RefConvert which, int reference = 0);
+
+// Saved references follow the main timebase, unless they would be expanded beyond the limit.
+void Ref_AdoptAcquisitionTimebase();

@@ -1,0 +1,240 @@
+#include "scope/storage/reference/ref_menus.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/casts.h"
+#include "base/flags.h"
+#include "base/number_format.h"
+#include "scope/core/key_state.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/pending/files.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
+
+namespace {
+
+constexpr int VerticalKey = 1;
+// Every key and knob up to the position knobs closes the information window; the scale knobs do not.
+constexpr Key LastWindowClosingKey = Key::Ch4PositionKnob;
+constexpr int HorizontalKey = 2;
+
+constexpr GrBox InfoBox{200, 220, 300, 90};
+constexpr int InfoTextX = 35;
+constexpr std::array InfoRows{18, 38, 58};
+constexpr int InfoRowHeight = 22;
+
+enum class InfoRequest : std::uint16_t { Draw = 0x1, Destroy = 0x2 };
+FlagWord<InfoRequest> RefInfoRequest;
+bool RefInfoWindowOpen = false;
+BackedWindow InfoWindow;
+int InfoReference = 0;
+
+// Whether the last REF key press went ahead, so that its side menu opens.
+bool RefKeyAccepted = false;
+
+// The reference of the side menu that is shown.
+int CurrentReference() {
+    const int reference = static_cast<int>(MenuState.side) - static_cast<int>(SideMenu::Ref1);
+    return reference >= 0 && reference < MaxReferences ? reference : 0;
+}
+
+bool IsSpectrumRef(int reference) { return IsSpectrum(RefRecords[reference].kind); }
+
+std::string BottomKeyNote(int reference) {
+    const WaveformRecord& record = RefRecords[reference];
+    if (!RefSaved(reference) || record.date.view().starts_with("-")) return "----";
+    const LabelRecord& label = AnalogLabelTable[LabelIndexOf(ReferenceSource(reference))];
+    if (!label.empty() && SaveRecallSettings.labelShown[Index(ReferenceSource(reference))] == 1)
+        return std::string(label.text());
+    return record.date.str() + "\n" + record.time.str();
+}
+
+std::string VerticalChoices(int reference) {
+    const WaveformRecord& record = RefRecords[reference];
+    const bool inVolts = record.kind <= WaveformKind::Ch4 || record.kind == WaveformKind::Template;
+    const std::string scale = inVolts ? Ref_FormatScale(reference) : record.verticalScale.str();
+    return scale + record.verticalUnit.str() + "/div|" + record.verticalPositionText.str();
+}
+
+// A plain number with a prefix: "1.50K".
+std::string SiText(double value, SiTextStyle style) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.3E", value);
+    std::string result = text.data();
+    Fmt_TextToSiText(style, result);
+    return result;
+}
+
+// The number at the start of a text such as "2.5kHz", with its prefix.
+double ValueOf(std::string_view text) { return std::strtod(Fmt_SiTextToExponent(text, 6).c_str(), nullptr); }
+
+// Of a spectrum: the frequency at the middle of the screen. Spectra of other lengths than these have none.
+std::string SpectrumCentreText(const WaveformRecord& record) {
+    constexpr std::array<std::pair<int, int>, 3> Divisors{{{5000, 5}, {50000, 50}, {500000, 500}}};
+    double frequency = 0;
+    if (record.memoryLength >= 1001) {
+        const auto known = std::ranges::find(Divisors, record.memoryLength, &std::pair<int, int>::first);
+        if (known == Divisors.end() || record.displayStep == 0) return "-";
+        const double d = known->second, step = record.displayStep;
+        frequency =
+            (((record.horizontalBase - 1) * step / d + 500) * ValueOf(record.horizontalScale.view()) / step * d) /
+            PointsPerDivision;
+    }
+    return SiText(frequency, SiTextStyle::Shortest) + "Hz";
+}
+
+std::string HorizontalChoices(int reference) {
+    const WaveformRecord& record = RefRecords[reference];
+    const std::string position =
+        IsSpectrum(record.kind) ? SpectrumCentreText(record) : record.horizontalPositionText.str();
+    return record.horizontalScale.str() + "/div|" + position;
+}
+
+// Side keys 1 and 2: the first press gives a key the knob, the next one switches what the knob changes.
+void KnobTargetKey(int reference, int key) {
+    if (IsSpectrumRef(reference)) return;
+    int& knobKey = MenuKeyState[BottomMenu::Reference].knobKey;
+    const bool zoom = DisplayModeState == DisplayMode::Zoom;
+    if (key == VerticalKey) {
+        if (knobKey == VerticalKey) {
+            RefVertKnobTarget =
+                RefVertKnobTarget == RefVerticalTarget::Scale ? RefVerticalTarget::Position : RefVerticalTarget::Scale;
+        }
+        knobKey = VerticalKey;
+    } else if (knobKey != HorizontalKey) {
+        knobKey = HorizontalKey;
+    } else if (zoom) {
+        RefHorKnobTarget = RefHorizontalTarget::Position;
+    } else {
+        RefHorKnobTarget = RefHorKnobTarget == RefHorizontalTarget::Timebase ? RefHorizontalTarget::Position
+                                                                             : RefHorizontalTarget::Timebase;
+    }
+    Menu_RequestSideItemRedraw(VerticalKey);
+    Menu_RequestSideItemRedraw(HorizontalKey);
+}
+
+void TurnVertical(int count) {
+    Ref_VerticalKnob(CurrentReference(), RefVertKnobTarget == RefVerticalTarget::Scale ? Key_LimitCount(count) : count);
+}
+
+void TurnHorizontal(int count) {
+    const int steps = RefHorKnobTarget == RefHorizontalTarget::Timebase ? Key_LimitCount(count)
+                                                                        : Key_CurveStep(KnobCurve::Position650, count);
+    Ref_HorizontalKnob(CurrentReference(), steps);
+}
+
+void OpenInfoWindow() {
+    if (RefInfoWindowOpen) return;
+    RefInfoWindowOpen = true;
+    InfoReference = CurrentReference();
+    RefInfoRequest.raise(InfoRequest::Draw);
+    Disp_RequestPopupsHide();
+}
+
+void OpenSaveMenu() {
+    SaveRecallSettings.saveSource = Nth(SaveSource::Ref1, CurrentReference());
+    Fm_RefreshDefaultFileNames();
+}
+
+SideMenuDef ReferenceMenu(int reference) {
+    const auto isSpectrum = [reference] { return IsSpectrumRef(reference); };
+    // clang-format off
+    return {.id = SideMenu::Ref1 + reference, .title = "REF" + std::to_string(reference + 1), .keys = {{
+        {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
+         .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = isSpectrum,
+         .press = [reference] { KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
+        {.label = N_("Horizontal"), .choices = [reference] { return HorizontalChoices(reference); },
+         .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
+         .greyed = isSpectrum, .press = [reference] { KnobTargetKey(reference, HorizontalKey); },
+         .knob = TurnHorizontal},
+        {.label = N_("Edit Label"),
+         .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },
+         .opens = SideMenu::EditFileLabel},
+        {.label = N_("Information"), .press = OpenInfoWindow},
+        {.label = N_("Save to File"), .press = OpenSaveMenu, .opens = SideMenu::SaveWaveform},
+    }},
+    .opened = [] { if (DisplayModeState == DisplayMode::Zoom) RefHorKnobTarget = RefHorizontalTarget::Position; }};
+    // clang-format on
+}
+
+MenuKey RefKey(int reference) {
+    return {.label = "{ref" + std::to_string(reference + 1) + "}",
+            .note = [reference] { return BottomKeyNote(reference); },
+            .press = [reference] { RefKeyAccepted = !Ref_SelectToggle(reference); },
+            .opens = [reference] { return RefKeyAccepted ? SideMenu::Ref1 + reference : SideMenu::None; },
+            .knobKey = VerticalKey};
+}
+
+void DrawInfoWindow() {
+    const WaveformRecord& record = RefRecords[InfoReference];
+    if (!InfoWindow.exists()) InfoWindow.create(InfoBox);
+    const DrawableId canvas = InfoWindow.canvas();
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, InfoBox.width, InfoBox.height);
+    const std::string rate =
+        IsSpectrum(record.kind)
+            ? SiText(ValueOf(record.horizontalScale.view()) / PointsPerDivision, SiTextStyle::Shortest) + "S/s"
+            : record.sampleRateText.str();
+    const std::array rows{
+        Translate(N_("Sample Rate")) + ": " + rate,
+        Translate(N_("Record Length")) + ": " + std::to_string(record.memoryLength) + " " + Translate(N_("points")),
+        Translate(N_("Date")) + ": " + record.dateAndTime.str()};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Menu_DrawLine(canvas, MenuFonts().front(), InfoTextX, InfoRows[row] + InfoRowHeight / 2, rows[row],
+                      Colour::White);
+    }
+    InfoWindow.show();
+}
+
+}  // namespace
+
+void Ref_RegisterMenus() {
+    BottomMenuDef menu{.id = BottomMenu::Reference, .helpTopic = "REF"};
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        menu.keys[static_cast<std::size_t>(reference)] = RefKey(reference);
+        Menu_Register(ReferenceMenu(reference));
+    }
+    Menu_Register(std::move(menu));
+}
+
+bool Ref_IsInfoWindowOpen() { return RefInfoWindowOpen; }
+
+bool Ref_InfoKeyHook(Key key) {
+    if (!RefInfoWindowOpen || static_cast<int>(key) > static_cast<int>(LastWindowClosingKey)) return false;
+    Ref_CloseInfoWindow();
+    return key == Key::Side4;
+}
+
+void Ref_CloseInfoWindow() {
+    if (!RefInfoWindowOpen) return;
+    RefInfoWindowOpen = false;
+    RefInfoRequest.raise(InfoRequest::Destroy);
+    Disp_RequestPanelsRepaint();
+    Disp_RequestPopupsHide();
+}
+
+void Ref_ServeInfoOpen() {
+    if (RefInfoRequest.take(InfoRequest::Draw)) DrawInfoWindow();
+}
+
+void Ref_ServeInfoClose() {
+    if (RefInfoRequest.take(InfoRequest::Destroy)) InfoWindow.destroy();
+}

@@ -1,0 +1,15 @@
+// The reference menus: REF1 to REF4 on bottom menu 29, a side menu for each, and the small information window of
+// side key 4.
+#pragma once
+
+#include "platform/board/panel.h"
+
+void Ref_RegisterMenus();
+
+// Any key closes the information window; the Info key that would open it again is taken.
+bool Ref_InfoKeyHook(Key key);
+void Ref_CloseInfoWindow();
+// Redraw services.
+void Ref_ServeInfoOpen();
+void Ref_ServeInfoClose();
+bool Ref_IsInfoWindowOpen();

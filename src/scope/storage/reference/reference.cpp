@@ -1,0 +1,515 @@
+#include "scope/storage/reference/reference.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/time_format.h"
+#include "platform/board/board.h"
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/requests.h"
+#include "scope/acq/status.h"
+#include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
+#include "scope/display/xy_pair.h"
+#include "scope/hw/display_images.h"
+#include "scope/pending/la.h"
+#include "scope/storage/reference/ref_display.h"
+#include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/draw_order.h"
+#include "scope/vertical/reference_properties.h"
+
+namespace {
+
+constexpr int PointsOfShortRecord = 1000;
+
+TraceSource SourceOf(int reference) { return ReferenceSource(reference); }
+DisplayRecord& MainRecord(int reference) { return AcqDisplayRecords[Index(SourceOf(reference))]; }
+
+CapturedScale CapturedOf(int reference) {
+    const DisplayRecord& data = MainRecord(reference);
+    return {data.scaleIndex, data.finePercent, data.position};
+}
+
+// The stored codes again, from the samples as captured.
+void RescaleStored(int reference) {
+    WaveformRecord& record = RefRecords[reference];
+    const DisplayRecord& data = MainRecord(reference);
+    const auto length = static_cast<std::size_t>(std::clamp(record.memoryLength, 0, MaxWaveformPoints));
+    if (data.samples.size() < length) return;
+    Ref_Rescale(record, CapturedOf(reference), data.samples.first(length), std::span(record.samples).first(length));
+}
+
+void RequestTrace(int reference) {
+    AcqRefRedisplay = true;
+    PanelPaintFlags.raise(Panel::References);
+    (void)reference;
+}
+
+void RefreshAfterVerticalChange(int reference) {
+    if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
+        Ref_ConvertForDisplay(RefConvert::One, reference);
+    RequestTrace(reference);
+}
+
+void RefreshAfterHorizontalChange(int reference) {
+    Ref_ConvertForDisplay(RefConvert::One, reference);
+    RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
+    Menu_RequestSideItemRedraw(2);
+    RequestTrace(reference);
+}
+
+bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
+
+void Deselect() {
+    BottomMenuState& state = MenuKeyState[BottomMenu::Reference];
+    state.side = SideMenu::None;
+    state.selectedKey = 0;
+}
+
+void Hide(int reference) {
+    SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 0;
+    Hw_SetTraceLayerEnable(reference, false);
+    Ovl_RequestRefMarker(reference);
+}
+
+void PointCursorsAt(TraceSource source) {
+    if (DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft)
+        Cursor_SetSource(CursorSourceOf(source));
+}
+
+void ReorderTraces() {
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
+}
+
+bool RefusedInZoom(int reference) {
+    if (DisplayModeState != DisplayMode::Zoom) return false;
+    auto& shown = SaveRecallSettings.refShown[static_cast<std::size_t>(reference)];
+    const std::uint8_t was = shown;
+    shown = 1;
+    Ref_AdoptAcquisitionTimebase();
+    Ref_ConvertForDisplay(RefConvert::One, reference);
+    shown = was;
+    if (RefOverRangeMask == 0) return false;
+    RefOverRangeMask = 0;
+    Msg_Show(Message::OperationOverRange, "REF" + std::to_string(reference + 1));
+    return true;
+}
+
+bool Qualifies(int reference) {
+    return MainRecord(reference).wholeRatio != 0 && RefRecords[reference].memoryLength != PointsOfShortRecord;
+}
+
+// REF1 with REF2, or REF3 with REF4. True when a shown reference was switched off.
+bool CheckXyPair(int a) {
+    const int b = a + 1;
+    const auto deselect = [a, b] {
+        const SideMenu side = MenuKeyState[BottomMenu::Reference].side;
+        if (side == SideMenu::Ref1 + a || side == SideMenu::Ref1 + b) Deselect();
+    };
+    const auto hide = [&](int reference) {
+        Hide(reference);
+        AcqRefRedisplay = true;
+        deselect();
+        return true;
+    };
+    const bool shownA = RefShown(a), shownB = RefShown(b);
+    if (shownA && shownB) {
+        Ovl_RequestRefMarker(a);
+        Ovl_RequestRefMarker(b);
+        if (Qualifies(a) && Qualifies(b)) return false;
+        hide(a);
+        return hide(b);
+    }
+    if (shownA != shownB) {
+        const int shown = shownA ? a : b, partner = shownA ? b : a;
+        if (!Qualifies(shown) || !RefSaved(partner) || !Qualifies(partner)) return hide(shown);
+        SaveRecallSettings.refShown[static_cast<std::size_t>(partner)] = 1;
+        Ovl_RequestRefMarker(partner);
+        AcqRefRedisplay = true;
+    }
+    return false;
+}
+
+// Whether the header of a record that is to fill a slot makes sense.
+bool IsSound(const WaveformRecord& record) {
+    const bool channelKind = !IsMathKind(record.kind) && !IsSpectrum(record.kind);
+    return record.memoryLength > 0 && record.memoryLength <= MaxWaveformPoints && record.timebaseIndex >= 0 &&
+           record.timebaseIndex < TimebaseCount && record.probeRatioIndex >= 0 &&
+           record.probeRatioIndex < ProbeIndexCount && Ref_IsScaleIndexValid(record, record.verticalScaleIndex) &&
+           (!channelKind || (record.verticalFineNumber >= LowestFine && record.verticalFineNumber <= 0)) &&
+           record.kind >= WaveformKind::Ch1 && record.kind <= WaveformKind::AdvancedMath;
+}
+
+void PublishProperties(int reference) {
+    const WaveformRecord& record = RefRecords[reference];
+    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
+    properties.kind = static_cast<std::uint8_t>(record.kind);
+    properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
+    properties.finePercent = record.verticalFineNumber;
+    properties.probeIndex = static_cast<std::uint8_t>(record.probeRatioIndex);
+    properties.mathOperation = static_cast<std::uint8_t>(record.mathOperation);
+    properties.unit = static_cast<std::uint8_t>(record.verticalUnitCode);
+    properties.spectrum = IsSpectrum(record.kind);
+    properties.timebaseIndex = static_cast<std::int8_t>(record.timebaseIndex);
+    properties.position = static_cast<std::int16_t>(record.verticalPosition + record.verticalAdjustment);
+    properties.horizontalPosition = record.horizontalBase + record.horizontalAdjustment;
+    properties.recordLength = record.memoryLength;
+    properties.displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
+}
+
+std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
+    const DisplayRecord& live = AcqDisplayRecords[channel];
+    if (!Channels[channel].display || !live.hasData()) return nullptr;
+    std::vector<Code> readout(static_cast<std::size_t>(MaxWaveformPoints));
+    const int count = std::min(Acq_ReadOutChannel(channel, readout), MaxWaveformPoints);
+    if (count <= 0) return nullptr;
+
+    auto record = std::make_unique<WaveformRecord>();
+    Ref_ResetSlotHeader(*record);
+    record->kind = Nth(WaveformKind::Ch1, channel);
+    record->memoryLength = count;
+    record->verticalScaleIndex = static_cast<std::int16_t>(live.scaleIndex);
+    record->verticalFineNumber = static_cast<std::int16_t>(live.finePercent);
+    record->verticalPosition = static_cast<std::int16_t>(live.position);
+    record->probeRatioIndex = static_cast<std::int16_t>(live.probeIndex);
+    record->verticalUnit = Channels[channel].probeType == ProbeType::Voltage ? "V" : "A";
+    record->timebaseIndex = static_cast<std::int16_t>(live.timebaseIndex);
+    record->horizontalScale = Hor_TimebaseText(live.timebaseIndex);
+    record->horizontalBase = live.horizontalPosition;
+    record->sampleRate = live.sampleRate;
+    record->sampleRateText = std::string(live.rateText);
+    for (int i = 0; i < count; ++i)
+        record->samples[static_cast<std::size_t>(i)] =
+            static_cast<std::uint16_t>(std::clamp<int>(readout[static_cast<std::size_t>(i)], 0, MaxCode));
+
+    const std::time_t now = platform::TheSystem().time();
+    std::tm calendar{};
+    gmtime_r(&now, &calendar);
+    std::array<char, 24> text{};
+    std::strftime(text.data(), text.size(), "%y-%m-%d", &calendar);
+    record->date = text.data();
+    std::strftime(text.data(), text.size(), "%H:%M:%S", &calendar);
+    record->time = text.data();
+    std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &calendar);
+    record->dateAndTime = text.data();
+    return record;
+}
+
+// In the split layouts: the window to pick after the reference of its slot came or went, and the source that the
+// picked window then shows. Nothing in the single layout.
+std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        std::uint8_t& picked = DisplaySettings.selectedOfTwoWindows;
+        if (shown) {
+            picked = Menu_GetShownRefOfSlot(0) == SourceOf(reference) ? 0 : 1;
+            return std::nullopt;
+        }
+        if (Menu_GetDefaultSource(picked) == TraceSource::None) picked = 0;
+        return Menu_GetDefaultSource(picked);
+    }
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+        std::uint8_t& picked = DisplaySettings.selectedOfFourWindows;
+        if (shown) {
+            picked = static_cast<std::uint8_t>(reference);
+            return std::nullopt;
+        }
+        for (int window = 0; window < MaxWaveWindows && Menu_GetDefaultSource(picked) == TraceSource::None; ++window)
+            picked = static_cast<std::uint8_t>(window);
+        return Menu_GetDefaultSource(picked);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Ref_StoreChannel(int reference, int channel) {
+    if (channel < 0 || channel >= Sys_AnalogChannelCount) return false;
+    const auto record = CaptureChannel(channel);
+    return record && Ref_CommitRecord(reference, *record);
+}
+
+bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
+    if (reference < 0 || reference >= MaxReferences || !IsSound(parsed)) return false;
+    DisplayRecord& data = MainRecord(reference);
+    const auto length = static_cast<std::size_t>(parsed.memoryLength);
+    if (data.samples.size() < length) return false;
+
+    WaveformRecord& record = RefRecords[reference];
+    static_cast<WaveformHeader&>(record) = parsed;
+    record.verticalAdjustment = 0;
+    record.horizontalAdjustment = 0;
+    record.horizontalPosition = record.horizontalBase;
+    record.valid = true;
+    std::copy_n(parsed.samples.begin(), length, record.samples.begin());
+    std::fill(record.samples.begin() + static_cast<std::ptrdiff_t>(length), record.samples.end(), 0);
+
+    // The captured samples, from which every later scale and position is worked out.
+    for (std::size_t i = 0; i < length; ++i)
+        data.samples[i] = static_cast<Code>(std::min<int>(parsed.samples[i], MaxCode));
+    data.recordLength = parsed.memoryLength;
+    data.timebaseIndex = parsed.timebaseIndex;
+    data.samplesPerPoint = static_cast<float>(parsed.memoryLength) / WindowPoints;
+    data.triggerSample = parsed.horizontalBase;  // the capture showed the middle of its data
+    data.triggerFraction = parsed.interpolationDistance;
+    data.centredStart = 0;
+    data.scaleIndex = parsed.verticalScaleIndex;
+    data.finePercent = parsed.verticalFineNumber;
+    data.position = parsed.verticalPosition;
+    data.probeIndex = parsed.probeRatioIndex;
+    data.unitIndex = parsed.verticalUnitCode;
+    data.updateCount = 1;
+
+    Ref_UpdatePositionText(reference);
+    Ref_UpdateHorPositionText(reference);
+    PublishProperties(reference);
+    SaveRecallSettings.refSaved[static_cast<std::size_t>(reference)] = 1;
+    Ref_ConvertForDisplay(RefConvert::One, reference);
+    record.displayStep = data.shownRatio;
+    if (RefShown(reference)) {
+        Hw_SetTraceLayerEnable(reference, true);
+        Ovl_RequestRefMarker(reference);
+    }
+    Menu_RequestBottomItemRedraw(reference + 1);
+    RequestTrace(reference);
+    return true;
+}
+
+void Ref_ResetSlotHeader(int reference) {
+    if (reference >= 0 && reference < MaxReferences) Ref_ResetSlotHeader(RefRecords[reference]);
+}
+
+void Ref_ResetSlotHeader(WaveformHeader& header) {
+    const std::int32_t baseScale = header.verticalBaseScale;
+    header = WaveformHeader{};
+    header.verticalBaseScale = baseScale;
+    header.triggerLevel = "0V";
+    header.horizontalScale = header.horizontalOldScale = "200us";
+    header.verticalScale = "500mV";
+    header.probeRatio = "1";
+    header.verticalUnit = "V";
+    header.horizontalUnit = "S";
+    header.sincMode = 1;
+    header.dateAndTime = "----";
+    header.date = header.time = "----";
+    header.sampleRateText = "----";
+    header.firmware = "V0.00";
+    header.verticalPositionText = "0V";
+    header.horizontalPositionText = header.horizontalOldPositionText = "0s";
+    header.valid = true;  // the mark of a header that has been written
+    header.displayStep = 20.0f;
+}
+
+int Ref_Selected() {
+    const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
+    return key >= 1 && key <= MaxReferences ? key - 1 : -1;
+}
+
+bool Ref_SelectToggle(int reference) {
+    if (reference < 0 || reference >= MaxReferences) return true;
+    const int n = reference + 1;
+    if (RefusedInZoom(reference)) return true;
+    if (DisplayModeState == DisplayMode::Xy || La_AnyAnalogViewOn()) {
+        Msg_Show(Message::NotInThisMode);
+        return true;
+    }
+    if (!RefSaved(reference)) return true;
+
+    auto& shown = SaveRecallSettings.refShown[static_cast<std::size_t>(reference)];
+    const bool old = shown != 0;
+    const int selected = Ref_Selected() + 1;
+    bool moved = false;
+    int movedTo = -1;
+    if (selected == n) {
+        shown = !old;
+        for (int other = 0; other < MaxReferences; ++other) {
+            if (!RefShown(other)) continue;
+            MenuState.pendingSide = SideMenu::Ref1 + other;
+            MenuState.previousSide = MenuState.side;
+            Menu_PressBottomKey(BottomMenu::Reference, other + 1);
+            moved = other != reference;
+            movedTo = other;
+            break;
+        }
+    } else {
+        shown = 1;
+    }
+    if (Disp_IsSplitLayout()) Acq_RestartAndWait();
+    Disp_SelectXyPair(SourceOf(reference), shown != 0);
+
+    if ((shown != 0) != old) {
+        Ovl_RequestRefMarker(reference);
+        Hw_SetTraceLayerEnable(reference, shown != 0);
+        Ref_ConvertForDisplay(RefConvert::One, reference);
+        RequestTrace(reference);
+    }
+
+    const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);
+    if (shown != 0) {
+        DisplaySettings.selectedTrace = SourceOf(reference);
+    } else {
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
+        DisplaySettings.selectedTrace = windowChoice && *windowChoice != TraceSource::None ? *windowChoice
+                                        : movedTo >= 0                                     ? SourceOf(movedTo)
+                                                                                           : Chan_GetFirstShownTrace();
+    }
+    PanelPaintFlags.raise(Panel::Channels | Panel::Timebase | Panel::Trigger | Panel::References);
+    PointCursorsAt(DisplaySettings.selectedTrace);
+    ReorderTraces();
+    OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::ChannelLabels |
+                             OverlayRefresh::AllReferences | OverlayRefresh::RefLabels);
+    return moved;
+}
+
+void Ref_HideAll() {
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!RefShown(reference)) continue;
+        Hide(reference);
+        Deselect();
+    }
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
+    ReorderTraces();
+    AcqRefRedisplay = true;
+}
+
+void Ref_CheckXyPairs() {
+    CheckXyPair(0);
+    CheckXyPair(2);
+}
+
+std::string Ref_FormatScale(int reference) {
+    if (reference < 0 || reference >= MaxReferences) return {};
+    return Ref_FormatScale(static_cast<const WaveformHeader&>(RefRecords[reference]));
+}
+
+bool Ref_StepScale(int reference, int steps) {
+    WaveformRecord& record = RefRecords[reference];
+    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
+    if (IsMathKind(record.kind)) {
+        const int wanted = record.verticalScaleIndex + steps;
+        if (!Ref_IsScaleIndexValid(record, wanted)) return false;
+        record.verticalScaleIndex = static_cast<std::int16_t>(wanted);
+        record.verticalScale = Ref_GetScaleText(record, wanted);
+    } else {
+        Ref_StepFine(record, steps);
+        properties.finePercent = record.verticalFineNumber;
+    }
+    properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
+    RescaleStored(reference);
+    RefreshAfterVerticalChange(reference);
+    Menu_RequestSideItemRedraw(1);
+    return true;
+}
+
+void Ref_MovePosition(int reference, int codes) {
+    WaveformRecord& record = RefRecords[reference];
+    record.verticalAdjustment = static_cast<std::int16_t>(record.verticalAdjustment + codes);
+    Chan_SourceProperties(SourceOf(reference)).position =
+        static_cast<std::int16_t>(record.verticalPosition + record.verticalAdjustment);
+    RescaleStored(reference);
+    RefreshAfterVerticalChange(reference);
+    if (SideMenuIsOf(reference)) Menu_RequestSideItemRedraw(1);
+}
+
+void Ref_UpdatePositionText(int reference) {
+    WaveformRecord& record = RefRecords[reference];
+    if (IsSpectrum(record.kind)) return;
+    record.verticalPositionText = Ref_PositionText(record);
+}
+
+bool Ref_StepTimebase(int reference, int steps) {
+    WaveformRecord& record = RefRecords[reference];
+    const int wanted = record.timebaseIndex + steps;
+    const bool expanded = MainRecord(reference).expansion >= 400;
+    if (wanted < 0 || wanted > TbMaxIndex || (wanted < record.timebaseIndex && expanded)) return false;
+    record.timebaseIndex = static_cast<std::int16_t>(wanted);
+    record.horizontalScale = Hor_TimebaseText(wanted);
+    record.horizontalBase = record.horizontalPosition = Ref_HorPositionToPoints(record, wanted);
+    record.horizontalAdjustment = 0;
+    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
+    properties.horizontalPosition = record.horizontalBase;
+    properties.timebaseIndex = static_cast<std::int8_t>(wanted);
+    RefreshAfterHorizontalChange(reference);
+    return true;
+}
+
+void Ref_MoveHorPosition(int reference, int points) {
+    WaveformRecord& record = RefRecords[reference];
+    record.horizontalAdjustment = SaturateCast<std::int32_t>(std::int64_t{record.horizontalAdjustment} + points);
+    Chan_SourceProperties(SourceOf(reference)).horizontalPosition =
+        SaturateCast<std::int32_t>(std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
+    Ref_UpdateHorPositionText(reference);
+    RefreshAfterHorizontalChange(reference);
+    OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Ref1Horizontal, reference));
+}
+
+void Ref_UpdateHorPositionText(int reference) {
+    WaveformRecord& record = RefRecords[reference];
+    record.horizontalPosition =
+        SaturateCast<std::int32_t>(std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
+    const float seconds =
+        static_cast<float>(record.horizontalPosition) * Hor_IndexToSecPerDiv(record.timebaseIndex) / PointsPerDivision;
+    record.horizontalPositionText = Hor_FormatEngText(seconds);
+}
+
+void Ref_VerticalKnob(int reference, int count) {
+    if (RefVertKnobTarget == RefVerticalTarget::Scale) {
+        Ref_StepScale(reference, -count);
+    } else {
+        Ref_MovePosition(reference, -count);
+        Ref_UpdatePositionText(reference);
+        Ovl_RequestRefMarker(reference);
+    }
+    Cursor_RefreshForSource(SourceOf(reference));
+}
+
+void Ref_HorizontalKnob(int reference, int count) {
+    if (DisplayModeState == DisplayMode::Xy) return;
+    if (RefHorKnobTarget == RefHorizontalTarget::Timebase) {
+        Ref_StepTimebase(reference, -count);
+    } else {
+        Ref_MoveHorPosition(reference, -count);
+    }
+    PanelPaintFlags.raise(Panel::References);
+}
+
+void Ref_ServiceOverRangeNotice() {
+    if (AcqWindowState() != DisplayMode::Zoom) return;
+    std::string names;
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!RefShown(reference) || (RefOverRangeMask >> reference & 1) == 0) continue;
+        Hide(reference);
+        names += (names.empty() ? "REF" : ",REF") + std::to_string(reference + 1);
+    }
+    RefOverRangeMask = 0;
+    if (names.empty()) return;
+    DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
+    PointCursorsAt(DisplaySettings.selectedTrace);
+    ReorderTraces();
+    AcqRefRedisplay = true;
+    if (MenuState.bottom == BottomMenu::Reference) {
+        Menu_RequestListClose();
+        Menu_RequestSideMenuClose();
+        Menu_RequestBottomMenuClose();
+    }
+    Msg_Show(Message::OperationOverRange, names);
+}

@@ -1,0 +1,47 @@
+#include "scope/storage/save_dispatch.h"
+
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/code_files.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/screen_image.h"
+#include "scope/storage/setup_files.h"
+#include "scope/storage/waveform_actions.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+// What a waveform save of a long record says first: a reference, a slot and an LSF file hold 1M points at most.
+void AnnounceWaveformSave() {
+    const bool toCsvFile = SaveRecallSettings.saveWaveformTo == StoragePlace::File &&
+                           SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
+    if (Acquire.recordLength > RecordLength::Points1M && !toCsvFile) {
+        Msg_ShowNow(Message::Only1MRecord);
+    } else if (!toCsvFile) {
+        Msg_ShowNow(Message::PleaseWait);
+    }
+}
+
+}  // namespace
+
+bool Save_Execute(SaveItem item) {
+    switch (item) {
+    case SaveItem::Image: Save_ImageFile(); break;
+    case SaveItem::Waveform:
+        AnnounceWaveformSave();
+        Save_WaveformAction();
+        break;
+    case SaveItem::Setup: Save_SetupAction(); break;
+    case SaveItem::CodeFile: Save_CodeFileAction(); break;
+    default: break;  // the other items are saved by the subsystems that own them
+    }
+    return true;
+}
+
+bool Recall_Execute(RecallItem item) {
+    switch (item) {
+    case RecallItem::Waveform: Msg_ShowNow(Message::PleaseWait); return Recall_WaveformAction();
+    case RecallItem::Setup: return Recall_SetupAction();
+    default: return false;
+    }
+}

@@ -1,0 +1,175 @@
+#include "scope/storage/screen_image.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+constexpr std::uint32_t BmpHeaderBytes = 54;
+constexpr std::uint32_t BmpInfoBytes = 40;
+constexpr int BmpBitsPerPixel = 24;
+constexpr GrColour InkSaverWhite = Rgb(255, 255, 255);
+
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    Put16(out, static_cast<std::uint16_t>(value));
+    Put16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+bool SaveEncoded(const std::vector<std::uint8_t>& bytes, std::string_view name) {
+    if (bytes.empty()) {
+        FileErrorFlags.raise(FileError::Write);
+        return false;
+    }
+    return Save_WriteFile(bytes, name, SaveDestination::SaveFolder);
+}
+
+template <class Encode>
+bool SaveScreen(std::string_view name, Encode encode) {
+    const auto screen = Img_CaptureScreen();
+    if (!screen) {
+        FileErrorFlags.raise(FileError::Open);
+        return false;
+    }
+    return SaveEncoded(encode(*screen), name);
+}
+
+}  // namespace
+
+std::optional<platform::kit::Bitmap> Img_CaptureScreen() {
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(ScreenImageWidth) * ScreenImageHeight);
+    if (!Hw_FbIoctlBuffer(frame)) return std::nullopt;
+    platform::kit::Bitmap bitmap{ScreenImageWidth, ScreenImageHeight, {}};
+    bitmap.pixels.reserve(frame.size());
+    for (const std::uint16_t pixel : frame) {
+        const GrColour colour = ToColour(pixel);
+        bitmap.pixels.push_back(InkSaverRequest && pixel == 0 ? InkSaverWhite : colour);
+    }
+    return bitmap;
+}
+
+std::vector<std::uint8_t> Img_EncodeBmp(const platform::kit::Bitmap& bitmap) {
+    const auto width = static_cast<std::uint32_t>(bitmap.width);
+    const auto height = static_cast<std::uint32_t>(bitmap.height);
+    const std::uint32_t rowBytes = (width * 3 + 3) & ~3u;
+    std::vector<std::uint8_t> out;
+    out.reserve(BmpHeaderBytes + rowBytes * height);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, BmpHeaderBytes + rowBytes * height);
+    Put32(out, 0);
+    Put32(out, BmpHeaderBytes);
+    Put32(out, BmpInfoBytes);
+    Put32(out, width);
+    Put32(out, height);
+    Put16(out, 1);
+    Put16(out, BmpBitsPerPixel);
+    for (int field = 0; field < 6; ++field) Put32(out, 0);  // no compression, sizes and palette left to the reader
+    for (std::uint32_t row = height; row-- > 0;) {
+        for (std::uint32_t column = 0; column < width; ++column) {
+            const GrColour colour = bitmap.pixels[row * width + column];
+            out.push_back(BlueOf(colour));
+            out.push_back(GreenOf(colour));
+            out.push_back(RedOf(colour));
+        }
+        out.resize(out.size() + (rowBytes - width * 3), 0);
+    }
+    return out;
+}
+
+namespace {
+
+// libjpeg reports a failure by this jump, which leaves no C++ object to unwind.
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr codec) { std::longjmp(reinterpret_cast<JpegFailure*>(codec->err)->back, 1); }
+
+bool CompressJpeg(const std::vector<std::uint8_t>& rgb, int quality, unsigned char** out, unsigned long* size) {
+    jpeg_compress_struct codec{};
+    JpegFailure failure{};
+    codec.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = OnJpegError;
+    if (setjmp(failure.back) != 0) {
+        jpeg_destroy_compress(&codec);
+        return false;
+    }
+    jpeg_create_compress(&codec);
+    jpeg_mem_dest(&codec, out, size);
+    codec.image_width = ScreenImageWidth;
+    codec.image_height = ScreenImageHeight;
+    codec.input_components = 3;
+    codec.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, quality, TRUE);
+    jpeg_start_compress(&codec, TRUE);
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[codec.next_scanline * ScreenImageWidth * 3]);
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    return true;
+}
+
+}  // namespace
+
+bool Img_SaveJpeg(std::string_view path, int quality) {
+    const auto screen = Img_CaptureScreen();
+    if (!screen) return false;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(screen->pixels.size() * 3);
+    for (const GrColour colour : screen->pixels) {
+        rgb.insert(rgb.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+    }
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const bool compressed = CompressJpeg(rgb, std::clamp(quality, 1, 100), &bytes, &size);
+    const bool written = compressed && platform::WriteFile(path, std::span(bytes, size));
+    std::free(bytes);
+    if (!written) FileErrorFlags.raise(FileError::Open);
+    return written;
+}
+
+bool Img_SaveBmp(std::string_view name) { return SaveScreen(name, Img_EncodeBmp); }
+bool Img_SavePng(std::string_view name) { return SaveScreen(name, platform::kit::EncodePng); }
+
+bool Save_ImageFile() {
+    const bool bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp;
+    const SaveName kind = bmp ? SaveName::Bmp : SaveName::Png;
+    const std::string name = Fm_SuggestedName(kind);
+    SaveRecallSettings.lastSaveKind = LastSaveKind::Image;
+    bool saved = false;
+    {
+        SaveBusyScope busy;
+        InkSaverRequest = SaveRecallSettings.imageInkSaver != 0;
+        saved = bmp ? Img_SaveBmp(name) : Img_SavePng(name);
+        InkSaverRequest = false;
+    }
+    if (!saved) {
+        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        return false;
+    }
+    Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(kind);
+    return true;
+}

@@ -1,0 +1,150 @@
+#include "scope/storage/setup_files.h"
+
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/core/reapply.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/redraw.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup_apply.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+// What a recalled setup may not change: which slots and references hold data, and where the references lie.
+struct SlotState {
+    decltype(SaveRecallRecord::refSaved) refSaved;
+    decltype(SaveRecallRecord::refPosition) refPosition;
+    decltype(SaveRecallRecord::setupSlotSaved) setupSlotSaved;
+    decltype(SaveRecallRecord::waveformSlotSaved) waveformSlotSaved;
+};
+
+SlotState KeepSlotState() {
+    const SaveRecallRecord& now = SaveRecallSettings;
+    return {now.refSaved, now.refPosition, now.setupSlotSaved, now.waveformSlotSaved};
+}
+
+void PutBack(const SlotState& kept) {
+    SaveRecallRecord& now = SaveRecallSettings;
+    now.refSaved = kept.refSaved;
+    now.refPosition = kept.refPosition;
+    now.setupSlotSaved = kept.setupSlotSaved;
+    now.waveformSlotSaved = kept.waveformSlotSaved;
+}
+
+int SelectedSlot() { return SaveRecallSettings.setupSlot % SetupSlotCount; }
+
+std::string ShownSlot(int slot) { return Format("Set%2d", slot + 1); }
+
+// Reads up to a setup's size; a shorter file leaves the rest zero.
+std::optional<SetupImage> ReadImage(const std::string& path) {
+    auto file = platform::InputFile::open(path);
+    if (!file) return std::nullopt;
+    SetupImage image{};
+    if (!file->read(image)) return std::nullopt;
+    return image;
+}
+
+}  // namespace
+
+std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
+
+bool Setup_PackAndWrite(int slot, bool toFile) {
+    const SetupImage image = Setup_PackImage();
+    if (toFile) return Save_WriteFile(image, Fm_SuggestedName(SaveName::Set), SaveDestination::SaveFolder);
+    return Save_WriteFile(image, Setup_SlotFileName(slot), SaveDestination::ByExtension);
+}
+
+SetupLoad Setup_LoadAndApply(const SetupImage& image) {
+    if (!Setup_ImageChecksum(image)) return SetupLoad::Refused;
+    Setup_KeepInstrumentSettings();
+    if (!Setup_UnpackImage(image)) return SetupLoad::Refused;
+    return Setup_ApplyAll(SetupOrigin::Recall) ? SetupLoad::Applied : SetupLoad::DefaultsFollow;
+}
+
+bool Save_SetupAction() {
+    const int slot = SelectedSlot();
+    const StoragePlace place = SaveRecallSettings.saveSetupTo;
+    if (place != StoragePlace::Slot && place != StoragePlace::File) return true;
+    const bool toFile = place == StoragePlace::File;
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        written = Setup_PackAndWrite(slot, toFile);
+    }
+    Menu_RequestSideItemRedraw(3);
+    if (!written) {
+        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        return false;
+    }
+    if (!toFile) {
+        // Only a slot that was written counts as saved.
+        SaveRecallSettings.setupSlotSaved[static_cast<std::size_t>(slot)] = 1;
+        Msg_Show(Message::SetupSaved, ShownSlot(slot));
+        return true;
+    }
+    const std::string name = Fm_SuggestedName(SaveName::Set);
+    Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(SaveName::Set);
+    Fm_RecallName(FileKind::Set) = name;
+    return true;
+}
+
+bool Recall_SetupAction() {
+    const int slot = SelectedSlot();
+    const bool fromFile = SaveRecallSettings.recallSetupFrom == StoragePlace::File;
+    std::string path;
+    std::string shown;
+    std::string bare;
+    if (!fromFile) {
+        if (SaveRecallSettings.setupSlotSaved[static_cast<std::size_t>(slot)] == 0) {
+            Msg_Show(Message::SaveNamedSetupFirst, Format("Set%d", slot + 1));
+            return false;
+        }
+        bare = shown = Setup_SlotFileName(slot);
+        path = std::string(SetupFolder) + "/" + bare;
+    } else {
+        bare = Fm_RecallName(FileKind::Set);
+        if (bare.empty()) {
+            Msg_Show(Message::SaveNamedSetupFirst, FmCurrentFolder.shownPathOf("DS0001.SET"));
+            return false;
+        }
+        path = FmCurrentFolder.pathOf(bare);
+        shown = FmCurrentFolder.shownPathOf(bare);
+    }
+
+    const SlotState kept = KeepSlotState();
+    std::optional<SetupImage> image;
+    {
+        SaveBusyScope busy;
+        image = ReadImage(path);
+    }
+    if (!image) {
+        Msg_Show(Message::CannotOpen, shown);
+        return false;
+    }
+    switch (Setup_LoadAndApply(*image)) {
+    case SetupLoad::Refused: Msg_Show(Message::CannotOpen, bare); return false;
+    case SetupLoad::DefaultsFollow: return false;
+    case SetupLoad::Applied: break;
+    }
+    PutBack(kept);
+    Save_SyncPlaceKeys();
+    Disp_ApplyAllSettings();
+    Sys_ApplyAllSettings();
+    Ref_ReloadFiles();
+    Acq_RestartAndWait();
+    RecallPickedByBrowser = false;
+    Disp_RequestFullRepaint();
+    Menu_CloseAll();
+    Menu_ResetAllMenuStates();
+    Msg_Show(Message::SetupRecalled, fromFile ? shown : Format("Set%d", slot + 1));
+    return true;
+}

@@ -1,0 +1,28 @@
+// Setups in the internal slots Set1..Set20 and in named files of the current folder. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "scope/storage/setup_image.h"
+
+// "Set3.SET" of slot 2.
+std::string Setup_SlotFileName(int slot);
+
+// Packs the settings in force and writes them. False, with the file-error flags raised, when nothing was written.
+bool Setup_PackAndWrite(int slot, bool toFile);
+
+enum class SetupLoad : std::uint8_t {
+    Applied,
+    Refused,         // a bad checksum or check word; nothing changed
+    DefaultsFollow,  // it needs another logic probe, and the next turn loads the default setup
+};
+
+// Checks an image read from a file and puts it in force.
+SetupLoad Setup_LoadAndApply(const SetupImage& image);
+
+// The save and recall of the menus, *SAV and *RCL, by the choices of SaveRecallSettings. True when it was done.
+bool Save_SetupAction();
+bool Recall_SetupAction();
+
+// Set by the file manager when it picks the setup that the next recall reads.
+inline bool RecallPickedByBrowser = false;

@@ -1,0 +1,297 @@
+#include "scope/storage/waveform_actions.h"
+
+#include <chrono>
+#include <memory>
+
+#include "base/text.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/requests.h"
+#include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/streams.h"
+#include "scope/pending/reference.h"
+#include "scope/storage/all_waveforms.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/long_record_csv.h"
+#include "scope/storage/reference/ref_display.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_files.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int FirstReferenceSource = static_cast<int>(SaveSource::Ref1);
+
+bool IsChannelSource(SaveSource source) { return source <= SaveSource::Ch4; }
+bool IsReferenceSource(SaveSource source) { return source >= SaveSource::Ref1 && source <= SaveSource::Ref4; }
+int ReferenceOfSource(SaveSource source) { return static_cast<int>(source) - FirstReferenceSource; }
+
+HeaderExtras ExtrasOf(int labelIndex, bool withAdjustment) {
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(labelIndex)];
+    return {.label = std::string(label.empty() ? std::string_view{} : label.text()), .withAdjustment = withAdjustment};
+}
+
+// The record that a save writes: a fresh capture of a channel, or a stored reference.
+const WaveformRecord& RecordOf(SaveSource source) {
+    if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
+    WaveformRecord& record = Save_WorkRecord();
+    Save_CaptureChannel(static_cast<int>(source), record);
+    return record;
+}
+
+HeaderExtras ExtrasOfSource(SaveSource source) {
+    return IsReferenceSource(source) ? ExtrasOf(FirstRefLabel + ReferenceOfSource(source), true)
+                                     : ExtrasOf(static_cast<int>(source), false);
+}
+
+bool WriteLsf(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
+              SaveDestination destination) {
+    return Save_WriteFile(Save_EncodeLsf(record, extras), name, destination);
+}
+
+// A reference's own file, from which it comes back after a restart.
+bool StoreReference(int reference) {
+    const auto index = static_cast<std::size_t>(reference);
+    return WriteLsf(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), Save_RefFileName(reference),
+                    SaveDestination::WaveFolder);
+}
+
+void ShowFailure() {
+    if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+}
+
+void ShowReference(int reference) {
+    const auto index = static_cast<std::size_t>(reference);
+    SaveRecallSettings.refSaved[index] = 1;
+    SaveRecallSettings.refShown[index] = 1;
+    SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
+    SaveRecallSettings.refPositionAdjustment[index] = 0;
+    Ref_ConvertForDisplay(RefConvert::One, reference);
+    Disp_RequestFullRepaint();
+}
+
+bool SaveToReference(SaveSource source) {
+    const int target = SaveRecallSettings.targetReference % MaxReferences;
+    if (IsReferenceSource(source) && ReferenceOfSource(source) == target) {
+        Msg_Show(Message::SourceIsDestination);
+        return false;
+    }
+    const WaveformRecord& record = RecordOf(source);
+    RefRecords[static_cast<std::size_t>(target)] = record;
+    WaveformRecord& stored = RefRecords[static_cast<std::size_t>(target)];
+    // A copy of a moved reference takes its moves into its positions.
+    stored.verticalPosition = static_cast<std::int16_t>(stored.verticalPosition + stored.verticalAdjustment);
+    stored.horizontalBase += stored.horizontalAdjustment;
+    stored.verticalAdjustment = 0;
+    stored.horizontalAdjustment = 0;
+    stored.positionDifference = stored.horizontalBase - stored.horizontalOldPosition;
+    ShowReference(target);
+    {
+        SaveBusyScope busy;
+        if (!StoreReference(target)) {
+            ShowFailure();
+            return false;
+        }
+    }
+    Msg_Show(Message::WaveformSaved, Format("REF%c", '1' + target));
+    return true;
+}
+
+bool SaveToWaveSlot(SaveSource source) {
+    const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        written = WriteLsf(RecordOf(source), ExtrasOfSource(source), Save_WaveSlotFileName(slot),
+                           SaveDestination::WaveFolder);
+    }
+    if (!written) {
+        ShowFailure();
+        return false;
+    }
+    SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] = 1;
+    Msg_Show(Message::WaveformSaved, Format("Wave%d", slot + 1));
+    return true;
+}
+
+bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const std::string& name) {
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    if (!save.ok()) return false;
+    const bool complete = Save_WriteCsv(record, extras, form, [&save](std::string_view text, int permille) {
+        Msg_ShowProgress(permille);
+        return Save_Append(save, text);
+    });
+    return complete && Save_Commit(save);
+}
+
+constexpr auto LongestRecordWait = std::chrono::milliseconds(2000);
+constexpr auto RecordPollStep = std::chrono::milliseconds(10);
+
+// A channel's record that is longer than a WaveformRecord holds, read from capture memory with the acquisition stopped.
+bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& name) {
+    const bool wasRunning = Hor_IsRunning();
+    // Just after a restart the memory may hold no record yet; the next trigger brings one.
+    const int column = AcqDisplayRecords[static_cast<std::size_t>(source)].column;
+    for (auto waited = 0ms; wasRunning && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
+         waited += RecordPollStep) {
+        platform::Sleep(RecordPollStep);
+    }
+    if (wasRunning) {
+        Hor_RunStop(RunRequest::Stop);
+        Acq_RestartAndWait();
+    }
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    const bool written = save.ok() &&
+                         Save_WriteLongRecordCsv(static_cast<int>(source), form, ExtrasOfSource(source), save,
+                                                 [](int permille) { Msg_ShowProgress(permille); }) &&
+                         Save_Commit(save);
+    if (wasRunning && Trigger.sweep == Sweep::Auto) {
+        Hor_RunStop(RunRequest::Run);
+        Acq_RestartAndWait();
+    }
+    return written;
+}
+
+bool SaveToFile(SaveSource source) {
+    const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    const bool csv = type != WaveformFileType::Lsf;
+    // A long record as text is too large for the internal disk.
+    if (csv && Acquire.recordLength >= RecordLength::Points1M && FmCurrentFolder.drive == Drive::Disk) {
+        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+        ShowFailure();
+        return false;
+    }
+    const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+        if (csv && IsChannelSource(source) && Acquire.recordLength >= RecordLength::Points1M) {
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(Acquire.recordLength == RecordLength::Points1M ? Message::WaveformSavedToFile
+                                                                             : Message::LongWaveformSaved);
+            written = WriteLongRecordFile(source, form, name);
+            Msg_CloseBox();
+        } else if (csv) {
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(Message::WaveformSavedToFile);
+            written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source), form, name);
+            Msg_CloseBox();
+        } else {
+            written = WriteLsf(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
+        }
+    }
+    if (!written) {
+        ShowFailure();
+        return false;
+    }
+    Menu_RequestSideItemRedraw(3);
+    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
+    Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
+    return true;
+}
+
+std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
+    const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
+    if (!bytes) return nullptr;
+    auto record = std::make_unique<WaveformRecord>();
+    const ParsedHeader parsed =
+        csv ? Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *record)
+            : Recall_DecodeLsf(*bytes, *record);
+    if (parsed.fault != HeaderFault::None) return nullptr;
+    return record;
+}
+
+bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
+    if (!record) return false;
+    RefRecords[static_cast<std::size_t>(reference)] = *record;
+    ShowReference(reference);
+    if (!StoreReference(reference))
+        FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
+    return true;
+}
+
+}  // namespace
+
+std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
+std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
+
+bool Recall_ReadWaveformFile(const std::string& path, int reference) {
+    return CommitReference(ReadAside(path, false), reference);
+}
+
+bool Recall_ReadCsvWaveformFile(const std::string& path, int reference) {
+    return CommitReference(ReadAside(path, true), reference);
+}
+
+bool Save_WaveformAction() {
+    const SaveSource source = SaveRecallSettings.saveSource;
+    if (IsReferenceSource(source) && !RefSaved(ReferenceOfSource(source))) {
+        Msg_Show(Message::SaveWaveformFirst);
+        return false;
+    }
+    if (IsChannelSource(source) && Channels[static_cast<std::size_t>(source)].display == 0) {
+        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
+        return false;
+    }
+    if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
+    if (!IsChannelSource(source) && !IsReferenceSource(source)) {
+        Msg_Show(Message::NotInThisMode);
+        return false;
+    }
+    switch (SaveRecallSettings.saveWaveformTo) {
+    case StoragePlace::Reference: return SaveToReference(source);
+    case StoragePlace::Slot: return SaveToWaveSlot(source);
+    case StoragePlace::File: return SaveToFile(source);
+    }
+    return false;
+}
+
+bool Recall_WaveformAction() {
+    const int target = SaveRecallSettings.targetReference % MaxReferences;
+    if (SaveRecallSettings.recallWaveformFrom != StoragePlace::File) {
+        const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
+        const std::string shown = Format("Wave%d", slot + 1);
+        if (SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] == 0) {
+            Msg_Show(Message::SaveNamedWaveformFirst, shown);
+            return false;
+        }
+        SaveBusyScope busy;
+        if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), target)) {
+            Msg_Show(Message::CannotOpen, shown);
+            return false;
+        }
+        Msg_Show(Message::WaveformRecalled, shown);
+        return true;
+    }
+    const bool csv = SaveRecallSettings.recallFileType != WaveformFileType::Lsf;
+    const std::string name = Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf);
+    if (name.empty()) {
+        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
+        return false;
+    }
+    SaveBusyScope busy;
+    const std::string path = FmCurrentFolder.pathOf(name);
+    if (!(csv ? Recall_ReadCsvWaveformFile(path, target) : Recall_ReadWaveformFile(path, target))) {
+        Msg_Show(csv ? Message::NotInThisMode : Message::CannotOpen, FmCurrentFolder.shownPathOf(name));
+        return false;
+    }
+    Msg_Show(Message::WaveformRecalled, FmCurrentFolder.shownPathOf(name));
+    return true;
+}

@@ -1,0 +1,18 @@
+// Saving a waveform into a reference, an internal slot or a file, and recalling one into a reference. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "scope/storage/waveform_record.h"
+
+// "Wave3.LSF" of slot 2, and "Ref1.LSF" of reference 0: the files in the wave folder.
+std::string Save_WaveSlotFileName(int slot);
+std::string Save_RefFileName(int reference);
+
+// By the choices of SaveRecallSettings. True when it was saved or recalled; otherwise a message says why.
+bool Save_WaveformAction();
+bool Recall_WaveformAction();
+
+// Reads an LSF or Fast CSV file into a reference and its own file. Nothing changes when the file is refused.
+bool Recall_ReadWaveformFile(const std::string& path, int reference);
+bool Recall_ReadCsvWaveformFile(const std::string& path, int reference);

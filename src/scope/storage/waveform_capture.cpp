@@ -1,0 +1,125 @@
+#include "scope/storage/waveform_capture.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "base/number_format.h"
+#include "base/text.h"
+#include "base/time_format.h"
+#include "scope/acq/code.h"
+#include "scope/acq/display_record.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/rtc.h"
+#include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int FirstStampYear = 2022;
+constexpr int LastStampYear = 2037;
+constexpr int VoltUnitCode = 16;
+constexpr int AmpereUnitCode = 36;
+constexpr double PointsPerDivision = 100;
+
+void StampTime(WaveformHeader& header) {
+    std::tm time{};
+    Hw_ReadRtc(time);
+    int year = time.tm_year + 1900;
+    if (year < FirstStampYear || year > LastStampYear) year = FirstStampYear;
+    const std::string month(MonthNames[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))]);
+    const std::string date = Format("%.2d-%s-%.2d", time.tm_mday, month.c_str(), year % 100);
+    const std::string clock = Format("%.2d:%.2d:%.2d", time.tm_hour, time.tm_min, time.tm_sec);
+    header.dateAndTime = date + " " + clock;
+    header.date = date;
+    header.time = clock;
+}
+
+std::string ProbeRatioText(int probeIndex) {
+    return Format("%g", static_cast<double>(
+                            ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
+}
+
+}  // namespace
+
+WaveformRecord& Save_WorkRecord() {
+    static const auto record = std::make_unique<WaveformRecord>();
+    return *record;
+}
+
+void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
+    const DisplayRecord& shown = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    header = WaveformHeader{};
+    header.kind = static_cast<WaveformKind>(channel);
+    const int length = std::min(RecordPoints(Acquire.recordLength), MaxWaveformPoints);
+    header.displayStep = shown.samplesPerPoint > 0 ? shown.samplesPerPoint : static_cast<float>(length) / 1000;
+    header.verticalPosition = static_cast<std::int16_t>(shown.position);
+    header.horizontalPosition = header.horizontalBase = header.horizontalOldPosition = shown.horizontalPosition;
+    header.memoryLength = length;
+    header.triggerAddress = shown.triggerSample;
+    header.interpolationDistance = static_cast<std::int16_t>(shown.triggerFraction);
+    header.sincMode = 1;
+    header.timebaseIndex = static_cast<std::int16_t>(shown.timebaseIndex);
+    header.verticalScaleIndex = static_cast<std::int16_t>(shown.scaleIndex);
+    header.verticalFineNumber = static_cast<std::int16_t>(shown.finePercent);
+    header.probeRatioIndex = static_cast<std::int16_t>(shown.probeIndex);
+
+    const float secondsPerDivision = Hor_IndexToSecPerDiv(shown.timebaseIndex);
+    header.horizontalScale = header.horizontalOldScale = Hor_TimebaseText(shown.timebaseIndex);
+    header.sampleRate = 1 / (secondsPerDivision / header.displayStep / PointsPerDivision);
+    std::string rate = Format("%.3E", header.sampleRate);
+    Fmt_TextToSiText(SiTextStyle::Shortest, rate);
+    header.sampleRateText = rate + "SPS";
+    header.horizontalUnit = "S";
+
+    const bool current = shown.unitIndex == static_cast<int>(ProbeType::Current);
+    header.probeType = current ? WaveformProbeType::Current : WaveformProbeType::Voltage;
+    header.probeRatio = ProbeRatioText(shown.probeIndex);
+    header.verticalScale = Chan_FormatScaleText(ChannelSource(channel));
+    header.mathOperation = 0;
+    header.verticalUnitCode = current ? AmpereUnitCode : VoltUnitCode;
+    header.verticalUnit = current ? "A" : "V";
+    header.triggerLevel = Trig_LevelText(Trigger.source);
+
+    const std::string position =
+        Hor_FormatEngText(static_cast<float>(shown.horizontalPosition * secondsPerDivision / PointsPerDivision));
+    header.horizontalPositionText = header.horizontalOldPositionText = position;
+    const bool rolling = shown.layoutCode == AcqLayout::Roll;
+    header.horizontalMode = rolling ? WaveformTimeMode::Roll : WaveformTimeMode::Main;
+    header.displayFull = !rolling || shown.flags.test(RecordFlag::HoldsData);
+    header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(length);
+    if (rolling) header.waveformLastDot = 0;
+
+    const double volts = Save_ScaleNumber(header.verticalScale.view()) * header.verticalPosition / CodesPerDivision;
+    header.verticalPositionText = Format("%.3E", volts) + "V";
+    header.verticalAdjustment = 0;
+    header.firmware = FirmwareVersion;
+    StampTime(header);
+    header.valid = true;
+}
+
+void Save_CaptureChannel(int channel, WaveformRecord& record) {
+    Save_CaptureChannelHeader(channel, record);
+    static std::vector<Code> readout(SampleCapacity);
+    const int count = std::clamp(Acq_ReadOutChannel(channel, readout), 0, record.memoryLength);
+    std::ranges::fill(record.samples, 0);
+    // A roll record that has not filled the screen keeps its newest point last.
+    const int first = record.displayFull ? 0 : record.memoryLength - count;
+    if (!record.displayFull) record.displayLastDot = static_cast<std::uint32_t>(count);
+    for (int point = 0; point < count; ++point) {
+        record.samples[static_cast<std::size_t>(first + point)] =
+            static_cast<std::uint16_t>(std::clamp<int>(readout[static_cast<std::size_t>(point)], 0, MaxCode));
+    }
+    if (record.displayFull) record.memoryLength = std::max(count, 1);
+    record.displayLastDot =
+        record.displayFull ? static_cast<std::uint32_t>(record.memoryLength) : record.displayLastDot;
+    if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
+}

@@ -1,0 +1,13 @@
+// Fills a WaveformRecord from a live channel: its settings as the header, its whole readout as the samples.
+#pragma once
+
+#include "scope/storage/waveform_record.h"
+
+// The record that waveform files and transfers are written from. Large, so it lives apart.
+WaveformRecord& Save_WorkRecord();
+
+// The header of a channel 0..3, from the record that the acquisition last made of it.
+void Save_CaptureChannelHeader(int channel, WaveformHeader& header);
+
+// The header and the samples, at most MaxWaveformPoints of them. Waits for the acquisition thread.
+void Save_CaptureChannel(int channel, WaveformRecord& record);

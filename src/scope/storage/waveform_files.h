@@ -1,0 +1,61 @@
+// The two waveform file formats: LSF, the keyed header and the raw sample codes, and CSV, the header as lines and one
+// line a point. Pure: records and texts in, bytes out, and back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scope/storage/waveform_keys.h"
+
+// The "#72000000" in front of the samples. Readers have long relied on its table of lengths, so a length that it does
+// not list keeps its old tag.
+std::string Save_LsfBlockTag(WaveformKind kind, int points);
+
+// A whole LSF file.
+std::vector<std::uint8_t> Save_EncodeLsf(const WaveformRecord& record, const HeaderExtras& extras);
+
+// Reads an LSF file into `out`. On a fault `out` may hold part of it, so callers decode into a record of their own.
+ParsedHeader Recall_DecodeLsf(std::span<const std::uint8_t> file, WaveformRecord& out);
+
+enum class CsvForm : std::uint8_t { Detail, Fast };
+
+// Receives the text of a CSV file piece by piece, with how far it has come in permille; false stops the writing.
+using CsvSink = std::function<bool(std::string_view text, int permille)>;
+
+// Points a piece holds.
+inline constexpr int CsvChunkPoints = 1000;
+
+// The header, then every point of the record. False when the sink stopped it.
+bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink);
+
+// The pieces of the same, for a record that is read from capture memory a piece at a time.
+std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form);
+
+// How the lines of a record's points are written.
+struct CsvLines {
+    CsvForm form = CsvForm::Fast;
+    std::array<std::string, 256> codeTexts;  // each with its line end
+    double firstTime = 0;
+    double timeStep = 0;
+    bool marksMissing = false;  // a zero word is "nan"
+};
+// `valueEnd` follows each value: the line end, or only its comma where more columns follow.
+CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_view valueEnd = ",\r\n");
+
+// Appends a time as "%.6e," writes it. Times come in order, so `decade` keeps the power of ten of the one before.
+void Save_AppendTime(std::string& text, double value, int& decade);
+
+// Appends the lines of the points that start at `firstPoint`.
+void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,
+                          std::int64_t firstPoint);
+
+// The largest CSV file that is read back.
+inline constexpr std::size_t LargestCsvFile = 7'000'000;
+
+// Reads a Fast CSV file into `out`. Detail files are refused, and so is one that ends before its last point.
+ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out);

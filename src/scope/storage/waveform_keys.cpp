@@ -1,0 +1,385 @@
+#include "scope/storage/waveform_keys.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "base/time_format.h"
+#include "scope/acq/code.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 6> HorizontalModeNames{"Main",      "Scan Mode", "Window Zoom",
+                                                              "Roll Mode", "XY Mode",   "Split Mode"};
+constexpr std::array<std::string_view, 8> FixedSourceNames{"CH1",  "CH2", "CH3",     "CH4",
+                                                           "Math", "FFT", "FFT rms", "Go-NoGo"};
+constexpr int TimebaseCount = 37;
+constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
+constexpr double PointsPerDivision = 100;
+
+// A stored text in the form of a reply: "500mV" gives "5.000E-01".
+std::string Exponent(std::string_view text) { return Fmt_SiTextToExponent(text); }
+
+double NumberOf(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
+
+bool IsTimeDomain(const WaveformHeader& header) { return !IsSpectrum(header.kind); }
+
+bool HasOwnScale(WaveformKind kind) { return kind <= WaveformKind::Ch4 || kind == WaveformKind::Template; }
+
+std::string SourceName(const WaveformHeader& header, const HeaderExtras& extras) {
+    return Save_SourceName(header, extras.formula);
+}
+
+}  // namespace
+
+std::string Save_SourceName(const WaveformHeader& header, std::string_view formula) {
+    const auto kind = static_cast<std::size_t>(header.kind);
+    if (header.kind == WaveformKind::AdvancedMath) return formula.empty() ? "Formula" : std::string(formula);
+    return kind < FixedSourceNames.size() ? std::string(FixedSourceNames[kind]) : std::string("Formula");
+}
+
+std::string Save_ScaleField(const WaveformHeader& header) {
+    if (HasOwnScale(header.kind) && header.verticalFineNumber != 0) {
+        const float volts = Hw_VoltsPerDivFine(header.verticalScaleIndex, header.verticalFineNumber);
+        return Format("%.2E", static_cast<double>(Hw_ApplyProbeFactor(volts, header.probeRatioIndex)));
+    }
+    return Exponent(header.verticalScale.view());
+}
+
+namespace {
+
+std::string PositionField(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form) {
+    const int codes = header.verticalPosition + (extras.withAdjustment ? header.verticalAdjustment : 0);
+    if (!IsTimeDomain(header)) {
+        return Format(form == HeaderForm::Lsf ? "%.2f" : "%.2E", codes * SpectrumPositionStep);
+    }
+    return Format("%.3E", Save_ScaleValue(header) * codes / CodesPerDivision);
+}
+
+std::string SincText(int mode) {
+    if (mode == 0) return "ET";
+    if (mode == 1) return "Real Time";
+    return Format("Sinc%d", mode);
+}
+
+struct HeaderWriter {
+    HeaderForm form;
+    std::string text;
+
+    void add(std::string_view key, std::string_view value) {
+        text += key;
+        text += value.empty() ? std::string_view("0") : value;
+        text += form == HeaderForm::Lsf ? ";" : ",\r\n";
+    }
+    void add(std::string_view key, long long number) { add(key, std::to_string(number)); }
+};
+
+}  // namespace
+
+double Save_ScaleNumber(std::string_view text) { return NumberOf(Exponent(text)); }
+
+double Save_ScaleValue(const WaveformHeader& header) { return Save_ScaleNumber(header.verticalScale.view()); }
+
+double Save_SamplingPeriod(const WaveformHeader& header) {
+    if (!IsTimeDomain(header) || header.kind == WaveformKind::Template) {
+        return header.sampleRate > 0 ? 1 / header.sampleRate : 0;
+    }
+    const double step = header.displayStep != 0 ? header.displayStep : 1;
+    return NumberOf(Exponent(header.horizontalScale.view())) / step / PointsPerDivision;
+}
+
+std::string_view Save_HorizontalModeName(WaveformTimeMode mode) {
+    const auto index = static_cast<std::size_t>(mode);
+    return index < HorizontalModeNames.size() ? HorizontalModeNames[index] : HorizontalModeNames[0];
+}
+
+std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form) {
+    const bool spectrum = !IsTimeDomain(header);
+    const auto asStoredForSpectrum = [&](std::string_view text) {
+        return spectrum ? std::string(text) : Exponent(text);
+    };
+    HeaderWriter out{form, {}};
+    out.add("Format,", WaveformFormatTag);
+    out.add("Memory Length,", header.memoryLength);
+    out.add("IntpDistance,", header.interpolationDistance);
+    out.add("Trigger Address,", header.triggerAddress);
+    out.add("Trigger Level,", Exponent(header.triggerLevel.view()));
+    out.add("Source,", SourceName(header, extras));
+    out.add("Vertical Units,", header.verticalUnit.view());
+    out.add("Vertical Units Div,", header.mathOperation);
+    out.add("Vertical Units Extend Div,", header.verticalUnitCode);
+    out.add("Label,", extras.label.empty() ? std::string(" ") : extras.label);
+    out.add("Probe Type,", static_cast<int>(header.probeType));
+    out.add("Probe Ratio,", Exponent(header.probeRatio.view()));
+    out.add("Vertical Scale,", Save_ScaleField(header));
+    out.add("Vertical Position,", PositionField(header, extras, form));
+    out.add("Horizontal Units,", header.horizontalUnit.view());
+    out.add("Horizontal Scale,", asStoredForSpectrum(header.horizontalScale.view()));
+    if (form == HeaderForm::CsvDetail && spectrum) {
+        out.add("Horizontal Position,", Exponent("0"));
+    } else {
+        out.add("Horizontal Position,", asStoredForSpectrum(header.horizontalPositionText.view()));
+    }
+    out.add("Horizontal Mode,", Save_HorizontalModeName(header.horizontalMode));
+    if (header.horizontalMode == WaveformTimeMode::Roll) {
+        out.add("Display Last Dot Address,", header.displayLastDot);
+        out.add("Waveform Last Dot Address,", header.waveformLastDot);
+    }
+    out.add("SincET Mode,", SincText(header.sincMode));
+    out.add("Sampling Period,", Format("%.3E", Save_SamplingPeriod(header)));
+    out.add("Horizontal Old Scale,", asStoredForSpectrum(header.horizontalOldScale.view()));
+    out.add("Horizontal Old Position,", asStoredForSpectrum(header.horizontalOldPositionText.view()));
+    out.add("Firmware,", header.firmware.view());
+    out.add("Time,", header.dateAndTime.view());
+    return out.text;
+}
+
+std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::string_view key, KeyStyle style) {
+    const char fieldStart = style == KeyStyle::Lsf ? ';' : '\n';
+    const std::string_view end = style == KeyStyle::Lsf ? ";" : ",\r\n";
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+        if (at != 0 && text[at - 1] != fieldStart) continue;
+        const std::size_t first = at + key.size();
+        const std::size_t last = text.find(end, first);
+        if (last == std::string_view::npos || last == first || last - first > LongestHeaderValue) return std::nullopt;
+        return std::string(text.substr(first, last - first));
+    }
+    return std::nullopt;
+}
+
+int Recall_ProbeRatioIndex(std::string_view text) {
+    const double ratio = NumberOf(Exponent(text));
+    for (int index = 0; index < ProbeIndexCount; ++index) {
+        if (std::abs(ratio - ProbeFactor[index]) <= ProbeFactor[index] * 1e-3) return index;
+    }
+    return 0;
+}
+
+int Recall_TimebaseIndex(std::string_view text) {
+    const double seconds = NumberOf(Exponent(text));
+    for (int index = 0; index < TimebaseCount; ++index) {
+        const double step = Hor_IndexToSecPerDiv(index);
+        if (std::abs(seconds - step) <= step * 1e-3) return index;
+    }
+    return 0;
+}
+
+namespace {
+
+struct HeaderReader {
+    std::string_view text;
+    KeyStyle style;
+    ParsedHeader parsed{};
+
+    bool failed() const { return parsed.fault != HeaderFault::None; }
+
+    std::string value(std::string_view key) {
+        if (failed()) return {};
+        auto found = Recall_FindHeaderValue(text, key, style);
+        if (!found) {
+            parsed.fault = HeaderFault::MissingKey;
+            parsed.missingKey = key;
+            return {};
+        }
+        return std::move(*found);
+    }
+
+    void refuse(std::string_view key) {
+        if (failed()) return;
+        parsed.fault = HeaderFault::BadValue;
+        parsed.missingKey = key;
+    }
+
+    // A whole number within [lowest, highest].
+    long long integer(std::string_view key, long long lowest, long long highest) {
+        const std::string found = value(key);
+        if (failed()) return 0;
+        long long number = 0;
+        const auto [end, error] = std::from_chars(found.data(), found.data() + found.size(), number);
+        if (error != std::errc{} || end != found.data() + found.size() || number < lowest || number > highest) {
+            refuse(key);
+            return 0;
+        }
+        return number;
+    }
+
+    // A finite number; `positive` refuses zero and less.
+    double real(std::string_view key, bool positive = false) {
+        const std::string found = value(key);
+        if (failed()) return 0;
+        char* end = nullptr;
+        const double number = std::strtod(found.c_str(), &end);
+        if (end == found.c_str() || !std::isfinite(number) || (positive && number <= 0)) refuse(key);
+        return number;
+    }
+};
+
+WaveformKind KindOfSource(std::string_view name) {
+    for (std::size_t kind = 0; kind < FixedSourceNames.size(); ++kind) {
+        if (name == FixedSourceNames[kind]) return static_cast<WaveformKind>(kind);
+    }
+    // A formula, even one that starts with a channel's name.
+    return WaveformKind::AdvancedMath;
+}
+
+std::string SiText(double value) {
+    std::string text = Format("%.3E", value);
+    Fmt_TextToSiText(SiTextStyle::Shortest, text);
+    return text;
+}
+
+template <std::size_t N>
+void Assign(FixedText<N>& field, std::string_view text) {
+    field = FixedText<N>(text);
+}
+
+void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
+    const double scale = in.real("Vertical Scale,", true);
+    const double position = in.real("Vertical Position,");
+    if (in.failed()) return;
+    if (HasOwnScale(header.kind)) {
+        const double volts = scale / ratio;
+        int index = -1;
+        for (int step = 1; step < ScaleIndexCount; ++step) {
+            if (static_cast<float>(volts) == NominalVoltsPerDiv[step]) index = step;
+        }
+        header.verticalFineNumber = 0;
+        if (index < 0) {
+            index = Hw_FindScaleIndex(volts, 1, ScaleIndexCount - 1);
+            header.verticalFineNumber = static_cast<std::int16_t>(Hw_FindScaleFine(index, volts));
+        }
+        header.verticalScaleIndex = static_cast<std::int16_t>(index);
+    }
+    Assign(header.verticalScale, SiText(scale) + std::string(header.verticalUnit.view()));
+    if (!IsTimeDomain(header)) {
+        header.verticalPosition = SaturateCast<std::int16_t>(position / SpectrumPositionStep);
+        Assign(header.verticalPositionText, Format("%.2f", position));
+    } else {
+        header.verticalPosition = SaturateCast<std::int16_t>(position / scale * CodesPerDivision);
+        Assign(header.verticalPositionText, SiText(position) + "V");
+    }
+    header.verticalAdjustment = 0;
+}
+
+void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
+    const bool spectrum = !IsTimeDomain(header);
+    const int points = header.memoryLength;
+    Assign(header.horizontalUnit, in.value("Horizontal Units,"));
+    const std::string scaleText = in.value("Horizontal Scale,");
+    const double scale = in.real("Horizontal Scale,", !spectrum);
+    const std::string positionText = in.value("Horizontal Position,");
+    const double position = in.real("Horizontal Position,");
+    const std::string modeName = in.value("Horizontal Mode,");
+    if (in.failed()) return;
+    if (spectrum) {
+        header.timebaseIndex = 0;
+        Assign(header.horizontalScale, scaleText);
+        header.horizontalBase = SaturateCast<std::int32_t>(position);
+        Assign(header.horizontalPositionText, positionText);
+        header.horizontalPosition = 0;
+    } else {
+        Assign(header.horizontalScale, SiText(scale) + "s");
+        header.timebaseIndex = static_cast<std::int16_t>(Recall_TimebaseIndex(scaleText));
+        header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
+        header.horizontalPosition = header.horizontalBase;
+        Assign(header.horizontalPositionText, SiText(position) + "s");
+    }
+    header.horizontalAdjustment = 0;
+
+    const auto mode = std::ranges::find(HorizontalModeNames, modeName);
+    if (mode == HorizontalModeNames.end() || *mode == "Scan Mode") {
+        in.parsed.fault = HeaderFault::UnknownMode;
+        return;
+    }
+    header.horizontalMode = static_cast<WaveformTimeMode>(mode - HorizontalModeNames.begin());
+    if (header.horizontalMode == WaveformTimeMode::Roll) {
+        header.displayLastDot = static_cast<std::uint32_t>(in.integer("Display Last Dot Address,", 0, points));
+        header.waveformLastDot = static_cast<std::uint32_t>(in.integer("Waveform Last Dot Address,", 0, points));
+        header.displayFull = spectrum || header.displayLastDot >= static_cast<std::uint32_t>(points);
+    } else {
+        header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(points);
+        header.displayFull = true;
+    }
+
+    const std::string sinc = in.value("SincET Mode,");
+    if (sinc == "ET") {
+        header.sincMode = 0;
+    } else if (sinc == "Real Time") {
+        header.sincMode = 1;
+    } else if (sinc.size() > 4) {
+        header.sincMode = static_cast<std::int16_t>(std::clamp(std::atoi(sinc.c_str() + 4), 0, 1000));
+    }
+
+    const std::string periodText = in.value("Sampling Period,");
+    const double period = in.real("Sampling Period,", true);
+    const std::string oldScaleText = in.value("Horizontal Old Scale,");
+    const double oldScale = in.real("Horizontal Old Scale,", !spectrum);
+    const std::string oldPositionText = in.value("Horizontal Old Position,");
+    const double oldPosition = in.real("Horizontal Old Position,");
+    if (in.failed()) return;
+    header.sampleRate = 1 / period;
+    if (spectrum) {
+        Assign(header.sampleRateText, periodText);
+        const double hertzPerPoint = oldScale / PointsPerDivision;
+        header.displayStep = points <= 1000 ? 0.0f : static_cast<float>(2.0 * points * hertzPerPoint * period);
+        Assign(header.horizontalOldScale, oldScaleText);
+        header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition);
+        header.positionDifference = 0;
+        Assign(header.horizontalOldPositionText, oldPositionText);
+    } else {
+        Assign(header.horizontalOldScale, SiText(oldScale) + "s");
+        header.displayStep =
+            header.kind == WaveformKind::Template ? 1.0f : static_cast<float>(oldScale / period / PointsPerDivision);
+        Assign(header.sampleRateText, SiText(header.sampleRate) + "SPS");
+        header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition * PointsPerDivision / oldScale);
+        header.positionDifference = header.horizontalBase - header.horizontalOldPosition;
+        Assign(header.horizontalOldPositionText, SiText(oldPosition) + "s");
+    }
+}
+
+}  // namespace
+
+ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
+    HeaderReader in{text, style};
+    WaveformHeader& header = in.parsed.header;
+    const std::string format = in.value("Format,");
+    if (!in.failed() && format.find(WaveformFormatTag) == std::string::npos)
+        in.parsed.fault = HeaderFault::NotWaveformFile;
+    if (in.failed()) {
+        in.parsed.fault = HeaderFault::NotWaveformFile;
+        return in.parsed;
+    }
+    header.memoryLength = static_cast<std::int32_t>(in.integer("Memory Length,", 1, MaxWaveformPoints));
+    header.interpolationDistance = static_cast<std::int16_t>(in.integer("IntpDistance,", -32768, 32767));
+    header.triggerAddress = static_cast<std::int32_t>(in.integer("Trigger Address,", INT32_MIN, INT32_MAX));
+    Assign(header.triggerLevel, in.value("Trigger Level,"));
+    header.kind = KindOfSource(in.value("Source,"));
+    Assign(header.verticalUnit, in.value("Vertical Units,"));
+    header.mathOperation = static_cast<std::int8_t>(in.integer("Vertical Units Div,", -128, 127));
+    header.verticalUnitCode = static_cast<std::int32_t>(in.integer("Vertical Units Extend Div,", 0, 255));
+    header.probeType = static_cast<WaveformProbeType>(in.integer("Probe Type,", 0, 2));
+    const std::string ratioText = in.value("Probe Ratio,");
+    const double ratio = in.real("Probe Ratio,", true);
+    if (!in.failed()) {
+        header.probeRatioIndex = static_cast<std::int16_t>(Recall_ProbeRatioIndex(ratioText));
+        Assign(header.probeRatio, SiText(ratio));
+    }
+    ReadVertical(in, header, ratio > 0 ? ratio : 1);
+    ReadHorizontal(in, header);
+    Assign(header.firmware, in.value("Firmware,"));
+    const std::string time = in.value("Time,");
+    if (in.failed()) return in.parsed;
+    Assign(header.dateAndTime, time);
+    Assign(header.date, std::string_view(time).substr(0, 9));
+    Assign(header.time, time.size() > 10 ? std::string_view(time).substr(10) : std::string_view{});
+    header.valid = true;
+    return in.parsed;
+}

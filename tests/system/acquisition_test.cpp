@@ -1,0 +1,191 @@
+// The acquisition modes and the run controls, on the running instrument: what each does to the trace on the screen.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+struct Model {
+    int channels;
+};
+
+class Acquisition : public testing::TestWithParam<Model> {
+protected:
+    Instrument start(std::vector<std::string> script) {
+        return Instrument({.channels = GetParam().channels, .script = std::move(script)});
+    }
+};
+
+// The columns, counted from the centre, in which the trace spans more than `rows`: the edges of a square wave.
+std::vector<int> TallColumns(const Picture& screen, int rows) {
+    std::vector<int> columns;
+    for (int column = -370; column <= 370; ++column) {
+        const auto extent = ExtentOf(screen, column, column);
+        if (extent && extent->top - extent->bottom > rows) columns.push_back(column);
+    }
+    return columns;
+}
+
+// How often the middle of the trace crosses the centre line, from left to right.
+int CentreCrossings(const Picture& screen) {
+    int crossings = 0, side = 0;
+    for (int column = -370; column <= 370; ++column) {
+        const auto extent = ExtentOf(screen, column, column);
+        if (!extent) continue;
+        const int middle = extent->top + extent->bottom;
+        if (std::abs(middle) < 20) continue;  // near the line: wait for a clear side
+        const int now = middle > 0 ? 1 : -1;
+        if (side != 0 && now != side) ++crossings;
+        side = now;
+    }
+    return crossings;
+}
+
+// Opens the Mode side menu of the Acquire menu.
+void OpenAcquireMode(Instrument& scope) { scope.press("acquire bmenu1"); }
+
+TEST_P(Acquisition, PeakDetectCatchesAGlitchThatSampleModeMisses) {
+    // 10 ns pulses once a millisecond, at 1 ms/div: a sample every microsecond almost never hits one.
+    Instrument scope = start({"signal CH1 pulse freq=1000 vpp=0.4 duty=0.001"});
+    Click(scope, "horzscale", -6);
+    ASSERT_TRUE(scope.shows("1ms"));
+    EXPECT_TRUE(TraceSpans(scope, {-100, -100}));
+
+    OpenAcquireMode(scope);
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("Peak Detect"));
+    EXPECT_TRUE(Eventually([&] { return TallColumns(scope.screenshot(), 150).size() >= 8; }));
+
+    scope.press("rmenu1");
+    EXPECT_TRUE(TraceSpans(scope, {-100, -100}));
+}
+
+TEST_P(Acquisition, AveragingLowersTheNoise) {
+    // 20 mV rms is ten rows at 100 mV/div.
+    Instrument scope = start({"signal CH1 dc offset=0 noise=0.02"});
+    const auto thickness = [&] {
+        const auto extent = ExtentOf(scope.screenshot(), -300, 200);
+        return extent ? extent->top - extent->bottom : -1;
+    };
+    ASSERT_TRUE(Eventually([&] { return thickness() > 40; }));
+
+    OpenAcquireMode(scope);
+    scope.press("rmenu3");
+    for (int row = 0; row < 5; ++row) scope.turn("variable", 1);  // 4 to 128
+    EXPECT_TRUE(scope.shows("128"));
+    EXPECT_TRUE(Eventually([&] { return thickness() >= 0 && thickness() < 12; }));
+}
+
+TEST_P(Acquisition, RunStopFreezesTheTraceWhichCanStillBeRescaledAndPanned) {
+    Instrument scope = start({"signal CH1 square freq=25e3 vpp=0.3"});
+    ASSERT_TRUE(TraceSpans(scope, {75, -75}));
+    const auto edges = TallColumns(scope.screenshot(), 100);
+    ASSERT_FALSE(edges.empty());
+
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.sim("signal CH1 square freq=25e3 vpp=0.1");
+    Click(scope, "vertscale1", 1);  // 50 mV/div: the stopped record is drawn twice as tall, and its dither too
+    EXPECT_TRUE(TraceSpans(scope, {153, -153}));
+    Click(scope, "horzpos", 10);
+    EXPECT_TRUE(Eventually([&] { return TallColumns(scope.screenshot(), 200) != edges; }));
+
+    scope.press("runstop");
+    EXPECT_TRUE(TraceSpans(scope, {50, -50}));
+}
+
+TEST_P(Acquisition, ALongRecordRevealsDetailThatAShortOneHides) {
+    // A 1 MHz sine at 1 ms/div: 10k points take one sample a microsecond, always at the same phase; 10M points take
+    // one a nanosecond.
+    Instrument scope = start({"signal CH1 sine freq=1e6 vpp=0.4"});
+    Click(scope, "horzscale", -6);
+    ASSERT_TRUE(scope.shows("1ms"));
+    const auto expandStopped = [&] {
+        scope.press("runstop");
+        ASSERT_TRUE(scope.shows("Stop"));
+        Click(scope, "horzscale", 9);
+        ASSERT_TRUE(scope.shows("1us"));
+    };
+    expandStopped();
+    EXPECT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) <= 2; }));
+
+    scope.press("runstop");
+    Click(scope, "horzscale", -9);
+    scope.press("acquire bmenu5 rmenu5");
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.press("clearmenu");
+    expandStopped();
+    EXPECT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) >= 18; }));
+}
+
+TEST_P(Acquisition, SingleWaitsForOneTriggerAndForceEndsTheWait) {
+    Instrument scope = start({"signal CH1 dc offset=0.2"});
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Trig?"));
+    scope.sim("signal CH1 square freq=25e3 vpp=0.3");
+    ASSERT_TRUE(scope.shows("Stop"));
+    ASSERT_TRUE(TraceSpans(scope, {75, -75}));
+    scope.sim("signal CH1 square freq=25e3 vpp=0.1");
+    EXPECT_TRUE(TraceSpans(scope, {75, -75})) << "one record only";
+
+    scope.sim("signal CH1 dc offset=0.1");
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Trig?"));
+    scope.press("forcetrig");
+    EXPECT_TRUE(scope.shows("Stop"));
+    EXPECT_TRUE(TraceSpans(scope, {50, 50}));
+}
+
+TEST_P(Acquisition, SlowTimebasesRoll) {
+    Instrument scope = start({"signal CH1 square freq=1 vpp=0.4"});
+    Click(scope, "horzscale", -12);
+    ASSERT_TRUE(scope.shows("100ms"));
+    EXPECT_TRUE(scope.shows("Roll"));
+    std::vector<int> before;
+    ASSERT_TRUE(Eventually([&] {
+        before = TallColumns(scope.screenshot(), 150);
+        return !before.empty() && before.front() > -300;
+    }));
+    // The trace moves to the left as time goes by.
+    EXPECT_TRUE(Eventually([&] {
+        const auto now = TallColumns(scope.screenshot(), 150);
+        return !now.empty() && now.front() < before.front() - 20;
+    }));
+}
+
+TEST_P(Acquisition, TheFastestTimebaseShowsASmoothSteadySine) {
+    // One period of 100 MHz spans the ten divisions at 1 ns/div, drawn from ten samples. The front end's bandwidth
+    // takes some of its height.
+    Instrument scope = start({"signal CH1 sine freq=1e8 vpp=0.4"});
+    Click(scope, "horzscale", 12);
+    ASSERT_TRUE(scope.shows("1ns"));
+    // A smooth trace is a thin line: no column of it spans more than a few rows, and it is centred.
+    std::string seen;
+    const auto isSmoothSine = [&seen](const Picture& screen) {
+        const auto whole = ExtentOf(screen, -370, 370);
+        seen = whole ? (std::ostringstream() << *whole).str() : "nothing";
+        if (!whole || whole->top < 60 || std::abs(whole->top + whole->bottom) > 4) return false;
+        for (int column = -350; column <= 360; column += 45) {  // clear of the grid, which is drawn in front
+            const auto extent = ExtentOf(screen, column, column);
+            seen = "column " + std::to_string(column) + (extent ? (std::ostringstream() << *extent).str() : " empty");
+            if (!extent || extent->top - extent->bottom > 16) return false;
+        }
+        return true;
+    };
+    Picture firstLook;
+    ASSERT_TRUE(Eventually([&] { return isSmoothSine(firstLook = scope.screenshot()); })) << seen;
+    // Steady: the same rows a moment later.
+    const auto again = scope.screenshot();
+    ASSERT_TRUE(isSmoothSine(again));
+    for (int column = -350; column <= 360; column += 45) {
+        EXPECT_TRUE(ExtentOf(again, column, column)->isNear(*ExtentOf(firstLook, column, column))) << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Acquisition, testing::Values(Model{4}, Model{2}),
+                         [](const auto& info) { return std::to_string(info.param.channels) + "Channels"; });
+
+}  // namespace

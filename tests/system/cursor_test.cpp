@@ -1,0 +1,115 @@
+// The cursors on the running instrument: keys, knob, readouts and remote commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "system/instrument.h"
+
+namespace {
+
+constexpr double Hertz = 1e3, Amplitude = 2;  // of the test signal on CH1, which crosses 0 V rising at the trigger
+
+double SignalAt(double seconds) { return Amplitude * std::sin(2 * std::numbers::pi * Hertz * seconds); }
+
+bool IsCursorColour(Rgb p) { return p.red > 200 && p.green > 40 && p.green < 100 && p.blue < 40; }
+
+// The screen column of a display point of the full-screen window.
+int ColumnOf(int point) { return 24 + static_cast<int>(std::lround((point - 1) * 0.75)); }
+
+// How many pixels of a screen column, over the waveform area, have the colour of the cursor lines.
+int CursorPixelsInColumn(const Picture& screen, int column) {
+    int count = 0;
+    for (int y = 120; y < 400; ++y) count += IsCursorColour(screen.at(column, y));
+    return count;
+}
+
+// Waits until the readout of `query` is within `tolerance` of `expected`.
+testing::AssertionResult Reads(ScpiClient& scpi, const std::string& query, double expected, double tolerance) {
+    double seen = 0;
+    if (Eventually([&] { return std::abs((seen = scpi.number(query)) - expected) <= tolerance; })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << query << " reads " << seen << ", not " << expected;
+}
+
+constexpr double OneCode = 0.1 / 25;  // volts, at 100 mV/div
+
+TEST(Cursors, TheTimeLinesReadTheTraceAndMoveWithoutTrails) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("cursor");
+    ASSERT_TRUE(scope.shows("H Cursor"));
+    EXPECT_EQ(scpi.query("CURSor:MODe?"), "H");
+    // At 10 us/div the lines stand at a quarter and three quarters of the screen.
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -25e-6, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:H2P?", 25e-6, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 50e-6, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:DDT?", (SignalAt(25e-6) - SignalAt(-25e-6)) / 50e-6, 3 * OneCode / 50e-6));
+    ASSERT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(250)) > 200; }));
+
+    // The knob moves both lines; a clockwise turn moves them right.
+    const double before = scpi.number("CURS:H1P?");
+    scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return scpi.number("CURS:H1P?") > before; }));
+    const double moved = scpi.number("CURS:H1P?") - before;
+    EXPECT_NEAR(scpi.number("CURS:H2P?") - 25e-6, moved, 1e-9);
+    const Picture after = scope.screenshot();
+    EXPECT_EQ(CursorPixelsInColumn(after, ColumnOf(250)), 0) << "a trail where the line was";
+    EXPECT_GT(CursorPixelsInColumn(after, ColumnOf(250 + static_cast<int>(std::lround(moved / 1e-7)))), 200);
+
+    // Key 1 gives the knob to line 1 alone.
+    scope.press("bmenu1");
+    const double second = scpi.number("CURS:H2P?");
+    scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return scpi.number("CURS:H1P?") > before + moved; }));
+    EXPECT_EQ(scpi.number("CURS:H2P?"), second);
+
+    scpi.set("CURS:H1P 1E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e-5, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(1e-5), 2 * OneCode));
+    scpi.set("CURS:HUNI HERTZ");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e5, 1));
+
+    scope.press("cursor cursor");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("CURS:MOD?") == "OFF"; }));
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) == 0; }));
+}
+
+TEST(Cursors, TheLevelLinesReadTheirValues) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CURS:MOD HV");
+    EXPECT_EQ(scpi.query("CURS:MOD?"), "HV");
+    // The default lines lie two divisions above and below the centre.
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", 0.2, 1e-6));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", -0.2, 1e-6));
+    scpi.set("CURS:V1P 0.25;:CURS:V2P -0.1");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", 0.25, 1e-6));
+    EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", 0.35, 1e-6));
+    scpi.set("CURS:V1P 5");
+    EXPECT_LT(scpi.number("CURS:V1P?"), 0.41) << "kept on the screen";
+
+    scpi.set("CURS:VUNI PERCENT;:CURS:VUSE CURRENT");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", 100, 1e-6));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", 0, 1e-6));
+    EXPECT_EQ(scpi.errorOf("CURS:XY:RECT:X:POS1?"), -221) << "outside the XY display";
+}
+
+TEST(Cursors, InTheZoomWindowTheyReadItsTimeBase) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scope.press("cursor");
+    ASSERT_TRUE(scope.shows("H Cursor"));
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -12.5e-6, 1e-9)) << "5 us/div";
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-12.5e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(12.5e-6), 2 * OneCode));
+}
+
+}  // namespace

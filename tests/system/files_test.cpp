@@ -1,0 +1,212 @@
+// The file manager on the running instrument: browsing, the keypad, the USB stick and the system information.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "system/instrument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Down = -1;  // a negative count moves down a list
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Waits until the keys pressed so far have been carried out, and forgets what they drew.
+void CatchUp(Instrument& scope) {
+    scope.press("b2");
+    scope.scpi().query("*OPC?");
+    scope.texts();
+}
+
+void OpenFileUtilities(Instrument& scope) {
+    scope.texts();
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+}
+
+TEST(FileManager, FoldersAreMadeRenamedAndDeletedThroughTheKeypad) {
+    Instrument scope;
+    const std::string disk = scope.path("/home/dso/Disk");
+    OpenFileUtilities(scope);
+
+    scope.press("rmenu3");  // New Folder
+    ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+    scope.turn("variable", Down);
+    scope.turn("variable", Down);
+    scope.press("select rmenu1");  // the chosen character, by either key
+    CatchUp(scope);
+    scope.press("rmenu4");  // Create
+    ASSERT_TRUE(Eventually([&] { return fs::is_directory(disk + "/CC"); }));
+
+    scope.press("rmenu4");  // Rename the folder under the cursor, starting from its name
+    ASSERT_TRUE(scope.shows("CC_"));
+    scope.press("rmenu2");  // back space
+    scope.turn("variable", Down);
+    scope.press("rmenu1 rmenu4");  // B, and Rename
+    ASSERT_TRUE(Eventually([&] { return fs::is_directory(disk + "/CB"); }));
+    EXPECT_FALSE(fs::exists(disk + "/CC"));
+    CatchUp(scope);
+
+    scope.press("rmenu5 rmenu1");  // More, Delete: asks first
+    ASSERT_TRUE(scope.shows("again to confirm"));
+    EXPECT_TRUE(fs::is_directory(disk + "/CB"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(disk + "/CB"); }));
+}
+
+TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
+    Instrument scope;
+    scope.sim("keyboard plug");
+    OpenFileUtilities(scope);
+    scope.press("rmenu3");  // New Folder
+    ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+    // Typed until it arrives: the keyboard is noticed within a second.
+    ASSERT_TRUE(Eventually([&] {
+        scope.sim("keyboard type Q");
+        return scope.shows("Q_", 500ms);
+    }));
+    scope.sim("keyboard press backspace");
+    scope.sim("keyboard type Notes/../1");  // the slash is no character of a name
+    scope.sim("keyboard press enter");
+    EXPECT_TRUE(Eventually([&] { return fs::is_directory(scope.path("/home/dso/Disk/Notes..1")); }));
+}
+
+TEST(FileManager, TheNetworkShareIsMountedWithoutStoringItsPassword) {
+    Instrument scope;
+    scope.sim("keyboard plug");
+    OpenFileUtilities(scope);
+    scope.press("rmenu5 rmenu3");  // More, Network Drive
+    ASSERT_TRUE(scope.shows("Mount"));
+    const auto enter = [&](std::string_view key, std::string_view text, bool secret = false) {
+        scope.texts();
+        scope.press(key);
+        ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+        ASSERT_TRUE(Eventually([&] {
+            scope.sim("keyboard press backspace");
+            scope.sim("keyboard type " + std::string(text.substr(0, 1)));
+            return scope.shows((secret ? std::string("*") : std::string(text.substr(0, 1))) + "_", 500ms);
+        }));
+        scope.sim("keyboard type " + std::string(text.substr(1)));
+        scope.sim("keyboard press enter");
+        ASSERT_TRUE(scope.shows("Mount"));
+    };
+    enter("rmenu1", "192.168.0.9");
+    enter("rmenu2", "scope");
+    enter("rmenu4", "Secret99", true);
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("Secret"))));
+    scope.press("rmenu5");  // Mount
+    ASSERT_TRUE(scope.shows("Unmount"));
+    const std::string stored = ReadAll(scope.path("/home/dso/VDUserInfo.net"));
+    EXPECT_THAT(stored, testing::HasSubstr("[192.168.0.9]"));
+    EXPECT_THAT(stored, testing::Not(testing::HasSubstr("Secret99")));
+    EXPECT_EQ(fs::status(scope.path("/home/dso/VDUserInfo.net")).permissions() & fs::perms::others_read,
+              fs::perms::none);
+}
+
+TEST(FileManager, AFileIsCopiedToTheStickAndAPulledStickLosesNothing) {
+    Instrument scope;
+    const std::string original = scope.path("/home/dso/Disk/W0001.CSV");
+    Write(original, "1,2,3\n");
+    scope.texts();
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    OpenFileUtilities(scope);
+    ASSERT_TRUE(scope.shows("W0001.CSV"));
+
+    scope.press("rmenu5 rmenu2");  // More, Copy to USB
+    const std::string copy = scope.path("/mnt/usb/W0001.CSV");
+    ASSERT_TRUE(Eventually([&] { return ReadAll(copy) == "1,2,3\n"; }));
+
+    scope.press("rmenu5 rmenu1");  // the drive list
+    scope.turn("variable", Down);  // to the stick
+    ASSERT_TRUE(scope.shows("USB:/"));
+    scope.sim("usb remove");
+    ASSERT_TRUE(scope.shows("USB device removed"));
+    EXPECT_TRUE(scope.shows("Disk:/"));  // back on the internal disk
+    EXPECT_EQ(ReadAll(original), "1,2,3\n");
+}
+
+TEST(FileManager, AFilterListsOnlyItsKindAndALinkLeadsNowhere) {
+    Instrument scope;
+    const std::string disk = scope.path("/home/dso/Disk");
+    Write(disk + "/A0001.SET", "x");
+    Write(disk + "/B0001.CSV", "x");
+    const std::string outside = scope.path("/../outside-of-root");
+    fs::create_directories(outside);
+    Write(outside + "/SECRET.TXT", "x");
+    fs::create_directory_symlink(outside, disk + "/LINK");
+
+    OpenFileUtilities(scope);
+    ASSERT_TRUE(scope.shows("B0001.CSV"));
+    scope.press("rmenu2");  // the filter list
+    scope.turn("variable", Down);
+    scope.turn("variable", Down);  // CSV
+    ASSERT_TRUE(scope.shows("Filter: CSV"));
+    CatchUp(scope);
+    scope.press("rmenu4 rmenu4");  // repaint: rename opens the keypad, cancel returns
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+    const std::vector<std::string> drawn = scope.texts();
+    EXPECT_THAT(drawn, testing::Contains("B0001.CSV"));
+    EXPECT_THAT(drawn, testing::Not(testing::Contains("A0001.SET")));
+    EXPECT_THAT(drawn, testing::Not(testing::Contains(testing::HasSubstr("SECRET"))));
+
+    // Whatever the link is made of, selecting it shows nothing from beyond the root.
+    for (int row = 0; row < 3; ++row) {
+        scope.press("select");
+        scope.turn("variable", Down);
+    }
+    CatchUp(scope);
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("SECRET"))));
+}
+
+TEST(FileManager, TheSystemInformationWindowClosesOnAnyKey) {
+    Instrument scope;
+    scope.texts();
+    scope.press("utility bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("Serial Number"));
+    EXPECT_TRUE(scope.shows("Firmware: V"));
+    const Picture open = scope.screenshot();
+    scope.press("rmenu3");
+    EXPECT_TRUE(
+        Eventually([&] { return scope.screenshot().crop(130, 110, 420, 200) != open.crop(130, 110, 420, 200); }));
+}
+
+TEST(FileManager, ErasingMemoryTakesTheStoredWaveformsAndSetupsOnly) {
+    Instrument scope;
+    for (const char* folder : {"/home/dso/wave", "/home/dso/setup"}) fs::create_directories(scope.path(folder));
+    Write(scope.path("/home/dso/wave/Wave1.LSF"), "x");
+    Write(scope.path("/home/dso/setup/Set1.SET"), "x");
+    Write(scope.path("/home/dso/Disk/Mine.CSV"), "x");
+    scope.texts();
+    scope.press("utility bmenu2 rmenu3");
+    ASSERT_TRUE(scope.shows("Select"));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/wave/Wave1.LSF")));  // only asked so far
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Memory erased"));
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/wave/Wave1.LSF")));
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/setup/Set1.SET")));
+    EXPECT_TRUE(fs::is_directory(scope.path("/home/dso/wave")));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/Disk/Mine.CSV")));
+}
+
+TEST(FileManager, TheUpdateRequestIsTakenAtTheFirstStartAfterIt) {
+    Instrument scope;
+    scope.stop();
+    Write(scope.path("/home/dso/checkupdateconf"), "1");
+    scope.start();
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/checkupdateconf")));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The math waveform on the running instrument: dual-source math against its sources, and the FFT's levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+inline bool IsMathColour(Rgb p) { return p.red > 150 && p.green < 90 && p.blue < 90; }
+// Dim where a trace is steep, since each pixel then holds little of it.
+inline bool IsDimMathColour(Rgb p) { return p.red > 50 && p.red > 3 * p.green && p.red > 3 * p.blue; }
+
+// Where a waveform window draws its codes.
+struct WindowRows {
+    int first, last;
+    double centreRow;  // of code 128
+    double rowsPerCode;
+    double codeAt(double row) const { return 128 + (centreRow - row) / rowsPerCode; }
+    double rowOf(double code) const { return centreRow - (code - 128) * rowsPerCode; }
+};
+// Short of the math box at the bottom, whose texts are in the math colour too.
+constexpr WindowRows FullWindow{19, 396, 218, 2};
+constexpr WindowRows ZoomWindow{115, 398, 259, 1.6};  // below the start frequency
+
+// The middle of a trace's pixels in one column.
+std::optional<double> MiddleRow(const Picture& screen, int x, const WindowRows& rows, bool (*isTrace)(Rgb)) {
+    int sum = 0, count = 0;
+    for (int y = rows.first; y <= rows.last; ++y) {
+        if (!isTrace(screen.at(x, y)) || std::abs(y - static_cast<int>(rows.centreRow)) <= 1) continue;
+        sum += y;
+        ++count;
+    }
+    if (count == 0 || count > 12) return std::nullopt;  // absent, or a steep stretch that says little
+    return double(sum) / count;
+}
+
+// Volts at each source from the rows of its trace, and what the math row should be.
+using Expected = std::function<double(double v1, double v2)>;
+
+struct Agreement {
+    int columns = 0;
+    int near = 0;
+    double worst = 0;
+};
+
+Agreement Compare(const Picture& screen, const WindowRows& rows, double voltsPerDiv, double mathPerDiv,
+                  const Expected& expected) {
+    Agreement agreement;
+    for (int x = 60; x < 640; x += 3) {
+        const auto r1 = MiddleRow(screen, x, rows, IsCh1Colour);
+        const auto r2 = MiddleRow(screen, x, rows, IsCh2Colour);
+        const auto rm = MiddleRow(screen, x, rows, IsMathColour);
+        if (!r1 || !r2 || !rm) continue;
+        const auto volts = [&](double row) { return (rows.codeAt(row) - 128) / 25 * voltsPerDiv; };
+        const double code = 128 + expected(volts(*r1), volts(*r2)) / mathPerDiv * 25;
+        if (code < 5 || code > 250) continue;
+        const double error = std::fabs(rows.rowOf(code) - *rm);
+        ++agreement.columns;
+        agreement.near += error <= 4 * rows.rowsPerCode / 2;
+        agreement.worst = std::max(agreement.worst, error);
+    }
+    return agreement;
+}
+
+struct OperatorCase {
+    const char* keyword;
+    Expected value;
+};
+
+const std::vector<OperatorCase> Operators{
+    {"PLUS", [](double a, double b) { return a + b; }},
+    {"MINUS", [](double a, double b) { return a - b; }},
+    {"MUL", [](double a, double b) { return a * b; }},
+    {"DIV", [](double a, double b) { return a / b; }},
+};
+
+testing::AssertionResult MathAgrees(Instrument& scope, const WindowRows& rows, const OperatorCase& op) {
+    scope.scpi().set(std::string("MATH:DUAL:OPER ") + op.keyword);
+    const double mathPerDiv = scope.scpi().number("MATH:DUAL:SCAL?");
+    Agreement last;
+    const auto agrees = [&] {
+        last = Compare(scope.screenshot(), rows, 0.1, mathPerDiv, op.value);
+        return last.columns >= 40 && last.near >= last.columns * 9 / 10;
+    };
+    if (Eventually(agrees, 20s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << op.keyword << ": " << last.near << " of " << last.columns
+                                       << " columns agree, worst " << last.worst << " rows";
+}
+
+// CH2 stays clear of zero, so that the quotient stays on the screen.
+Instrument::Options DualSignals() {
+    return {.script = {"signal CH1 sine freq=4e3 vpp=0.5", "signal CH2 sine freq=8e3 vpp=0.16 offset=0.22 phase=40"}};
+}
+
+TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
+    Instrument scope(DualSignals());
+    scope.press("ch2");
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MATH:TYP DUAL");
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, FullWindow, op)) << "running";
+
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('7') != std::string::npos; }));
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, FullWindow, op)) << "stopped";
+    scope.press("runstop");
+
+    scope.press("zoom");
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
+}
+
+TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
+    Instrument scope(DualSignals());
+    scope.press("ch2");
+    scope.scpi().set("MATH:DISP ON");
+    EXPECT_TRUE(scope.shows("200mV"));  // the sum of two 100 mV channels
+    scope.press("math bmenu1 rmenu2");
+    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MINUS");
+    scope.press("rmenu2");
+    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MUL");
+    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.01, 1e-9);
+    scope.press("rmenu2 rmenu2");
+    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "PLUS");
+    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
+}
+
+// The top of the FFT's trace about a column of the lower window, in codes.
+std::optional<double> PeakCode(const Picture& screen, int x) {
+    for (int y = ZoomWindow.first; y <= ZoomWindow.last; ++y)
+        for (int column = x - 1; column <= x + 1; ++column)
+            if (IsDimMathColour(screen.at(column, y)) && IsDimMathColour(screen.at(column, y + 1)))
+                return ZoomWindow.codeAt(y);
+    return std::nullopt;
+}
+
+// Waits until the top line shows the record length and returns the sample rate shown with it, or `rate` when that
+// stays as it was; 0 when the length does not show.
+double SampleRateAt(Instrument& scope, const std::string& length, double rate) {
+    bool lengthShown = false;
+    Eventually(
+        [&] {
+            for (const std::string& text : scope.texts()) {
+                lengthShown |= text.find(length + " pts") != std::string::npos;
+                const auto at = text.find("Sa/s");
+                if (at == std::string::npos || at < 2) continue;
+                const char prefix = text[at - 1];
+                rate = std::stod(text) * (prefix == 'G' ? 1e9 : prefix == 'M' ? 1e6 : prefix == 'k' ? 1e3 : 1);
+            }
+            return lengthShown && rate > 0;
+        },
+        10s);
+    return lengthShown ? rate : 0;
+}
+
+// A 1 V rms sine on a bin centre peaks at its frequency, within a code or two of 0 dB, at 20 dB a division.
+TEST(Fft, SineOnABinCentrePeaksAtZeroDecibelsForEveryWindowAndLength) {
+    Instrument scope;
+    Click(scope, "vertscale1", -3);  // 1 V a division
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MATH:TYP FFT");
+    const std::vector<std::pair<int, const char*>> lengths{{1, "1k"}, {2, "10k"}, {3, "100k"}, {4, "1M"}};
+    double rate = 0;
+    for (const auto& [key, name] : lengths) {
+        scope.texts();
+        scope.press("clearmenu acquire bmenu5 rmenu" + std::to_string(key));
+        const double points = std::stod(name) * (std::string(name).back() == 'M' ? 1e6 : 1e3);
+        rate = SampleRateAt(scope, name, rate);
+        ASSERT_GT(rate, 0) << name;
+        // A hundredth of the sample rate, well inside the front end's bandwidth, is bin N / 100, which lies on
+        // column 15 at the widest span.
+        const std::string frequency = std::to_string(rate / 100);
+        for (const char* window : {"HANNING", "RECTANGULAR", "HAMMING", "BLACKMAN"}) {
+            scope.scpi().set(std::string("MATH:FFT:WIND ") + window);
+            // Half the voltage first, 6 dB down, so that the picture at 0 dB is surely this window's.
+            for (const auto& [vpp, code] : {std::pair{"1.4142136", 128 - 7.5}, std::pair{"2.8284271", 128.0}}) {
+                scope.sim("signal CH1 sine freq=" + frequency + " vpp=" + vpp);
+                std::optional<double> peak, beside;
+                const auto atLevel = [&] {
+                    const Picture screen = scope.screenshot();
+                    peak = PeakCode(screen, 24 + 15);
+                    beside = PeakCode(screen, 24 + 8);
+                    return peak && std::fabs(*peak - code) <= 2 && (!beside || *beside < *peak - 15);
+                };
+                EXPECT_TRUE(Eventually(atLevel, 20s))
+                    << name << " points, " << window << ", " << vpp << " Vpp: peak " << peak.value_or(-1)
+                    << ", half way " << beside.value_or(-1) << " (" << points << " points at " << rate << " Sa/s)";
+            }
+        }
+    }
+}
+
+TEST(Fft, RemoteSettingsReadBack) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:TYP FFT");
+    scpi.set("MATH:FFT:WIND BLACKMAN");
+    EXPECT_EQ(scpi.query("MATH:FFT:WIND?"), "BLACKMAN");
+    scpi.set("MATH:FFT:MAG LINEAR");
+    scpi.set("MATH:FFT:SCAL 0.5");
+    EXPECT_NEAR(scpi.number("MATH:FFT:SCAL?"), 0.5, 1e-9);
+    scpi.set("MATH:FFT:MAG DB");
+    scpi.set("MATH:FFT:SCAL 7");
+    EXPECT_NEAR(scpi.number("MATH:FFT:SCAL?"), 5, 1e-9);
+    scpi.set("MATH:FFT:SOUR FUNC");
+    EXPECT_EQ(scpi.query("MATH:FFT:SOUR?"), "FUNCTION");
+    scpi.set("MATH:FFT:POS 2");
+    EXPECT_NEAR(scpi.number("MATH:FFT:POS?"), 2, 1e-9);
+    EXPECT_NE(scpi.errorOf("MATH:TYP SPECTRUM"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The automatic measurements and autoset on the running instrument: signals of known shape, read back over SCPI and
+// off the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+// A reply such as "1.000kHz", "-2.04V", "49.65%" or "400.0ns" in its base unit; empty for "?" and "Ch Off".
+std::optional<double> ValueOf(const std::string& text) {
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    const std::string unit(end);
+    static const std::map<char, double> Prefixes{{'p', 1e-12}, {'n', 1e-9}, {'u', 1e-6}, {'m', 1e-3},
+                                                 {'k', 1e3},   {'M', 1e6},  {'G', 1e9}};
+    if (unit.size() >= 2 && Prefixes.contains(unit[0])) return number * Prefixes.at(unit[0]);
+    return number;
+}
+
+struct Expected {
+    const char* query;
+    double value;
+    double tolerance;  // absolute, in the base unit
+};
+
+// Every item within its tolerance at once, or the replies of the last try.
+testing::AssertionResult MeasuresAll(Instrument& scope, const std::vector<Expected>& expected) {
+    std::string replies;
+    const bool ok = Eventually(
+        [&] {
+            replies.clear();
+            bool all = true;
+            for (const Expected& e : expected) {
+                const std::string reply = scope.scpi().query(std::string(":MEASure:") + e.query + "?");
+                replies += std::string(e.query) + "=" + reply + " ";
+                const auto value = ValueOf(reply);
+                all = all && value && std::abs(*value - e.value) <= e.tolerance;
+            }
+            return all;
+        },
+        20s);
+    if (ok) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << replies;
+}
+
+// Presses the channel's key and waits until the channel measures.
+void SwitchOnCh2(Instrument& scope) {
+    scope.press("ch2");
+    scope.scpi().set(":MEASure:SOURce1 CH2");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:PK2Pk?") != "Ch Off"; }));
+    scope.scpi().set(":MEASure:SOURce1 CH1");
+}
+
+TEST(Measure, EveryItemAgreesWithTheSignal) {
+    // After autoset a screen holds a few periods of 10,000 samples at 8-bit resolution. Amplitudes are good to about
+    // 2 % of full scale, which autoset makes some 4 to 8 divisions; times to a few samples, more where noise moves
+    // a slow edge along the time axis (noise / slope).
+    const struct {
+        const char* signal;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"sine freq=1000 vpp=2",
+         {{"FREQuency", 1000, 10},
+          {"PERIod", 1e-3, 1e-5},
+          {"PK2Pk", 2, 0.08},
+          {"AMPlitude", 2, 0.1},
+          {"RMS", 2.0 / 2 / std::sqrt(2.0), 0.03},
+          {"CRMS", 2.0 / 2 / std::sqrt(2.0), 0.03},
+          {"MEAN", 0, 0.03},
+          {"PDUTy", 50, 1},
+          {"RISe", 1e-3 * std::asin(0.8) / 3.14159265, 2e-5}}},
+        {"sine freq=20e3 vpp=1 noise=0.02",
+         {{"FREQuency", 20e3, 400}, {"PK2Pk", 1 + 6 * 0.02, 0.12}, {"RMS", std::sqrt(0.125 + 0.0004), 0.02}}},
+        {"square freq=10e3 vpp=4 offset=1 rise=1e-6",
+         {{"FREQuency", 10e3, 50},
+          {"HIGH", 3, 0.1},
+          {"LOW", -1, 0.1},
+          {"AMPlitude", 4, 0.15},
+          {"MEAN", 1, 0.1},
+          {"PDUTy", 50, 1},
+          {"PWIDth", 50e-6, 1e-6},
+          {"RISe", 1e-6, 0.15e-6},
+          {"FALL", 1e-6, 0.15e-6}}},
+        {"square freq=5e3 vpp=2 overshoot=10 noise=0.01", {{"ROVShoot", 10, 3}, {"FREQuency", 5e3, 50}}},
+        {"triangle freq=2e3 vpp=3",
+         {{"FREQuency", 2e3, 20},
+          {"AMPlitude", 3, 0.12},
+          {"RMS", 3.0 / 2 / std::sqrt(3.0), 0.04},
+          {"RISe", 0.8 * 0.25e-3, 1e-5},
+          {"PDUTy", 50, 1}}},
+        {"pulse freq=2e3 vpp=3 duty=20",
+         {{"FREQuency", 2e3, 20}, {"PDUTy", 20, 1}, {"PWIDth", 100e-6, 2e-6}, {"NWIDth", 400e-6, 4e-6}}},
+    };
+    Instrument scope;
+    for (const auto& c : cases) {
+        scope.sim(std::string("signal CH1 ") + c.signal);
+        scope.scpi().set("AUTOSet");
+        EXPECT_TRUE(MeasuresAll(scope, c.expected)) << c.signal;
+    }
+}
+
+TEST(Measure, ADcLevelHasNoTimesAndAnOffChannelSaysSo) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2", "signal CH2 sine freq=1e3 vpp=0.5"}});
+    EXPECT_TRUE(MeasuresAll(scope, {{"MEAN", 0.2, 0.01}, {"MAXimum", 0.2, 0.02}}));
+    for (const char* item : {"FREQuency", "PERIod", "PDUTy", "RISe"}) {
+        EXPECT_EQ(scope.scpi().query(std::string(":MEASure:") + item + "?"), "?") << item;
+    }
+    scope.scpi().set(":MEASure:SOURce1 CH2");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?") == "Ch Off"; }));
+}
+
+TEST(Measure, DelayAndPhaseBetweenTwoChannels) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=1", "signal CH2 square freq=1e3 vpp=1 phase=-90"}});
+    SwitchOnCh2(scope);
+    scope.scpi().set("AUTOSet");
+    scope.scpi().set(":MEASure:SOURce1 CH1;:MEASure:SOURce2 CH2");
+    EXPECT_TRUE(MeasuresAll(scope, {{"FRRDelay", 0.25e-3, 5e-6}, {"PHAse", 90, 2}}));
+}
+
+TEST(Measure, GatingAndTheTopAndBaseMethod) {
+    Instrument scope({.script = {"signal CH1 triangle freq=1e3 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().set(":MEASure:METHod HIStogram");
+    EXPECT_EQ(scope.scpi().query(":MEASure:METHod?"), "HISTOGRAM");
+    scope.scpi().set(":MEASure:METHod MINMax");
+    EXPECT_TRUE(MeasuresAll(scope, {{"HIGH", 1, 0.05}, {"LOW", -1, 0.05}}));
+    // The time cursors stand at a quarter and three quarters of the screen, whether they are shown or not.
+    const auto pulses = [&] { return ValueOf(scope.scpi().query(":MEASure:PPULSE?")).value_or(0); };
+    ASSERT_TRUE(Eventually([&] { return pulses() >= 4; }));
+    const double onScreen = pulses();
+    scope.scpi().set(":MEASure:GATing CURSor");
+    EXPECT_TRUE(Eventually([&] { return pulses() > 0 && pulses() <= onScreen / 2 + 1; })) << pulses();
+    scope.scpi().set(":MEASure:GATing OFF");
+    EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
+}
+
+TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("measurement bmenu1 rmenu2");  // the list of time items
+    scope.turn("variable", -1);                // Period
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("1.000ms"));
+    scope.texts();
+    scope.press("bmenu7 rmenu1");  // statistics on
+    EXPECT_TRUE(scope.shows("Std Dev"));
+    EXPECT_TRUE(scope.shows("1.000m"));
+    scope.texts();
+    scope.press("bmenu4 rmenu1");  // the summary of CH1 instead
+    scope.turn("variable", -1);
+    scope.turn("variable", 1);
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+    EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
+}
+
+TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
+    Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
+    scope.scpi().set("AUTOSet");
+    // The simulated edge is straight, and its rise time is that from 10 % to 90 %.
+    ASSERT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+    scope.press("measurement bmenu6 rmenu2");  // high, from 90 % to 80 %, a tenth of a percent a detent
+    Click(scope, "variable", -100);
+    scope.press("rmenu4");  // low, from 10 % to 20 %
+    Click(scope, "variable", 100);
+    EXPECT_TRUE(scope.shows("80.0%"));
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 0.75e-6, 0.12e-6}}));
+    scope.press("rmenu5");  // the defaults again
+    EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+}
+
+int PeriodsOnScreen(Instrument& scope) {
+    return static_cast<int>(ValueOf(scope.scpi().query(":MEASure:PPULSE?")).value_or(-1));
+}
+
+TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
+    const struct {
+        const char* signal;
+        double frequency;
+    } cases[] = {
+        {"sine freq=50 vpp=0.02", 50},         {"square freq=1e3 vpp=20", 1e3}, {"triangle freq=200e3 vpp=1", 200e3},
+        {"pulse freq=1e6 vpp=5 duty=30", 1e6}, {"sine freq=50e6 vpp=2", 50e6},
+    };
+    Instrument scope;
+    for (const auto& c : cases) {
+        scope.sim(std::string("signal CH1 ") + c.signal);
+        scope.scpi().set("AUTOSet");
+        // Two to five periods across the screen, the trace unclipped and between two and eight divisions high.
+        EXPECT_TRUE(Eventually([&] {
+            const int periods = PeriodsOnScreen(scope);
+            return periods >= 1 && periods <= 5;
+        })) << c.signal
+            << ": " << PeriodsOnScreen(scope);
+        EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", c.frequency, c.frequency * 0.02}})) << c.signal;
+        EXPECT_NE(scope.scpi().query(":MEASure:MAXimum?"), "?") << c.signal;
+        const auto extent = ExtentOf(scope.screenshot(), -300, 300);
+        ASSERT_TRUE(extent) << c.signal;
+        EXPECT_GE(extent->top - extent->bottom, 100) << c.signal << " " << *extent;
+        EXPECT_LE(extent->top - extent->bottom, 400) << c.signal << " " << *extent;
+    }
+}
+
+TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
+    Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
+    scope.texts();
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scope.texts();
+    scope.scpi().set("AUTOSet");
+    EXPECT_TRUE(scope.shows("M 50us"));
+    EXPECT_TRUE(Eventually([&] {
+        const int periods = PeriodsOnScreen(scope);
+        return periods >= 1 && periods <= 5;
+    })) << PeriodsOnScreen(scope);
+}
+
+TEST(Autoset, FitsTheScreenOrTheSwing) {
+    // A small swing on a large DC level: the whole screen keeps 0 V in view, AC priority fills it with the swing.
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1 offset=2"}});
+    scope.scpi().set("AUTORset:MODe FITScreen;:AUTOSet");
+    const auto whole = ExtentOf(scope.screenshot(), -300, 300);
+    scope.scpi().set("AUTORset:MODe ACPriority;:AUTOSet");
+    EXPECT_EQ(scope.scpi().query("AUTORset:MODe?"), "ACPRIORITY");
+    const auto swing = ExtentOf(scope.screenshot(), -300, 300);
+    ASSERT_TRUE(whole && swing);
+    EXPECT_GT(whole->bottom, 0) << *whole;  // above the ground line at the bottom
+    EXPECT_GT(swing->top - swing->bottom, 2 * (whole->top - whole->bottom)) << *swing << " against " << *whole;
+    EXPECT_LT(std::abs(swing->top + swing->bottom), 30) << *swing;  // centred
+}
+
+TEST(Autoset, GivesSeveralChannelsABandEach) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
+    SwitchOnCh2(scope);
+    scope.scpi().set("AUTOSet");
+    const auto upper = ExtentOf(scope.screenshot(), -300, 300, IsCh1Colour);
+    const auto lower = ExtentOf(scope.screenshot(), -300, 300, IsCh2Colour);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_GT(upper->bottom, lower->top) << *upper << " over " << *lower;
+    EXPECT_GE(upper->top - upper->bottom, 80) << *upper;
+    EXPECT_GE(lower->top - lower->bottom, 80) << *lower;
+}
+
+TEST(Autoset, SaysWhenThereIsNoSignal) {
+    Instrument scope({.script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
+    scope.texts();
+    scope.press("autoset");
+    EXPECT_TRUE(scope.shows("No signal connected!"));
+}
+
+TEST(Autoset, UndoBringsBackTheSetupFromBefore) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("500us"));
+    scope.texts();
+    scope.press("bmenu7");  // Undo Autoset
+    EXPECT_TRUE(scope.shows("10us"));
+    EXPECT_TRUE(scope.shows("100mV"));
+    scope.texts();
+    scope.press("bmenu7");  // the same again
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
+TEST(Autoset, AutorangingFollowsAGrowingSignal) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("bmenu1 bmenu1");  // to the autoranging menu, and on
+    ASSERT_TRUE(scope.shows("Autorange processing..."));
+    ASSERT_TRUE(Eventually([&] { return ValueOf(scope.scpi().query(":MEASure:PK2Pk?")).has_value(); }));
+    const auto before = ExtentOf(scope.screenshot(), -300, 300);
+    scope.sim("signal CH1 sine freq=1e3 vpp=8");
+    // The trace is clipped at first, then a less sensitive scale brings it back into its band.
+    EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 8, 0.4}}));
+    const auto after = ExtentOf(scope.screenshot(), -300, 300);
+    ASSERT_TRUE(before && after);
+    EXPECT_LE(after->top - after->bottom, 400);
+    EXPECT_GE(after->top - after->bottom, 60);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS3:TYPe FREQuency;:MEASUrement:MEAS3:STATe ON");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:STATe?"), "1");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS2:VALue?"), "9.9E+37");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:VALue?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:STATIstics:MODe ON;:MEASUrement:STATIstics:WEIghting 1");
+    EXPECT_EQ(scpi.query("MEASUrement:STATIstics:WEIghting?"), "2");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:MEAN?") - 1e3) < 10; }));
+    scpi.set("MEASUrement:IMMed:TYPe PERIod");
+    EXPECT_NEAR(scpi.number("MEASUrement:IMMed:VALue?"), 1e-3, 1e-5);
+    EXPECT_EQ(scpi.errorOf("MEASUrement:IMMed:SOUrce REF1"), -221);
+    scpi.set("MEASUrement:MEAS3:STATe OFF");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), "9.9E+37");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The reference waveforms on the running instrument, as far as an empty slot goes.
+#include <gmock/gmock.h>
+
+#include "system/instrument.h"
+
+namespace {
+
+TEST(References, AnEmptySlotRefusesItsCommandsAndItsKey) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const char* command : {"REF2:OFFSet 0.1", "REF1:DISPlay ON", "REF3:SCALe 0.2", "REF4:TIMebase:SCALe 2e-6"})
+        EXPECT_EQ(scpi.errorOf(command), -221) << command;
+    scpi.write("REF2:OFFSet?");  // refused without a reply: the next reply is the error's
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "-221, \"Settings conflict\"");
+
+    scope.texts();
+    scope.press("ref");
+    ASSERT_TRUE(scope.shows("----"));
+    scope.press("bmenu1 b2");
+    scpi.query("*OPC?");
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("Vertical")));  // no side menu opened
+    EXPECT_EQ(scpi.errorOf("REF1:DISPlay?"), -221);
+}
+
+TEST(References, LabelsAreKeptWithoutAWaveform) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("REF3:LABel 'ABCDEFGHIJ'");
+    EXPECT_EQ(scpi.query("REF3:LABel?"), "ABCDEFGH");
+    scpi.set("REF3:LABel:DISPlay ON");
+    EXPECT_EQ(scpi.query("REF3:LABel:DISPlay?"), "ON");
+}
+
+}  // namespace

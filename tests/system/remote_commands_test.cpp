@@ -1,0 +1,152 @@
+// The instrument's commands on the running program: a set reaches the screen and the samples, a refusal gets the
+// standard error, and the record transfer holds up against slow clients.
+#include <gmock/gmock.h>
+
+#include "system/instrument.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// The samples of a block: signed 16-bit words, high byte first.
+std::vector<int> Words(const std::string& block) {
+    std::vector<int> words;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+        words.push_back(static_cast<std::int16_t>((static_cast<std::uint8_t>(block[i]) << 8) |
+                                                  static_cast<std::uint8_t>(block[i + 1])));
+    return words;
+}
+
+int PeakToPeak(const std::vector<int>& words) {
+    const auto [low, high] = std::ranges::minmax(words);
+    return high - low;
+}
+
+bool IsStopped(Instrument& scope) { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }
+
+TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("TIMebase:SCALe 2.2E-3;:CHANnel2:DISPlay ON;SCALe 2;COUPling AC;:TRIGger:MODe NORMal");
+    EXPECT_TRUE(scope.shows("2ms"));
+    EXPECT_TRUE(scope.shows("2.00V"));
+
+    const std::pair<const char*, const char*> replies[] = {
+        {"TIMebase:SCALe?", "2.000E-03"},
+        {"CHANnel2:SCALe?", "2.000E+00"},
+        {"CHAN2:COUP?", "AC"},
+        {"CHANnel2:DISPlay?", "ON"},
+        {"TRIGger:MODe?", "NORMAL"},
+        {"TRIGger:TYPe?", "EDGE"},
+        {"ACQuire:POINts?", "10000"},
+        {"TIMebase:MODe?", "MAIN"},
+        {"DISPlay:GRATicule?", "FULL"},
+        {"ACQuire:AVERage?", "4"},
+        {"CHANnel1:PROBe:RATio?", "1.000E+00"},
+    };
+    for (const auto& [query, reply] : replies) EXPECT_EQ(client.query(query), reply) << query;
+
+    // A choice replies the keyword that has its value, where the list has gaps too. Each view is left by its own key.
+    for (const char* view : {"SPLIT", "MAIN", "WINDOW", "XY", "WINDOW", "SPLIT", "XY", "MAIN"}) {
+        client.set(std::string("TIMebase:MODe ") + view);
+        EXPECT_EQ(client.query("TIMebase:MODe?"), view);
+    }
+    client.set("TIMebase:SCALe 1E-4;POSition 2E-4");
+    EXPECT_EQ(client.query("TIMebase:POSition?"), "2.000E-04");
+    EXPECT_TRUE(scope.shows("200.000us"));
+    client.set("TIMebase:MODe MAIN;:ACQuire:AVERage 5");
+    EXPECT_EQ(client.query("ACQuire:AVERage?"), "4");
+    client.set("ACQuire:AVERage 256");
+    EXPECT_EQ(client.query("ACQ:AVER?"), "256");
+}
+
+TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
+    Instrument scope({.channels = 2});
+    ScpiClient& client = scope.scpi();
+    const std::pair<const char*, int> cases[] = {
+        {"CHANnel3:SCALe 1", -300},
+        {"CHANnel3:SCALe?", -300},
+        {"TRIGger:SOURce CH4", -300},
+        {"TIMebase:WINDow:SCALe 1E-6", -221},  // no zoom window
+        {"TRIGger:PULSe:TIMe 1E-6", -221},     // an edge trigger has no pulse time
+        {"DISPlay:INTensity:GRATicule 5", -222},
+        {"ACQuire:POINts 12345", -222},
+        {"TRIGger:HOLDoff 11", -222},
+        {"CHANnel1:LABel \"NINECHARS\"", -222},
+        {"CHANnel1:COUPling SIDEWAYS", -224},
+        {"ACQuire:MEMory?", -114},  // the channel must be named
+        {"CHANnel5:SCALe 1", -114},
+    };
+    for (const auto& [line, error] : cases) EXPECT_EQ(client.errorOf(line), error) << line;
+    EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");
+}
+
+TEST(RemoteCommands, TheRecordCarriesTheSignalAndItsHeader) {
+    Instrument scope({.script = {"signal CH1 square freq=1e4 vpp=1"}});
+    ScpiClient& client = scope.scpi();
+    client.set("CHANnel1:SCALe 0.2;:TIMebase:SCALe 1E-4;:TRIGger:MODe NORMal;:SINGle");
+    ASSERT_TRUE(Eventually([&] { return IsStopped(scope); }));
+
+    std::string header;
+    client.write("*IDN?;:ACQuire1:MEMory?");
+    const std::vector<int> words = Words(client.readBlock(&header));
+    EXPECT_THAT(header, StartsWith("Ostrivel,"));
+    EXPECT_THAT(header, HasSubstr(";Format,5.0K;Display,1;Memory Length,10000;"));
+    EXPECT_THAT(header, HasSubstr("Source,CH1;"));
+    EXPECT_THAT(header, HasSubstr("Vertical Scale,2.000E-01;"));
+    EXPECT_THAT(header, HasSubstr("Sampling Period,1.000E-07;"));
+    EXPECT_THAT(header, testing::EndsWith("Waveform Data;\n"));
+    ASSERT_EQ(words.size(), 10000u);
+    // 1 V at 0.2 V a division is five divisions of 25 codes, around 0 V.
+    EXPECT_NEAR(PeakToPeak(words), 125, 6);
+    EXPECT_NEAR(std::ranges::max(words) + std::ranges::min(words), 0, 6);
+
+    client.set("HEADer OFF");
+    client.write("ACQuire1:MEMory?");
+    EXPECT_EQ(Words(client.readBlock(&header)), words);
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(client.errorOf("ACQuire2:MEMory?"), -221);  // CH2 is off
+}
+
+TEST(RemoteCommands, TheLongestRecordStopsARunningScopeWhileItIsReadAndLeavesAStoppedOneStopped) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
+    ScpiClient& client = scope.scpi();
+    client.set("CHANnel1:SCALe 0.5;:TIMebase:SCALe 1E-3;:ACQuire:POINts 10000000;:HEADer OFF");
+    client.write("ACQuire1:MEMory?");
+    const std::vector<int> running = Words(client.readBlock());
+    ASSERT_EQ(running.size(), 10'000'000u);
+    EXPECT_NEAR(PeakToPeak(running), 100, 6);
+    EXPECT_FALSE(IsStopped(scope));
+
+    client.set("STOP");
+    client.write("ACQuire1:MEMory?");
+    const std::string first = client.readBlock();
+    EXPECT_TRUE(IsStopped(scope));
+    client.write("ACQuire1:MEMory?");
+    EXPECT_EQ(client.readBlock(), first);
+}
+
+TEST(RemoteCommands, AClientThatDoesNotReadItsRecordHoldsUpNobody) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
+    ScpiClient& slow = scope.scpi();
+    slow.set("CHANnel1:SCALe 0.5;:TIMebase:SCALe 1E-3;:ACQuire:POINts 10000000;:HEADer OFF");
+    slow.write("ACQuire1:MEMory?");  // waits for the first record of that length
+    slow.readBlock();
+    slow.set("STOP");
+    slow.write("ACQuire1:MEMory?");
+
+    ScpiClient other(scope.scpiPort());
+    other.set("CHANnel1:SCALe 1");
+    EXPECT_EQ(other.query("CHANnel1:SCALe?"), "1.000E+00");
+    scope.press("runstop");
+    EXPECT_TRUE(Eventually([&] { return other.query("TRIGger:STATe?") != "STOP"; }));
+
+    // The reply arrives whole: the record as it was when the command ran, before the other client started the scope.
+    const std::vector<int> record = Words(slow.readBlock());
+    ASSERT_EQ(record.size(), 10'000'000u);
+    EXPECT_NEAR(PeakToPeak(record), 100, 6);
+    EXPECT_EQ(slow.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Other instruments' commands, which programs written for them send, on the running program.
+#include <gmock/gmock.h>
+
+#include "system/instrument.h"
+
+namespace {
+
+TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1");
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"ACQuire:NUMAVg 3", "4"}, {"ACQuire:NUMAVg 1", "2"}},
+        {{"ACQuire:NUMAVg 5", "4"}, {"ACQuire:NUMAVg 1000", "256"}},
+        {{"HORizontal:SECdiv 4.5E-6", "5.000000e-06"}, {"HORizontal:MAIn:SCAle 3E-6", "2.000000e-06"}},
+        {{"CHannel1:VOLts 0.3", "5.000E-01"}, {"CHannel1:VOLts 0.15", "1.000E-01"}},
+        {{"CHannel1:VOLTs 0.2", "2.000E-01"}, {"CHannel1:SCAle 20", "1.000E+01"}},
+        {{"CHannel2:POSition 1.5", "1.480e+00"}, {"CHannel2:POSition -0.01", "0.000e+00"}},
+    };
+    const auto queryOf = [](std::string command) { return command.substr(0, command.find(' ')) + "?"; };
+    for (const auto& pair : cases) {
+        for (const auto& [command, reply] : pair) {
+            client.set(command);
+            EXPECT_EQ(client.query(queryOf(command)), reply) << command;
+        }
+    }
+    EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E+01");  // the same setting, in the instrument's own words
+    EXPECT_TRUE(scope.shows("10.0V"));
+
+    client.set("HORizontal:SECdiv 1E-3;:TRIGger:MAIn:HOLDOff:VALue 1");
+    EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E-01");
+    EXPECT_EQ(client.query("TRIGger:MAIn:HOLDOff:VALue?"), "1.000e+00");
+    EXPECT_EQ(client.errorOf("TRIGger:MAIn:HOLDOff:VALue 101"), -222);
+    EXPECT_EQ(client.query("ACQuire1:NUMAVg?;*OPC?"), "1");  // with a suffix it is not theirs and does nothing
+
+    client.set("SELect:CHannel3 ON");
+    EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
+    client.set("SELect:CHannel3 OFF");
+    EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "OFF");
+}
+
+TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:CHannel1:BANdwidth TWEnty");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "Twenty");
+    client.set("HEADer ON");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CHANNEL1:BANDWIDTH TWENTY");
+    client.set("VERBose OFF");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CH1:BAN TWENTY");
+    client.set("VERBose ON;:HEADer OFF;:SYSTem:MODe ALT2;:CHannel1:BANdwidth FULl");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "OFF");
+    client.set("SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.errorOf("CHannel1:BANdwidth?"), -100);
+    EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("CHannel3:BANdwidth?"), -300);
+}
+
+TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:DISPlay:FORMat XY");
+    EXPECT_EQ(client.query("TIMebase:MODe?"), "XY");
+    EXPECT_EQ(client.query("DISPlay:XY?"), "TRIGGER");
+    client.set("ZOOm:STATE ON");
+    EXPECT_EQ(client.query("TIMebase:MODe?"), "WINDOW");
+    client.set("ZOOm:STATE OFF");
+    EXPECT_EQ(client.query("DISPlay:FORMat?"), "YT");
+    EXPECT_EQ(client.errorOf("DISPlay:FORMat SPLit"), -114);
+
+    // The normal sweep is remembered beside the armed single sequence; neither hides the other.
+    client.set("TRIGger:MODe NORMal");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "RUNSTOP");
+    client.set("ACQuire:STOPAfter SEQuence");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "SEQUENCE");
+    client.set("VERBose OFF");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "SEQ");
+    client.set("VERBose ON;:ACQuire:STOPAfter RUNSTop");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "RUNSTOP");
+    EXPECT_TRUE(Eventually([&] { return client.query("TRIGger:STATe?") != "STOP"; }));
+
+    client.set("FPAnel:PRESS CH2");
+    EXPECT_EQ(client.query("CHANnel2:DISPlay?"), "ON");
+    client.set("TRIGger:A:TYPe RUNT");
+    EXPECT_EQ(client.query("TRIGger:TYPe?"), "RUNT");
+    EXPECT_EQ(client.errorOf("TRIGger:A:TYPe SETHold"), -221);
+    EXPECT_EQ(client.errorOf("TRIGger:A:TYPe LOGIc"), -240);  // no logic analyzer module
+    EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
+}
+
+TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
+    client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
+    EXPECT_EQ(client.query("ACQuire?"), "SEQUENCE;0;AVERAGE;16");
+    EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
+    client.set("HEADer ON;:VERBose OFF");
+    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
+    EXPECT_EQ(client.query("CHannel1?"),
+              ":CH1:SCA 5.000E+00;POS 0.000E+00;COUP DC;BAN FUL;DESK 0.000E+00;IMP MEG;PRO "
+              "1.000E+01;YUN \"V\";INV 1");
+    EXPECT_EQ(client.errorOf("TRIGger:B:LEVel 0.5"), 0);
+    EXPECT_EQ(client.query("TRIGger:B:LEVel?"), ":TRIG:B:LEV 5.000E-01");
+}
+
+}  // namespace

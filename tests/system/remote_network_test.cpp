@@ -1,0 +1,90 @@
+// The LAN settings and the clock, set remotely on the running program.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "system/instrument.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(RemoteNetwork, StaticAddressesReachTheBoardAndTheFileThatKeepsThemIsTheOwnersAlone) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    EXPECT_EQ(client.query("ETHERnet:IPADDress?"), "192.0.2.10");  // from the bench's DHCP server
+    client.set("ETHERnet:DHCP OFF;IPADDress \"10.0.0.5\";SUBNETMask 255.255.255.0;NAME bench-scope;PASSWord s3cret");
+    EXPECT_EQ(client.query("ETHERnet:IPADDress?"), "10.0.0.5");
+    EXPECT_EQ(client.query("ETHERnet:PASSWord?"), "********");
+    EXPECT_THAT(scope.sim("network"), HasSubstr("static address=10.0.0.5 netmask=255.255.255.0 gateway= dns= "
+                                                "host=bench-scope"));
+
+    const std::pair<const char*, int> refusals[] = {
+        {"ETHERnet:IPADDress 10.0.0.256", -221}, {"ETHERnet:GATEWay 10.0.0", -221},
+        {"ETHERnet:NAME \"two words\"", -224},   {"ETHERnet:NAME \"a\tb\"", -224},
+        {"ETHERnet:PASSWord \"x,y\"", -224},     {"ETHERnet:NAME sixteen-letters1", -222},
+        {"ETHERnet:HOSTName other", -221},
+    };
+    for (const auto& [line, error] : refusals) EXPECT_EQ(client.errorOf(line), error) << line;
+    EXPECT_EQ(client.query("ETHERnet:IPADDress?"), "10.0.0.5");
+    EXPECT_EQ(client.query("ETHERnet:HOSTName?"), "bench-scope");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(scope.path("/home/dso/netconf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_THAT(ReadText(scope.path("/home/dso/netconf")), HasSubstr("NETWORKCONF_IPADDR=10.0.0.5\n"));
+    EXPECT_THAT(scope.console(), Not(HasSubstr("s3cret")));
+
+    // The settings outlast a power cycle.
+    scope.stop();
+    scope.start();
+    EXPECT_EQ(scope.scpi().query("ETHERnet:IPADDress?"), "10.0.0.5");
+    EXPECT_EQ(scope.scpi().query("ETHERnet:DHCP?"), "OFF");
+}
+
+TEST(RemoteNetwork, TheDateSetsTheClockAndBadDatesLeaveItAlone) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("DATE 20240229235950");
+    EXPECT_TRUE(scope.shows("29 Feb 2024 23:5"));
+    client.set("DATE 20240100120000");  // day 0 is the last of the month before
+    EXPECT_TRUE(scope.shows("31 Dec 2023 12:0"));
+
+    for (const char* date : {"DATE 2024022923", "DATE 20241301000000", "DATE 20240132000000", "DATE 20240101240000",
+                             "DATE 2024010112x000", "DATE 2024-1-1 12:00:00"})
+        EXPECT_EQ(client.errorOf(date), -222) << date;
+    scope.texts();
+    EXPECT_FALSE(scope.shows("2024", 2s));
+}
+
+TEST(RemoteNetwork, TheSocketPortIsHeldInRangeAndKept) {
+    Instrument scope;
+    scope.scpi().write("SOCKETServer:PORT 80.7");
+    EXPECT_TRUE(Eventually(
+        [&] { return ReadText(scope.path("/home/dso/netconf")).find("SocketPort=1024\n") != std::string::npos; }));
+    ScpiClient again(scope.scpiPort());  // the port of the command line stays in force until power-off
+    EXPECT_EQ(again.query("SOCKETServer:PORT?"), "1024");
+}
+
+TEST(RemoteNetwork, TheEthernetPageShowsTheSettingsAndSwitchesDhcp) {
+    Instrument scope;
+    scope.press("utility bmenu6 rmenu1");
+    EXPECT_TRUE(scope.shows("192.0.2.10"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("network").starts_with("static"); }));
+    EXPECT_EQ(scope.scpi().query("ETHERnet:DHCP?"), "OFF");
+    scope.press("rmenu5 rmenu2");
+    EXPECT_TRUE(scope.shows("Socket Server"));
+}
+
+}  // namespace

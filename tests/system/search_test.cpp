@@ -1,0 +1,147 @@
+// The waveform search and its marks on a played-back burst with a known number of each kind of event.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "base/text.h"
+#include "system/channel_trace.h"
+
+namespace {
+
+constexpr double Rate = 100e6;
+constexpr double LoopTime = 200e-6;
+
+// Breakpoints of a piecewise-straight signal, volts over seconds, from a baseline of -1 V.
+struct Burst {
+    std::vector<std::pair<double, double>> points{{0, -1}};
+
+    void pulse(double start, double width, double top, double rise = 20e-9, double fall = 20e-9) {
+        points.insert(
+            points.end(),
+            {{start, -1}, {start + rise, top}, {start + rise + width, top}, {start + rise + width + fall, -1}});
+    }
+    double at(double t) const {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const auto [t0, v0] = points[i - 1];
+            const auto [t1, v1] = points[i];
+            if (t < t1) return t1 > t0 ? v0 + (v1 - v0) * (t - t0) / (t1 - t0) : v1;
+        }
+        return -1;
+    }
+};
+
+// Starting at the trigger: a 2 us sync pulse to 2 V, six 1 us pulses, three of 100 ns, two runts to 0.3 V and two
+// slow rises of 2 us, all with 20 mV of noise. Only the sync pulse reaches a trigger level of 1.44 V.
+void WriteBurst(const std::string& path) {
+    Burst burst;
+    burst.pulse(0, 2e-6, 2);
+    for (int k = 0; k < 6; ++k) burst.pulse((4 + 3 * k) * 1e-6, 1e-6, 1);
+    for (int k = 0; k < 3; ++k) burst.pulse((22 + k) * 1e-6, 100e-9, 1);
+    for (int k = 0; k < 2; ++k) burst.pulse((26 + 2 * k) * 1e-6, 300e-9, 0.3, 200e-9, 200e-9);
+    for (int k = 0; k < 2; ++k) burst.pulse((30 + 6 * k) * 1e-6, 2e-6, 1, 2e-6);
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0, 0.02f);
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < static_cast<int>(LoopTime * Rate); ++i) {
+        const float volts = static_cast<float>(burst.at(i / Rate)) + noise(random);
+        out.write(reinterpret_cast<const char*>(&volts), sizeof volts);
+    }
+}
+
+// Waits for the horizontal position readout to show this many microseconds, to a display point.
+bool ShowsPosition(Instrument& scope, double microseconds) {
+    constexpr double Point = 0.1;
+    return Eventually(
+        [&] {
+            for (const std::string& text : scope.texts()) {
+                if (text.size() < 3 || !text.ends_with("us") || text == "10us") continue;
+                if (std::abs(std::strtod(text.c_str(), nullptr) - microseconds) < Point * 1.5) return true;
+            }
+            return false;
+        },
+        5s);
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBurst(scope.path("/burst.f32"));
+        scope.sim("signal CH1 file path=" + scope.path("/burst.f32") + " rate=100e6");
+        Click(scope, "vertscale1", -3);
+        ASSERT_TRUE(scope.shows("1.00V"));
+        Click(scope, "triglevel", 36);  // 40 mV a click
+        ASSERT_TRUE(scope.shows("1.44V"));
+        scope.press("singleseq");
+        ASSERT_TRUE(scope.shows("Stop"));
+        scope.scpi().set("SEARCH:STATe ON");
+    }
+
+    bool finds(int events) {
+        return Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == events; }, 10s);
+    }
+
+    Instrument scope;
+};
+
+TEST_F(SearchTest, EachKindOfEventIsCountedOnce) {
+    struct Case {
+        const char* settings;
+        int events;
+    };
+    const Case cases[] = {
+        {"SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe", 14},  // the runts cross 0 V too
+        {"SEARCH:TRIGger:EDGe:SLOP FALL", 14},
+        {"SEARCH:TRIGger:EDGe:SLOP EITher", 28},
+        {"SEARCH:TRIGger:LEVel 0.6", 24},  // above the runts
+        {"SEARCH:TRIGger:TYPe PULSEWidth;:SEARCH:TRIGger:LEVel 0;:SEARCH:TRIGger:PULSe:TIMe 500E-9", 9},
+        {"SEARCH:TRIGger:PULSe:WHEn LESSthan;:SEARCH:TRIGger:PULSe:TIMe 200E-9", 3},
+        {"SEARCH:TRIGger:PULSe:WHEn EQual;:SEARCH:TRIGger:PULSe:TIMe 1E-6", 6},
+        {"SEARCH:TRIGger:TYPe RUNT;:SEARCH:TRIGger:LLEVel -0.5;:SEARCH:TRIGger:HLEVel 0.6;"
+         ":SEARCH:TRIGger:RUNT:WHEn MOREthan;:SEARCH:TRIGger:RUNT:TIMe 4E-9",
+         2},
+        {"SEARCH:TRIGger:RUNT:POLarity NEGative", 0},
+        {"SEARCH:TRIGger:TYPe RISEFall;:SEARCH:TRIGger:RISEFall:TIMe 500E-9", 2},
+        {"SEARCH:TRIGger:RISEFall:WHEn LESSthan", 10},  // the fast rises through both levels
+    };
+    for (const Case& c : cases) {
+        scope.scpi().set(c.settings);
+        EXPECT_TRUE(finds(c.events)) << c.settings << ": " << scope.scpi().query("SEARCH:TOTal?");
+    }
+    // The three commands of a time share one setting.
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:PULSe:TIMe?"), "5.000E-07");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:PULSe:WHEn?"), "LESSTHAN");
+}
+
+TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
+    scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
+    ASSERT_TRUE(finds(14)) << scope.scpi().query("SEARCH:TOTal?");
+    // The rising edges after the sync pulse, in microseconds after the trigger, to a display point.
+    const double edges[] = {4, 7, 10, 13, 16, 19, 22, 23, 24, 26.1, 28.1, 30.9, 37};
+    for (const double edge : edges) {
+        scope.press("next");
+        EXPECT_TRUE(ShowsPosition(scope, edge)) << edge;
+    }
+    scope.press("next");  // there is none after the last
+    scope.press("previous");
+    EXPECT_TRUE(ShowsPosition(scope, 31));
+}
+
+TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
+    EXPECT_EQ(scope.scpi().errorOf("MARK:CREATE"), 0);
+    scope.scpi().set("MARK:CREATE;:MARK:CREATE");  // one at the centre only
+    scope.turn("horzpos", 10);
+    ASSERT_TRUE(scope.shows("us"));
+    scope.scpi().set("SEARCH:TRIGger:TYPe PULSEWidth;:SEARCH:TRIGger:PULSe:TIMe 5E-6");  // finds nothing
+    ASSERT_TRUE(finds(0));
+    scope.scpi().set("MARK PREVious");
+    EXPECT_TRUE(scope.shows("0.00000s", 5s));
+    scope.scpi().set("MARK:DELEte");
+    scope.scpi().set("MARK NEXT");
+    scope.scpi().set("SEARCH:STATe OFF");
+    EXPECT_EQ(scope.scpi().errorOf("MARK NEXT"), -221);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Saving and recalling setups, waveforms and screen images on the running instrument, and what a bad file, a full disk
+// or a lost stick leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/text.h"
+#include "system/instrument.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void Write(const std::string& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The sample codes of an LSF file: every other byte of its block.
+std::string LsfSamples(const std::string& file) {
+    const std::size_t data = file.find("Waveform Data;\n#");
+    if (data == std::string::npos) return {};
+    const std::size_t digits = static_cast<std::size_t>(file[data + 16] - '0');
+    std::string codes;
+    for (std::size_t at = data + 17 + digits; at < file.size(); at += 2) codes += file[at];
+    return codes;
+}
+
+// The data lines of a CSV file.
+std::vector<std::string> CsvLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::size_t at = file.find("\nWaveform Data,");
+    if (at == std::string::npos) return lines;
+    for (at = file.find("\r\n", at) + 2; at < file.size();) {
+        const std::size_t end = file.find("\r\n", at);
+        lines.push_back(file.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The settings backup has taken in what changed since `before`.
+void WaitForBackup(Instrument& scope, const std::string& before) {
+    ASSERT_TRUE(Eventually([&] { return Contents(scope.path("/fram.bin")) != before; }));
+}
+
+constexpr const char* Disk = "/home/dso/Disk";
+
+TEST(SaveRecall, SetupsInSlotsAndFilesComeBackAfterARestart) {
+    Instrument scope;
+    const std::string fram = Contents(scope.path("/fram.bin"));
+    scope.press("saverecall bmenu3 rmenu4");
+    EXPECT_TRUE(scope.shows("Setup saved to"));
+    scope.scpi().set("*SAV 3");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/setup/Set3.SET")), 13'268u);
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/setup/Set1.SET")), 13'268u);
+    scope.scpi().set("SAVe:SETUp \"Disk:/mine.SET\"");
+    EXPECT_EQ(std::filesystem::file_size(scope.path(Disk) + "/mine.SET"), 13'268u);
+    WaitForBackup(scope, fram);
+
+    scope.stop();
+    scope.start();
+    scope.turn("horzscale", 3);
+    ASSERT_TRUE(scope.shows("us"));
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu4");
+    EXPECT_TRUE(scope.shows("Setup recalled from"));
+    EXPECT_TRUE(scope.shows("10us"));
+
+    scope.turn("horzscale", 3);
+    scope.texts();
+    scope.scpi().set("*RCL 3");
+    EXPECT_TRUE(scope.shows("10us"));
+
+    scope.turn("horzscale", 3);
+    scope.texts();
+    scope.scpi().set("RECAll:SETUp \"Disk:/mine.SET\"");
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
+TEST(SaveRecall, RefusedSetupFilesChangeNothing) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/good.SET\"");
+    const std::string good = Contents(scope.path(Disk) + "/good.SET");
+    std::string badSum = good;
+    badSum[100] ^= 0x01;
+    std::string otherInstrument = good;
+    otherInstrument[4] = 'X';
+    Write(scope.path(Disk) + "/sum.SET", badSum);
+    Write(scope.path(Disk) + "/other.SET", otherInstrument);
+    Write(scope.path(Disk) + "/short.SET", good.substr(0, 5000));
+    Write(scope.path(Disk) + "/empty.SET", "");
+
+    scope.turn("horzscale", 3);
+    for (const char* name : {"sum", "other", "short", "empty", "missing"}) {
+        scope.texts();
+        EXPECT_EQ(scope.scpi().errorOf(std::string("RECAll:SETUp \"Disk:/") + name + ".SET\""), -221) << name;
+    }
+    EXPECT_FALSE(scope.shows("10us", 2s));
+    EXPECT_EQ(scope.scpi().errorOf("RECAll:SETUp S7"), -221);  // never saved
+    EXPECT_EQ(Contents(scope.path(Disk) + "/good.SET"), good);
+}
+
+TEST(SaveRecall, WaveformFilesHoldTheSignal) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/fast.CSV\"");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat DCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/detail.CSV\"");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/dc.LSF\"");
+
+    // 0.2 V at 100 mV a division is two divisions, 50 codes, above the zero line; the front end adds a little noise.
+    const auto fast = CsvLines(Contents(scope.path(Disk) + "/fast.CSV"));
+    ASSERT_EQ(fast.size(), 10'000u);
+    double sum = 0;
+    for (const std::string& line : fast) {
+        const int code = std::stoi(line);
+        EXPECT_NEAR(code, 50, 3) << line;
+        sum += code;
+    }
+    EXPECT_NEAR(sum / 10'000, 50, 0.5);
+    const auto detail = CsvLines(Contents(scope.path(Disk) + "/detail.CSV"));
+    ASSERT_EQ(detail.size(), 10'000u);
+    EXPECT_TRUE(detail.front().starts_with("-5.000000e-05,")) << detail.front();
+    EXPECT_TRUE(detail[1].starts_with("-4.999000e-05,")) << detail[1];
+    EXPECT_NEAR(std::stod(detail.front().substr(14)), 0.2, 0.012);
+    const std::string codes = LsfSamples(Contents(scope.path(Disk) + "/dc.LSF"));
+    ASSERT_EQ(codes.size(), 10'000u);
+    for (const char code : codes) ASSERT_NEAR(static_cast<unsigned char>(code), 128 + 50, 3);
+}
+
+TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
+    Instrument scope({.script = {"signal CH1 sine freq=10e3 vpp=0.6"}});
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.CSV\"");
+    scope.scpi().set("SAVe:WAVEform CH1,W5");
+    const std::string fram = Contents(scope.path("/fram.bin"));
+    WaitForBackup(scope, fram);
+    const std::string saved = LsfSamples(Contents(scope.path(Disk) + "/w.LSF"));
+    ASSERT_EQ(saved.size(), 10'000u);
+
+    scope.stop();
+    scope.start();
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.LSF\",REF1");
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.CSV\",REF2");
+    scope.scpi().set("RECAll:WAVEform W5,REF3");
+    const std::string wave = scope.path("/home/dso/wave");
+    EXPECT_EQ(LsfSamples(Contents(wave + "/Ref1.LSF")), saved);
+    EXPECT_EQ(LsfSamples(Contents(wave + "/Ref3.LSF")), LsfSamples(Contents(wave + "/Wave5.LSF")));
+    // The fast form holds the codes from the zero line; its own capture was a moment later.
+    EXPECT_EQ(LsfSamples(Contents(scope.path("/home/dso/wave/Ref2.LSF"))).size(), 10'000u);
+    EXPECT_EQ(scope.scpi().errorOf("RECAll:WAVEform W6,REF3"), -221);
+}
+
+TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {
+    Instrument scope;
+    scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");
+    scope.scpi().set("RECAll:WAVEform \"Disk:/w.LSF\",REF1");
+    const std::string reference = Contents(scope.path("/home/dso/wave/Ref1.LSF"));
+    const std::string good = Contents(scope.path(Disk) + "/w.LSF");
+    std::string hostile = good;
+    hostile.replace(hostile.find("Memory Length,10000;"), 20, "Memory Length,99999999999;");
+    Write(scope.path(Disk) + "/cut.LSF", good.substr(0, good.size() / 2));
+    Write(scope.path(Disk) + "/hostile.LSF", hostile);
+    Write(scope.path(Disk) + "/text.CSV", "Format,5.0K,\r\nMemory Length,5,\r\n");
+
+    for (const char* name : {"cut.LSF", "hostile.LSF", "text.CSV", "none.LSF"}) {
+        EXPECT_EQ(scope.scpi().errorOf(std::string("RECAll:WAVEform \"Disk:/") + name + "\",REF1"), -221) << name;
+    }
+    EXPECT_EQ(Contents(scope.path("/home/dso/wave/Ref1.LSF")), reference);
+}
+
+TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/../../x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/a/../../x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"disk:/x.SET\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/x.Set\""), -221);
+    EXPECT_EQ(scpi.errorOf("SAVe:IMAGe \"Web:/s.PNG\""), -257);
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D3,REF1"), -221);
+    EXPECT_FALSE(std::filesystem::exists(scope.path("/home/x.SET")));
+
+    // The web server's exchange: a failed recall through it is reported too.
+    EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
+}
+
+TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/kept.SET\"");
+    const std::string kept = Contents(scope.path(Disk) + "/kept.SET");
+    scope.sim("disk internal 1000");
+    scope.turn("horzscale", 3);
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:SETUp \"Disk:/kept.SET\""), -221);
+    EXPECT_EQ(Contents(scope.path(Disk) + "/kept.SET"), kept);
+    scope.press("saverecall bmenu3 rmenu3 rmenu4 rmenu4");  // To File, Save, and OK on the keypad
+    EXPECT_TRUE(scope.shows("Not enough disk space"));
+    scope.sim("disk internal unlimited");
+
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("SAVe:WAVEform CH1,\"USB:/w.CSV\"");
+    const std::string onStick = Contents(scope.path("/mnt/usb/w.CSV"));
+    EXPECT_EQ(CsvLines(onStick).size(), 10'000u);
+    scope.sim("disk usb 20000");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -221);
+    scope.sim("disk usb unlimited");
+    EXPECT_EQ(Contents(scope.path("/mnt/usb/w.CSV")), onStick);
+    scope.sim("usb remove");
+    ASSERT_TRUE(scope.shows("USB device removed"));
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"USB:/w.CSV\""), -241);
+}
+
+// Whether a save is being written into the folder of the PC: its file lies aside under a hidden name until complete.
+bool SaveUnderWay(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) return true;
+    }
+    return false;
+}
+
+TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform CH1,\"Disk:/long.CSV\""), -221);  // too large for the disk
+    scope.scpi().set("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    const std::string stick = scope.path("/mnt/usb");
+    const std::string old = Contents(stick + "/long.CSV");
+    const auto lines = CsvLines(old);
+    ASSERT_EQ(lines.size(), 10'000'000u);
+    // 25 kHz at 1 GSa/s: a period is 40,000 points, and the trigger is at the middle.
+    EXPECT_NEAR(std::stoi(lines[5'000'000]), 0, 3);
+    EXPECT_NEAR(std::stoi(lines[5'010'000]), 62, 3);
+    EXPECT_NEAR(std::stoi(lines[5'030'000]), -62, 3);
+
+    // The stick is pulled during a save: an error, and the older file as it was.
+    scope.scpi().write("SAVe:WAVEform:FILEFormat DCSV;:SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.sim("usb remove");
+    EXPECT_EQ(std::stoi(scope.scpi().query("SYSTem:ERRor?")), -221);
+    ASSERT_TRUE(scope.shows("USB device removed"));
+    scope.texts();
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    EXPECT_FALSE(SaveUnderWay(stick));
+    EXPECT_EQ(Contents(stick + "/long.CSV"), old);
+
+    // The power is cut during a save: the older file, or the whole new one.
+    scope.scpi().write("SAVe:WAVEform CH1,\"USB:/long.CSV\"");
+    ASSERT_TRUE(Eventually([&] { return SaveUnderWay(stick); }, 10s));
+    scope.stop(true);
+    const std::string after = Contents(stick + "/long.CSV");
+    EXPECT_TRUE(after == old || CsvLines(after).size() == 10'000'000u);
+}
+
+int DifferingPixels(const Picture& one, const Picture& other) {
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < one.pixels.size(); ++pixel) {
+        const Rgb a = one.pixels[pixel];
+        const Rgb b = other.pixels[pixel];
+        const auto near = [](int x, int y) { return std::abs(x - y) <= 8; };
+        if (!near(a.red, b.red) || !near(a.green, b.green) || !near(a.blue, b.blue)) ++differing;
+    }
+    return differing;
+}
+
+TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
+    Instrument scope;
+    scope.scpi().set("STOP");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").ends_with(" 7"); }));
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
+    const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
+    ASSERT_EQ(saved.width, 800);
+    ASSERT_EQ(saved.height, 480);
+    // Only the clock may have moved in between.
+    EXPECT_LT(DifferingPixels(saved, scope.screenshot()), 800 * 480 / 200);
+
+    // From the keys: the menus are in the picture, and the message of the save comes after it.
+    scope.press("saverecall bmenu1 rmenu4 rmenu4");  // Save, and OK on the keypad
+    ASSERT_TRUE(scope.shows("Image saved to"));
+    const Picture menus = Picture::load(scope.path(Disk) + "/DS0001.PNG");
+    EXPECT_EQ(menus.crop(0, 420, 800, 60), scope.screenshot().crop(0, 420, 800, 60));
+
+    scope.scpi().set("SAVe:IMAGe \"Disk:/s.BMP\"");
+    const std::string bmp = Contents(scope.path(Disk) + "/s.BMP");
+    ASSERT_EQ(bmp.size(), 54u + 800 * 480 * 3);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2", "signal CH2 dc offset=-0.1"}});
+    scope.press("ch2");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").starts_with("0 1 "); })) << scope.sim("leds");
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1\"");
+    for (const char* file : {"/run1/CH1.LSF", "/run1/CH2.LSF", "/run1/Ref1.LSF"}) {
+        EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + file)).size(), 10'000u) << file;
+    }
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1\""), -221);  // the folder exists
+    EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1.LSF\""), -256);
+
+    scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1.CSV\"");
+    const std::string csv = Contents(scope.path(Disk) + "/run1.CSV");
+    EXPECT_NE(csv.find("\r\nSource,CH1,Source,CH2,Source,REF1,\r\n"), std::string::npos);
+    const auto rows = CsvLines(csv);
+    ASSERT_EQ(rows.size(), 10'000u);
+    const auto fields = Split(rows[0], ',');
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_NEAR(std::stod(std::string(fields[1])), 0.2, 0.012);
+    EXPECT_NEAR(std::stod(std::string(fields[3])), -0.1, 0.012);
+    EXPECT_NEAR(std::stod(std::string(fields[5])), 0.2, 0.012);
+}
+
+TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
+    Instrument scope;
+    scope.scpi().set("HARDcopy:MODe SAVe");
+    scope.scpi().set("HARDcopy:ASSIGN ALL");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("All files saved to"));
+    const std::string folder = scope.path(Disk) + "/ALL0001";
+    EXPECT_EQ(std::filesystem::file_size(folder + "/A0001.SET"), 13'268u);
+    EXPECT_EQ(Picture::load(folder + "/A0001.PNG").width, 800);
+    EXPECT_EQ(LsfSamples(Contents(folder + "/A0000CH1.LSF")).size(), 10'000u);
+
+    scope.scpi().set("HARDcopy:ASSIGN SETUp");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
+}
+
+}  // namespace

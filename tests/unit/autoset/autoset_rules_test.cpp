@@ -1,0 +1,87 @@
+#include "scope/autoset/autoset_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr ScaleLimits Limits{.lowest = 2, .highest = 13};
+
+TEST(AutosetRules, AcSearchFillsTheScreenWithoutClipping) {
+    const struct {
+        int scale;
+        ChannelExtremes extremes;
+        AcStep step;
+    } cases[] = {
+        // 50 codes at 100 mV/div: 50 mV/div doubles it, 20 mV/div would put the peak at 125 codes.
+        {7, {25, -25}, {6, LevelJudgement::Spans}},
+        {4, {OverRangeMark, UnderRangeMark}, {7, LevelJudgement::BothClipped}},
+        {12, {OverRangeMark, -40}, {13, LevelJudgement::OneClipped}},
+        {2, {10, -10}, {2, LevelJudgement::Narrow}},  // at the most sensitive scale and still small
+    };
+    for (const auto& c : cases) {
+        const AcStep step = Autoset_EvaluateAc(c.scale, c.extremes, Limits);
+        EXPECT_EQ(step.scale, c.step.scale) << c.scale;
+        EXPECT_EQ(step.judgement, c.step.judgement) << c.scale;
+    }
+}
+
+TEST(AutosetRules, DcSearchBringsTheSignalIntoView) {
+    constexpr int PositionLimit = 1000;
+    // Clipped at the top: the minimum goes to the bottom edge.
+    const DcStep top = Autoset_EvaluateDc(7, 0, {OverRangeMark, 20}, Limits, PositionLimit);
+    EXPECT_EQ(top.position, -120);
+    EXPECT_EQ(top.judgement, LevelJudgement::OneClipped);
+    // Both sides over range at 0.2 V/div.
+    const DcStep over = Autoset_EvaluateDc(8, 0, {OverRangeMark, OverRangeMark}, Limits, PositionLimit);
+    EXPECT_EQ(over.position, -100);
+    EXPECT_EQ(over.scale, 9);
+    // A small signal off centre is centred and wants more sensitive scales.
+    const DcStep small = Autoset_EvaluateDc(7, 0, {60, 40}, Limits, PositionLimit);
+    EXPECT_EQ(small.position, -50);
+    EXPECT_LT(small.laterSteps, 0);
+}
+
+TEST(AutosetRules, TriggerLevelLiesInsideTheSignal) {
+    EXPECT_EQ(Autoset_TriggerLevel(40, 10), 32);
+    EXPECT_EQ(Autoset_TriggerLevel(100, 0), 50);
+    EXPECT_EQ(Autoset_TriggerLevel(std::nullopt, 10), 43);
+    EXPECT_EQ(Autoset_TriggerLevel(60, std::nullopt), 27);
+    EXPECT_EQ(Autoset_TriggerLevel(std::nullopt, std::nullopt), 0);
+}
+
+TEST(AutosetRules, TimebaseAndPeriodsOnScreen) {
+    constexpr int Slowest = 22;
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 1e3, 0, Slowest), 17);  // 500 us/div
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, 0, Slowest), 2);  // 5 ns/div
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, 0, Slowest), Slowest);
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, -1, 0, Slowest), Slowest);
+    EXPECT_EQ(Autoset_PeriodsOnScreen(9, 100e6), 0);  // 1000 periods at 1 us/div are too many
+    EXPECT_EQ(Autoset_PeriodsOnScreen(5, 100e6), 50);
+}
+
+int Limit(int) { return 1000; }
+
+TEST(AutosetRules, ChannelsShareTheScreenInBands) {
+    // Two 1 V peak-to-peak signals about 0 V: 125 codes at 0.2 V/div do not fit a band of 95, 50 at 0.5 V/div do.
+    constexpr int Centres[] = {50, -50};
+    for (int slot = 0; slot < 2; ++slot) {
+        const Arrangement a =
+            Autoset_Arrange(0.5f, -0.5f, false, FitMode::FitScreen, Autoset_Band(2, slot), Limits, Limit);
+        EXPECT_EQ(a.scale, 9) << slot;
+        EXPECT_EQ(a.position, Centres[slot]) << slot;
+    }
+    const Arrangement flat = Autoset_Arrange(0.0f, 0.0f, false, FitMode::FitScreen, Autoset_Band(1, 0), Limits, Limit);
+    EXPECT_EQ(flat.scale, Limits.lowest);
+}
+
+TEST(AutosetRules, AutorangingStepsOnlyWhenTheSignalLeavesItsBand) {
+    // A sine that doubles: its maximum passes the band's top, so one scale less sensitive.
+    EXPECT_EQ(Autorange_VerticalStep(7, 0, {115, -115}, 110, -110, Limits), 8);
+    // Inside the band, and too big for one step more sensitive: nothing.
+    EXPECT_EQ(Autorange_VerticalStep(7, 0, {80, -80}, 110, -110, Limits), 7);
+    // Small enough for one step more sensitive.
+    EXPECT_EQ(Autorange_VerticalStep(7, 0, {30, -30}, 110, -110, Limits), 6);
+    EXPECT_EQ(Autorange_VerticalStep(7, 0, {OverRangeMark, UnderRangeMark}, 110, -110, Limits), 9);
+}
+
+}  // namespace

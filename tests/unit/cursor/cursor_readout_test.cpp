@@ -1,0 +1,168 @@
+#include "scope/cursor/cursor_readout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+CursorSet Set(int a, int b, CursorTimeUnit unit = CursorTimeUnit::Seconds) {
+    CursorSet set{.timePosA = a, .timePosB = b, .horizontalUnit = unit, .mode = CursorMode::Time};
+    return set;
+}
+
+TEST(CursorReadout, TimeLinesReadSecondsHertzPercentAndDegrees) {
+    constexpr HorizontalScale OneMsPerDiv{1e-5, 500};
+    HorizontalTexts t = Cursor_FormatHorizontal(Set(500, 600), OneMsPerDiv);
+    EXPECT_EQ(t.a, "0.00s");
+    EXPECT_EQ(t.b, "1.00ms");
+    EXPECT_EQ(t.delta, "1.00ms");
+    EXPECT_DOUBLE_EQ(t.deltaValue, 1e-3);
+    EXPECT_EQ(Cursor_FormatHorizontal(Set(500, 600), {1e-5, 499}).a, "10.0us") << "four windows";
+
+    t = Cursor_FormatHorizontal(Set(500, 400, CursorTimeUnit::Hertz), OneMsPerDiv);
+    EXPECT_EQ(t.a, "∞ Hz");
+    EXPECT_EQ(t.b, "1.00kHz") << "the frequency of a negative time is positive";
+    EXPECT_EQ(t.delta, "1.00kHz");
+    EXPECT_EQ(t.deltaValue, 0) << "B left of A";
+
+    CursorSet phase = Set(250, 350, CursorTimeUnit::Phase);
+    phase.phaseRef0 = 200;
+    phase.phaseRef360 = 400;
+    t = Cursor_FormatHorizontal(phase, OneMsPerDiv);
+    EXPECT_EQ(t.a, "90.0°");
+    EXPECT_EQ(t.b, "270°");
+
+    CursorSet ratio = Set(300, 100, CursorTimeUnit::Ratio);
+    ratio.ratioRef0 = ratio.ratioRef100 = 200;
+    t = Cursor_FormatHorizontal(ratio, OneMsPerDiv);
+    EXPECT_EQ(t.a, "∞ %");
+    EXPECT_EQ(t.b, "-∞ %");
+    EXPECT_EQ(t.delta, " --- %");
+    EXPECT_EQ(t.scale.step, 0);
+    ratio.timePosA = 200;
+    EXPECT_EQ(Cursor_FormatHorizontal(ratio, OneMsPerDiv).a, " --- %");
+}
+
+TEST(CursorReadout, LevelsReadTheTraceOrTheLines) {
+    const LevelScale volts{.valuePerDiv = 1, .position = 0};
+    const LevelGeometry full{200, 50};
+    CursorSet set = Set(400, 600);
+    VerticalTexts v = Cursor_FormatVertical(set, {Code{153}, Code{103}}, volts, full, 2e-3);
+    EXPECT_EQ(v.a, "1.00V");
+    EXPECT_EQ(v.b, "-1.00V");
+    EXPECT_EQ(v.delta, "2.00V");
+    EXPECT_EQ(v.slope, "-1.00kV/s");
+    EXPECT_EQ(v.slopeLabel, "dV/dt");
+
+    v = Cursor_FormatVertical(set, {Code{153}, std::nullopt}, {.valuePerDiv = 1, .unit = "A"}, full, 2e-3);
+    EXPECT_EQ(v.b, " --- A");
+    EXPECT_EQ(v.delta, " --- A");
+    EXPECT_EQ(v.slope, " --- A/s");
+    EXPECT_EQ(v.slopeLabel, "dI/dt");
+
+    set.mode = CursorMode::TimeAndLevel;
+    set.levelPosA = 200;
+    set.levelPosB = 150;
+    v = Cursor_FormatVertical(set, {}, volts, full, 0);
+    EXPECT_EQ(v.a, "0.00V");
+    EXPECT_EQ(v.b, "1.00V");
+    EXPECT_EQ(v.slope, " --- V/s") << "no time between the cursors";
+    ASSERT_TRUE(v.conversion);
+    EXPECT_EQ(v.conversion->centre, 200);
+    EXPECT_FLOAT_EQ(v.conversion->valuePerPixel, 0.02f);
+    v = Cursor_FormatVertical(set, {}, {.valuePerDiv = 1, .position = 25}, full, 0);
+    EXPECT_EQ(v.a, "-1.00V") << "a trace one division up reads one division less";
+
+    set.verticalUnit = CursorLevelUnit::Percent;
+    set.percentRef0 = 300;
+    set.percentRef100 = 100;
+    set.levelPosA = 200;
+    EXPECT_EQ(Cursor_FormatVertical(set, {}, volts, full, 0).a, "50.0%");
+    set.percentRef100 = 300;
+    set.levelPosB = 300;
+    v = Cursor_FormatVertical(set, {}, volts, full, 0);
+    EXPECT_EQ(v.a, "∞ %");
+    EXPECT_EQ(v.b, " --- %");
+}
+
+TEST(CursorReadout, TheSampleUnderACursorIsTheOneTheScreenShows) {
+    std::vector<Code> data(500);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<Code>(i % 256);
+    // 500 samples, one a point, centred.
+    const RecordView centred{.start = 0, .span = 500, .firstPoint = 250, .points = 500, .samplesPerPoint = 1};
+    EXPECT_EQ(Cursor_SampleAt(data, centred, 100), std::nullopt);
+    EXPECT_EQ(Cursor_SampleAt(data, centred, 600), Code{349 % 256});
+    EXPECT_EQ(Cursor_SampleAt(data, centred, 750), Code{499 % 256});
+    EXPECT_EQ(Cursor_SampleAt(data, centred, 751), std::nullopt);
+    // Ten samples a point: the middle one of each.
+    const RecordView dense{.start = 0, .span = 500, .firstPoint = 0, .points = 50, .samplesPerPoint = 10};
+    EXPECT_EQ(Cursor_SampleAt(data, dense, 1), Code{5});
+    EXPECT_EQ(Cursor_SampleAt(data, dense, 50), Code{495 % 256});
+    // A view that claims more than the data hold reads nothing beyond them.
+    const RecordView beyond{.start = 400, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1};
+    EXPECT_EQ(Cursor_SampleAt(data, beyond, 100), Code{499 % 256});
+    EXPECT_EQ(Cursor_SampleAt(data, beyond, 101), std::nullopt);
+}
+
+TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
+    XyValues values{.x = {3.0, -1.0}, .y = {4.0, 0.0}};
+    std::array<std::string, 18> t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[0], " 3.00V");
+    EXPECT_EQ(t[3], " 4.00V");
+    EXPECT_EQ(t[6], " 5.00V");
+    EXPECT_EQ(t[9], " 53.1°");
+    EXPECT_EQ(t[10], " 180.0°");
+    EXPECT_EQ(t[12], " 12.0VV");
+    EXPECT_EQ(t[15], " 1.33V/V");
+    EXPECT_EQ(t[2], "-4.00V");
+
+    values = {.x = {100.0, 0.0}, .y = {250.0, 0.0}, .xUnit = "A", .yUnit = "V"};
+    t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[12], " 25.0kVA") << "products from 10000 up keep their digits";
+    EXPECT_EQ(t[6].substr(t[6].size() - 1), "?");
+    EXPECT_EQ(t[16], " 1.00V/A") << "0 over 0 counts as 1";
+    EXPECT_EQ(t[10], " 0.0°");
+
+    values = {.x = {0.0, std::nullopt}, .y = {2.0, 1.0}};
+    t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[15], "∞");
+    EXPECT_EQ(t[1], "---");
+    EXPECT_EQ(t[2], "---");
+    EXPECT_EQ(t[13], "---");
+}
+
+TEST(CursorReadout, AngleFunctionKeepsTheQuadrant) {
+    constexpr float Pi = 3.1415927f;
+    EXPECT_FLOAT_EQ(Cursor_Atan2(-1, 0), Pi);
+    EXPECT_FLOAT_EQ(Cursor_Atan2(0, -2), -Pi / 2);
+    EXPECT_FLOAT_EQ(Cursor_Atan2(0, 0), 0);
+    EXPECT_FLOAT_EQ(Cursor_Atan2(-1, -1), std::atan(1.0f) - Pi);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorReadout, ASpectrumReadsFrequenciesFromItsFirstPoint) {
+    CursorSet set = Set(101, 301);
+    const HorizontalTexts t = Cursor_FormatHorizontal(set, {.step = 500, .origin = 1}, "Hz");
+    EXPECT_EQ(t.a, "50.0kHz");
+    EXPECT_EQ(t.b, "150kHz");
+    EXPECT_EQ(t.delta, "100kHz");
+    EXPECT_DOUBLE_EQ(t.deltaValue, 100e3);
+
+    // Levels in dB: the slope is in dB per hertz.
+    set.mode = CursorMode::TimeAndLevel;
+    set.horizontalUnit = CursorTimeUnit::Hertz;
+    set.levelPosA = 100;
+    set.levelPosB = 150;
+    const VerticalTexts v =
+        Cursor_FormatVertical(set, {}, {.valuePerDiv = 20, .position = 0, .unit = "dB"}, {200, 50}, t.deltaValue);
+    EXPECT_EQ(v.a, "40.0dB");
+    EXPECT_EQ(v.delta, "20.0dB");
+    EXPECT_EQ(v.slope, "-200udB/Hz");
+}
+
+}  // namespace

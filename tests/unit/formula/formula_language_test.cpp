@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scope/core/model.h"
+#include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula/formula_program.h"
+#include "scope/math/formula/formula_unit.h"
+
+namespace {
+
+FormulaEdit Read(std::string_view text) {
+    FormulaEdit edit;
+    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    return edit;
+}
+
+std::vector<int> Codes(const ExprProgram& program) { return {program.program().begin(), program.program().end()}; }
+
+ExprProgram Compiled(std::string_view text) {
+    const CompileResult result = Expr_ToPostfix(Read(text));
+    EXPECT_TRUE(result.program) << text;
+    return result.program.value_or(ExprProgram{});
+}
+
+TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) {
+    const struct {
+        const char* text;
+        const char* spelled;
+    } cases[] = {
+        {"ch1+ch2", "CH1+CH2"},           {"ref1*intg(ch2)", "Ref1*Intg(CH2)"},
+        {"EXP(CH1)", "Exp(CH1)"},         {"1e3", "1E3"},
+        {"ch1<=ch2", "CH1<=CH2"},         {"!(ch1!=2)", "!(CH1!=2)"},
+        {"frr(ch1,ch2)", "FRR(CH1,CH2)"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Expr_FormulaText(Read(c.text)), c.spelled) << c.text;
+    EXPECT_EQ(Read("EXP(CH1)").tokens[0].code, Token::Exp);
+    EXPECT_EQ(Read("1E3").tokens[1].code, Token::Exponent);
+}
+
+TEST(FormulaTokenizer, RefusesWhatIsNotAKeyword) {
+    FormulaEdit edit;
+    for (const char* text : {"CH1 +CH2", "FFT(CH1)", "!CH1", "CH5", "CH1+Ch2+X"}) {
+        EXPECT_FALSE(Expr_Tokenize(edit, text)) << text;
+    }
+    Sys_AnalogChannelCount = 2;
+    EXPECT_FALSE(Expr_Tokenize(edit, "CH1+CH3"));
+    Sys_AnalogChannelCount = 4;
+    EXPECT_FALSE(Expr_Tokenize(edit, std::string(200, '1'))) << "more keywords than the list holds";
+    EXPECT_EQ(edit.count, MaxFormulaTokens);
+}
+
+TEST(FormulaTokenizer, PutsWhatPassesTheFirstLineOnTheSecond) {
+    const FormulaEdit edit = Read(std::string(70, '1'));
+    const auto [first, second] = Expr_FormulaLines(edit);
+    EXPECT_EQ(first.size(), 62u);  // 8 + 62 x 8 = 504; the next ends at 512
+    EXPECT_EQ(first.size() + second.size(), 70u);
+    EXPECT_TRUE(edit.twoLines);
+}
+
+// The keywords that the editor offers after a formula.
+std::string Offered(std::string_view text) {
+    std::string names;
+    const FormulaEdit edit = Read(text);
+    for (int code = 0; code < KeywordCount; ++code) {
+        if (edit.enabled[code]) names += std::string(FormulaKeywordTable[code].name) + " ";
+    }
+    return names;
+}
+
+TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
+    const struct {
+        const char* formula;
+        const char* offered;
+    } cases[] = {
+        {"Max(", "CH1 CH2 CH3 CH4 "},
+        {"Max(CH1", ") "},
+        {"FRR(CH1", ", "},
+        {"FRR(CH1,", "CH1 CH2 CH3 CH4 "},
+        {"FRR(CH1,CH2", ") "},
+        {"1.", "0 1 2 3 4 5 6 7 8 9 "},
+        {"1.5", "+ - * / < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 E "},
+        {"(1.5", "+ - * / ) < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 E "},
+        {"1.5E", "+ - 0 1 2 3 4 5 6 7 8 9 "},
+        {"1.5E-", "0 1 2 3 4 5 6 7 8 9 "},
+        {"1.5E-3", "+ - * / < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 "},
+        {"CH1", "+ - * / < > <= >= == != || && "},
+        {"(CH1", "+ - * / ) < > <= >= == != || && "},
+        {"-(CH1)", "+ - * / < > <= >= == != || && "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Offered(c.formula), c.offered) << c.formula;
+
+    const std::string empty = Offered("");
+    for (const char* grey : {"* ", ") ", ", ", "FFT("}) EXPECT_EQ(empty.find(grey), std::string::npos) << grey;
+    for (const char* offered : {"- ", "( ", "Intg(", "Max("}) EXPECT_NE(empty.find(offered), std::string::npos);
+    const std::string afterSine = Offered("sin(");
+    EXPECT_EQ(afterSine.find("Intg("), std::string::npos);
+    EXPECT_EQ(afterSine.find("Diff("), std::string::npos);
+}
+
+TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
+    FormulaEdit edit;
+    Expr_ClearFormula(edit);
+    EXPECT_FALSE(Expr_AppendKeyword(edit, Token::Times)) << "greyed";
+    for (int code : {0, 26, 43, 51, 46}) {  // CH1 + 2 . 5
+        EXPECT_TRUE(Expr_AppendKeyword(edit, static_cast<TokenCode>(code)));
+    }
+    EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.5");
+    EXPECT_TRUE(Expr_IsComplete(edit));
+    Expr_DeleteLastKeyword(edit);
+    EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.");
+    EXPECT_FALSE(Expr_IsComplete(edit));
+    EXPECT_EQ(Offered("CH1+2."), "0 1 2 3 4 5 6 7 8 9 ");
+    Expr_ClearFormula(edit);
+    EXPECT_FALSE(Expr_IsComplete(edit));
+    EXPECT_TRUE(Expr_AppendKeyword(edit, Token::Ch1));
+    Expr_DeleteLastKeyword(edit);
+    EXPECT_EQ(edit.count, 0);
+    EXPECT_FALSE(Expr_IsComplete(edit));
+
+    // No room beyond two lines of text.
+    Expr_ClearFormula(edit);
+    int appended = 0;
+    while (Expr_AppendKeyword(edit, Token::Digit9)) ++appended;
+    EXPECT_EQ(appended, (FormulaMaxWidth - FormulaCharWidth) / FormulaCharWidth);
+}
+
+TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
+    FormulaEdit edit = Read("CH1");
+    edit.selected = Token::Plus;
+    Expr_StepKeywordSelection(edit, 1);
+    EXPECT_EQ(edit.selected, Token::And) << "back from the first enabled keyword to the last";
+    Expr_StepKeywordSelection(edit, -1);
+    EXPECT_EQ(edit.selected, Token::Plus);
+    edit.selected = Token::Divide;
+    Expr_StepKeywordSelection(edit, -1);
+    EXPECT_EQ(edit.selected, Token::Less) << "over the brackets";
+}
+
+TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
+    const struct {
+        const char* formula;
+        std::vector<int> codes;
+        int kind;
+    } cases[] = {
+        {"CH1+CH2", {0, 1, 26}, FormulaKind::Plus},
+        {"CH1+CH2*CH3", {0, 1, 2, 28, 26}, FormulaKind::Compound},
+        {"(CH1+CH2)*CH3", {0, 1, 26, 2, 28}, FormulaKind::Compound},
+        {"(CH1+CH2)", {0, 1, 26}, FormulaKind::Bracketed},
+        {"-CH1", {84, 0, 27}, FormulaKind::Minus},
+        {"2.5E-3*CH1", {84, 0, 28}, FormulaKind::Times},
+        {"Intg(CH1)", {0, 9}, FormulaKind::Integrate},
+        {"Max(CH1)", {0, 55}, 33},
+        {"FRR(CH1,CH2)", {0, 1, 75}, 53},
+        {"CH1", {0}, FormulaKind::SingleOperand},
+        {"VAR1", {24}, FormulaKind::SingleOperand},
+        {"CH1--CH2", {0, 1, 26}, FormulaKind::Compound},
+        {"CH1*-CH2", {0, 84, 1, 27, 28}, FormulaKind::Compound},
+        {"CH1-CH2<CH3&&CH4", {0, 1, 27, 2, 33, 3, 40}, FormulaKind::Compound},
+        {"Intg(CH1)+CH2", {0, 9, 1, 26}, FormulaKind::Compound},
+        {"2+3*(CH1+CH2)", {84, 84, 0, 1, 26, 28, 26}, FormulaKind::Compound},
+    };
+    for (const auto& c : cases) {
+        const ExprProgram program = Compiled(c.formula);
+        EXPECT_EQ(Codes(program), c.codes) << c.formula;
+        EXPECT_EQ(program.kind, c.kind) << c.formula;
+    }
+    EXPECT_DOUBLE_EQ(Compiled("2.5E-3*CH1").constants[0], 0.0025);
+    EXPECT_EQ(Compiled("2.5E-3*CH1").constantCount, 1);
+    const ExprProgram sum = Compiled("2+3*(CH1+CH2)");
+    EXPECT_EQ(sum.constants[0], 2.0);
+    EXPECT_EQ(sum.constants[1], 3.0);
+    EXPECT_TRUE(Compiled("Max(CH1)+VAR1").hasScalarOperand);
+    EXPECT_FALSE(Compiled("CH1+CH2").hasScalarOperand);
+    EXPECT_EQ(Compiled("").length, 0);
+}
+
+TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {
+    for (const char* text : {"CH1)", "(CH1", "CH1+", "CH1CH2", "*CH1", "Max(Ref1)", "Max(CH1+CH2)", "FRR(CH1)", "1.",
+                             "1E", "sin()", "CH1,CH2", "()", "CH1(CH2)"}) {
+        const CompileResult result = Expr_ToPostfix(Read(text));
+        EXPECT_FALSE(result.program) << text;
+        EXPECT_EQ(result.error, CompileError::Syntax) << text;
+    }
+    std::string deep;
+    for (int i = 0; i < 10; ++i) deep += "CH1+(";
+    deep += "CH1" + std::string(10, ')');
+    const CompileResult result = Expr_ToPostfix(Read(deep));
+    EXPECT_FALSE(result.program);
+    EXPECT_EQ(result.error, CompileError::TooLarge);
+}
+
+TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
+    const auto voltsExceptCh2 = [](int source) { return source == 1 ? UnitCode::Amperes : UnitCode::Volts; };
+    const struct {
+        const char* formula;
+        const char* unit;
+        const char* suffix;
+    } cases[] = {
+        {"CH1", "V", ""},          {"CH1*CH3", "VV", ""},      {"CH1*CH2", "W", ""},       {"CH1/CH2", "V/A", ""},
+        {"Intg(CH1)", "V", "s"},   {"Diff(CH1)", "V", "/s"},   {"Freq(CH1)", "Hz", ""},    {"Dutycycle(CH1)", "%", ""},
+        {"Area(CH1)", "V", "s"},   {"sin(CH1)", "?", ""},      {"atan(CH1)", "°", ""},     {"CH1+5", "V", ""},
+        {"CH1+CH2", "?", ""},      {"Sqrt(CH1*CH1)", "V", ""}, {"Intg(CH1)+CH1", "?", ""}, {"5", "?", ""},
+        {"FRR(CH1,CH2)", "s", ""}, {"CH1*CH2*CH3", "WV", ""},
+    };
+    for (const auto& c : cases) {
+        const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);
+        EXPECT_STREQ(Expr_UnitText(unit.unit), c.unit) << c.formula;
+        EXPECT_STREQ(unit.timeSuffix, c.suffix) << c.formula;
+    }
+    EXPECT_EQ(Expr_ResolveUnit(ExprProgram{}, voltsExceptCh2).unit, UnitCode::None);
+    EXPECT_EQ(Expr_AdvScaleValueText(0), "2p");
+    EXPECT_EQ(Expr_AdvScaleValueText(2), "10p");
+    EXPECT_EQ(Expr_AdvScaleValueText(34), "500m");
+    EXPECT_EQ(Expr_AdvScaleValueText(35), "1");
+    EXPECT_EQ(Expr_AdvScaleValueText(79), "500T");
+}
+
+}  // namespace

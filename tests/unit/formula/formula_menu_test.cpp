@@ -1,0 +1,81 @@
+// The formula editor's side menus, worked with the knob and the keys alone.
+#include <gtest/gtest.h>
+
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_settings.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+struct EditorMenu : testing::Test {
+    void SetUp() override {
+        Menu_RegisterAll();
+        MenuState.bottom = MenuState.pendingBottom = BottomMenu::Math;
+        MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
+        Expr_Tokenize(FormulaTokens, "");
+    }
+    // Turns the knob until `keyword` is selected, then presses Select.
+    void Pick(std::string_view keyword) {
+        for (int turns = 0; FormulaKeywordTable[FormulaTokens.selected].name != keyword; ++turns) {
+            ASSERT_LT(turns, KeywordCount) << keyword << " is not offered";
+            Menu_DispatchKnob(-1);
+        }
+        Menu_SelectKey();
+    }
+};
+
+TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
+    Menu_DispatchKey(MenuKind::Side, 3);  // clear
+    EXPECT_TRUE(Menu_IsSideItemGreyed(1)) << "nothing to apply";
+    for (const char* keyword : {"Abs(", "CH2", "-", "1", ".", "5", ")", "*", "VAR1"}) Pick(keyword);
+    EXPECT_EQ(Expr_FormulaText(FormulaTokens), "Abs(CH2-1.5)*VAR1");
+    Menu_DispatchKey(MenuKind::Side, 2);  // backspace
+    Pick("CH1");
+    ASSERT_FALSE(Menu_IsSideItemGreyed(1));
+    Menu_DispatchKey(MenuKind::Side, 1);
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::MathExpression);
+    EXPECT_EQ(MathSettings.advOperator, static_cast<MathOperation>(FormulaKind::Compound));
+
+    // A recall parks the formula; "Recall" brings it back.
+    Expr_ParkFormula();
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), "CH1+CH1");
+    MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
+    Menu_DispatchKey(MenuKind::Side, 4);
+    EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
+}
+
+TEST(FormulaVariable, TheKnobEditsOneDigitOrTheExponentWithinTheirLimits) {
+    ExprVariable v;
+    v.digit = 2;  // the units
+    Expr_StepNumberField(v, false, -1);
+    Expr_StepNumberField(v, false, -3);  // one step at a time
+    EXPECT_EQ(v.scaledMantissa, 20000);
+    EXPECT_FLOAT_EQ(v.mantissa, 2.0f);
+    v.digit = 1;
+    for (int i = 0; i < 12; ++i) Expr_StepNumberField(v, false, -1);
+    EXPECT_EQ(v.scaledMantissa, 100000) << "10.0000 at most";
+    v.digit = 2;
+    Expr_StepNumberField(v, false, -1);
+    EXPECT_EQ(v.scaledMantissa, 100000);
+    v.digit = 0;
+    Expr_StepNumberField(v, false, -1);
+    EXPECT_EQ(v.negative, 1);
+    EXPECT_EQ(v.scaledMantissa, -100000);
+    v.digit = 1;
+    for (int i = 0; i < 12; ++i) Expr_StepNumberField(v, false, -1);
+    EXPECT_EQ(v.scaledMantissa, 0) << "no crossing of zero";
+    v = {.digit = 6};
+    Expr_StepNumberField(v, false, -1);
+    for (int i = 0; i < 40; ++i) Expr_StepNumberField(v, true, 1);
+    EXPECT_EQ(v.exponent, -18);
+    EXPECT_NEAR(v.value, 1e-22, 1e-29);
+    for (int i = 0; i < 40; ++i) Expr_StepNumberField(v, true, -1);
+    EXPECT_EQ(v.exponent, 15);
+    Expr_MoveEditedDigit(v, -9);
+    EXPECT_EQ(v.digit, 0);
+    Expr_MoveEditedDigit(v, 9);
+    EXPECT_EQ(v.digit, 6);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "scope/math/fft_engine.h"
+
+namespace {
+
+class BandZoom : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Fft_EngineStartup(); }
+    void SetUp() override { zoom_ = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 1000, false); }
+    void TearDown() override { Fft_FreeBandZoom(zoom_); }
+    FftBandZoom* zoom_ = nullptr;
+};
+
+TEST_F(BandZoom, PlansTheShortestConvolution) {
+    ASSERT_NE(zoom_, nullptr);
+    struct Case {
+        std::int32_t l, k;
+        int result;
+        std::uint32_t m;
+    };
+    for (const Case& c :
+         {Case{1000, 1000, 0, 2000}, Case{1000, 1001, 0, 2000}, Case{1001, 1001, 0, 16384},
+          Case{100'000, 1000, 0, 131072}, Case{100'001, 1, 1, 0}, Case{100'000, 31'074, 1, 0}, Case{0, 10, 1, 0}}) {
+        EXPECT_EQ(Fft_BandZoomPlan(*zoom_, c.l, c.k), c.result) << c.l << ", " << c.k;
+        EXPECT_EQ(zoom_->forwardLength, c.m) << c.l << ", " << c.k;
+    }
+    // A refused plan leaves the zoom without a transform, and its blocks compute nothing.
+    std::vector<float> x(BandZoomMaxInput, 1);  // a block reads the input length of the last plan
+    std::vector<FftBin> out(BandZoomMaxConvolution);
+    zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
+    EXPECT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, 0.01f, 1000), 0);
+}
+
+// With A = 0, W = 2 pi / L and K = L the zoom is M times the ordinary DFT.
+TEST_F(BandZoom, FullBandIsTheDiscreteFourierTransform) {
+    constexpr std::int32_t L = 1000;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-1, 1);
+    std::vector<float> x(L);
+    for (float& sample : x) sample = value(random);
+    ASSERT_EQ(Fft_BandZoomPlan(*zoom_, L, L), 0);
+    zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
+    std::vector<FftBin> out(BandZoomMaxConvolution);
+    const float w = static_cast<float>(2 * std::numbers::pi / L);
+    ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, w, L), L);
+    const double m = zoom_->forwardLength;
+    for (int k : {0, 1, 37, 250, 499, 731, 999}) {
+        std::complex<double> sum;
+        for (int n = 0; n < L; ++n) sum += double{x[n]} * std::polar(1.0, -2 * std::numbers::pi * k * n / L);
+        EXPECT_NEAR(out[k].real() / m, sum.real(), 0.02) << k;
+        EXPECT_NEAR(out[k].imag() / m, sum.imag(), 0.02) << k;
+    }
+
+    // A band that starts above DC: a tone on the grid reads its full amplitude there, and only there.
+    for (int n = 0; n < L; ++n) x[n] = static_cast<float>(std::cos(2 * std::numbers::pi * 123.5 * n / L));
+    zoom_->flags = BandZoomStart | BandZoomStep;
+    const float a = static_cast<float>(2 * std::numbers::pi * 100 / L);
+    ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), a, w / 2, 100), 100);
+    EXPECT_NEAR(std::abs(out[47]) / m, L / 2.0, 1);  // 100 + 47 / 2 = 123.5
+    EXPECT_LT(std::abs(out[20]) / m, L / 20.0);
+}
+
+}  // namespace

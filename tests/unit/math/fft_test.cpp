@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+class Fft : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Fft_EngineStartup(); }
+};
+
+// A sine of `rms` volts at `volts` a division, with `cycles` periods in `n` samples, as codes around `zero`.
+std::vector<Code> Sine(std::uint32_t n, double cycles, double rms, double volts, int zero = CentreCode) {
+    std::vector<Code> samples(n);
+    const double amplitude = rms * std::sqrt(2.0) / volts * CodesPerDivision;
+    for (std::uint32_t k = 0; k < n; ++k)
+        samples[k] = static_cast<Code>(std::lround(zero + amplitude * std::sin(2 * Pi * cycles * k / n)));
+    return samples;
+}
+
+TEST_F(Fft, LengthsAndPlans) {
+    EXPECT_EQ(Fft_GetPoints(FftMode1M), 1'000'000u);
+    EXPECT_EQ(Fft_GetPoints(10), 0u);
+
+    FftObject object = *FftMainObject;
+    ASSERT_EQ(Fft_SetLength(object, FftMode100k, FftMode100k), 0);
+    EXPECT_EQ(object.points, 100'000u);
+    EXPECT_NE(object.transformFn, nullptr);
+    EXPECT_EQ(object.windowTableFn, Fft_WindowTableFloat);
+    ASSERT_EQ(Fft_SetLength(object, FftMode1000, FftMode1000), 0);
+    EXPECT_EQ(object.transformFn, nullptr);
+    EXPECT_EQ(Fft_SetLength(object, 9, 9), -1);
+    EXPECT_EQ(object.lengthMode, FftMode1000);
+
+    FftObject zoom = *FftMathZoom->object;
+    Fft_SetLength(zoom, FftMode1000, FftMode1000);
+    EXPECT_EQ(zoom.windowTableFn, Fft_WindowTableInt);
+
+    std::uint32_t request = FftScratchBytes;
+    EXPECT_NE(Fft_LendScratch(request), nullptr);
+    EXPECT_EQ(request, 0u);
+    request = FftScratchBytes + 1;
+    EXPECT_EQ(Fft_LendScratch(request), nullptr);
+}
+
+TEST_F(Fft, StoredAndGeneratedWindows) {
+    const std::int16_t* hanning = FftWindowMatrix[WindowHanning][FftMode1000];
+    EXPECT_EQ((std::vector<int>{hanning[0], hanning[1], hanning[2], hanning[3], hanning[250], hanning[500]}),
+              (std::vector<int>{0, 0, 1, 3, 16384, 32767}));
+    const std::int16_t* hamming = FftWindowMatrix[WindowHamming][FftMode1000];
+    EXPECT_EQ(hamming[0], 2621);
+    EXPECT_EQ(hamming[1], 2622);
+    EXPECT_EQ(Fft_WindowCoefficient(hamming, 1000, 999), hamming[1]);
+    EXPECT_EQ(FftWindowMatrix[WindowHanning][2], nullptr);
+    EXPECT_EQ(FftWindowMatrix[WindowFifth][FftMode1000], nullptr);
+
+    FftWindowTable* table = Fft_CreateWindowTable(99'000, true);
+    EXPECT_EQ(Fft_FillWindowTable(table, WindowHamming, 1000), 0);
+    EXPECT_EQ(table->values[0], 2621);
+    EXPECT_EQ(table->values[1], 2621);  // truncated, where the stored table rounds
+    EXPECT_EQ(Fft_FillWindowTable(table, WindowHamming, 1000), 0);
+    EXPECT_EQ(Fft_FillWindowTable(table, WindowRectangular, 1000), 1);
+    EXPECT_EQ(Fft_FillWindowTable(table, WindowHanning, 100'000), 1);
+    EXPECT_EQ(Fft_FillWindowTable(table, WindowHanning, 0), 1);
+}
+
+TEST_F(Fft, NothingRunsWithoutATableOrATransform) {
+    FftObject object = *FftMainObject;
+    Fft_SetLength(object, FftMode10k, FftMode10k);
+    const std::vector<Code> samples = Sine(10'000, 100, 1, 1);
+    object.output[3] = {7, 7};
+    Fft_Run(object, WindowFifth, samples.data(), 0);
+    EXPECT_EQ(object.output[3], FftBin(7, 7));
+    Fft_SetLength(object, 4, 4);
+    Fft_Run(object, WindowHanning, samples.data(), 0);
+    EXPECT_EQ(object.output[3], FftBin(7, 7));
+}
+
+// A 1 V rms sine on a bin centre reads 0 dB, at 20 dB a division, whatever the window and the length.
+TEST_F(Fft, SineOnABinCentreReadsZeroDecibels) {
+    for (std::uint16_t mode : {FftMode10k, FftMode100k, FftMode1M}) {
+        const std::uint32_t n = FftLengthPoints[mode];
+        const std::uint32_t bin = n / 40;
+        const std::vector<Code> samples = Sine(n, bin, 1, 1);
+        for (std::uint16_t window : {WindowHanning, WindowRectangular, WindowHamming, WindowBlackman}) {
+            FftObject& object = *FftMainObject;
+            Fft_SetLength(object, mode, mode);
+            Fft_Run(object, window, samples.data(), 0);
+            std::vector<std::uint16_t> codes(n / 2 + 1);
+            const FftLevelScale level{.voltsPerDiv = 1, .window = window};
+            Fft_LevelDbMain({object.output, n / 2 + 1}, codes, n / 2 + 1, level, Fft_CorrectionIndex(object, window));
+            EXPECT_NEAR(codes[bin], CentreCode, 2) << n << " points, window " << window;
+            EXPECT_LT(codes[bin / 2], CentreCode - 50) << n << " points, window " << window;
+
+            float volts = 0;
+            Fft_AmplitudeAtBin(object, 1, window, bin, volts);
+            EXPECT_NEAR(volts, 1, 0.02) << n << " points, window " << window;
+        }
+    }
+}
+
+TEST_F(Fft, LinearLevelsAndTheEdges) {
+    FftObject& object = *FftMainObject;
+    Fft_SetLength(object, FftMode10k, FftMode10k);
+    const std::vector<Code> samples = Sine(10'000, 250, 1, 1);
+    Fft_Run(object, WindowHanning, samples.data(), 0);
+    std::vector<std::uint16_t> codes(5001);
+    // 1 V rms at 1 V a division is one division above the 0 V line.
+    const FftLevelScale linear{.voltsPerDiv = 1, .scale = 8};
+    Fft_LevelLinearMain({object.output, 5001}, codes, 5001, linear, Fft_CorrectionIndex(object, WindowHanning));
+    EXPECT_NEAR(codes[250], CentreCode + CodesPerDivision, 1);
+
+    // A DC bin of nothing lies at the bottom, like every other bin of no power.
+    std::vector<FftBin> silent(5001);
+    Fft_LevelDbMain(silent, codes, 5001, {.voltsPerDiv = 1}, 5);
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+    EXPECT_EQ(codes[5000], 0);
+    float db = 0;
+    FftObject quiet = object;
+    quiet.output = silent.data();
+    Fft_AmplitudeDbAtBin(quiet, 1, WindowHanning, 10, db);
+    EXPECT_EQ(db, -150);
+    EXPECT_EQ(Fft_AmplitudeDbAtBin(quiet, 1, WindowHanning, 5001, db), 1);
+
+    // Fewer codes than bins: count + 1 are written, and the Nyquist bin is not.
+    std::vector<std::uint16_t> few(12, 999);
+    Fft_LevelDbMain({object.output, 5001}, few, 10, {.voltsPerDiv = 1}, 5);
+    EXPECT_NE(few[10], 999);
+    EXPECT_EQ(few[11], 999);
+}
+
+TEST_F(Fft, FastLogarithm) {
+    for (float y : {1e-12f, 0.37f, 1.0f, 2.0f, 1234.5f, 8.39e18f}) EXPECT_NEAR(Fft_FastLog10(y), std::log10(y), 2e-6);
+}
+
+struct SpanCase {
+    std::uint16_t mode;
+    std::uint32_t index;
+    std::uint8_t expectedIndex;
+    float binsPerPoint;
+    int lowest, highest;
+};
+
+TEST(FftSpan, TablesLimitIndexAndPosition) {
+    for (const SpanCase& c :
+         {SpanCase{FftMode10k, 9, 4, 0.2f, -12499, 12500}, SpanCase{FftMode1M, 0, 0, 500, -499, 500}}) {
+        FftSpan span;
+        Fft_InitSpan(span, c.index, -99'999'999, c.mode);
+        EXPECT_EQ(span.spanIndex, c.expectedIndex);
+        EXPECT_FLOAT_EQ(span.binsPerPoint, c.binsPerPoint);
+        EXPECT_EQ(span.position, c.lowest);
+        Fft_SetObjectPosition(span, 99'999'999, false);
+        EXPECT_EQ(span.position, c.highest);
+    }
+    FftSpan span;
+    Fft_InitSpan(span, 0, 100, FftMode10k);
+    Fft_SetSpanIndex(span, 2, FftMode10k);  // zoom 1 to 5: the same frequency stays in the centre
+    EXPECT_EQ(span.position, 500);
+
+    Fft_InitSpan(span, 3, 77, FftMode1000);  // no table: stored as given
+    Fft_SetObjectPosition(span, 5, false);
+    EXPECT_EQ(span.position, 77);
+    EXPECT_EQ(span.spanIndex, 3);
+
+    Fft_InitSpan(FftSpanMain, 0, 0, FftMode100k);
+    EXPECT_EQ(Fft_GetMaxSpanIndex(), 5);
+}
+
+TEST(FftZoomState, StartAndCountFollowPosition) {
+    FftZoomState state;
+    struct Case {
+        std::uint8_t index;
+        int position, start, count, stored;
+    };
+    for (const Case& c : {Case{0, 0, 0, 1000, 0}, Case{1, 0, 500, 1000, 0}, Case{1, 1000, 1500, 500, 1000},
+                          Case{4, -99'999, 0, 501, -9999}}) {
+        Fft_SetZoomIndex(&state, c.index, c.position);
+        EXPECT_EQ(state.start, c.start);
+        EXPECT_EQ(state.count, c.count);
+        EXPECT_EQ(state.position, c.stored);
+    }
+    Fft_SetZoomIndex(&state, 0, 100);
+    const float step = state.step;
+    Fft_ChangeZoomIndex(&state, 1);
+    EXPECT_EQ(state.position, 200);
+    EXPECT_FLOAT_EQ(state.step, step / 2);
+    Fft_SetZoomIndex(&state, 255, 0);
+    Fft_SetZoomIndex(&state, 5, 0);
+    EXPECT_EQ(state.zoomIndex, 1);
+}
+
+// The zoom transform of the 1000-point record puts a 1 V rms sine near 0 dB at its grid point, in every window.
+TEST_F(Fft, ZoomTransformFindsTheTone) {
+    FftZoomUnit& unit = *FftMathZoom;
+    const std::vector<Code> samples = Sine(1000, 100, 1, 1);
+    for (std::uint16_t window : {WindowHanning, WindowRectangular, WindowHamming, WindowBlackman}) {
+        Fft_SetZoomIndex(unit.zoom, 0, 0);  // Z = 2: 1000 grid points from DC to half the sample rate
+        Fft_RunZoom(unit, window, samples.data(), 0);
+        std::vector<std::uint16_t> codes(unit.zoom->count);
+        const ZoomLevelScale level{.verticalIndex = 10, .probeIndex = 9};
+        Fft_LevelDbZoom({ZoomOutput(unit), unit.zoom->count}, codes, unit.zoom->start, level,
+                        Fft_CorrectionIndex(*unit.object, window));
+        EXPECT_NEAR(codes[200], CentreCode, 3) << "window " << window;
+        EXPECT_LT(codes[120], CentreCode - 25) << "window " << window;
+    }
+}
+
+}  // namespace

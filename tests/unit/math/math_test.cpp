@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/math/fft_tone.h"
+#include "scope/math/fixed_point.h"
+#include "scope/math/math_converters.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+MathOperands Operands(int scaleIndex, float va = 1, float vb = 1) {
+    return {.a = {.zero = CentreCode, .voltsPerDiv = va},
+            .b = {.zero = CentreCode, .voltsPerDiv = vb},
+            .out = {.scaleIndex = scaleIndex, .offset = CentreCode}};
+}
+
+TEST(MathScales, RowsOfTheTables) {
+    EXPECT_FLOAT_EQ(Math_VoltsScale(0), 0.002f);
+    EXPECT_FLOAT_EQ(Math_VoltsScale(8), 1);
+    EXPECT_FLOAT_EQ(Math_VoltsScale(17), 1000);
+    EXPECT_FLOAT_EQ(Math_ScaleValue(0), 2e-12f);
+    EXPECT_FLOAT_EQ(Math_ScaleValue(MathScaleUnitRow), 1);
+    EXPECT_FLOAT_EQ(Math_ScaleValue(79), 5e14f);
+}
+
+// The groups of four truncate and the rest rounds, as the vector unit of the board does.
+TEST(MathConverters, GroupsTruncateTheRestRounds) {
+    // One code on each source at 1.3 V a division, summed at 1 V a division: 2.6 codes.
+    const std::vector<Code> a(6, CentreCode + 1), b(6, CentreCode + 1);
+    std::vector<std::uint16_t> out(6);
+    Math_AddFloat(a, b, out, Operands(8, 1.3f, 1.3f));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>{130, 130, 130, 130, 131, 131}));
+}
+
+TEST(MathConverters, OperatorsAgainstTheirValues) {
+    struct Case {
+        MathConverter convert;
+        int scale;
+        int dA, dB;
+        int expected;  // code above the offset
+    };
+    for (const Case& c : {
+             Case{Math_AddFloat, 8, 10, 15, 25},        // 0.4 + 0.6 V at 1 V/div: one division
+             Case{Math_SubtractFloat, 8, 10, 15, -5},   // a negative value is not moved up a code
+             Case{Math_MultiplyFloat, 35, 25, 50, 50},  // 1 V x 2 V at 1 VV/div
+             Case{Math_DivideFloat, 35, 50, 25, 50},    // 2 V / 1 V at 1 V/V a division
+             Case{Math_DivideFloat, 35, 0, 0, 25},      // 0 / 0 counts as 1
+             Case{Math_DivideFloat, 35, 3, 0, 75},      // x / 0 counts as x
+             Case{Math_DivideFloat, 35, -6, 3, -50},
+         }) {
+        const std::vector<Code> a{static_cast<Code>(CentreCode + c.dA)}, b{static_cast<Code>(CentreCode + c.dB)};
+        std::vector<std::uint16_t> out(1);
+        c.convert(a, b, out, Operands(c.scale));
+        EXPECT_EQ(out[0], CentreCode + c.expected) << c.dA << " and " << c.dB;
+    }
+    // Results beyond the screen are clamped.
+    const std::vector<Code> high(5, 255), low(5, 0);
+    std::vector<std::uint16_t> out(5);
+    Math_AddFloat(high, high, out, Operands(0));
+    EXPECT_EQ(out[4], 255);
+    Math_AddFloat(low, low, out, Operands(0));
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(MathConverters, EditFunctionKeepsItsFullRange) {
+    const std::vector<Code> a(3, 255), b(3, 255);
+    std::vector<Code> out(3);
+    MathOperands operands = Operands(0);
+    operands.out = EditFunctionOutput;  // 2 mV a division
+    Math_EditFunction(0, a, b, out, operands);
+    EXPECT_EQ(out[0], 32767);
+    const std::vector<Code> centred(3, CentreCode);
+    Math_EditFunction(0, centred, centred, out, operands);
+    EXPECT_EQ(out[2], CentreCode);
+}
+
+TEST(FixedPoint, LogarithmAndRoot) {
+    for (auto [x, expected] : std::vector<std::pair<std::uint64_t, int>>{
+             {0, 0}, {1, 0}, {2, 308}, {10, 1024}, {1'000'000, 6144}, {std::uint64_t{1} << 32, 9864}})
+        EXPECT_EQ(Math_Log10Q10(x), expected) << x;
+    EXPECT_NEAR(Math_Log10Q10(255), 1024 * std::log10(255.0), 2);
+    EXPECT_NEAR(Math_Log10Q10(256), 1024 * std::log10(256.0), 2);
+    for (auto [x, expected] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {0, 0}, {1, 65536}, {2, 92682}, {3, 113512}, {100, 655360}, {65536, 16777216}, {1u << 30, 2147483648u}})
+        EXPECT_EQ(Math_SqrtQ16(x), expected) << x;
+    EXPECT_NEAR(Math_SqrtQ16(UINT32_MAX), 65536.0 * std::sqrt(double{UINT32_MAX}), 1);
+    EXPECT_EQ(Math_DivToPositionPoints(2), 50);
+    EXPECT_EQ(Math_DivToPositionPoints(13), 300);
+    EXPECT_EQ(Math_DivToPositionPoints(-12.5), -300);
+    EXPECT_EQ(RoundShift(6, 2), 2);
+    EXPECT_EQ(RoundShift(-6, 2), -1);
+    EXPECT_EQ(RoundShift(3, -2), 12);
+}
+
+TEST(Goertzel, OneFrequencyOfARecord) {
+    std::array<float, 2> io{0.5f, 0.25f};
+    Fft_Goertzel(std::vector<float>(2, 1), io);
+    EXPECT_EQ(io, (std::array<float, 2>{0.5f, 0.25f}));
+
+    io = Fft_ToneCoefficient(0, 1000);
+    Fft_Goertzel(std::vector<float>(1000, 1), io);
+    EXPECT_NEAR(io[0], 1000, 1e-3);
+    EXPECT_NEAR(io[1], 0, 1e-3);
+
+    // A long record keeps the tone to the last digits.
+    for (std::uint32_t n : {1000u, 1'000'000u}) {
+        std::vector<float> x(n);
+        for (std::uint32_t m = 0; m < n; ++m) x[m] = static_cast<float>(std::cos(2 * Pi * 10 * m / 1000));
+        io = Fft_ToneCoefficient(1, 100);
+        Fft_Goertzel(x, io);
+        EXPECT_NEAR(std::hypot(io[0], io[1]) / (n / 2.0), 1, 1e-3) << n;
+    }
+}
+
+TEST(Twiddles, QuarterTableBySymmetry) {
+    std::vector<FftBin> pairs(32768);
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        pairs[k] = {static_cast<float>(std::cos(-2 * Pi * k / 131072)),
+                    static_cast<float>(std::sin(-2 * Pi * k / 131072))};
+    const SpecTwiddleTable table{.entries = 32768, .pairs = pairs.data()};
+    FftBin out;
+    Fft_GetTwiddle(table, 32768, out);
+    EXPECT_NEAR(out.real(), 0, 1e-6);
+    EXPECT_NEAR(out.imag(), -1, 1e-6);
+    Fft_GetTwiddle(table, 131072, out);
+    EXPECT_NEAR(out.real(), 1, 1e-6);
+    for (std::uint32_t index : {40000u, 70000u, 120000u}) {
+        Fft_GetTwiddle(table, index, out);
+        EXPECT_NEAR(out.real(), std::cos(-2 * Pi * index / 131072), 1e-6) << index;
+        EXPECT_NEAR(out.imag(), std::sin(-2 * Pi * index / 131072), 1e-6) << index;
+    }
+}
+
+// Two channels that carry one tone, B at half the amplitude of A and a quarter period later.
+class ToneMeasurement : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Fft_EngineStartup(); }
+
+    void SetUp() override {
+        for (int channel : {0, 1}) {
+            buffers_[channel].resize(SampleCapacity);
+            DisplayRecord& record = AcqDisplayRecords[channel];
+            record.samples = buffers_[channel];
+            record.scaleIndex = 10;  // 1 V a division
+            record.probeIndex = 9;
+            record.position = 0;
+            record.updateCount = 1;
+            Channels[channel].display = 1;
+        }
+        Fft_FillSourceTable();
+        *FftTone->record = ToneRecord{};
+    }
+
+    void Acquire(int points, double gain, double degrees) {
+        AcqCtrlImages.recordPoints = points;
+        for (int k = 0; k < points; ++k) {
+            const double phase = 2 * Pi * 50 * k / 1000.0;
+            buffers_[0][k] = static_cast<Code>(std::lround(CentreCode + 50 * std::sin(phase)));
+            buffers_[1][k] =
+                static_cast<Code>(std::lround(CentreCode + 50 * gain * std::sin(phase + degrees * Pi / 180)));
+        }
+        ++AcqDisplayRecords[0].updateCount;
+    }
+
+    ToneRecord& Request(int exponent) {
+        ToneRecord& record = *FftTone->record;
+        record = {.state = ToneStartRequested,
+                  .channelA = 0,
+                  .channelB = 1,
+                  .averageExponent = static_cast<std::uint8_t>(exponent),
+                  .frequency = 50,
+                  .sampleRate = 1000};
+        return record;
+    }
+
+    std::array<std::vector<Code>, 2> buffers_;
+};
+
+TEST_F(ToneMeasurement, GainAndPhaseOfTheShortestRecord) {
+    Acquire(1000, 0.5, 90);
+    ToneRecord& record = Request(0);
+    Fft_MeasureTone();  // takes the request
+    Acquire(1000, 0.5, 90);
+    Fft_MeasureTone();
+    ASSERT_TRUE(record.state & ToneResultReady);
+    EXPECT_FALSE(record.state & ToneRefused);
+    EXPECT_NEAR(record.result[0], 20 * std::log10(0.5), 0.1);
+    EXPECT_NEAR(std::fabs(record.result[1]), 90, 1);
+}
+
+TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
+    Acquire(10'000, 1, 0);
+    ToneRecord& record = Request(2);
+    Fft_MeasureTone();
+    for (int turn = 0; turn < 10; ++turn) Fft_MeasureTone();  // no new acquisition: nothing is counted
+    EXPECT_EQ(record.averaged, 0);
+    for (int acquisition = 1; acquisition <= 4; ++acquisition) {
+        Acquire(10'000, 1, 0);
+        Fft_MeasureTone();
+        Fft_MeasureTone();
+        EXPECT_EQ(record.averaged, acquisition);
+    }
+    EXPECT_TRUE(record.state & ToneResultReady);
+    EXPECT_NEAR(record.result[0], 0, 0.05);
+}
+
+TEST_F(ToneMeasurement, RefusesAnOddLength) {
+    Acquire(5000, 1, 0);
+    ToneRecord& record = Request(0);
+    Fft_MeasureTone();
+    EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneRefused | ToneResultReady);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scope/measure/delay.h"
+#include "scope/measure/edge_counter.h"
+#include "scope/measure/integrals.h"
+#include "scope/measure/sample_kernels.h"
+#include "scope/measure/source_measurement.h"
+#include "unit/measure/measure_signals.h"
+
+namespace {
+
+using enum MeasItemId;
+
+SourceMeasurement Measure(const std::vector<Code>& codes, MeasTopBaseMethod method = MeasTopBaseMethod::Auto) {
+    return Meas_MeasureSource(codes, TestZero, {.method = method});
+}
+
+// Values the shapes have by construction, with tolerances from the code step, the sample step and the noise.
+TEST(MeasureItems, EveryShapeMeasuresWhatItWasMadeWith) {
+    struct Expected {
+        MeasItemId item;
+        double value;
+        double tolerance;
+    };
+    const struct {
+        const char* name;
+        SignalSpec signal;
+        double noise;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"sine",
+         {Shape::Sine, 100, 1000},
+         0,
+         {{PeakToPeak, 100, 1},
+          {Max, 50, 0.5},
+          {Min, -50, 0.5},
+          {Mean, 0, 0.1},
+          {CycleMean, 0, 0.2},
+          {Rms, 100 / 2 / std::sqrt(2.0), 0.3},
+          {CycleRms, 100 / 2 / std::sqrt(2.0), 0.3},
+          {Period, 1000, 3},
+          {Frequency, 1e-3, 3e-6},
+          {DutyCycle, 50, 0.5},
+          {PositiveWidth, 500, 3},
+          {NegativeWidth, 500, 3},
+          {RiseTime, 1000 * (std::asin(0.8) / std::numbers::pi), 8}}},
+        {"sine with noise",
+         {Shape::Sine, 100, 1000},
+         2,
+         {{Mean, 0, 0.2}, {Period, 1000, 6}, {DutyCycle, 50, 1}, {Rms, std::sqrt(50.0 * 50 / 2 + 4), 0.5}}},
+        {"square",
+         {Shape::Square, 120, 400, 0.5, 4, 10},
+         0,
+         {{High, 70, 0.5},
+          {Low, -50, 0.5},
+          {Amplitude, 120, 1},
+          {Mean, 10, 0.5},
+          {Period, 400, 0.5},
+          {PositiveWidth, 200, 0.5},
+          {DutyCycle, 50, 0.3},
+          {RiseTime, 0.8 * 4, 0.6},
+          {FallTime, 0.8 * 4, 0.6},
+          {RiseOvershoot, 0, 0.01},
+          {PercentFlicker, 100 * 120 / 20.0, 2}}},
+        {"square with overshoot and noise",
+         {Shape::Square, 100, 500, 0.5, 5, 0, 0.1},
+         1,
+         {{High, 50, 2}, {Low, -50, 1.5}, {RiseOvershoot, 10, 3}, {Period, 500, 1}, {DutyCycle, 50, 1}}},
+        {"triangle",
+         {Shape::Triangle, 160, 800},
+         0,
+         {{High, 80, 0.5},
+          {Low, -80, 0.5},
+          {Amplitude, 160, 1},
+          {Rms, 160 / 2 / std::sqrt(3.0), 0.3},
+          {Period, 800, 1},
+          {RiseTime, 0.8 * 400, 3},
+          {FallTime, 0.8 * 400, 3},
+          {DutyCycle, 50, 0.5}}},
+        {"pulse",
+         {Shape::Pulse, 100, 1000, 0.2, 2},
+         0,
+         {{High, 50, 0.5},
+          {Low, -50, 0.5},
+          {Mean, -50 + 100 * 0.2, 0.6},
+          {PositiveWidth, 200, 0.5},
+          {NegativeWidth, 800, 0.5},
+          {DutyCycle, 20, 0.2},
+          {Period, 1000, 0.5}}},
+    };
+    for (const auto& c : cases) {
+        const SourceMeasurement m = Measure(MakeRecord(c.signal, 10'000, c.noise));
+        for (const Expected& e : c.expected) {
+            ASSERT_TRUE(m.result[e.item].has_value()) << c.name << " item " << Index(e.item);
+            EXPECT_NEAR(*m.result[e.item], e.value, e.tolerance) << c.name << " item " << Index(e.item);
+        }
+    }
+}
+
+TEST(MeasureItems, TopAndBaseFollowTheMethod) {
+    const auto sine = MakeRecord({Shape::Sine, 100, 1000}, 10'000);
+    const auto triangle = MakeRecord({Shape::Triangle, 100, 1000}, 10'000);
+    // A sine's histogram peaks next to its extremes, and it passes as two-level; a triangle's is flat.
+    const SourceMeasurement autoSine = Measure(sine);
+    EXPECT_TRUE(autoSine.levels.twoLevel);
+    EXPECT_NEAR(*autoSine.result[High], 50, 1);
+    const SourceMeasurement autoTriangle = Measure(triangle);
+    EXPECT_FALSE(autoTriangle.levels.twoLevel);
+    EXPECT_EQ(autoTriangle.result[High], autoTriangle.result[Max]);
+    EXPECT_EQ(autoTriangle.result[Low], autoTriangle.result[Min]);
+    const SourceMeasurement minMax = Measure(sine, MeasTopBaseMethod::MinMax);
+    EXPECT_EQ(minMax.result[High], minMax.result[Max]);
+}
+
+TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
+    const std::vector<Code> flat(5000, TestZero + 30);
+    const SourceMeasurement m = Measure(flat);
+    EXPECT_EQ(m.result[Mean], 30.0f);
+    EXPECT_EQ(m.result[Rms], 30.0f);
+    EXPECT_EQ(m.result[Amplitude], 0.0f);
+    EXPECT_FALSE(m.thresholds.has_value());
+    for (const MeasItemId item : {Period, Frequency, RiseTime, DutyCycle, CycleMean, PositivePulses, PercentFlicker}) {
+        EXPECT_FALSE(m.result[item].has_value()) << Index(item);
+    }
+    EXPECT_EQ(Meas_AcRms(m.result[Mean], m.result[Rms]), 0.0f);
+}
+
+TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {
+    // A period of exactly 600 samples and an amplitude of 30000 code samples are ordinary values.
+    const SourceMeasurement m = Measure(MakeRecord({Shape::Square, 100, 600, 0.5, 0}, 6000));
+    ASSERT_TRUE(m.result[Period].has_value());
+    EXPECT_NEAR(*m.result[Period], 600, 0.01);
+}
+
+TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
+    const std::vector<Code> below(100, 1);
+    const MeasLevels low = Meas_ComputeLevels(below, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp);
+    EXPECT_EQ(low.max, 3.0f - TestZero);
+    EXPECT_EQ(low.min, 3.0f - TestZero);
+    std::vector<Code> both(100, 255);
+    both[50] = 0;
+    const MeasLevels clipped = Meas_ComputeLevels(both, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp);
+    EXPECT_EQ(clipped.max, 253.0f - TestZero);
+    EXPECT_EQ(clipped.min, 3.0f - TestZero);
+    EXPECT_EQ(clipped.peakToPeak, 255.0f);
+    EXPECT_FALSE(Meas_ComputeLevels(both, TestZero, MeasTopBaseMethod::Auto, ClipRule::Refuse).max);
+}
+
+TEST(MeasureItems, SumsHoldAtAnyPosition) {
+    // Far from mid-scale, a record's sums leave 32 bits.
+    const std::vector<Code> record(1'000'000, 250);
+    constexpr int FarZero = 128 - 20'000;
+    EXPECT_EQ(Meas_SumOffsetSamples(record, FarZero), std::int64_t{20'122} * 1'000'000);
+    const SourceMeasurement m = Meas_MeasureSource(record, FarZero, {});
+    EXPECT_FLOAT_EQ(*m.result[Mean], 20'122.0f);
+    EXPECT_FLOAT_EQ(*m.result[Area], 20'122.0f * 1e6f);
+    for (int n = 1; n <= 5; ++n) {
+        const std::vector<Code> few{7, 5, 9, 2, 11};
+        const Extremes e = Meas_FindExtremes(std::span(few).first(static_cast<std::size_t>(n)));
+        EXPECT_EQ(e.largest, *std::max_element(few.begin(), few.begin() + n));
+        EXPECT_EQ(e.smallest, *std::min_element(few.begin(), few.begin() + n));
+    }
+}
+
+TEST(MeasureItems, HistogramPeaksTieTowardsTheirStart) {
+    CodeHistogram bins{};
+    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5), 3.0f);
+    bins[7] = bins[9] = 4;
+    EXPECT_EQ(Meas_FindHistogramPeakAbove(bins, 10, 5), 10.0f);
+    EXPECT_EQ(Meas_FindHistogramPeakBelow(bins, 10, 12), 12.0f);
+    const std::vector<Code> below(10, 1);
+    const OccupiedBins occupied = Meas_BuildHistogram(below, bins);
+    EXPECT_EQ(occupied.highest, 0);
+    EXPECT_EQ(occupied.lowest, 0);
+}
+
+MeasEdgeList CrossingsOf(const std::vector<Code>& codes) {
+    const SourceMeasurement m = Measure(codes);
+    return m.crossings;
+}
+
+TEST(MeasureCrossings, KeepCyclicOrderThroughNoise) {
+    // Low, then noise about the low threshold, then a clean rise.
+    std::vector<Code> codes(40, 100);
+    for (const Code c : {110, 100, 111, 99, 112}) codes.push_back(c);
+    codes.resize(80, 200);
+    codes.resize(120, 100);
+    codes.resize(160, 200);
+    const MeasEdgeList list = CrossingsOf(codes);
+    ASSERT_GE(list.count, 6);
+    for (int i = 0; i < list.count; ++i) {
+        EXPECT_EQ(static_cast<int>(list.slots[static_cast<std::size_t>(i)].kind), i % 6) << i;
+    }
+    // The low crossing moved to the last time the trace rose through it.
+    EXPECT_GT(list.slots[0].position, 43);
+
+    const std::vector<Code> startsHigh = [] {
+        std::vector<Code> c(50, 200);
+        c.resize(100, 100);
+        return c;
+    }();
+    EXPECT_EQ(CrossingsOf(startsHigh).slots[0].kind, CrossingKind::FallingHigh);
+}
+
+TEST(MeasureCrossings, OneEdgeGivesRiseTimeButNoPeriod) {
+    std::vector<Code> codes(100, 100);
+    for (int i = 0; i < 10; ++i) codes.push_back(static_cast<Code>(100 + i * 10));
+    codes.resize(300, 200);
+    const SourceMeasurement m = Measure(codes);
+    EXPECT_FALSE(m.result[Period]);
+    EXPECT_FALSE(m.result[DutyCycle]);
+    ASSERT_TRUE(m.result[RiseTime]);
+    EXPECT_NEAR(*m.result[RiseTime], 8, 0.01);
+}
+
+TEST(MeasureCrossings, OvershootSearchStaysInsideTheSamples) {
+    // A record that ends right after its rising edge: the search for the overshoot must stop at its end.
+    std::vector<Code> codes(200, 100);
+    codes.push_back(150);
+    codes.push_back(210);
+    codes.push_back(200);
+    const SourceMeasurement m = Meas_MeasureSource(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
+    EXPECT_FALSE(m.result[RiseOvershoot].has_value());
+}
+
+std::vector<Code> Zones(std::initializer_list<int> zones) {
+    // Codes in the middle of zones 1..4 of a trace from 100 to 200 (low 110, mid 150, high 190).
+    constexpr Code Middle[] = {0, 100, 130, 170, 200};
+    std::vector<Code> codes;
+    for (const int zone : zones) codes.insert(codes.end(), 20, Middle[zone]);
+    return codes;
+}
+
+MeasEdgeCounts CountZones(std::initializer_list<int> zones) {
+    const std::vector<Code> codes = Zones(zones);
+    const std::vector<Code> extremes{100, 200};
+    const MeasLevels levels = Meas_ComputeLevels(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp);
+    const auto thresholds = Meas_ComputeRefLevels(levels, TestZero, {});
+    return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero).value();
+}
+
+TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
+    const struct {
+        std::initializer_list<int> zones;
+        MeasEdgeCounts counts;
+    } cases[] = {
+        {{1, 2, 3, 4, 3, 2, 1, 2, 3, 4, 3, 2, 1, 2, 3, 4}, {2, 2, 3, 2}},
+        {{2, 3, 2}, {1, 0, 0, 0}},        // a positive runt
+        {{4, 3, 2, 3, 4}, {0, 1, 0, 0}},  // a negative runt, once
+        {{2, 3, 4, 3, 2, 1}, {1, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const MeasEdgeCounts counts = CountZones(c.zones);
+        EXPECT_EQ(counts.positivePulses, c.counts.positivePulses);
+        EXPECT_EQ(counts.negativePulses, c.counts.negativePulses);
+        EXPECT_EQ(counts.risingEdges, c.counts.risingEdges);
+        EXPECT_EQ(counts.fallingEdges, c.counts.fallingEdges);
+    }
+}
+
+struct Measured {
+    SourceMeasurement m;
+    MeasEdgeList last;
+};
+
+Measured MeasureWithLast(const std::vector<Code>& samples) {
+    Measured measured{Measure(samples), {}};
+    if (const auto levels = Meas_Mid2Levels(measured.m, TestZero)) {
+        measured.last = Meas_FindLastCrossings(samples, *levels);
+    }
+    return measured;
+}
+
+DelaySource SourceOf(int code, const Measured& measured) {
+    return {.code = code,
+            .main = &measured.m.crossings,
+            .mid2 = &measured.m.mid2Crossings,
+            .last = &measured.last,
+            .period = measured.m.result[Period]};
+}
+
+TEST(MeasureDelays, CompareTheCrossingsOfTwoSources) {
+    constexpr double Period = 400;
+    const auto a = MakeRecord({Shape::Square, 100, Period, 0.5, 2}, 4000);
+    std::vector<Code> b(100, a.front());  // the same, a quarter period later
+    b.insert(b.end(), a.begin(), a.end() - 100);
+    const Measured ma = MeasureWithLast(a);
+    const Measured mb = MeasureWithLast(b);
+    const DelaySource first = SourceOf(0, ma);
+    const DelaySource second = SourceOf(1, mb);
+    const struct {
+        MeasItemId item;
+        const DelaySource& to;
+        double value;
+    } cases[] = {
+        {DelayFrr, second, 100},         {DelayFff, second, 100}, {DelayFrf, second, 300}, {Phase, second, 90},
+        {DelayFrr, first, Period},        // the same source: one period on
+        {DelayFfr, first, Period / 2},    // to the next rise
+        {DelayFrf, first, Period * 1.5},  // one and a half periods on
+        {DelayLrr, first, 9 * Period},    // first to last rise
+    };
+    for (const auto& c : cases) {
+        const MeasValue value = Meas_ComputeTwoSourceItem(c.item, first, c.to);
+        ASSERT_TRUE(value) << Index(c.item);
+        EXPECT_NEAR(*value, c.value, 1) << Index(c.item);
+    }
+    EXPECT_NEAR(*Meas_ComputePhase(second, first), -90, 1);
+
+    const std::vector<Code> flat(4000, 150);
+    const Measured mf = MeasureWithLast(flat);
+    EXPECT_FALSE(Meas_ComputeTwoSourceItem(DelayFrr, SourceOf(2, mf), second));
+    EXPECT_FALSE(Meas_ComputeTwoSourceItem(Phase, SourceOf(2, mf), second));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The spread of a measured value over the segments, and the bars that the plot reads from it.
+#include "scope/search/segment_histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::optional<float>>;
+
+SegmentHistogram Compute(const Values& values, unsigned bins) {
+    SegmentHistogram histogram;
+    Meas_SetHistogramBins(histogram, bins);
+    Meas_ComputeSegmentHistogram(values, histogram);
+    return histogram;
+}
+
+TEST(SegmentHistogram, ExtremesMeanAndBins) {
+    // Segment 0 and 5 are not measured; the maximum 4 is reached first in segment 3, the minimum 1 in segment 1.
+    const Values values{std::nullopt, 1.0f, 2.0f, 4.0f, 1.0f, std::nullopt, 4.0f, 3.0f};
+    const SegmentHistogram h = Compute(values, 3);
+    EXPECT_TRUE(h.valid);
+    EXPECT_EQ(h.measured, 6);
+    EXPECT_EQ(h.unmeasured, 2);
+    EXPECT_FLOAT_EQ(h.max, 4);
+    EXPECT_FLOAT_EQ(h.min, 1);
+    EXPECT_EQ(h.segmentOfMax, 3);
+    EXPECT_EQ(h.segmentOfMin, 1);
+    EXPECT_FLOAT_EQ(h.mean, 15.0f / 6);
+    // Bins of 1 wide from 1; the top edge goes into the last one.
+    EXPECT_EQ(h.bins[0], 2u);
+    EXPECT_EQ(h.bins[1], 1u);
+    EXPECT_EQ(h.bins[2], 3u);
+}
+
+TEST(SegmentHistogram, EqualValuesAndNoValues) {
+    const SegmentHistogram same = Compute({2.5f, 2.5f, 2.5f}, 10);
+    EXPECT_EQ(same.bins[0], 3u);
+    EXPECT_EQ(same.bins[1], 0u);
+    EXPECT_FLOAT_EQ(same.mean, 2.5f);
+
+    const SegmentHistogram none = Compute({std::nullopt, std::nullopt}, 10);
+    EXPECT_TRUE(none.valid);
+    EXPECT_EQ(none.measured, 0);
+    EXPECT_EQ(none.unmeasured, 2);
+    HistogramBin bin;
+    EXPECT_EQ(Disp_GetHistogramBin(none, 4, bin), 4u);  // one bar for all, and the walk ends
+    EXPECT_EQ(bin.count, 2u);
+    EXPECT_FLOAT_EQ(bin.percent, 100);
+}
+
+TEST(SegmentHistogram, BinCountIsKeptInRange) {
+    SegmentHistogram h;
+    for (const auto& [asked, kept] : {std::pair{0u, 1}, {25u, 20}, {7u, 7}, {~0u, 20}}) {
+        Meas_SetHistogramBins(h, asked);
+        EXPECT_EQ(h.binCount, kept) << asked;
+    }
+}
+
+TEST(SegmentHistogram, BarsOfTheWalk) {
+    SegmentHistogram h{.valid = true, .binCount = 10, .measured = 200, .max = 1, .min = 0};
+    h.bins[3] = 50;
+    HistogramBin bin;
+    EXPECT_EQ(Disp_GetHistogramBin(h, 3, bin), 4u);
+    EXPECT_EQ(bin.count, 50u);
+    EXPECT_FLOAT_EQ(bin.percent, 25);
+    EXPECT_FLOAT_EQ(bin.low, 0.3f);
+    EXPECT_FLOAT_EQ(bin.high, 0.4f);
+    EXPECT_EQ(Disp_GetHistogramBin(h, 9, bin), 9u);  // the last
+    bin = {.count = 7};
+    EXPECT_EQ(Disp_GetHistogramBin(h, 10, bin), 10u);  // beyond: nothing written
+    EXPECT_EQ(bin.count, 7u);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "scope/storage/reference/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/ref_stages.h"
+#include "scope/display/display_settings.h"
+#include "scope/storage/reference/ref_display.h"
+#include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/menu_state.h"
+#include "sim/board.h"
+
+namespace {
+
+constexpr int ProbeTimesOne = 9;
+
+WaveformHeader ChannelHeader(int scaleIndex, int fine = 0, int probe = ProbeTimesOne) {
+    WaveformHeader header;
+    header.kind = WaveformKind::Ch1;
+    header.verticalScaleIndex = static_cast<std::int16_t>(scaleIndex);
+    header.verticalFineNumber = static_cast<std::int16_t>(fine);
+    header.probeRatioIndex = static_cast<std::int16_t>(probe);
+    header.verticalUnit = "V";
+    return header;
+}
+
+WaveformHeader MathHeader(WaveformKind kind, int operation, int scaleIndex = 0) {
+    WaveformHeader header;
+    header.kind = kind;
+    header.mathOperation = static_cast<std::int8_t>(operation);
+    header.verticalScaleIndex = static_cast<std::int16_t>(scaleIndex);
+    return header;
+}
+
+TEST(ReferenceScale, FineStepsStopAtTheEndsAndCarryBetweenSteps) {
+    struct Case {
+        int index, fine, step, wantIndex, wantFine;
+    };
+    for (const Case c : {Case{13, 0, 1, 13, 0}, Case{0, 0, -1, 0, 0}, Case{7, 0, 1, 8, -99}, Case{8, -99, -1, 7, 0},
+                         Case{7, 0, -1, 7, -1}, Case{7, -5, 0, 7, -5}}) {
+        WaveformHeader header = ChannelHeader(c.index, c.fine);
+        Ref_StepFine(header, c.step);
+        EXPECT_EQ(header.verticalScaleIndex, c.wantIndex) << c.index << "/" << c.fine << " by " << c.step;
+        EXPECT_EQ(header.verticalFineNumber, c.wantFine) << c.index << "/" << c.fine << " by " << c.step;
+    }
+}
+
+TEST(ReferenceScale, TextsFollowTheKindAndTheProbe) {
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0), 0), "500u");
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0), 7), "100m");
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0), 13), "10");
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0, 0, 0), 0), "500n");   // x0.001
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0, 0, 2), 0), "2.5u");   // x0.005
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0, 0, 10), 2), "4m");    // x2
+    EXPECT_EQ(Ref_GetScaleText(ChannelHeader(0, 0, 18), 13), "10k");  // x1000
+    EXPECT_EQ(Ref_GetScaleText(MathHeader(WaveformKind::Math, 2), 0), "2p");
+    EXPECT_EQ(Ref_GetScaleText(MathHeader(WaveformKind::Math, 2), 59), "100M");
+    EXPECT_EQ(Ref_GetScaleText(MathHeader(WaveformKind::Math, 0), 17), "1k");
+    EXPECT_EQ(Ref_GetScaleText(MathHeader(WaveformKind::AdvancedMath, 0), 79), "500T");
+    EXPECT_EQ(Ref_GetScaleText(MathHeader(WaveformKind::Math, 0), 18), "");  // past its list
+    EXPECT_DOUBLE_EQ(Ref_GetScaleValue(MathHeader(WaveformKind::Math, 3), 59), 1e8);
+}
+
+TEST(ReferenceScale, FormattedScaleCarriesFineAndProbe) {
+    EXPECT_EQ(Ref_FormatScale(ChannelHeader(7)), "100m");
+    EXPECT_EQ(Ref_FormatScale(ChannelHeader(13)), "10");
+    EXPECT_EQ(Ref_FormatScale(ChannelHeader(13, 0, 18)), "10k");
+    EXPECT_EQ(Ref_FormatScale(ChannelHeader(7, -50)), "75m");  // half way down to 50 mV
+    EXPECT_EQ(Ref_FormatScale(ChannelHeader(7, 0, 40)), "0");  // a probe index that no table has
+}
+
+TEST(ReferenceScale, CodesAreAlwaysWorkedOutFromTheCapture) {
+    const std::vector<std::int16_t> captured{0, 100, 128, 200, 255};
+    const CapturedScale scale{.scaleIndex = 7};
+    WaveformHeader header = ChannelHeader(7);
+    std::vector<std::uint16_t> stored(captured.size());
+
+    header.verticalAdjustment = 300;  // everything above the screen
+    Ref_Rescale(header, scale, captured, stored);
+    EXPECT_TRUE(std::ranges::all_of(stored, [](std::uint16_t code) { return code == 255; }));
+    header.verticalAdjustment = 0;
+    Ref_Rescale(header, scale, captured, stored);
+    EXPECT_EQ(stored, (std::vector<std::uint16_t>{0, 100, 128, 200, 255}));
+
+    header.verticalScaleIndex = 8;  // twice the volts per division: half the height
+    Ref_Rescale(header, scale, captured, stored);
+    EXPECT_EQ(stored, (std::vector<std::uint16_t>{64, 114, 128, 163, 191}));
+    header.verticalScaleIndex = 6;  // half the volts per division
+    Ref_Rescale(header, scale, captured, stored);
+    EXPECT_EQ(stored, (std::vector<std::uint16_t>{0, 73, 128, 255, 255}));
+}
+
+TEST(ReferenceScale, AbsoluteMathKeepsItsGaps) {
+    const std::vector<std::int16_t> captured{0, 10, 128, 250};
+    WaveformHeader header = MathHeader(WaveformKind::Math, 7, 1);  // four times finer than at capture
+    std::vector<std::uint16_t> stored(captured.size());
+    Ref_Rescale(header, {.scaleIndex = 3}, captured, stored);
+    EXPECT_EQ(stored, (std::vector<std::uint16_t>{0, 1, 128, 255}));  // no sample, and one below the screen
+}
+
+TEST(ReferenceDisplay, RatioAndExpansionByTimebase) {
+    DisplayRecord record;
+    record.timebaseIndex = 12;
+    record.recordLength = 10'000;
+    record.samplesPerPoint = 10;
+    Ref_ComputeDisplayRatio(12, record);  // as captured
+    EXPECT_FLOAT_EQ(record.timeRatio, 1);
+    EXPECT_EQ(record.wholeRatio, 10);
+
+    record.samplesPerPoint = 1;
+    Ref_ComputeDisplayRatio(12 - 9, record);  // 1000 times faster
+    EXPECT_EQ(record.wholeRatio, 0);
+    EXPECT_FLOAT_EQ(record.expansion, 1000);
+    EXPECT_FLOAT_EQ(record.firstExpansion, MaxExpansion);
+    EXPECT_FLOAT_EQ(record.secondExpansion, 2);
+
+    record.timebaseIndex = 11;  // 5 us/div, shown at 2 us/div
+    record.samplesPerPoint = 2;
+    Ref_ComputeDisplayRatio(10, record);
+    EXPECT_FLOAT_EQ(record.expansion, 1.25f);
+    record.samplesPerPoint = 1;
+    Ref_ComputeDisplayRatio(10, record);
+    EXPECT_FLOAT_EQ(record.expansion, 2.5f);
+    EXPECT_EQ(record.wholeRatio, 0);
+}
+
+TEST(ReferenceDisplay, TheWindowFollowsThePositionAndEndsAtTheData) {
+    WaveformHeader header;
+    header.memoryLength = 10'000;
+    DisplayRecord record;
+    record.timebaseIndex = 12;
+    record.recordLength = 10'000;
+    record.samplesPerPoint = 10;
+    Ref_ComputeDisplayRatio(12, record);
+
+    Ref_ComputeDisplayWindow(header, record, 0);
+    EXPECT_EQ(record.window.firstSample, 0);
+    EXPECT_EQ(record.window.lastSample, 9'999);
+    EXPECT_EQ(record.window.firstPixel, 0);
+    EXPECT_EQ(record.window.lastPixel, 749);
+
+    Ref_ComputeDisplayWindow(header, record, 250);  // a quarter of the screen to the right
+    EXPECT_EQ(record.window.firstSample, 2'500);
+    EXPECT_EQ(record.window.lastSample, 9'999);
+    EXPECT_EQ(record.window.lastPixel, 561);
+
+    Ref_ComputeDisplayWindow(header, record, 2'000);  // all of it off the screen
+    EXPECT_EQ(record.window.firstSample, 0);
+    EXPECT_EQ(record.window.lastSample, 0);
+}
+
+// A slot with display buffers, as the acquisition engine gives them at start-up.
+class ReferenceSlotTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board_);
+        for (int reference = 0; reference < MaxReferences; ++reference) {
+            buffers_[reference].assign(MaxWaveformPoints, 0);
+            AcqDisplayRecords[Index(ReferenceSource(reference))].samples = buffers_[reference];
+            Ref_ResetSlotHeader(reference);
+        }
+        SaveRecallSettings = {};
+        AcqMainTimebase = {};
+        RefOverRangeMask = 0;
+    }
+    void TearDown() override {
+        for (int reference = 0; reference < MaxReferences; ++reference)
+            AcqDisplayRecords[Index(ReferenceSource(reference))].samples = {};
+        SaveRecallSettings = {};
+    }
+
+    static std::unique_ptr<WaveformRecord> Capture(int length = 10'000) {
+        auto record = std::make_unique<WaveformRecord>();
+        Ref_ResetSlotHeader(*record);
+        record->memoryLength = length;
+        record->timebaseIndex = 12;
+        record->horizontalScale = "10us";
+        record->verticalScaleIndex = 7;
+        record->probeRatioIndex = ProbeTimesOne;
+        for (int i = 0; i < length; ++i)
+            record->samples[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i % 200);
+        return record;
+    }
+
+    std::array<std::vector<Code>, MaxReferences> buffers_;
+    sim::Board board_{4};  // showing and hiding a trace writes the display controller
+};
+
+TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    const std::vector<std::uint16_t> before(RefRecords[0].samples.begin(), RefRecords[0].samples.begin() + 10'000);
+
+    for (const auto& spoil : std::vector<void (*)(WaveformRecord&)>{
+             [](WaveformRecord& r) { r.memoryLength = 0; },
+             [](WaveformRecord& r) { r.memoryLength = MaxWaveformPoints + 1; },
+             [](WaveformRecord& r) { r.timebaseIndex = TimebaseCount; },
+             [](WaveformRecord& r) { r.verticalScaleIndex = ChannelScaleSteps; },
+             [](WaveformRecord& r) { r.verticalFineNumber = 5; },
+             [](WaveformRecord& r) { r.probeRatioIndex = -1; },
+         }) {
+        auto bad = Capture();
+        std::ranges::fill(bad->samples, 7);
+        spoil(*bad);
+        EXPECT_FALSE(Ref_CommitRecord(0, *bad));
+        EXPECT_EQ(RefRecords[0].memoryLength, 10'000);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), RefRecords[0].samples.begin()));
+    }
+    EXPECT_FALSE(Ref_CommitRecord(1, *Capture(0)));
+    EXPECT_FALSE(RefSaved(1));  // marked only once written
+}
+
+TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {
+    EXPECT_TRUE(Ref_SelectToggle(2));
+    EXPECT_FALSE(RefShown(2));
+    EXPECT_EQ(RefRecords[2].date.str(), "----");
+}
+
+TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
+    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
+    menu = {};
+
+    EXPECT_FALSE(Ref_SelectToggle(0));  // nothing selected: shown, and the menu selects it
+    EXPECT_TRUE(RefShown(0));
+    menu.selectedKey = 1;
+    EXPECT_FALSE(Ref_SelectToggle(1));  // another one is selected: shown too
+    EXPECT_TRUE(RefShown(1));
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref2);
+
+    menu.selectedKey = 2;
+    EXPECT_TRUE(Ref_SelectToggle(1));  // the selected one: hidden, and REF1 takes over
+    EXPECT_FALSE(RefShown(1));
+    EXPECT_EQ(Ref_Selected(), 0);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref1);
+
+    EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
+    EXPECT_FALSE(RefShown(0));
+    menu = {};
+}
+
+TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    RefRecords[0].verticalScaleIndex = 13;
+    Ref_StepScale(0, 1);
+    EXPECT_EQ(RefRecords[0].verticalScaleIndex, 13);
+    EXPECT_EQ(RefRecords[0].verticalFineNumber, 0);
+
+    EXPECT_FALSE(Ref_StepTimebase(0, -13));  // below 1 ns/div
+    EXPECT_TRUE(Ref_StepTimebase(0, 1));
+    EXPECT_EQ(RefRecords[0].horizontalScale.str(), "20us");
+    AcqDisplayRecords[Index(TraceSource::Ref1)].expansion = 400;
+    EXPECT_FALSE(Ref_StepTimebase(0, -1));  // expanded far enough
+    EXPECT_TRUE(Ref_StepTimebase(0, 1));    // slower is still allowed
+
+    Ref_MoveHorPosition(0, 250);  // a quarter of the screen at 50 us/div
+    EXPECT_EQ(RefRecords[0].horizontalPositionText.str(), "125.000us");
+    Ref_MovePosition(0, 25);  // a division at 10 V/div
+    Ref_UpdatePositionText(0);
+    EXPECT_EQ(RefRecords[0].verticalPositionText.str(), "10.00V");
+}
+
+TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {
+    for (int reference : {0, 1, 2}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    SaveRecallSettings.refShown = {1, 0, 1, 0};
+    RefOverRangeMask = 0b0111;
+
+    Ref_ServiceOverRangeNotice();  // outside the zoom window the mask waits
+    EXPECT_EQ(RefOverRangeMask, 0b0111);
+    EXPECT_TRUE(RefShown(0));
+
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    Ref_ServiceOverRangeNotice();
+    EXPECT_EQ(RefOverRangeMask, 0);
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_FALSE(RefShown(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReferenceStage, AnUnfilledRollRecordIsBlankedWithinItsLength) {
+    struct Case {
+        int length;
+        std::uint32_t lastDot;
+        int blanked;
+    };
+    auto record = std::make_unique<WaveformRecord>();
+    for (const Case c : {Case{1000, 400, 600}, Case{1000, 5000, 0}, Case{MaxWaveformPoints + 7, 0, MaxWaveformPoints},
+                         Case{-3, 10, 0}}) {
+        std::ranges::fill(record->samples, 9);
+        record->horizontalMode = WaveformTimeMode::Roll;
+        record->displayFull = false;
+        record->memoryLength = c.length;
+        record->displayLastDot = c.lastDot;
+        EXPECT_TRUE(Acq_BlankUnfilledRoll(*record));
+        const auto zeros = std::ranges::count(record->samples, 0);
+        EXPECT_EQ(zeros, c.blanked) << c.length << " " << c.lastDot;
+    }
+    record->displayFull = true;
+    EXPECT_FALSE(Acq_BlankUnfilledRoll(*record));
+}
+
+}  // namespace

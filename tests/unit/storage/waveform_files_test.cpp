@@ -1,0 +1,312 @@
+// The LSF and CSV codecs: what they write, that every file they write reads back, and that damaged files are refused.
+#include "scope/storage/waveform_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// CH1 at 100 mV a division and 10 us a division, 10X probe, as a capture fills it.
+std::unique_ptr<WaveformRecord> ChannelRecord(int points) {
+    auto record = std::make_unique<WaveformRecord>();
+    record->kind = WaveformKind::Ch1;
+    record->memoryLength = points;
+    record->verticalScaleIndex = 7;
+    record->verticalPosition = 25;
+    record->probeRatioIndex = 12;
+    record->probeRatio = "10";
+    record->verticalScale = "1V";
+    record->verticalUnit = "V";
+    record->verticalUnitCode = 16;
+    record->timebaseIndex = 12;
+    record->horizontalScale = record->horizontalOldScale = "10us";
+    record->horizontalPositionText = record->horizontalOldPositionText = "0.000s";
+    record->triggerLevel = "120mV";
+    record->triggerAddress = points / 2;
+    record->interpolationDistance = 17;
+    record->sincMode = 1;
+    record->displayStep = static_cast<float>(points) / 1000;
+    record->sampleRate = 1e7 * record->displayStep;
+    record->displayLastDot = record->waveformLastDot = static_cast<std::uint32_t>(points);
+    record->displayFull = true;
+    record->firmware = "V2.06";
+    record->dateAndTime = "28-Dec-26 17:13:57";
+    for (int point = 0; point < points; ++point) record->samples[point] = static_cast<std::uint16_t>(point % 256);
+    return record;
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string CsvOf(const WaveformRecord& record, CsvForm form) {
+    std::string file;
+    Save_WriteCsv(record, {}, form, [&file](std::string_view text, int) {
+        file += text;
+        return true;
+    });
+    return file;
+}
+
+int CountLines(std::string_view text, std::string_view from) {
+    int lines = 0;
+    for (std::size_t at = text.find(from); (at = text.find("\r\n", at)) != std::string_view::npos; at += 2) ++lines;
+    return lines - 1;  // the "Waveform Data," line itself
+}
+
+}  // namespace
+
+TEST(LsfFile, HeaderFieldsAndSamplesAreLaidOutAsReadersExpect) {
+    const auto record = ChannelRecord(1000);
+    const std::string file = Text(Save_EncodeLsf(*record, {}));
+    EXPECT_TRUE(
+        file.starts_with("Format,5.0K;Memory Length,1000;IntpDistance,17;Trigger Address,500;"
+                         "Trigger Level,1.200E-01;Source,CH1;"));
+    EXPECT_NE(file.find(";Label, ;Probe Type,0;Probe Ratio,1.000E+01;Vertical Scale,1.000E+00;"
+                        "Vertical Position,1.000E+00;Horizontal Units,"),
+              std::string::npos);
+    EXPECT_NE(file.find(";Sampling Period,1.000E-07;"), std::string::npos);
+    const std::size_t data = file.find("Waveform Data;\n#42000");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(file.size(), data + 15 + 6 + 2000);
+    EXPECT_EQ(file[data + 21 + 2 * 3], '\3');
+    EXPECT_EQ(file[data + 21 + 2 * 3 + 1], '\0');
+    EXPECT_EQ(file.find("Display Last Dot Address"), std::string::npos);
+}
+
+TEST(LsfFile, BlockTagsFollowTheirTable) {
+    struct Case {
+        WaveformKind kind;
+        int points;
+        const char* tag;
+    };
+    for (const Case& c : {Case{WaveformKind::Ch2, 10000, "#520000"}, Case{WaveformKind::Ch1, 1000000, "#72000000"},
+                          Case{WaveformKind::Ch1, 1250, "#71000000"}, Case{WaveformKind::Fft, 999, "#41998"},
+                          Case{WaveformKind::FftRms, 2048, "#44096"}}) {
+        EXPECT_EQ(Save_LsfBlockTag(c.kind, c.points), c.tag) << c.points;
+    }
+}
+
+TEST(LsfFile, EveryPointIsWrittenAndReadBackWhateverTheLength) {
+    for (const int points : {1000, 1250, 10000}) {
+        const auto record = ChannelRecord(points);
+        const auto file = Save_EncodeLsf(*record, {.label = "CLK"});
+        auto back = std::make_unique<WaveformRecord>();
+        const ParsedHeader parsed = Recall_DecodeLsf(file, *back);
+        ASSERT_EQ(parsed.fault, HeaderFault::None) << parsed.missingKey;
+        EXPECT_EQ(back->memoryLength, points);
+        EXPECT_EQ(back->kind, WaveformKind::Ch1);
+        EXPECT_EQ(back->triggerAddress, points / 2);
+        EXPECT_EQ(back->interpolationDistance, 17);
+        EXPECT_EQ(back->verticalPosition, 25);
+        EXPECT_EQ(back->verticalScaleIndex, 7);
+        EXPECT_EQ(back->verticalFineNumber, 0);
+        EXPECT_EQ(back->probeRatioIndex, 12);
+        EXPECT_EQ(back->timebaseIndex, 12);
+        EXPECT_TRUE(back->displayFull);
+        EXPECT_EQ(back->displayLastDot, static_cast<std::uint32_t>(points));
+        EXPECT_NEAR(back->displayStep, record->displayStep, 1e-3);
+        EXPECT_TRUE(std::equal(back->samples.begin(), back->samples.begin() + points, record->samples.begin()));
+        EXPECT_EQ(back->samples[static_cast<std::size_t>(points)], 0);
+    }
+}
+
+TEST(LsfFile, ReferencesWriteTheirMovesIntoTheirPosition) {
+    auto record = ChannelRecord(1000);
+    record->verticalAdjustment = 10;
+    const std::string file = Text(Save_EncodeLsf(*record, {.withAdjustment = true}));
+    EXPECT_NE(file.find("Vertical Position,1.400E+00;"), std::string::npos);
+}
+
+TEST(LsfFile, SourcesOtherThanTheFixedNamesReadBackAsFormulas) {
+    struct Case {
+        WaveformKind kind;
+        std::string formula;
+    };
+    for (const Case& c : {Case{WaveformKind::Ch3, ""}, Case{WaveformKind::Template, ""},
+                          Case{WaveformKind::AdvancedMath, "CH1+CH1"}, Case{WaveformKind::AdvancedMath, "CH3-2"}}) {
+        auto record = ChannelRecord(1000);
+        record->kind = c.kind;
+        auto back = std::make_unique<WaveformRecord>();
+        ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {.formula = c.formula}), *back).fault, HeaderFault::None);
+        EXPECT_EQ(back->kind, c.kind) << c.formula;
+    }
+}
+
+TEST(LsfFile, RollRecordsCarryTheirDotsAndComeBackNotFull) {
+    auto record = ChannelRecord(1000);
+    record->horizontalMode = WaveformTimeMode::Roll;
+    record->displayFull = false;
+    record->displayLastDot = 300;
+    record->waveformLastDot = 0;
+    const auto file = Save_EncodeLsf(*record, {});
+    EXPECT_NE(Text(file).find("Horizontal Mode,Roll Mode;Display Last Dot Address,300;Waveform Last Dot Address,0;"
+                              "SincET Mode,"),
+              std::string::npos);
+    auto back = std::make_unique<WaveformRecord>();
+    ASSERT_EQ(Recall_DecodeLsf(file, *back).fault, HeaderFault::None);
+    EXPECT_FALSE(back->displayFull);
+    EXPECT_EQ(back->displayLastDot, 300u);
+}
+
+TEST(LsfFile, DamagedFilesAreRefused) {
+    const auto record = ChannelRecord(1000);
+    const std::string good = Text(Save_EncodeLsf(*record, {}));
+    const auto replaced = [&good](std::string_view from, std::string_view to) {
+        std::string file = good;
+        file.replace(file.find(from), from.size(), to);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        HeaderFault fault;
+    };
+    const Case cases[] = {
+        {"another format", replaced("5.0K", "4.0K"), HeaderFault::NotWaveformFile},
+        {"truncated samples", good.substr(0, good.size() - 1), HeaderFault::BadValue},
+        {"truncated header", good.substr(0, 300), HeaderFault::MissingKey},
+        {"too many points", replaced("Memory Length,1000;", "Memory Length,99999999;"), HeaderFault::BadValue},
+        {"no points", replaced("Memory Length,1000;", "Memory Length,0;"), HeaderFault::BadValue},
+        {"a number that is not one", replaced("Trigger Address,500;", "Trigger Address,5x;"), HeaderFault::BadValue},
+        {"a zero period", replaced("Sampling Period,1.000E-07;", "Sampling Period,0;"), HeaderFault::BadValue},
+        {"a zero scale", replaced("Vertical Scale,1.000E+00;", "Vertical Scale,0;"), HeaderFault::BadValue},
+        {"an overlong value", replaced("Firmware,V2.06;", "Firmware," + std::string(40, 'x') + ";"),
+         HeaderFault::MissingKey},
+        {"scan mode", replaced("Horizontal Mode,Main;", "Horizontal Mode,Scan Mode;"), HeaderFault::UnknownMode},
+        {"no data key", replaced("Waveform Data;\n", "Waveform Dada;\n"), HeaderFault::BadValue},
+    };
+    for (const Case& c : cases) {
+        auto back = std::make_unique<WaveformRecord>();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.file.data());
+        EXPECT_EQ(Recall_DecodeLsf({bytes, c.file.size()}, *back).fault, c.fault) << c.what;
+    }
+}
+
+TEST(CsvFile, FastLinesCountCodesFromTheZeroLine) {
+    auto record = ChannelRecord(1000);
+    record->samples[0] = 128 + 25;
+    record->samples[1] = 128 + 25 + 50;
+    const std::string file = CsvOf(*record, CsvForm::Fast);
+    EXPECT_TRUE(file.starts_with("Format,5.0K,\r\nMemory Length,1000,\r\n"));
+    EXPECT_NE(file.find("\r\nLabel, ,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nTime,28-Dec-26 17:13:57,\r\nMode,Fast,\r\nWaveform Data,\r\n0,\r\n50,\r\n"),
+              std::string::npos);
+}
+
+TEST(CsvFile, DetailLinesHoldTimeAndValue) {
+    auto record = ChannelRecord(1000);
+    record->samples[0] = 128 + 25 + 50;  // two divisions above the zero line at 1 V a division
+    const std::string file = CsvOf(*record, CsvForm::Detail);
+    EXPECT_NE(file.find("Mode,Detail,\r\nWaveform Data,\r\n-5.000000e-05,2.00e+00,\r\n-4.990000e-05,"),
+              std::string::npos);
+}
+
+TEST(CsvFile, EveryPointHasALineWhateverTheLength) {
+    for (const int points : {1000, 1250, 2048}) {
+        const auto record = ChannelRecord(points);
+        for (const CsvForm form : {CsvForm::Fast, CsvForm::Detail}) {
+            EXPECT_EQ(CountLines(CsvOf(*record, form), "Waveform Data,"), points) << points;
+        }
+    }
+}
+
+TEST(CsvFile, RollRecordsThatAreFillingStartWithEmptyPoints) {
+    auto record = ChannelRecord(1000);
+    record->horizontalMode = WaveformTimeMode::Roll;
+    record->displayFull = false;
+    record->displayLastDot = 400;
+    const std::string file = CsvOf(*record, CsvForm::Fast);
+    std::size_t nulls = 0;
+    for (std::size_t at = 0; (at = file.find("Null,\r\n", at)) != std::string::npos; ++at) ++nulls;
+    EXPECT_EQ(nulls, 600u);
+}
+
+TEST(CsvFile, MissingPointsOfSomeMathAreNan) {
+    auto record = ChannelRecord(1000);
+    record->mathOperation = 7;
+    EXPECT_NE(CsvOf(*record, CsvForm::Fast).find("Waveform Data,\r\nnan,\r\n"), std::string::npos);
+}
+
+TEST(CsvFile, FastFilesReadBackAndDetailFilesAreRefused) {
+    const auto record = ChannelRecord(1250);
+    auto back = std::make_unique<WaveformRecord>();
+    const ParsedHeader parsed = Recall_DecodeCsv(CsvOf(*record, CsvForm::Fast), *back);
+    ASSERT_EQ(parsed.fault, HeaderFault::None) << parsed.missingKey;
+    EXPECT_EQ(back->memoryLength, 1250);
+    EXPECT_EQ(back->verticalPosition, 25);
+    EXPECT_TRUE(std::equal(back->samples.begin(), back->samples.begin() + 1250, record->samples.begin()));
+    EXPECT_NE(Recall_DecodeCsv(CsvOf(*record, CsvForm::Detail), *back).fault, HeaderFault::None);
+}
+
+TEST(CsvFile, DamagedFilesAreRefused) {
+    const auto record = ChannelRecord(1000);
+    const std::string good = CsvOf(*record, CsvForm::Fast);
+    const auto replaced = [&good](std::string_view from, std::string_view to) {
+        std::string file = good;
+        file.replace(file.find(from), from.size(), to);
+        return file;
+    };
+    const std::string cases[] = {
+        good.substr(0, good.size() - 40),  // ends before its count
+        replaced("Waveform Data,\r\n", "Waveform Data,\r\n9999,\r\n"),
+        replaced("Waveform Data,\r\n", "Waveform Data,\r\nabc,\r\n"),
+        replaced("Firmware,V2.06,", "Firmware,,"),
+        replaced("Memory Length,1000,", "Memory Length,1000000000,"),
+    };
+    for (const std::string& file : cases) {
+        auto back = std::make_unique<WaveformRecord>();
+        EXPECT_NE(Recall_DecodeCsv(file, *back).fault, HeaderFault::None);
+    }
+}
+
+TEST(HeaderValue, FieldsAreFoundOnlyWhereTheyStart) {
+    const std::string_view csv = "SincET Mode,Real Time,\r\nTime,01-Jan-22 00:00:00,\r\n";
+    EXPECT_EQ(Recall_FindHeaderValue(csv, "Time,", KeyStyle::Csv), "01-Jan-22 00:00:00");
+    EXPECT_EQ(Recall_FindHeaderValue("Label,Time,x;Time,now;", "Time,", KeyStyle::Lsf), "now");
+    EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,", KeyStyle::Lsf), std::nullopt);
+}
+
+TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
+    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+03"), 18);
+    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+01"), 12);
+    EXPECT_EQ(Recall_TimebaseIndex("5.000E-04"), 17);
+}
+
+TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {
+    std::vector<double> values{0.0,          -0.0, 1e-9,      -5e-3, 4.9999995e-3, 9.9999995e-6,
+                               9.9999999e-6, 1.0,  123456.75, 1e20,  -2.5e-12};
+    for (int k = 0; k < 200'000; ++k) values.push_back(-5e-3 + k * 4e-10);
+    for (int k = 0; k < 1000; ++k) values.push_back(-5e-5 + k * 1.0000001e-7);
+    int decade = 0;
+    for (const double value : values) {
+        std::string fast;
+        Save_AppendTime(fast, value, decade);
+        std::array<char, 40> expected{};
+        std::snprintf(expected.data(), expected.size(), "%.6e,", value);
+        ASSERT_EQ(fast, expected.data()) << value;
+    }
+}
+
+TEST(WaveformFile, DamagedFilesAreReadWithinTheirBytes) {
+    const auto record = ChannelRecord(1000);
+    const std::vector<std::uint8_t> lsf = Save_EncodeLsf(*record, {});
+    const std::string csv = CsvOf(*record, CsvForm::Fast);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto back = std::make_unique<WaveformRecord>();
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<std::uint8_t> damagedLsf(lsf.begin(), lsf.begin() + static_cast<long>(next() % lsf.size()));
+        std::string damagedCsv = csv.substr(0, next() % csv.size());
+        for (int change = 0; change < 4; ++change) {
+            if (!damagedLsf.empty()) damagedLsf[next() % damagedLsf.size()] = static_cast<std::uint8_t>(next());
+            if (!damagedCsv.empty()) damagedCsv[next() % damagedCsv.size()] = static_cast<char>(next());
+        }
+        Recall_DecodeLsf(damagedLsf, *back);
+        Recall_DecodeCsv(damagedCsv, *back);
+    }
+    // What the damage left intact still reads.
+    EXPECT_EQ(Recall_DecodeLsf(lsf, *back).fault, HeaderFault::None);
+}
