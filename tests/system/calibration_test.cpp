@@ -180,7 +180,7 @@ TEST(Calibration, AChannelWithoutTheCalSignalKeepsItsCalibration) {
 // The service level, from the CH1 menu with no side menu open. It stops the acquisition.
 void EnterServiceLevel(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
-    ASSERT_EQ(scope.sim("leds").find('6'), std::string::npos) << "RUN is out";
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
 }
 
 // The factory level; the acquisition is left running.

@@ -24,6 +24,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
@@ -177,12 +178,26 @@ void Cal_EndMeasurement() {
     Acq_WaitCalMeasure();
 }
 
+namespace {
+
+// The acquisition gave no record: the step fails, and the instrument says why.
+void ShowAcquireFailure() {
+    Msg_SetParam(1, "Acquire Fail???");
+    Msg_SetParam(2, "Please Turn OFF power");
+    Msg_ShowNow(Message::TwoErrorLines);
+}
+
+}  // namespace
+
 std::optional<float> Cal_Measure(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
     for (int attempt = 0; attempt < SteadyAttempts; ++attempt) {
         Wait(30ms);
         // The first capture after a change may still hold the old level.
-        if (!Cal_AcquirePass(channel) || !Cal_AcquirePass(channel)) return std::nullopt;
+        if (!Cal_AcquirePass(channel) || !Cal_AcquirePass(channel)) {
+            ShowAcquireFailure();
+            return std::nullopt;
+        }
         if (CalChannelSpan[slot] <= SteadySpan) return CalChannelMean[slot];
     }
     return std::nullopt;
