@@ -213,3 +213,70 @@ TEST(Fft, RemoteSettingsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spectrum view fills the screen: code 128 on row 218, two rows a code, 0 dB at the default position of 75.
+constexpr WindowRows SpectrumWindow{19, 396, 218, 2};
+constexpr double ZeroDbCode = 128 + 75;
+
+struct Peak {
+    int x;
+    double code;
+};
+
+// The highest point of the trace, and the median of its floor.
+std::optional<Peak> HighestPoint(const Picture& screen) {
+    std::optional<Peak> best;
+    for (int x = 30; x < 770; ++x)
+        for (int y = SpectrumWindow.first; y <= SpectrumWindow.last; ++y)
+            if (IsDimMathColour(screen.at(x, y)) && IsDimMathColour(screen.at(x, y + 1))) {
+                const double code = SpectrumWindow.codeAt(y);
+                if (!best || code > best->code) best = Peak{x, code};
+                break;
+            }
+    return best;
+}
+
+testing::AssertionResult PeaksAt(Instrument& scope, int x, double code, double slack = 3) {
+    std::optional<Peak> seen;
+    if (Eventually(
+            [&] {
+                seen = HighestPoint(scope.screenshot());
+                return seen && std::abs(seen->x - x) <= 2 && std::fabs(seen->code - code) <= slack;
+            },
+            20s))
+        return testing::AssertionSuccess();
+    if (!seen) return testing::AssertionFailure() << "no trace";
+    return testing::AssertionFailure() << "peak at column " << seen->x << ", code " << seen->code << "; not " << x
+                                       << ", " << code;
+}
+
+// A sine of 0.5 Vpp is 0.177 V rms, -15.05 dBV.
+constexpr double SineDbv = -15.05;
+double CodeOfDb(double db) { return ZeroDbCode + db / 10 * 12.5; }
+
+TEST(Spectrum, CentreSpanRbwAndHolds) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    scope.press("option bmenu3");
+    EXPECT_TRUE(scope.shows("25.00kHz"));  // the RBW of the default span, 25 MHz / 1000
+    EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv))) << "the centre, in dBV";
+
+    scope.press("bmenu2 rmenu2");
+    Click(scope, "variable", -1);  // span 25 MHz down the 1-2-5 steps: 10 MHz
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
+    EXPECT_TRUE(PeaksAt(scope, 24 + 525, CodeOfDb(SineDbv))) << "27 MHz on a span of 20..30 MHz";
+    EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
+
+    constexpr int At27MHz = 24 + 525;
+    scope.press("bmenu5 rmenu2");  // max hold, now the trace on show
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv)));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.25");  // 6 dB down
+    EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), 2)) << "max hold keeps the higher level";
+    scope.press("rmenu3");  // min hold starts from the lower level and keeps it
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02)));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
+    EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), 2)) << "min hold keeps the lower level";
+}
+
+}  // namespace

@@ -104,6 +104,8 @@ void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int s
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
     SpectrumWork& work = TakeWork();
     if (!work.zoom || record.samples.empty() || record.sampleRate <= 0) return false;
+    // Without a sampling plan of its own the view shows what the record's rate holds.
+    state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
     // The middle of the record, as long as the band zoom takes.
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), SpecMaxInput));

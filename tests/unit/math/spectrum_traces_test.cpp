@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "scope/math/spectrum_process.h"
+
 namespace {
 
 TEST(SpectrumTraces, HoldsKeepTheirExtremes) {
@@ -83,6 +85,36 @@ TEST(SpectrumTraces, ScreenAveraging) {
     Spec_AverageScreenPoints(false, &code, &accumulator, 4, 1);
     EXPECT_EQ(code, 101);
     EXPECT_EQ(accumulator, 1515);
+}
+
+}  // namespace
+
+namespace {
+
+// Levels to codes: 12.5 codes a bel at 20 dB a division, the trace's position above the centre.
+TEST(SpectrumUnits, DecibelsAndVolts) {
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
+    state->start = 1e6f;  // no 0 Hz point
+    SpecTraceRecord& trace = *Spec_GetTrace(*state, 0);
+    trace.first = 0;
+    trace.count = 3;
+    trace.value[0] = 0;    // nothing: the floor, -150 dB
+    trace.value[1] = 100;  // 2 bels, which the bin correction takes back to 0 dBV
+    trace.value[2] = 1e4f;
+    const SpectrumCorrection correction{.dc = 0, .bin = -2, .dcFactor = 1, .binFactor = 1e-2f};
+
+    state->unitKind = SpectrumUnit::DbV;
+    Spec_ConvertTrace(*state, trace, 0, 1, correction);
+    EXPECT_EQ(trace.screen[0], 0);  // 128 - 187.5, clamped
+    EXPECT_EQ(trace.screen[1], 128);
+    state->unitKind = SpectrumUnit::DbM;
+    Spec_ConvertTrace(*state, trace, 0, 1, correction);
+    EXPECT_EQ(trace.screen[1], 144);  // 13.01 dB above: 16.26 codes, cut
+    EXPECT_EQ(trace.screen[0], 0);
+    state->unitKind = SpectrumUnit::VoltsRms;
+    Spec_ConvertTrace(*state, trace, 8, 1, correction);  // 1 V a division; sqrt(1e4) x 1e-2 = 1 V
+    EXPECT_EQ(trace.screen[2], 128 + 25);
+    EXPECT_EQ(trace.screen[0], 128);  // rounded to the nearest code: 0 V
 }
 
 }  // namespace
