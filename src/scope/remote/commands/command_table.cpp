@@ -25,7 +25,6 @@ constexpr CommandGroup Groups[] = {
     {"Search, marks and segments", ScpiCmd_SearchCommands},
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
-    {"Search and marks", ScpiCmd_SearchCommands},
 };
 // clang-format on
 
