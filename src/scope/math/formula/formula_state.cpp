@@ -13,6 +13,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/measure/measure.h"
 #include "scope/pending/measure.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -62,7 +63,7 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
         if (channel < 0 || channel >= MaxChannels || !Channels[channel].display) return std::nullopt;
-        return Meas_ChannelResult(channel, item);
+        return Meas_ScaledValue(static_cast<MeasSource>(channel), item);
     };
     inputs.measureTwo = [](MeasItemId item, int first, int second) -> std::optional<double> {
         const auto on = [](int ch) { return ch >= 0 && ch < MaxChannels && Channels[ch].display; };
