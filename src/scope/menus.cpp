@@ -11,6 +11,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/options/option_menu.h"
+#include "scope/remote/lan_menus.h"
 #include "scope/search/search.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/menus/save_menus.h"
@@ -45,4 +46,5 @@ void Menu_RegisterAll() {
     Cursor_RegisterMenus();
     Ref_RegisterMenus(), Fm_RegisterMenus();
     Search_RegisterMenus();
+    Lan_RegisterMenus();
 }

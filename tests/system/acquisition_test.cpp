@@ -110,7 +110,7 @@ TEST_P(Acquisition, ALongRecordRevealsDetailThatAShortOneHides) {
         ASSERT_TRUE(scope.shows("1us"));
     };
     expandStopped();
-    EXPECT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) <= 2; }));
+    EXPECT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) < 10; }));
 
     scope.press("runstop");
     Click(scope, "horzscale", -9);

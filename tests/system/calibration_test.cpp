@@ -111,6 +111,17 @@ TEST(Calibration, AChannelThatCannotBeCompensatedKeepsItsCodes) {
     EXPECT_TRUE(scope.shows("SPC"));
 }
 
+TEST(Calibration, ACancelledCompensationLeavesTheStoredCodes) {
+    Instrument scope({.channels = 2, .speed = 2, .script = {"signal CH1 off", "signal CH2 off"}});
+    scope.press("utility bmenu2 rmenu2");
+    ASSERT_TRUE(scope.shows("Start"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Running"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("System Info.", 60s)) << "back on the system page";
+    EXPECT_EQ(FileSize(scope, "/home/dso/SPC.dat"), 0u);
+}
+
 // Opens the service calibration menu and starts the vertical calibration.
 void StartVerticalCalibration(Instrument& scope) {
     scope.press("utility bmenu2 rmenu5 rmenu1");

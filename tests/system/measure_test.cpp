@@ -49,6 +49,14 @@ testing::AssertionResult MeasuresAll(Instrument& scope, const std::vector<Expect
     return testing::AssertionFailure() << replies;
 }
 
+// Presses the channel's key and waits until the channel measures.
+void SwitchOnCh2(Instrument& scope) {
+    scope.press("ch2");
+    scope.scpi().set(":MEASure:SOURce1 CH2");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:PK2Pk?") != "Ch Off"; }));
+    scope.scpi().set(":MEASure:SOURce1 CH1");
+}
+
 TEST(Measure, EveryItemAgreesWithTheSignal) {
     // After autoset a screen holds a few periods of 10,000 samples at 8-bit resolution. Amplitudes are good to about
     // 2 % of full scale, which autoset makes some 4 to 8 divisions; times to a few samples, more where noise moves
@@ -109,7 +117,7 @@ TEST(Measure, ADcLevelHasNoTimesAndAnOffChannelSaysSo) {
 
 TEST(Measure, DelayAndPhaseBetweenTwoChannels) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=1", "signal CH2 square freq=1e3 vpp=1 phase=-90"}});
-    scope.press("ch2");
+    SwitchOnCh2(scope);
     scope.scpi().set("AUTOSet");
     scope.scpi().set(":MEASure:SOURce1 CH1;:MEASure:SOURce2 CH2");
     EXPECT_TRUE(MeasuresAll(scope, {{"FRRDelay", 0.25e-3, 5e-6}, {"PHAse", 90, 2}}));
@@ -202,7 +210,9 @@ TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
 
 TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
     Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
+    scope.texts();
     scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
     scope.texts();
     scope.scpi().set("AUTOSet");
     EXPECT_TRUE(scope.shows("M 50us"));
@@ -228,7 +238,7 @@ TEST(Autoset, FitsTheScreenOrTheSwing) {
 
 TEST(Autoset, GivesSeveralChannelsABandEach) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
-    scope.press("ch2");
+    SwitchOnCh2(scope);
     scope.scpi().set("AUTOSet");
     const auto upper = ExtentOf(scope.screenshot(), -300, 300, IsCh1Colour);
     const auto lower = ExtentOf(scope.screenshot(), -300, 300, IsCh2Colour);

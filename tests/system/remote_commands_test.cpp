@@ -47,9 +47,14 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
     };
     for (const auto& [query, reply] : replies) EXPECT_EQ(client.query(query), reply) << query;
 
-    // A choice replies the keyword that has its value, where the list has gaps too.
-    client.set("TIMebase:MODe XY");
-    EXPECT_EQ(client.query("TIMebase:MODe?"), "XY");
+    // A choice replies the keyword that has its value, where the list has gaps too. Each view is left by its own key.
+    for (const char* view : {"SPLIT", "MAIN", "WINDOW", "XY", "WINDOW", "SPLIT", "XY", "MAIN"}) {
+        client.set(std::string("TIMebase:MODe ") + view);
+        EXPECT_EQ(client.query("TIMebase:MODe?"), view);
+    }
+    client.set("TIMebase:SCALe 1E-4;POSition 2E-4");
+    EXPECT_EQ(client.query("TIMebase:POSition?"), "2.000E-04");
+    EXPECT_TRUE(scope.shows("200.000us"));
     client.set("TIMebase:MODe MAIN;:ACQuire:AVERage 5");
     EXPECT_EQ(client.query("ACQuire:AVERage?"), "4");
     client.set("ACQuire:AVERage 256");

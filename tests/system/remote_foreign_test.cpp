@@ -55,4 +55,52 @@ TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce)
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("CHannel3:BANdwidth?"), -300);
 }
 
+TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:DISPlay:FORMat XY");
+    EXPECT_EQ(client.query("TIMebase:MODe?"), "XY");
+    EXPECT_EQ(client.query("DISPlay:XY?"), "TRIGGER");
+    client.set("ZOOm:STATE ON");
+    EXPECT_EQ(client.query("TIMebase:MODe?"), "WINDOW");
+    client.set("ZOOm:STATE OFF");
+    EXPECT_EQ(client.query("DISPlay:FORMat?"), "YT");
+    EXPECT_EQ(client.errorOf("DISPlay:FORMat SPLit"), -114);
+
+    // The normal sweep is remembered beside the armed single sequence; neither hides the other.
+    client.set("TRIGger:MODe NORMal");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "RUNSTOP");
+    client.set("ACQuire:STOPAfter SEQuence");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "SEQUENCE");
+    client.set("VERBose OFF");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "SEQ");
+    client.set("VERBose ON;:ACQuire:STOPAfter RUNSTop");
+    EXPECT_EQ(client.query("ACQuire:STOPAfter?"), "RUNSTOP");
+    EXPECT_TRUE(Eventually([&] { return client.query("TRIGger:STATe?") != "STOP"; }));
+
+    client.set("FPAnel:PRESS CH2");
+    EXPECT_EQ(client.query("CHANnel2:DISPlay?"), "ON");
+    client.set("TRIGger:A:TYPe RUNT");
+    EXPECT_EQ(client.query("TRIGger:TYPe?"), "RUNT");
+    EXPECT_EQ(client.errorOf("TRIGger:A:TYPe SETHold"), -221);
+    EXPECT_EQ(client.errorOf("TRIGger:A:TYPe LOGIc"), -240);  // no logic analyzer module
+    EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
+}
+
+TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
+    client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
+    EXPECT_EQ(client.query("ACQuire?"), "SEQUENCE;0;AVERAGE;16");
+    EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
+    client.set("HEADer ON;:VERBose OFF");
+    EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
+    EXPECT_EQ(client.query("CHannel1?"),
+              ":CH1:SCA 5.000E+00;POS 0.000E+00;COUP DC;BAN FUL;DESK 0.000E+00;IMP MEG;PRO "
+              "1.000E+01;YUN \"V\";INV 1");
+    EXPECT_EQ(client.errorOf("TRIGger:B:LEVel 0.5"), 0);
+    EXPECT_EQ(client.query("TRIGger:B:LEVel?"), ":TRIG:B:LEV 5.000E-01");
+}
+
 }  // namespace

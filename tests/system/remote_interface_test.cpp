@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <random>
 
 #include "system/instrument.h"
@@ -32,6 +33,33 @@ TEST(RemoteInterface, BadInputGetsItsErrorAndTheNextCommandWorks) {
     for (char& byte : noise) byte = static_cast<char>(random());
     client.write(noise);
     EXPECT_EQ(client.query("*CLS;*OPC?;:SYST:VERS?;ERR?"), "1;1992.0;+0, \"No error.\"");
+}
+
+// Kilobytes of memory that the program holds.
+long ResidentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(RemoteInterface, AFloodOfBytesTakesNoMoreMemoryThanAMessage) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.query("*IDN?");
+    const long before = ResidentKilobytes(scope.pid());
+    // 64 MB: a block that announces a gigabyte and brings its bytes, then as many without any line end.
+    const std::string chunk(1 << 20, 'x');
+    client.writeRaw("QRcode #9999999999");
+    for (int i = 0; i < 32; ++i) client.writeRaw(chunk);
+    client.writeRaw("\n");
+    for (int i = 0; i < 32; ++i) client.writeRaw(chunk);
+    client.writeRaw("\n");
+    EXPECT_THAT(client.query("SYSTem:ERRor?"), StartsWith("-223"));
+    EXPECT_THAT(client.query("SYSTem:ERRor?"), StartsWith("-363"));
+    EXPECT_EQ(client.query("SYSTem:VERSion?"), "1992.0");
+    EXPECT_LT(ResidentKilobytes(scope.pid()) - before, 16 * 1024);
 }
 
 TEST(RemoteInterface, FiveClientsKeepTheirOwnErrorsAndASixthIsRefused) {

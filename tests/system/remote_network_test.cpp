@@ -76,4 +76,15 @@ TEST(RemoteNetwork, TheSocketPortIsHeldInRangeAndKept) {
     EXPECT_EQ(again.query("SOCKETServer:PORT?"), "1024");
 }
 
+TEST(RemoteNetwork, TheEthernetPageShowsTheSettingsAndSwitchesDhcp) {
+    Instrument scope;
+    scope.press("utility bmenu6 rmenu1");
+    EXPECT_TRUE(scope.shows("192.0.2.10"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("network").starts_with("static"); }));
+    EXPECT_EQ(scope.scpi().query("ETHERnet:DHCP?"), "OFF");
+    scope.press("rmenu5 rmenu2");
+    EXPECT_TRUE(scope.shows("Socket Server"));
+}
+
 }  // namespace

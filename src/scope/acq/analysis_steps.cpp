@@ -6,6 +6,7 @@
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"

@@ -19,6 +19,7 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 
 namespace {
 
@@ -158,10 +159,20 @@ void Acq_MathDisplayZoom() {
 
 // The FFT view: only an FFT is shown, below the waveform window when there is one.
 void Acq_MathDisplayAppView() {
-    if (AcqDisplaySuspended || !MathSettings.shown || AcqWindowState() != DisplayMode::Fft || BlankWhenInvalid())
+    if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    Placed placed;
+    if (AcqWindowState() == DisplayMode::Spectrum) {
+        // The selected trace, one code a display point.
+        const std::span<const std::uint16_t> screen = Spec_SelectedScreen();
+        std::transform(screen.begin(), screen.end(), FftPoints.begin(), [](std::uint16_t code) { return Code(code); });
+        placed = {FftPoints.data(),
+                  {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
+                  static_cast<int>(screen.size())};
+    } else if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
+        placed = PlaceFft();
+    } else {
         return;
-    if (!FftKind()) return;
-    const Placed placed = PlaceFft();
+    }
     if (!AcqViewShowsWaveform) return Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
     // The upper window holds the channels; math has a place there that shows nothing.
     Show(WaveWindow::Overview, placed.samples, PlaceholderGeometry, 1);
@@ -174,8 +185,9 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     const TraceSource source = MathSource;
     const SampleRecord& from =
         AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
-    const bool valid = IsChannel(source) && from.sequence != 0 && MathDataValid &&
-                       Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate);
+    const bool valid =
+        IsChannel(source) && from.sequence != 0 && MathDataValid &&
+        (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
     record.flags = Flags<SampleFlag>{};

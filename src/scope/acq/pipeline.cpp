@@ -14,6 +14,7 @@
 #include "scope/hw/ps_tuning.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"

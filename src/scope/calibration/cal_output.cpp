@@ -98,7 +98,7 @@ std::optional<std::string> Read(SerialPort& port) {
 }
 
 // 0, -1 when the meter does not answer, -2 when the level does not converge.
-int CalibrateLevel(SerialPort& port, int level) {
+int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     LevelSearch search{.code = CalLevelTable[level]};
     search.high = search.code + SearchWindow;
     search.low = search.code - SearchWindow;
@@ -163,7 +163,7 @@ int CalibrateLevels(SerialPort& port) {
             return -1;
         }
         platform::Sleep(Settle);
-        if (const int result = CalibrateLevel(port, level); result != 0) return result;
+        if (const int result = Cal_DmmCalibrateLevel(port, level); result != 0) return result;
     }
     return 0;
 }

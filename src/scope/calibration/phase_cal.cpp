@@ -203,8 +203,7 @@ unsigned Cal_AdcPhaseRun() {
     PresetChannels();
     Msg_SetParam(1, " ");
     Msg_SetParam(2, " ");
-    Msg_Show(Message::CalibrationStatus, MessageTime::UntilClosed);
-    Msg_DrawBox();
+    Msg_ShowNow(Message::CalibrationStatus);
     SetTimebase();
 
     std::array<int, 3> results{};

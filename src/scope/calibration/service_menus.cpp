@@ -114,16 +114,23 @@ void RegisterAdjustMenus() {
                               }}});
 }
 
+// The keys of the SPC menu only show the state of the run: the procedure itself takes the presses.
+MenuKey StatusItem(int key) {
+    return {.label = [key] {
+        switch (CalStatusItemStates[key]) {
+        case CalStatusItem::Start: return std::string(N_("Start"));
+        case CalStatusItem::Cancel: return std::string(N_("Cancel"));
+        case CalStatusItem::Running: return std::string(N_("Running"));
+        case CalStatusItem::None: break;
+        }
+        return std::string();
+    }};
+}
+
 void RegisterSpcMenu() {
     Menu_Register(SideMenuDef{.id = SideMenu::SignalPathCompensation,
                               .title = N_("SPC"),
-                              .keys = {{
-                                  {.label = [] { return SpcRunning ? N_("Running") : N_("Start"); }},
-                                  {},
-                                  {},
-                                  {},
-                                  {.label = N_("Cancel")},
-                              }}});
+                              .keys = {{StatusItem(0), StatusItem(1), StatusItem(2), StatusItem(3), StatusItem(4)}}});
 }
 
 }  // namespace

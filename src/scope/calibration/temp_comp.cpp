@@ -167,8 +167,8 @@ RunResult Cal_TcRun() {
 void ShowResult(std::string_view first, std::string_view second, int presses) {
     Msg_SetParam(1, first);
     Msg_SetParam(2, second);
-    Msg_Show(Message::CalibrationStatus, MessageTime::Brief);
-    for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, Key::Ch1, [] { Msg_DrawBox(); });
+    Msg_ShowNow(Message::CalibrationStatus);
+    for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, Key::Ch1);
     Msg_CloseBox();
     Disp_RequestFullRepaint();
     SettingsChanged = true;

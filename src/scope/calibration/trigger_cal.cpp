@@ -58,7 +58,7 @@ std::int16_t& Entry() {
 }
 
 // One capture of the display channel around the trigger. False after ten attempts without one.
-bool MeasureOnce() {
+bool Cal_TrigMeasure() {
     const int range = Trigger.coupling == TriggerCoupling::HfReject || MainTimebase.index == 10 ? 2 : 1;
     for (int attempt = 0; attempt < MeasureAttempts; ++attempt) {
         Acq_RequestCalMeasure(
@@ -70,11 +70,11 @@ bool MeasureOnce() {
 }
 
 // The trigger's distance from the centre in codes, or nothing when it missed.
-std::optional<float> MeasureAt(int code) {
+std::optional<float> Cal_TrigMeasureAt(int code) {
     Hw_SetStateControl(StateControl::ExtPosition, 0);
     Hw_SetStateControl(StateControl::ExtLevel, code);
     platform::Sleep(20ms);
-    if (!MeasureOnce()) return std::nullopt;
+    if (!Cal_TrigMeasure()) return std::nullopt;
     const float error = CalWindowMean - 128;
     if (std::abs(error) > MissedError) return std::nullopt;
     return error;
@@ -84,11 +84,11 @@ std::optional<float> MeasureAt(int code) {
 bool Missed() { return ++Failures <= MaxFailures; }
 
 // The level code where the error crosses 0, from a point just above the centre and one just below it.
-bool FindLevel() {
+bool Cal_TrigFindLevel() {
     int x = Entry() - 200;
     std::optional<std::pair<int, float>> above, below;
     for (int round = 0; round < ApproachRounds && !above; ++round) {
-        const auto e = MeasureAt(x);
+        const auto e = Cal_TrigMeasureAt(x);
         if (!e) {
             if (!Missed()) return false;
             x -= 20;
@@ -104,7 +104,7 @@ bool FindLevel() {
     }
     int y = above ? above->first : x;
     for (int round = 0; round < ApproachRounds && above && !below; ++round) {
-        const auto e = MeasureAt(y);
+        const auto e = Cal_TrigMeasureAt(y);
         if (!e) {
             if (!Missed()) return false;
             y += 10;
@@ -123,12 +123,12 @@ bool FindLevel() {
     const auto [xB, eB] = *below;
     const float crossing = (static_cast<float>(xB) * eA - static_cast<float>(xA) * eB) / (eA - eB);
     const int x0 = SaturateCast<int>(std::trunc(crossing));
-    MeasureAt(x0);
+    Cal_TrigMeasureAt(x0);
     Entry() = SaturateCast<std::int16_t>(x0);
     return true;
 }
 
-void WriteStepRecord(std::string_view text, int state) {
+void Cal_WriteTrigStepRecord(std::string_view text, int state) {
     std::string record = Format("%d", state).append(text).append(" 'Fail'");
     record.resize(StepRecordSize, '\0');
     // Like the step it records, a record that cannot be written does not stop the calibration.
@@ -143,7 +143,7 @@ std::string Query(SerialPort& port, std::string_view keyword) {
     return reply;
 }
 
-bool SwitchGeneratorOn(SerialPort& port) {
+bool Cal_GenSwitchOutput(SerialPort& port) {
     if (CalGenCommands.output.size() < 2) return true;
     Cal_SerialSend(port, Format("%s %s\r\n", CalGenCommands.output.data(), CalGenCommands.outputOn.data()));
     for (int attempt = 0; attempt < ConfirmAttempts; ++attempt) {
@@ -175,7 +175,7 @@ struct Condition {
 };
 
 // Both signal passes of the current slope. False when a step failed.
-bool CalibratePasses(std::optional<SerialPort>& port) {
+bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
     Trigger.type = TriggerType::Edge;
     Trigger.extLevel = 0;
     Trigger.sweep = Sweep::Normal;
@@ -222,17 +222,17 @@ bool CalibratePasses(std::optional<SerialPort>& port) {
             const std::string text = Format(step.text, 5L, "1MOhm", "100mV", static_cast<long>(pass.kilohertz));
             Cal_ShowStatus(text);
             Failures = 1;
-            WriteStepRecord(text, 0);
+            Cal_WriteTrigStepRecord(text, 0);
             CalibrationBusy = true;
             Cal_RunFlag = true;
-            if (!FindLevel()) return false;
-            WriteStepRecord(text, 1);
+            if (!Cal_TrigFindLevel()) return false;
+            Cal_WriteTrigStepRecord(text, 1);
         }
     }
     return true;
 }
 
-bool CalibrateExt(std::optional<SerialPort>& port) {
+bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port) {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Channels[channel].scaleIndex = DisplayScale;
         Chan_ApplyToHardware(channel);
@@ -242,7 +242,7 @@ bool CalibrateExt(std::optional<SerialPort>& port) {
     }
     for (const Slope slope : {Slope::Rising, Slope::Falling}) {
         Trigger.slope = slope;
-        if (!CalibratePasses(port)) {
+        if (!Cal_TrigCalPass(port)) {
             Cal_ShowStatus("External CAL. Trigger Fail!!");
             return false;
         }
@@ -298,8 +298,8 @@ int TriggerCal() {
     Trig_ApplyType(0, Trigger);
     Acq_RestartAndWait();
     const auto stored = TrigLevelCalTables;
-    bool passed = !port || SwitchGeneratorOn(*port);
-    passed = passed && CalibrateExt(port);
+    bool passed = !port || Cal_GenSwitchOutput(*port);
+    passed = passed && Cal_TrigExtCalibrate(port);
     if (!passed) TrigLevelCalTables = stored;
     Cal_EndMeasurement();
     Cal_RunFlag = false;

@@ -122,7 +122,7 @@ void ShowOnlyChannel(int channel) {
     for (int other = 0; other < Sys_AnalogChannelCount; ++other) Chan_SetDisplay(other, other == channel);
 }
 
-void ResetChannelCalTables(int channel) {
+void Cal_ResetChannelCalTables(int channel) {
     const int slot = Cal_GetMeasureSlot(channel);
     for (int scale = 0; scale < ScaleIndexCount; ++scale) {
         ZeroCalTables[channel][scale].zero = {DefaultZeroCode, DefaultZeroCode};
@@ -160,11 +160,11 @@ std::optional<CalStep> CalibrateScale(int channel) {
     return std::nullopt;
 }
 
-CalStep VerticalCalScales(int channel) {
+CalStep Cal_VerticalCalScales(int channel) {
     const int increment = CalProgress.step / 24;
     Channels[channel].impedance = Impedance::OneMegohm;
     Chan_ApplyImpedance(channel);
-    ResetChannelCalTables(channel);
+    Cal_ResetChannelCalTables(channel);
     for (int scale = FirstCalScale; scale <= LastCalScale; ++scale) {
         Cal_SetCalLevel(CalIdleLevel);
         ChannelSettings& settings = Channels[channel];
@@ -182,7 +182,7 @@ CalStep VerticalCalScales(int channel) {
     return CalStep::Pass;
 }
 
-std::uint16_t VerticalCalChannel(int channel) {
+std::uint16_t Cal_VerticalCalChannel(int channel) {
     Cal_SetChannelDefaults(channel, FirstCalScale);
     Trigger.sweep = Sweep::Auto;
     Trig_SetSweepMode(Sweep::Auto);
@@ -190,7 +190,7 @@ std::uint16_t VerticalCalChannel(int channel) {
     AuxScaleWords[channel].fill(DefaultAuxScaleWord);
     ShowOnlyChannel(channel);
     Acq_RequestCalPassWait();
-    const CalStep result = VerticalCalScales(channel);
+    const CalStep result = Cal_VerticalCalScales(channel);
     VerticalCalTemps[channel].temperature =
         static_cast<std::uint16_t>(TemperatureNow / std::max<unsigned>(TemperatureSampleCount, 1));
     if (result != CalStep::Pass) return static_cast<std::uint16_t>(result) | VerticalCalBit;
@@ -251,7 +251,7 @@ bool CalibrateChannel(int channel) {
         CalProgress.restart();
         SetInsertTexts(Translate(ChannelNames[channel]), " ");
     }
-    const std::uint16_t code = VerticalCalChannel(channel);
+    const std::uint16_t code = Cal_VerticalCalChannel(channel);
     VerticalCalFailures |= code;
     if (code == 0) {
         Cal_ReadWriteFile(CalFileId::FrontEnd, CalFileAccess::Write);
@@ -299,6 +299,16 @@ void RestoreUsersSettings() {
 }
 
 }  // namespace
+
+void Ovl_SetCalStatusItems(int row) {
+    using enum CalStatusItem;
+    static constexpr std::array<std::array<CalStatusItem, 5>, 3> CalStatusRows{{
+        {None, None, None, None, None},
+        {Start, None, None, None, Cancel},
+        {Running, None, None, None, Cancel},
+    }};
+    CalStatusItemStates = CalStatusRows.at(static_cast<std::size_t>(row));
+}
 
 int Cal_VerticalCalibration() {
     CalTextBuffer.clear();
@@ -359,7 +369,7 @@ bool CancelPressed() {
     return event && event->key == ContinueKey && !CalRemoteFlag;
 }
 
-CalStep SpcScales(int channel) {
+CalStep Cal_SpcScales(int channel) {
     const int increment = CalProgress.step / 24;
     Channels[channel].impedance = Impedance::OneMegohm;
     Chan_ApplyImpedance(channel);
@@ -385,13 +395,13 @@ CalStep SpcScales(int channel) {
     return cancelled ? CalStep::Cancelled : CalStep::Pass;
 }
 
-std::uint16_t SpcChannel(int channel) {
+std::uint16_t Cal_SpcChannel(int channel) {
     Cal_SetChannelDefaults(channel, FirstCalScale);
     platform::Sleep(10ms);
     CalProgress.add(CalProgress.step);
     ShowOnlyChannel(channel);
     Acq_RequestCalPassWait();
-    const CalStep result = SpcScales(channel);
+    const CalStep result = Cal_SpcScales(channel);
     if (result != CalStep::Pass) return static_cast<std::uint16_t>(result) | SpcBit;
     CalProgress.add(CalProgress.step);
     CalProgress.add(CalProgress.step);
@@ -415,8 +425,12 @@ void BackToSystemPage() {
 
 // Shows the confirmation menu with its keys as they are now.
 void ShowSpcMenu() {
-    MenuState.previousSide = MenuState.side;
-    Menu_GoToSideMenu(SideMenu::SignalPathCompensation);
+    if (MenuState.side == SideMenu::SignalPathCompensation) {
+        for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
+    } else {
+        MenuState.previousSide = MenuState.side;
+        Menu_GoToSideMenu(SideMenu::SignalPathCompensation);
+    }
     Menu_Update();
 }
 
@@ -425,10 +439,9 @@ void ShowSpcMenu() {
 void Cal_SpcCalibration() {
     CalTextBuffer.clear();
     SysUtil_HideSysInfo();
-    Msg_Show(Message::SpcPrepare, MessageTime::UntilClosed);
-    Msg_DrawBox();
+    Msg_ShowNow(Message::SpcPrepare);
     Key_FlushEvents();
-    SpcRunning = false;
+    Ovl_SetCalStatusItems(1);
     ShowSpcMenu();
     if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
         BackToSystemPage();
@@ -436,8 +449,7 @@ void Cal_SpcCalibration() {
         Msg_RequestClose();
         return;
     }
-    SpcRunning = true;
-    ShowSpcMenu();
+    Ovl_SetCalStatusItems(2);
     BackupStatus();
     PauseCompensation();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -453,6 +465,8 @@ void Cal_SpcCalibration() {
         Trigger.sweep = Sweep::Auto;
         Trig_SetSweepMode(Sweep::Auto);
         Hor_StartAndWait();
+        // The presets redraw the screen, so the menu is shown again over it.
+        ShowSpcMenu();
         Msg_SetParam(1, " ");
         Msg_SetParam(2, " ");
         if (Attended())
@@ -470,7 +484,7 @@ void Cal_SpcCalibration() {
                 SetInsertTexts(Translate(ChannelNames[channel]), " ");
             }
             CalTextBuffer.clear();
-            const std::uint16_t code = SpcChannel(channel);
+            const std::uint16_t code = Cal_SpcChannel(channel);
             if ((code & 0xFF) == static_cast<std::uint16_t>(CalStep::Cancelled)) {
                 SpcTables = spcTables;
                 SpcMask = spcMask;
@@ -498,7 +512,7 @@ void Cal_SpcCalibration() {
     }
     RestoreUsersSettings();
     Key_FlushEvents();
-    if (Attended()) Msg_RequestClose();
-    SpcRunning = false;
+    Msg_CloseBox();
+    Ovl_SetCalStatusItems(0);
     BackToSystemPage();
 }

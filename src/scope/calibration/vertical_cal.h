@@ -1,6 +1,7 @@
 // The factory vertical calibration against the CAL output, and the signal path compensation, which needs no signal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // What became of a channel: a step code, with the procedure's bit.
@@ -26,5 +27,8 @@ inline std::uint16_t VerticalCalFailures = 0;
 void Cal_SpcCalibration();
 // Whether the stored SPC codes were read whole at start.
 inline bool SpcFileLoaded = true;
-// The SPC menu's first key shows whether the run has started.
-inline bool SpcRunning = false;
+// The pictures of the five keys of the SPC menu, which only shows the state of the run.
+enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
+inline std::array<CalStatusItem, 5> CalStatusItemStates{};
+// Row 0 shows nothing, row 1 the start and cancel keys, row 2 the run.
+void Ovl_SetCalStatusItems(int row);

@@ -70,6 +70,13 @@ bool MovesSecond(CursorLine line) { return line != CursorLine::First; }
 // Display points of the zoom window per point of the main window.
 double ZoomMagnification() { return Cursor_GetZoomRatio(false); }
 
+// In the XY display the time lines measure in the overview and the level lines stand on the XY plot.
+WindowKind XyWindowFor(CursorMode mode) {
+    return mode == CursorMode::TimeAndLevel ? WindowKind::XyPlot : WindowKind::XyOverview;
+}
+
+bool InXyDisplay() { return DisplayModeState == DisplayMode::Xy && !Disp_IsSplitLayout(); }
+
 }  // namespace
 
 CursorWindow Cursor_WindowOf(WindowKind kind) {
@@ -97,6 +104,7 @@ void Cursor_InitLines() {
 
 void Cursor_SelectActiveSet() {
     Cursor_UpdateLayoutIndex();
+    if (InXyDisplay()) CursorLayoutIndex = XyWindowFor(ActiveCursorSet->mode);
     CursorSet* set = &SetOf(CursorLayoutIndex);
     if (Disp_IsSplitLayout()) {
         if (CursorSet* split = SplitSet(SelectedWaveWindow())) set = split;
@@ -134,6 +142,15 @@ void Cursor_SetMode(CursorMode mode) {
     if (IsLogicSource(ActiveCursorSet->source) && mode == CursorMode::TimeAndLevel) mode = CursorMode::Time;
     EraseLines();
     if (std::exchange(CursorPlacementRequest, false) && mode != CursorMode::Off) Cursor_SelectActiveSet();
+    if (InXyDisplay() && mode != CursorMode::Off) {
+        // The set of the other XY window takes over, with the source of the pair.
+        const CursorSource source = ActiveCursorSet->source;
+        ActiveCursorSet->mode = CursorMode::Off;
+        CursorLayoutIndex = XyWindowFor(mode);
+        ActiveCursorSet = &SetOf(CursorLayoutIndex);
+        ActiveCursorSet->window = CursorLayoutIndex;
+        ActiveCursorSet->source = source;
+    }
     ActiveCursorSet->mode = mode;
     Changed();
     DrawLines();

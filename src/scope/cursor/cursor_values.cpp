@@ -136,7 +136,9 @@ int WindowIndexOf(const CursorSet* set) {
 }
 
 void UpdateXy(const CursorSet& set) {
-    const int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
+    // The pair of the cursor source, or else the one that the display shows.
+    int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
+    if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
     if (pair < 0 || pair > 3) return;
     const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
     XyValues values{.xUnit = LevelScaleOf(xSource).unit, .yUnit = LevelScaleOf(ySource).unit};
@@ -200,8 +202,11 @@ void UpdateReadout(const CursorSet& set, int window) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
         const auto codes = set.mode == CursorMode::Time ? CodesAt(set) : std::array<std::optional<Code>, 2>{};
+        // The slope of a spectrum is per hertz.
+        CursorSet levelSet = set;
+        if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
         const VerticalTexts vertical =
-            Cursor_FormatVertical(set, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
+            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
         texts.valueA = vertical.a;
         texts.valueB = vertical.b;
         texts.delta = vertical.delta;

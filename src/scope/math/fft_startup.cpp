@@ -6,6 +6,7 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/spectrum_process.h"
 
 void Fft_EngineStartup() {
     vFFT_Engine_Init();
@@ -19,4 +20,5 @@ void Fft_EngineStartup() {
         MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();
         if (!MathRecordBuffer) platform::Fatal("[Fft_EngineStartup]Mem. Init Failed!");
     }
+    Spec_InitLiveState();
 }

@@ -20,11 +20,12 @@
 #include "scope/hw/display_images.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
-#include "scope/pending/formula.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -108,6 +109,8 @@ int Math_UpdateScaleText() {
         const bool multiplicative = Multiplicative(MathSettings.dualOperator);
         MathScaleText = Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) +
                         ClampedAt(Units, Index(MathSettings.dualOperator));
+    } else {
+        MathScaleText = Expr_ScaleText();
     }
     return static_cast<int>(MathScaleText.size());
 }
@@ -417,6 +420,7 @@ BottomMenuDef MathMenu() {
 }  // namespace
 
 void Math_RegisterMenus() {
+    Spec_RegisterMenus();
     Menu_Register(MathMenu());
     Menu_Register(DualMenu());
     Menu_Register(FftMenu());

@@ -15,9 +15,9 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/formula.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -341,6 +341,7 @@ float Math_ResultScale() {
         return MathSettings.fftUnit == FftUnit::Linear
                    ? ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex)
                    : ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex);
+    if (MathSettings.type == MathType::Advanced) return Expr_AdvScale(MathSettings.advScaleIndex);
     const int row = MathSettings.dualScaleIndex;
     return MathSettings.dualOperator <= MathOperation::Minus ? Math_VoltsScale(row) : Math_ScaleValue(row);
 }

@@ -33,6 +33,8 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
         if (!(config & (SpecTraceEnabled0 << trace))) continue;
         state->traces[trace] = CreateTrace(trace, points);
         state->held[trace] = CreateTrace(trace, points);
+        const int slots = trace == Index(SpectrumTrace::Average) ? 2 : 1;
+        state->data[trace].resize(static_cast<std::size_t>(slots * SpecMaxDecimation) * points);
     }
     return state;
 }

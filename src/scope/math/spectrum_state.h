@@ -61,6 +61,10 @@ struct SpectrumState {
     std::uint32_t fftPoints = 0;
     std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> traces;
     std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> held;
+    // The levels of every evaluated point: the pass in data[0], each other trace's combination in its own.
+    std::array<std::vector<float>, SpectrumTraceCount> data;
+    std::int32_t sweepPoints = 0;  // evaluated in this pass
+    std::int32_t startIndex = 0;   // the first evaluated point; those below 0 Hz are not
     float decimation = 1;
     float centre = 0;
     float sampleRateNow = 0;

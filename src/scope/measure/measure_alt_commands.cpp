@@ -12,7 +12,6 @@
 #include "scope/measure/measure_commands.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/statistics.h"
-#include "scope/pending/measure.h"
 #include "scope/remote/commands/shapes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"

@@ -8,12 +8,13 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/measure.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ constexpr int PairField = 18;  // of a pair, whose second tag takes the rest
 constexpr int TextBaseline = 13;
 
 DrawableId BarWindow;
+std::array<DrawableId, MaxWaveWindows> WindowBars;  // of the split layouts, by waveform window
+
+constexpr int QuadSlotPitch = 184;
+constexpr int DualBarWidth = 751;
+constexpr int QuadBarWidth = 374;
+constexpr int SplitBarLeft = 27;
+constexpr std::array<int, 2> QuadBarLefts{19, 416};
+// The upper and the lower row of windows; with the bottom menu hidden the bars lie below the screen.
+constexpr std::array<int, 2> SplitBarYWithMenu{234, 498};
+constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {
     return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && MeasSelection.main.count > 0;
@@ -52,8 +63,9 @@ std::string FitField(std::string name, std::string value, int field) {
     return name + value;
 }
 
-void DrawSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot) {
-    const int x0 = SlotLeft + (slot % SlotsPerRow) * SlotPitch;
+void DrawSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot,
+              int pitch = SlotPitch) {
+    const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
     const int y0 = 2;
     const bool pair = entry.group == MeasItemGroup::TwoSource && IsTagged(entry.secondSource);
     GrColour colour = SourceColour(TraceOf(entry.source));
@@ -68,14 +80,65 @@ void DrawSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::
     canvas.text(x0 + TagWidth * (pair ? 2 : 1) + 2, y0 + TextBaseline, text, colour, TextMode::Left);
 }
 
+// The list of a split layout's window: that of its channel, when the window shows one.
+std::optional<int> WindowChannel(int window) {
+    const TraceSource source = Menu_GetDefaultSource(window);
+    if (!IsChannel(source)) return std::nullopt;
+    return ChannelOf(source);
+}
+
+GrBox WindowBarPlace(int window) {
+    const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
+    const bool quad = DisplaySettings.layout == DisplayLayout::FourWindows;
+    const int row = quad ? window / 2 : window;
+    const int y = (menuShown ? SplitBarYWithMenu : SplitBarYWithoutMenu)[static_cast<std::size_t>(row)];
+    if (!quad) return {SplitBarLeft, y, DualBarWidth, PanelHeight};
+    return {QuadBarLefts[static_cast<std::size_t>(window % 2)], y, QuadBarWidth, PanelHeight};
+}
+
+int SplitCapacity() { return DisplaySettings.layout == DisplayLayout::FourWindows ? 2 : 4; }
+
+void PaintWindowBars() {
+    for (int window = 0; window < MaxWaveWindows; ++window) {
+        DrawableId& bar = WindowBars[static_cast<std::size_t>(window)];
+        const auto channel = window < Disp_WaveWindowCount() ? WindowChannel(window) : std::nullopt;
+        const MeasList list = [&] {
+            const std::scoped_lock lock(MeasListMutex);
+            if (!channel) return MeasList{};
+            MeasList& kept = MeasSelection.channels[static_cast<std::size_t>(*channel)];
+            kept.capacity = static_cast<std::uint16_t>(SplitCapacity());
+            return kept;
+        }();
+        if (list.count == 0) {
+            Gui_DestroyWindow(bar);
+            continue;
+        }
+        const GrBox place = WindowBarPlace(window);
+        ShowPanelWindow(bar, place);
+        const PanelCanvas canvas = PanelCanvas::framed(place.width, PanelHeight, SeeThroughColour);
+        const int pitch = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadSlotPitch : SlotPitch;
+        for (int i = 0; i < std::min<int>(list.count, SplitCapacity()); ++i) {
+            const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
+            DrawSlot(canvas, entry, Meas_ItemText(entry.source, entry.item), i, pitch);
+        }
+        canvas.showIn(bar);
+    }
+}
+
+void DestroyWindowBars() {
+    for (DrawableId& bar : WindowBars) Gui_DestroyWindow(bar);
+}
+
 }  // namespace
 
 void Panel_PlaceMeasBars() {
+    if (!Disp_IsSplitLayout()) DestroyWindowBars();
     if (!BarShown()) return Gui_DestroyWindow(BarWindow);
     ShowPanelWindow(BarWindow, {BarX, BarY(), BarWidth, BarHeight});
 }
 
 void Panel_PaintMeasBars() {
+    if (Disp_IsSplitLayout()) return PaintWindowBars();
     if (!BarShown()) return;
     const MeasList entries = [] {
         const std::scoped_lock lock(MeasListMutex);
@@ -102,9 +165,17 @@ void Panel_PaintMeasBars() {
     }
 }
 
-void Panel_DestroyMeasBars() { Gui_DestroyWindow(BarWindow); }
+void Panel_DestroyMeasBars() {
+    Gui_DestroyWindow(BarWindow);
+    DestroyWindowBars();
+}
 
 std::optional<int> Panel_MeasBarY(int waveWindow) {
+    if (Disp_IsSplitLayout()) {
+        if (waveWindow < 0 || waveWindow >= MaxWaveWindows) return std::nullopt;
+        if (!Gui_WindowExists(WindowBars[static_cast<std::size_t>(waveWindow)])) return std::nullopt;
+        return WindowBarPlace(waveWindow).y;
+    }
     if (waveWindow != 0 || !BarShown()) return std::nullopt;
     return BarY();
 }

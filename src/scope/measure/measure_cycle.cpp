@@ -1,9 +1,7 @@
 // The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
 // their statistics, and format the texts that the panels and the remote replies read.
 #include <algorithm>
-#include <map>
 #include <mutex>
-#include <tuple>
 #include <utility>
 
 #include "platform/threads.h"
@@ -56,7 +54,6 @@ std::mutex TextMutex;
 std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
-std::map<std::tuple<int, int, int>, std::string> PublishedPairTexts;  // item, first, second
 std::array<float, MaxChannels> ChannelFrequencies{};
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
@@ -283,11 +280,6 @@ void ServePairRequest() {
     const MeasValue value = TwoSourceValue(Request.item, Request.first, Request.second);
     Request.text = TwoSourceText(Request.item, Request.first, Request.second, value);
     Request.pending = false;
-    {
-        const std::scoped_lock texts(TextMutex);
-        PublishedPairTexts[{Index(Request.item), static_cast<int>(Request.first), static_cast<int>(Request.second)}] =
-            Request.text;
-    }
     RequestServed.post();
 }
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
@@ -16,6 +17,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -112,30 +114,31 @@ std::string EntryName(const MeasListEntry& entry) {
 
 int RemoveRow = 0;
 
+// Of the list that the menu edits (below).
+int EditedCount();
+std::string EditedEntryName(int row);
+
 SideMenuDef RemoveMenu() {
     return {
         .id = SideMenu::MeasureRemove,
         .title = N_("Remove"),
         .keys = {{
             {.label = N_("Select\nMeasurement"),
-             .greyed = [] { return MeasSelection.main.count == 0; },
-             .list = {.count = [] { return static_cast<int>(MeasSelection.main.count); },
+             .greyed = [] { return EditedCount() == 0; },
+             .list = {.count = EditedCount,
                       .index = ChoiceOf(RemoveRow),
-                      .text =
-                          [](int row) { return EntryName(MeasSelection.main.entries[static_cast<std::size_t>(row)]); },
+                      .text = EditedEntryName,
                       .choose = [](int row) { RemoveRow = row; }},
              .select =
                  [] {
                      Meas_RemoveSelectedAt(RemoveRow);
-                     RemoveRow = std::clamp(RemoveRow, 0, std::max(MeasSelection.main.count - 1, 0));
+                     RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount() - 1, 0));
                      Menu_RequestListClose();
                  }},
             {},
             {},
             {},
-            {.label = N_("Remove All"),
-             .greyed = [] { return MeasSelection.main.count == 0; },
-             .press = Meas_RemoveAllSelected},
+            {.label = N_("Remove All"), .greyed = [] { return EditedCount() == 0; }, .press = Meas_RemoveAllSelected},
         }}};
 }
 
@@ -316,17 +319,57 @@ const char* MethodName() {
 
 }  // namespace
 
+namespace {
+
+// The list that the menu edits: the single window's, or that of the selected window's channel.
+struct EditedList {
+    MeasList* list = nullptr;
+    int capacity = MeasSlotCount;
+};
+
+EditedList ListInForce() {
+    if (!Disp_IsSplitLayout()) return {&MeasSelection.main, MeasSlotCount};
+    const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
+    if (!IsChannel(source)) return {};
+    const int capacity = DisplaySettings.layout == DisplayLayout::FourWindows ? 2 : 4;
+    return {&MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))], capacity};
+}
+
+void MarkListUse() {
+    constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
+    MeasListFlags.set(MeasListUse::Main, MeasSelection.main.count > 0);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        MeasListFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
+    }
+    // The two rows of bars of the split layouts.
+    constexpr MeasListUse WindowUse[] = {MeasListUse::FirstWindow, MeasListUse::SecondWindow};
+    for (int window = 0; window < 2; ++window) {
+        const TraceSource source = Menu_GetDefaultSource(window);
+        MeasListFlags.set(
+            WindowUse[window],
+            IsChannel(source) && MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))].count > 0);
+    }
+}
+
+}  // namespace
+
 bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second) {
     const auto items = Meas_GroupItems(group);
     if (index < 0 || index >= static_cast<int>(items.size())) return false;
+    // The split layouts measure one source a window, so no pairs.
+    if (Disp_IsSplitLayout() && group == MeasItemGroup::TwoSource) return false;
     {
         const std::scoped_lock lock(MeasListMutex);
-        MeasList& list = MeasSelection.main;
-        list.capacity = MeasSlotCount;
-        if (list.count >= MeasSlotCount) {
-            Msg_Show(Message::TooManyMeasurements, Format("%d", MeasSlotCount));
+        const EditedList edited = ListInForce();
+        if (!edited.list) return false;
+        MeasList& list = *edited.list;
+        list.capacity = static_cast<std::uint16_t>(edited.capacity);
+        if (list.count >= edited.capacity) {
+            Msg_Show(Message::TooManyMeasurements, Format("%d", edited.capacity));
             return false;
         }
+        if (Disp_IsSplitLayout())
+            first = static_cast<MeasSource>(ChannelOf(Menu_GetDefaultSource(SelectedWaveWindow())));
         int slot = 0;
         while (MeasList_FindById(list, slot)) ++slot;
         const MeasListEntry entry{.source = first,
@@ -335,9 +378,9 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
                                   .itemIndex = static_cast<std::uint8_t>(index),
                                   .slot = slot,
                                   .item = items[static_cast<std::size_t>(index)]};
-        MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
+        if (&list == &MeasSelection.main) MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
         MeasList_Add(list, entry);
-        MeasListFlags.raise(MeasListUse::Main);
+        MarkListUse();
     }
     Refresh();
     return true;
@@ -346,11 +389,11 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
 void Meas_RemoveSelectedAt(int position) {
     {
         const std::scoped_lock lock(MeasListMutex);
-        MeasList_RemoveAt(MeasSelection.main, position);
-        if (MeasSelection.main.count == 0) {
-            MeasListFlags.clear(MeasListUse::Main);
-            MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
-        }
+        const EditedList edited = ListInForce();
+        if (!edited.list) return;
+        MeasList_RemoveAt(*edited.list, position);
+        MarkListUse();
+        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
     Refresh();
 }
@@ -358,9 +401,11 @@ void Meas_RemoveSelectedAt(int position) {
 void Meas_RemoveAllSelected() {
     {
         const std::scoped_lock lock(MeasListMutex);
-        MeasList_Clear(MeasSelection.main);
-        MeasListFlags.clear(MeasListUse::Main);
-        MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+        const EditedList edited = ListInForce();
+        if (!edited.list) return;
+        MeasList_Clear(*edited.list);
+        MarkListUse();
+        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
     Refresh();
 }
@@ -382,6 +427,23 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
     PanelPaintFlags.raise(Panel::MeasBars);
     PanelEraseFlags.raise(Panel::MeasBars);
 }
+
+namespace {
+
+int EditedCount() {
+    const std::scoped_lock lock(MeasListMutex);
+    const EditedList edited = ListInForce();
+    return edited.list ? std::min<int>(edited.list->count, edited.capacity) : 0;
+}
+
+std::string EditedEntryName(int row) {
+    const std::scoped_lock lock(MeasListMutex);
+    const EditedList edited = ListInForce();
+    if (!edited.list || row < 0 || row >= edited.list->count) return {};
+    return EntryName(edited.list->entries[static_cast<std::size_t>(row)]);
+}
+
+}  // namespace
 
 void Meas_RegisterMenus() {
     Menu_Register(AddMenu());

@@ -11,7 +11,6 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/measure.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 

@@ -13,9 +13,7 @@ inline void Spec_DestroyChannelLabel() {}
 inline void Spec_ResetDisplayWindow() {}
 inline void Spec_RequestScreenRefresh() {}
 inline void Spec_ShowStoredTraces() {}
-inline void Spec_ProcessStage() {}
 inline void Math_PrepareRoll() {}
 inline void Spec_ReleasePlans() {}
 inline void Spec_RestartAveraging() {}
 inline void Spec_SetViewFlags(bool /*fftView*/, bool /*waveformShown*/) {}
-inline void Spec_TakeSettings(int /*recordPoints*/, bool /*running*/) {}

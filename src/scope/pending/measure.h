@@ -1,11 +1,10 @@
 // The measurements: idle answers until they are built.
 #pragma once
 
-#include <optional>
-
 #include "scope/core/sample_snapshot.h"
 #include "scope/measure/measure_settings.h"
 
+// The window of the segment statistics.
 inline void Meas_ServiceSegmentStatistics() {}
 
 // The latest result of a single-source item on a channel; none when it has no result.

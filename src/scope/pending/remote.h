@@ -3,13 +3,10 @@
 
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
+#include "scope/remote/lan_menus.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
 
 inline void Rmt_SetGpibAddress(int /*address*/) {}
 inline void Rmt_PollUsbDeviceState() {}
-inline void Lan_TrackSettingsScreen() {}
-inline void Lan_CloseSettingsScreen() {}
-inline void Lan_PollLinkState() {}
-inline void Lan_RequestSettingsRedraw() {}

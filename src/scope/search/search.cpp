@@ -24,6 +24,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/search_level.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/scale.h"
 
@@ -159,9 +160,20 @@ bool IsStale(const Findings& found) {
     return SearchState.valid && found.moves != LastMoves && found.place.sameAs(LastPlace.sequence, LastPlace.view);
 }
 
+// The same events of the same record have followed every move of the screen already. The record may be published at
+// its new place only some turns after a move, so its view is no better than the positions they have.
+bool IsUnchanged(const Findings& found) {
+    return SearchState.valid && found.valid && SearchSettings.type != SearchType::FftPeak &&
+           found.place.sequence == LastPlace.sequence && found.place.events == LastPlace.events;
+}
+
 void Show(Findings found) {
     if (IsStale(found)) return;
     LastMoves = found.moves;
+    if (IsUnchanged(found)) {
+        LastPlace.view = found.place.view;
+        return;
+    }
     LastPlace = std::move(found.place);
     SearchState.events.main = std::move(found.positions);
     SearchState.events.zoomed.clear();
@@ -197,12 +209,21 @@ std::optional<float> Nearest(MarkDirection direction) {
     return best;
 }
 
+// The record can be published after the screen moved over it, and then the events have other places.
+bool RecordMoved() {
+    const SampleRecord* record = SourceRecord();
+    if (record == nullptr) return false;
+    std::unique_lock lock(AcqSampleMutex, std::try_to_lock);
+    return lock && record->sequence != 0 && !LastPlace.describes(*record);
+}
+
 }  // namespace
 
 void Search_SetOn(bool on) {
     if (on == (SearchSettings.on != 0)) return;
     if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
     SearchSettings.on = on;
+    Gui_UpdateBadge(Badge::Search);
     OverlayRefreshBits.raise(OverlayRefresh::SearchSwitched | OverlayRefresh::SearchLevels);
     Disp_RequestPanelsRepaint();
     if (on) {
@@ -224,32 +245,10 @@ void Search_Restart() {
 }
 
 void Search_UpdateBaseOffset() {
-    if (!SearchSettings.on || !SearchState.valid || SearchSettings.type == SearchType::FftPeak) return;
-    const SampleRecord* record = SourceRecord();
-    if (record == nullptr) return;
-    {
-        std::scoped_lock lock(AcqSampleMutex);
-        // Until the record is published at its new place, the events moved along with the screen stand right.
-        if (record->sequence != LastPlace.sequence || LastPlace.describes(*record)) return;
-        LastPlace.view = record->view;
-    }
-    LastMoves = MovesSoFar;
-    auto& positions = SearchState.events.main;
-    positions.clear();
-    for (const int event : LastPlace.events) positions.push_back(PointOf(LastPlace.view, event));
-    PickCurrentAtCentre();
-    RaiseRedraw();
+    if (SearchSettings.on && SearchState.valid && RecordMoved()) Search_Execute();
 }
 
 void Search_BuildPeakTable() { RecordArrived = true; }
-
-// The record can be published after the screen moved over it, and then the events have other places.
-bool RecordMoved() {
-    const SampleRecord* record = SourceRecord();
-    if (record == nullptr) return false;
-    std::unique_lock lock(AcqSampleMutex, std::try_to_lock);
-    return lock && record->sequence != 0 && !LastPlace.describes(*record);
-}
 
 void Search_ServiceEventTable() {
     if (!SearchSettings.on || SegmentSettings.on) return;

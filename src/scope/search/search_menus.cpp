@@ -170,6 +170,48 @@ MenuKey WhenKey() {
 
 MenuKey ThresholdKey(SideMenu menu) { return {.label = N_("Threshold"), .greyed = IsOff, .opens = menu, .knobKey = 1}; }
 
+// The peaks: the highest so many, or all above the level.
+SideMenuDef PeakMethodMenu(SideMenu id) {
+    return {.id = id,
+            .title = N_("Method"),
+            .keys = {{
+                {.label = N_("Max Peaks"),
+                 .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::MaxPeaks),
+                 .value = [] { return std::to_string(SearchSettings.peakCount); },
+                 .press = [] { Search_SetPeakMethod(PeakMethod::MaxPeaks); },
+                 .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - count); }},
+                {.label = N_("Level"),
+                 .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
+                 .value = [] { return Search_FormatLevelText(SearchSource::Math); },
+                 .press = [] { Search_SetPeakMethod(PeakMethod::Level); },
+                 .knob = [](int count) { StepLevel(count, LevelKind::Main); }},
+            }}};
+}
+
+BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
+    return {
+        .id = id,
+        .keys = {
+            {CommonKey(0),
+             id == BottomMenu::SearchSpectrumPeak ? MenuKey{} : CommonKey(1),
+             {},
+             {.label = N_("Method"),
+              .value = [] { return SearchSettings.peakMethod == PeakMethod::MaxPeaks ? N_("Max Peaks") : N_("Level"); },
+              .greyed = IsOff,
+              .opens = method,
+              .knobKey = [] { return Index(SearchSettings.peakMethod) + 1; }},
+             {},
+             {.label = N_("Info"),
+              .choices = N_("Mark|Peak"),
+              .choice = ChoiceOf(SearchSettings.peakInfo),
+              .greyed = IsOff,
+              .press =
+                  [] {
+                      Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
+                  }},
+             {}}}};
+}
+
 void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::SearchEdge + Index(type),
@@ -196,7 +238,10 @@ void Search_RegisterMenus() {
                    ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
                              SearchSlope::Either),
                    WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
-    for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu()})
+    Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod));
+    Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod));
+    for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu(),
+                             PeakMethodMenu(SideMenu::SearchPeakMethod), PeakMethodMenu(SideMenu::SpectrumPeakMethod)})
         Menu_Register(std::move(menu));
     Seg_RegisterMenus();
 }

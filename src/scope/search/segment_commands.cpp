@@ -4,10 +4,13 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/shapes.h"
+#include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/storage/save_settings.h"
 
 namespace {
 
@@ -51,6 +54,31 @@ int Total() {
     return SegmentSettings.total;
 }
 
+ScpiCommandDef SaveBoundCommand(ScpiCommandDef row, SaveBound bound) {
+    row.takes = {RealOrChoiceParam(PresetChoices)};
+    row.guard = RefuseUnlessStopped;
+    row.set = [bound](RemoteInterface& remote) {
+        Seg_SelectSaveBound(bound);
+        if (Scpi_IsChoiceParam(remote)) {
+            Seg_SetSaveBoundPreset(Scpi_GetChoiceParam<Preset>(remote) == Preset::Max);
+        } else {
+            Seg_SetSaveBound(bound, SaturateCast<int>(std::trunc(Scpi_GetRealParam(remote))));
+        }
+        ScpiCmd_Finish(remote);
+    };
+    row.query = [bound](RemoteInterface& remote) {
+        ReplyCount(remote,
+                   bound == SaveBound::Start ? SaveRecallSettings.segmentSaveStart : SaveRecallSettings.segmentSaveEnd);
+    };
+    return row;
+}
+
+ScpiError SetSaveSource(int channel) {
+    if (channel >= Sys_AnalogChannelCount) return ScpiError::DeviceSpecific;
+    SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(channel);
+    return ScpiError::None;
+}
+
 }  // namespace
 
 ScpiCommands Seg_Commands() {
@@ -80,5 +108,21 @@ ScpiCommands Seg_Commands() {
         SwitchCommand(
             {.path = "SEGMents:DISPALL", .id = 415, .summary = "All segments overlaid", .guard = RefuseUnlessStopped},
             [] { return SegmentSettings.displayAll != 0; }, Seg_SetDisplayAll),
+        {.path = "SEGMents:SAVe",
+         .id = 427,
+         .summary = "Saves the chosen segments of the chosen channel in the current folder",
+         .guard = RefuseUnlessStopped,
+         .set = [](RemoteInterface&) { Save_SegmentsAction(); }},
+        ChoiceCommand(
+            {.path = "SEGMents:SAVe:SOURce",
+             .id = 428,
+             .summary = "The channel whose segments are saved",
+             .guard = RefuseUnlessStopped},
+            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}},
+            [] { return static_cast<int>(SaveRecallSettings.segmentSaveSource); }, SetSaveSource),
+        SaveBoundCommand({.path = "SEGMents:SAVe:SELect:STARt", .id = 429, .summary = "The first segment saved"},
+                         SaveBound::Start),
+        SaveBoundCommand({.path = "SEGMents:SAVe:SELect:END", .id = 430, .summary = "The last segment saved"},
+                         SaveBound::End),
     };
 }

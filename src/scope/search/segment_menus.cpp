@@ -2,9 +2,12 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/model.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -66,6 +69,63 @@ SideMenuDef AnalyzeMenu() {
             }}};
 }
 
+std::string ChannelName(int channel) { return Format("CH%d", channel + 1); }
+
+std::string RangeText() {
+    return Format("%d - %d", SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
+}
+
+SideMenuDef SaveMenu() {
+    MenuList sources{.count = [] { return Sys_AnalogChannelCount; },
+                     .index = [] { return static_cast<int>(SaveRecallSettings.segmentSaveSource); },
+                     .text = ChannelName,
+                     .choose = [](int row) { SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(row); }};
+    return {.id = SideMenu::SaveSegments,
+            .title = N_("Save Segments"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return ChannelName(SaveRecallSettings.segmentSaveSource); },
+                 .greyed = IsCapturing,
+                 .list = sources},
+                {.label = N_("Segments"),
+                 .value = RangeText,
+                 .greyed = IsCapturing,
+                 .opens = SideMenu::SaveSegmentsRange,
+                 .knobKey = 1},
+                {},
+                {},
+                {.label = N_("Save Now"), .greyed = IsCapturing, .press = Save_SegmentsAction},
+            }}};
+}
+
+MenuKey BoundKey(const char* label, SaveBound bound) {
+    return {.label = label,
+            .value =
+                [bound] {
+                    return std::to_string(bound == SaveBound::Start ? SaveRecallSettings.segmentSaveStart
+                                                                    : SaveRecallSettings.segmentSaveEnd);
+                },
+            .greyed = IsCapturing,
+            .press = [bound] { Seg_SelectSaveBound(bound); },
+            .knob =
+                [bound](int count) {
+                    Seg_SelectSaveBound(bound);
+                    Seg_StepSaveBound(-count);
+                }};
+}
+
+SideMenuDef SaveRangeMenu() {
+    return {.id = SideMenu::SaveSegmentsRange,
+            .title = N_("Segments"),
+            .keys = {{
+                BoundKey(N_("Start"), SaveBound::Start),
+                BoundKey(N_("End"), SaveBound::End),
+                {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(false); }},
+                {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(true); }},
+                GoBackKey(SideMenu::SaveSegments),
+            }}};
+}
+
 BottomMenuDef SegmentsMenu() {
     return {
         .id = BottomMenu::Segments,
@@ -81,7 +141,7 @@ BottomMenuDef SegmentsMenu() {
              .press = [] { Hor_RunStop(RunRequest::Toggle); }},
             {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = CurrentKey},
             {.label = N_("Analyze Segments"), .greyed = IsOff, .opens = SideMenu::AnalyzeSegments},
-            {},
+            {.label = N_("Save Segments"), .greyed = IsOff, .opens = SideMenu::SaveSegments},
             {},
             {.label = N_("Go Back"), .press = BackToAcquire},
         }}};
@@ -93,4 +153,6 @@ void Seg_RegisterMenus() {
     Menu_Register(SegmentsMenu());
     Menu_Register(SelectMenu());
     Menu_Register(AnalyzeMenu());
+    Menu_Register(SaveMenu());
+    Menu_Register(SaveRangeMenu());
 }

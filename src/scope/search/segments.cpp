@@ -16,6 +16,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -37,6 +38,7 @@ void Seg_SetSegmentedOn(bool on) {
     if (on && SearchSettings.on) Search_SetOn(false);
     SegmentSettings.on = on;
     AcqSegState.viewFlag = on;
+    Gui_UpdateBadge(Badge::Segments);
     SegmentSettings.captured = 0;
     SegmentSettings.current = 1;
     SegmentSettings.displayAll = 0;

@@ -11,6 +11,9 @@ using Run = Sequencer::Run;
 
 constexpr std::uint16_t FpgaRevision = 42;
 constexpr std::uint32_t NoOptionFitted = 0xFFFF;
+// A clear bit is a fitted option. The standard board has the generator strap, which lets the OPTION key open its menu.
+constexpr std::uint32_t StandardOptions =
+    NoOptionFitted & ~static_cast<std::uint32_t>(platform::periph::Option::Generator);
 constexpr unsigned AllBanks = (1u << ChannelCount) - 1;
 
 bool IsTriggerRegister(std::uint32_t offset) { return offset >= TrigSelect.offset && offset <= TrigBusControl.offset; }
@@ -70,7 +73,7 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
     registers_.set(Revision, FpgaRevision);
     registers_.set(StepStatus, StepReady);
     registers_.store(platform::PeriphRegs.base - platform::FpgaRegs.base + platform::periph::OptionStraps.offset, 4,
-                     NoOptionFitted);
+                     StandardOptions);
     board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, *this);
 }
 

@@ -142,3 +142,27 @@ TEST(CursorReadout, AngleFunctionKeepsTheQuadrant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorReadout, ASpectrumReadsFrequenciesFromItsFirstPoint) {
+    CursorSet set = Set(101, 301);
+    const HorizontalTexts t = Cursor_FormatHorizontal(set, {.step = 500, .origin = 1}, "Hz");
+    EXPECT_EQ(t.a, "50.0kHz");
+    EXPECT_EQ(t.b, "150kHz");
+    EXPECT_EQ(t.delta, "100kHz");
+    EXPECT_DOUBLE_EQ(t.deltaValue, 100e3);
+
+    // Levels in dB: the slope is in dB per hertz.
+    set.mode = CursorMode::TimeAndLevel;
+    set.horizontalUnit = CursorTimeUnit::Hertz;
+    set.levelPosA = 100;
+    set.levelPosB = 150;
+    const VerticalTexts v =
+        Cursor_FormatVertical(set, {}, {.valuePerDiv = 20, .position = 0, .unit = "dB"}, {200, 50}, t.deltaValue);
+    EXPECT_EQ(v.a, "40.0dB");
+    EXPECT_EQ(v.delta, "20.0dB");
+    EXPECT_EQ(v.slope, "-200udB/Hz");
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ struct Records {
 FormulaOutcome Evaluate(std::string_view text, const FormulaInputs& inputs, FormulaWorkspace& workspace) {
     FormulaEdit edit;
     EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
-    const CompileResult compiled = Expr_Compile(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit);
     EXPECT_TRUE(compiled.program) << text;
     return Expr_Evaluate(compiled.program.value_or(ExprProgram{}), inputs, workspace);
 }

@@ -19,7 +19,7 @@ FormulaEdit Read(std::string_view text) {
 std::vector<int> Codes(const ExprProgram& program) { return {program.program().begin(), program.program().end()}; }
 
 ExprProgram Compiled(std::string_view text) {
-    const CompileResult result = Expr_Compile(Read(text));
+    const CompileResult result = Expr_ToPostfix(Read(text));
     EXPECT_TRUE(result.program) << text;
     return result.program.value_or(ExprProgram{});
 }
@@ -179,14 +179,14 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
 TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {
     for (const char* text : {"CH1)", "(CH1", "CH1+", "CH1CH2", "*CH1", "Max(Ref1)", "Max(CH1+CH2)", "FRR(CH1)", "1.",
                              "1E", "sin()", "CH1,CH2", "()", "CH1(CH2)"}) {
-        const CompileResult result = Expr_Compile(Read(text));
+        const CompileResult result = Expr_ToPostfix(Read(text));
         EXPECT_FALSE(result.program) << text;
         EXPECT_EQ(result.error, CompileError::Syntax) << text;
     }
     std::string deep;
     for (int i = 0; i < 10; ++i) deep += "CH1+(";
     deep += "CH1" + std::string(10, ')');
-    const CompileResult result = Expr_Compile(Read(deep));
+    const CompileResult result = Expr_ToPostfix(Read(deep));
     EXPECT_FALSE(result.program);
     EXPECT_EQ(result.error, CompileError::TooLarge);
 }

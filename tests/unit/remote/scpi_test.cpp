@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/remote/command_queue.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/scpi/message_reader.h"
 #include "scope/remote/scpi/parser.h"
@@ -121,6 +125,29 @@ TEST(CommandTable, EveryPathLeadsToItsOwnRow) {
             EXPECT_EQ(command.def, &row) << path;
         }
     }
+}
+
+// A script's command runs by its id on the UI thread, played here by a thread that serves the queue. Each result is
+// that command's own: a query that says nothing gives no text, and a word that is no choice never reaches the handler.
+TEST(InternalInterface, RunsACommandByItsIdAndGivesOnlyItsOwnReply) {
+    std::atomic<bool> serving = true;
+    std::thread ui([&] {
+        while (serving) {
+            Scpi_ServeQueue();
+            std::this_thread::yield();
+        }
+    });
+    constexpr int Version = 173, Lock = 172, BlockTest = 674;
+    EXPECT_EQ(Scpi_ExecInternal(Version, true, NoSuffix).reply, "1992.0");
+    const InternalResult silent = Scpi_ExecInternal(BlockTest, true, NoSuffix);
+    EXPECT_EQ(silent.reply, "");
+    EXPECT_EQ(silent.error, ScpiError::None);
+    const ScpiToken word{.text = "sideways"};
+    EXPECT_EQ(Scpi_ExecInternal(Lock, false, NoSuffix, std::span(&word, 1)).error, ScpiError::IllegalParameterValue);
+    EXPECT_EQ(Scpi_ExecInternal(Lock, false, NoSuffix).error, ScpiError::MissingParameter);
+    EXPECT_EQ(Scpi_ExecInternal(9999, true, NoSuffix).error, ScpiError::UndefinedHeader);
+    serving = false;
+    ui.join();
 }
 
 }  // namespace

@@ -55,9 +55,14 @@ struct AdvancedMathResult {
     TraceSource source = TraceSource::Ch1;  // whose time base it has
 };
 
+// The math stage of advanced math: the formula on the records into the math record, with the errors of the stage.
+void Math_EvaluateAdvanced();
+// The knob on the scale of advanced math: a positive step to the next smaller scale.
+void Expr_StepAdvScaleIndex(int step);
+
 // Runs the applied formula on the current records into screen codes: the main window's, and in the zoom display
 // mode the zoom window's too.
-AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code> zoom);
+AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 
 // The two expressions of the data log, compiled into rows 0 and 1, and their value now (600 and true when it has
 // none).

@@ -203,7 +203,7 @@ std::uint8_t KindOf(const std::vector<Node>& nodes, int root, int length) {
 
 }  // namespace
 
-CompileResult Expr_Compile(const FormulaEdit& edit) {
+CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     ExprProgram program;
     const std::span<const FormulaToken> tokens(edit.tokens.data(), static_cast<std::size_t>(edit.count));
     if (tokens.empty()) return {program};

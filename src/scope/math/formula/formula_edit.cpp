@@ -227,7 +227,7 @@ KeywordSet Allowed(const FormulaEdit& edit) {
     if (edit.count == 0) return Operands(true);
     const TokenCode last = edit.tokens[edit.count - 1].code;
     const bool inBrackets = edit.depth > 0;
-    switch (Expr_ClassOf(last)) {
+    switch (Expr_KeywordClass(last)) {
     case KeywordClass::Source: return AfterSource(edit, inBrackets);
     case KeywordClass::Function: return Operands(false);
     case KeywordClass::Variable: return OperatorsAfterOperand(inBrackets);

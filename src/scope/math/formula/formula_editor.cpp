@@ -9,6 +9,8 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/help_viewer.h"
@@ -227,11 +229,22 @@ void Expr_ServiceEditorClose() {
 }
 
 void Expr_RegisterMenus() {
-    Menu_RegisterKey(SideMenu::MathExpression, 1, {.label = N_("Edit f(x)"), .opens = SideMenu::MathExpressionEdit});
-    Menu_RegisterKey(SideMenu::MathExpression, 2,
-                     {.label = N_("VAR1"), .opens = SideMenu::MathVariable1, .knobKey = MantissaKey});
-    Menu_RegisterKey(SideMenu::MathExpression, 3,
-                     {.label = N_("VAR2"), .opens = SideMenu::MathVariable2, .knobKey = MantissaKey});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MathExpression,
+        .title = N_("Advanced Math"),
+        .keys = {{
+            {.label = N_("Edit f(x)"), .opens = SideMenu::MathExpressionEdit},
+            {.label = N_("VAR1"), .opens = SideMenu::MathVariable1, .knobKey = MantissaKey},
+            {.label = N_("VAR2"), .opens = SideMenu::MathVariable2, .knobKey = MantissaKey},
+            {.label = N_("Position"),
+             .value = [] { return std::to_string(MathSettings.position); },
+             .knob = Math_StepPosition},
+            {.label = N_("Unit/div"),
+             .value = Expr_ScaleText,
+             .knob = [](int count) { Expr_StepAdvScaleIndex(std::clamp(count, -1, 1)); }},
+        }},
+        .opened = Expr_CompileStoredFormula,
+    });
     Menu_Register(SideMenuDef{
         .id = SideMenu::MathExpressionEdit,
         .title = N_("Edit f(x)"),

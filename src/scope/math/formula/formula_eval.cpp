@@ -309,7 +309,10 @@ Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode) {
     return static_cast<Code>(q);
 }
 
-void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode, std::span<Code> codes) {
+void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode,
+                        std::span<std::uint16_t> codes) {
     const std::size_t n = std::min(values.size(), codes.size());
-    for (std::size_t j = 0; j < n; ++j) codes[j] = Expr_ToScreenCode(values[j], voltsPerCode, zeroCode);
+    for (std::size_t j = 0; j < n; ++j) {
+        codes[j] = static_cast<std::uint16_t>(Expr_ToScreenCode(values[j], voltsPerCode, zeroCode));
+    }
 }

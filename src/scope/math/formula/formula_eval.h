@@ -75,5 +75,6 @@ float Expr_AdvScale(int index);
 std::optional<int> Expr_ChooseAdvScale(float min, float max);
 
 // Screen codes of values at `voltsPerCode`, 0 for a point without a value.
-void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode, std::span<Code> codes);
+void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode,
+                        std::span<std::uint16_t> codes);
 Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode);

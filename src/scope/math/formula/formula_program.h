@@ -46,4 +46,4 @@ struct CompileResult {
 };
 
 // Checks the formula and compiles it. An empty formula gives an empty program.
-CompileResult Expr_Compile(const FormulaEdit& edit);
+CompileResult Expr_ToPostfix(const FormulaEdit& edit);

@@ -4,16 +4,17 @@
 #include <cstring>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/math.h"
+#include "scope/math/math_stage.h"
 #include "scope/pending/measure.h"
-#include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
-#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -39,28 +40,24 @@ UnitCode SourceUnit(int source) {
     return UnitCode::Volts;
 }
 
-FormulaSource SourceOf(const DisplayRecord& record, bool available, bool reference) {
-    if (!available || !record.hasData()) return {};
-    const std::size_t stored = record.samples.size();
-    const std::size_t length =
-        record.recordLength > 0 ? std::min(static_cast<std::size_t>(record.recordLength), stored) : stored;
-    const float voltsPerDiv =
-        Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) *
-        ProbeFactor[std::clamp<std::size_t>(static_cast<std::size_t>(record.probeIndex), 0, ProbeFactor.size() - 1)];
-    return {.codes = record.samples.first(length),
-            .voltsPerCode = voltsPerDiv / CodesPerDivision,
-            .zeroCode = GroundCode(record.position),
-            .reference = reference,
-            .sampleRate = record.sampleRate > 0 ? record.sampleRate : 1.0};
+// A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
+FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
+    if (!Math_SourceAvailable(source) || Math_IsSpectrumReference(source)) return {};
+    const MathSourceView view = Math_SourceView(source, zoomWindow);
+    const float rate = AcqDisplayRecords[static_cast<std::size_t>(source)].sampleRate;
+    return {.codes = view.samples,
+            .voltsPerCode = view.operand.voltsPerDiv / CodesPerDivision,
+            .zeroCode = view.operand.zero,
+            .reference = IsReference(source),
+            .sampleRate = rate > 0 ? rate : 1.0};
 }
 
 FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variables) {
     FormulaInputs inputs;
-    const auto& records = zoomPass ? AcqZoomDisplayRecords : AcqDisplayRecords;
-    for (int ch = 0; ch < MaxChannels; ++ch)
-        inputs.sources[ch] = SourceOf(records[ch], Channels[ch].display != 0, false);
+    for (int ch = 0; ch < MaxChannels; ++ch) inputs.sources[ch] = SourceOf(ChannelSource(ch), zoomPass);
+    // The references are the same records in both windows.
     for (int ref = 0; ref < MaxReferences; ++ref) {
-        inputs.sources[MaxChannels + ref] = SourceOf(AcqDisplayRecords[MaxChannels + ref], RefShown(ref), true);
+        inputs.sources[MaxChannels + ref] = SourceOf(ReferenceSource(ref), false);
     }
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
@@ -82,24 +79,30 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
     return inputs;
 }
 
-// Chooses the scale while passes remain, and turns the result into screen codes.
-int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> codes) {
-    if (FormulaAutoRangePasses > 0) {
-        if (FormulaAutoRangeArmed && !outcome.measurementMissing) {
-            if (const std::optional<int> index = Expr_ChooseAdvScale(outcome.min, outcome.max)) {
-                MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
-            }
-        }
-        if (--FormulaAutoRangePasses == 0) {
-            FormulaAutoRangeArmed = false;
-            Math_UpdateScaleText();
+// While passes remain, a new formula chooses the first scale that holds its result (of both windows in the zoom
+// display, which share the scale); a rescale only rebuilds the scale text when they run out.
+void FollowAutoRange(float min, float max, bool measurementMissing) {
+    if (FormulaAutoRangePasses <= 0) return;
+    if (FormulaAutoRangeArmed && !measurementMissing) {
+        if (const std::optional<int> index = Expr_ChooseAdvScale(min, max)) {
+            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
         }
     }
+    if (--FormulaAutoRangePasses == 0) {
+        FormulaAutoRangeArmed = false;
+        Math_UpdateScaleText();
+        PanelPaintFlags.raise(Panel::Math);
+    }
+}
+
+// The result as screen codes at the scale in force; returns the points written.
+int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
     const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
     const int zero = GroundCode(MathSettings.position);
     if (outcome.scalar) {
         const int length = std::min<int>(std::max(pointCount, 1), static_cast<int>(codes.size()));
-        std::fill_n(codes.begin(), length, Expr_ToScreenCode(outcome.value, voltsPerCode, zero));
+        std::fill_n(codes.begin(), length,
+                    static_cast<std::uint16_t>(Expr_ToScreenCode(outcome.value, voltsPerCode, zero)));
         return length;
     }
     Expr_ToScreenCodes(outcome.values, voltsPerCode, zero, codes);
@@ -111,7 +114,7 @@ int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<Code> code
 FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     FormulaEdit edit;
     if (!Expr_Tokenize(edit, text)) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_Compile(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program || compiled.program->length == 0) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
@@ -143,6 +146,36 @@ void Expr_ReloadStoredFormula() {
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
 }
 
+void Math_EvaluateAdvanced() {
+    const std::scoped_lock lock(MathDataMutex);
+    const AdvancedMathResult result =
+        Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
+    switch (result.failure) {
+    case FormulaFailure::FirstSourceUnavailable: MathErrorBits.raise(MathError::PrimaryMissing); break;
+    case FormulaFailure::SecondSourceUnavailable: MathErrorBits.raise(MathError::SecondaryMissing); break;
+    case FormulaFailure::LengthMismatch: MathErrorBits.raise(MathError::LengthsDiffer); break;
+    case FormulaFailure::None: break;
+    }
+    if (result.failure != FormulaFailure::None) {
+        MathDataValid = false;
+        return;
+    }
+    MathErrorBits.clear();
+    if (result.evaluated) {
+        MathSource = result.source;
+        MathRecordLength = result.length;
+        MathPointCount = result.length;
+    }
+    MathDataValid = true;
+}
+
+void Expr_StepAdvScaleIndex(int step) {
+    MathSettings.advScaleIndex =
+        static_cast<std::uint8_t>(std::clamp(MathSettings.advScaleIndex - step, 0, AdvScaleCount - 1));
+    Math_UpdateScaleText();
+    Math_ApplySettings();
+}
+
 void Expr_RequestRescale() {
     FormulaAutoRangePasses = 2;
     FormulaAutoRangeArmed = false;
@@ -172,31 +205,37 @@ std::optional<std::string> Expr_BoxText() {
     return Spelled(TextOf(AdvancedMathSettings.formula));
 }
 
-AdvancedMathResult Expr_EvaluateWaveProgram(std::span<Code> main, std::span<Code> zoom) {
-    static FormulaWorkspace workspace;
+AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
+    static std::array<FormulaWorkspace, 2> workspaces;  // the main window's and the zoom window's
     ExprProgram program;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
         program = AdvancedMathProgram;
     }
     AdvancedMathResult result;
-    const int passes = DisplayModeState == DisplayMode::Zoom ? 2 : 1;
+    const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
+    std::array<FormulaOutcome, 2> outcomes;
+    std::array<int, 2> pointCounts{};
+    float min = 0, max = 0;
+    bool measurementMissing = false;
     for (int pass = 0; pass < passes; ++pass) {
         const FormulaInputs inputs = InputsOf(pass == 1, AdvancedMathSettings.variables);
-        const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
-        if (outcome.failure != FormulaFailure::None) {
-            result.failure = outcome.failure;
-            result.evaluated = false;
+        outcomes[pass] = Expr_Evaluate(program, inputs, workspaces[pass]);
+        pointCounts[pass] = inputs.pointCount;
+        if (outcomes[pass].failure != FormulaFailure::None) {
+            result.failure = outcomes[pass].failure;
             return result;
         }
-        if (outcome.empty) return result;
-        const int length = ToScreen(outcome, inputs.pointCount, pass == 0 ? main : zoom);
-        if (pass == 0) {
-            result.length = length;
-            result.source = static_cast<TraceSource>(outcome.source);
-        }
-        result.evaluated = true;
+        if (outcomes[pass].empty) return result;
+        min = std::min(min, outcomes[pass].min);
+        max = std::max(max, outcomes[pass].max);
+        measurementMissing = measurementMissing || outcomes[pass].measurementMissing;
     }
+    FollowAutoRange(min, max, measurementMissing);
+    result.length = ToScreen(outcomes[0], pointCounts[0], main);
+    if (passes == 2) ToScreen(outcomes[1], pointCounts[1], zoom);
+    result.source = static_cast<TraceSource>(outcomes[0].source);
+    result.evaluated = true;
     return result;
 }
 
@@ -210,7 +249,7 @@ std::mutex LogProgramMutex;
 FormulaApplyError Expr_CompileLogExpression(int row) {
     FormulaEdit edit;
     if (!Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row]))) return FormulaApplyError::Unreadable;
-    const CompileResult compiled = Expr_Compile(edit);
+    const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }

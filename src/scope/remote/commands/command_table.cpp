@@ -23,6 +23,8 @@ constexpr CommandGroup Groups[] = {
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
     {"Search, marks and segments", ScpiCmd_SearchCommands},
+    {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
+    {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
 };
 // clang-format on
 

@@ -17,6 +17,8 @@ ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
 ScpiCommands ScpiCmd_CursorCommands();
+ScpiCommands ScpiCmd_AlternativeCursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
+ScpiCommands ScpiCmd_ForeignDisplayCommands();

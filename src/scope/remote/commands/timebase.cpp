@@ -8,6 +8,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/remote/commands/families.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
 
@@ -76,16 +77,21 @@ enum class View { Main = 0, Window = 2, Xy = 4, Split = 5 };
 
 View CurrentView() { return Disp_IsSplitLayout() ? View::Split : static_cast<View>(DisplayModeState); }
 
-// Back to the single main window, by the keys that the user would press. A key that first brings its menu up takes
-// a second press.
+// Back to the single main window, by the keys that the user would press. The zoom and split keys leave their view
+// only under their own menu, so that is made the current one first.
 void LeaveView() {
-    for (int presses = 0; presses < 2 && CurrentView() != View::Main; ++presses) {
-        switch (CurrentView()) {
-        case View::Window: Menu_ZoomKey(); break;
-        case View::Xy: Menu_LeaveXYView(); break;
-        case View::Split: Menu_ToggleSplitWindows(); break;
-        default: Menu_SetNormalView(); break;
-        }
+    switch (CurrentView()) {
+    case View::Window:
+        MenuState.bottom = BottomMenu::Zoom;
+        Menu_ZoomKey();
+        break;
+    case View::Xy: Menu_LeaveXYView(); break;
+    case View::Split:
+        MenuState.bottom = BottomMenu::SplitWindows;
+        Menu_ToggleSplitWindows();
+        break;
+    case View::Main: break;
+    default: Menu_SetNormalView(); break;
     }
 }
 

@@ -108,6 +108,10 @@ void SendFromMemory(RemoteInterface& remote, int channel) {
     if (!display.hasData() || stream.segmentSize < length) return Scpi_SetError(remote, ScpiError::SettingsConflict);
 
     const int blocks = stream.segmentSize / static_cast<int>(fpga::BlockSize);
+    // A record that does not describe a segment of this stream is not read at all.
+    const std::int64_t segmentEnd = (std::int64_t{segment.base} / blocks + 1) * stream.segmentSize;
+    if (segment.base < 0 || segmentEnd > platform::acq_memory::BankSize)
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
     RingRead ring{.bank = channel,
                   .segment = segment.base / blocks,
                   .segmentSize = stream.segmentSize,

@@ -1,0 +1,213 @@
+// The cursor commands of the second alternative command set, in which the time lines are vertical bars and the
+// level lines horizontal bars.
+#include <cctype>
+#include <cmath>
+
+#include "base/casts.h"
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_panel.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/remote/commands/families.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
+
+const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
+
+ScpiCommandDef Alternative(ScpiCommandDef row) {
+    row.family = CommandFamily::Alternative;
+    row.header = ReplyHeader::InAlternativeSets;
+    return row;
+}
+
+// Gating between the cursors makes no sense without them.
+void SwitchOff() {
+    Cursor_SetMode(CursorMode::Off);
+    if (MeasOptions.gating == MeasGatingMode::Cursor) MeasOptions.gating = MeasGatingMode::Screen;
+}
+
+void SetFunction(RemoteInterface& remote) {
+    const auto mode = Scpi_GetChoiceParam<CursorMode>(remote);
+    if (mode == ActiveCursorSet->mode) return;
+    if (mode == CursorMode::TimeAndLevel) {
+        if (IsLogicSource(ActiveCursorSet->source)) return;  // they have no levels
+        Cursor_SetMode(mode);
+        ActiveCursorSet->levelLinesActive = 1;
+    } else {
+        SwitchOff();
+        if (mode == CursorMode::Time) Cursor_SetMode(mode);
+    }
+    ScpiCmd_Finish(remote);
+}
+
+// Moves line n (0 or 1) to `target`: alone when a line of either pair is picked for the knob, else with its partner.
+void MoveLine(bool level, int line, int target) {
+    CursorSet& set = *ActiveCursorSet;
+    const bool picked = set.timeLine != CursorLine::Both || set.levelLine != CursorLine::Both;
+    CursorLine& selection = level ? set.levelLine : set.timeLine;
+    if (picked) selection = line == 0 ? CursorLine::First : CursorLine::Second;
+    const int current = level ? (line == 0 ? set.levelPosA : set.levelPosB) : (line == 0 ? set.timePosA : set.timePosB);
+    const std::uint8_t knob = set.levelLinesActive;
+    set.levelLinesActive = level;
+    Cursor_MoveSelected(level ? target - current : current - target);
+    set.levelLinesActive = knob;
+    Cursor_UpdateReadouts();
+}
+
+ScpiCommandDef LevelBar() {
+    return Alternative(
+        {.path = "CURSor:HBArs:POSition<1-2>",
+         .id = 713,
+         .summary = "The value of a horizontal bar",
+         .takes = {RealParam},
+         .guard = [](const RemoteInterface&) { return IsXy() ? ScpiError::SettingsConflict : ScpiError::None; },
+         .set =
+             [](RemoteInterface& remote) {
+                 Cursor_UpdateReadouts();
+                 const LevelConversion c = CursorLevelConversion;
+                 if (c.valuePerPixel == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+                 const double row = c.centre - (Scpi_GetRealParam(remote) - c.offset) / c.valuePerPixel;
+                 MoveLine(true, ScpiCmd_Index(remote), SaturateCast<int>(std::lround(row)));
+                 ScpiCmd_Finish(remote);
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Cursor_UpdateReadouts();
+                 const std::string& text = ScpiCmd_Index(remote) == 0 ? Texts().valueA : Texts().valueB;
+                 if (DisplaySettings.selectedTrace <= TraceSource::Math) {
+                     Scpi_ReplyReadout(remote, text);
+                 } else {
+                     Scpi_Reply(remote, text);
+                 }
+             }});
+}
+
+ScpiCommandDef TimeBar() {
+    return Alternative({.path = "CURSor:VBArs:POSition<1-2>",
+                        .id = 717,
+                        .summary = "The time of a vertical bar",
+                        .takes = {RealParam},
+                        .set =
+                            [](RemoteInterface& remote) {
+                                if (IsXy() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) {
+                                    return Scpi_SetError(remote, ScpiError::SettingsConflict);
+                                }
+                                Cursor_UpdateReadouts();
+                                double value = Scpi_GetRealParam(remote);
+                                if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz && value != 0) {
+                                    value = 1 / value;
+                                }
+                                const HorizontalScale scale = CursorHorizontalScale;
+                                if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+                                const int point =
+                                    SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5));
+                                MoveLine(false, ScpiCmd_Index(remote), point);
+                                ScpiCmd_Finish(remote);
+                            },
+                        .query =
+                            [](RemoteInterface& remote) {
+                                Cursor_UpdateReadouts();
+                                const int line = ScpiCmd_Index(remote);
+                                if (IsXy()) {
+                                    return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+                                }
+                                Scpi_ReplyReadout(remote, line == 0 ? Texts().timeA : Texts().timeB);
+                            }});
+}
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// A keyword or a unit text; anything else is ignored.
+template <class Unit>
+ScpiCommandDef UnitCommand(ScpiCommandDef row, std::vector<std::pair<std::string_view, Unit>> words, Unit (*get)(),
+                           void (*set)(Unit)) {
+    row.takes = {TextParam};
+    row.set = [words, set](RemoteInterface& remote) {
+        const std::string word = Upper(Scpi_GetStringParam(remote));
+        for (const auto& [name, unit] : words) {
+            if (word == name) {
+                set(unit);
+                Cursor_UpdateReadouts();
+                return ScpiCmd_Finish(remote);
+            }
+        }
+    };
+    row.query = [words, get](RemoteInterface& remote) {
+        for (const auto& [name, unit] : words) {
+            if (unit == get()) return Scpi_Reply(remote, name);
+        }
+    };
+    return Alternative(std::move(row));
+}
+
+// XY texts `first` (cursor 1) and `first` + 1 (cursor 2, and the form without a suffix).
+ScpiCommandDef XyReadout(ScpiCommandDef row, int first) {
+    row.query = [first](RemoteInterface& remote) {
+        if (!IsXy()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        Cursor_UpdateReadouts();
+        const int column = Scpi_GetSuffix(remote) == 1 ? 0 : 1;
+        Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(first + column)]);
+    };
+    row.set = [](RemoteInterface& remote) {
+        if (!IsXy()) Scpi_SetError(remote, ScpiError::SettingsConflict);
+    };
+    return Alternative(std::move(row));
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_AlternativeCursorCommands() {
+    return {
+        Alternative({.path = "CURSor:FUNCtion",
+                     .id = 711,
+                     .summary = "Off, the vertical bars or the horizontal bars",
+                     .takes = {ChoiceParam({{"OFF", 0}, {"VBArs", 1}, {"HBArs", 2}})},
+                     .set = SetFunction,
+                     .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ActiveCursorSet->mode); }}),
+        LevelBar(),
+        TimeBar(),
+        UnitCommand<CursorLevelUnit>(
+            {.path = "CURSor:HBArs:UNIts", .id = 714, .summary = "The unit of the horizontal bars"},
+            {{"BASE", CursorLevelUnit::Base},
+             {"PERCENT", CursorLevelUnit::Percent},
+             {"PER", CursorLevelUnit::Percent},
+             {"%", CursorLevelUnit::Percent},
+             {"V", CursorLevelUnit::Base},
+             {"A", CursorLevelUnit::Base},
+             {"AA", CursorLevelUnit::Base},
+             {"VV", CursorLevelUnit::Base},
+             {"A/V", CursorLevelUnit::Base},
+             {"V/A", CursorLevelUnit::Base},
+             {"W", CursorLevelUnit::Base}},
+            [] { return ActiveCursorSet->verticalUnit; }, Cursor_SetVerticalUnit),
+        UnitCommand<CursorTimeUnit>(
+            {.path = "CURSor:VBArs:UNIts", .id = 718, .summary = "The unit of the vertical bars"},
+            {{"SECONDS", CursorTimeUnit::Seconds},
+             {"SEC", CursorTimeUnit::Seconds},
+             {"S", CursorTimeUnit::Seconds},
+             {"HERTZ", CursorTimeUnit::Hertz},
+             {"HER", CursorTimeUnit::Hertz},
+             {"HZ", CursorTimeUnit::Hertz},
+             {"PERCENT", CursorTimeUnit::Ratio},
+             {"PER", CursorTimeUnit::Ratio},
+             {"%", CursorTimeUnit::Ratio},
+             {"DEGREES", CursorTimeUnit::Phase},
+             {"DEG", CursorTimeUnit::Phase}},
+            [] { return ActiveCursorSet->horizontalUnit; }, Cursor_SetHorizontalUnit),
+        XyReadout({.path = "CURSor:XY:RECTX<1-2>", .id = 726, .summary = "X at a cursor"}, 3),
+        XyReadout({.path = "CURSor:XY:RECTY<1-2>", .id = 727, .summary = "Y at a cursor"}, 6),
+        XyReadout({.path = "CURSor:XY:RADIUS<1-2>", .id = 722, .summary = "The radius at a cursor"}, 9),
+        XyReadout({.path = "CURSor:XY:THETA<1-2>", .id = 729, .summary = "The angle at a cursor"}, 12),
+        XyReadout({.path = "CURSor:XY:PRODuct[<1-2>]", .id = 721, .summary = "X times Y at a cursor"}, 15),
+        XyReadout({.path = "CURSor:XY:RATio[<1-2>]", .id = 724, .summary = "Y over X at a cursor"}, 18),
+    };
+}

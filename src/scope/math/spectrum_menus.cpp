@@ -1,0 +1,247 @@
+// The menus of the spectrum view: source, frequency grid, resolution bandwidth, amplitude, traces and detectors.
+#include "scope/math/spectrum_menus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/core/model.h"
+#include "scope/display/redraw.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+SpectrumSettingsRecord& Settings = SpectrumSettings;
+
+float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Settings.sampleRate / 2; }
+
+// Hands the settings to the acquisition thread, which takes them into the live state.
+void Apply() {
+    Settings.start = Settings.centre - Settings.span / 2;
+    Settings.stop = Settings.centre + Settings.span / 2;
+    Acq_PlainPassAndWait(AcqJob::Spectrum);
+    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+}
+
+std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
+
+// 1-2-5 steps of a frequency.
+float Step125(float value, int count) {
+    const double decade = std::pow(10.0, std::floor(std::log10(std::max(value, 1.0f))));
+    constexpr std::array<double, 3> Steps{1, 2, 5};
+    int index = 0;
+    for (int i = 0; i < 3; ++i)
+        if (value >= Steps[i] * decade * (1 - 1e-6)) index = i;
+    int position = static_cast<int>(std::log10(decade)) * 3 + index - (count > 0 ? 1 : -1);
+    const double next =
+        Steps[static_cast<std::size_t>((position % 3 + 3) % 3)] * std::pow(10.0, std::floor(position / 3.0));
+    return static_cast<float>(next);
+}
+
+}  // namespace
+
+void Spec_SetCenterFrequency(float hertz) {
+    Settings.centre = std::clamp(hertz, 0.0f, MaxFrequency());
+    Apply();
+}
+
+void Spec_SetSpan(float hertz) {
+    Settings.span = std::clamp(hertz, SpecMinSpan, MaxFrequency());
+    if (!Settings.rbwManual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+    Apply();
+}
+
+void Spec_SetRbw(float hertz) {
+    Settings.rbwManual = 1;
+    Settings.rbw = std::clamp(hertz, 1.0f, Settings.span / WindowPoints);
+    Apply();
+}
+
+void Spec_SetTraceShown(int trace, bool on) {
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
+    Settings.traceShown[static_cast<std::size_t>(trace)] = on;
+    if (on) Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    Apply();
+}
+
+void Spec_SetUnit(int unit) {
+    Settings.unit = static_cast<SpectrumUnit>(std::clamp(unit, 0, 2));
+    Apply();
+}
+
+void Spec_SetDetector(int trace, int detector) {
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
+    Settings.detectorManual = 1;
+    Settings.detector[static_cast<std::size_t>(trace)] = static_cast<SpectrumDetector>(std::clamp(detector, 0, 3));
+    Apply();
+}
+
+std::string Spec_GetRbwReadout() { return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw); }
+
+namespace {
+
+std::uint8_t& ScaleOfUnit() {
+    switch (Settings.unit) {
+    case SpectrumUnit::VoltsRms: return Settings.scaleIndexVrms;
+    case SpectrumUnit::DbM: return Settings.scaleIndexDbm;
+    default: return Settings.scaleIndexDbv;
+    }
+}
+
+std::string ScaleText() {
+    if (Settings.unit == SpectrumUnit::VoltsRms)
+        return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, Settings.scaleIndexVrms), "V", 3);
+    return Format("%gdB", ClampedAt(FftDbPerDivision, ScaleOfUnit()));
+}
+
+void StepScale(int count) {
+    const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
+    const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
+    ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
+    Apply();
+}
+
+constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
+constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
+constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
+
+SideMenuDef FrequencyMenu() {
+    return {.id = SideMenu::SpectrumFrequency,
+            .title = N_("Frequency"),
+            .keys = {{
+                {.label = N_("Center"),
+                 .value = [] { return Hertz(Settings.centre); },
+                 .knob = [](int count) { Spec_SetCenterFrequency(Settings.centre - count * Settings.span / 100); }},
+                {.label = N_("Span"),
+                 .value = [] { return Hertz(Settings.span); },
+                 .knob = [](int count) { Spec_SetSpan(Step125(Settings.span, count)); }},
+                {.label = N_("Start"), .value = [] { return Hertz(Settings.centre - Settings.span / 2); }},
+                {.label = N_("Stop"), .value = [] { return Hertz(Settings.centre + Settings.span / 2); }},
+            }}};
+}
+
+SideMenuDef BandwidthMenu() {
+    return {.id = SideMenu::SpectrumBandwidth,
+            .title = N_("RBW"),
+            .keys = {{
+                {.choices = N_("Auto|Manual"),
+                 .choice = ChoiceOf(Settings.rbwManual),
+                 .press =
+                     [] {
+                         Settings.rbwManual = !Settings.rbwManual;
+                         if (!Settings.rbwManual)
+                             Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+                         Apply();
+                     }},
+                {.label = N_("Span/RBW"),
+                 .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
+                 .list = FixedList({"1000", "2000", "5000"}, ChoiceOf(Settings.ratioIndex),
+                                   [](int row) {
+                                       Settings.ratioIndex = static_cast<std::uint8_t>(row);
+                                       Settings.rbwManual = 0;
+                                       Settings.rbw = Settings.span / SpecRbwRatios[static_cast<std::size_t>(row)];
+                                       Apply();
+                                   })},
+                {.label = N_("RBW"),
+                 .value = Spec_GetRbwReadout,
+                 .knob = [](int count) { Spec_SetRbw(Step125(Settings.rbw, count)); }},
+            }}};
+}
+
+SideMenuDef AmplitudeMenu() {
+    return {.id = SideMenu::SpectrumAmplitude,
+            .title = N_("Amplitude"),
+            .keys = {{
+                {.label = N_("Unit"),
+                 .value = [] { return std::string(ClampedAt(UnitNames, Index(Settings.unit))); },
+                 .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit), Spec_SetUnit)},
+                {.label = N_("Scale"), .value = ScaleText, .knob = StepScale},
+                {.label = N_("Position"),
+                 .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
+                 .knob =
+                     [](int count) {
+                         Settings.position =
+                             static_cast<std::int16_t>(std::clamp(Settings.position - count, -300, 300));
+                         Apply();
+                     }},
+            }}};
+}
+
+SideMenuDef TracesMenu() {
+    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        menu.keys[static_cast<std::size_t>(trace)] = {
+            .label = TraceNames[static_cast<std::size_t>(trace)],
+            .choices = N_("Off|On"),
+            .choice = [trace] { return int{Settings.traceShown[static_cast<std::size_t>(trace)]}; },
+            .press = [trace] { Spec_SetTraceShown(trace, !Settings.traceShown[static_cast<std::size_t>(trace)]); }};
+    return menu;
+}
+
+SideMenuDef DetectionMenu() {
+    return {.id = SideMenu::SpectrumDetection,
+            .title = N_("Detection"),
+            .keys = {{
+                {.choices = N_("Auto|Manual"),
+                 .choice = ChoiceOf(Settings.detectorManual),
+                 .press =
+                     [] {
+                         Settings.detectorManual = !Settings.detectorManual;
+                         Apply();
+                     }},
+                {.label = N_("Trace"),
+                 .value = [] { return std::string(ClampedAt(TraceNames, Index(Settings.selectedTrace))); },
+                 .list = FixedList({TraceNames.begin(), TraceNames.end()}, ChoiceOf(Settings.selectedTrace),
+                                   [](int row) {
+                                       Settings.selectedTrace = static_cast<SpectrumTrace>(row);
+                                       Apply();
+                                   })},
+                {.label = N_("Detector"),
+                 .value =
+                     [] {
+                         const int trace = Index(Settings.selectedTrace);
+                         const SpectrumDetector detector = Settings.detectorManual
+                                                               ? ClampedAt(Settings.detector, trace)
+                                                               : ClampedAt(SpecAutoDetectors, trace);
+                         return std::string(ClampedAt(DetectorNames, Index(detector)));
+                     },
+                 .list = FixedList(
+                     {DetectorNames.begin(), DetectorNames.end()},
+                     [] { return Index(ClampedAt(Settings.detector, Index(Settings.selectedTrace))); },
+                     [](int row) { Spec_SetDetector(Index(Settings.selectedTrace), row); })},
+            }}};
+}
+
+BottomMenuDef SpectrumMenu() {
+    return {.id = BottomMenu::Spectrum,
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return Format("{ch%d}", Settings.source + 1); },
+                 .press =
+                     [] {
+                         Settings.source = static_cast<std::uint8_t>((Settings.source + 1) % Sys_AnalogChannelCount);
+                         Apply();
+                     }},
+                {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
+                {.label = N_("RBW"), .value = Spec_GetRbwReadout, .opens = SideMenu::SpectrumBandwidth},
+                {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
+                {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
+                {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
+            }},
+            .helpTopic = "SPEC"};
+}
+
+}  // namespace
+
+void Spec_RegisterMenus() {
+    Menu_Register(SpectrumMenu());
+    for (SideMenuDef menu : {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu()})
+        Menu_Register(std::move(menu));
+}

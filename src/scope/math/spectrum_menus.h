@@ -1,0 +1,14 @@
+// The menus and setters of the spectrum view, which the remote commands share.
+#pragma once
+
+#include <string>
+
+void Spec_RegisterMenus();
+
+void Spec_SetCenterFrequency(float hertz);
+void Spec_SetSpan(float hertz);
+void Spec_SetRbw(float hertz);
+void Spec_SetTraceShown(int trace, bool on);
+void Spec_SetUnit(int unit);
+void Spec_SetDetector(int trace, int detector);
+std::string Spec_GetRbwReadout();

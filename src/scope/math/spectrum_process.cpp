@@ -1,0 +1,233 @@
+#include "scope/math/spectrum_process.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_traces.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
+constexpr float Floor = -15;         // bels: what a level of nothing shows as
+constexpr float DbmOffset = 1.301f;  // bels from 1 V rms to 1 mW in 50 ohm
+constexpr std::array<float, 5> PointsPerBel{12.5f, 25, 50, 125, 250};
+constexpr std::array<float, 18> PointsPerVolt{12500, 5000, 2500, 1250,  500,  250,   125,    50,    25,
+                                              12.5f, 5,    2.5f, 1.25f, 0.5f, 0.25f, 0.125f, 0.05f, 0.025f};
+
+// Work memory of the band zoom and its window, made once.
+struct SpectrumWork {
+    FftBandZoom* zoom = nullptr;
+    FftWindowTable* window = nullptr;
+    std::vector<float> input = std::vector<float>(SpecMaxInput);
+    std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution);
+    std::uint32_t plannedInput = 0;
+    std::uint32_t plannedPoints = 0;
+    float plannedStep = 0;
+};
+SpectrumWork* Work = nullptr;
+
+SpectrumWork& TakeWork() {
+    if (!Work) {
+        Work = new SpectrumWork;
+        Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
+        Work->window = Fft_CreateWindowTable(SpecMaxInput, true);
+    }
+    return *Work;
+}
+
+float LevelOf(const SpectrumState& state, float power, bool atDc, float voltsPerDiv, const SpectrumCorrection& c) {
+    const float a = power * voltsPerDiv * voltsPerDiv;
+    if (a == 0) return Floor;
+    float bels = atDc ? std::log10(a) - c.dc : std::log10(a) + c.bin;
+    if (state.unitKind == SpectrumUnit::DbM) bels += DbmOffset;
+    return bels;
+}
+
+std::uint16_t ScreenCode(float value) {
+    if (!(value >= 0)) return 0;
+    return value > MaxCode ? MaxCode : static_cast<std::uint16_t>(value);
+}
+
+void Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
+    const auto n = static_cast<std::uint32_t>(samples.size());
+    const int window = Index(state.window);
+    const bool rectangular = window == WindowRectangular;
+    if (!rectangular) Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(work.window->values, n, k);
+        work.input[k] = static_cast<float>(coefficient * (samples[k] - zero));
+    }
+}
+
+}  // namespace
+
+SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input) {
+    const auto [dcRef, binRef] = Fft_LevelScaleFactors(window, convolution, input);
+    return {.dc = 2 * (std::log10(dcRef) + 0.301f),
+            .bin = -2 * std::log10(binRef),
+            .dcFactor = 1 / (2 * dcRef),
+            .binFactor = 1 / binRef};
+}
+
+void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
+                       const SpectrumCorrection& correction) {
+    const auto offset = static_cast<float>(trace.position + CentreCode);
+    const std::uint32_t end =
+        std::min<std::uint32_t>(trace.first + trace.count, static_cast<std::uint32_t>(trace.value.size()));
+    for (std::uint32_t i = trace.first; i < end; ++i) {
+        const bool atDc = state.start <= 0 && i == trace.first;
+        const float power = trace.value[i];
+        if (state.unitKind == SpectrumUnit::VoltsRms) {
+            const float volts = std::sqrt(power) * voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
+            trace.screen[i] = ScreenCode(ClampedAt(PointsPerVolt, scaleIndex) * volts + offset + 0.5f);
+        } else {
+            trace.screen[i] = ScreenCode(
+                ClampedAt(PointsPerBel, scaleIndex) * LevelOf(state, power, atDc, voltsPerDiv, correction) + offset);
+        }
+    }
+}
+
+bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
+    SpectrumWork& work = TakeWork();
+    if (!work.zoom || record.samples.empty() || record.sampleRate <= 0) return false;
+    Spec_SetSampleRate(state, record.sampleRate);
+    // The middle of the record, as long as the band zoom takes.
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), SpecMaxInput));
+    const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
+    Window(state, work, samples, record.zero);
+
+    // The points below 0 Hz and above the highest frequency are not evaluated.
+    state.startIndex = state.start < 0 ? static_cast<std::int32_t>(-state.start / state.rbw + 0.5f) : 0;
+    const std::uint32_t cut = state.start < 0 ? static_cast<std::uint32_t>(state.startIndex)
+                              : state.stop > state.maxFrequency
+                                  ? static_cast<std::uint32_t>((state.stop - state.maxFrequency) / state.rbw + 0.5f)
+                                  : 0;
+    const auto points = static_cast<std::int32_t>(state.fftPoints - std::min(cut, state.fftPoints));
+    if (points <= 0) return false;
+    const float step = state.rbw / record.sampleRate * TwoPi;
+    if (work.plannedInput != n || work.plannedPoints != state.fftPoints || work.plannedStep != step) {
+        if (Fft_BandZoomPlan(*work.zoom, static_cast<std::int32_t>(n), static_cast<std::int32_t>(state.fftPoints)))
+            return false;
+        work.zoom->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
+        work.plannedInput = n;
+        work.plannedPoints = state.fftPoints;
+        work.plannedStep = step;
+        state.flags |= SpecRestartTraces;
+    }
+    const float angle = state.startIndex ? 0 : state.start / record.sampleRate * TwoPi;
+    work.zoom->flags |= BandZoomStart;
+    const std::int32_t produced =
+        Fft_BandZoomBlock(*work.zoom, work.input.data(), work.out.data(), angle, step, points);
+    if (produced <= 0) return false;
+
+    std::vector<float>& levels = state.data[0];
+    const auto first = static_cast<std::size_t>(state.startIndex);
+    for (std::int32_t k = 0; k < produced && first + static_cast<std::size_t>(k) < levels.size(); ++k) {
+        const FftBin bin = work.out[static_cast<std::size_t>(k)];
+        levels[first + static_cast<std::size_t>(k)] = bin.real() * bin.real() + bin.imag() * bin.imag();
+    }
+    if (state.start <= 0 && first < levels.size()) levels[first] = work.out[0].real() * work.out[0].real();
+    state.sweepPoints = produced;
+    Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
+
+    const SpectrumCorrection correction = Spec_Correction(Index(state.window), work.zoom->forwardLength, n);
+    const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
+    std::scoped_lock lock(MathDataMutex);
+    for (std::uint8_t index : state.shownList) {
+        SpecTraceRecord* trace = state.traces[index].get();
+        if (!trace || trace->count == 0) continue;
+        if (trace->flags & 0x1) trace->sweeps = 0;
+        trace->flags = static_cast<std::uint8_t>((trace->flags & ~0x1) | 0x2);
+        trace->sweeps = std::max(trace->sweeps + 1, 1);
+        Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
+    }
+    state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
+    return true;
+}
+
+// ---- On the acquisition path
+
+namespace {
+
+void TakeSettings(SpectrumState& state) {
+    const SpectrumSettingsRecord& s = SpectrumSettings;
+    state.window = static_cast<FftWindow>(std::min<int>(Index(s.window), WindowBlackman));
+    state.unitKind = static_cast<SpectrumUnit>(std::min<int>(Index(s.unit), 2));
+    state.scaleIndex = {static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbv, 4)),
+                        static_cast<std::uint8_t>(std::min<int>(s.scaleIndexVrms, 17)),
+                        static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbm, 4))};
+    state.source = static_cast<std::uint8_t>(std::min<int>(s.source, MaxChannels - 1));
+    state.selectedTrace = static_cast<std::uint8_t>(std::min<int>(Index(s.selectedTrace), SpectrumTraceCount - 1));
+    state.avgExponent = static_cast<std::uint8_t>(std::clamp<int>(s.avgExponent, 1, 8));
+    state.config = (state.config & ~SpecUserDetectors) | (s.detectorManual ? std::uint32_t{SpecUserDetectors} : 0u);
+    for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
+        Spec_SetTraceShownMask(state, trace, s.traceShown[trace] != 0);
+        if (SpecTraceRecord* record = Spec_GetTrace(state, trace)) {
+            record->detector = {SpecAutoDetectors[trace], s.detector[trace]};
+            record->position = s.position;
+            record->flags |= 0x1;
+        }
+    }
+    Spec_SetSpanValue(state, s.span);
+    Spec_SetCentre(state, s.centre);
+    Spec_SetRbwValue(state, s.rbw);
+    state.flags |= SpecPlanAgain | SpecRestartTraces;
+}
+
+}  // namespace
+
+void Spec_InitLiveState() {
+    if (SpecLiveState) return;
+    SpecLiveState = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, WindowPoints, SpecPlanAgain | SpecLive);
+    TakeSettings(*SpecLiveState);
+}
+
+void Spec_TakeSettings(int /*recordPoints*/, bool /*running*/) {
+    if (!SpecLiveState) Spec_InitLiveState();
+    TakeSettings(*SpecLiveState);
+}
+
+void Spec_ProcessStage() {
+    if (!MathSettings.shown || !SpecLiveState) return;
+    SpectrumState& state = *SpecLiveState;
+    const int channel = state.source;
+    MathPrimarySource = ChannelSource(channel);
+    const DisplayRecord& display = AcqDisplayRecords[channel];
+    if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownList.empty()) {
+        MathErrorBits.raise(MathError::PrimaryMissing);
+        MathDataValid = false;
+        return;
+    }
+    if (!Hor_IsRunning() && !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)) return;
+    const SpectrumRecord record{.samples = ReadoutOf(display),
+                                .zero = GroundCode(display.position),
+                                .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(channel)),
+                                .sampleRate = display.sampleRate};
+    MathDataValid = Spec_ProcessAcquisition(state, record);
+}
+
+std::span<const std::uint16_t> Spec_SelectedScreen() {
+    if (!SpecLiveState) return {};
+    SpectrumState& state = *SpecLiveState;
+    SpecTraceRecord* trace = Spec_GetTrace(state, state.selectedTrace);
+    if (!trace || !(state.shownMask & (1u << state.selectedTrace)) || trace->count == 0) {
+        for (std::uint8_t index : state.shownList)
+            if ((trace = Spec_GetTrace(state, index)) && trace->count) break;
+    }
+    if (!trace || trace->count == 0) return {};
+    return std::span<const std::uint16_t>(trace->screen).first(trace->capacity);
+}

@@ -1,0 +1,47 @@
+// The spectrum view on the acquisition path: each record of the source channel becomes new levels of the grid's
+// points, by the band zoom; the traces combine them, and each shown trace becomes screen codes in its unit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "scope/acq/code.h"
+#include "scope/math/spectrum_state.h"
+
+// The state the acquisition thread processes, and the image the settings code edits.
+inline std::unique_ptr<SpectrumState> SpecLiveState;
+inline std::unique_ptr<SpectrumState> SpecEditState;
+
+// The record of one pass: samples of the source channel, their 0 V code and volts a division, and the sample rate.
+struct SpectrumRecord {
+    std::span<const Code> samples;
+    int zero = CentreCode;
+    float voltsPerDiv = 1;
+    float sampleRate = 0;
+};
+
+// Band-zoom input lengths: the record is cut to this about its centre.
+inline constexpr std::uint32_t SpecMaxInput = 100'000;
+
+// The level corrections of a window and lengths: bels at 0 Hz and at the other points.
+struct SpectrumCorrection {
+    float dc = 0, bin = 0;              // dB units
+    float dcFactor = 0, binFactor = 0;  // Vrms
+};
+SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input);
+
+// Screen codes of a trace's levels in the state's unit: 25 codes a division, 128 at its position.
+void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
+                       const SpectrumCorrection& correction);
+
+// One pass over a record; false when the state cannot take it (no source samples, a refused plan).
+bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record);
+
+void Spec_InitLiveState();
+// Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
+void Spec_TakeSettings(int recordPoints, bool running);
+// The stage of the acquisition thread in the spectrum view.
+void Spec_ProcessStage();
+// The screen codes of the selected trace for the display step; empty when there is nothing to show.
+std::span<const std::uint16_t> Spec_SelectedScreen();

@@ -1,0 +1,151 @@
+#include "scope/math/spectrum_traces.h"
+
+#include <algorithm>
+
+#include "base/casts.h"
+
+namespace {
+
+std::uint32_t SpecAverageCounter = 0;
+
+enum TraceFlag : std::uint8_t { TraceRestart = 0x1, TraceNewCodes = 0x2 };
+
+std::span<float> WorkArray(SpectrumState& state, std::uint32_t trace) {
+    if ((state.config & SpecScreenAverage) && static_cast<int>(trace) == Index(SpectrumTrace::Average))
+        return state.data[0];
+    return state.data[trace];
+}
+
+}  // namespace
+
+void Spec_HoldValues(bool restart, const float* source, float* destination, HoldKind kind, std::uint32_t n) {
+    if (n == 0) return;
+    if (restart) {
+        std::copy_n(source, n, destination);
+        return;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (kind == HoldKind::Maximum && source[i] > destination[i]) destination[i] = source[i];
+        if (kind == HoldKind::Minimum && source[i] < destination[i]) destination[i] = source[i];
+    }
+}
+
+void Spec_AverageValues(bool restart, const float* source, float* destination, std::uint32_t passes, std::uint32_t n) {
+    if (n == 0) return;
+    if (restart) {
+        std::copy_n(source, n, destination);
+        SpecAverageCounter = 1;
+        return;
+    }
+    const std::uint32_t k = SpecAverageCounter;
+    if (k == 0) return;
+    const auto weight = static_cast<float>(k);
+    for (std::uint32_t i = 0; i < n; ++i) destination[i] = (destination[i] * weight + source[i]) / (weight + 1);
+    if (k + 1 < passes) SpecAverageCounter = k + 1;
+}
+
+void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetector detector) {
+    if (trace >= SpectrumTraceCount || !(state.shownMask & (1u << trace)) || !state.traces[trace]) return;
+    const std::span<float> work = WorkArray(state, trace);
+    if (work.empty()) return;
+    SpecTraceRecord& record = *state.traces[trace];
+    const auto k = static_cast<std::uint32_t>(std::max(state.decimation, 1.0f));
+    const auto available = static_cast<std::uint32_t>(std::max(state.sweepPoints, 0));
+    const auto startIndex = static_cast<std::uint32_t>(std::max(state.startIndex, 0));
+    record.first = startIndex / k;
+    record.capacity = std::min<std::uint32_t>(state.fftPoints / k, static_cast<std::uint32_t>(record.value.size()));
+    record.count = std::min(available / k, record.capacity);
+    if (record.count < record.capacity) {
+        // The points without a value still get their frequencies.
+        std::uint32_t at = record.first ? 0 : record.count;
+        std::uint32_t j = record.first ? 0 : available;
+        for (std::uint32_t left = record.capacity - record.count; left > 0 && at < record.capacity;
+             --left, ++at, j += k)
+            record.freq[at] = state.start + static_cast<float>(j) * state.rbw;
+    }
+    for (std::uint32_t i = 0; i < record.count && record.first + i < record.capacity; ++i) {
+        const std::uint32_t base = startIndex + i * k;
+        if (base + k > work.size()) break;
+        const auto group = work.subspan(base, k);
+        std::uint32_t at = 0;
+        float value = group[0];
+        switch (detector) {
+        case SpectrumDetector::Sample: break;
+        case SpectrumDetector::PositivePeak:
+            at = static_cast<std::uint32_t>(std::max_element(group.begin(), group.end()) - group.begin());
+            value = group[at];
+            break;
+        case SpectrumDetector::NegativePeak:
+            at = static_cast<std::uint32_t>(std::min_element(group.begin(), group.end()) - group.begin());
+            value = group[at];
+            break;
+        case SpectrumDetector::Average: {
+            float sum = 0;
+            for (float level : group) sum += level;
+            value = sum / static_cast<float>(k);
+            break;
+        }
+        default: return;
+        }
+        record.value[record.first + i] = value;
+        record.freq[record.first + i] = state.start + static_cast<float>(base + at) * state.rbw;
+    }
+}
+
+void Spec_UpdateTraces(SpectrumState& state, const float* levels, std::uint32_t index, std::uint32_t n) {
+    if (!state.shownMask) return;
+    for (std::uint8_t trace : state.shownList) {
+        SpecTraceRecord* record = state.traces[trace].get();
+        if (!record) continue;
+        if (state.flags & SpecRestartTraces) record->flags |= TraceRestart;
+        const bool restart = record->flags & TraceRestart;
+        float* destination = state.data[trace].data() + index;
+        const float* source = levels + index;
+        if (state.data[trace].size() < index + n) continue;
+        switch (static_cast<SpectrumTrace>(trace)) {
+        case SpectrumTrace::MaxHold: Spec_HoldValues(restart, source, destination, HoldKind::Maximum, n); break;
+        case SpectrumTrace::MinHold: Spec_HoldValues(restart, source, destination, HoldKind::Minimum, n); break;
+        case SpectrumTrace::Average:
+            if (!(state.config & SpecScreenAverage))
+                Spec_AverageValues(restart, source, destination, 1u << state.avgExponent, n);
+            break;
+        case SpectrumTrace::Normal: break;
+        }
+    }
+    if (state.config & SpecSkipDetectors) return;
+    const int slot = (state.config & SpecUserDetectors) ? 1 : 0;
+    for (std::uint8_t trace : state.shownList)
+        if (state.traces[trace]) Spec_DetectPoints(state, trace, state.traces[trace]->detector[slot]);
+}
+
+void Spec_AverageScreenPoints(bool restart, std::uint16_t* codes, std::uint16_t* accumulator, std::uint32_t exponent,
+                              std::uint32_t n) {
+    exponent = std::clamp<std::uint32_t>(exponent, 1, 15);
+    const auto w = static_cast<std::uint16_t>((1u << exponent) - 1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (restart) {
+            accumulator[i] = static_cast<std::uint16_t>(w * codes[i]);
+            continue;
+        }
+        const std::uint32_t sum = std::uint32_t{accumulator[i]} + codes[i];
+        codes[i] = static_cast<std::uint16_t>(sum >> exponent);
+        accumulator[i] = static_cast<std::uint16_t>((((w * sum) >> (exponent - 1)) + 1) >> 1);
+    }
+}
+
+void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source) {
+    destination.detector = source.detector;
+    destination.sweeps = source.sweeps;
+    destination.position = source.position;
+    destination.capacity = source.capacity;
+    destination.count = source.count;
+    destination.first = source.first;
+    const std::size_t n = std::min({std::size_t{source.capacity}, source.value.size(), destination.value.size()});
+    std::copy_n(source.value.begin(), n, destination.value.begin());
+    std::copy_n(source.freq.begin(), n, destination.freq.begin());
+}
+
+void Spec_CopyShownTraces(SpectrumState& state) {
+    for (std::uint8_t trace : state.shownList)
+        if (state.held[trace] && state.traces[trace]) SpecTrace_Copy(*state.held[trace], *state.traces[trace]);
+}

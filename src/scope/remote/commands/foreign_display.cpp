@@ -1,0 +1,360 @@
+// Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
+// trigger type and a few channel settings. They act through the same keys and setters as the front panel.
+#include "base/text.h"
+#include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/display_menus.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
+#include "scope/remote/commands/families.h"
+#include "scope/remote/lan_settings.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel_menus.h"
+#include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+ScpiCommandDef Foreign(ScpiCommandDef row) {
+    row.family = CommandFamily::Alternative;
+    row.header = ReplyHeader::InAlternativeSets;
+    return row;
+}
+
+// The long keyword, or the short one when VERBose asks for it in an alternative set.
+KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : KeywordForm::Long; }
+
+void ReplyFlag(RemoteInterface& remote, bool on) { Scpi_ReplyInteger(remote, on ? 1 : 0); }
+
+// Their display formats, by the display state that each stands for. Only YT, ROLL and XY are offered here.
+enum class ViewFormat { Yt = 0, Config, Window, Roll, Xy, Split, Course, Spectrum, Fft };
+const ScpiChoices FormatChoices{
+    {"YT", ViewFormat::Yt},         {"CONFig", ViewFormat::Config}, {"WINDow", ViewFormat::Window},
+    {"ROLL", ViewFormat::Roll},     {"XY", ViewFormat::Xy},         {"SPLit", ViewFormat::Split},
+    {"COURSE", ViewFormat::Course}, {"SA", ViewFormat::Spectrum},   {"FD", ViewFormat::Fft}};
+
+void PressZoomKey() { ScpiCmd_EmulateKey(Key::Zoom); }
+
+void LeaveToYt() {
+    if (DisplayModeState == DisplayMode::Zoom) {
+        MenuState.bottom = BottomMenu::Zoom;  // so that the key leaves zoom rather than showing its menu
+        PressZoomKey();
+    } else if (DisplayModeState == DisplayMode::Xy) {
+        Menu_LeaveXYView();
+    }
+}
+
+void SetFormat(RemoteInterface& remote) {
+    switch (Scpi_GetChoiceParam<ViewFormat>(remote)) {
+    case ViewFormat::Yt: LeaveToYt(); break;
+    case ViewFormat::Xy: Menu_EnterXYView(); break;
+    case ViewFormat::Roll: break;
+    default: return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    }
+    Menu_CloseAll();
+}
+
+// Their names of the front-panel keys.
+const ScpiChoices PanelKeyChoices{
+    {"ACQuire", Key::Acquire}, {"AUTOSet", Key::Autoset},   {"BMENU1", Key::Bottom1},   {"BMENU2", Key::Bottom2},
+    {"BMENU3", Key::Bottom3},  {"BMENU4", Key::Bottom4},    {"BMENU5", Key::Bottom5},   {"BMENU6", Key::Bottom6},
+    {"BMENU7", Key::Bottom7},  {"CH1", Key::Ch1},           {"CH2", Key::Ch2},          {"CH3", Key::Ch3},
+    {"CH4", Key::Ch4},         {"CLEARMenu", Key::MenuOff}, {"CURSor", Key::Cursor},    {"DISplay", Key::Display},
+    {"FORCETRIG", Key::Force}, {"HARDCopy", Key::Hardcopy}, {"MATH", Key::Math},        {"MEASUrement", Key::Measure},
+    {"REF", Key::Ref},         {"RMENU1", Key::Side1},      {"RMENU2", Key::Side2},     {"RMENU3", Key::Side3},
+    {"RMENU4", Key::Side4},    {"RMENU5", Key::Side5},      {"RUNSTop", Key::RunStop},  {"SAVERecall", Key::SaveRecall},
+    {"SELect", Key::Select},   {"SETTo50", Key::Level50},   {"SINGLESEQ", Key::Single}, {"TRIGger", Key::TriggerMenu},
+    {"UTILITY", Key::Utility}, {"ZOOm", Key::Zoom}};
+
+void PressPanelKey(RemoteInterface& remote) {
+    const auto key = Scpi_GetChoiceParam<Key>(remote);
+    if ((key == Key::Ch3 || key == Key::Ch4) && Sys_AnalogChannelCount < MaxChannels)
+        return Scpi_SetError(remote, ScpiError::DeviceSpecific);
+    ScpiCmd_EmulateKey(key);
+}
+
+void SetZoom(RemoteInterface& remote) {
+    const bool on = Scpi_GetSwitchParam(remote);
+    if (!on) {
+        LeaveToYt();
+    } else if (DisplayModeState != DisplayMode::Zoom) {
+        if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView();
+        PressZoomKey();
+    }
+    Menu_CloseAll();
+}
+
+// Single sequence is armed. Only this bit says so: the word also remembers the sweep to return to.
+bool SequenceArmed() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
+
+enum class StopAfter { RunStop, Sequence };
+
+void SetStopAfter(RemoteInterface& remote) {
+    if (Scpi_GetChoiceParam<StopAfter>(remote) == StopAfter::Sequence) {
+        ScpiCmd_EmulateKey(Key::Single);
+    } else {
+        if (!SequenceArmed()) return;
+        // RUN/STOP leaves single sequence: once while it runs, and from a stopped scope by a second press.
+        ScpiCmd_EmulateKey(Key::RunStop);
+        if (Hor_IsStopped()) ScpiCmd_EmulateKey(Key::RunStop);
+    }
+    Menu_CloseAll();
+}
+
+ScpiError ChangeType(TriggerType type) {
+    if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
+    if (type == TriggerType::Logic && !HwPresence.laModule) return ScpiError::Hardware;
+    if (type == Trigger.type) return ScpiError::None;
+    return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
+}
+
+// The learn strings of ACQuire? and CHannel<n>?: values alone, or each behind its keyword while the header is on.
+bool LongNames() { return !Scpi_IsAlternativeSet() || ReplyKeywordForm == KeywordForm::Long; }
+bool KeyedLearnString() { return Scpi_IsAlternativeSet() && SystemSettings.responseHeader; }
+
+std::string Name(std::string_view keyword) {
+    return Scpi_Keyword(keyword, LongNames() ? KeywordForm::Long : KeywordForm::Short);
+}
+
+void ReplyAcquisition(RemoteInterface& remote) {
+    constexpr std::array StopAfterNames{"RUNSTop", "SEQuence"};
+    constexpr std::array ModeNames{"SAMPle", "PDETect", "HIRes", "AVERage"};
+    const std::string stopAfter = Name(StopAfterNames[SequenceArmed() ? 1 : 0]);
+    const std::string mode = Name(ModeNames.at(static_cast<std::size_t>(Acquire.mode)));
+    const int running = Hor_IsRunning() ? 1 : 0;
+    const int averages = Acquire.averageIndex > 0 ? 1 << Acquire.averageIndex : 1;
+    if (!KeyedLearnString())
+        return Scpi_Reply(remote, Format("%s;%d;%s;%d", stopAfter.c_str(), running, mode.c_str(), averages));
+    const char* form =
+        LongNames() ? ":ACQUIRE:STOPAFTER %s;STATE %d;MODE %s;NUMAVG %d" : ":ACQ:STOPA %s;STATE %d;MOD %s;NUMAV %d";
+    Scpi_Reply(remote, Format(form, stopAfter.c_str(), running, mode.c_str(), averages));
+}
+
+void ReplyChannel(RemoteInterface& remote) {
+    constexpr std::array CouplingNames{"DC", "AC", "GND"};
+    const int ch = ScpiCmd_Index(remote);
+    const ChannelSettings& channel = Channels[ch];
+    const std::string scale = Format("%.3E", Chan_GetVoltsPerDiv(ChannelSource(ch)) + 0.0);
+    const std::string position = Format("%.3e", channel.position / double{PixelsPerDivision});
+    const std::string coupling = CouplingNames.at(static_cast<std::size_t>(channel.coupling));
+    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWENty" : "FULl");
+    const double deskew = static_cast<float>(channel.deskew * 1e-11);
+    const double probe = ProbeFactor[channel.probeIndex];
+    const char* unit = channel.probeType == ProbeType::Current ? "A" : "V";
+    const int invert = channel.invert ? 1 : 0;
+    std::string text;
+    if (!KeyedLearnString()) {
+        text = Format("%s;%s;%s;%s;%.3e;MEG;%.3e;\"%s\";%d", scale.c_str(), position.c_str(), coupling.c_str(),
+                      bandwidth.c_str(), deskew, probe, unit, invert);
+    } else {
+        const char* form = LongNames()
+                               ? ":CH%d:SCAle %s;POSition %s;COUPling %s;BANdwidth %s;DESKew %.3e;IMPedance MEG;PRObe "
+                                 "%.3e;YUNit \"%s\";INVert %d"
+                               : ":CH%d:SCA %s;POS %s;COUP %s;BAN %s;DESK %.3e;IMP MEG;PRO %.3e;YUN \"%s\";INV %d";
+        text = Format(form, ch + 1, scale.c_str(), position.c_str(), coupling.c_str(), bandwidth.c_str(), deskew, probe,
+                      unit, invert);
+    }
+    Scpi_Reply(remote, ToUpper(text));
+}
+
+// TTL and ECL as the levels that their logic families switch at, in volts.
+constexpr double TtlLevel = 1.4;
+constexpr double EclLevel = -1.3;
+
+void SetBLevel(RemoteInterface& remote) {
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasLevel(Trig_EditedLevelSource()))
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const double volts = Scpi_IsChoiceParam(remote) ? (Scpi_GetChoiceParam(remote) == 0 ? TtlLevel : EclLevel)
+                                                    : Scpi_GetRealParam(remote);
+    Trig_SetSourceLevel(static_cast<float>(volts), LevelKind::Main);
+    Menu_CloseAll();
+}
+
+// The runt and rise/fall trigger's two levels, both at once to a logic family's.
+void SetBothThresholds(RemoteInterface& remote) {
+    if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasTwoLevels(Trigger.type))
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    Trig_SetLevelPreset(Scpi_GetChoiceParam<LevelPreset>(remote));
+    Menu_CloseAll();
+}
+
+// Their pulse classes; the others name no pulse and are accepted without effect.
+constexpr int NotAPulse = -1;
+
+void SetPulseClass(RemoteInterface& remote) {
+    const int type = Scpi_GetChoiceParam(remote);
+    if (type == NotAPulse) return;
+    if (const ScpiError error = ChangeType(static_cast<TriggerType>(type)); error != ScpiError::None)
+        return Scpi_SetError(remote, error);
+    Menu_CloseAll();
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_ForeignDisplayCommands() {
+    const auto flag = [](ScpiCommandDef row, auto get, auto set) {
+        row.takes = {SwitchParam};
+        row.query = [get](RemoteInterface& remote) { ReplyFlag(remote, get(ScpiCmd_Index(remote))); };
+        row.set = [set](RemoteInterface& remote) {
+            set(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote));
+            Menu_CloseAll();
+        };
+        return Foreign(row);
+    };
+    ScpiCommandDef invert = flag(
+        {.path = "CHannel<1-4>:INVert", .id = 784, .summary = "Inverts the trace", .guard = RefuseAbsentChannel},
+        [](int ch) { return Channels[ch].invert != 0; },
+        [](int ch, bool on) {
+            if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(ch);
+        });
+    return {
+        Foreign({.path = "DISPlay:FORMat|DISplay:FORMat",
+                 .id = 732,
+                 .summary = "YT or XY; ROLL is accepted",
+                 .takes = {ChoiceParam(FormatChoices)},
+                 .set = SetFormat,
+                 .query =
+                     [](RemoteInterface& remote) {
+                         Scpi_ReplyChoiceValue(remote, static_cast<int>(DisplayModeState), ChoiceForm());
+                     }}),
+        Foreign({.path = "DISPlay:XY|DISPlay:XY:MODe|DISplay:XY|DISplay:XY:MODe",
+                 .id = 738,
+                 .summary = "TRIGger shows the XY display, OFF leaves it",
+                 .takes = {ChoiceParam({{"OFF", ViewFormat::Yt},
+                                        {"CONFig", ViewFormat::Config},
+                                        {"WINDow", ViewFormat::Window},
+                                        {"ROLL", ViewFormat::Roll},
+                                        {"TRIGger", ViewFormat::Xy},
+                                        {"SPLit", ViewFormat::Split},
+                                        {"COURSE", ViewFormat::Course},
+                                        {"SA", ViewFormat::Spectrum},
+                                        {"FD", ViewFormat::Fft}})},
+                 .set = SetFormat,
+                 .query =
+                     [](RemoteInterface& remote) {
+                         const bool xy = DisplayModeState == DisplayMode::Xy;
+                         Scpi_ReplyChoiceValue(remote, static_cast<int>(xy ? ViewFormat::Xy : ViewFormat::Yt),
+                                               ChoiceForm());
+                     }}),
+        Foreign({.path = "DISPlay:PERSistence:CLEAR|DISplay:PERSistence:CLEAR",
+                 .id = 736,
+                 .summary = "Clears the persistence",
+                 .set =
+                     [](RemoteInterface&) {
+                         Menu_ClearPersistence();
+                         Menu_CloseAll();
+                     }}),
+        flag(
+            {.path = "DISPlay:STYle:DOTsonly|DISplay:STYle:DOTsonly", .id = 737, .summary = "Traces as dots"},
+            [](int) { return Acquire.waveStyle == WaveStyle::Dots; },
+            [](int, bool on) { Disp_SetWaveStyle(on ? WaveStyle::Dots : WaveStyle::Vectors); }),
+        flag(
+            {.path = "ETHERnet:DHCPBOOTP", .id = 739, .summary = "Addresses from a DHCP server"},
+            [](int) { return LanSettings.dhcp; },
+            [](int, bool on) {
+                Lan_SetDhcp(on);
+                Disp_RequestFullRepaint();
+            }),
+        Foreign({.path = "FPAnel:PRESS",
+                 .id = 743,
+                 .summary = "Presses a front-panel key by its name",
+                 .takes = {ChoiceParam(PanelKeyChoices)},
+                 .set = PressPanelKey}),
+        Foreign({.path = "ZOOm:STATE",
+                 .id = 750,
+                 .summary = "The zoom window",
+                 .takes = {SwitchParam},
+                 .set = SetZoom,
+                 .query = [](RemoteInterface& remote) { ReplyFlag(remote, DisplayModeState == DisplayMode::Zoom); }}),
+        Foreign({.path = "ACQuire[<1-4>]:STOPAfter",
+                 .id = 710,
+                 .summary = "SEQuence takes one record; RUNSTop returns to running",
+                 .takes = {ChoiceParam({{"RUNSTop", StopAfter::RunStop}, {"SEQuence", StopAfter::Sequence}})},
+                 .set = SetStopAfter,
+                 .query =
+                     [](RemoteInterface& remote) {
+                         Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
+                     }}),
+        Foreign(ChoiceCommand(
+            {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
+            {{"EDGe", TriggerType::Edge},
+             {"DELay", TriggerType::Delay},
+             {"PULSe", TriggerType::PulseWidth},
+             {"VIDeo", TriggerType::Video},
+             {"SETHold", TriggerType::SetupHold},
+             {"RUNT", TriggerType::Runt},
+             {"RISEFall", TriggerType::RiseFall},
+             {"BUS", TriggerType::Bus},
+             {"LOGIc", TriggerType::Logic},
+             {"TIMEOut", TriggerType::Timeout}},
+            [] { return Trigger.type; }, ChangeType)),
+        flag(
+            {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE", .id = 794, .summary = "The delayed trigger"},
+            [](int) { return Trigger.type == TriggerType::Delay; },
+            [](int, bool on) {
+                if (on != (Trigger.type == TriggerType::Delay)) ChangeType(on ? TriggerType::Delay : TriggerType::Edge);
+            }),
+        Foreign({.path = "CHannel<1-4>:IMPedance",
+                 .id = 783,
+                 .summary = "MEG: the input of 1 Mohm",
+                 .guard = RefuseAbsentChannel,
+                 .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
+        invert,
+        Foreign({.path = "TRIGger:A:PULse:CLAss",
+                 .id = 760,
+                 .summary = "The pulse trigger types: WIDth, RUNt, RISEFall or TIMEOut",
+                 .takes = {ChoiceParam({{"EDGe", NotAPulse},
+                                        {"DELay", NotAPulse},
+                                        {"VIDeo", NotAPulse},
+                                        {"SETHold", NotAPulse},
+                                        {"BUS", NotAPulse},
+                                        {"LOGic", NotAPulse},
+                                        {"WIDth", TriggerType::PulseWidth},
+                                        {"RUNt", TriggerType::Runt},
+                                        {"RISEFall", TriggerType::RiseFall},
+                                        {"TIMEOut", TriggerType::Timeout},
+                                        {"TRANsition", TriggerType::RiseFall},
+                                        {"SLEWRate", TriggerType::RiseFall}})},
+                 .set = SetPulseClass,
+                 .query =
+                     [](RemoteInterface& remote) {
+                         constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
+                                                    "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
+                         Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
+                     }}),
+        Foreign({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
+                 .id = 762,
+                 .summary = "Both levels of runt and rise/fall to TTL or ECL",
+                 .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
+                 .set = SetBothThresholds}),
+        Foreign({.path = "TRIGger:B:LEVel",
+                 .id = 793,
+                 .summary = "Trigger level in volts, or TTL or ECL",
+                 .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
+                 .set = SetBLevel,
+                 .query = [](RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }}),
+        Foreign({.path = "TRIGger:A:SETLevel|TRIGger:B:SETLevel|TRIGger:DELay:SETLevel",
+                 .id = 775,
+                 .summary = "Sets the level to 50 %",
+                 .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
+        {.path = "ACQuire[<1-4>]",
+         .id = 795,
+         .summary = "Stop-after, run state, mode and averages",
+         .family = CommandFamily::Alternative,
+         .query = ReplyAcquisition},
+        {.path = "CHannel<1-4>",
+         .id = 796,
+         .summary = "Scale, position, coupling, bandwidth, deskew, impedance, probe, unit and invert",
+         .family = CommandFamily::Alternative,
+         .guard = RefuseAbsentChannel,
+         .query = ReplyChannel},
+    };
+}

@@ -1,0 +1,158 @@
+// The I/O menu's LAN pages, and the screen that shows the LAN settings while the Ethernet page is up.
+#include "scope/remote/lan_menus.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/text.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/remote/lan_server.h"
+#include "scope/remote/lan_settings.h"
+#include "scope/ui/backed_window.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/saved_area.h"
+
+namespace {
+
+constexpr GrBox ScreenBox{120, 120, 400, 190};
+constexpr int LineHeight = 20;
+constexpr int FirstBaseline = 30;
+constexpr int LabelX = 20;
+constexpr int ValueX = 170;
+constexpr int LowestPort = 1024;
+constexpr int HighestPort = 32767;
+
+BackedWindow SettingsScreen;
+SavedArea UnderScreen;
+bool RedrawWanted = false;
+
+bool IsEthernetPageUp() { return MenuState.side == SideMenu::Ethernet; }
+
+void DrawScreen() {
+    const DrawableId canvas = SettingsScreen.canvas();
+    Gui_DrawStyleBox(canvas, BoxStyle::BlackWhiteEdge, 0, 0, ScreenBox.width, ScreenBox.height);
+    const AddressSet addresses = Lan_AddressesInForce();
+    const std::array<std::pair<const char*, std::string>, 8> lines{{
+        {N_("Host name"), Lan_HostName()},
+        {N_("MAC address"), LanSettings.mac},
+        {N_("DHCP"), LanSettings.dhcp ? N_("On") : N_("Off")},
+        {N_("IP address"), addresses.address},
+        {N_("Subnet mask"), addresses.mask},
+        {N_("Gateway"), addresses.gateway},
+        {N_("DNS server"), addresses.dns},
+        {N_("Socket port"), std::to_string(SystemSettings.socketPort)},
+    }};
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const int y = FirstBaseline + static_cast<int>(row) * LineHeight;
+        Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, y, Translate(lines[row].first), TextMode::Left);
+        Gui_DrawText(canvas, Gui_GcTextWhite, ValueX, y, lines[row].second, TextMode::Left);
+    }
+    SettingsScreen.show();
+}
+
+void OpenScreen() {
+    UnderScreen.save(ScreenBox);
+    SettingsScreen.create(ScreenBox);
+    DrawScreen();
+}
+
+void CloseScreen() {
+    if (!SettingsScreen.exists()) return;
+    SettingsScreen.destroy();
+    UnderScreen.restore();
+    Disp_RequestPanelsRepaint();
+}
+
+void ToggleDhcp() {
+    Lan_SetDhcp(!LanSettings.dhcp);
+    Lan_RequestSettingsRedraw();
+}
+
+void ToggleSocketServer() {
+    Lan_SetSocketServer(!SystemSettings.socketServerOn);
+    Lan_RequestSettingsRedraw();
+}
+
+// The chosen port takes effect when the server opens again.
+void ApplySocketPort() {
+    SystemSettings.socketPort = SystemSettings.socketPortEdit;
+    Lan_StoreSocketPort();
+    if (SystemSettings.socketServerOn) Lan_SetSocketServer(true);
+    Lan_RequestSettingsRedraw();
+}
+
+SideMenuDef InputOutputMenu() {
+    return {.id = SideMenu::InputOutput,
+            .title = N_("I/O"),
+            .keys = {{
+                {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
+                {.label = N_("Socket Server"), .opens = SideMenu::SocketServer},
+            }}};
+}
+
+SideMenuDef EthernetMenu() {
+    return {.id = SideMenu::Ethernet,
+            .title = N_("Ethernet"),
+            .keys = {{
+                {.label = N_("DHCP"),
+                 .choices = N_("Off|On"),
+                 .choice = [] { return LanSettings.dhcp ? 1 : 0; },
+                 .press = ToggleDhcp},
+                {},
+                {},
+                {},
+                {.label = N_("Back"), .opens = SideMenu::InputOutput},
+            }}};
+}
+
+SideMenuDef SocketServerMenu() {
+    return {.id = SideMenu::SocketServer,
+            .title = N_("Socket Server"),
+            .keys = {{
+                {.label = N_("Server"),
+                 .choices = N_("Off|On"),
+                 .choice = [] { return SystemSettings.socketServerOn; },
+                 .press = ToggleSocketServer},
+                {.label = N_("Port"),
+                 .value = [] { return std::to_string(SystemSettings.socketPortEdit); },
+                 .knob = Lan_KnobPort},
+                {.label = N_("Apply"), .press = ApplySocketPort},
+                {},
+                {.label = N_("Back"), .opens = SideMenu::InputOutput},
+            }}};
+}
+
+}  // namespace
+
+void Lan_RegisterMenus() {
+    Menu_Register(InputOutputMenu());
+    Menu_Register(EthernetMenu());
+    Menu_Register(SocketServerMenu());
+}
+
+void Lan_KnobPort(int count) {
+    const int port = std::clamp(SystemSettings.socketPortEdit - count, LowestPort, HighestPort);
+    SystemSettings.socketPortEdit = static_cast<std::uint16_t>(port);
+}
+
+void Lan_TrackSettingsScreen() {
+    if (IsEthernetPageUp() && !SettingsScreen.exists()) OpenScreen();
+    if (!IsEthernetPageUp()) CloseScreen();
+}
+
+void Lan_CloseSettingsScreen() {
+    if (!IsEthernetPageUp()) CloseScreen();
+}
+
+void Lan_RequestSettingsRedraw() { RedrawWanted = true; }
+
+void Lan_PollLinkState() {
+    if (SettingsScreen.exists() && std::exchange(RedrawWanted, false)) DrawScreen();
+}

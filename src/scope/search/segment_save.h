@@ -1,0 +1,17 @@
+// Saving a range of captured segments of one channel into one CSV file.
+#pragma once
+
+// Which bound of the range the knob and the presets set.
+enum class SaveBound { Start = 1, End = 2 };
+inline SaveBound SegmentSaveBound = SaveBound::Start;
+
+void Seg_SelectSaveBound(SaveBound bound);
+// The lower preset: the start to 1, the end to the start. The upper one: the start to the end, the end to the last
+// captured segment.
+void Seg_SetSaveBoundPreset(bool upper);
+// Moves the selected bound, kept within 1 <= start <= end <= captured.
+void Seg_StepSaveBound(int steps);
+void Seg_SetSaveBound(SaveBound bound, int segment);
+
+// Writes the range of the chosen channel into the current folder, and says how it went.
+void Save_SegmentsAction();

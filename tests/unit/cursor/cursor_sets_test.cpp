@@ -1,0 +1,91 @@
+// Which cursor set the keys and the knob work on, and how its lines move.
+#include <gtest/gtest.h>
+
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+
+namespace {
+
+struct CursorSets_ : testing::Test {
+    void SetUp() override {
+        DisplaySettings = {};
+        DisplayModeState = DisplayMode::Normal;
+        Cursor_InitLines();
+    }
+    void TearDown() override {
+        DisplaySettings = {};
+        DisplayModeState = DisplayMode::Normal;
+        Cursor_InitLines();
+    }
+};
+
+TEST_F(CursorSets_, EachLayoutHasItsOwnSet) {
+    Cursor_SelectActiveSet();
+    EXPECT_EQ(ActiveCursorSet, &CursorSets.main);
+
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedOfFourWindows = 2;
+    Cursor_SelectActiveSet();
+    EXPECT_EQ(ActiveCursorSet, &CursorSets.split[2]);
+    EXPECT_EQ(ActiveCursorSet->window, WindowKind::Quad);
+
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ref2};
+    DisplaySettings.selectedOfTwoWindows = 1;
+    Cursor_SelectActiveSet();
+    EXPECT_EQ(ActiveCursorSet, &CursorSets.split[1]) << "a reference uses the set of its slot";
+
+    DisplaySettings.layout = DisplayLayout::Single;
+    DisplayModeState = DisplayMode::Zoom;
+    Cursor_SelectActiveSet();
+    EXPECT_EQ(ActiveCursorSet, &CursorSets.zoomOverview);
+    MainTimebase.zoomFocus = 1;  // the knobs work on the zoom window
+    Cursor_SelectActiveSet();
+    MainTimebase.zoomFocus = 0;
+    EXPECT_EQ(ActiveCursorSet, &CursorSets.lower);
+    EXPECT_EQ(CursorRecord.timePosA, CursorSets.lower.timePosA);
+}
+
+TEST_F(CursorSets_, TheKnobMovesThePickedLinesWithinTheWindow) {
+    Cursor_SelectActiveSet();
+    CursorSet& set = *ActiveCursorSet;
+    set.mode = CursorMode::TimeAndLevel;
+    Cursor_MoveSelected(-100);  // both time lines, to the right
+    EXPECT_EQ(set.timePosA, 350);
+    EXPECT_EQ(set.timePosB, 850);
+    Cursor_MoveSelected(-500);
+    EXPECT_EQ(set.timePosB, 1000) << "the last point";
+
+    Cursor_CycleKnobLine(true);  // the level lines, both
+    Cursor_CycleKnobLine(true);  // only line 1
+    EXPECT_EQ(set.levelLine, CursorLine::First);
+    Cursor_MoveSelected(30);
+    EXPECT_EQ(set.levelPosA, 130);
+    EXPECT_EQ(set.levelPosB, 300);
+    Cursor_MoveSelected(1000);
+    EXPECT_EQ(set.levelPosA, 399) << "the last row";
+    EXPECT_TRUE(Cursor_HasRequest());
+    Cursor_UpdateLines();
+    EXPECT_FALSE(Cursor_HasRequest());
+    Cursor_UpdateLines();  // idle
+    EXPECT_FALSE(Cursor_HasRequest());
+}
+
+TEST_F(CursorSets_, TheZoomWindowsCursorsKeepTheirInstantsWhenTheZoomScaleChanges) {
+    ZoomTimebase.position = 0;
+    CursorSets.lower.timePosA = 400;  // one division left of the centre
+    CursorSets.lower.timePosB = 550;
+    Cursor_RescaleForZoom(10, 11);  // 2 us/div to 5 us/div
+    EXPECT_EQ(CursorSets.lower.timePosA, 460);
+    EXPECT_EQ(CursorSets.lower.timePosB, 520);
+}
+
+TEST_F(CursorSets_, DigitalAndBusSourcesTakeOnlyTheTimeLines) {
+    Cursor_SelectActiveSet();
+    Cursor_SetSource(CursorSource::Bus1);
+    Cursor_SetMode(CursorMode::TimeAndLevel);
+    EXPECT_EQ(ActiveCursorSet->mode, CursorMode::Time);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Formulas on the instrument's records: from the display records of the channels to the screen codes of math.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_settings.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+constexpr int ScaleIndex = 5;
+constexpr std::uint8_t OneToOne = 9;  // probe factor 1
+constexpr std::uint16_t Untouched = 999;
+
+struct Records : testing::Test {
+    std::vector<Code> ch1, ch2, zoom1, zoom2;
+
+    void SetUp() override {
+        for (int j = 0; j < 400; ++j) {
+            ch1.push_back(static_cast<Code>(128 + std::lround(80 * std::sin(j / 20.0))));
+            ch2.push_back(static_cast<Code>(120 + j % 30));
+            zoom1.push_back(static_cast<Code>(128 + j % 40));
+            zoom2.push_back(static_cast<Code>(140 - j % 25));
+        }
+        AcqCtrlImages.recordPoints = 400;
+        Use(0, ch1, zoom1, 0);
+        Use(1, ch2, zoom2, -8);
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        MathSettings.position = 0;
+    }
+    void TearDown() override {
+        for (int ch : {0, 1}) {
+            AcqDisplayRecords[ch] = {};
+            AcqZoomDisplayRecords[ch] = {};
+            Channels[ch] = DefaultChannels[ch];
+        }
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqCtrlImages.recordPoints = 0;
+    }
+    static void Use(int ch, std::vector<Code>& main, std::vector<Code>& zoom, int position) {
+        for (auto [record, codes] : {std::pair{&AcqDisplayRecords[ch], &main}, {&AcqZoomDisplayRecords[ch], &zoom}}) {
+            record->updateCount = 1;
+            record->recordLength = static_cast<int>(codes->size());
+            record->samples = *codes;
+            record->scaleIndex = ScaleIndex;
+            record->probeIndex = OneToOne;
+            record->position = position;
+            record->sampleRate = 1e6;
+        }
+        Channels[ch].display = 1;
+    }
+    static double VoltsPerCode() { return Hw_VoltsPerDivFine(ScaleIndex, 0) * ProbeFactor[OneToOne] / 25.0; }
+};
+
+// Screen codes worked out here from the formula's volts and the scale it chose.
+std::uint16_t Expected(double volts) {
+    const double perCode = Expr_AdvScale(MathSettings.advScaleIndex) / 25.0;
+    double q = volts / perCode;
+    q += q < 0 ? -0.00005 : 0.00005;
+    return static_cast<std::uint16_t>(std::clamp(std::trunc(q) + 128, 0.0, 255.0));
+}
+
+TEST_F(Records, AFormulaOfTwoChannelsBecomesTheMathTraceAtTheScaleItChose) {
+    ASSERT_EQ(Expr_ApplyFormula("CH1-CH2*2"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
+    const AdvancedMathResult result = Expr_EvaluateWaveProgram(main, zoom);
+    ASSERT_TRUE(result.evaluated);
+    EXPECT_EQ(result.length, 400);
+    EXPECT_EQ(result.source, TraceSource::Ch1);
+
+    double lowest = 0, highest = 0;
+    std::vector<double> volts;
+    for (int j = 0; j < 400; ++j) {
+        const double v = (ch1[j] - 128) * VoltsPerCode() - (ch2[j] - 120) * VoltsPerCode() * 2;
+        volts.push_back(v);
+        lowest = std::min(lowest, static_cast<double>(static_cast<float>(v)));
+        highest = std::max(highest, static_cast<double>(static_cast<float>(v)));
+    }
+    // The first scale whose four divisions hold the whole result.
+    const double chosen = Expr_AdvScale(MathSettings.advScaleIndex);
+    EXPECT_LT(highest, 4 * chosen);
+    EXPECT_GT(lowest, -4 * chosen);
+    EXPECT_TRUE(4 * Expr_AdvScale(MathSettings.advScaleIndex - 1) <= std::max(highest, -lowest));
+    for (int j = 0; j < 400; ++j) EXPECT_EQ(main[j], Expected(volts[j])) << j;
+    EXPECT_EQ(zoom[0], Untouched) << "no zoom window";
+}
+
+TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    ASSERT_EQ(Expr_ApplyFormula("Abs(CH1)+CH2"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    ASSERT_TRUE(Expr_EvaluateWaveProgram(main, zoom).evaluated);
+    for (int j = 0; j < 400; ++j) {
+        const double mainVolts = std::abs((ch1[j] - 128) * VoltsPerCode()) + (ch2[j] - 120) * VoltsPerCode();
+        const double zoomVolts = std::abs((zoom1[j] - 128) * VoltsPerCode()) + (zoom2[j] - 120) * VoltsPerCode();
+        EXPECT_EQ(main[j], Expected(mainVolts)) << j;
+        EXPECT_EQ(zoom[j], Expected(zoomVolts)) << j;
+    }
+}
+
+TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {
+    ASSERT_EQ(Expr_ApplyFormula("CH1+CH3"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000, Untouched), zoom(1000, Untouched);
+    const AdvancedMathResult result = Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_FALSE(result.evaluated);
+    EXPECT_EQ(result.failure, FormulaFailure::SecondSourceUnavailable);
+    EXPECT_EQ(main[0], Untouched);
+}
+
+TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 35) << "1 V/div holds 2.5 V in four divisions";
+    EXPECT_EQ(main[399], Expected(2.5)) << "a flat line over the record";
+    Expr_EvaluateWaveProgram(main, zoom);
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    Expr_RequestRescale();
+    MathSettings.advScaleIndex = 40;
+    for (int pass = 0; pass < 3; ++pass) Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 40) << "a rescale without arming keeps the scale";
+}
+
+TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
+    const auto log = [](int row, const char* text) {
+        DlogExpressions.formulas[row].fill('\0');
+        std::ranges::copy(std::string_view(text), DlogExpressions.formulas[row].begin());
+        EXPECT_EQ(Expr_CompileLogExpression(row), FormulaApplyError::None) << text;
+        return Expr_EvaluateLogExpression(row);
+    };
+    LogValue value = log(0, "CH1*2");
+    EXPECT_FALSE(value.invalid);
+    EXPECT_FLOAT_EQ(value.value, static_cast<float>((ch1[0] - 128) * VoltsPerCode() * 2));
+    EXPECT_EQ(log(1, "5<6").value, 1.0f);
+    value = log(1, "5/0");
+    EXPECT_TRUE(value.invalid);
+    EXPECT_EQ(value.value, LogInvalidValue);
+    EXPECT_TRUE(log(0, "Freq(CH1)*2").invalid) << "no measurement yet";
+    EXPECT_TRUE(log(0, "CH3+1").invalid) << "CH3 is off";
+    ch2[0] = 120;  // on its zero level
+    EXPECT_TRUE(log(1, "CH1/CH2").invalid);
+    EXPECT_FALSE(log(0, "CH1").invalid) << "row 0 was compiled alone";
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The range of a segment save stays within 1 <= start <= end <= the captured segments.
+#include "scope/search/segment_save.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+
+namespace {
+
+struct Range {
+    int start, end;
+};
+
+Range Saved() { return {SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd}; }
+
+class SegmentSaveRange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SegmentSettings.captured = 100;
+        SaveRecallSettings.segmentSaveStart = 10;
+        SaveRecallSettings.segmentSaveEnd = 20;
+    }
+};
+
+TEST_F(SegmentSaveRange, NumbersAreClampedToTheOtherBound) {
+    struct Case {
+        SaveBound bound;
+        int asked;
+        Range kept;
+    };
+    const Case cases[] = {
+        {SaveBound::Start, 0, {1, 20}}, {SaveBound::Start, 25, {20, 20}}, {SaveBound::Start, 15, {15, 20}},
+        {SaveBound::End, 5, {10, 10}},  {SaveBound::End, 500, {10, 100}}, {SaveBound::End, 50, {10, 50}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Seg_SetSaveBound(c.bound, c.asked);
+        EXPECT_EQ(Saved().start, c.kept.start) << c.asked;
+        EXPECT_EQ(Saved().end, c.kept.end) << c.asked;
+    }
+}
+
+TEST_F(SegmentSaveRange, PresetsAndStepsWorkOnTheSelectedBound) {
+    Seg_SelectSaveBound(SaveBound::End);
+    Seg_SetSaveBoundPreset(true);
+    EXPECT_EQ(Saved().end, 100);
+    Seg_SetSaveBoundPreset(false);
+    EXPECT_EQ(Saved().end, 10);
+    Seg_SelectSaveBound(SaveBound::Start);
+    Seg_StepSaveBound(-50);
+    EXPECT_EQ(Saved().start, 1);
+    Seg_StepSaveBound(50);
+    EXPECT_EQ(Saved().start, 10);
+    Seg_SetSaveBoundPreset(false);
+    EXPECT_EQ(Saved().start, 1);
+}
+
+}  // namespace
