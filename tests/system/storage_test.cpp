@@ -144,6 +144,7 @@ TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
 
     scope.stop();
     scope.start();
+    const std::string beforeRecalls = Contents(scope.path("/fram.bin"));
     scope.scpi().set("RECAll:WAVEform \"Disk:/w.LSF\",REF1");
     scope.scpi().set("RECAll:WAVEform \"Disk:/w.CSV\",REF2");
     scope.scpi().set("RECAll:WAVEform W5,REF3");
@@ -153,6 +154,13 @@ TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
     // The fast form holds the codes from the zero line; its own capture was a moment later.
     EXPECT_EQ(LsfSamples(Contents(scope.path("/home/dso/wave/Ref2.LSF"))).size(), 10'000u);
     EXPECT_EQ(scope.scpi().errorOf("RECAll:WAVEform W6,REF3"), -221);
+
+    // The references themselves come back from their own files.
+    WaitForBackup(scope, beforeRecalls);
+    scope.stop();
+    scope.start();
+    scope.scpi().set("SAVe:WAVEform REF1,\"Disk:/again.LSF\"");
+    EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/again.LSF")), saved);
 }
 
 TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {

@@ -18,7 +18,6 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
 #include "scope/storage/reference/ref_display.h"
 
 namespace {

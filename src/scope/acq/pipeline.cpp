@@ -19,7 +19,6 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
 
 namespace {
 

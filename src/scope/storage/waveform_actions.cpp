@@ -14,13 +14,13 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/streams.h"
-#include "scope/pending/reference.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/long_record_csv.h"
 #include "scope/storage/reference/ref_display.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
@@ -75,14 +75,20 @@ void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
 
-void ShowReference(int reference) {
+// Puts a record that was put together aside into the slot, and shows it. False, with the slot as it was, when the
+// reference refuses it.
+bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true) {
     const auto index = static_cast<std::size_t>(reference);
-    SaveRecallSettings.refSaved[index] = 1;
-    SaveRecallSettings.refShown[index] = 1;
+    const std::uint8_t wasShown = SaveRecallSettings.refShown[index];
+    if (show) SaveRecallSettings.refShown[index] = 1;
+    if (!Ref_CommitRecord(reference, record)) {
+        SaveRecallSettings.refShown[index] = wasShown;
+        return false;
+    }
     SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
     SaveRecallSettings.refPositionAdjustment[index] = 0;
-    Ref_ConvertForDisplay(RefConvert::One, reference);
     Disp_RequestFullRepaint();
+    return true;
 }
 
 bool SaveToReference(SaveSource source) {
@@ -91,16 +97,17 @@ bool SaveToReference(SaveSource source) {
         Msg_Show(Message::SourceIsDestination);
         return false;
     }
-    const WaveformRecord& record = RecordOf(source);
-    RefRecords[static_cast<std::size_t>(target)] = record;
-    WaveformRecord& stored = RefRecords[static_cast<std::size_t>(target)];
+    const auto copy = std::make_unique<WaveformRecord>(RecordOf(source));
     // A copy of a moved reference takes its moves into its positions.
-    stored.verticalPosition = static_cast<std::int16_t>(stored.verticalPosition + stored.verticalAdjustment);
-    stored.horizontalBase += stored.horizontalAdjustment;
-    stored.verticalAdjustment = 0;
-    stored.horizontalAdjustment = 0;
-    stored.positionDifference = stored.horizontalBase - stored.horizontalOldPosition;
-    ShowReference(target);
+    copy->verticalPosition = static_cast<std::int16_t>(copy->verticalPosition + copy->verticalAdjustment);
+    copy->horizontalBase += copy->horizontalAdjustment;
+    copy->verticalAdjustment = 0;
+    copy->horizontalAdjustment = 0;
+    copy->positionDifference = copy->horizontalBase - copy->horizontalOldPosition;
+    if (!CommitAndShow(target, *copy)) {
+        Msg_Show(Message::NotInThisMode);
+        return false;
+    }
     {
         SaveBusyScope busy;
         if (!StoreReference(target)) {
@@ -219,9 +226,7 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
 }
 
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
-    if (!record) return false;
-    RefRecords[static_cast<std::size_t>(reference)] = *record;
-    ShowReference(reference);
+    if (!record || !CommitAndShow(reference, *record)) return false;
     if (!StoreReference(reference))
         FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
     return true;
@@ -231,6 +236,11 @@ bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
 
 std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
 std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
+
+bool Ref_ReadOwnFile(int reference) {
+    const auto record = ReadAside(std::string(WaveFolder) + "/" + Save_RefFileName(reference), false);
+    return record && Ref_CommitRecord(reference, *record);
+}
 
 bool Recall_ReadWaveformFile(const std::string& path, int reference) {
     return CommitReference(ReadAside(path, false), reference);

@@ -13,6 +13,9 @@ std::string Save_RefFileName(int reference);
 bool Save_WaveformAction();
 bool Recall_WaveformAction();
 
+// Reads the reference's own file back into its slot, as at power-on. False when it could not.
+bool Ref_ReadOwnFile(int reference);
+
 // Reads an LSF or Fast CSV file into a reference and its own file. Nothing changes when the file is refused.
 bool Recall_ReadWaveformFile(const std::string& path, int reference);
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference);

@@ -28,7 +28,6 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/reference.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/reference/reference.h"

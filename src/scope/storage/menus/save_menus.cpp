@@ -2,6 +2,7 @@
 #include "scope/storage/menus/save_menus.h"
 
 #include <array>
+#include <utility>
 
 #include "base/casts.h"
 #include "scope/core/model.h"
@@ -425,51 +426,57 @@ SideMenuDef EditLabelMenu() {
     return {
         .id = SideMenu::EditFileLabel,
         .title = N_("Edit Label"),
-        .keys = {
-            MenuKey{.label = N_("Label For"),
-                    .value =
-                        [] {
-                            const LabelTarget target = SaveRecallSettings.labelTarget;
-                            return WithLabel(TargetName(target), LabelIndexOfTarget(target));
-                        },
-                    .list = targets},
-            MenuKey{.label = N_("User Preset"),
-                    .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
-                                      [](int row) {
-                                          SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
-                                          SetLabel(LabelPresets[static_cast<std::size_t>(row)]);
-                                      })},
-            MenuKey{.label = N_("Edit Character"),
-                    .press =
-                        [] {
-                            const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(
-                                LabelIndexOfTarget(SaveRecallSettings.labelTarget))];
-                            Fm_OpenKeypad({.title = N_("Label"),
-                                           .text = std::string(label.empty() ? std::string_view{} : label.text()),
-                                           .longest = LongestLabel,
-                                           .characters = KeypadCharacters::Name,
-                                           .mayBeEmpty = true,
-                                           .accept = [](const std::string& text) { SetLabel(text); }});
-                        }},
-            MenuKey{.label = N_("Label Display"),
-                    .choices = N_("Off|On"),
-                    .choice =
-                        [] {
-                            const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
-                            return shown && *shown != 0 ? 1 : 0;
-                        },
-                    .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
-                    .press =
-                        [] {
-                            if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
-                                *shown ^= 1;
-                                SaveRecallSettings.labelDisplay = *shown;
-                                Disp_RequestFullRepaint();
-                            }
-                        }},
-            MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
-                    .press = [] { LabelOrigin = SideMenu::None; },
-                    .opens = [] { return MenuState.side == SideMenu::EditFileLabel ? LabelOrigin : SideMenu::None; }}}};
+        .keys = {MenuKey{.label = N_("Label For"),
+                         .value =
+                             [] {
+                                 const LabelTarget target = SaveRecallSettings.labelTarget;
+                                 return WithLabel(TargetName(target), LabelIndexOfTarget(target));
+                             },
+                         .list = targets},
+                 MenuKey{.label = N_("User Preset"),
+                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
+                                           [](int row) {
+                                               SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
+                                               SetLabel(LabelPresets[static_cast<std::size_t>(row)]);
+                                           })},
+                 MenuKey{.label = N_("Edit Character"),
+                         .press =
+                             [] {
+                                 const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(
+                                     LabelIndexOfTarget(SaveRecallSettings.labelTarget))];
+                                 Fm_OpenKeypad({.title = N_("Label"),
+                                                .text = std::string(label.empty() ? std::string_view{} : label.text()),
+                                                .longest = LongestLabel,
+                                                .characters = KeypadCharacters::Name,
+                                                .mayBeEmpty = true,
+                                                .accept = [](const std::string& text) { SetLabel(text); }});
+                             }},
+                 MenuKey{.label = N_("Label Display"),
+                         .choices = N_("Off|On"),
+                         .choice =
+                             [] {
+                                 const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
+                                 return shown && *shown != 0 ? 1 : 0;
+                             },
+                         .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
+                         .press =
+                             [] {
+                                 if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
+                                     *shown ^= 1;
+                                     SaveRecallSettings.labelDisplay = *shown;
+                                     Disp_RequestFullRepaint();
+                                 }
+                             }},
+                 MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
+                         // Asked once, when the key is pressed: back where the editor came from.
+                         .opens = [] { return std::exchange(LabelOrigin, SideMenu::None); }}},
+        .opened = [] {
+            // The menu of a reference opens it too, and its last key goes back there.
+            const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
+            if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
+                LabelOrigin = SideMenu::Ref1 + (key - 1);
+            }
+        }};
 }
 
 BottomMenuDef SaveRecallMenu() {
