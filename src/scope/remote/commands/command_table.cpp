@@ -20,7 +20,6 @@ constexpr CommandGroup Groups[] = {
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
     {"Math", ScpiCmd_MathCommands},
     {"Cursors", ScpiCmd_CursorCommands},
-    {"Search and marks", ScpiCmd_SearchCommands},
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
     {"Search, marks and segments", ScpiCmd_SearchCommands},
