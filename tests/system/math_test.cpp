@@ -260,6 +260,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     scope.press("option bmenu3");
     EXPECT_TRUE(scope.shows("25.00kHz"));  // the RBW of the default span, 25 MHz / 1000
+    EXPECT_TRUE(scope.shows("CF:25.00MHz"));
     EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv))) << "the centre, in dBV";
 
     scope.press("bmenu2 rmenu2");
@@ -267,6 +268,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_TRUE(PeaksAt(scope, 24 + 525, CodeOfDb(SineDbv))) << "27 MHz on a span of 20..30 MHz";
     EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
+    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
 
     constexpr int At27MHz = 24 + 525;
     scope.press("bmenu5 rmenu2");  // max hold, now the trace on show
