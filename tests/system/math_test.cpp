@@ -118,13 +118,17 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     scope.press("ch2");
     scope.scpi().set("MATH:DISP ON");
     EXPECT_TRUE(scope.shows("200mV"));  // the sum of two 100 mV channels
+    // A key is answered once it is read; its handler runs on the UI thread's next turn.
+    const auto operatorIs = [&](const char* expected) {
+        return Eventually([&] { return scope.scpi().query("MATH:DUAL:OPER?") == expected; }, 10s);
+    };
     scope.press("math bmenu1 rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MINUS");
+    EXPECT_TRUE(operatorIs("MINUS"));
     scope.press("rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MUL");
+    EXPECT_TRUE(operatorIs("MUL"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.01, 1e-9);
     scope.press("rmenu2 rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "PLUS");
+    EXPECT_TRUE(operatorIs("PLUS"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
 }
 
@@ -271,11 +275,16 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(scope.shows("Span:10.00MHz"));
 
     constexpr int At27MHz = 24 + 525;
-    scope.press("bmenu5 rmenu2");  // max hold, now the trace on show
+    scope.press("bmenu5");
+    scope.texts();
+    scope.press("rmenu2");  // max hold, now the trace on show
+    ASSERT_TRUE(scope.shows("Max Hold"));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv)));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.25");  // 6 dB down
     EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), 2)) << "max hold keeps the higher level";
+    scope.texts();
     scope.press("rmenu3");  // min hold starts from the lower level and keeps it
+    ASSERT_TRUE(scope.shows("Min Hold"));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02)));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), 2)) << "min hold keeps the lower level";
