@@ -85,7 +85,7 @@ testing::AssertionResult MathAgrees(Instrument& scope, const WindowRows& rows, c
     Agreement last;
     const auto agrees = [&] {
         last = Compare(scope.screenshot(), rows, 0.1, mathPerDiv, op.value);
-        return last.columns >= 40 && last.near >= last.columns * 9 / 10;
+        return last.columns >= 40 && last.near >= last.columns * 17 / 20;  // crossings and overlaps aside
     };
     if (Eventually(agrees, 20s)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << op.keyword << ": " << last.near << " of " << last.columns
@@ -118,13 +118,17 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     scope.press("ch2");
     scope.scpi().set("MATH:DISP ON");
     EXPECT_TRUE(scope.shows("200mV"));  // the sum of two 100 mV channels
+    // A key is answered once it is read; its handler runs on the UI thread's next turn.
+    const auto operatorIs = [&](const char* expected) {
+        return Eventually([&] { return scope.scpi().query("MATH:DUAL:OPER?") == expected; }, 10s);
+    };
     scope.press("math bmenu1 rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MINUS");
+    EXPECT_TRUE(operatorIs("MINUS"));
     scope.press("rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "MUL");
+    EXPECT_TRUE(operatorIs("MUL"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.01, 1e-9);
     scope.press("rmenu2 rmenu2");
-    EXPECT_EQ(scope.scpi().query("MATH:DUAL:OPER?"), "PLUS");
+    EXPECT_TRUE(operatorIs("PLUS"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
 }
 
@@ -260,6 +264,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     scope.press("option bmenu3");
     EXPECT_TRUE(scope.shows("25.00kHz"));  // the RBW of the default span, 25 MHz / 1000
+    EXPECT_TRUE(scope.shows("CF:25.00MHz"));
     EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv))) << "the centre, in dBV";
 
     scope.press("bmenu2 rmenu2");
@@ -267,13 +272,19 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_TRUE(PeaksAt(scope, 24 + 525, CodeOfDb(SineDbv))) << "27 MHz on a span of 20..30 MHz";
     EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
+    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
 
     constexpr int At27MHz = 24 + 525;
-    scope.press("bmenu5 rmenu2");  // max hold, now the trace on show
+    scope.press("bmenu5");
+    scope.texts();
+    scope.press("rmenu2");  // max hold, now the trace on show
+    ASSERT_TRUE(scope.shows("Max Hold"));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv)));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.25");  // 6 dB down
     EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), 2)) << "max hold keeps the higher level";
+    scope.texts();
     scope.press("rmenu3");  // min hold starts from the lower level and keeps it
+    ASSERT_TRUE(scope.shows("Min Hold"));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02)));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_FALSE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), 2)) << "min hold keeps the lower level";

@@ -12,3 +12,7 @@ void Spec_SetTraceShown(int trace, bool on);
 void Spec_SetUnit(int unit);
 void Spec_SetDetector(int trace, int detector);
 std::string Spec_GetRbwReadout();
+
+// The line of the view's settings on the top row.
+void Spec_DrawInfoBar();
+void Spec_CloseInfoBar();

@@ -6,8 +6,6 @@ inline void Math_AllocWorkBuffers() {}
 inline void Spec_ApplyDeferredSettings() {}
 inline void Spec_ServiceScreen() {}
 inline void Spec_ShowLimitMessage() {}
-inline void Spec_DrawInfoBar() {}
-inline void Spec_CloseInfoBar() {}
 inline void Spec_DrawChannelLabel() {}
 inline void Spec_DestroyChannelLabel() {}
 inline void Spec_ResetDisplayWindow() {}
