@@ -71,6 +71,8 @@ TEST_F(Fft, StoredAndGeneratedWindows) {
     EXPECT_EQ(Fft_FillWindowTable(table, WindowRectangular, 1000), 1);
     EXPECT_EQ(Fft_FillWindowTable(table, WindowHanning, 100'000), 1);
     EXPECT_EQ(Fft_FillWindowTable(table, WindowHanning, 0), 1);
+    delete[] table->values;  // the engine's own tables live for the whole run
+    delete[] table;
 }
 
 TEST_F(Fft, NothingRunsWithoutATableOrATransform) {
