@@ -4,9 +4,6 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/measure/measure_settings.h"
 
-// The window of the segment statistics.
-inline void Meas_ServiceSegmentStatistics() {}
-
 // The latest result of a single-source item on a channel; none when it has no result.
 inline std::optional<float> Meas_ChannelResult(int /*channel*/, MeasItemId) { return {}; }
 // A delay between two channels in seconds, or their phase in degrees; none when it has no result.

@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/pending/search.h"
 #include "scope/ui/menu.h"
+#include "scope/search/segment_views.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/filter.h"
