@@ -87,7 +87,6 @@ ScpiError SetSaveSource(int channel) {
     return ScpiError::None;
 }
 
-
 enum class StatisticsMode { Off, Plot, Table };
 
 // The statistics are shown in the segment menu, as the front panel would leave them.
@@ -168,9 +167,8 @@ void ReplyPlotResults(RemoteInterface& remote) {
     const SegmentPlotTexts& t = Seg_PlotTexts();
     Scpi_Reply(remote, Format("MAX,%s;MIN,%s;MEAN,%s;Bin Statistics,%s;Percent,%s;Count,%s;Measured,%s;"
                               "Unmeasured,%s;Bin Range,%s;",
-                              t.max.c_str(), t.min.c_str(), t.mean.c_str(), t.binStatistics.c_str(),
-                              t.percent.c_str(), t.count.c_str(), t.measured.c_str(), t.unmeasured.c_str(),
-                              t.binRange.c_str()));
+                              t.max.c_str(), t.min.c_str(), t.mean.c_str(), t.binStatistics.c_str(), t.percent.c_str(),
+                              t.count.c_str(), t.measured.c_str(), t.unmeasured.c_str(), t.binRange.c_str()));
 }
 
 // The largest table that a reply carries.
@@ -248,37 +246,42 @@ ScpiCommands Seg_Commands() {
                        .guard = RefuseUnlessStopped},
                       {{"OFF", StatisticsMode::Off}, {"PLOT", StatisticsMode::Plot}, {"TABle", StatisticsMode::Table}},
                       Mode, SetMode),
-        IntegerCommand({.path = "SEGMents:MEASure:PLOT:SOURce",
-                        .id = 417,
-                        .summary = "The measurement plotted, from 1",
-                        .guard = RefuseUnlessStopped},
-                       AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
-        IntegerCommand({.path = "SEGMents:MEASure:PLOT:DIVide",
-                        .id = 418,
-                        .summary = "The bins of the plot, 1 to 20",
-                        .guard = RefuseUnlessStopped},
-                       AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
-        IntegerCommand({.path = "SEGMents:MEASure:PLOT:SELect",
-                        .id = 419,
-                        .summary = "The bin whose statistics are shown, from 1",
-                        .guard = RefuseUnlessStopped},
-                       AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:SOURce",
+             .id = 417,
+             .summary = "The measurement plotted, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:DIVide",
+             .id = 418,
+             .summary = "The bins of the plot, 1 to 20",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:SELect",
+             .id = 419,
+             .summary = "The bin whose statistics are shown, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
         {.path = "SEGMents:MEASure:PLOT:RESults",
          .id = 420,
          .summary = "What the plot shows: extremes, mean and the selected bin",
          .guard = RefuseUnlessStopped,
          .query = ReplyPlotResults},
-        ChoiceCommand({.path = "SEGMents:MEASure:TABle:SOURce",
-                       .id = 421,
-                       .summary = "The channel of the table",
-                       .guard = RefuseUnlessStopped},
-                      {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}},
-                      [] { return int{SegmentSettings.tableSource}; }, SetTableSource),
-        IntegerCommand({.path = "SEGMents:MEASure:TABle:SELect",
-                        .id = 422,
-                        .summary = "The selected row of the table, from 1",
-                        .guard = RefuseUnlessStopped},
-                       AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
+        ChoiceCommand(
+            {.path = "SEGMents:MEASure:TABle:SOURce",
+             .id = 421,
+             .summary = "The channel of the table",
+             .guard = RefuseUnlessStopped},
+            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{SegmentSettings.tableSource}; },
+            SetTableSource),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:TABle:SELect",
+             .id = 422,
+             .summary = "The selected row of the table, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
         {.path = "SEGMents:MEASure:TABle:LIST",
          .id = 423,
          .summary = "The table of the table's channel: a row a segment",

@@ -198,15 +198,33 @@ struct LabelRow {
 
 // By item id; a one-word label keeps a blank second word, which shows as a blank.
 constexpr std::array<LabelRow, Index(MeasItemId::PercentFlicker)> SegmentLabels{{
-    {N_("Pk-Pk"), " "},       {N_("Max"), " "},           {N_("Min"), " "},
-    {N_("Amp"), " "},         {N_("High"), " "},          {N_("Low"), " "},
-    {N_("Mean"), " "},        {N_("Cycle"), N_("Mean")},  {N_("RMS"), " "},
-    {N_("Cycle"), N_("RMS")}, {N_("Area"), " "},          {N_("Cycle"), N_("Area")},
-    {N_("Rise"), N_("OVShoot")}, {N_("Fall"), N_("OVShoot")}, {N_("Rise"), N_("PreShoot")},
-    {N_("Fall"), N_("PreShoot")}, {N_("Freq"), " "},       {N_("Period"), " "},
-    {N_("Rise"), N_("Time")}, {N_("Fall"), N_("Time")},   {N_("+Width"), " "},
-    {N_("-Width"), " "},      {N_("Duty"), N_("Cycle")},  {N_("+Pulses"), " "},
-    {N_("-Pulses"), " "},     {N_("+Edges"), " "},        {N_("-Edges"), " "},
+    {N_("Pk-Pk"), " "},
+    {N_("Max"), " "},
+    {N_("Min"), " "},
+    {N_("Amp"), " "},
+    {N_("High"), " "},
+    {N_("Low"), " "},
+    {N_("Mean"), " "},
+    {N_("Cycle"), N_("Mean")},
+    {N_("RMS"), " "},
+    {N_("Cycle"), N_("RMS")},
+    {N_("Area"), " "},
+    {N_("Cycle"), N_("Area")},
+    {N_("Rise"), N_("OVShoot")},
+    {N_("Fall"), N_("OVShoot")},
+    {N_("Rise"), N_("PreShoot")},
+    {N_("Fall"), N_("PreShoot")},
+    {N_("Freq"), " "},
+    {N_("Period"), " "},
+    {N_("Rise"), N_("Time")},
+    {N_("Fall"), N_("Time")},
+    {N_("+Width"), " "},
+    {N_("-Width"), " "},
+    {N_("Duty"), N_("Cycle")},
+    {N_("+Pulses"), " "},
+    {N_("-Pulses"), " "},
+    {N_("+Edges"), " "},
+    {N_("-Edges"), " "},
 }};
 
 // The labels of the digital items, which lists may hold though segments never store them.
@@ -272,9 +290,9 @@ std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
         const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
         if (!label) continue;
         const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, CurrentProbe(channel));
-        Fmt_CsvAddField(csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(),
-                                           std::string(*unit).c_str())
-                                  : Format("%s %s", label->first.c_str(), label->second.c_str()));
+        Fmt_CsvAddField(
+            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+                      : Format("%s %s", label->first.c_str(), label->second.c_str()));
     }
     Fmt_CsvEndLine(csv);
     for (int s = 0; s < std::min(segments, MaxStatSegments); ++s) {

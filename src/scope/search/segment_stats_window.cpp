@@ -56,7 +56,7 @@ DrawableId Window;
 DrawableId Pixmap;
 GcId Gc;
 SegmentHistogram Histogram;
-bool Complete = false;   // the statistics have gone through every captured segment
+bool Complete = false;  // the statistics have gone through every captured segment
 bool WasComplete = false;
 
 // The texts of the last plot, as the remote plot query reads them.
@@ -90,7 +90,8 @@ void DrawFrame() {
     Fill(Back, {0, 0, Place.width, Place.height});
     GrSetGCForeground(Gc, Colour::White);
     GrRect(Pixmap, Gc, 0, 0, Place.width, Place.height);
-    for (const int y : IsTable() ? std::array{50, 120, 370} : std::array{50, 285, 370}) GrLine(Pixmap, Gc, 6, y, 613, y);
+    for (const int y : IsTable() ? std::array{50, 120, 370} : std::array{50, 285, 370})
+        GrLine(Pixmap, Gc, 6, y, 613, y);
 }
 
 void DrawTitle() {
@@ -320,38 +321,47 @@ MenuList SourceList() {
 }
 
 SideMenuDef StatisticsMenu() {
-    return {.id = SideMenu::SegmentMeasure,
-            .title = N_("Statistics"),
-            .keys = {{
-                {.label = N_("View"),
-                 .choices = N_("Plot|Table"),
-                 .choice = [] { return SegmentSettings.statisticsOn ? (IsTable() ? 1 : 0) : -1; },
-                 .press = [] { OpenStatistics(IsTable() && SegmentSettings.statisticsOn ? SegmentView::Plot
-                                                                                        : SegmentView::Table); }},
-                {.label = N_("Off"), .press = SwitchOff},
-                {.label = N_("Source"),
-                 .value = [] { return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1)
-                                                : EntryName(SegmentSettings.plotSource); },
-                 .list = SourceList()},
-                {.label = N_("Select"),
-                 .value = [] { return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) +
-                                                     1); },
-                 .knob = [](int count) { Seg_StepTableSelection(-count); }},
-                {.label = [] { return std::string(IsTable() ? N_("Save Table") : N_("Divisions")); },
-                 .value = [] { return IsTable() ? std::string() : std::to_string(SegmentSettings.plotDivisions); },
-                 .press = [] {
+    return {
+        .id = SideMenu::SegmentMeasure,
+        .title = N_("Statistics"),
+        .keys = {{
+            {.label = N_("View"),
+             .choices = N_("Plot|Table"),
+             .choice = [] { return SegmentSettings.statisticsOn ? (IsTable() ? 1 : 0) : -1; },
+             .press =
+                 [] {
+                     OpenStatistics(IsTable() && SegmentSettings.statisticsOn ? SegmentView::Plot : SegmentView::Table);
+                 }},
+            {.label = N_("Off"), .press = SwitchOff},
+            {.label = N_("Source"),
+             .value =
+                 [] {
+                     return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1)
+                                      : EntryName(SegmentSettings.plotSource);
+                 },
+             .list = SourceList()},
+            {.label = N_("Select"),
+             .value =
+                 [] { return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1); },
+             .knob = [](int count) { Seg_StepTableSelection(-count); }},
+            {.label = [] { return std::string(IsTable() ? N_("Save Table") : N_("Divisions")); },
+             .value = [] { return IsTable() ? std::string() : std::to_string(SegmentSettings.plotDivisions); },
+             .press =
+                 [] {
                      if (IsTable()) Seg_SaveResultTable();
                  },
-                 .knob = [](int count) {
+             .knob =
+                 [](int count) {
                      if (!IsTable()) Seg_StepPlotDivisions(-count);
                  }},
-            }},
-            .opened = [] {
+        }},
+        .opened =
+            [] {
                 Seg_SyncMeasList();
                 if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
                 SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
             },
-            .closed = [] { SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close); }};
+        .closed = [] { SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close); }};
 }
 
 // The first free "Segment_ResultNNNN.csv" of the folder.
@@ -400,8 +410,9 @@ void Seg_SaveResultTable() {
     const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource, segments);
     if (csv.empty()) return Msg_Show(Message::NoMeasurement);
     const std::string name = ResultFileName();
-    if (name.empty() || !platform::WriteFile(FmCurrentFolder.pathOf(name),
-                                             std::span(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()))) {
+    if (name.empty() ||
+        !platform::WriteFile(FmCurrentFolder.pathOf(name),
+                             std::span(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()))) {
         Fm_RaiseFileError(FmCurrentFolder.pathOf(name), FileError::Write);
         Fm_ShowFileErrorMessage();
         return;
