@@ -89,13 +89,9 @@ ScpiError SetSaveSource(int channel) {
 
 enum class StatisticsMode { Off, Plot, Table };
 
-// The statistics are shown in the segment menu, as the front panel would leave them.
-void ShowSegmentMenu() {
-    Menu_CloseAll();
-    if (!SegmentSettings.on) return;
-    Menu_Open(BottomMenu::Segments);
-    if (SegmentSettings.statisticsOn) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
-}
+// The statistics are shown in the segment menu, as the front panel would leave them, once the command has closed
+// the menus.
+void ShowSegmentMenu() { Seg_RequestSegmentMenu(); }
 
 StatisticsMode Mode() {
     if (!SegmentSettings.statisticsOn) return StatisticsMode::Off;
@@ -188,7 +184,7 @@ std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
     }
     UiLanguage = language;
     if (line.back() == ',') line.back() = ';';
-    return line;
+    return line + "\n";
 }
 
 void ReplyTable(RemoteInterface& remote) {

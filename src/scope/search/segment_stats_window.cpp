@@ -1,6 +1,7 @@
 // The statistics of the captured segments: a window over the waveform area with a histogram of one measurement over
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -56,7 +57,8 @@ DrawableId Window;
 DrawableId Pixmap;
 GcId Gc;
 SegmentHistogram Histogram;
-bool Complete = false;  // the statistics have gone through every captured segment
+bool MenuWanted = false;  // a remote command asked for the segment menu
+bool Complete = false;    // the statistics have gone through every captured segment
 bool WasComplete = false;
 
 // The texts of the last plot, as the remote plot query reads them.
@@ -265,9 +267,10 @@ void Compose() {
     GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
 }
 
+// The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
 bool InStatisticsMenu() {
-    return MenuState.bottom == BottomMenu::Segments && MenuState.side == SideMenu::SegmentMeasure &&
-           SegmentSettings.statisticsOn;
+    return MenuState.bottom == BottomMenu::Segments && SegmentSettings.statisticsOn &&
+           (MenuState.side == SideMenu::SegmentMeasure || MenuState.side == SideMenu::None);
 }
 
 void StartStatistics() {
@@ -355,13 +358,11 @@ SideMenuDef StatisticsMenu() {
                      if (!IsTable()) Seg_StepPlotDivisions(-count);
                  }},
         }},
-        .opened =
-            [] {
-                Seg_SyncMeasList();
-                if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
-                SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
-            },
-        .closed = [] { SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close); }};
+        .opened = [] {
+            Seg_SyncMeasList();
+            if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
+            SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+        }};
 }
 
 // The first free "Segment_ResultNNNN.csv" of the folder.
@@ -420,6 +421,8 @@ void Seg_SaveResultTable() {
     Msg_Show(Message::SegmentsSaved, FmCurrentFolder.shownPathOf(name));
 }
 
+void Seg_RequestSegmentMenu() { MenuWanted = SegmentSettings.on != 0; }
+
 void Seg_ResetSelection() {
     SegmentSettings.tableRow = 0;
     SegmentStatView.tableFirstRow = 0;
@@ -445,6 +448,10 @@ void Meas_ServiceSegmentStatistics() {
     if (done != Complete) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
     Complete = done;
 
+    if (std::exchange(MenuWanted, false)) {
+        if (MenuState.bottom != BottomMenu::Segments) Menu_Open(BottomMenu::Segments);
+        if (SegmentSettings.statisticsOn) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+    }
     if (!SegmentStatRedrawFlags.any()) return;
     if (!InStatisticsMenu()) {
         SegmentStatRedrawFlags.clear(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);

@@ -26,6 +26,9 @@ void Seg_StepPlotDivisions(int step);
 // Writes the summary of the table's channel into the current folder.
 void Seg_SaveResultTable();
 
+// Opens the segment menu, with the statistics window when they are on, at the next turn.
+void Seg_RequestSegmentMenu();
+
 void Seg_ResetSelection();
 void Seg_CloseStatsWindow();
 void Meas_ServiceSegmentStatistics();
