@@ -57,7 +57,8 @@ DrawableId Window;
 DrawableId Pixmap;
 GcId Gc;
 SegmentHistogram Histogram;
-bool MenuWanted = false;  // a remote command asked for the segment menu
+bool MenuWanted = false;
+bool WasInMenu = false;  // a remote command asked for the segment menu
 bool Complete = false;    // the statistics have gone through every captured segment
 bool WasComplete = false;
 
@@ -443,17 +444,18 @@ void Meas_ServiceSegmentStatistics() {
     const bool captured = SegmentSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();
     if (captured && !WasComplete) StartStatistics();
     WasComplete = captured;
+    // The last segment is done once the measurement thread has let go of its record.
     const bool done = captured && AcqSegState.statisticsCount > 0 && AcqSegState.statisticsRemaining == 0 &&
-                      !AcqSegState.statistics.test(SegmentStatistics::Start);
+                      !AcqSegState.statistics.test(SegmentStatistics::Start | SegmentStatistics::SegmentReady);
     if (done != Complete) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
     Complete = done;
 
-    if (std::exchange(MenuWanted, false)) {
-        if (MenuState.bottom != BottomMenu::Segments) Menu_Open(BottomMenu::Segments);
-        if (SegmentSettings.statisticsOn) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
-    }
+    if (std::exchange(MenuWanted, false) && MenuState.bottom != BottomMenu::Segments) Menu_Open(BottomMenu::Segments);
+    const bool inMenu = InStatisticsMenu();
+    if (inMenu && !WasInMenu) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+    WasInMenu = inMenu;
     if (!SegmentStatRedrawFlags.any()) return;
-    if (!InStatisticsMenu()) {
+    if (!inMenu) {
         SegmentStatRedrawFlags.clear(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
         return;
     }
