@@ -157,16 +157,15 @@ TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
     ASSERT_TRUE(scope.shows("USB device detected"));
     scope.press("utility bmenu5");
     ASSERT_TRUE(scope.shows("Free:"));
-    scope.press("rmenu5 rmenu1");  // the drive list
-    scope.turn("variable", -1);    // to the stick
+    scope.press("rmenu1");       // the drive list
+    scope.turn("variable", -1);  // to the stick
     ASSERT_TRUE(scope.shows("USB:/"));
     scope.scpi().set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");
     scope.press("singleseq");
     ASSERT_TRUE(Eventually([&] {
-        return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 &&
-               scope.scpi().number("SEGMents:CURRent?") == 10;
+        return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 && scope.scpi().number("SEGMents:CURRent?") == 10;
     }));
-    scope.scpi().set("SEGMents:SAVe:SOURce CH1;:SEGMents:SAVe:SELect:STARt 2;:SEGMents:SAVe:SELect:END 3");
+    scope.scpi().set("SEGMents:SAVe:SOURce CH1;:SEGMents:SAVe:SELect:END 3;:SEGMents:SAVe:SELect:STARt 2");
     scope.scpi().set("SEGMents:SAVe");
     const std::string stick = scope.path("/mnt/usb");
     ASSERT_TRUE(Eventually([&] { return !CsvFilesIn(stick).empty(); }));

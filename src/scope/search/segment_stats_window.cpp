@@ -59,7 +59,7 @@ GcId Gc;
 SegmentHistogram Histogram;
 bool MenuWanted = false;
 bool WasInMenu = false;  // a remote command asked for the segment menu
-bool Complete = false;    // the statistics have gone through every captured segment
+bool Complete = false;   // the statistics have gone through every captured segment
 bool WasComplete = false;
 
 // The texts of the last plot, as the remote plot query reads them.
