@@ -1,9 +1,32 @@
 // Segmented memory on the running instrument: capturing a burst of pulses, browsing it and its time stamps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "system/instrument.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> LinesOf(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<fs::path> CsvFilesIn(const std::string& folder) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".csv" || entry.path().extension() == ".CSV") files.push_back(entry.path());
+    }
+    return files;
+}
 
 class SegmentsTest : public ::testing::Test {
 protected:
@@ -64,6 +87,100 @@ TEST_F(SegmentsTest, TheLargestCountIsCapturedAndBrowsed) {
     EXPECT_EQ(scope.scpi().number("SEGMents:CURRent?"), 1);
     scope.scpi().set("SEGMents:CURRent " + std::to_string(most));
     EXPECT_NEAR(scope.scpi().number("SEGMents:TIMe?"), (most - 1) * 1e-3, 0.01);  // four digits
+}
+
+// The statistics of 100 segments of a pulse train whose width is 5 us and period 20 us.
+class SegmentStatisticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scope.sim("signal CH1 pulse freq=50e3 vpp=0.4 duty=25");
+        scope.texts();
+        scope.press("measurement bmenu1 rmenu2");  // the time items
+        scope.turn("variable", -1);                // Period
+        scope.press("select");
+        ASSERT_TRUE(scope.shows("Period"));
+        scope.press("measurement");
+        scope.scpi().set("SEGMents:TOTalnum 100;:SEGMents:STATe ON");
+        scope.press("singleseq");
+        ASSERT_TRUE(Eventually([&] {
+            return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 &&
+                   scope.scpi().number("SEGMents:CURRent?") == 100;
+        }));
+    }
+
+    Instrument scope;
+};
+
+TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
+    scope.scpi().set("SEGMents:MEASure:MODe PLOT");
+    EXPECT_EQ(scope.scpi().query("SEGMents:MEASure:MODe?"), "PLOT");
+    ASSERT_TRUE(scope.shows("Measured: 100"));
+    EXPECT_TRUE(scope.shows("Unmeasured: 0"));
+    EXPECT_TRUE(scope.shows("Mean: 20.00us"));
+    // The period varies by a sample at most.
+    EXPECT_THAT(scope.scpi().query("SEGMents:MEASure:PLOT:RESults?"),
+                testing::MatchesRegex("MAX,20\\.0.us;MIN,19\\.9.us;MEAN,20\\.00us;Bin Statistics,1 of 10;.*"
+                                      "Measured,100;Unmeasured,0;Bin Range,19\\.9.us~19\\.9.us;"));
+    scope.scpi().set("SEGMents:MEASure:PLOT:DIVide 30");
+    EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:PLOT:DIVide?"), 20);
+
+    scope.scpi().set("SEGMents:MEASure:MODe TABle");
+    ASSERT_TRUE(scope.shows("Segment Summary"));
+    EXPECT_TRUE(scope.shows("Period"));
+    EXPECT_TRUE(scope.shows("  15"));  // fifteen rows in view
+    scope.scpi().set("SEGMents:MEASure:TABle:SELect 40");
+    EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:TABle:SELect?"), 40);
+    EXPECT_TRUE(scope.shows("  40"));
+    EXPECT_EQ(scope.scpi().errorOf("SEGMents:MEASure:TABle:SOURce CH5"), -224);
+}
+
+TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {
+    scope.scpi().set("SEGMents:MEASure:MODe TABle");
+    ASSERT_TRUE(scope.shows("Segment Summary"));
+    ASSERT_TRUE(scope.shows("  15"));
+    scope.scpi().set("SEGMents:MEASure:TABle:SAVe");
+    const std::string folder = scope.path("/home/dso/Disk");
+    ASSERT_TRUE(Eventually([&] { return !CsvFilesIn(folder).empty(); }));
+    const std::vector<std::string> lines = LinesOf(folder + "/Segment_Result0000.csv");
+    ASSERT_EQ(lines.size(), 103u);
+    EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
+    EXPECT_EQ(lines[2], "  Seg.,Time,Period  (s),\r");
+    EXPECT_THAT(lines[3], testing::MatchesRegex(" +1,0\\.0+s,(20\\.00|19\\.99)u,\r"));
+    EXPECT_THAT(lines[102], testing::StartsWith(" 100,"));
+}
+
+TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
+    Instrument scope;
+    scope.sim("signal CH1 pulse freq=1e3 vpp=0.4 duty=5");
+    scope.texts();
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+    scope.press("rmenu1");       // the drive list
+    scope.turn("variable", -1);  // to the stick
+    ASSERT_TRUE(scope.shows("USB:/"));
+    scope.scpi().set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually([&] {
+        return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 && scope.scpi().number("SEGMents:CURRent?") == 10;
+    }));
+    scope.scpi().set("SEGMents:SAVe:SOURce CH1;:SEGMents:SAVe:SELect:END 3;:SEGMents:SAVe:SELect:STARt 2");
+    scope.scpi().set("SEGMents:SAVe");
+    const std::string stick = scope.path("/mnt/usb");
+    ASSERT_TRUE(Eventually([&] { return !CsvFilesIn(stick).empty(); }));
+    const std::vector<std::string> lines = LinesOf(CsvFilesIn(stick).front());
+    EXPECT_THAT(lines, testing::Contains("Source,CH1,\r"));
+    EXPECT_THAT(lines, testing::Contains("Segments,2-3,\r"));
+    const auto data = std::ranges::find(lines, "Waveform Data,\r");
+    ASSERT_NE(data, lines.end());
+    const auto points = static_cast<std::size_t>(lines.end() - data - 1);
+    ASSERT_EQ(points % 2, 0u);
+    // Each segment begins with its number; the second starts one period, 1 ms, after the first.
+    const std::string first = *(data + 1), second = *(data + 1 + points / 2);
+    EXPECT_THAT(first, testing::EndsWith(",2,\r"));
+    EXPECT_THAT(second, testing::EndsWith(",3,\r"));
+    EXPECT_NEAR(std::stod(second) - std::stod(first), 1e-3, 1e-6);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"

@@ -20,6 +20,7 @@
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/search/search.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"

@@ -19,6 +19,7 @@
 #include "scope/pending/math.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_views.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"

@@ -9,9 +9,16 @@
 #include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
 
+struct SampleRecord;
+struct MeasGate;
+struct SourceScale;
+
 // The measurement thread: once before its first turn, then every turn.
 void Meas_StartCycle();
 void Meas_RunCycle();
+
+// How the values of a record measured through `gate` become texts.
+SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, bool shown);
 
 // The latest text of an item of a channel or math; "Ch Off" for a source that is off, "?" for no value.
 std::string Meas_ItemText(MeasSource source, MeasItemId item);

@@ -21,6 +21,7 @@
 #include "scope/measure/sample_kernels.h"
 #include "scope/measure/source_measurement.h"
 #include "scope/measure/statistics.h"
+#include "scope/search/segment_stats.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -80,7 +81,9 @@ bool IsShown(MeasSource source) {
     return Channels[static_cast<std::size_t>(source)].display != 0;
 }
 
-SourceScale ScaleOf(const SampleRecord& record, const MeasGate& gate, bool shown) {
+}  // namespace
+
+SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, bool shown) {
     return {.shown = shown,
             .overRange = record.flags.test(SampleFlag::Invalid),
             .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
@@ -90,6 +93,8 @@ SourceScale ScaleOf(const SampleRecord& record, const MeasGate& gate, bool shown
             .timebaseIndex = gate.timebaseIndex,
             .samplesPerDiv = gate.samplesPerDiv};
 }
+
+namespace {
 
 // The settings of one turn, copied once so that a change in the middle of it does not mix two.
 struct TurnSettings {
@@ -126,7 +131,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const MeasGate gate =
         Meas_GetGate(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
     state.zero = GroundCode(record.position);
-    state.scale = ScaleOf(record, gate, IsShown(source));
+    state.scale = Meas_RecordScale(record, gate, IsShown(source));
     state.measurement = Meas_MeasureSource(gate.samples, state.zero, settings.pass);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
@@ -331,6 +336,7 @@ void Meas_RunCycle() {
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         MeasList entries = TakeEntries();
         if (measured || restart) UpdateEntries(entries, settings, restart);
+        if (news.segments) Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
         Sys_ReleaseSnapshot(news);
         const bool shown = AnyShown();
         if (measured || shown != ShownLastTurn) {

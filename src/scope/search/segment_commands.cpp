@@ -1,16 +1,24 @@
 // The remote commands of segmented memory.
 #include <cmath>
+#include <utility>
 
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "base/text.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/shapes.h"
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
+#include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -79,6 +87,126 @@ ScpiError SetSaveSource(int channel) {
     return ScpiError::None;
 }
 
+enum class StatisticsMode { Off, Plot, Table };
+
+// The statistics are shown in the segment menu, as the front panel would leave them, once the command has closed
+// the menus.
+void ShowSegmentMenu() { Seg_RequestSegmentMenu(); }
+
+StatisticsMode Mode() {
+    if (!SegmentSettings.statisticsOn) return StatisticsMode::Off;
+    return SegmentSettings.statisticsView == SegmentView::Table ? StatisticsMode::Table : StatisticsMode::Plot;
+}
+
+void SetMode(StatisticsMode mode) {
+    Seg_SyncMeasList();
+    if (mode == StatisticsMode::Off) {
+        SegmentSettings.statisticsOn = 0;
+        SegmentSettings.shownView = SegmentView::None;
+        SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
+    } else {
+        SegmentSettings.statisticsView = mode == StatisticsMode::Table ? SegmentView::Table : SegmentView::Plot;
+        SegmentSettings.shownView = SegmentSettings.statisticsView;
+        SegmentSettings.statisticsOn = 1;
+    }
+    ShowSegmentMenu();
+}
+
+// Steps the selection in the given view, which is put back afterwards.
+void StepIn(SegmentView view, int step) {
+    const SegmentView shown = SegmentSettings.statisticsView;
+    SegmentSettings.statisticsView = view;
+    Seg_StepTableSelection(step);
+    SegmentSettings.statisticsView = shown;
+    ShowSegmentMenu();
+}
+
+void SetPlotSource(int number) {
+    Seg_SyncMeasList();
+    const int count = Seg_CountMeasItems();
+    SegmentSettings.plotSource = static_cast<std::uint8_t>(std::clamp(number - 1, 0, std::max(count - 1, 0)));
+    SegmentSettings.plotRow = 0;
+    SegmentStatView.plotFirstBin = 0;
+    SegmentSettings.statisticsView = SegmentView::Plot;
+    ShowSegmentMenu();
+}
+
+void SetPlotDivisions(int divisions) {
+    Seg_StepPlotDivisions(std::clamp(divisions, 1, 20) - SegmentSettings.plotDivisions);
+    ShowSegmentMenu();
+}
+
+void SelectPlotBin(int number) {
+    const int target = std::clamp(number - 1, 0, SegmentSettings.plotDivisions - 1);
+    StepIn(SegmentView::Plot, target - SegmentSettings.plotRow);
+}
+
+void SelectTableRow(int number) {
+    const int captured = AcqSegState.statisticsCount;
+    if (captured <= 0) return;
+    const int target = std::clamp(number - 1, 0, captured - 1);
+    StepIn(SegmentView::Table, target - SegmentSettings.tableRow);
+}
+
+ScpiError SetTableSource(int channel) {
+    if (channel >= Sys_AnalogChannelCount) return ScpiError::DeviceSpecific;
+    if (channel == SegmentSettings.tableSource) return ScpiError::None;
+    SegmentSettings.tableSource = static_cast<std::uint8_t>(channel);
+    SegmentSettings.tableRow = 0;
+    SegmentStatView.tableFirstRow = 0;
+    SegmentSettings.statisticsView = SegmentView::Table;
+    ShowSegmentMenu();
+    return ScpiError::None;
+}
+
+void ReplyPlotResults(RemoteInterface& remote) {
+    const SegmentPlotTexts& t = Seg_PlotTexts();
+    Scpi_Reply(remote, Format("MAX,%s;MIN,%s;MEAN,%s;Bin Statistics,%s;Percent,%s;Count,%s;Measured,%s;"
+                              "Unmeasured,%s;Bin Range,%s;",
+                              t.max.c_str(), t.min.c_str(), t.mean.c_str(), t.binStatistics.c_str(), t.percent.c_str(),
+                              t.count.c_str(), t.measured.c_str(), t.unmeasured.c_str(), t.binRange.c_str()));
+}
+
+// The largest table that a reply carries.
+constexpr std::size_t LargestTable = 2'400'000;
+
+// The header line of the table reply: the labels in English, whatever the interface speaks.
+std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
+    const Language language = std::exchange(UiLanguage, Language::English);
+    std::string line = Format("Segment Summary : CH%d;  Seg.,Time,", channel + 1);
+    const bool current = Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current;
+    for (const SegmentStatItem& item : first.used()) {
+        const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
+        if (!label) continue;
+        const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, current);
+        line += unit ? Format("%s %s(%s),", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+                     : Format("%s %s,", label->first.c_str(), label->second.c_str());
+    }
+    UiLanguage = language;
+    if (line.back() == ',') line.back() = ';';
+    return line + "\n";
+}
+
+void ReplyTable(RemoteInterface& remote) {
+    if (remote.id == InterfaceId::WebBridge) return Scpi_SetError(remote, ScpiError::DeviceSpecific);
+    const int channel = SegmentSettings.tableSource;
+    const int segments = AcqSegState.statisticsCount;
+    const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
+    if (segments <= 0 || !first || first->count == 0) return;
+    if (!Seg_StatisticsComplete()) return Scpi_SetError(remote, ScpiError::GetNotAllowed);
+    std::string rows;
+    for (int s = 0; s < segments; ++s) {
+        const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
+        if (texts.empty()) continue;
+        rows += Format("%d,%s,", s + 1, Seg_FormatTimeStamp(AcqSegState, s).c_str());
+        for (const std::string& text : texts) rows += text + ",";
+        rows += "\n";
+        if (rows.size() > LargestTable) return Scpi_SetError(remote, ScpiError::TooMuchData);
+    }
+    if (WaveformHeaderFlag) Scpi_Reply(remote, TableSummaryLine(channel, *first));
+    Scpi_ReplyBlock(remote, rows);
+}
+
 }  // namespace
 
 ScpiCommands Seg_Commands() {
@@ -108,6 +236,63 @@ ScpiCommands Seg_Commands() {
         SwitchCommand(
             {.path = "SEGMents:DISPALL", .id = 415, .summary = "All segments overlaid", .guard = RefuseUnlessStopped},
             [] { return SegmentSettings.displayAll != 0; }, Seg_SetDisplayAll),
+        ChoiceCommand({.path = "SEGMents:MEASure:MODe",
+                       .id = 416,
+                       .summary = "The statistics of the segments: off, a plot or a table",
+                       .guard = RefuseUnlessStopped},
+                      {{"OFF", StatisticsMode::Off}, {"PLOT", StatisticsMode::Plot}, {"TABle", StatisticsMode::Table}},
+                      Mode, SetMode),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:SOURce",
+             .id = 417,
+             .summary = "The measurement plotted, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:DIVide",
+             .id = 418,
+             .summary = "The bins of the plot, 1 to 20",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:PLOT:SELect",
+             .id = 419,
+             .summary = "The bin whose statistics are shown, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
+        {.path = "SEGMents:MEASure:PLOT:RESults",
+         .id = 420,
+         .summary = "What the plot shows: extremes, mean and the selected bin",
+         .guard = RefuseUnlessStopped,
+         .query = ReplyPlotResults},
+        ChoiceCommand(
+            {.path = "SEGMents:MEASure:TABle:SOURce",
+             .id = 421,
+             .summary = "The channel of the table",
+             .guard = RefuseUnlessStopped},
+            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{SegmentSettings.tableSource}; },
+            SetTableSource),
+        IntegerCommand(
+            {.path = "SEGMents:MEASure:TABle:SELect",
+             .id = 422,
+             .summary = "The selected row of the table, from 1",
+             .guard = RefuseUnlessStopped},
+            AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
+        {.path = "SEGMents:MEASure:TABle:LIST",
+         .id = 423,
+         .summary = "The table of the table's channel: a row a segment",
+         .guard = RefuseUnlessStopped,
+         .set = DoNothing,
+         .query = ReplyTable},
+        {.path = "SEGMents:MEASure:TABle:SAVe",
+         .id = 424,
+         .summary = "Saves the table in the current folder while the table is shown",
+         .guard = RefuseUnlessStopped,
+         .set =
+             [](RemoteInterface&) {
+                 if (SegmentSettings.statisticsView == SegmentView::Table) Seg_SaveResultTable();
+             }},
+        {.path = "SEGMents:MEASure:STATe", .id = 704, .summary = "Gives no reply", .query = DoNothing},
         {.path = "SEGMents:SAVe",
          .id = 427,
          .summary = "Saves the chosen segments of the chosen channel in the current folder",

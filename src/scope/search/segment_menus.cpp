@@ -6,6 +6,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
@@ -66,6 +67,7 @@ SideMenuDef AnalyzeMenu() {
                  .choice = ChoiceOf(SegmentSettings.displayAll),
                  .greyed = IsCapturing,
                  .press = [] { Seg_SetDisplayAll(!SegmentSettings.displayAll); }},
+                {.label = N_("Statistics"), .greyed = IsCapturing, .opens = SideMenu::SegmentMeasure},
             }}};
 }
 
@@ -155,4 +157,5 @@ void Seg_RegisterMenus() {
     Menu_Register(AnalyzeMenu());
     Menu_Register(SaveMenu());
     Menu_Register(SaveRangeMenu());
+    Seg_RegisterStatisticsMenu();
 }

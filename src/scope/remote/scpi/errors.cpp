@@ -16,6 +16,7 @@ const char* MessageOf(ScpiError error) {
     case Syntax: return "Syntax error";
     case InvalidSeparator: return "Invalid separator";
     case DataType: return "Data type error";
+    case GetNotAllowed: return "GET not allowed";
     case ParameterNotAllowed: return "Parameter not allowed";
     case MissingParameter: return "Missing parameter";
     case MnemonicTooLong: return "Program mnemonic too long";

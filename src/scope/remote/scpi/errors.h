@@ -13,6 +13,7 @@ enum class ScpiError : std::int16_t {
     Syntax = -102,
     InvalidSeparator = -103,
     DataType = -104,
+    GetNotAllowed = -105,
     ParameterNotAllowed = -108,
     MissingParameter = -109,
     MnemonicTooLong = -112,

@@ -1,0 +1,324 @@
+#include "scope/search/segment_stats.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/csv_text.h"
+#include "base/text.h"
+#include "scope/acq/code.h"
+#include "scope/acq/sample_record.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/core/model.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/measure/gate_window.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_lists.h"
+#include "scope/remote/identification.h"
+#include "scope/search/segments.h"
+#include "scope/ui/language.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+// The measurement thread replaces the tables at the first segment of a capture while the UI thread reads rows; every
+// access to them holds TableMutex, and a reader takes a copy of its row.
+struct ChannelTable {
+    std::vector<SegmentStatRow> rows;
+    SourceScale scale;
+};
+std::mutex TableMutex;
+std::array<ChannelTable, MaxChannels> Tables;
+
+// The list that the capture's rows were made from; only the measurement thread uses it.
+MeasList RunList;
+
+bool ChannelShown(int channel) {
+    return channel < Sys_AnalogChannelCount && Channels[static_cast<std::size_t>(channel)].display != 0;
+}
+
+int ChannelOf(MeasSource source) { return static_cast<int>(source); }
+
+bool IsStoredEntry(const MeasListEntry& entry) {
+    return ChannelOf(entry.source) < MaxChannels && entry.group != MeasItemGroup::TwoSource &&
+           Meas_IsSegmentStatItem(entry.item);
+}
+
+SegmentStatItem CompactItem(const MeasListEntry& entry, MeasValue value) {
+    return {.source = entry.source,
+            .secondSource = entry.secondSource,
+            .group = entry.group,
+            .itemIndex = entry.itemIndex,
+            .item = entry.item,
+            .slotKey = entry.slotKey,
+            .value = value};
+}
+
+}  // namespace
+
+std::array<int, MaxChannels> Meas_CountSegmentStatItems(const MeasList& list) {
+    std::array<int, MaxChannels> counts{};
+    for (const MeasListEntry& entry : list.used()) {
+        if (IsStoredEntry(entry) && ChannelShown(ChannelOf(entry.source)))
+            ++counts[static_cast<std::size_t>(ChannelOf(entry.source))];
+    }
+    return counts;
+}
+
+SegmentStatRow Meas_NewSegmentRow(int items) {
+    return {.capacity = static_cast<std::uint32_t>(std::clamp(items, 0, MaxSegmentRowItems))};
+}
+
+std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items) {
+    segments = std::clamp(segments, 0, MaxStatSegments);
+    return std::vector<SegmentStatRow>(static_cast<std::size_t>(segments), Meas_NewSegmentRow(items));
+}
+
+bool Meas_AllocSegmentStatTables(int segments, const MeasList* list) {
+    if (list == nullptr) return false;
+    const std::array<int, MaxChannels> counts = Meas_CountSegmentStatItems(*list);
+    std::array<ChannelTable, MaxChannels> fresh;
+    for (int channel = 0; channel < MaxChannels && segments > 0; ++channel) {
+        const int items = counts[static_cast<std::size_t>(channel)];
+        if (items > 0) fresh[static_cast<std::size_t>(channel)].rows = Meas_NewSegmentTable(segments, items);
+    }
+    std::array<ChannelTable, MaxChannels> old;
+    {
+        const std::scoped_lock lock(TableMutex);
+        old = std::exchange(Tables, std::move(fresh));
+    }
+    return segments > 0;  // the old tables are freed here, outside the lock
+}
+
+std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment) {
+    if (channel < 0 || channel >= MaxChannels || segment < 0) return std::nullopt;
+    const std::scoped_lock lock(TableMutex);
+    const std::vector<SegmentStatRow>& rows = Tables[static_cast<std::size_t>(channel)].rows;
+    if (static_cast<std::size_t>(segment) >= rows.size()) return std::nullopt;
+    return rows[static_cast<std::size_t>(segment)];
+}
+
+SourceScale Meas_SegmentScale(int channel) {
+    if (channel < 0 || channel >= MaxChannels) return {};
+    const std::scoped_lock lock(TableMutex);
+    return Tables[static_cast<std::size_t>(channel)].scale;
+}
+
+void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
+                             MeasGatingMode gating, const MeasPassSettings& pass) {
+    if (segment == 0) {
+        RunList = list;
+        Meas_AllocSegmentStatTables(segments, &RunList);
+    }
+    // Every item of a segment comes from one pass over its record, so that each kernel runs once per channel.
+    std::array<std::optional<SourceMeasurement>, MaxChannels> measured;
+    std::array<SourceScale, MaxChannels> scales;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const SampleRecord* record = records[static_cast<std::size_t>(channel)];
+        if (record == nullptr) continue;
+        const MeasGate gate = Meas_GetGate(*record, gating, CursorSets.main, ZoomTimebase.index);
+        measured[static_cast<std::size_t>(channel)] =
+            Meas_MeasureSource(gate.samples, GroundCode(record->position), pass);
+        scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gate, true);
+    }
+    std::array<SegmentStatRow, MaxChannels> rows{};
+    for (const MeasListEntry& entry : RunList.used()) {
+        const int channel = ChannelOf(entry.source);
+        if (!IsStoredEntry(entry) || !measured[static_cast<std::size_t>(channel)]) continue;
+        SegmentStatRow& row = rows[static_cast<std::size_t>(channel)];
+        if (row.count >= MaxSegmentRowItems) continue;
+        row.items[row.count++] = CompactItem(entry, measured[static_cast<std::size_t>(channel)]->result[entry.item]);
+    }
+    const std::scoped_lock lock(TableMutex);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        ChannelTable& table = Tables[static_cast<std::size_t>(channel)];
+        if (!measured[static_cast<std::size_t>(channel)] || static_cast<std::size_t>(segment) >= table.rows.size())
+            continue;
+        SegmentStatRow& stored = table.rows[static_cast<std::size_t>(segment)];
+        const SegmentStatRow& fresh = rows[static_cast<std::size_t>(channel)];
+        stored.count = std::min(fresh.count, stored.capacity);
+        std::copy_n(fresh.items.begin(), stored.count, stored.items.begin());
+        if (segment == 0) table.scale = scales[static_cast<std::size_t>(channel)];
+    }
+}
+
+void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass) {
+    SegmentRecords records{};
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
+        if (record.shown) records[static_cast<std::size_t>(channel)] = &record;
+    }
+    MeasList list;
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        list = MeasSelection.segments;
+    }
+    Meas_RunSegmentPipeline(AcqSegState.statisticsSegment, AcqSegState.statisticsCount, list, records, gating, pass);
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::NewData);
+}
+
+std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {
+    const std::optional<SegmentStatRow> row = Meas_GetSegmentStatRow(channel, segment);
+    if (!row) return {};
+    const SourceScale scale = Meas_SegmentScale(channel);
+    std::vector<std::string> texts;
+    for (const SegmentStatItem& item : row->used()) {
+        texts.push_back(Meas_FormatItemText(item.item, item.value, scale, TextForm::Compact));
+    }
+    return texts;
+}
+
+int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry) {
+    if (!row) return -1;
+    const auto items = row->used();
+    const auto found = std::ranges::find(items, entry.item, &SegmentStatItem::item);
+    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+std::vector<std::optional<float>> Meas_SegmentColumnValues(int channel, int column, int segments) {
+    std::vector<std::optional<float>> values(static_cast<std::size_t>(std::clamp(segments, 0, MaxStatSegments)));
+    if (channel < 0 || channel >= MaxChannels || column < 0) return values;
+    const std::scoped_lock lock(TableMutex);
+    const std::vector<SegmentStatRow>& rows = Tables[static_cast<std::size_t>(channel)].rows;
+    for (std::size_t s = 0; s < values.size() && s < rows.size(); ++s) {
+        if (static_cast<std::uint32_t>(column) < rows[s].count)
+            values[s] = rows[s].items[static_cast<std::size_t>(column)].value;
+    }
+    return values;
+}
+
+namespace {
+
+struct LabelRow {
+    const char* first;
+    const char* second;
+};
+
+// By item id; a one-word label keeps a blank second word, which shows as a blank.
+constexpr std::array<LabelRow, Index(MeasItemId::PercentFlicker)> SegmentLabels{{
+    {N_("Pk-Pk"), " "},
+    {N_("Max"), " "},
+    {N_("Min"), " "},
+    {N_("Amp"), " "},
+    {N_("High"), " "},
+    {N_("Low"), " "},
+    {N_("Mean"), " "},
+    {N_("Cycle"), N_("Mean")},
+    {N_("RMS"), " "},
+    {N_("Cycle"), N_("RMS")},
+    {N_("Area"), " "},
+    {N_("Cycle"), N_("Area")},
+    {N_("Rise"), N_("OVShoot")},
+    {N_("Fall"), N_("OVShoot")},
+    {N_("Rise"), N_("PreShoot")},
+    {N_("Fall"), N_("PreShoot")},
+    {N_("Freq"), " "},
+    {N_("Period"), " "},
+    {N_("Rise"), N_("Time")},
+    {N_("Fall"), N_("Time")},
+    {N_("+Width"), " "},
+    {N_("-Width"), " "},
+    {N_("Duty"), N_("Cycle")},
+    {N_("+Pulses"), " "},
+    {N_("-Pulses"), " "},
+    {N_("+Edges"), " "},
+    {N_("-Edges"), " "},
+}};
+
+// The labels of the digital items, which lists may hold though segments never store them.
+constexpr std::array<LabelRow, 5> DigitalLabels{{
+    {N_("Freq"), " "},
+    {N_("Period"), " "},
+    {N_("+Width"), " "},
+    {N_("-Width"), " "},
+    {N_("Duty"), N_("Cycle")},
+}};
+
+std::string Word(const char* text) { return std::string_view(text) == " " ? " " : Translate(text); }
+
+}  // namespace
+
+std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item) {
+    const auto make = [](const LabelRow& row) { return SegmentItemLabel{Word(row.first), Word(row.second)}; };
+    if (Index(item) < Index(MeasItemId::PercentFlicker)) return make(SegmentLabels[static_cast<std::size_t>(item)]);
+    if (IsDigitalItem(item))
+        return make(DigitalLabels[static_cast<std::size_t>(Index(item) - Index(MeasItemId::DigitalFrequency))]);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe) {
+    using enum MeasItemId;
+    if (IsAmplitudeItem(item)) return currentProbe ? "A" : "V";
+    if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return "%";
+    if (item == Frequency || item == DigitalFrequency) return "Hz";
+    if ((item >= Period && item <= NegativeWidth) || (item >= DigitalPeriod && item <= DigitalNegativeWidth) ||
+        IsDelayItem(item))
+        return "s";
+    if (item == Phase) return "\xC2\xB0";
+    return std::nullopt;
+}
+
+namespace {
+
+// "maker model, serial number S, version V", from the identification reply.
+std::string IdentificationLine() {
+    const std::string identification = Scpi_Identification();
+    const std::vector<std::string_view> parts = Split(identification, ',');
+    const auto part = [&](std::size_t i) { return i < parts.size() ? std::string(parts[i]) : std::string(); };
+    return Format("\"%s %s, serial number %s, version %s\"", part(0).c_str(), part(1).c_str(), part(2).c_str(),
+                  part(3).c_str());
+}
+
+bool CurrentProbe(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current; }
+
+}  // namespace
+
+std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
+    const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
+    if (!first || first->count == 0) return {};
+    // Grows as far as the rows need: up to 29000 of them with eight values each.
+    std::string csv;
+    Fmt_CsvAddField(csv, IdentificationLine());
+    Fmt_CsvEndLine(csv);
+    Fmt_CsvAddField(csv, Format("%s : CH%d", Translate(N_("Segment Summary")).c_str(), channel + 1));
+    Fmt_CsvEndLine(csv);
+    Fmt_CsvAddField(csv, "  Seg.");
+    Fmt_CsvAddField(csv, "Time");
+    for (const SegmentStatItem& item : first->used()) {
+        const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
+        if (!label) continue;
+        const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, CurrentProbe(channel));
+        Fmt_CsvAddField(
+            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+                      : Format("%s %s", label->first.c_str(), label->second.c_str()));
+    }
+    Fmt_CsvEndLine(csv);
+    for (int s = 0; s < std::min(segments, MaxStatSegments); ++s) {
+        const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
+        if (texts.empty()) continue;
+        Fmt_CsvAddField(csv, Format("%4d", s + 1));
+        Fmt_CsvAddField(csv, Seg_FormatTimeStamp(AcqSegState, s).substr(0, 14));
+        for (const std::string& text : texts) Fmt_CsvAddField(csv, text);
+        Fmt_CsvEndLine(csv);
+    }
+    return csv;
+}
+
+void Seg_SyncMeasList() {
+    const std::scoped_lock lock(MeasListMutex);
+    MeasList& segments = MeasSelection.segments;
+    segments = MeasSelection.main;
+    for (int i = segments.count - 1; i >= 0; --i) {
+        const MeasListEntry& entry = segments.entries[static_cast<std::size_t>(i)];
+        if (ChannelOf(entry.source) >= MaxChannels || entry.group == MeasItemGroup::TwoSource ||
+            !IsSingleSourceItem(entry.item))
+            MeasList_RemoveAt(segments, i);
+    }
+}
+
+int Seg_CountMeasItems() {
+    const std::scoped_lock lock(MeasListMutex);
+    return MeasSelection.segments.count;
+}

@@ -1,0 +1,105 @@
+// The results of segmented memory's measurements: a row of values for every captured segment of every channel, the
+// pass that fills them, and the texts that the statistics views, the summary file and the remote summary read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/flags.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure_result.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/measure/source_measurement.h"
+
+struct SampleRecord;
+
+inline constexpr int MaxStatSegments = 29'000;
+
+// What the statistics window has to draw again.
+enum class SegmentStatRedraw : std::uint16_t {
+    DrawAll = 0x1,
+    Close = 0x2,
+    Body = 0x80,      // the selected row, bin or the divisions changed
+    NewData = 0x800,  // the measurement thread stored a segment
+};
+inline FlagWord<SegmentStatRedraw> SegmentStatRedrawFlags;
+inline constexpr int MaxSegmentRowItems = 8;
+
+// One measured item of one segment: which list entry it came from, and its value.
+struct SegmentStatItem {
+    MeasSource source = MeasSource::Ch1;
+    MeasSource secondSource = MeasSource::Ch2;
+    MeasItemGroup group = MeasItemGroup::Amplitude;
+    std::uint8_t itemIndex = 0;
+    MeasItemId item = MeasItemId::PeakToPeak;
+    std::uint8_t slotKey = 0;
+    MeasValue value;  // none: the item had no value in this segment
+};
+
+// The results of one segment of one channel; none until the segment has been measured.
+struct SegmentStatRow {
+    std::uint32_t count = 0;
+    std::uint32_t capacity = 0;
+    std::array<SegmentStatItem, MaxSegmentRowItems> items{};
+    std::span<const SegmentStatItem> used() const { return {items.data(), count}; }
+};
+
+// Kept per segment: the items that are not delays, phases or flicker.
+constexpr bool Meas_IsSegmentStatItem(MeasItemId item) { return Index(item) < Index(MeasItemId::PercentFlicker); }
+
+// Per channel, the items of the list that segments measure on a shown channel.
+std::array<int, MaxChannels> Meas_CountSegmentStatItems(const MeasList& list);
+
+// A row of at most eight items, and a table of at most 29000 rows.
+SegmentStatRow Meas_NewSegmentRow(int items);
+std::vector<SegmentStatRow> Meas_NewSegmentTable(int segments, int items);
+
+// Replaces the tables with empty ones for `segments` segments; 0 drops them. False without a list or for 0.
+bool Meas_AllocSegmentStatTables(int segments, const MeasList* list);
+
+// A copy of the row, so that the tables may be replaced while the reader holds it.
+std::optional<SegmentStatRow> Meas_GetSegmentStatRow(int channel, int segment);
+
+// The segment records of the channels, none where a channel's record is not valid in this pass.
+using SegmentRecords = std::array<const SampleRecord*, MaxChannels>;
+
+// Measures segment `segment` of every channel in `records` and stores the values of the list's entries. At segment 0
+// the list becomes the one of the capture and the tables are made anew for `segments` segments.
+void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
+                             MeasGatingMode gating, const MeasPassSettings& pass);
+
+// The measurement thread's part, with the snapshot of a new segment in hand.
+void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass);
+
+// The value texts of a row, without unit; empty when the row is missing or empty.
+std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);
+
+// Where the row holds the entry's item; -1 when it does not.
+int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry);
+
+// The values of one column over the first `segments` segments, none where a segment gave none.
+std::vector<std::optional<float>> Meas_SegmentColumnValues(int channel, int column, int segments);
+
+// The short two-word label of an item, in the interface language; none for items without one.
+struct SegmentItemLabel {
+    std::string first;
+    std::string second;
+};
+std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
+// "V" or "A" by the channel's probe, "%", "Hz", "s"; none for counts.
+std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe);
+
+// The segment summary of a channel; empty when the channel has no measured segment.
+std::string Meas_BuildSegmentSummaryCsv(int channel, int segments);
+
+// The scale with which a channel's segment values were measured, for their texts.
+SourceScale Meas_SegmentScale(int channel);
+
+// The copy of the selected measurements that segments measure: single-source items of the channels.
+void Seg_SyncMeasList();
+int Seg_CountMeasItems();

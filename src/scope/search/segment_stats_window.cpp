@@ -1,0 +1,465 @@
+// The statistics of the captured segments: a window over the waveform area with a histogram of one measurement over
+// all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/files.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/core/model.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/measure/item_names.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure_lists.h"
+#include "scope/search/segment_histogram.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
+#include "scope/search/segment_views.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr GrBox Place{35, 20, 620, 400};
+constexpr GrColour Back = Rgb(66, 66, 66);
+constexpr GrColour Selected = Rgb(88, 88, 88);
+constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr GrColour BarColour = Rgb(130, 130, 0);
+constexpr GrColour AnalysingColour = Rgb(255, 0, 0);
+constexpr GrColour NoteColour = Rgb(204, 102, 0);
+
+// The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
+constexpr int ColumnWidth = 67;
+constexpr int ColumnLeft = 5;
+constexpr int TableHeaderY = 75;
+constexpr int FirstRowY = 135;
+constexpr int RowPitch = 15;
+constexpr int TableRows = 15;
+// The plot: ten bars of 27 pixels, 200 pixels for 100 %.
+constexpr int PlotBars = 10;
+constexpr int BarLeft = 41;
+constexpr int BarPitch = 36;
+constexpr int BarWidth = 27;
+constexpr int BarBottom = 261;
+constexpr int BarFull = 200;
+
+DrawableId Window;
+DrawableId Pixmap;
+GcId Gc;
+SegmentHistogram Histogram;
+bool MenuWanted = false;
+bool WasInMenu = false;  // a remote command asked for the segment menu
+bool Complete = false;   // the statistics have gone through every captured segment
+bool WasComplete = false;
+
+// The texts of the last plot, as the remote plot query reads them.
+SegmentPlotTexts PlotTexts;
+
+int Segments() { return std::min<int>(AcqSegState.statisticsCount, MaxStatSegments); }
+
+std::optional<MeasListEntry> SelectedEntry() {
+    const std::scoped_lock lock(MeasListMutex);
+    const MeasList& list = MeasSelection.segments;
+    if (SegmentSettings.plotSource >= list.count) return std::nullopt;
+    return list.entries[SegmentSettings.plotSource];
+}
+
+void Text(int x, int y, std::string_view text, GrColour colour, TextMode mode = TextMode::Left) {
+    GrSetGCForeground(Gc, colour);
+    Gui_DrawText(Pixmap, Gc, x, y, text, mode);
+}
+
+void Fill(GrColour colour, GrBox box) { Gui_FillBox(Pixmap, colour, box); }
+
+bool IsTable() { return SegmentSettings.statisticsView == SegmentView::Table; }
+
+int PlotChannel() {
+    const std::optional<MeasListEntry> entry = SelectedEntry();
+    return entry ? static_cast<int>(entry->source) : 0;
+}
+int ViewChannel() { return IsTable() ? SegmentSettings.tableSource : PlotChannel(); }
+
+void DrawFrame() {
+    Fill(Back, {0, 0, Place.width, Place.height});
+    GrSetGCForeground(Gc, Colour::White);
+    GrRect(Pixmap, Gc, 0, 0, Place.width, Place.height);
+    for (const int y : IsTable() ? std::array{50, 120, 370} : std::array{50, 285, 370})
+        GrLine(Pixmap, Gc, 6, y, 613, y);
+}
+
+void DrawTitle() {
+    const int channel = ViewChannel();
+    const auto source = static_cast<TraceSource>(channel);
+    if (IsTable()) {
+        Text(100, 22, Format("CH%d", channel + 1), SourceColour(source));
+        Text(140, 22, Translate(N_("Segment Summary")), TitleColour);
+        Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
+        return;
+    }
+    if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
+        Text(250, 22, Format("CH%d", channel + 1), SourceColour(source));
+        Text(290, 22, Translate(Meas_ItemName(entry->item)), SourceColour(source));
+    }
+    Text(140, 22, Translate(N_("Segment Plot:")), TitleColour);
+    Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
+}
+
+void DrawTableColumns() {
+    const int channel = SegmentSettings.tableSource;
+    const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
+    if (!first || first->count == 0) return;
+    Text(ColumnLeft, TableHeaderY, "  Seg.", Colour::White);
+    const bool current = Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current;
+    int x = ColumnLeft;
+    for (const SegmentStatItem& item : first->used()) {
+        x += ColumnWidth;
+        const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
+        if (!label) continue;
+        Text(x, TableHeaderY, label->first, Colour::White);
+        Text(x, TableHeaderY + 20, label->second, Colour::White);
+        if (const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, current)) {
+            const bool area = item.item == MeasItemId::Area || item.item == MeasItemId::CycleArea;
+            Text(x, TableHeaderY + 40, Format(area ? "(%ss)" : "(%s)", std::string(*unit).c_str()), Colour::White);
+        }
+    }
+}
+
+// True when every row in view was there.
+bool DrawTableRows() {
+    const int segments = Segments();
+    int y = FirstRowY;
+    bool allThere = segments > 0;
+    for (int s = SegmentStatView.tableFirstRow; s < segments && y < FirstRowY + RowPitch * TableRows; ++s) {
+        const std::vector<std::string> texts = Meas_FormatSegmentRow(SegmentSettings.tableSource, s);
+        if (texts.empty()) {
+            allThere = false;  // the next present row takes its place
+            continue;
+        }
+        const GrColour colour = s == SegmentSettings.tableRow ? Selected : Back;
+        Fill(colour, {ColumnLeft, y - 12, ColumnWidth * static_cast<int>(texts.size() + 1), RowPitch});
+        Text(ColumnLeft, y, Format("%4d", s + 1), Colour::White);
+        for (std::size_t j = 0; j < texts.size(); ++j) {
+            Text(ColumnLeft + ColumnWidth * static_cast<int>(j + 1), y, texts[j], Colour::White);
+        }
+        y += RowPitch;
+    }
+    return allThere;
+}
+
+std::string ValueText(const MeasListEntry& entry, float value) {
+    return Meas_FormatItemText(entry.item, value, Meas_SegmentScale(static_cast<int>(entry.source)));
+}
+
+bool DrawPlotBars() {
+    const std::optional<MeasListEntry> entry = SelectedEntry();
+    if (!entry || Segments() == 0) return false;
+    const int channel = static_cast<int>(entry->source);
+    const int column = Meas_FindSegmentItemColumn(Meas_GetSegmentStatRow(channel, 0), *entry);
+    if (column < 0) return false;
+    Meas_SetHistogramBins(Histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
+    Meas_ComputeSegmentHistogram(Meas_SegmentColumnValues(channel, column, Segments()), Histogram);
+    if (!Histogram.valid) return false;
+
+    const int firstBin = SegmentStatView.plotFirstBin;
+    for (int i = 0; i < PlotBars && firstBin + i < Histogram.binCount; ++i) {
+        HistogramBin bin;
+        Disp_GetHistogramBin(Histogram, static_cast<unsigned>(firstBin + i), bin);
+        const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
+        const int x = BarLeft + BarPitch * i;
+        Fill(BarColour, {x, BarBottom - h, BarWidth, h});
+        const bool chosen = firstBin + i == SegmentSettings.plotRow;
+        Fill(chosen ? Selected : Back, {x, BarBottom + 4, BarWidth, 14});
+        if (chosen && h > 0) {
+            GrSetGCForeground(Gc, Colour::White);
+            GrRect(Pixmap, Gc, x, BarBottom - h, BarWidth, h);
+        }
+        Text(x + BarWidth / 2, BarBottom + 16, std::to_string(firstBin + i + 1), Colour::White, TextMode::Centred);
+    }
+
+    HistogramBin bin;
+    Disp_GetHistogramBin(Histogram, SegmentSettings.plotRow, bin);
+    PlotTexts = {.max = ValueText(*entry, Histogram.max),
+                 .min = ValueText(*entry, Histogram.min),
+                 .mean = ValueText(*entry, Histogram.mean),
+                 .binStatistics = Format("%d of %d", SegmentSettings.plotRow + 1, Histogram.binCount),
+                 .percent = Format("%.2f%%", static_cast<double>(bin.percent)),
+                 .count = std::to_string(bin.count),
+                 .measured = std::to_string(Histogram.measured),
+                 .unmeasured = std::to_string(Histogram.unmeasured),
+                 .binRange = ValueText(*entry, bin.low) + "~" + ValueText(*entry, bin.high)};
+    struct Line {
+        int x, y;
+        const char* label;
+        const std::string& value;
+        const char* form;
+    };
+    const Line lines[] = {
+        {5, 317, N_("Max"), PlotTexts.max, "%s: %s"},
+        {205, 317, N_("Min"), PlotTexts.min, "%s: %s"},
+        {405, 317, N_("Mean"), PlotTexts.mean, "%s: %s"},
+        {5, 333, N_("Bin Statistics"), PlotTexts.binStatistics, "%s: %s"},
+        {205, 333, N_("Bin Range:"), PlotTexts.binRange, "%s %s"},
+        {5, 349, N_("Percent:"), PlotTexts.percent, "%s %s"},
+        {205, 349, N_("Count:"), PlotTexts.count, "%s %s"},
+        {5, 365, N_("Measured:"), PlotTexts.measured, "%s %s"},
+        {205, 365, N_("Unmeasured:"), PlotTexts.unmeasured, "%s %s"},
+    };
+    for (const Line& line : lines) {
+        Text(line.x, line.y, Format(line.form, Translate(line.label).c_str(), line.value.c_str()), Colour::White);
+    }
+    return true;
+}
+
+void DrawPlotLabels() { Text(5, 301, Translate(N_("Overall Statistics:")), TitleColour); }
+
+void DrawStatusLine(bool found) {
+    static int spinner = 0;
+    constexpr const char* Spinner[] = {"/", "\\", "|"};
+    Fill(Back, {5, 375, 610, 16});
+    const bool anyOn = std::ranges::any_of(std::array{0, 1, 2, 3}, [](int c) {
+        return c < Sys_AnalogChannelCount && Channels[static_cast<std::size_t>(c)].display;
+    });
+    if (!anyOn || Segments() == 0) {
+        return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
+    }
+    if (Seg_CountMeasItems() == 0 || (Complete && !found)) {
+        return Text(5, 387, Translate(N_("No valid measurement exists!")), NoteColour);
+    }
+    if (Complete) return;
+    spinner = (spinner + 1) % 3;
+    const int total = AcqSegState.statisticsCount;
+    Text(10, 387, Spinner[spinner], AnalysingColour);
+    Text(25, 387, Translate(N_("Please wait while data is being analyzed...")), AnalysingColour);
+    Text(375, 387,
+         Format("(%d/%d %s) %s", total - AcqSegState.statisticsRemaining, total, Translate(N_("processed")).c_str(),
+                Spinner[spinner]),
+         AnalysingColour);
+}
+
+void Compose() {
+    if (!Gui_WindowExists(Pixmap)) {
+        Pixmap = GrNewPixmap(Place.width, Place.height);
+        Gc = GrNewGC();
+        GrSetGCBackground(Gc, Back);
+        GrSetGCUseBackground(Gc, false);
+    }
+    ShowPanelWindow(Window, Place, Back);
+    DrawFrame();
+    DrawTitle();
+    bool found = false;
+    if (IsTable()) {
+        DrawTableColumns();
+        if (Complete) found = DrawTableRows();
+    } else {
+        DrawPlotLabels();
+        if (Complete) found = DrawPlotBars();
+    }
+    DrawStatusLine(found);
+    GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
+}
+
+// The window stays while the segment menu is shown with the statistics on, unless another of its side menus is open.
+bool InStatisticsMenu() {
+    return MenuState.bottom == BottomMenu::Segments && SegmentSettings.statisticsOn &&
+           (MenuState.side == SideMenu::SegmentMeasure || MenuState.side == SideMenu::None);
+}
+
+void StartStatistics() {
+    Seg_SyncMeasList();
+    AcqSegState.statistics.raise(SegmentStatistics::Start);
+}
+
+void OpenStatistics(SegmentView view) {
+    Seg_SyncMeasList();
+    if (Seg_CountMeasItems() == 0) return Msg_Show(Message::NoMeasurement);
+    SegmentSettings.statisticsView = view;
+    SegmentSettings.shownView = view;
+    SegmentSettings.statisticsOn = 1;
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+    Menu_RequestSideItemRedraw(0);
+}
+
+void SwitchOff() {
+    SegmentSettings.statisticsOn = 0;
+    SegmentSettings.shownView = SegmentView::None;
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
+}
+
+std::string EntryName(int row) {
+    const std::scoped_lock lock(MeasListMutex);
+    const MeasList& list = MeasSelection.segments;
+    if (row >= list.count) return {};
+    const MeasListEntry& entry = list.entries[static_cast<std::size_t>(row)];
+    return Format("CH%d %s", static_cast<int>(entry.source) + 1, Translate(Meas_ItemName(entry.item)).c_str());
+}
+
+void ChoosePlotSource(int row) {
+    SegmentSettings.plotSource = static_cast<std::uint8_t>(std::clamp(row, 0, std::max(Seg_CountMeasItems() - 1, 0)));
+    SegmentSettings.plotRow = 0;
+    SegmentStatView.plotFirstBin = 0;
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+}
+
+void ChooseTableSource(int channel) {
+    SegmentSettings.tableSource = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
+    SegmentSettings.tableRow = 0;
+    SegmentStatView.tableFirstRow = 0;
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+}
+
+MenuList SourceList() {
+    return {.count = [] { return IsTable() ? Sys_AnalogChannelCount : Seg_CountMeasItems(); },
+            .index = [] { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; },
+            .text = [](int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); },
+            .choose = [](int row) { IsTable() ? ChooseTableSource(row) : ChoosePlotSource(row); }};
+}
+
+SideMenuDef StatisticsMenu() {
+    return {
+        .id = SideMenu::SegmentMeasure,
+        .title = N_("Statistics"),
+        .keys = {{
+            {.label = N_("View"),
+             .choices = N_("Plot|Table"),
+             .choice = [] { return SegmentSettings.statisticsOn ? (IsTable() ? 1 : 0) : -1; },
+             .press =
+                 [] {
+                     OpenStatistics(IsTable() && SegmentSettings.statisticsOn ? SegmentView::Plot : SegmentView::Table);
+                 }},
+            {.label = N_("Off"), .press = SwitchOff},
+            {.label = N_("Source"),
+             .value =
+                 [] {
+                     return IsTable() ? Format("CH%d", SegmentSettings.tableSource + 1)
+                                      : EntryName(SegmentSettings.plotSource);
+                 },
+             .list = SourceList()},
+            {.label = N_("Select"),
+             .value =
+                 [] { return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1); },
+             .knob = [](int count) { Seg_StepTableSelection(-count); }},
+            {.label = [] { return std::string(IsTable() ? N_("Save Table") : N_("Divisions")); },
+             .value = [] { return IsTable() ? std::string() : std::to_string(SegmentSettings.plotDivisions); },
+             .press =
+                 [] {
+                     if (IsTable()) Seg_SaveResultTable();
+                 },
+             .knob =
+                 [](int count) {
+                     if (!IsTable()) Seg_StepPlotDivisions(-count);
+                 }},
+        }},
+        .opened = [] {
+            Seg_SyncMeasList();
+            if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
+            SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+        }};
+}
+
+// The first free "Segment_ResultNNNN.csv" of the folder.
+std::string ResultFileName() {
+    for (int n = 0; n < 10'000; ++n) {
+        const std::string name = Format("Segment_Result%.4d.csv", n);
+        if (!platform::Stat(FmCurrentFolder.pathOf(name))) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+void Seg_RegisterStatisticsMenu() { Menu_Register(StatisticsMenu()); }
+
+void Seg_StepTableSelection(int step) {
+    if (IsTable()) {
+        const int rows = std::max(Segments(), 1);
+        const int row = std::clamp(SegmentSettings.tableRow + step, 0, rows - 1);
+        SegmentSettings.tableRow = static_cast<std::int16_t>(row);
+        int& first = SegmentStatView.tableFirstRow;
+        first = std::clamp(first, row - TableRows + 1, row);
+    } else {
+        const int row = std::clamp(SegmentSettings.plotRow + step, 0, SegmentSettings.plotDivisions - 1);
+        SegmentSettings.plotRow = static_cast<std::uint8_t>(row);
+        int& first = SegmentStatView.plotFirstBin;
+        first = std::clamp(first, row - PlotBars + 1, row);
+    }
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Body);
+    Menu_RequestSideItemRedraw(4);
+}
+
+void Seg_StepPlotDivisions(int step) {
+    const int divisions = std::clamp(SegmentSettings.plotDivisions + step, 1, MaxHistogramBins);
+    SegmentSettings.plotDivisions = static_cast<std::int16_t>(divisions);
+    SegmentSettings.plotRow = static_cast<std::uint8_t>(std::min<int>(SegmentSettings.plotRow, divisions - 1));
+    SegmentStatView.plotFirstBin = std::clamp(SegmentStatView.plotFirstBin, 0, std::max(divisions - PlotBars, 0));
+    SegmentStatView.plotFirstBin = std::min<int>(SegmentStatView.plotFirstBin, SegmentSettings.plotRow);
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Body);
+    Menu_RequestSideItemRedraw(4);
+    Menu_RequestSideItemRedraw(5);
+}
+
+void Seg_SaveResultTable() {
+    const int segments = Segments();
+    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource, segments);
+    if (csv.empty()) return Msg_Show(Message::NoMeasurement);
+    const std::string name = ResultFileName();
+    if (name.empty() ||
+        !platform::WriteFile(FmCurrentFolder.pathOf(name),
+                             std::span(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()))) {
+        Fm_RaiseFileError(FmCurrentFolder.pathOf(name), FileError::Write);
+        Fm_ShowFileErrorMessage();
+        return;
+    }
+    Msg_Show(Message::SegmentsSaved, FmCurrentFolder.shownPathOf(name));
+}
+
+void Seg_RequestSegmentMenu() { MenuWanted = SegmentSettings.on != 0; }
+
+void Seg_ResetSelection() {
+    SegmentSettings.tableRow = 0;
+    SegmentStatView.tableFirstRow = 0;
+    SegmentStatRedrawFlags.raise(SegmentStatRedraw::Close);
+}
+
+void Seg_CloseStatsWindow() {
+    if (!SegmentStatRedrawFlags.take(SegmentStatRedraw::Close) && (InStatisticsMenu() || !Gui_WindowExists(Window)))
+        return;
+    Gui_DestroyWindow(Window);
+}
+
+const SegmentPlotTexts& Seg_PlotTexts() { return PlotTexts; }
+bool Seg_StatisticsComplete() { return Complete; }
+
+void Meas_ServiceSegmentStatistics() {
+    // A capture that has just ended is measured segment by segment, whether the window is open or not.
+    const bool captured = SegmentSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();
+    if (captured && !WasComplete) StartStatistics();
+    WasComplete = captured;
+    // The last segment is done once the measurement thread has let go of its record.
+    const bool done = captured && AcqSegState.statisticsCount > 0 && AcqSegState.statisticsRemaining == 0 &&
+                      !AcqSegState.statistics.test(SegmentStatistics::Start | SegmentStatistics::SegmentReady);
+    if (done != Complete) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+    Complete = done;
+
+    if (std::exchange(MenuWanted, false) && MenuState.bottom != BottomMenu::Segments) Menu_Open(BottomMenu::Segments);
+    const bool inMenu = InStatisticsMenu();
+    if (inMenu && !WasInMenu) SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
+    WasInMenu = inMenu;
+    if (!SegmentStatRedrawFlags.any()) return;
+    if (!inMenu) {
+        SegmentStatRedrawFlags.clear(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
+        return;
+    }
+    if (SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData)
+            .any())
+        Compose();
+}

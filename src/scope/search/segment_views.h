@@ -1,0 +1,35 @@
+// The windows of segmented memory: the statistics of the captured segments and their side menu.
+#pragma once
+
+#include <string>
+
+// What the plot showed last, for the remote plot query.
+struct SegmentPlotTexts {
+    std::string max, min, mean, binStatistics, percent, count, measured, unmeasured, binRange;
+};
+const SegmentPlotTexts& Seg_PlotTexts();
+
+// Whether the statistics have gone through every segment of the last capture.
+bool Seg_StatisticsComplete();
+
+// The rows of the table and the bars of the plot that are in view.
+struct SegmentStatViewState {
+    int tableFirstRow = 0;
+    int plotFirstBin = 0;
+};
+inline SegmentStatViewState SegmentStatView;
+
+// Moves the selected row of the table, or bin of the plot, by `step`.
+void Seg_StepTableSelection(int step);
+// The plot's bins, 1..20.
+void Seg_StepPlotDivisions(int step);
+// Writes the summary of the table's channel into the current folder.
+void Seg_SaveResultTable();
+
+// Opens the segment menu, with the statistics window when they are on, at the next turn.
+void Seg_RequestSegmentMenu();
+
+void Seg_ResetSelection();
+void Seg_CloseStatsWindow();
+void Meas_ServiceSegmentStatistics();
+void Seg_RegisterStatisticsMenu();

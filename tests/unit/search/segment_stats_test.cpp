@@ -1,0 +1,170 @@
+// The per-segment measurement rows, and the summary that is written from them.
+#include "scope/search/segment_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../measure/measure_signals.h"
+#include "base/text.h"
+#include "scope/acq/sample_record.h"
+#include "scope/core/model.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int Length = 1000;
+
+// A segment record of pulses 40 codes high, `period` samples apart.
+struct PulseRecord {
+    std::vector<Code> codes;
+    SampleRecord record;
+
+    explicit PulseRecord(double period)
+        : codes(MakeRecord({.shape = Shape::Pulse, .amplitude = 40, .period = period, .duty = 0.25}, Length)) {
+        record.shown = true;
+        record.samples = codes;
+        record.recordLength = Length;
+        record.position = 0;
+        record.vScaleIndex = 7;
+        record.view = {
+            .start = 0, .span = Length, .firstPoint = 0, .points = Length, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    }
+};
+
+MeasListEntry Entry(MeasSource source, MeasItemId item, MeasItemGroup group = MeasItemGroup::Amplitude) {
+    return {.source = source, .group = group, .item = item};
+}
+
+MeasList ListOf(std::initializer_list<MeasListEntry> entries) {
+    MeasList list{.capacity = MeasSlotCount};
+    for (const MeasListEntry& e : entries) list.entries[list.count++] = e;
+    return list;
+}
+
+class SegmentStats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sys_AnalogChannelCount = 4;
+        for (int c = 0; c < MaxChannels; ++c) Channels[static_cast<std::size_t>(c)].display = c == 0;
+    }
+    void TearDown() override { Meas_AllocSegmentStatTables(0, &list); }
+
+    void run(int segment, int segments, const SampleRecord* ch1) {
+        Meas_RunSegmentPipeline(segment, segments, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
+    }
+
+    MeasList list = ListOf({
+        Entry(MeasSource::Ch1, MeasItemId::PeakToPeak),
+        Entry(MeasSource::Math, MeasItemId::PeakToPeak),                         // not a channel
+        Entry(MeasSource::Ch1, MeasItemId::DelayFrr, MeasItemGroup::TwoSource),  // two sources
+        Entry(MeasSource::Ch1, MeasItemId::PercentFlicker),                      // not kept per segment
+        Entry(MeasSource::Ch1, MeasItemId::Period),
+        Entry(MeasSource::Ch1, MeasItemId::PeakToPeak),  // twice: two columns
+        Entry(MeasSource::Ch2, MeasItemId::Period),      // CH2 is off
+    });
+};
+
+TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
+    const PulseRecord fast(100), slow(200);
+    run(0, 3, &fast.record);
+    run(2, 3, &slow.record);  // segment 1 brought no valid record
+
+    const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(0, 0);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->count, 3u);
+    EXPECT_EQ(first->items[0].item, MeasItemId::PeakToPeak);
+    EXPECT_EQ(first->items[1].item, MeasItemId::Period);
+    EXPECT_EQ(first->items[2].item, MeasItemId::PeakToPeak);
+    EXPECT_NEAR(first->items[0].value.value_or(0), 40, 1);
+    EXPECT_EQ(first->items[2].value, first->items[0].value);
+    EXPECT_NEAR(first->items[1].value.value_or(0), 100, 1);
+    EXPECT_EQ(Meas_GetSegmentStatRow(0, 1)->count, 0u);
+    EXPECT_NEAR(Meas_GetSegmentStatRow(0, 2)->items[1].value.value_or(0), 200, 1);
+
+    // Past the end, and a channel that was off when the capture began.
+    EXPECT_FALSE(Meas_GetSegmentStatRow(0, 3));
+    EXPECT_FALSE(Meas_GetSegmentStatRow(1, 0));
+    EXPECT_TRUE(Meas_FormatSegmentRow(0, 1).empty());
+    EXPECT_TRUE(Meas_FormatSegmentRow(0, 3).empty());
+
+    EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Period)), 1);
+    EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Rms)), -1);
+    const std::vector<std::optional<float>> periods = Meas_SegmentColumnValues(0, 1, 3);
+    ASSERT_EQ(periods.size(), 3u);
+    EXPECT_TRUE(periods[0] && !periods[1] && periods[2]);
+}
+
+TEST_F(SegmentStats, TheNextCaptureStartsWithEmptyRowsAndSegmentsOffDropThem) {
+    const PulseRecord fast(100);
+    run(0, 2, &fast.record);
+    run(1, 2, &fast.record);
+    run(0, 5, &fast.record);
+    EXPECT_EQ(Meas_GetSegmentStatRow(0, 1)->count, 0u);
+    EXPECT_TRUE(Meas_GetSegmentStatRow(0, 4));
+    EXPECT_FALSE(Meas_AllocSegmentStatTables(0, &list));
+    EXPECT_FALSE(Meas_GetSegmentStatRow(0, 0));
+    EXPECT_FALSE(Meas_AllocSegmentStatTables(5, nullptr));
+}
+
+TEST_F(SegmentStats, TablesAndRowsAreBounded) {
+    EXPECT_EQ(Meas_NewSegmentTable(30'000, 1).size(), 29'000u);
+    EXPECT_TRUE(Meas_NewSegmentTable(0, 1).empty());
+    EXPECT_EQ(Meas_NewSegmentRow(10).capacity, 8u);
+    EXPECT_EQ(Meas_NewSegmentRow(0).capacity, 0u);
+    // A list of delays only makes no table, and still succeeds.
+    const MeasList delays = ListOf({Entry(MeasSource::Ch1, MeasItemId::DelayFrr, MeasItemGroup::TwoSource)});
+    EXPECT_TRUE(Meas_AllocSegmentStatTables(4, &delays));
+    EXPECT_FALSE(Meas_GetSegmentStatRow(0, 0));
+}
+
+TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
+    const PulseRecord fast(100);
+    run(0, 3, &fast.record);
+    run(2, 3, &fast.record);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(0, 3);
+    const std::vector<std::string_view> lines = Split(csv, '\n');
+    ASSERT_EQ(lines.size(), 6u);  // the last is empty
+    EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
+    EXPECT_EQ(lines[2], "  Seg.,Time,Pk-Pk  (V),Period  (s),Pk-Pk  (V),\r");
+    EXPECT_TRUE(lines[3].starts_with("   1,"));
+    EXPECT_TRUE(lines[4].starts_with("   3,"));  // segment 2 was not measured: the gap shows
+    EXPECT_EQ(Split(lines[4], ',').size(), 6u);
+    EXPECT_TRUE(Meas_BuildSegmentSummaryCsv(1, 3).empty());
+
+    // Thousands of segments make a file as long as they need.
+    const int many = MaxStatSegments;
+    for (int s = 0; s < many; ++s) run(s, many, &fast.record);
+    EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0, many), '\n').size(), static_cast<std::size_t>(many + 4));
+}
+
+TEST(SegmentLabels, WordsAndUnitsByItem) {
+    struct Case {
+        MeasItemId item;
+        const char* first;
+        const char* second;
+        std::optional<std::string_view> unit;
+    };
+    const Case cases[] = {
+        {MeasItemId::PeakToPeak, "Pk-Pk", " ", "V"},
+        {MeasItemId::CycleArea, "Cycle", "Area", "V"},
+        {MeasItemId::RisePreshoot, "Rise", "PreShoot", "%"},
+        {MeasItemId::Frequency, "Freq", " ", "Hz"},
+        {MeasItemId::DutyCycle, "Duty", "Cycle", "%"},
+        {MeasItemId::NegativeWidth, "-Width", " ", "s"},
+        {MeasItemId::PositivePulses, "+Pulses", " ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(c.item);
+        ASSERT_TRUE(label) << Index(c.item);
+        EXPECT_EQ(label->first, c.first);
+        EXPECT_EQ(label->second, c.second);
+        EXPECT_EQ(Meas_GetSegmentItemUnit(c.item, false), c.unit) << Index(c.item);
+    }
+    EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::PercentFlicker));
+    EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::Phase));
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, true), "A");
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, false), "\xC2\xB0");
+}
+
+}  // namespace
