@@ -2,6 +2,8 @@
 // standard error, and the record transfer holds up against slow clients.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "system/instrument.h"
 
 namespace {
@@ -68,6 +70,20 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
     EXPECT_EQ(client.query("ACQuire:AVERage?"), "4");
     client.set("ACQuire:AVERage 256");
     EXPECT_EQ(client.query("ACQ:AVER?"), "256");
+}
+
+TEST(RemoteCommands, AChannelsLabelIsShownBesideItsTrace) {
+    Instrument scope;
+    std::filesystem::create_directories(scope.path("/home/dso/wave"));  // where the labels are kept
+    ScpiClient& client = scope.scpi();
+    client.set("CHANnel2:DISPlay ON;LABel \"PROBE2\"");
+    EXPECT_EQ(client.query("CHANnel2:LABel:DISPlay?"), "OFF");
+    scope.texts();
+    client.set("CHANnel2:LABel:DISPlay ON");
+    EXPECT_TRUE(scope.shows("PROBE2"));
+    EXPECT_EQ(client.query("CHANnel2:LABel:DISPlay?"), "ON");
+    client.set("CHANnel2:LABel:DISPlay OFF");
+    EXPECT_EQ(client.query("CHANnel2:LABel:DISPlay?"), "OFF");
 }
 
 TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {

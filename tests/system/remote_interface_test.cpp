@@ -89,6 +89,20 @@ TEST(RemoteInterface, TheUsbSerialPortAnswers) {
     EXPECT_EQ(port.receiveLine(30s, 100), "1992.0");
 }
 
+// The port's class is chosen on the user pages; the function then loaded answers on its own port.
+TEST(RemoteInterface, TheUsbTmcPortAnswersOnceChosen) {
+    Instrument scope;
+    scope.press("ch1 clearmenu ch1 rmenu1 rmenu1 rmenu5 rmenu5 rmenu1 rmenu1 rmenu5");  // opens the user pages
+    scope.texts();
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("USB Class"));
+    scope.press("rmenu3");  // CDC to TMC
+    EXPECT_TRUE(Eventually([&] {
+        platform::Stream port(platform::Descriptor(::open(scope.path("/ports/usb-tmc").c_str(), O_RDWR | O_NOCTTY)));
+        return port.send("*IDN?\n", 2s) && port.receiveLine(2s, 200).value_or("").starts_with("Ostrivel,");
+    }));
+}
+
 TEST(RemoteInterface, TheLockHoldsBackKeysButNotCommands) {
     Instrument scope;
     const auto isStopped = [&] { return scope.sim("leds").find('7') != std::string::npos; };

@@ -88,3 +88,45 @@ TEST(RemoteNetwork, TheEthernetPageShowsTheSettingsAndSwitchesDhcp) {
 }
 
 }  // namespace
+
+TEST(RemoteNetwork, TheShareMountsFromTheEnteredTextsAndIsKeptWithoutItsPassword) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    const std::string settings = scope.path("/home/dso/VDUserInfo.net");
+    EXPECT_EQ(client.errorOf("REMOTEDisk:MOUNT ON"), -221);  // no server in either set
+
+    const std::pair<const char*, int> refusals[] = {
+        {"REMOTEDisk:IPADDress \"192.168.100.1001\"", -222},
+        {"REMOTEDisk:PATHName \"a\tb\"", -224},
+        {"REMOTEDisk:USERName \"bob]\"", -224},
+        {"REMOTEDisk:PASSWord \"se\tcret\"", -224},
+    };
+    for (const auto& [line, error] : refusals) EXPECT_EQ(client.errorOf(line), error) << line;
+
+    client.set("REMOTEDisk:IPADDress \"10.0.0.7\";PATHName scope;USERName bob;PASSWord \"Secret99\"");
+    EXPECT_EQ(client.query("REMOTEDisk:IPADDress?"), "");  // entered, not yet kept
+    client.set("REMOTEDisk:MOUNT ON");
+    EXPECT_EQ(client.query("REMOTEDisk:MOUNT?"), "ON");
+    EXPECT_EQ(client.query("REMOTEDisk:IPADDress?"), "10.0.0.7");
+    EXPECT_EQ(client.query("REMOTEDisk:USERName?"), "bob");
+    EXPECT_EQ(client.errorOf("REMOTEDisk:PASSWord?"), -113);  // a password cannot be read
+    client.set("REMOTEDisk:MOUNT OFF");
+    EXPECT_EQ(client.query("REMOTEDisk:MOUNT?"), "OFF");
+
+    // Texts left empty keep the stored ones.
+    client.set("REMOTEDisk:PATHName \"\";USERName \"\";AUTOMount ON");
+    EXPECT_EQ(client.query("REMOTEDisk:AUTOMount?"), "ON");
+    EXPECT_EQ(client.query("REMOTEDisk:PATHName?"), "scope");
+    const std::string stored = ReadText(settings);
+    EXPECT_EQ(stored, "[1]\n[10.0.0.7]\n[scope]\n[bob]\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(settings.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_THAT(scope.console(), Not(HasSubstr("Secret99")));
+
+    // The switch mounts the kept share at power-on.
+    scope.stop();
+    scope.start();
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("REMOTEDisk:MOUNT?") == "ON"; }));
+    EXPECT_EQ(scope.scpi().query("REMOTEDisk:IPADDress?"), "10.0.0.7");
+}

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/casts.h"
 #include "base/number_format.h"
 #include "scope/acq/requests.h"
 #include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
+#include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/probe.h"
@@ -93,6 +96,14 @@ ScpiError SetLabel(int ch, std::string_view text) {
     return Label_WriteAnalog(LabelIndexOf(SourceOf(ch)), text) ? ScpiError::None : ScpiError::MassStorage;
 }
 
+bool IsLabelShown(int ch) { return SaveRecallSettings.labelShown[Index(SourceOf(ch))] == 1; }
+
+void ShowLabel(int ch, bool on) {
+    SaveRecallSettings.labelShown[Index(SourceOf(ch))] = on ? 1 : 0;
+    if (Index(SaveRecallSettings.labelTarget) == ch) SaveRecallSettings.labelDisplay = on ? 1 : 0;  // the editor's key
+    OverlayRefreshBits.raise(OverlayRefresh::ChannelLabels);
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_ChannelCommands() {
@@ -149,5 +160,6 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         TextCommand(
             row("LABel", "The channel's label"), LongestChannelLabel,
             [](int ch) { return std::string(AnalogLabelTable[LabelIndexOf(SourceOf(ch))].text()); }, SetLabel),
+        SwitchCommand(row("LABel:DISPlay", "Shows the channel's label beside its trace"), IsLabelShown, ShowLabel),
     };
 }

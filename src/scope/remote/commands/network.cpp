@@ -10,6 +10,8 @@
 #include "scope/remote/commands/families.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/files_service.h"
 
 namespace {
 
@@ -99,6 +101,55 @@ void SetSocketPort(RemoteInterface& remote) {
 
 void ReplyNothing(RemoteInterface&) {}
 
+// The share's texts: 15 characters at most. The brackets would break the fields of the settings file, which keeps
+// every text but the password.
+constexpr std::size_t LongestShareText = 15;
+
+ScpiCommandDef ShareTextCommand(ScpiCommandDef row, std::string platform::NetworkShare::*field) {
+    const bool kept = field != &platform::NetworkShare::password;
+    return TextCommand(
+        std::move(row), LongestShareText, [field] { return Fm_StoredRemoteDisk().*field; },
+        [field, kept](std::string_view text) {
+            if (kept && text.find_first_of("[]") != std::string_view::npos) return ScpiError::IllegalParameterValue;
+            Fm_EnteredRemoteDisk().*field = std::string(text);
+            return ScpiError::None;
+        });
+}
+
+// An entered text that is empty is taken from the stored share; false when the stored one is empty too.
+bool TakeFromStored(std::string platform::NetworkShare::*field) {
+    std::string& entered = Fm_EnteredRemoteDisk().*field;
+    if (entered.empty()) entered = Fm_StoredRemoteDisk().*field;
+    return !entered.empty();
+}
+
+ScpiError MountShare(bool on) {
+    if (!on) {
+        Fm_UnmountRemoteDisk();
+        return ScpiError::None;
+    }
+    const bool named = TakeFromStored(&platform::NetworkShare::server) && TakeFromStored(&platform::NetworkShare::path);
+    if (!named) return ScpiError::SettingsConflict;
+    TakeFromStored(&platform::NetworkShare::user);
+    TakeFromStored(&platform::NetworkShare::password);
+    return Fm_MountRemoteDisk(RemoteDiskMount::Entered) ? ScpiError::None : ScpiError::SettingsConflict;
+}
+
+// Keeps the switch with the entered share, even when the switch does not change; a text left empty keeps the stored
+// one rather than erasing it.
+ScpiCommandDef AutoMountCommand(ScpiCommandDef row) {
+    row = SwitchCommand(std::move(row), Fm_RemoteDiskAutoMount, Fm_SetRemoteDiskAutoMount);
+    row.set = [](RemoteInterface& remote) {
+        for (auto field : {&platform::NetworkShare::server, &platform::NetworkShare::path,
+                           &platform::NetworkShare::user, &platform::NetworkShare::password})
+            TakeFromStored(field);
+        Fm_SetRemoteDiskAutoMount(Scpi_GetSwitchParam(remote));
+        Fm_SaveRemoteDiskInfo();
+        ScpiCmd_Finish(remote);
+    };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_NetworkCommands() {
@@ -160,6 +211,25 @@ ScpiCommands ScpiCmd_NetworkCommands() {
          .takes = {TextParam},
          .set = DoNothing,
          .query = ReplyNothing},
+        ShareTextCommand({.path = "REMOTEDisk:IPADDress", .id = 504, .summary = "Server of the network share"},
+                         &platform::NetworkShare::server),
+        ShareTextCommand({.path = "REMOTEDisk:PATHName", .id = 505, .summary = "Its shared folder"},
+                         &platform::NetworkShare::path),
+        ShareTextCommand({.path = "REMOTEDisk:USERName", .id = 506, .summary = "Its user"},
+                         &platform::NetworkShare::user),
+        {.path = "REMOTEDisk:PASSWord",
+         .id = 507,
+         .summary = "Its password, for the next mount; it cannot be read",
+         .takes = {TextParam},
+         .set = ShareTextCommand({}, &platform::NetworkShare::password).set},
+        SwitchCommand(
+            {.path = "REMOTEDisk:MOUNT",
+             .id = 508,
+             .summary = "Mounts the entered share as drive Z:, and keeps it once mounted"},
+            [] { return Fm_IsDriveReady(Drive::Share); }, MountShare),
+        AutoMountCommand({.path = "REMOTEDisk:AUTOMount",
+                          .id = 509,
+                          .summary = "Mounts the share at power-on; keeps the entered share"}),
         SwitchCommand(
             {.path = "SOCKETServer:STATe", .id = 799, .summary = "The LAN socket for remote control"},
             [] { return SystemSettings.socketServerOn != 0; }, SetSocketServer),

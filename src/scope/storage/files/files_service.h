@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "platform/board/system.h"
+
 void Fm_RegisterMenus();
 void Fm_RegisterKeypadMenu();
 void Fm_RegisterBrowserMenu();
@@ -17,7 +19,18 @@ void Fm_PollUsbDisk();
 void Fm_ServiceUsbDisk();
 void Fm_ServiceRequests();
 
-// At start-up: mounts the network share when it was mounted last time.
-void Fm_MountRemoteDisk();
+// The network share, drive Z:. At start-up it is mounted when it was mounted last time; Entered mounts the entered
+// share and, once it is mounted, keeps it as the stored one. False when it was not mounted; the messages say why.
+enum class RemoteDiskMount { AtStartUp, Entered };
+bool Fm_MountRemoteDisk(RemoteDiskMount which = RemoteDiskMount::AtStartUp);
+void Fm_UnmountRemoteDisk();
+// Keeps the entered share and the auto-mount switch as the stored ones, in the owner's own settings file. The password
+// is never written.
+void Fm_SaveRemoteDiskInfo();
+// The share that the dialog and the remote commands fill for the next mount, and the one that was kept.
+platform::NetworkShare& Fm_EnteredRemoteDisk();
+const platform::NetworkShare& Fm_StoredRemoteDisk();
+bool Fm_RemoteDiskAutoMount();
+void Fm_SetRemoteDiskAutoMount(bool on);
 // After a change of language: the stick is mounted again, for the names in its code page.
 void Fm_RemountUsbDisk();

@@ -24,7 +24,10 @@ struct ShareSettings {
     platform::NetworkShare share;
 };
 
+// What the dialog and the remote commands enter for the next mount.
 ShareSettings Entered;
+// What the settings file holds, with the password of the last mount, which lives in memory only.
+platform::NetworkShare Stored;
 
 std::string Bracketed(std::string_view text) { return "[" + std::string(text) + "]\n"; }
 
@@ -32,6 +35,7 @@ void Store() {
     const std::string text = Bracketed(Entered.autoMount ? "1" : "0") + Bracketed(Entered.share.server) +
                              Bracketed(Entered.share.path) + Bracketed(Entered.share.user);
     (void)platform::WriteFile(SettingsFile, AsBytes(text), platform::FileAccess::OwnerOnly);
+    Stored = Entered.share;
 }
 
 void Load() {
@@ -50,6 +54,7 @@ void Load() {
     Entered.share.server = fields[1];
     Entered.share.path = fields[2];
     Entered.share.user = fields[3];
+    Stored = Entered.share;
 }
 
 bool Mount() {
@@ -104,10 +109,22 @@ MenuKey EntryKey(const char* label, std::string platform::NetworkShare::*field, 
 
 }  // namespace
 
-void Fm_MountRemoteDisk() {
+bool Fm_MountRemoteDisk(RemoteDiskMount which) {
+    if (which == RemoteDiskMount::Entered) return Mount();
     Load();
-    if (Entered.autoMount && !Entered.share.server.empty()) Mount();
+    return Entered.autoMount && !Entered.share.server.empty() && Mount();
 }
+
+void Fm_UnmountRemoteDisk() {
+    if (Fm_IsDriveReady(Drive::Share)) Unmount();
+}
+
+void Fm_SaveRemoteDiskInfo() { Store(); }
+
+platform::NetworkShare& Fm_EnteredRemoteDisk() { return Entered.share; }
+const platform::NetworkShare& Fm_StoredRemoteDisk() { return Stored; }
+bool Fm_RemoteDiskAutoMount() { return Entered.autoMount; }
+void Fm_SetRemoteDiskAutoMount(bool on) { Entered.autoMount = on; }
 
 void Fm_RegisterNetDriveMenu() {
     // clang-format off
