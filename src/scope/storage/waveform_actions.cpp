@@ -88,6 +88,7 @@ bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true
     SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
     SaveRecallSettings.refPositionAdjustment[index] = 0;
     Disp_RequestFullRepaint();
+    Ref_RefreshDependentMath(reference);
     return true;
 }
 
