@@ -371,6 +371,24 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     EXPECT_TRUE(mathAt(0.4)) << MathRow(scope.screenshot());
     scpi.set("SAVe:WAVEform CH1,REF2");
     EXPECT_TRUE(mathAt(0.1)) << MathRow(scope.screenshot());
+
+    // The math waveform as a file: its own values, at every point of its sources.
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    scpi.set("SAVe:WAVEform MATH,\"Disk:/m.CSV\"");
+    const auto rows = CsvLines(Contents(scope.path(Disk) + "/m.CSV"));
+    ASSERT_EQ(rows.size(), 10'000u);
+    for (const std::size_t row : {0u, 5'000u, 9'999u}) {
+        const auto fields = Split(rows[row], ',');
+        EXPECT_NEAR(std::stod(std::string(fields.back().empty() ? fields[fields.size() - 2] : fields.back())), 0.1,
+                    0.02)
+            << rows[row];
+    }
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
+    EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
+    // The FFT has no time record to save.
+    scpi.set("MATH:TYP FFT");
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\""), 0);
 }
 
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
