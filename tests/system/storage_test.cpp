@@ -330,6 +330,67 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     EXPECT_NEAR(std::stod(std::string(fields[5])), 0.2, 0.012);
 }
 
+// The middle row of the math trace in a column of the graticule, or -1 when it is not drawn there.
+int MathRow(const Picture& screen, int x = 200) {
+    int sum = 0, count = 0;
+    for (int y = 20; y < 380; ++y) {
+        const Rgb p = screen.at(x, y);
+        if (p.red > 150 && p.green < 90 && p.blue < 90) sum += y, ++count;
+    }
+    return count ? sum / count : -1;
+}
+
+// Math on references alone is not computed again by new acquisitions: it follows a new waveform in its reference.
+TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    auto& scpi = scope.scpi();
+    const auto ch1Is = [&](double volts) {
+        scpi.set("CURS:MOD H;:CURS:H1P 0;:CURS:SOUR CH1");
+        return Eventually([&] {
+            const std::string reply = scpi.query("CURS:V1P?");  // "--- V" until the trace is there
+            return reply.find("---") == std::string::npos && std::abs(std::stod(reply) - volts) < 0.02;
+        });
+    };
+    ASSERT_TRUE(ch1Is(0.2));
+    scpi.set("CURS:MOD OFF");
+    scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("SAVe:WAVEform CH1,REF2");
+    scpi.set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS;:MATH:DUAL:SCAL 0.2");
+    scpi.set("MATH:DUAL:SOUR1 REF1;:MATH:DUAL:SOUR2 REF2");
+    // 50 pixels a division, and the math position at the middle row.
+    const auto mathAt = [&](double volts) {
+        const int row = 217 - static_cast<int>(volts / 0.2 * 50);
+        return Eventually([&] { return std::abs(MathRow(scope.screenshot()) - row) <= 3; });
+    };
+    ASSERT_TRUE(mathAt(0.4)) << MathRow(scope.screenshot());
+
+    scope.sim("signal CH1 dc offset=-0.1");
+    ASSERT_TRUE(ch1Is(-0.1));
+    scpi.set("CURS:MOD OFF");
+    scpi.set("SAVe:WAVEform CH1,REF3");  // math does not use this one
+    EXPECT_TRUE(mathAt(0.4)) << MathRow(scope.screenshot());
+    scpi.set("SAVe:WAVEform CH1,REF2");
+    EXPECT_TRUE(mathAt(0.1)) << MathRow(scope.screenshot());
+
+    // The math waveform as a file: its own values, at every point of its sources.
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    scpi.set("SAVe:WAVEform MATH,\"Disk:/m.CSV\"");
+    const auto rows = CsvLines(Contents(scope.path(Disk) + "/m.CSV"));
+    ASSERT_EQ(rows.size(), 10'000u);
+    for (const std::size_t row : {0u, 5'000u, 9'999u}) {
+        const auto fields = Split(rows[row], ',');
+        EXPECT_NEAR(std::stod(std::string(fields.back().empty() ? fields[fields.size() - 2] : fields.back())), 0.1,
+                    0.02)
+            << rows[row];
+    }
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
+    EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
+    // The FFT has no time record to save.
+    scpi.set("MATH:TYP FFT");
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\""), 0);
+}
+
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     Instrument scope;
     scope.scpi().set("HARDcopy:MODe SAVe");

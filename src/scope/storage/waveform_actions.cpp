@@ -46,15 +46,18 @@ HeaderExtras ExtrasOf(int labelIndex, bool withAdjustment) {
     return {.label = std::string(label.empty() ? std::string_view{} : label.text()), .withAdjustment = withAdjustment};
 }
 
-// The record that a save writes: a fresh capture of a channel, or a stored reference.
+// The record that a save writes: a fresh capture of a channel, a stored reference, or the math waveform that the
+// action captured before.
 const WaveformRecord& RecordOf(SaveSource source) {
     if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
     WaveformRecord& record = Save_WorkRecord();
+    if (source == SaveSource::Math) return record;
     Save_CaptureChannel(static_cast<int>(source), record);
     return record;
 }
 
 HeaderExtras ExtrasOfSource(SaveSource source) {
+    if (source == SaveSource::Math) return ExtrasOf(MathLabel, false);
     return IsReferenceSource(source) ? ExtrasOf(FirstRefLabel + ReferenceOfSource(source), true)
                                      : ExtrasOf(static_cast<int>(source), false);
 }
@@ -88,6 +91,7 @@ bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true
     SaveRecallSettings.refPosition[index] = RefRecords[index].verticalPosition;
     SaveRecallSettings.refPositionAdjustment[index] = 0;
     Disp_RequestFullRepaint();
+    Ref_RefreshDependentMath(reference);
     return true;
 }
 
@@ -261,7 +265,8 @@ bool Save_WaveformAction() {
         return false;
     }
     if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
-    if (!IsChannelSource(source) && !IsReferenceSource(source)) {
+    const bool mathReady = source == SaveSource::Math && Save_CaptureMath(Save_WorkRecord());
+    if (!IsChannelSource(source) && !IsReferenceSource(source) && !mathReady) {
         Msg_Show(Message::NotInThisMode);
         return false;
     }

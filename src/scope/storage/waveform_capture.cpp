@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "base/time_format.h"
@@ -13,6 +14,12 @@
 #include "scope/acq/display_record.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/hw/rtc.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_keys.h"
 #include "scope/trigger/trigger_level.h"
@@ -29,6 +36,7 @@ constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
 constexpr double PointsPerDivision = 100;
+constexpr int UnitProbeIndex = 9;  // the probe ratio 1
 
 void StampTime(WaveformHeader& header) {
     std::tm time{};
@@ -122,4 +130,40 @@ void Save_CaptureChannel(int channel, WaveformRecord& record) {
     record.displayLastDot =
         record.displayFull ? static_cast<std::uint32_t>(record.memoryLength) : record.displayLastDot;
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
+}
+
+bool Save_CaptureMath(WaveformRecord& record) {
+    if (!MathSettings.shown || Math_IsFftKind() || !MathDataValid || !MathRecordBuffer) return false;
+    const int length = std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
+    if (length <= 0) return false;
+    const bool dual = MathSettings.type == MathType::Dual;
+    // The first source gives the timing.
+    Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+    record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
+    record.memoryLength = length;
+    record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
+    record.verticalPosition = MathSettings.position;
+    Math_UpdateScaleText();
+    record.verticalScale = MathScaleText;
+    const MathOperation operation = dual ? MathSettings.dualOperator : MathSettings.advOperator;
+    const bool multiplicative = operation == MathOperation::Multiply || operation == MathOperation::Divide;
+    record.verticalScaleIndex = dual ? MathSettings.dualScaleIndex : MathSettings.advScaleIndex;
+    record.mathOperation = !dual || multiplicative ? static_cast<std::int8_t>(operation) : 0;
+    const std::string row = dual ? Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) : std::string();
+    const std::string unit = dual && MathScaleText.starts_with(row) ? MathScaleText.substr(row.size()) : "V";
+    record.verticalUnit = unit;
+    record.verticalUnitCode = unit == "A" ? AmpereUnitCode : VoltUnitCode;
+    record.probeType = unit == "V" ? WaveformProbeType::Voltage
+                                   : (unit == "A" ? WaveformProbeType::Current : WaveformProbeType::Other);
+    record.probeRatioIndex = UnitProbeIndex;
+    record.probeRatio = "1";
+    const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
+    record.verticalPositionText = Format("%.3E", volts) + unit;
+
+    std::ranges::fill(record.samples, 0);
+    std::scoped_lock lock(MathDataMutex);
+    for (int point = 0; point < length; ++point)
+        record.samples[static_cast<std::size_t>(point)] =
+            static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
+    return true;
 }

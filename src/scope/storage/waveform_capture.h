@@ -11,3 +11,7 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header);
 
 // The header and the samples, at most MaxWaveformPoints of them. Waits for the acquisition thread.
 void Save_CaptureChannel(int channel, WaveformRecord& record);
+
+// The math waveform as shown: dual-source or advanced math, timed by the record of its first source, with the math
+// scale, position and result. False, with the record untouched, for the FFT and while math is off or has no result.
+[[nodiscard]] bool Save_CaptureMath(WaveformRecord& record);

@@ -23,6 +23,7 @@
 #include "scope/display/trace_order.h"
 #include "scope/display/xy_pair.h"
 #include "scope/hw/display_images.h"
+#include "scope/math/math_settings.h"
 #include "scope/pending/la.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
@@ -292,6 +293,16 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     Menu_RequestBottomItemRedraw(reference + 1);
     RequestTrace(reference);
     return true;
+}
+
+void Ref_RefreshDependentMath(int reference) {
+    if (MathSettings.shown != 1) return;
+    const TraceSource source = SourceOf(reference);
+    // An FFT, or a formula whose outermost operation is one, has a single source.
+    const bool uses = Math_GetPrimarySource() == source || (!Math_IsFftKind() && Math_GetSecondarySource() == source);
+    if (!uses) return;
+    Acq_PlainPassAndWait(AcqJob::MathRecompute);
+    Acq_PlainPassAndWait();  // the math stage runs in the turn after the pass that took the request
 }
 
 void Ref_ResetSlotHeader(int reference) {

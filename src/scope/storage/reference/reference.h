@@ -18,6 +18,10 @@ inline RefHorizontalTarget RefHorKnobTarget = RefHorizontalTarget::Timebase;
 // then is the slot written and marked saved.
 [[nodiscard]] bool Ref_CommitRecord(int reference, const WaveformRecord& parsed);
 
+// When the math waveform is on and computed from the reference, has it computed again from the new data, and waits
+// for that. Called after the slot received a new waveform.
+void Ref_RefreshDependentMath(int reference);
+
 // Captures what a channel shows now into the slot, through Ref_CommitRecord. False when the channel is off or has no
 // record yet.
 [[nodiscard]] bool Ref_StoreChannel(int reference, int channel);
