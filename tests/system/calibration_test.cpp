@@ -391,6 +391,18 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
     }));
 }
 
+// At the factory level the procedures prompt on the status line, and go on to their progress there.
+TEST(Calibration, TheFactoryLevelPromptsOnTheStatusLine) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("AutoCAL:Set DMM on CAL output,press F5"));
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("Start..."));
+}
+
 // The vertical calibration file goes out as it is stored, line feeds and zeros included; without it, nothing does.
 TEST(Calibration, TheVerticalCalibrationFileIsReadBackRemotely) {
     Instrument scope;
