@@ -1,4 +1,5 @@
 // Calibration on the running instrument: front-end errors put in by the bench, found and removed by the procedures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -351,8 +352,11 @@ TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
     EnterServiceLevel(scope);
     scope.press("utility bmenu2 rmenu5 rmenu1");
     ASSERT_TRUE(scope.shows("Interp. Offset"));
+    scope.texts();
     Click(scope, "variable", 7);
-    ASSERT_TRUE(scope.shows("7"));
+    // The key's value is drawn as a text of its own; the clock's digits are drawn inside longer texts.
+    ASSERT_TRUE(Eventually([&] { return std::ranges::count(scope.texts(), std::string("7")) > 0; }))
+        << "the offset shows 7";
     scope.press("rmenu3");
     ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/intpconf") == 12; }));
     const auto file = FileBytes(scope, "/home/dso/intpconf");
@@ -362,6 +366,52 @@ TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
     EXPECT_EQ(word(0), 1);
     EXPECT_EQ(word(4), 7);
     EXPECT_EQ(word(8), -8);
+}
+
+// The factory level shows only the CAL output's level and the interpolation trim on the adjustment page. The knob
+// steps the level by the chosen multiple, as the offset key's knob does, and Save stores it.
+TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("Adjust"));
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("ADJ_CAL ="));
+    EXPECT_TRUE(scope.shows("Interpolate ="));
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("POS_CH1"))));
+    scope.press("rmenu1 rmenu2 rmenu2 rmenu2");
+    Click(scope, "variable", 1);
+    ASSERT_TRUE(Eventually([&] { return std::ranges::count(scope.texts(), std::string("  1147")) > 0; }))
+        << "147 and 1000";
+    scope.press("rmenu4");
+    ASSERT_TRUE(Eventually([&] {
+        const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
+        return file.size() == 38 && static_cast<std::int16_t>(file[36] | file[37] << 8) == 1147;
+    }));
+}
+
+// At the factory level the procedures prompt on the status line, and go on to their progress there.
+TEST(Calibration, TheFactoryLevelPromptsOnTheStatusLine) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("CAL Output"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("AutoCAL:Set DMM on CAL output,press F5"));
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("Start..."));
+}
+
+// The vertical calibration file goes out as it is stored, line feeds and zeros included; without it, nothing does.
+TEST(Calibration, TheVerticalCalibrationFileIsReadBackRemotely) {
+    Instrument scope;
+    EXPECT_EQ(scope.scpi().query("FACBackup:VERTical?;*OPC?"), "1");
+    std::string bytes;
+    for (int i = 0; i < 600; ++i) bytes += static_cast<char>(i * 7 % 256);
+    std::ofstream(scope.path("/home/dso/ap.dat"), std::ios::binary) << bytes;
+    scope.scpi().write("FACBackup:VERTical?");
+    EXPECT_EQ(scope.scpi().readBytes(bytes.size() + 1), bytes + "\n");
 }
 
 }  // namespace

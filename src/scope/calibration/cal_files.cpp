@@ -73,6 +73,8 @@ bool Write(const CalFile& file) {
 
 }  // namespace
 
+std::string_view Cal_FilePath(CalFileId id) { return Describe(id).path; }
+
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access) {
     const CalFile file = Describe(id);
     return access == CalFileAccess::Read ? Read(file) : Write(file);

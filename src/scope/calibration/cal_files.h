@@ -23,5 +23,8 @@ enum class CalFileAccess { Write, Read };
 // Reading a file that does not exist succeeds and changes nothing: the instrument runs on the defaults.
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access);
 
+// Where the file lives, as the instrument names it.
+std::string_view Cal_FilePath(CalFileId id);
+
 // Records the outcome of the last vertical calibration. False when the file cannot be written.
 bool Cal_WriteVerticalStatus(std::string_view text, int code);

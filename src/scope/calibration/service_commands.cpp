@@ -2,14 +2,18 @@
 // identity commands act only after ZCALib:APASS has been given the service access code.
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/board/board.h"
 #include "platform/files.h"
+#include "scope/calibration/cal_files.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/vertical_cal.h"
 #include "scope/remote/commands/families.h"
+#include "scope/remote/commands/shapes.h"
 #include "scope/remote/identification.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
@@ -127,6 +131,14 @@ ScpiCommandDef DiskText(ScpiCommandDef row, FixedText<16>& field) {
         [&field](std::string_view text) { field = text; });
 }
 
+// The vertical calibration file as it is stored; nothing when it cannot be read.
+std::optional<std::string> VerticalCalibrationBytes() {
+    constexpr std::uint64_t Largest = 1 << 16;
+    const auto bytes = platform::ReadFile(Cal_FilePath(CalFileId::FrontEnd), Largest);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_ServiceCommands() {
@@ -164,6 +176,11 @@ ScpiCommands ScpiCmd_ServiceCommands() {
          .summary = "Accepted; does nothing",
          .takes = {SwitchParam},
          .set = DoNothing},
+        RawQueryCommand({.path = "FACBackup:VERTical",
+                         .id = 550,
+                         .summary = "The vertical calibration file, as its bytes",
+                         .queryTakes = {{.types = ScpiType::Text, .optional = true}}},
+                        VerticalCalibrationBytes),
         DiskText({.path = "FACDisk:IPADDress", .id = 529, .summary = "The factory network disk's address"},
                  FactoryDiskSettings.address),
         DiskText({.path = "FACDisk:PATHName", .id = 530, .summary = "The factory network disk's path"},

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/phase_cal.h"
 #include "scope/calibration/service_adjust.h"
@@ -33,7 +34,9 @@ void RegisterSelfCalMenu() {
                                    .hidden = BelowService,
                                    .press = Cal_SaveInterpOffset,
                                    .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
-                                  {},
+                                  {.label = N_("Adjust"),
+                                   .hidden = [] { return CalServiceLevel < FactoryLevel; },
+                                   .opens = SideMenu::FactoryAdjust},
                                   {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
                               }}});
 }
@@ -141,13 +144,10 @@ void Cal_RegisterMenus() {
     RegisterFactoryMenus();
     RegisterTemperatureMenu();
     RegisterAdjustMenus();
+    Cal_RegisterAdjustMenu();
 }
 
 std::string Cal_SpcStatusText() {
     if (BelowService()) return {};
     return Format("%s(0x%X)", SpcActive ? "ON" : "OFF", SpcMask);
-}
-
-void Cal_RequestAdjustRedraw() {
-    if (CalServiceLevel > NormalLevel && MenuState.side == SideMenu::FactoryAdjust) Menu_RequestSideItemRedraw(0);
 }

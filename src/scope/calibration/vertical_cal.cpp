@@ -16,8 +16,10 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/temperature.h"
+#include "scope/hw/trigger_registers.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
+#include "scope/search/segments.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
@@ -313,7 +315,10 @@ void Ovl_SetCalStatusItems(int row) {
 int Cal_VerticalCalibration() {
     CalTextBuffer.clear();
     if (Hor_IsStopped()) return -1;
+    Seg_SetDisplayAll(false);
     BackupStatus();
+    // The FPGA keeps its autoset flag up for the whole run, as it does during an autoset.
+    Trig_SetAutosetFlag(0, true);
     PauseCompensation();
     La_AllDigitalOff();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -342,6 +347,7 @@ int Cal_VerticalCalibration() {
         ResumeTemperatureCompensation();
         if (SpcFileLoaded && AnySpcChannel()) SpcActive = true;
     }
+    Trig_SetAutosetFlag(0, false);
     RestoreUsersSettings();
     DropPendingKeys();
     return 0;

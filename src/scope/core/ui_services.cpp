@@ -1,6 +1,7 @@
 #include "scope/core/ui_services.h"
 
 #include "base/soft_timer.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -115,6 +116,7 @@ constexpr void (*UiServices[])() = {
     Chan_ServiceFilterMenu,
     Fm_ServicePendingSave,
     Menu_Update,
+    Cal_ServiceCalWindow,
     Bus_ServiceDecodeWindows,
     App_ServiceLuaWindows,
 

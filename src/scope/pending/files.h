@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "scope/storage/files/status_line.h"
+
 inline bool Fm_IsFileOpRunning() { return false; }
 inline bool Fm_IsFileOpBoxShown() { return false; }
 inline void Msg_CloseFileOpBox() {}
@@ -14,8 +16,6 @@ inline void Dps_StopPrintThread() {}
 inline void Dps_PollStatus() {}
 inline bool Dps_IsPrinterReady() { return false; }
 inline void Ptp_RequestPrint() {}
-inline void Fm_ShowStatusText(std::string_view) {}
-inline void Fm_ClearStatusText() {}
 inline void Fm_TrackNetDriveDialog() {}
 inline void Fm_CloseNetDriveDialog() {}
 inline void Fm_ServiceNetDriveDialog() {}

@@ -65,6 +65,14 @@ ScpiCommandDef KeyCommand(ScpiCommandDef row, Key key) {
     return row;
 }
 
+ScpiCommandDef RawQueryCommand(ScpiCommandDef row, std::function<std::optional<std::string>()> get) {
+    row.header = ReplyHeader::Never;
+    row.query = [get = std::move(get)](RemoteInterface& remote) {
+        if (const std::optional<std::string> bytes = get()) Scpi_Reply(remote, *bytes);
+    };
+    return row;
+}
+
 void ScpiCmd_Finish(RemoteInterface& remote, ScpiError error) {
     error == ScpiError::None ? Menu_CloseAll() : Scpi_SetError(remote, error);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,6 +109,10 @@ ScpiCommandDef TextCommand(ScpiCommandDef row, std::size_t longest, Get get, Set
 
 // Presses a front-panel key.
 ScpiCommandDef KeyCommand(ScpiCommandDef row, Key key);
+
+// A query whose reply is bytes as they are, with no header and no change of case; nothing is sent when the getter
+// has none.
+ScpiCommandDef RawQueryCommand(ScpiCommandDef row, std::function<std::optional<std::string>()> get);
 
 // The handler of a form that is accepted, for the sake of other instruments' programs, and does nothing.
 inline void DoNothing(RemoteInterface&) {}

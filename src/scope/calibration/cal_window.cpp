@@ -1,0 +1,384 @@
+// The hand-adjustment page of the factory level, in a window of its own over the traces.
+#include "scope/calibration/cal_window.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "base/text.h"
+#include "platform/board/devices.h"
+#include "platform/kit/kit.h"
+#include "scope/acq/requests.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_output.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/trigger_cal.h"
+#include "scope/display/ref_substitution.h"
+#include "scope/hw/fpga_setup.h"
+#include "scope/hw/front_end.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/position.h"
+
+namespace {
+
+// Which levels show an item: bit n for level n, and bit 4 for the factory level with the extended flag.
+using LevelMask = std::uint8_t;
+constexpr LevelMask ExtendedOnly = 0x10;
+constexpr LevelMask FactoryAlways = 0x18;
+constexpr LevelMask Never = 0;
+
+bool Shows(LevelMask mask) {
+    const int bit = CalServiceLevel + (CalExtendedService ? 1 : 0);
+    return (mask >> bit & 1) != 0;
+}
+
+constexpr std::array<int, 4> StepSizes{1, 10, 100, 1000};
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+bool ChannelAcquired(int channel) { return (ChannelEnableBits.load() >> channel & 1) != 0; }
+
+// ---- The first column: the state controls of the I/O FPGA and the reference feed
+
+struct ServiceItem {
+    const char* label;
+    LevelMask mask;
+};
+constexpr std::array<ServiceItem, LastServiceItem + 1> ServiceItems{{
+    {"POS_CH3", ExtendedOnly},
+    {"POS_CH2", ExtendedOnly},
+    {"POS_CH4", ExtendedOnly},
+    {"POS_CH1", ExtendedOnly},
+    {"EXTLV", ExtendedOnly},
+    {"TRIGLV1", ExtendedOnly},
+    {"ADJ_CAL", FactoryAlways},
+    {"POS_EXT", ExtendedOnly},
+    {"dbg_ref_enable", ExtendedOnly},
+    {"dbg_ch1_ref", ExtendedOnly},
+    {"dbg_ch2_ref", ExtendedOnly},
+    {"dbg_ch3_ref", ExtendedOnly},
+    {"dbg_ch4_ref", ExtendedOnly},
+}};
+constexpr int FirstRefItem = 9;
+constexpr int RefEnableItem = 8;
+
+// The channel whose position a state control carries.
+constexpr std::array<int, 4> ChannelOfPositionControl{2, 1, 3, 0};
+
+std::int16_t& ZeroCodeOf(int channel) {
+    const ChannelSettings& settings = Channels[channel];
+    ZeroCodes& codes = ZeroCalTables[channel][settings.scaleIndex].zero;
+    return settings.coupling == Coupling::Ac ? codes.other : codes.dc;
+}
+
+std::int16_t& TrigLevelValue() {
+    const int row = std::clamp(static_cast<int>(Trigger.source), 0, static_cast<int>(TriggerSource::Line));
+    return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][row][Cal_TrigLevelEntry()];
+}
+
+template <class T>
+int StepClamped(T& value, int direction, int low, int high) {
+    value = static_cast<T>(
+        std::clamp(static_cast<long>(value) + Cal_ApplyStepMultiplier(direction), long{low}, long{high}));
+    return value;
+}
+
+constexpr int Int16Low = -32768, Int16High = 32767;
+
+// ---- The second column: calibration table entries, converter gains and the interpolation trim
+
+enum class DebugKind { Hidden, Step, StepN, AdcGain, Interpolate };
+struct DebugItem {
+    const char* label;
+    DebugKind kind;
+    int target;  // the channel of Step and StepN, the converter slot of a gain
+};
+constexpr std::array<DebugItem, LastDebugItem - DebugItemBase + 1> DebugItems{{
+    {"????????", DebugKind::Hidden, 0},
+    {"CH1_Step", DebugKind::Step, 0},
+    {"CH1_StepN", DebugKind::StepN, 0},
+    {"????????", DebugKind::Hidden, 0},
+    {"CH2_Step", DebugKind::Step, 1},
+    {"CH2_StepN", DebugKind::StepN, 1},
+    {"????????", DebugKind::Hidden, 0},
+    {"CH3_Step", DebugKind::Step, 2},
+    {"CH3_StepN", DebugKind::StepN, 2},
+    {"????????", DebugKind::Hidden, 0},
+    {"CH4_Step", DebugKind::Step, 3},
+    {"CH4_StepN", DebugKind::StepN, 3},
+    {"AI_FScale", DebugKind::AdcGain, 0},
+    {"AQ_FScale", DebugKind::AdcGain, 1},
+    {"BI_FScale", DebugKind::AdcGain, 2},
+    {"BQ_FScale", DebugKind::AdcGain, 3},
+    {"Interpolate", DebugKind::Interpolate, 0},
+}};
+constexpr int StepLimit = 1000000;
+constexpr int AdcGainHigh = 511;
+constexpr int InterpolateLimit = 300;
+
+LevelMask MaskOf(const DebugItem& item) {
+    switch (item.kind) {
+    case DebugKind::Hidden: return Never;
+    case DebugKind::Interpolate: return FactoryAlways;
+    default: return ExtendedOnly;
+    }
+}
+
+// The first acquired channel whose converter slot this is.
+int ChannelOfSlot(int slot) {
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        if (ChannelAcquired(channel) && platform::adc::CoreOfChannel[channel] == slot) return channel;
+    return -1;
+}
+
+bool IsVisible(int item) {
+    if (item >= 0 && item <= LastServiceItem) return Shows(ServiceItems[item].mask);
+    if (item >= DebugItemBase && item <= LastDebugItem) return Shows(MaskOf(DebugItems[item - DebugItemBase]));
+    return false;
+}
+
+std::string LabelOf(int item) {
+    if (item < DebugItemBase) return Format("%12s =", ServiceItems[item].label);
+    return Format("%11s =", DebugItems[item - DebugItemBase].label);
+}
+
+std::string ValueOf(int item) {
+    if (item < DebugItemBase) return Format("%6d", Cal_StepServiceValue(item, 0));
+    return Format("%8ld", static_cast<long>(Cal_StepDebugValue(item - DebugItemBase, 0)));
+}
+
+// ---- The window
+
+DrawableId CalWindow = DrawableId::None;
+std::atomic<bool> PageRequested{false};
+
+constexpr GrBox WindowBox{.x = 24, .y = 24, .width = 610, .height = 510};
+constexpr GrColour PageColour = Rgb(0xe8, 0xff, 0xff);
+constexpr GrColour InkColour = Rgb(0x00, 0x40, 0x80);
+constexpr GrColour HighlightColour = Rgb(0xff, 0xff, 0xff);
+constexpr int RowHeight = 16;
+struct ColumnPlace {
+    int label, value;
+};
+constexpr ColumnPlace ServiceColumn{6, 126};
+constexpr ColumnPlace DebugColumn{200, 312};
+
+void DrawDebugText(int x, int y, std::string_view text, bool highlighted) {
+    // The highlighted text is reversed: white on the ink colour.
+    GrSetGCUseBackground(Gui_GcDraw, true);
+    GrSetGCBackground(Gui_GcDraw, highlighted ? InkColour : PageColour);
+    GrSetGCForeground(Gui_GcDraw, highlighted ? HighlightColour : InkColour);
+    Gui_DrawText(CalWindow, Gui_GcDraw, x, y, text, TextMode::Left);
+    GrSetGCUseBackground(Gui_GcDraw, false);
+}
+
+void DrawRow(int item, bool highlighted) {
+    const ColumnPlace place = item < DebugItemBase ? ServiceColumn : DebugColumn;
+    const int y = (Cal_DebugItemNav(ItemNav::Row, item) + 1) * RowHeight;
+    DrawDebugText(place.label, y, LabelOf(item), highlighted && !CalEditMode);
+    DrawDebugText(place.value, y, ValueOf(item), highlighted && CalEditMode);
+}
+
+void SelectFirstVisible() {
+    if (CalAdjustSelection != NoItem && IsVisible(CalAdjustSelection)) return;
+    CalAdjustSelection = IsVisible(0) ? 0 : Cal_DebugItemNav(ItemNav::Next, 0);
+    if (!IsVisible(CalAdjustSelection)) CalAdjustSelection = NoItem;
+}
+
+void DrawAdjustPage() {
+    Gui_FillBox(CalWindow, PageColour, {0, 0, WindowBox.width, WindowBox.height});
+    for (int item = 0; item <= LastDebugItem; item = item == LastServiceItem ? DebugItemBase : item + 1)
+        if (IsVisible(item)) DrawRow(item, false);
+    SelectFirstVisible();
+    if (CalAdjustSelection != NoItem) DrawRow(CalAdjustSelection, true);
+}
+
+void RequestPage() { PageRequested = true; }
+
+}  // namespace
+
+int Cal_ApplyStepMultiplier(int step) { return Sign(step) * StepSizes[std::clamp(CalStepSize, 0, 3)]; }
+
+int Cal_StepServiceValue(int item, int direction) {
+    if (item < 0 || item > LastServiceItem) return 0;
+    int value = 0;
+    if (item <= static_cast<int>(StateControl::Ch1Position)) {
+        const int channel = ChannelOfPositionControl[item];
+        std::int16_t& code = ZeroCodeOf(channel);
+        value = ChannelAcquired(channel) ? StepClamped(code, direction, Int16Low, Int16High) : code;
+    } else if (item == static_cast<int>(StateControl::LineLevel)) {
+        Trig_ApplyEdgeSetup(0, [] {
+            TriggerSettings edge = Trigger;
+            edge.type = TriggerType::Edge;
+            return edge;
+        }());
+        value = StepClamped(TrigLevelValue(), direction, Int16Low, Int16High);
+    } else if (item == static_cast<int>(StateControl::CalOutput)) {
+        Chan_SetIoCtrlBit5(CalLevelIndex);
+        value = StepClamped(CalLevelTable[CalLevelIndex], direction, Int16Low, Int16High);
+    } else if (item <= static_cast<int>(StateControl::ExtPosition)) {
+        value = StepClamped(StateControlPresets[item], direction, Int16Low, Int16High);
+    } else if (item == RefEnableItem) {
+        return StepClamped(RefSubstitution.enable, direction, 0, 1);
+    } else {
+        return StepClamped(RefSubstitution.reference[item - FirstRefItem], direction, 0, MaxChannels);
+    }
+    Hw_SetStateControl(static_cast<StateControl>(item), value);
+    return value;
+}
+
+int Cal_StepDebugValue(int index, int direction) {
+    if (index < 0 || index > LastDebugItem - DebugItemBase) return 0;
+    const DebugItem& item = DebugItems[index];
+    switch (item.kind) {
+    case DebugKind::Hidden: return 0;
+    case DebugKind::Step:
+    case DebugKind::StepN: {
+        ZeroCal& cal = ZeroCalTables[item.target][Channels[item.target].scaleIndex];
+        std::int32_t& value = item.kind == DebugKind::Step ? cal.step : cal.stepN;
+        if (!ChannelAcquired(item.target)) return value;
+        StepClamped(value, direction, -StepLimit, StepLimit);
+        Chan_RefreshFrontEnd(item.target);
+        return value;
+    }
+    case DebugKind::AdcGain: {
+        const int channel = ChannelOfSlot(item.target);
+        if (channel < 0) return 0;
+        std::uint16_t& gain = CoreCalTables[channel][Channels[channel].scaleIndex].gain[item.target];
+        StepClamped(gain, direction, 0, AdcGainHigh);
+        Hw_WriteAdcGainTrim(item.target, gain);
+        return gain;
+    }
+    case DebugKind::Interpolate: return StepClamped(InterpOffset, direction, -InterpolateLimit, InterpolateLimit);
+    }
+    return 0;
+}
+
+int Cal_DebugItemNav(ItemNav kind, int item) {
+    switch (kind) {
+    case ItemNav::Visible: return IsVisible(item) ? 1 : 0;
+    case ItemNav::Row: {
+        const int first = item < DebugItemBase ? 0 : DebugItemBase;
+        int row = 0;
+        for (int other = first; other <= item; ++other) row += IsVisible(other) ? 1 : 0;
+        return std::max(row - 1, 0);
+    }
+    case ItemNav::Next:
+    case ItemNav::Previous: break;
+    }
+    const bool forward = kind == ItemNav::Next;
+    int next = item;
+    while (forward ? next != LastDebugItem : next != 0) {
+        if (forward)
+            next = next == LastServiceItem ? DebugItemBase : next + 1;
+        else
+            next = next == DebugItemBase ? LastServiceItem : next - 1;
+        if (IsVisible(next)) return next;
+    }
+    return item;
+}
+
+void Cal_AdjustKnob(int steps) {
+    SelectFirstVisible();
+    if (CalAdjustSelection != NoItem) {
+        if (CalEditMode) {
+            if (CalAdjustSelection >= DebugItemBase)
+                Cal_StepDebugValue(CalAdjustSelection - DebugItemBase, -steps);
+            else
+                Cal_StepServiceValue(CalAdjustSelection, -steps);
+        } else if (steps != 0) {
+            CalAdjustSelection = Cal_DebugItemNav(steps > 0 ? ItemNav::Next : ItemNav::Previous, CalAdjustSelection);
+        }
+    }
+    RequestPage();
+}
+
+void Cal_ShowCalWindow(CalWindowMode mode) {
+    switch (mode) {
+    case CalWindowMode::Create:
+        if (!Gui_WindowExists(CalWindow)) CalWindow = GrNewWindowEx(MainWindow, WindowBox, PageColour);
+        RequestPage();
+        return;
+    case CalWindowMode::Close: Gui_DestroyWindow(CalWindow); return;
+    case CalWindowMode::Show:
+        if (!Gui_WindowExists(CalWindow)) return;
+        GrMapWindow(CalWindow);
+        GrRaiseWindow(CalWindow);
+        DrawAdjustPage();
+        return;
+    case CalWindowMode::Draw:
+        if (Gui_WindowExists(CalWindow)) DrawAdjustPage();
+        return;
+    }
+}
+
+void Cal_ServiceCalWindow() {
+    if (PageRequested.exchange(false)) Cal_ShowCalWindow(CalWindowMode::Show);
+}
+
+void Cal_RequestAdjustRedraw() {
+    if (CalServiceLevel > NormalLevel && MenuState.side == SideMenu::FactoryAdjust) RequestPage();
+}
+
+namespace {
+
+// Leaves the page: the trigger and the acquisition return to what the settings say.
+void LeaveAdjustPage() {
+    Cal_ShowCalWindow(CalWindowMode::Close);
+    Menu_GoToSideMenu(SideMenu::SelfCal);
+    Trig_ApplyType(0, Trigger);
+    Acq_RestartAndWait();
+}
+
+void NextCalLevel() {
+    CalLevelIndex = CalLevelIndex >= CalIdleLevel ? 0 : CalLevelIndex + 1;
+    Chan_SetIoCtrlBit5(CalLevelIndex);
+    Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[CalLevelIndex]);
+    Cal_RequestAdjustRedraw();
+}
+
+void SaveAdjustments() {
+    for (const CalFileId file : {CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels})
+        if (!Cal_ReadWriteFile(file, CalFileAccess::Write)) Cal_ShowStatus("Calibration file not written");
+    LeaveAdjustPage();
+}
+
+}  // namespace
+
+void Cal_RegisterAdjustMenu() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::FactoryAdjust,
+        .title = N_("Adjust"),
+        .keys = {{
+            {.label = N_("Knob"),
+             .choices = N_("Select|Edit"),
+             .choice = [] { return CalEditMode ? 1 : 0; },
+             .press =
+                 [] {
+                     CalEditMode = !CalEditMode;
+                     Cal_AdjustKnob(0);
+                 }},
+            {.label = N_("Step"),
+             .value = [] { return Format("x%d", StepSizes[std::clamp(CalStepSize, 0, 3)]); },
+             .press = [] { CalStepSize = CalStepSize >= 3 ? 0 : CalStepSize + 1; }},
+            {.label = N_("CAL Level"), .value = [] { return Format("%d", CalLevelIndex); }, .press = NextCalLevel},
+            {.label = N_("Save"), .press = SaveAdjustments},
+            {.label = N_("Exit"), .press = LeaveAdjustPage},
+        }},
+        .knob = Cal_AdjustKnob,
+        .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },
+        .closed = [] { Cal_ShowCalWindow(CalWindowMode::Close); },
+    });
+}

@@ -1,0 +1,39 @@
+// The calibration window and its hand-adjustment page: DAC codes, calibration table entries and debug values, each
+// stepped by the VARIABLE knob at the factory level.
+#pragma once
+
+#include <cstdint>
+
+// 0 x1, 1 x10, 2 x100, 3 x1000: the multiplier of a page step.
+inline int CalStepSize = 0;
+// False: the knob moves the selection; true: it changes the selected value.
+inline bool CalEditMode = false;
+
+// The items of the page: those of the first column count from 0, those of the second from DebugItemBase.
+inline constexpr int DebugItemBase = 256;
+inline constexpr int LastServiceItem = 12;
+inline constexpr int LastDebugItem = DebugItemBase + 20;
+inline constexpr int NoItem = -1;
+inline int CalAdjustSelection = NoItem;
+
+// The sign of `step` times the step size.
+int Cal_ApplyStepMultiplier(int step);
+// These step a value by the sign of `direction` times the step size, clamp it to its range, apply it and return it;
+// a direction of 0 only applies it.
+int Cal_StepServiceValue(int item, int direction);
+int Cal_StepDebugValue(int index, int direction);
+
+enum class ItemNav { Row = 0, Next = 1, Previous = -1, Visible = 2 };
+// Visible: 1 when the item shows at this level, else 0. Next and Previous: the nearest visible item that way, or
+// `item` when there is none. Row: the row of the item among the visible items of its column.
+int Cal_DebugItemNav(ItemNav kind, int item);
+
+// The VARIABLE knob while the page is shown.
+void Cal_AdjustKnob(int steps);
+
+enum class CalWindowMode { Create = 0, Close = 1, Show = 2, Draw = 3 };
+void Cal_ShowCalWindow(CalWindowMode mode);
+// Paints the page once a turn when a change asked for it.
+void Cal_ServiceCalWindow();
+
+void Cal_RegisterAdjustMenu();
