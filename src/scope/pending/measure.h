@@ -6,6 +6,3 @@
 
 // The window of the segment statistics.
 inline void Meas_ServiceSegmentStatistics() {}
-
-// A delay between two channels in seconds, or their phase in degrees; none when it has no result.
-inline std::optional<float> Meas_TwoSourceResult(MeasItemId, int /*first*/, int /*second*/) { return {}; }
