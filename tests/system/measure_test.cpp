@@ -240,6 +240,19 @@ TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
         << PeriodsOnScreen(scope);
 }
 
+TEST(Autoset, ShowsTheReferencesAgainThatWereShownBefore) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH1,REF2");
+    scpi.set("REF1:DISPlay ON;:REF2:DISPlay OFF");
+    const std::string shown = scpi.query("REF1:DISPlay?");
+    const std::string hidden = scpi.query("REF2:DISPlay?");
+    ASSERT_NE(shown, hidden);
+    scpi.set("AUTOSet");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("REF1:DISPlay?") == shown; })) << scpi.query("REF1:DISPlay?");
+    EXPECT_EQ(scpi.query("REF2:DISPlay?"), hidden);
+}
+
 TEST(Autoset, FitsTheScreenOrTheSwing) {
     // A small swing on a large DC level: the whole screen keeps 0 V in view, AC priority fills it with the swing.
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1 offset=2"}});
