@@ -16,7 +16,7 @@ using platform::PanelWord;
 
 constexpr int MostDetents = 127;
 constexpr int HighestKeyNumber = 127;
-constexpr int WiredLeds = 8;
+constexpr int WiredLeds = 32;  // the LED word
 constexpr std::size_t MostQueuedEvents = 64;
 constexpr auto ReadLimit = 60s;  // of the PC's time
 
@@ -88,7 +88,11 @@ int Panel::request(std::uint32_t code, std::span<std::uint8_t> argument) {
         return 0;
     }
     if (code == platform::WriteLedsRequest && !argument.empty()) {
-        leds_ = argument[0];
+        leds_ = (leds_ & ~std::uint32_t{0xFF}) | argument[0];
+        return 0;
+    }
+    if (code == platform::WriteLedWordRequest && argument.size() == sizeof(std::uint32_t)) {
+        leds_ = LoadLittleEndian<std::uint32_t>(argument);
         return 0;
     }
     if (code == platform::display::BacklightRequest && argument.size() == sizeof(std::uint32_t)) {

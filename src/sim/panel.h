@@ -35,7 +35,7 @@ private:
     platform::PanelWord takeEvent();
 
     const bool twoChannels_;
-    std::atomic<std::uint8_t> leds_ = 0;
+    std::atomic<std::uint32_t> leds_ = 0;
     std::atomic<std::uint8_t> backlight_ = 255;
 
     std::mutex lock_;

@@ -20,14 +20,14 @@ TEST(SettingsBackup, SurvivesAPowerCutAndADamagedOneGivesTheDefaults) {
     ASSERT_TRUE(Eventually([&] { return Fram(scope).find_first_not_of('\0') != std::string::npos; }));
     scope.stop(true);
     scope.start();
-    EXPECT_TRUE(Eventually([&] { return scope.sim("leds") == "0 2 6"; })) << scope.sim("leds");
+    EXPECT_TRUE(Eventually([&] { return FirstLeds(scope) == "0 2 6"; })) << scope.sim("leds");
 
     scope.stop(true);
     std::string damaged = Fram(scope);
     damaged[200] ^= 0x55;
     std::ofstream(scope.path("/fram.bin"), std::ios::binary) << damaged;
     scope.start();
-    EXPECT_TRUE(Eventually([&] { return scope.sim("leds") == "0 6"; })) << scope.sim("leds");
+    EXPECT_TRUE(Eventually([&] { return FirstLeds(scope) == "0 6"; })) << scope.sim("leds");
 }
 
 }  // namespace

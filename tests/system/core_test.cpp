@@ -11,7 +11,7 @@ namespace {
 
 // The lit LEDs: the channels are 0..3, RUN is 6 and STOP is 7. That of the VARIABLE knob, 4, is the menus' affair.
 bool Lights(Instrument& scope, std::string_view leds) {
-    return Eventually([&] { return std::regex_replace(scope.sim("leds"), std::regex(" 4"), "") == leds; });
+    return Eventually([&] { return std::regex_replace(FirstLeds(scope), std::regex(" 4"), "") == leds; });
 }
 
 // Returns once the keys pressed so far have been handled: the reader hands over one event at a time.

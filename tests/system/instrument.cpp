@@ -45,6 +45,17 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+std::string FirstLeds(Instrument& scope) {
+    constexpr int FirstLedCount = 8;
+    std::string lit;
+    for (const std::string_view led : SplitWords(scope.sim("leds"))) {
+        if (const auto number = ParseInteger(led); number && *number < FirstLedCount) {
+            lit += (lit.empty() ? "" : " ") + std::string(led);
+        }
+    }
+    return lit;
+}
+
 std::string BuiltProgram(std::string_view name) {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
 }

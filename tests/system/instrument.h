@@ -120,5 +120,8 @@ private:
     std::vector<std::string> drawn_;
 };
 
+// The lit LEDs among the first eight (channel keys, the knob's, SINGLE, RUN and STOP), as `leds` lists them.
+std::string FirstLeds(Instrument& scope);
+
 // The path of a program that was built beside the tests, such as "dso-sim".
 std::string BuiltProgram(std::string_view name);

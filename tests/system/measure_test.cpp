@@ -162,6 +162,16 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
 }
 
+TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2 select");  // Frequency, highlighted, with no turn of the knob
+    EXPECT_TRUE(scope.shows("1.000kHz"));
+}
+
 TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
     scope.scpi().set("AUTOSet");
@@ -215,11 +225,32 @@ TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
     ASSERT_TRUE(scope.shows("Zoom Position"));
     scope.texts();
     scope.scpi().set("AUTOSet");
-    EXPECT_TRUE(scope.shows("M 50us"));
-    EXPECT_TRUE(Eventually([&] {
-        const int periods = PeriodsOnScreen(scope);
-        return periods >= 1 && periods <= 5;
-    })) << PeriodsOnScreen(scope);
+    const auto near = [&](const char* query, double expected) {
+        const auto value = ValueOf(scope.scpi().query(query));
+        return value && std::abs(*value - expected) < expected * 1e-3;
+    };
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const int periods = PeriodsOnScreen(scope);
+            return scope.scpi().query("TIMebase:MODe?") == "WINDOW" && near("TIMebase:SCALe?", 50e-6) && periods >= 1 &&
+                   periods <= 5;
+        },
+        60s))
+        << scope.scpi().query("TIMebase:MODe?") << " " << scope.scpi().query("TIMebase:SCALe?") << " "
+        << PeriodsOnScreen(scope);
+}
+
+TEST(Autoset, ShowsTheReferencesAgainThatWereShownBefore) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH1,REF2");
+    scpi.set("REF1:DISPlay ON;:REF2:DISPlay OFF");
+    const std::string shown = scpi.query("REF1:DISPlay?");
+    const std::string hidden = scpi.query("REF2:DISPlay?");
+    ASSERT_NE(shown, hidden);
+    scpi.set("AUTOSet");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("REF1:DISPlay?") == shown; })) << scpi.query("REF1:DISPlay?");
+    EXPECT_EQ(scpi.query("REF2:DISPlay?"), hidden);
 }
 
 TEST(Autoset, FitsTheScreenOrTheSwing) {
@@ -276,6 +307,8 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
     ASSERT_TRUE(scope.shows("Autoset completed."));
     scope.press("bmenu1 bmenu1");  // to the autoranging menu, and on
     ASSERT_TRUE(scope.shows("Autorange processing..."));
+    const auto lit = [&] { return (" " + scope.sim("leds") + " ").find(" 11 ") != std::string::npos; };
+    EXPECT_TRUE(Eventually(lit)) << "the autorange LED: " << scope.sim("leds");
     ASSERT_TRUE(Eventually([&] { return ValueOf(scope.scpi().query(":MEASure:PK2Pk?")).has_value(); }));
     const auto before = ExtentOf(scope.screenshot(), -300, 300);
     scope.sim("signal CH1 sine freq=1e3 vpp=8");
@@ -285,6 +318,8 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
     ASSERT_TRUE(before && after);
     EXPECT_LE(after->top - after->bottom, 400);
     EXPECT_GE(after->top - after->bottom, 60);
+    scope.press("bmenu1");  // off
+    EXPECT_TRUE(Eventually([&] { return !lit(); })) << scope.sim("leds");
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ int DifferingPixels(const Picture& one, const Picture& other) {
 TEST(SaveRecall, APictureOfTheScreenIsTheScreen) {
     Instrument scope;
     scope.scpi().set("STOP");
-    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").ends_with(" 7"); }));
+    ASSERT_TRUE(Eventually([&] { return FirstLeds(scope).ends_with(" 7"); }));
     scope.scpi().set("SAVe:IMAGe \"Disk:/s.PNG\"");
     const Picture saved = Picture::load(scope.path(Disk) + "/s.PNG");
     ASSERT_EQ(saved.width, 800);

@@ -123,6 +123,8 @@ inline constexpr int KeyCodeBase = 65;    // key code = key number + this
 inline constexpr int KnobCodeBase = 145;  // key code = knob id + this
 
 inline constexpr std::string_view LedDevice = "/dev/led";
-inline constexpr std::uint32_t WriteLedsRequest = 0x40024C01;  // takes one byte
+inline constexpr std::uint32_t WriteLedsRequest = 0x40024C01;  // takes one byte: LEDs 0-7
+// Takes the whole LED word, four bytes little-endian, so that the LEDs from 8 up reach the panel too.
+inline constexpr std::uint32_t WriteLedWordRequest = 0x40044C02;
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
-#include "scope/pending/measure.h"
 #include "scope/vertical/filter.h"
 
 namespace {

@@ -13,16 +13,23 @@
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
+#include "scope/hw/display_images.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
@@ -455,9 +462,47 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     Acquire.recordLength = kept.recordLength;
     Sys_ReapplyDisplayMode();
     ReturnToZoom(zoomed, timebase);
+    if (DisplayModeState == DisplayMode::Xy) {
+        // The channels' new scales change the XY picture, which is laid out again for them.
+        Menu_RefreshAfterLayoutChange();
+        LayoutRequestFlags.raise(LayoutRequest::Switch);
+    }
     Trigger.noiseReject = saved.noiseReject;
     Trig_ApplyAll();
     return result;
+}
+
+// Math and the references are out of the picture while the channels are searched, and come back afterwards.
+struct HiddenTraces {
+    bool math = false;
+    std::array<bool, MaxReferences> references{};
+};
+
+HiddenTraces HideTraces() {
+    HiddenTraces hidden{.math = MathSettings.shown != 0};
+    if (hidden.math) Hw_SetTraceLayerEnable(MathLayer, false);
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!RefShown(reference)) continue;
+        hidden.references[static_cast<std::size_t>(reference)] = true;
+        SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 0;
+        Hw_SetTraceLayerEnable(reference, false);
+    }
+    return hidden;
+}
+
+void ShowTraces(const HiddenTraces& hidden) {
+    for (int reference = 0; reference < MaxReferences; ++reference) {
+        if (!hidden.references[static_cast<std::size_t>(reference)]) continue;
+        SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
+        Hw_SetTraceLayerEnable(reference, true);
+        Ovl_RequestRefMarker(reference);
+    }
+    if (!hidden.math) return;
+    Hw_SetTraceLayerEnable(MathLayer, true);
+    // The channels have new scales, so the math scale is chosen again for them.
+    Math_RescaleByMode();
+    Math_UpdateScaleText();
+    PanelPaintFlags.raise(Panel::Math);
 }
 
 }  // namespace
@@ -467,11 +512,13 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     UndoRunState = RunState;
     AutosetRunning = true;
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
+    const HiddenTraces hidden = HideTraces();
     Msg_DrawBox();
     const AutosetResult result = Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
     AutosetRunning = false;
     Msg_RequestClose();
     Msg_CloseBox();
+    ShowTraces(hidden);
     if (options.test(AutosetOption::Messages)) {
         Msg_Show(result == AutosetResult::Completed ? Message::AutosetDone : Message::NoSignal);
     }

@@ -28,7 +28,6 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
 #include "scope/pending/math.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/search.h"
 #include "scope/pending/storage.h"

@@ -34,7 +34,6 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
-#include "scope/pending/measure.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"

@@ -1,7 +1,10 @@
 #include "scope/core/leds.h"
 
+#include <array>
 #include <mutex>
+#include <span>
 
+#include "base/byte_order.h"
 #include "base/casts.h"
 #include "platform/board/board.h"
 
@@ -12,11 +15,14 @@ std::uint32_t LedState = AllLeds;
 
 constexpr std::uint32_t BitOf(Led led) { return Index(led) < 32 ? 1u << Index(led) : 0; }
 
-// The device takes only the first eight LEDs.
+// The byte request carries the first eight LEDs; the word request all of them, where the device knows it.
 void Send(std::uint32_t word) {
     auto image = static_cast<std::uint8_t>(word);
+    std::array<std::uint8_t, sizeof word> whole{};
+    StoreLittleEndian(std::span(whole), word);
     if (platform::Device* device = platform::OpenDevice(platform::LedDevice)) {
         device->requestWith(platform::WriteLedsRequest, image);
+        device->requestWith(platform::WriteLedWordRequest, whole);
     }
 }
 
@@ -40,7 +46,7 @@ void Key_WriteLeds(std::uint32_t word) {
 
 void Key_InitLeds() {
     const std::scoped_lock lock(LedLock);
-    // The LEDs beyond the device show nothing, so they start dark like the states that they stand for.
+    // The LEDs from 8 up stand for states that start off, so they start dark.
     LedState = 0xFF;
     Send(LedState);
 }

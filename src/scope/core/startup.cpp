@@ -34,7 +34,6 @@
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
 #include "scope/storage/files/file_names.h"

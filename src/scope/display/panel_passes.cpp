@@ -17,7 +17,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/math.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"

@@ -15,7 +15,6 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"

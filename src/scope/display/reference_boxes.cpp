@@ -7,7 +7,6 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/measure.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"

@@ -30,6 +30,10 @@ MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item);
 // turn; "?" when the thread does not answer in time.
 std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second);
 
+// A delay between two channels in seconds, or their phase in degrees, as the last turn measured them; none when it
+// had no result or a channel was off. Does not wait, so the acquisition thread may call it.
+std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second);
+
 // The largest and smallest code of the channel's last pass, above its 0 V code; a row a code.
 std::optional<int> Meas_ChannelMaxPixels(int channel);
 std::optional<int> Meas_ChannelMinPixels(int channel);

@@ -58,6 +58,12 @@ std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
 std::array<float, MaxChannels> ChannelFrequencies{};
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
+// Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
+// may not wait for a turn. Under TextMutex.
+inline constexpr int TwoSourceItemCount = Index(MeasItemId::Phase) - Index(MeasItemId::DelayFrr) + 1;
+using PairResults = std::array<std::array<std::array<MeasValue, TwoSourceItemCount>, MaxChannels>, MaxChannels>;
+PairResults PublishedPairs;
+
 // A two-source value that a remote query waits for.
 struct PairRequest {
     MeasItemId item = MeasItemId::Phase;
@@ -246,6 +252,25 @@ MeasEntryTexts StatisticsTexts(const MeasListEntry& entry) {
             EntryText(entry, stat(entry.deviation), TextForm::Compact)};
 }
 
+PairResults PairValues() {
+    PairResults pairs;
+    for (int first = 0; first < Sys_AnalogChannelCount && first < MaxChannels; ++first) {
+        const auto from = static_cast<MeasSource>(first);
+        const SourceState& state = States[static_cast<std::size_t>(first)];
+        if (!IsShown(from) || !state.measured) continue;
+        for (int second = 0; second < Sys_AnalogChannelCount && second < MaxChannels; ++second) {
+            const auto to = static_cast<MeasSource>(second);
+            if (!IsShown(to)) continue;
+            for (int i = 0; i < TwoSourceItemCount; ++i) {
+                const auto item = static_cast<MeasItemId>(Index(MeasItemId::DelayFrr) + i);
+                pairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][static_cast<std::size_t>(i)] =
+                    Meas_ScaleResultItem(item, TwoSourceValue(item, from, to), state.scale);
+            }
+        }
+    }
+    return pairs;
+}
+
 void PublishTexts(const MeasList& entries) {
     std::array<PublishedSource, MeasuredSourceCount> sources;
     for (int code = 0; code < MeasuredSourceCount; ++code) {
@@ -267,8 +292,10 @@ void PublishTexts(const MeasList& entries) {
     for (int i = 0; i < entries.count; ++i) {
         entryTexts[static_cast<std::size_t>(i)] = StatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
     }
+    const PairResults pairs = PairValues();
     const std::scoped_lock lock(TextMutex);
     Published = std::move(sources);
+    PublishedPairs = pairs;
     PublishedEntries = entries;
     PublishedEntryTexts = std::move(entryTexts);
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -377,6 +404,14 @@ std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource sec
     }
     const std::scoped_lock lock(RequestMutex);
     return Request.text;
+}
+
+std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second) {
+    const auto inRange = [](int channel) { return channel >= 0 && channel < MaxChannels; };
+    if (!inRange(first) || !inRange(second) || !(IsDelayItem(item) || item == MeasItemId::Phase)) return std::nullopt;
+    const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
+    const std::scoped_lock lock(TextMutex);
+    return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
 }
 
 std::optional<float> Meas_ChannelFrequency(int channel) {

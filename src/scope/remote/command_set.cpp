@@ -1,7 +1,6 @@
 #include "scope/remote/command_set.h"
 
 #include "scope/measure/measure.h"
-#include "scope/pending/measure.h"
 
 // Only the second alternative set can give the measurement readouts titles.
 void Rmt_SelectCommandSet(CommandSet set) {

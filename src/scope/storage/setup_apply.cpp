@@ -26,7 +26,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/options.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"

@@ -8,7 +8,6 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
-#include "scope/pending/measure.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/search/search_results.h"

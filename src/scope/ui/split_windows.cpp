@@ -19,7 +19,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/measure.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"

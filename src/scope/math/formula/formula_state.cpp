@@ -14,7 +14,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/measure.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
