@@ -92,7 +92,8 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:MODe AVERage;AVERage 16;:STOP;:ACQuire:STOPAfter SEQuence");
     client.set("CHANnel1:SCALe 0.5;PROBe:RATio 10;:CHANnel1:INVert ON");
-    EXPECT_EQ(client.query("ACQuire?"), "SEQUENCE;0;AVERAGE;16");
+    // The single record that the sequence takes ends the run.
+    EXPECT_TRUE(Eventually([&] { return client.query("ACQuire?") == "SEQUENCE;0;AVERAGE;16"; }));
     EXPECT_EQ(client.query("CHannel1?"), "5.000E+00;0.000E+00;DC;FULL;0.000E+00;MEG;1.000E+01;\"V\";1");
     client.set("HEADer ON;:VERBose OFF");
     EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16");
