@@ -15,6 +15,7 @@
 #include "scope/display/redraw.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_views.h"
 
 namespace {
 

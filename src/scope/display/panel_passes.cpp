@@ -20,6 +20,7 @@
 #include "scope/pending/options.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segment_views.h"
 #include "scope/ui/message_box.h"
 
 namespace {

@@ -11,14 +11,8 @@ inline void Seg_DropFiltersForSegments() {}
 inline void Seg_ReapplyFilters() {}
 inline void Seg_LimitTimebase() {}
 inline void Seg_SetRunState(bool /*stopped*/) {}
-inline bool Seg_InfoKeyHook(Key) { return false; }
 inline bool Seg_TimebaseStepAllowed() { return true; }
-inline void Seg_CaptureInfoTexts() {}
-inline void Seg_TrackInfoWindow() {}
-inline void Seg_OpenInfoWindow() {}
-inline void Seg_CloseInfoWindow() {}
 inline void Search_TrackEventTableWindow() {}
 inline void Search_CloseEventTable() {}
-inline void Seg_RequestInfoRedraw() {}
 inline void Search_RequestTableRedraw() {}
 inline void Seg_RefreshSegmentKeys() {}

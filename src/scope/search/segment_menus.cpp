@@ -68,6 +68,7 @@ SideMenuDef AnalyzeMenu() {
                  .greyed = IsCapturing,
                  .press = [] { Seg_SetDisplayAll(!SegmentSettings.displayAll); }},
                 {.label = N_("Statistics"), .greyed = IsCapturing, .opens = SideMenu::SegmentMeasure},
+                {.label = N_("Information"), .press = Seg_ToggleInfoWindow},
             }}};
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/board/panel.h"
+
 // What the plot showed last, for the remote plot query.
 struct SegmentPlotTexts {
     std::string max, min, mean, binStatistics, percent, count, measured, unmeasured, binRange;
@@ -33,3 +35,14 @@ void Seg_ResetSelection();
 void Seg_CloseStatsWindow();
 void Meas_ServiceSegmentStatistics();
 void Seg_RegisterStatisticsMenu();
+
+// The information window of the last capture: segments, when the first was taken, the span of their time stamps.
+// The capture's end may be reported from any thread; the window is painted on the UI thread.
+void Seg_CaptureInfoTexts();
+void Seg_ToggleInfoWindow();
+void Seg_RequestInfoRedraw();
+// Its key closes it again; true when the key was taken.
+bool Seg_InfoKeyHook(Key key);
+void Seg_TrackInfoWindow();
+void Seg_OpenInfoWindow();
+void Seg_CloseInfoWindow();

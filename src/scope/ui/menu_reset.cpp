@@ -8,6 +8,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/files.h"
 #include "scope/pending/search.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"

@@ -12,6 +12,7 @@
 #include "scope/pending/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_views.h"
 
 namespace {
 
