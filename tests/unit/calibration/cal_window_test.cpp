@@ -1,0 +1,59 @@
+// The items of the hand-adjustment page: which ones each level shows, the way the knob walks them, and the steps.
+#include "scope/calibration/cal_window.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+
+namespace {
+
+constexpr int AdjCal = 6;
+constexpr int Interpolate = DebugItemBase + 16;
+
+struct Level {
+    Level(int level, bool extended) {
+        CalServiceLevel = level;
+        CalExtendedService = extended;
+    }
+    ~Level() {
+        CalServiceLevel = NormalLevel;
+        CalExtendedService = false;
+        CalStepSize = 0;
+    }
+};
+
+TEST(CalWindow, TheFactoryLevelShowsOnlyTheCalLevelAndTheInterpolationTrim) {
+    const Level factory(FactoryLevel, false);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, 0), 0);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, AdjCal), 1);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, 0), AdjCal);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, AdjCal), Interpolate) << "across the columns";
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, Interpolate), Interpolate) << "the walk stops at the end";
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, Interpolate), AdjCal);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, Interpolate), 0);
+}
+
+TEST(CalWindow, TheExtendedLevelSkipsTheUnnamedEntriesAndCountsRowsByColumn) {
+    const Level extended(FactoryLevel, true);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, LastServiceItem), DebugItemBase + 1);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, DebugItemBase + 1), LastServiceItem);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, LastServiceItem), LastServiceItem);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Row, DebugItemBase + 4), 2);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Previous, 0), 0);
+}
+
+TEST(CalWindow, AStepIsTheSignOfTheTurnTimesTheStepSizeAndStaysInRange) {
+    const Level factory(FactoryLevel, false);
+    CalStepSize = 3;
+    EXPECT_EQ(Cal_ApplyStepMultiplier(5), 1000);
+    EXPECT_EQ(Cal_ApplyStepMultiplier(-2), -1000);
+    EXPECT_EQ(Cal_ApplyStepMultiplier(0), 0);
+    CalStepSize = 1;
+    InterpOffset = 295;
+    EXPECT_EQ(Cal_StepDebugValue(Interpolate - DebugItemBase, 1), 300);
+    EXPECT_EQ(Cal_StepDebugValue(Interpolate - DebugItemBase, -1), 290);
+    InterpOffset = 0;
+}
+
+}  // namespace
