@@ -144,8 +144,7 @@ ScpiCommandDef AutoMountCommand(ScpiCommandDef row) {
                            &platform::NetworkShare::user, &platform::NetworkShare::password})
             TakeFromStored(field);
         Fm_SetRemoteDiskAutoMount(Scpi_GetSwitchParam(remote));
-        Fm_SaveRemoteDiskInfo();
-        ScpiCmd_Finish(remote);
+        ScpiCmd_Finish(remote, Fm_SaveRemoteDiskInfo() ? ScpiError::None : ScpiError::MassStorage);
     };
     return row;
 }
