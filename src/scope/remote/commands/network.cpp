@@ -144,8 +144,7 @@ ScpiCommandDef AutoMountCommand(ScpiCommandDef row) {
                            &platform::NetworkShare::user, &platform::NetworkShare::password})
             TakeFromStored(field);
         Fm_SetRemoteDiskAutoMount(Scpi_GetSwitchParam(remote));
-        Fm_SaveRemoteDiskInfo();
-        ScpiCmd_Finish(remote);
+        ScpiCmd_Finish(remote, Fm_SaveRemoteDiskInfo() ? ScpiError::None : ScpiError::MassStorage);
     };
     return row;
 }
@@ -211,15 +210,19 @@ ScpiCommands ScpiCmd_NetworkCommands() {
          .takes = {TextParam},
          .set = DoNothing,
          .query = ReplyNothing},
-        ShareTextCommand({.path = "REMOTEDisk:IPADDress", .id = 504, .summary = "Server of the network share"},
+        ShareTextCommand({.path = "REMOTEDisk:IPADDress",
+                          .id = 504,
+                          .summary = "Server of the network share, for the next mount; the query replies the kept one"},
                          &platform::NetworkShare::server),
-        ShareTextCommand({.path = "REMOTEDisk:PATHName", .id = 505, .summary = "Its shared folder"},
-                         &platform::NetworkShare::path),
-        ShareTextCommand({.path = "REMOTEDisk:USERName", .id = 506, .summary = "Its user"},
-                         &platform::NetworkShare::user),
+        ShareTextCommand(
+            {.path = "REMOTEDisk:PATHName", .id = 505, .summary = "Shared folder of the network share, likewise"},
+            &platform::NetworkShare::path),
+        ShareTextCommand(
+            {.path = "REMOTEDisk:USERName", .id = 506, .summary = "User name of the network share, likewise"},
+            &platform::NetworkShare::user),
         {.path = "REMOTEDisk:PASSWord",
          .id = 507,
-         .summary = "Its password, for the next mount; it cannot be read",
+         .summary = "Password of the network share, for the next mount; it cannot be read",
          .takes = {TextParam},
          .set = ShareTextCommand({}, &platform::NetworkShare::password).set},
         SwitchCommand(

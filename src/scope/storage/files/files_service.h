@@ -25,8 +25,8 @@ enum class RemoteDiskMount { AtStartUp, Entered };
 bool Fm_MountRemoteDisk(RemoteDiskMount which = RemoteDiskMount::AtStartUp);
 void Fm_UnmountRemoteDisk();
 // Keeps the entered share and the auto-mount switch as the stored ones, in the owner's own settings file. The password
-// is never written.
-void Fm_SaveRemoteDiskInfo();
+// is never written. False when the file could not be written.
+bool Fm_SaveRemoteDiskInfo();
 // The share that the dialog and the remote commands fill for the next mount, and the one that was kept.
 platform::NetworkShare& Fm_EnteredRemoteDisk();
 const platform::NetworkShare& Fm_StoredRemoteDisk();

@@ -31,11 +31,12 @@ platform::NetworkShare Stored;
 
 std::string Bracketed(std::string_view text) { return "[" + std::string(text) + "]\n"; }
 
-void Store() {
+// False when the file could not be written; the share is kept in memory all the same.
+bool Store() {
     const std::string text = Bracketed(Entered.autoMount ? "1" : "0") + Bracketed(Entered.share.server) +
                              Bracketed(Entered.share.path) + Bracketed(Entered.share.user);
-    (void)platform::WriteFile(SettingsFile, AsBytes(text), platform::FileAccess::OwnerOnly);
     Stored = Entered.share;
+    return platform::WriteFile(SettingsFile, AsBytes(text), platform::FileAccess::OwnerOnly);
 }
 
 void Load() {
@@ -119,7 +120,7 @@ void Fm_UnmountRemoteDisk() {
     if (Fm_IsDriveReady(Drive::Share)) Unmount();
 }
 
-void Fm_SaveRemoteDiskInfo() { Store(); }
+bool Fm_SaveRemoteDiskInfo() { return Store(); }
 
 platform::NetworkShare& Fm_EnteredRemoteDisk() { return Entered.share; }
 const platform::NetworkShare& Fm_StoredRemoteDisk() { return Stored; }
