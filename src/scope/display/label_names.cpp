@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr std::string_view LabelFolder = "/home/dso/wave";  // a new instrument has none yet
 constexpr std::string_view AnalogLabelFile = "/home/dso/wave/LabelName.txt";
 constexpr std::string_view DigitalLabelFile = "/home/dso/wave/D15D0_LabelName.txt";
 constexpr std::string_view AnalogViewLabelFile = "/home/dso/wave/D15D0_Wave_LabelName.txt";
@@ -31,7 +32,7 @@ void ReadTable(std::string_view path, auto& table) {
 bool WriteLabel(std::string_view path, auto& table, int index, std::string_view text) {
     if (index < 0 || index >= std::ssize(table)) return false;
     table[static_cast<std::size_t>(index)].assign(text);
-    return platform::WriteFile(path, BytesOf(table));
+    return platform::MakeFolders(LabelFolder) && platform::WriteFile(path, BytesOf(table));
 }
 
 }  // namespace
