@@ -103,6 +103,17 @@ TEST(RemoteInterface, TheUsbTmcPortAnswersOnceChosen) {
     }));
 }
 
+TEST(RemoteInterface, TheGpibAdapterAnswersOnceTheUsbPortIsItsHost) {
+    Instrument scope;
+    scope.press("utility bmenu6 rmenu1");
+    ASSERT_TRUE(scope.shows("GPIB Adapter"));
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] {
+        platform::Stream port(platform::Descriptor(::open(scope.path("/ports/gpib").c_str(), O_RDWR | O_NOCTTY)));
+        return port.send("*IDN?\n", 2s) && port.receiveLine(2s, 200).value_or("").starts_with("Ostrivel,");
+    }));
+}
+
 TEST(RemoteInterface, TheLockHoldsBackKeysButNotCommands) {
     Instrument scope;
     const auto isStopped = [&] { return scope.sim("leds").find('7') != std::string::npos; };

@@ -78,7 +78,7 @@ TEST(RemoteNetwork, TheSocketPortIsHeldInRangeAndKept) {
 
 TEST(RemoteNetwork, TheEthernetPageShowsTheSettingsAndSwitchesDhcp) {
     Instrument scope;
-    scope.press("utility bmenu6 rmenu1");
+    scope.press("utility bmenu6 rmenu2");
     EXPECT_TRUE(scope.shows("192.0.2.10"));
     scope.press("rmenu1");
     EXPECT_TRUE(Eventually([&] { return scope.sim("network").starts_with("static"); }));

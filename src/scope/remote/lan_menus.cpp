@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
@@ -88,12 +89,47 @@ void ApplySocketPort() {
     Lan_RequestSettingsRedraw();
 }
 
+// The rear USB port's role; the change takes effect once the switch timer has run out.
+void ChooseUsbPortMode(UsbPortMode mode) {
+    if (SystemSettings.usbPortMode == mode) return;
+    SystemSettings.usbPortMode = mode;
+    UsbSwitchTimer.count = UsbSwitchDelayTicks;
+}
+
+MenuKey UsbPortModeKey(const char* label, UsbPortMode mode) {
+    return {.label = label, .chosen = WhenEquals(SystemSettings.usbPortMode, mode), .press = [mode] {
+                ChooseUsbPortMode(mode);
+            }};
+}
+
+// GPIB addresses are shown from 1.
+MenuKey GpibAddressKey() {
+    return {.label = N_("GPIB Address"),
+            .value = [] { return std::to_string(GpibSettings.address + 1); },
+            .knob = Sys_KnobGpibAddress};
+}
+
 SideMenuDef InputOutputMenu() {
     return {.id = SideMenu::InputOutput,
             .title = N_("I/O"),
             .keys = {{
+                {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
+                {},
+                GpibAddressKey(),
                 {.label = N_("Socket Server"), .opens = SideMenu::SocketServer},
+            }}};
+}
+
+SideMenuDef UsbDevicePortMenu() {
+    return {.id = SideMenu::UsbDevicePort,
+            .title = N_("USB Device Port"),
+            .keys = {{
+                UsbPortModeKey(N_("Computer"), UsbPortMode::Computer),
+                UsbPortModeKey(N_("Printer"), UsbPortMode::Printer),
+                UsbPortModeKey(N_("Power Out"), UsbPortMode::UsbPower),
+                UsbPortModeKey(N_("GPIB Adapter"), UsbPortMode::GpibAdapter),
+                GpibAddressKey(),
             }}};
 }
 
@@ -133,6 +169,7 @@ SideMenuDef SocketServerMenu() {
 
 void Lan_RegisterMenus() {
     Menu_Register(InputOutputMenu());
+    Menu_Register(UsbDevicePortMenu());
     Menu_Register(EthernetMenu());
     Menu_Register(SocketServerMenu());
 }
