@@ -152,8 +152,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     for (std::uint8_t index : state.shownList) {
         SpecTraceRecord* trace = state.traces[index].get();
         if (!trace || trace->count == 0) continue;
-        if (trace->flags & 0x1) trace->sweeps = 0;
-        trace->flags = static_cast<std::uint8_t>((trace->flags & ~0x1) | 0x2);
+        if (trace->flags & TraceRestart) trace->sweeps = 0;
+        trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
         trace->sweeps = std::max(trace->sweeps + 1, 1);
         Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
     }
@@ -181,7 +181,7 @@ void TakeSettings(SpectrumState& state) {
         if (SpecTraceRecord* record = Spec_GetTrace(state, trace)) {
             record->detector = {SpecAutoDetectors[trace], s.detector[trace]};
             record->position = s.position;
-            record->flags |= 0x1;
+            record->flags |= TraceRestart;
         }
     }
     Spec_SetSpanValue(state, s.span);

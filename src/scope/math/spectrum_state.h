@@ -32,8 +32,11 @@ inline constexpr std::array<float, 3> SpecRbwRatios{1000, 2000, 5000};
 inline constexpr int SpecMaxDecimation = 5;
 inline constexpr float SpecMinSpan = 1000;
 
+// The bits of a trace record's flags: start its sweeps again; new screen codes are ready.
+enum TraceFlag : std::uint8_t { TraceRestart = 0x1, TraceNewCodes = 0x2 };
+
 struct SpecTraceRecord {
-    std::uint8_t flags = 0;
+    std::uint8_t flags = 0;  // TraceFlag bits
     std::uint8_t index = 0;
     std::array<SpectrumDetector, 2> detector{};  // automatic, the user's
     std::int32_t sweeps = 0;

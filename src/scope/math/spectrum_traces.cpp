@@ -8,8 +8,6 @@ namespace {
 
 std::uint32_t SpecAverageCounter = 0;
 
-enum TraceFlag : std::uint8_t { TraceRestart = 0x1, TraceNewCodes = 0x2 };
-
 std::span<float> WorkArray(SpectrumState& state, std::uint32_t trace) {
     if ((state.config & SpecScreenAverage) && static_cast<int>(trace) == Index(SpectrumTrace::Average))
         return state.data[0];
