@@ -291,3 +291,45 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Spectrum, RemoteCommandsDriveTheView) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    EXPECT_EQ(scpi.query("SA:STAT?"), "ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
+    EXPECT_NEAR(scpi.number("SA:FREQ:SPAN?"), 10e6, 1);
+    EXPECT_TRUE(scope.shows("CF:27.00MHz"));
+    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
+    EXPECT_TRUE(scope.shows("10.00kHz")) << "the automatic RBW follows the span";
+    EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv))) << "27 MHz in the middle";
+
+    scpi.set("SA:RBW 5e3");
+    EXPECT_EQ(scpi.query("SA:RBW:MOD?"), "MANUAL");
+    EXPECT_TRUE(scope.shows("5.000kHz"));
+    scpi.set("SA:RBW:MOD AUTO");
+    EXPECT_TRUE(scope.shows("10.00kHz"));
+
+    scpi.set("SA:UNIT DBM");  // 0.177 V rms into 50 ohms is 13.01 dB above 1 mW
+    EXPECT_EQ(scpi.query("SA:UNIT?"), "DBM");
+    EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv + 13.01)));
+    scpi.set("SA:UNIT DBV");
+    EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv)));
+
+    scpi.set("SA:SPECTRUMTrace2 ON");  // max hold, now the trace on show
+    EXPECT_EQ(scpi.query("SA:SPECTRUMTrace2?"), "ON");
+    EXPECT_TRUE(PeaksAt(scope, 399, CodeOfDb(SineDbv)));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.25");
+    EXPECT_FALSE(PeaksAt(scope, 399, CodeOfDb(SineDbv - 6.02), 2)) << "max hold keeps the higher level";
+
+    EXPECT_NE(scpi.errorOf("SA:UNIT WATT"), 0);
+    EXPECT_NE(scpi.errorOf("SA:DET5 SAMP"), 0);
+    scpi.set("SA:STAT OFF");
+    EXPECT_EQ(scpi.query("SA:STAT?"), "OFF");
+}
+
+}  // namespace

@@ -64,6 +64,12 @@ void Spec_SetRbw(float hertz) {
     Apply();
 }
 
+void Spec_SetRbwMode(bool manual) {
+    Settings.rbwManual = manual;
+    if (!manual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+    Apply();
+}
+
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
@@ -133,13 +139,7 @@ SideMenuDef BandwidthMenu() {
             .keys = {{
                 {.choices = N_("Auto|Manual"),
                  .choice = ChoiceOf(Settings.rbwManual),
-                 .press =
-                     [] {
-                         Settings.rbwManual = !Settings.rbwManual;
-                         if (!Settings.rbwManual)
-                             Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
-                         Apply();
-                     }},
+                 .press = [] { Spec_SetRbwMode(!Settings.rbwManual); }},
                 {.label = N_("Span/RBW"),
                  .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
                  .list = FixedList({"1000", "2000", "5000"}, ChoiceOf(Settings.ratioIndex),

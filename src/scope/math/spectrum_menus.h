@@ -8,6 +8,8 @@ void Spec_RegisterMenus();
 void Spec_SetCenterFrequency(float hertz);
 void Spec_SetSpan(float hertz);
 void Spec_SetRbw(float hertz);
+// Manual keeps the RBW that was set; automatic derives it from the span.
+void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);
 void Spec_SetUnit(int unit);
 void Spec_SetDetector(int trace, int detector);

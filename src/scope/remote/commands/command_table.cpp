@@ -19,6 +19,7 @@ constexpr CommandGroup Groups[] = {
     {"Factory service", ScpiCmd_ServiceCommands},
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
     {"Math", ScpiCmd_MathCommands},
+    {"Spectrum view", ScpiCmd_SpectrumCommands},
     {"Cursors", ScpiCmd_CursorCommands},
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},

@@ -1,0 +1,65 @@
+// The remote commands of the spectrum view: its state, frequency grid, resolution bandwidth, unit, traces and
+// detectors. They work through the same setters as the view's menus.
+#include "base/casts.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/remote/commands/families.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/views.h"
+
+namespace {
+
+// The key of the options menu that starts the spectrum view.
+constexpr int SpectrumAnalyzerKey = 3;
+
+bool InSpectrumView() { return DisplayModeState == DisplayMode::Spectrum; }
+
+void SetState(bool on) {
+    if (on == InSpectrumView()) return;
+    if (on) return Menu_BottomKeyAction(BottomMenu::Options, SpectrumAnalyzerKey);
+    Menu_LeaveSpectrumView();
+}
+
+std::size_t At(int trace) { return static_cast<std::size_t>(trace); }
+
+}  // namespace
+
+ScpiCommands ScpiCmd_SpectrumCommands() {
+    const ScpiRange frequencies{0, 1e12, OutOfRange::Clamp};
+    return {
+        SwitchCommand({.path = "SA:STATe", .summary = "Shows the spectrum view"}, InSpectrumView, SetState),
+        RealCommand(
+            {.path = "SA:FREQuency:CENTer", .summary = "The centre frequency, in hertz"}, frequencies,
+            [] { return SpectrumSettings.centre; },
+            [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+        RealCommand(
+            {.path = "SA:FREQuency:SPAN", .summary = "The span, in hertz"}, frequencies,
+            [] { return SpectrumSettings.span; }, [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
+        RealCommand(
+            {.path = "SA:RBW", .summary = "The resolution bandwidth, in hertz; setting it makes it manual"},
+            frequencies, [] { return SpectrumSettings.rbw; },
+            [](double hertz) { Spec_SetRbw(static_cast<float>(hertz)); }),
+        ChoiceCommand(
+            {.path = "SA:RBW:MODe", .summary = "The resolution bandwidth set by hand or from the span"},
+            {{"AUTO", 0}, {"MANual", 1}}, [] { return int{SpectrumSettings.rbwManual}; },
+            [](int manual) { Spec_SetRbwMode(manual != 0); }),
+        ChoiceCommand(
+            {.path = "SA:UNIT", .summary = "The vertical unit"},
+            {{"DBV", SpectrumUnit::DbV}, {"VRMS", SpectrumUnit::VoltsRms}, {"DBM", SpectrumUnit::DbM}},
+            [] { return SpectrumSettings.unit; }, [](SpectrumUnit unit) { Spec_SetUnit(Index(unit)); }),
+        SwitchCommand(
+            {.path = "SA:SPECTRUMTrace<1-4>", .summary = "Shows a trace: normal, max hold, min hold, average"},
+            [](int trace) { return SpectrumSettings.traceShown[At(trace)] != 0; },
+            [](int trace, bool on) { Spec_SetTraceShown(trace, on); }),
+        ChoiceCommand(
+            {.path = "SA:DETector<1-4>", .summary = "The detector of a trace; setting it makes detection manual"},
+            {{"SAMPle", SpectrumDetector::Sample},
+             {"PLUSpeak", SpectrumDetector::PositivePeak},
+             {"MINUSpeak", SpectrumDetector::NegativePeak},
+             {"AVErage", SpectrumDetector::Average}},
+            [](int trace) { return SpectrumSettings.detector[At(trace)]; },
+            [](int trace, SpectrumDetector detector) { Spec_SetDetector(trace, Index(detector)); }),
+    };
+}

@@ -1,0 +1,22 @@
+// The acquisition of the spectrum view: its sample rate, timebase row and record length follow the stop frequency and
+// the resolution bandwidth, not the user's timebase.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "scope/horizontal/acquire_settings.h"
+
+struct SpecSampling {
+    float rate = 0;  // at most five times the stop frequency, and a rate of the column's rows
+    int row = 0;     // the timebase row that takes it, after the record grew
+    RecordLength length = RecordLength::Points1k;
+    std::uint32_t fftLengthK = 1;  // thousands of samples in the transform
+    bool rbwOutOfReach = false;    // the record holds at most a fifth of the samples the RBW needs
+};
+
+// Nothing for a record column that has no spectrum rates.
+std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw);
+
+// The highest frequency of the instrument, by its bandwidth.
+float Spec_BandwidthLimit();
