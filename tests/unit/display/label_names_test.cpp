@@ -51,6 +51,8 @@ TEST_F(LabelFile, DamagedRecordsStayInsideTheirField) {
 
 TEST_F(LabelFile, FailedWriteIsReportedAndTheLabelStaysInMemory) {
     platform::RemoveTree("/home/dso/wave");
+    constexpr std::uint8_t InTheWay[] = {0};  // a file where the label folder belongs
+    ASSERT_TRUE(platform::WriteFile("/home/dso/wave", InTheWay));
     EXPECT_FALSE(Label_WriteAnalog(MathLabel, "SUM"));
     Fm_ReadAnalogLabels();
     EXPECT_EQ(AnalogLabelTable[MathLabel].text(), "SUM");
