@@ -109,6 +109,14 @@ void SetStopAfter(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// A set to the value in force changes nothing and leaves the menus open.
+void SetInkSaver(RemoteInterface& remote) {
+    const bool on = Scpi_GetSwitchParam(remote);
+    if ((HardcopySettings.printInkSaver != 0) == on) return;
+    HardcopySettings.printInkSaver = on ? 1 : 0;
+    Menu_CloseAll();
+}
+
 ScpiError ChangeType(TriggerType type) {
     if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
     if (type == TriggerType::Logic && !HwPresence.laModule) return ScpiError::Hardware;
@@ -268,6 +276,12 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  .summary = "Presses a front-panel key by its name",
                  .takes = {ChoiceParam(PanelKeyChoices)},
                  .set = PressPanelKey}),
+        Foreign({.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
+                 .id = 746,
+                 .summary = "Printed screens with a white background",
+                 .takes = {SwitchParam},
+                 .set = SetInkSaver,
+                 .query = [](RemoteInterface& remote) { ReplyFlag(remote, HardcopySettings.printInkSaver != 0); }}),
         Foreign({.path = "ZOOm:STATE",
                  .id = 750,
                  .summary = "The zoom window",
