@@ -87,6 +87,17 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
 
+TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1");
+    EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "1");
+    client.set("HARDcopy:INKSaver OFF");
+    EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "0");
+    client.set("SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.query("HARDcopy:PRINTINKSaver?"), "OFF");
+}
+
 TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
