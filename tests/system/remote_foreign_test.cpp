@@ -98,6 +98,17 @@ TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {
     EXPECT_EQ(client.query("HARDcopy:PRINTINKSaver?"), "OFF");
 }
 
+TEST(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:SELect:MATH ON");
+    EXPECT_EQ(client.query("SELect:MATH?"), "1");
+    EXPECT_EQ(client.query("MATH:DISPlay?").back(), 'N');  // the own command set's view of the same flag: ON
+    client.set("SELect:MATH OFF");
+    EXPECT_EQ(client.query("SELect:MATH?"), "0");
+    EXPECT_EQ(client.errorOf("SELect:REF2 ON"), -221);  // nothing saved in it
+}
+
 TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
     Instrument scope;
     ScpiClient& client = scope.scpi();

@@ -3,6 +3,8 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/display_images.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
@@ -17,7 +19,7 @@ namespace {
 const ScpiChoices Sources{{"CH1", TraceSource::Ch1},   {"CH2", TraceSource::Ch2},   {"CH3", TraceSource::Ch3},
                           {"CH4", TraceSource::Ch4},   {"REF1", TraceSource::Ref1}, {"REF2", TraceSource::Ref2},
                           {"REF3", TraceSource::Ref3}, {"REF4", TraceSource::Ref4}};
-const ScpiChoices Channels{
+const ScpiChoices ChannelChoices{
     {"CH1", TraceSource::Ch1}, {"CH2", TraceSource::Ch2}, {"CH3", TraceSource::Ch3}, {"CH4", TraceSource::Ch4}};
 const ScpiChoices Operators{{"PLUS", MathOperation::Plus},
                             {"MINUS", MathOperation::Minus},
@@ -45,6 +47,16 @@ void SetShown(bool on) {
     if (on) return Math_ToggleDisplay();
     Math_SetDisplay(false);
     Hw_SetTraceLayerEnable(MathLayer, false);
+}
+
+// Other instruments' form: refused in the split and XY views; the same value changes nothing, not even the menus.
+void SelectMath(RemoteInterface& remote) {
+    if (Disp_IsSplitLayout() || DisplayModeState == DisplayMode::Xy)
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const bool on = Scpi_GetSwitchParam(remote);
+    if (on == (MathSettings.shown != 0)) return;
+    SetShown(on);
+    Menu_CloseAll();
 }
 
 // The row of a scale table nearest to a value; the ends for values beyond them.
@@ -101,6 +113,14 @@ ScpiCommands ScpiCmd_MathCommands() {
     const ScpiRange positions{-12, 12, OutOfRange::Clamp};
     const ScpiRange scales{1e-12, 1e15, OutOfRange::Clamp};
     return {
+        {.path = "SELect:MATH",
+         .id = 786,
+         .summary = "Shows the math waveform, as other instruments ask",
+         .family = CommandFamily::Alternative,
+         .header = ReplyHeader::InAlternativeSets,
+         .takes = {SwitchParam},
+         .set = SelectMath,
+         .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, MathSettings.shown != 0 ? 1 : 0); }},
         SwitchCommand(
             {.path = "MATH:DISPlay", .summary = "Shows the math waveform"}, [] { return MathSettings.shown != 0; },
             SetShown),
@@ -164,7 +184,7 @@ ScpiCommands ScpiCmd_MathCommands() {
                 Math_UpdateScaleText();
             }),
         ChoiceCommand(
-            {.path = "MATH:ADVanced:EDIT:SOURce<1-2>", .summary = "A channel of the edit function"}, Channels,
+            {.path = "MATH:ADVanced:EDIT:SOURce<1-2>", .summary = "A channel of the edit function"}, ChannelChoices,
             [](int which) { return which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2; },
             [](int which, TraceSource source) {
                 const ScpiError refused = RefuseMissing(Index(source));
