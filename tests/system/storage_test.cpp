@@ -391,6 +391,39 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\""), 0);
 }
 
+// How often a trace crosses a row of the graticule: a white one (a reference), or any white or yellow one.
+int CrossingsAt(const Picture& screen, int row, bool whiteOnly) {
+    int crossings = 0;
+    bool white = false;
+    for (int x = 30; x < 770; ++x) {
+        const Rgb p = screen.at(x, row);
+        const bool now = p.red > 150 && p.green > 150 && (!whiteOnly || p.blue > 150);
+        if (now && !white) ++crossings;
+        white = now;
+    }
+    return crossings;
+}
+
+// A record longer than the screen comes back at its own timebase: ten periods, as the channel showed them, and not
+// the whole record squeezed into one screen.
+TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
+    Instrument scope({.script = {"signal CH1 sine freq=100e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu4");  // 1M points
+    ASSERT_TRUE(scope.shows("1M"));
+    // Ten periods cross a row between the middle and the crests twenty times.
+    int crossings = 0;
+    const auto tenPeriods = [&](bool reference) {
+        return Eventually([&] {
+            crossings = CrossingsAt(scope.screenshot(), 160, reference);
+            return crossings >= 18 && crossings <= 24;
+        });
+    };
+    ASSERT_TRUE(tenPeriods(false)) << crossings;  // the channel at 1M points
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("CHAN1:DISP OFF");
+    EXPECT_TRUE(tenPeriods(true)) << crossings;
+}
+
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     Instrument scope;
     scope.scpi().set("HARDcopy:MODe SAVe");

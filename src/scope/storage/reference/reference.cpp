@@ -269,7 +269,11 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         data.samples[i] = static_cast<Code>(std::min<int>(parsed.samples[i], MaxCode));
     data.recordLength = parsed.memoryLength;
     data.timebaseIndex = parsed.timebaseIndex;
-    data.samplesPerPoint = static_cast<float>(parsed.memoryLength) / WindowPoints;
+    // A time record that is longer than its screen keeps the samples per point of its capture, so that it is drawn at
+    // its own timebase and not squeezed onto one screen. Other records span the screen.
+    const bool ownStep = !IsSpectrum(parsed.kind) && parsed.displayStep >= 1 &&
+                         parsed.displayStep * WindowPoints < static_cast<float>(parsed.memoryLength);
+    data.samplesPerPoint = ownStep ? parsed.displayStep : static_cast<float>(parsed.memoryLength) / WindowPoints;
     data.triggerSample = parsed.horizontalBase;  // the capture showed the middle of its data
     data.triggerFraction = parsed.interpolationDistance;
     data.centredStart = 0;
