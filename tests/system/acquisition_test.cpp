@@ -109,6 +109,8 @@ TEST_P(Acquisition, ALongRecordRevealsDetailThatAShortOneHides) {
         Click(scope, "horzscale", 9);
         ASSERT_TRUE(scope.shows("1us"));
     };
+    // Stop only once a record of the slow timebase is shown, so that the stopped one is not a leftover of 10 us/div.
+    ASSERT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) < 10; }));
     expandStopped();
     EXPECT_TRUE(Eventually([&] { return CentreCrossings(scope.screenshot()) < 10; }));
 

@@ -47,8 +47,9 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
 
 std::string FirstLeds(Instrument& scope) {
     constexpr int FirstLedCount = 8;
+    const std::string leds = scope.sim("leds");  // the words below point into it
     std::string lit;
-    for (const std::string_view led : SplitWords(scope.sim("leds"))) {
+    for (const std::string_view led : SplitWords(leds)) {
         if (const auto number = ParseInteger(led); number && *number < FirstLedCount) {
             lit += (lit.empty() ? "" : " ") + std::string(led);
         }

@@ -67,8 +67,14 @@ TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
     scope.press("singleseq");
     ASSERT_TRUE(captured(100));
     scope.press("acquire bmenu6 bmenu3");  // the selection menu counts the captured segments
-    scope.press("runstop");                // runs on over the ring
     scope.texts();
+    scope.press("runstop");  // runs on over the ring, counting from nothing again
+    const auto refilling = [&] {
+        for (const std::string& text : scope.texts())
+            if (text.find(" / ") != std::string::npos && text.find("/ 100") == std::string::npos) return true;
+        return false;
+    };
+    Eventually(refilling, 3s);  // a fast machine may refill the ring between two pictures
     ASSERT_TRUE(scope.shows("/ 100"));
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:TOTalnum 10"), -221);
     scope.press("runstop");

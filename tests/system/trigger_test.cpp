@@ -42,7 +42,7 @@ const TriggerCase Cases[] = {
      },
      "CH1 triangle freq=12.5e3 vpp=0.18",
      "CH1 triangle freq=12.5e3 vpp=0.4",
-     {{0, 0, {50, 50}}, {75, 75, {0, 0}}}},
+     {{0, 0, {50, 50}}, {74, 76, {0, 0}}}},  // beside the grid, which covers column 75
     {"PulseWidth",
      [](Instrument& scope) {
          scope.press("bmenu1 rmenu3 bmenu4 rmenu1 rmenu2");  // shorter than
