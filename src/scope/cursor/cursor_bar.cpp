@@ -21,18 +21,6 @@ constexpr int WideExtra = 56, WideLess = 20;  // one-line readouts of the digita
 constexpr int LeftColumn = 34, RightColumn = 126;
 constexpr int FirstBaseline = 17;
 
-constexpr Glyph DeltaMark(R"(
-    .....#.....
-    ....###....
-    ....#.#....
-    ...##.##...
-    ...#...#...
-    ..##...##..
-    ..#.....#..
-    .##.....##.
-    .#.......#.
-    ###########)");
-
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
@@ -98,8 +86,8 @@ void PaintBar(int bar) {
         canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
     }
     const int deltaRow = FirstBaseline + 2 * step - 10;
-    canvas.glyph(20, deltaRow, DeltaMark, Colour::White);
-    if (!IsLogicSource(set->source)) canvas.glyph(112, deltaRow, DeltaMark, Colour::White);
+    canvas.glyph(20, deltaRow, Glyphs::Delta, Colour::White);
+    if (!IsLogicSource(set->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);
     const GrColour badge = Disp_InterfaceColour(ColourId::RedOrange);
     canvas.glyph(5, 4, Glyphs::ChannelBadge(0), badge);
     canvas.glyph(5, 4 + step, Glyphs::ChannelBadge(1), badge);

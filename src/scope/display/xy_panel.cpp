@@ -22,18 +22,6 @@ constexpr std::array<ValueRow, 7> Rows{
     {{"t:", 56}, {"x:", 94}, {"y:", 116}, {"r:", 160}, {"θ:", 181}, {"x×y:", 235}, {"y/x:", 287}}};
 constexpr std::array Rules{124, 199, 272};  // left of each column of values
 
-constexpr Glyph Delta(R"(
-    .....#.....
-    ....###....
-    ....#.#....
-    ...##.##...
-    ...#...#...
-    ..##...##..
-    ..#.....#..
-    .##.....##.
-    .#.......#.
-    ###########)");
-
 void Line(int x1, int y1, int x2, int y2, GrColour colour = Colour::Text) {
     GrSetGCForeground(Gui_GcDraw, colour);
     GrLine(XyPanelWindow, Gui_GcDraw, x1, y1, x2, y2);
@@ -114,7 +102,7 @@ void Panel_DrawXyPanel() {
     const GrColour cursorColour = Disp_InterfaceColour(ColourId::RedOrange);
     DrawBadge(Glyphs::ChannelBadge(0), 155, 11, cursorColour);
     DrawBadge(Glyphs::ChannelBadge(1), 229, 11, cursorColour);
-    Disp_DrawGlyph(XyPanelWindow, Delta, 303, 14, Colour::Text);
+    Disp_DrawGlyph(XyPanelWindow, Glyphs::Delta, 303, 14, Colour::Text);
 
     Panel_DrawXyValues();
     Panel_DrawXySourceTags();
