@@ -30,19 +30,6 @@ constexpr Glyph EventGlyph{R"(
     .....#.....
     .....#.....)"};
 
-constexpr Glyph MarkGlyph{R"(
-    ###########
-    #.........#
-    .#.......#.
-    .#.......#.
-    ..#.....#..
-    ..#.....#..
-    ...#...#...
-    ...#...#...
-    ....#.#....
-    ....###....
-    .....#.....)"};
-
 struct Strip {
     DrawableId window;
     std::vector<float> SearchPositions::*positions;
@@ -71,7 +58,7 @@ void PaintStrip(DrawableId target, const Strip& strip) {
     if (!SearchSettings.on) return;
     const bool peaks = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
     PaintMarks(target, SearchState.events.*strip.positions, EventGlyph, peaks ? 0 : SearchState.currentMark);
-    PaintMarks(target, SearchState.marks.*strip.positions, MarkGlyph, SearchState.currentMark);
+    PaintMarks(target, SearchState.marks.*strip.positions, Glyphs::EventMark, SearchState.currentMark);
 }
 
 }  // namespace
