@@ -55,7 +55,7 @@ void Autoset_RegisterMenus() {
         {}, {}, {}, {},
         FitModeKey(),
         {.label = N_("Undo Autoset"), .press = UndoAutoset},
-    }}, .helpTopic = "AUTOSET"});
+    }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autorange, .keys = {{
         {.label = N_("Autoranging"), .choices = N_("ON|OFF"), .choice = [] { return AutorangeOn ? 0 : 1; },
          .press = ToggleAutorange},
@@ -68,6 +68,6 @@ void Autoset_RegisterMenus() {
         {},
         FitModeKey(),
         {.label = N_("Undo\nAutoranging"), .press = [] { Autorange_Cancel(ManualChange::Any); UndoAutoset(); }},
-    }}, .helpTopic = "AUTORANGE"});
+    }}});
     // clang-format on
 }

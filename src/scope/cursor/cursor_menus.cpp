@@ -60,7 +60,8 @@ void Cursor_RegisterMenus() {
                                 .keys = {{TimeLineKey(), {}, UnitKey(), TimeReferenceKey()}},
                                 .knob = TurnKnob,
                                 .opened = [] { ActiveCursorSet->levelLinesActive = 0; },
-                                .editLed = true});
+                                .editLed = true,
+                                .helpTopic = "CURS"});
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::CursorHV,
                       .keys = {{
@@ -82,5 +83,6 @@ void Cursor_RegisterMenus() {
                            .press = Cursor_UseLevelLinesAsReference},
                       }},
                       .knob = TurnKnob,
-                      .editLed = true});
+                      .editLed = true,
+                      .helpTopic = "CURS"});
 }

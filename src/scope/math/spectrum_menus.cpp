@@ -234,8 +234,7 @@ BottomMenuDef SpectrumMenu() {
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
-            }},
-            .helpTopic = "SPEC"};
+            }}};
 }
 
 }  // namespace

@@ -464,6 +464,6 @@ void Meas_RegisterMenus() {
         {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
          .opens = SideMenu::MeasureStatistics},
-    }}, .helpTopic = "MEASURE"});
+    }}, .helpTopic = "MEAS"});
     // clang-format on
 }

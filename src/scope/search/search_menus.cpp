@@ -1,4 +1,6 @@
 // The search menus: one bottom menu for each kind of event, and their side menus.
+#include <array>
+
 #include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/search/search.h"
@@ -212,11 +214,14 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
              {}}}};
 }
 
+// By SearchType, up to the last type that has a menu of its own here.
+constexpr std::array HelpTopics{"SREG", "SRPW", "SRPR", "SRRF"};
+
 void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::SearchEdge + Index(type),
-        .keys = {
-            {CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth), std::move(sixth), {}}}});
+        .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth), std::move(sixth), {}}},
+        .helpTopic = HelpTopics[Index(type)]});
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ BottomMenuDef SegmentsMenu() {
             {.label = N_("Save Segments"), .greyed = IsOff, .opens = SideMenu::SaveSegments},
             {},
             {.label = N_("Go Back"), .press = BackToAcquire},
-        }}};
+        }},
+        .helpTopic = "AQSG"};
 }
 
 }  // namespace

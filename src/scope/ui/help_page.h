@@ -14,6 +14,10 @@
 
 #include "platform/kit/types.h"
 
+// The widths in pixels that a line may take, from its left margin: on the page panel, and under it.
+inline constexpr int HelpPageLineWidth = 752;
+inline constexpr int HelpUsageLineWidth = 776;
+
 struct HelpFragment {
     std::string text;
     GrXy at;         // from the start of the first line

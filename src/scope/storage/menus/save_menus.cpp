@@ -490,7 +490,8 @@ BottomMenuDef SaveRecallMenu() {
                              .opens = SideMenu::EditFileLabel},
                      MenuKey{.label = N_("Save Other"),
                              .greyed = UnlessRegistered(SideMenu::SaveOther),
-                             .opens = SideMenu::SaveOther}}};
+                             .opens = SideMenu::SaveOther}},
+            .helpTopic = "SVRC"};
 }
 
 // The key of the hardcopy menu that says what the hardcopy key saves.

@@ -207,7 +207,7 @@ void DrawInfoWindow() {
 }  // namespace
 
 void Ref_RegisterMenus() {
-    BottomMenuDef menu{.id = BottomMenu::Reference, .helpTopic = "REF"};
+    BottomMenuDef menu{.id = BottomMenu::Reference, .helpTopic = "REFS"};
     for (int reference = 0; reference < MaxReferences; ++reference) {
         menu.keys[static_cast<std::size_t>(reference)] = RefKey(reference);
         Menu_Register(ReferenceMenu(reference));
