@@ -386,9 +386,10 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     scpi.set("SAVe:WAVEform:FILEFormat LSF");
     scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
     EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
-    // The FFT has no time record to save.
+    // The FFT of the references is saved as a spectrum, once it has been worked out.
     scpi.set("MATH:TYP FFT");
-    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\""), 0);
+    EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\"") == 0; }));
+    EXPECT_NE(Contents(scope.path(Disk) + "/f.LSF").find("Source,FFT;"), std::string::npos);
 }
 
 // How often a trace crosses a row of the graticule: a white one (a reference), or any white or yellow one.
