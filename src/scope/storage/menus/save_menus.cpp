@@ -97,6 +97,7 @@ MenuList SourceList() {
         .choose =
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+                SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(row);
                 // The whole set of shown waveforms goes only to a file.
                 if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) {
                     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
@@ -555,3 +556,9 @@ MenuKey FileUtilitiesKey(Dynamic<FileKind> filter) {
 }
 
 std::string Save_LabelledName(LabelTarget target) { return WithLabel(TargetName(target), LabelIndexOfTarget(target)); }
+
+void Save_ResetChoicesForShortRecord() {
+    if (SaveRecallSettings.saveSourceListPosition <= 1) return;
+    SaveRecallSettings.saveSource = SaveSource::Ch1;
+    SaveRecallSettings.saveSourceListPosition = 0;
+}
