@@ -442,4 +442,77 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
 }
 
+// The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
+// file of codes. A folder that cannot be filled goes again with what was written into it.
+TEST(SaveRecall, SaveOtherWritesEveryShownWaveformAsCodes) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 REF1");
+    // The source list: CH1 to CH4, Math, REF1 to REF4 and All, the last.
+    scope.press("saverecall bmenu7 rmenu1");
+    for (int step = 0; step < 9; ++step) scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001"));        // the folder of HEX files it suggests
+    scope.press("rmenu4 rmenu4");               // Save, and OK on the keypad
+    ASSERT_TRUE(scope.shows("Disk:/ALL0001"));  // in the message that all shown waveforms are saved
+    const std::string folder = scope.path(Disk) + "/ALL0001";
+    for (const char* file : {"/CH1.HEX", "/Math.HEX", "/Ref1.HEX"}) {
+        const std::string hex = Contents(folder + file);
+        const std::size_t data = hex.find("Waveform Data;");
+        ASSERT_NE(data, std::string::npos) << file;
+        EXPECT_EQ(hex.size() - data - 14, 20'000u) << file;  // two bytes a point
+    }
+    EXPECT_EQ(Contents(folder + "/CH1.HEX").substr(0, 45), "Format,5.0K;Source,CH1;Memory Length,10000;Ze");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+    // Room for one file and not the next: nothing of this save stays, and the suggestion stays where it was.
+    scope.sim("disk internal 2030000");
+    scope.press("rmenu4 rmenu4");
+    EXPECT_TRUE(scope.shows("Not enough disk space"));
+    scope.sim("disk internal unlimited");
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/ALL0002"));
+
+    scope.press("rmenu2");  // To File: Signed Plain Text
+    scope.turn("variable", -1);
+    scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001.CSV"));
+    scope.press("rmenu4 rmenu4");
+    // It takes its name once it is complete.
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001.CSV"); }));
+    const std::string csv = Contents(scope.path(Disk) + "/ALL0001.CSV");
+    EXPECT_TRUE(csv.starts_with("Format,5.0K,\r\nSource,CH1,Source,Math,Source,REF1,\r\n")) << csv.substr(0, 200);
+    const auto rows = CsvLines(csv);
+    ASSERT_EQ(rows.size(), 10'000u);
+    // 0.2 V at 100 mV a division is two divisions, 50 codes, above each column's own zero line.
+    const auto fields = Split(rows[5'000], ',');
+    ASSERT_EQ(fields.size(), 7u) << rows[5'000];
+    EXPECT_NEAR(std::stoi(std::string(fields[0])), 50, 3);
+    EXPECT_EQ(fields[1], " ");
+    EXPECT_NEAR(std::stoi(std::string(fields[4])), 50, 3);
+}
+
+// The FFT is saved as what it shows: its bins in dB, along a frequency axis.
+TEST(SaveRecall, TheFftIsSavedWithItsFrequencyAxis) {
+    Instrument scope({.script = {"signal CH1 sine freq=25000 vpp=0.4"}});
+    auto& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:SAVe:WAVEform:FILEFormat DCSV");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.CSV\"") == 0; }));
+    const std::string csv = Contents(scope.path(Disk) + "/f.CSV");
+    EXPECT_NE(csv.find("\r\nSource,FFT,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nHorizontal Units,Hz,\r\n"), std::string::npos);
+    const auto rows = CsvLines(csv);
+    ASSERT_GT(rows.size(), 100u);
+    // The loudest bin lies at the signal's frequency.
+    double loudest = -1e9, at = 0;
+    for (const std::string& row : rows) {
+        const auto fields = Split(row, ',');
+        const double level = std::stod(std::string(fields[1]));
+        if (level > loudest) loudest = level, at = std::stod(std::string(fields[0]));
+    }
+    EXPECT_NEAR(at, 25'000, 10'000);
+    scpi.set("SAVe:WAVEform MATH,REF2");
+    EXPECT_EQ(scpi.query("REF2:DISP?"), "ON");
+}
+
 }  // namespace

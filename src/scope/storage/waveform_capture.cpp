@@ -148,7 +148,7 @@ namespace {
 constexpr int DecibelUnitCode = 20;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 
-// The FFT as shown: one point a screen point, in dB or linear volts, its frequency axis as the horizontal texts.
+// The FFT as shown: every bin of the transform, in dB or linear volts, its frequency axis as the horizontal texts.
 void DescribeFft(WaveformRecord& record, int length) {
     const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
     record.kind = decibel ? WaveformKind::Fft : WaveformKind::FftRms;
@@ -170,7 +170,8 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.mathOperation = decibel ? 1 : 0;
     record.verticalUnit = decibel ? "dB" : "V";
     record.verticalUnitCode = decibel ? DecibelUnitCode : VoltUnitCode;
-    record.displayStep = 1;
+    // Transform bins a screen point.
+    record.displayStep = FftSpanMainCopy.binsPerPoint > 0 ? FftSpanMainCopy.binsPerPoint : 1;
     record.probeRatioIndex = UnitProbeIndex;
     record.probeRatio = "1";
     record.sampleRateText = Format("%.3E", record.sampleRate > 0 ? 1 / record.sampleRate : 0.0);

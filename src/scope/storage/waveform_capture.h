@@ -16,7 +16,7 @@ void Save_CaptureChannel(int channel, WaveformRecord& record);
 
 // The math waveform as shown: dual-source or advanced math, timed by the record of its first source, with the math
 // scale, position and result. False, with the record untouched, for the FFT and while math is off or has no result.
-// The FFT is captured as shown: one point a screen point, with its frequency axis.
+// The FFT is captured with every bin that it shows, and its frequency axis.
 [[nodiscard]] bool Save_CaptureMath(WaveformRecord& record);
 
 // The formula of advanced math, which names the source of its records; empty for the other math.

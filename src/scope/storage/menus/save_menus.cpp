@@ -254,23 +254,25 @@ SideMenuDef SaveWaveformMenu() {
 
 SideMenuDef SaveOtherMenu() {
     const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
+    // All shown waveforms go into a folder of HEX files, or into one CSV file of them all.
+    const auto name = [hex] {
+        if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed)
+            return hex() ? SaveName::AllFolder : SaveName::AllCsv;
+        return hex() ? SaveName::Hex : SaveName::Csv;
+    };
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
         .keys = {
             MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
             MenuKey{.label = N_("To File"),
-                    .value = [hex] { return Fm_SuggestedName(hex() ? SaveName::Hex : SaveName::Csv); },
+                    .value = [name] { return Fm_SuggestedName(name()); },
                     .list = FixedList(
                         {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
                         [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
             MenuKey{},
             MenuKey{.label = N_("Save"),
-                    .press =
-                        [hex] {
-                            Save_OpenNameEditor(hex() ? SaveName::Hex : SaveName::Csv,
-                                                [] { Save_Execute(SaveItem::CodeFile); });
-                        }},
+                    .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
             FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
 }
 
