@@ -2,6 +2,7 @@
 // or a lost stick leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -513,6 +514,37 @@ TEST(SaveRecall, TheFftIsSavedWithItsFrequencyAxis) {
     EXPECT_NEAR(at, 25'000, 10'000);
     scpi.set("SAVe:WAVEform MATH,REF2");
     EXPECT_EQ(scpi.query("REF2:DISP?"), "ON");
+}
+
+// A record of ten million points as codes goes straight from capture memory, to the stick and never to the disk, and
+// the acquisition runs on afterwards.
+TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
+    EXPECT_TRUE(scope.shows("Please use USB or another device to save!"));
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/DS0001.HEX"));
+
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.scpi().set("SAVe:SETUp \"USB:/a.SET\"");  // the stick becomes the current folder
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");
+    const std::string file = scope.path("/mnt/usb/DS0001.HEX");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 10s));
+    const std::string hex = Contents(file);
+    const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
+    ASSERT_TRUE(hex.starts_with(head));
+    ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
+    // 25 kHz at 1 GSa/s: the trigger point at the middle, a quarter period later the crest, 62 codes up.
+    EXPECT_NEAR(static_cast<std::uint8_t>(hex[head.size() + 2 * 5'000'000]), 128, 3);
+    EXPECT_NEAR(static_cast<std::uint8_t>(hex[head.size() + 2 * 5'010'000]), 190, 3);
+    EXPECT_EQ(hex[head.size() + 2 * 5'010'000 + 1], 0);
+    EXPECT_TRUE(Eventually([&] {
+        const std::string leds = scope.sim("leds");
+        const auto lit = Split(leds, ' ');
+        return std::ranges::find(lit, std::string_view("6")) != lit.end();  // RUN
+    }));
 }
 
 }  // namespace
