@@ -196,6 +196,7 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
 
     // The web server's exchange: a failed recall through it is reported too.
     EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
 }
