@@ -548,4 +548,26 @@ TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
     }));
 }
 
+// The record of a thousand points takes the save source chosen far down its list back to the top.
+TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
+    Instrument scope;
+    // Whether the From key of the Save Waveform menu is drawn with this value.
+    const auto fromShows = [&](const std::string& value) {
+        return Eventually([&] {
+            const auto texts = scope.texts();
+            for (std::size_t at = 0; at + 1 < texts.size(); ++at)
+                if (texts[at] == "From" && texts[at + 1] == value) return true;
+            return false;
+        });
+    };
+    scope.press("saverecall bmenu2 rmenu1");
+    for (int step = 0; step < 5; ++step) scope.turn("variable", -1);  // REF1
+    scope.press("select");
+    ASSERT_TRUE(fromShows("Ref1"));
+    scope.press("acquire bmenu5 rmenu1");  // 1000 points
+    ASSERT_TRUE(scope.shows("1k pts"));
+    scope.press("saverecall bmenu2");
+    EXPECT_TRUE(fromShows("CH1"));
+}
+
 }  // namespace
