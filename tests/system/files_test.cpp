@@ -102,13 +102,13 @@ TEST(FileManager, TheNetworkShareIsMountedWithoutStoringItsPassword) {
         ASSERT_TRUE(scope.shows("Mount"));
     };
     enter("rmenu1", "192.168.0.9");
-    enter("rmenu2", "scope");
+    enter("rmenu2", "sc[o]pe");  // the settings file keeps each text between brackets: they cannot be typed
     enter("rmenu4", "Secret99", true);
     EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("Secret"))));
     scope.press("rmenu5");  // Mount
     ASSERT_TRUE(scope.shows("Unmount"));
     const std::string stored = ReadAll(scope.path("/home/dso/VDUserInfo.net"));
-    EXPECT_THAT(stored, testing::HasSubstr("[192.168.0.9]"));
+    EXPECT_THAT(stored, testing::HasSubstr("[192.168.0.9]\n[scope]\n"));
     EXPECT_THAT(stored, testing::Not(testing::HasSubstr("Secret99")));
     EXPECT_EQ(fs::status(scope.path("/home/dso/VDUserInfo.net")).permissions() & fs::perms::others_read,
               fs::perms::none);

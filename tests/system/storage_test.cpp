@@ -2,6 +2,7 @@
 // or a lost stick leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -195,6 +196,7 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
 
     // The web server's exchange: a failed recall through it is reported too.
     EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
+    EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
 }
@@ -386,9 +388,10 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     scpi.set("SAVe:WAVEform:FILEFormat LSF");
     scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
     EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
-    // The FFT has no time record to save.
+    // The FFT of the references is saved as a spectrum, once it has been worked out.
     scpi.set("MATH:TYP FFT");
-    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\""), 0);
+    EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\"") == 0; }));
+    EXPECT_NE(Contents(scope.path(Disk) + "/f.LSF").find("Source,FFT;"), std::string::npos);
 }
 
 // How often a trace crosses a row of the graticule: a white one (a reference), or any white or yellow one.
@@ -439,6 +442,132 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     scope.press("hardcopy");
     EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
+}
+
+// The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
+// file of codes. A folder that cannot be filled goes again with what was written into it.
+TEST(SaveRecall, SaveOtherWritesEveryShownWaveformAsCodes) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 REF1");
+    // The source list: CH1 to CH4, Math, REF1 to REF4 and All, the last.
+    scope.press("saverecall bmenu7 rmenu1");
+    for (int step = 0; step < 9; ++step) scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001"));        // the folder of HEX files it suggests
+    scope.press("rmenu4 rmenu4");               // Save, and OK on the keypad
+    ASSERT_TRUE(scope.shows("Disk:/ALL0001"));  // in the message that all shown waveforms are saved
+    const std::string folder = scope.path(Disk) + "/ALL0001";
+    for (const char* file : {"/CH1.HEX", "/Math.HEX", "/Ref1.HEX"}) {
+        const std::string hex = Contents(folder + file);
+        const std::size_t data = hex.find("Waveform Data;");
+        ASSERT_NE(data, std::string::npos) << file;
+        EXPECT_EQ(hex.size() - data - 14, 20'000u) << file;  // two bytes a point
+    }
+    EXPECT_EQ(Contents(folder + "/CH1.HEX").substr(0, 45), "Format,5.0K;Source,CH1;Memory Length,10000;Ze");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+    // Room for one file and not the next: nothing of this save stays, and the suggestion stays where it was.
+    scope.sim("disk internal 2030000");
+    scope.press("rmenu4 rmenu4");
+    EXPECT_TRUE(scope.shows("Not enough disk space"));
+    scope.sim("disk internal unlimited");
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/ALL0002"));
+
+    scope.press("rmenu2");  // To File: Signed Plain Text
+    scope.turn("variable", -1);
+    scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001.CSV"));
+    scope.press("rmenu4 rmenu4");
+    // It takes its name once it is complete.
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001.CSV"); }));
+    const std::string csv = Contents(scope.path(Disk) + "/ALL0001.CSV");
+    EXPECT_TRUE(csv.starts_with("Format,5.0K,\r\nSource,CH1,Source,Math,Source,REF1,\r\n")) << csv.substr(0, 200);
+    const auto rows = CsvLines(csv);
+    ASSERT_EQ(rows.size(), 10'000u);
+    // 0.2 V at 100 mV a division is two divisions, 50 codes, above each column's own zero line.
+    const auto fields = Split(rows[5'000], ',');
+    ASSERT_EQ(fields.size(), 7u) << rows[5'000];
+    EXPECT_NEAR(std::stoi(std::string(fields[0])), 50, 3);
+    EXPECT_EQ(fields[1], " ");
+    EXPECT_NEAR(std::stoi(std::string(fields[4])), 50, 3);
+}
+
+// The FFT is saved as what it shows: its bins in dB, along a frequency axis.
+TEST(SaveRecall, TheFftIsSavedWithItsFrequencyAxis) {
+    Instrument scope({.script = {"signal CH1 sine freq=25000 vpp=0.4"}});
+    auto& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:SAVe:WAVEform:FILEFormat DCSV");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.CSV\"") == 0; }));
+    const std::string csv = Contents(scope.path(Disk) + "/f.CSV");
+    EXPECT_NE(csv.find("\r\nSource,FFT,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nHorizontal Units,Hz,\r\n"), std::string::npos);
+    const auto rows = CsvLines(csv);
+    ASSERT_GT(rows.size(), 100u);
+    // The loudest bin lies at the signal's frequency.
+    double loudest = -1e9, at = 0;
+    for (const std::string& row : rows) {
+        const auto fields = Split(row, ',');
+        const double level = std::stod(std::string(fields[1]));
+        if (level > loudest) loudest = level, at = std::stod(std::string(fields[0]));
+    }
+    EXPECT_NEAR(at, 25'000, 10'000);
+    scpi.set("SAVe:WAVEform MATH,REF2");
+    EXPECT_EQ(scpi.query("REF2:DISP?"), "ON");
+}
+
+// A record of ten million points as codes goes straight from capture memory, to the stick and never to the disk, and
+// the acquisition runs on afterwards.
+TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
+    EXPECT_TRUE(scope.shows("Please use USB or another device to save!"));
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/DS0001.HEX"));
+
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.scpi().set("SAVe:SETUp \"USB:/a.SET\"");  // the stick becomes the current folder
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");
+    const std::string file = scope.path("/mnt/usb/DS0001.HEX");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 10s));
+    const std::string hex = Contents(file);
+    const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
+    ASSERT_TRUE(hex.starts_with(head));
+    ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
+    // 25 kHz at 1 GSa/s: the trigger point at the middle, a quarter period later the crest, 62 codes up.
+    EXPECT_NEAR(static_cast<std::uint8_t>(hex[head.size() + 2 * 5'000'000]), 128, 3);
+    EXPECT_NEAR(static_cast<std::uint8_t>(hex[head.size() + 2 * 5'010'000]), 190, 3);
+    EXPECT_EQ(hex[head.size() + 2 * 5'010'000 + 1], 0);
+    EXPECT_TRUE(Eventually([&] {
+        const std::string leds = scope.sim("leds");
+        const auto lit = Split(leds, ' ');
+        return std::ranges::find(lit, std::string_view("6")) != lit.end();  // RUN
+    }));
+}
+
+// The record of a thousand points takes the save source chosen far down its list back to the top.
+TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
+    Instrument scope;
+    // Whether the From key of the Save Waveform menu is drawn with this value.
+    const auto fromShows = [&](const std::string& value) {
+        return Eventually([&] {
+            const auto texts = scope.texts();
+            for (std::size_t at = 0; at + 1 < texts.size(); ++at)
+                if (texts[at] == "From" && texts[at + 1] == value) return true;
+            return false;
+        });
+    };
+    scope.press("saverecall bmenu2 rmenu1");
+    for (int step = 0; step < 5; ++step) scope.turn("variable", -1);  // REF1
+    scope.press("select");
+    ASSERT_TRUE(fromShows("Ref1"));
+    scope.press("acquire bmenu5 rmenu1");  // 1000 points
+    ASSERT_TRUE(scope.shows("1k pts"));
+    scope.press("saverecall bmenu2");
+    EXPECT_TRUE(fromShows("CH1"));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
-#include "scope/pending/files.h"
 #include "scope/pending/remote.h"
 #include "scope/ui/message_box.h"
 

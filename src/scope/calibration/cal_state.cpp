@@ -9,7 +9,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/core/panel_reader.h"
 #include "scope/horizontal/run_control.h"
-#include "scope/pending/files.h"
+#include "scope/storage/files/status_line.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 

@@ -25,7 +25,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/front_end.h"
-#include "scope/pending/files.h"
+#include "scope/storage/files/status_line.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel.h"

@@ -17,7 +17,6 @@
 #include "scope/hw/backup.h"
 #include "scope/hw/temperature.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/search/segments.h"
 #include "scope/storage/files/system_window.h"

@@ -32,7 +32,6 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_limit.h"

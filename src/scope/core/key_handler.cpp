@@ -22,7 +22,6 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/pending/options.h"
 #include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
@@ -106,12 +105,6 @@ bool SpectrumViewTakes(Key key) {
     return MovesTraces(key) || IsOneOf(key, {Key::Measure, Key::Display});
 }
 
-bool FileOperationTakes(Key) {
-    if (!Fm_IsFileOpRunning() || !Fm_IsFileOpBoxShown()) return false;
-    Msg_CloseFileOpBox();
-    return true;
-}
-
 // Takes no key: what is only passing makes way for it.
 bool DismissTransients(Key key) {
     Cal_ServiceKeyPressed();
@@ -144,7 +137,6 @@ constexpr bool (*KeyFilters[])(Key) = {
     MaskTestTakes,
     Dmm_RefuseKeyDuringCalibration,
     SpectrumViewTakes,
-    FileOperationTakes,
     DismissTransients,
     InfoWindowTakes,
     HelpViewerTakes,
@@ -208,7 +200,6 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
 
 void Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
-    if (Fm_IsFileOpRunning()) return;
     const Key key = Key_MapTwoChannelCode(code);
     if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();

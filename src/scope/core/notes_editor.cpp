@@ -13,7 +13,6 @@
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/files.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
 #include "scope/storage/system_info.h"

@@ -31,7 +31,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"

@@ -8,7 +8,6 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"

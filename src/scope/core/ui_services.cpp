@@ -15,7 +15,6 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
@@ -93,7 +92,6 @@ constexpr void (*UiServices[])() = {
     Disp_ClosePopups,
     Help_ServiceClose,
     Menu_UpdateClose,
-    Fm_ServiceFileWindows,
     Disp_ProcessWindowCloseRequests,
     Opt_ServiceWindows,
     Disp_ExpandShownPanelsRequest,
@@ -114,7 +112,6 @@ constexpr void (*UiServices[])() = {
     Help_Service,
     Disp_PaintPopups,
     Chan_ServiceFilterMenu,
-    Fm_ServicePendingSave,
     Menu_Update,
     Cal_ServiceCalWindow,
     Bus_ServiceDecodeWindows,
@@ -128,7 +125,6 @@ constexpr void (*UiServices[])() = {
     App_ServiceRuns,
     Awg_ServiceEditor,
     Comp_ServiceLink,
-    Fm_ServiceMaskAndRefFiles,
     App_ServiceMenuSwitches,
     Spec_ServiceScreen,
     Spec_ShowLimitMessage,

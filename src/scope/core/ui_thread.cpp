@@ -37,7 +37,6 @@
 #include "scope/hw/temperature.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/calibration.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"

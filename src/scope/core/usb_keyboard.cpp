@@ -13,7 +13,6 @@
 #include "scope/core/model.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/panel_reader.h"
-#include "scope/pending/storage.h"
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/quick_save.h"
 

@@ -5,9 +5,9 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
-#include "scope/pending/files.h"
 #include "scope/pending/remote.h"
 #include "scope/remote/usb_interfaces.h"
+#include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
 
 namespace {

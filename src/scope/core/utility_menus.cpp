@@ -7,7 +7,6 @@
 #include "scope/core/key_state.h"
 #include "scope/core/system_menus.h"
 #include "scope/core/system_settings.h"
-#include "scope/pending/files.h"
 #include "scope/pending/options.h"
 #include "scope/storage/files/browser.h"
 #include "scope/ui/language.h"

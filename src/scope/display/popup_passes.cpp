@@ -13,7 +13,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
@@ -79,9 +78,7 @@ constexpr Service ClosePass[] = {
     Bus_EventTableFollowMenu,
     Lan_TrackSettingsScreen,
     Search_TrackEventTableWindow,
-    Fm_TrackNetDriveDialog,
     Comp_TrackDeviceWindow,
-    SysUtil_TrackInfoWindow,
     WithAdvancedMath<Expr_WatchEditor>,
     App_TrackQrWindow,
     Mask_TrackWindow,
@@ -106,11 +103,9 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
     CloseAndUncover<Awg_EditPopupMustClose, Awg_CloseEditPopup>,
     CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
-    Fm_CloseNetDriveDialog,
     Comp_CloseDeviceWindow,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,
-    SysUtil_CloseInfoWindow,
     Dlog_CloseInfoPopup,
     Dlog_CloseSecondPopup,
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
@@ -141,13 +136,11 @@ constexpr Service PopupPass[] = {
     Imp_NumPadService,
     Awg_FgenNumPadService,
     Awg_NumPadService,
-    Fm_ServiceNetDriveDialog,
     Menu_ServiceValueEntryPopup,
     Fm_ServiceFileBrowser,
     Comp_OpenDeviceWindow,
     Meas_ServiceSegmentStatistics,
     Label_ServiceEditor,
-    SysUtil_OpenInfoWindow,
     Dlog_OpenInfoPopup,
     Dlog_OpenSecondPopup,
     Fra_OpenInfoPopup,

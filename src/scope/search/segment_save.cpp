@@ -13,7 +13,6 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/readout.h"
-#include "scope/pending/files.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"

@@ -84,14 +84,39 @@ std::string LabelOf(int index) {
 
 }  // namespace
 
+bool FolderSave::create() { return Save_MakeFolder(folder); }
+
+bool FolderSave::write(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+    const std::string name = folder + "/" + std::string(fileName);
+    if (!Save_WriteFile(bytes, name, SaveDestination::SaveFolder)) return false;
+    written.push_back(name);
+    return true;
+}
+
+void FolderSave::discard() {
+    for (const std::string& name : written) platform::RemoveFile(FmCurrentFolder.pathOf(name));
+    written.clear();
+    const std::string path = FmCurrentFolder.pathOf(folder);
+    const auto left = platform::ListFolder(path);
+    if (left && left->empty()) platform::RemoveTree(path);
+}
+
 std::vector<ShownWaveform> Save_ShownWaveforms() {
     std::vector<ShownWaveform> shown;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
         WaveformRecord& record = *CaptureSlot(channel);
         Save_CaptureChannel(channel, record);
-        shown.push_back(
-            {&record, {.label = LabelOf(channel)}, Format("CH%d", channel + 1), Format("CH%d.LSF", channel + 1)});
+        const std::string name = Format("CH%d", channel + 1);
+        shown.push_back({&record, {.label = LabelOf(channel)}, name, name, name});
+    }
+    WaveformRecord& math = Save_WorkRecord();
+    if (Save_CaptureMath(math)) {
+        shown.push_back({&math,
+                         {.label = LabelOf(MathLabel), .formula = Save_MathFormulaText()},
+                         Save_SourceName(math, Save_MathFormulaText()),
+                         "Math",
+                         "M"});
     }
     for (int reference = 0; reference < MaxReferences; ++reference) {
         if (!RefShown(reference) || !RefSaved(reference)) continue;
@@ -100,7 +125,8 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
         shown.push_back({&record,
                          {.label = LabelOf(FirstRefLabel + reference), .withAdjustment = true},
                          template_ ? std::string("Go-NoGo") : Format("REF%d", reference + 1),
-                         Format("Ref%d.LSF", reference + 1)});
+                         Format("Ref%d", reference + 1),
+                         Format("Ref%d", reference + 1)});
     }
     return shown;
 }
@@ -181,12 +207,11 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
 }
 
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
-    // The folder is this save's own: it goes again if a file of the set cannot be written.
-    if (!Save_MakeFolder(folder)) return false;
+    FolderSave set{folder};
+    if (!set.create()) return false;
     for (const ShownWaveform& column : columns) {
-        if (!Save_WriteFile(Save_EncodeLsf(*column.record, column.extras), folder + "/" + column.fileName,
-                            SaveDestination::SaveFolder)) {
-            platform::RemoveTree(FmCurrentFolder.pathOf(folder));
+        if (!set.write(Save_EncodeLsf(*column.record, column.extras), column.fileStem + ".LSF")) {
+            set.discard();
             return false;
         }
     }

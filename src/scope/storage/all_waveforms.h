@@ -2,7 +2,11 @@
 // UI thread only.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "scope/storage/waveform_files.h"
 
@@ -10,12 +14,26 @@
 struct ShownWaveform {
     const WaveformRecord* record = nullptr;
     HeaderExtras extras;
-    std::string source;    // "CH1", "REF2"
-    std::string fileName;  // in a folder of LSF files: "CH1.LSF", "Ref2.LSF"
+    std::string source;     // "CH1", "REF2"
+    std::string fileStem;   // of its file in a folder of one file each: "CH1", "Math", "Ref2"
+    std::string quickStem;  // the same in a quick save's folder, after its prefix: "CH1", "M", "Ref2"
 };
 
-// The shown channels, captured now, then the shown references that hold a waveform.
+// The shown channels, captured now, the math waveform when it is shown and holds a result, then the shown references
+// that hold a waveform.
 std::vector<ShownWaveform> Save_ShownWaveforms();
+
+// A new folder in the current folder that a save fills with files. When the save fails, what it wrote goes again,
+// and the folder with it when nothing else has come into it.
+struct FolderSave {
+    std::string folder;
+    std::vector<std::string> written{};
+
+    // False, with the message that it exists, when the folder is there already.
+    bool create();
+    bool write(std::span<const std::uint8_t> bytes, std::string_view fileName);
+    void discard();
+};
 
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point.
 bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink);

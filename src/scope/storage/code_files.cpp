@@ -1,11 +1,16 @@
 #include "scope/storage/code_files.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/text.h"
+#include "platform/files.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/long_record_csv.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
@@ -17,7 +22,7 @@
 namespace {
 
 // "Format,5.0K" and the three keys of these files, each ended by `end`.
-std::string CodeHeader(const WaveformRecord& record, std::string_view formula, std::string_view end) {
+std::string CodeHeader(const WaveformHeader& header, std::string_view formula, std::string_view end) {
     std::string text;
     const auto add = [&](std::string_view key, const std::string& value) {
         text += key;
@@ -25,53 +30,137 @@ std::string CodeHeader(const WaveformRecord& record, std::string_view formula, s
         text += end;
     };
     add("Format,", std::string(WaveformFormatTag));
-    add("Source,", Save_SourceName(record, formula));
-    add("Memory Length,", std::to_string(record.memoryLength));
-    add("Zero Reference,", std::to_string(ZeroReferenceOf(record)));
+    add("Source,", Save_SourceName(header, formula));
+    add("Memory Length,", std::to_string(header.memoryLength));
+    add("Zero Reference,", std::to_string(ZeroReferenceOf(header)));
     return text;
 }
 
 int PointsOf(const WaveformRecord& record) { return std::clamp(record.memoryLength, 0, MaxWaveformPoints); }
 
-bool MarksMissing(const WaveformRecord& record) { return record.mathOperation == 7 || record.mathOperation == 10; }
+bool MarksMissing(const WaveformHeader& header) { return header.mathOperation == 7 || header.mathOperation == 10; }
+
+// A roll record that has not filled the screen holds its points at the end; the ones before are not acquired yet.
+int FirstHeldPoint(const WaveformRecord& record) {
+    const int points = PointsOf(record);
+    const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
+    return filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
+}
+
+// The value of a point and its comma: "Null," before the record holds data, "nan," where math has no value.
+void AppendValue(std::string& text, const WaveformRecord& record, int point, int firstHeld, int zero) {
+    const int code = record.samples[static_cast<std::size_t>(point)] & 0xFF;
+    if (point < firstHeld) {
+        text += "Null,";
+    } else if (code == 0 && MarksMissing(record)) {
+        text += "nan,";
+    } else {
+        text += std::to_string(code - zero);
+        text += ',';
+    }
+}
+
+int ZeroOf(const WaveformHeader& header, CodeForm form) {
+    return form == CodeForm::Signed ? ZeroReferenceOf(header) : 0;
+}
 
 }  // namespace
 
+std::string Save_HexHeader(const WaveformHeader& header, std::string_view formula) {
+    return CodeHeader(header, formula, ";") + "Waveform Data;";
+}
+
+void Save_AppendHexCodes(std::vector<std::uint8_t>& bytes, std::span<const std::uint16_t> codes) {
+    for (const std::uint16_t code : codes) {
+        bytes.push_back(static_cast<std::uint8_t>(code & 0xFF));
+        bytes.push_back(0);
+    }
+}
+
+std::string Save_CodeCsvHeader(const WaveformHeader& header, std::string_view formula) {
+    return CodeHeader(header, formula, ",\r\n") + "Waveform Data,\r\n";
+}
+
+void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> codes, int zero) {
+    for (const std::uint16_t code : codes) {
+        text += std::to_string((code & 0xFF) - zero);
+        text += ",\r\n";
+    }
+}
+
 std::vector<std::uint8_t> Save_EncodeHexFile(const WaveformRecord& record, std::string_view formula) {
-    const std::string head = CodeHeader(record, formula, ";") + "Waveform Data;";
+    const std::string head = Save_HexHeader(record, formula);
     std::vector<std::uint8_t> file(head.begin(), head.end());
     const int points = PointsOf(record);
     file.reserve(file.size() + 2 * static_cast<std::size_t>(points));
-    for (int point = 0; point < points; ++point) {
-        file.push_back(static_cast<std::uint8_t>(record.samples[static_cast<std::size_t>(point)] & 0xFF));
-        file.push_back(0);
-    }
+    Save_AppendHexCodes(file, std::span(record.samples).first(static_cast<std::size_t>(points)));
     return file;
 }
 
 bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSink& sink, std::string_view formula) {
-    if (!sink(CodeHeader(record, formula, ",\r\n") + "Waveform Data,\r\n", 0)) return false;
-    const int zero = form == CodeForm::Signed ? ZeroReferenceOf(record) : 0;
+    if (!sink(Save_CodeCsvHeader(record, formula), 0)) return false;
+    const int zero = ZeroOf(record, form);
     const int points = PointsOf(record);
-    // A roll record that has not filled the screen holds its points at the end.
-    const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
-    const int firstHeld = filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
+    const int firstHeld = FirstHeldPoint(record);
     std::string text;
     for (int start = 0; start < points; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(points, start + CsvChunkPoints);
         for (int point = start; point < end; ++point) {
-            const int code = record.samples[static_cast<std::size_t>(point)] & 0xFF;
-            if (point < firstHeld) {
-                text += "Null,\r\n";
-            } else if (code == 0 && MarksMissing(record)) {
-                text += "nan,\r\n";
-            } else {
-                text += std::to_string(code - zero);
-                text += ",\r\n";
-            }
+            AppendValue(text, record, point, firstHeld, zero);
+            text += "\r\n";
         }
         if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
+    }
+    return true;
+}
+
+bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink) {
+    std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
+    const auto line = [&](std::string_view key, const auto& valueOf) {
+        for (const ShownWaveform& column : columns) {
+            text += key;
+            text += valueOf(*column.record, column);
+            text += ',';
+        }
+        text += "\r\n";
+    };
+    line("Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; });
+    line("Memory Length,",
+         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); });
+    line("Zero Reference,",
+         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); });
+    line("Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; });
+    if (!sink(text, 0)) return false;
+
+    struct Column {
+        const WaveformRecord* record;
+        int points;
+        int firstHeld;
+        int zero;
+    };
+    std::vector<Column> plan;
+    int rows = 0;
+    for (const ShownWaveform& column : columns) {
+        const WaveformRecord& record = *column.record;
+        plan.push_back({&record, PointsOf(record), FirstHeldPoint(record), ZeroOf(record, form)});
+        rows = std::max(rows, PointsOf(record));
+    }
+    for (int start = 0; start < rows; start += CsvChunkPoints) {
+        text.clear();
+        const int end = std::min(rows, start + CsvChunkPoints);
+        for (int row = start; row < end; ++row) {
+            for (const Column& column : plan) {
+                if (row >= column.points) {
+                    text += " , ,";
+                    continue;
+                }
+                AppendValue(text, *column.record, row, column.firstHeld, column.zero);
+                text += " ,";
+            }
+            text += "\r\n";
+        }
+        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
     }
     return true;
 }
@@ -79,6 +168,22 @@ bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSin
 namespace {
 
 bool IsReference(SaveSource source) { return source >= SaveSource::Ref1 && source <= SaveSource::Ref4; }
+bool IsChannel(SaveSource source) { return source <= SaveSource::Ch4; }
+
+bool IsCsv(CodeForm form) { return form != CodeForm::Hex; }
+
+void ShowFailure() {
+    if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+}
+
+// A record of a million points or more as text is too large for the internal disk.
+bool RefusedOnDisk(bool always) {
+    if (FmCurrentFolder.drive != Drive::Disk || (!always && Acquire.recordLength < RecordLength::Points1M))
+        return false;
+    FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    ShowFailure();
+    return true;
+}
 
 // The record to write, or nothing with the message of why not.
 const WaveformRecord* SourceRecord(SaveSource source) {
@@ -89,9 +194,14 @@ const WaveformRecord* SourceRecord(SaveSource source) {
             Msg_Show(Message::SaveWaveformFirst);
             return nullptr;
         }
+        if (reference == SaveRecallSettings.targetReference % MaxReferences &&
+            SaveRecallSettings.saveWaveformTo == StoragePlace::Reference) {
+            Msg_Show(Message::SourceIsDestination);
+            return nullptr;
+        }
         return &RefRecords[static_cast<std::size_t>(reference)];
     }
-    if (source <= SaveSource::Ch4) {
+    if (IsChannel(source)) {
         if (Channels[static_cast<std::size_t>(code)].display == 0) {
             Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", code + 1));
             return nullptr;
@@ -100,44 +210,162 @@ const WaveformRecord* SourceRecord(SaveSource source) {
         Save_CaptureChannel(code, record);
         return &record;
     }
-    // Math, the digital channels and the set of all shown waveforms are saved by their own owners.
+    if (source == SaveSource::Math) {
+        if (!MathSettings.shown) {
+            Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
+            return nullptr;
+        }
+        WaveformRecord& record = Save_WorkRecord();
+        if (Save_CaptureMath(record)) return &record;
+    }
+    // The digital channels have their own files, and math without a result has nothing to write.
     Msg_Show(Message::NotInThisMode);
     return nullptr;
+}
+
+SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName::Hex; }
+
+bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write) {
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+    Msg_BeginProgress(box);
+    const bool written = save.ok() && write([&save](std::string_view text, int permille) {
+                             Msg_ShowProgress(permille);
+                             return Save_Append(save, text);
+                         }) &&
+                         Save_Commit(save);
+    Msg_CloseBox();
+    return written;
+}
+
+bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
+    const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
+    if (!IsCsv(form)) {
+        Msg_ShowNow(Message::PleaseWait);
+        const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
+        Msg_CloseBox();
+        return written;
+    }
+    return WriteCsvWith(name, Message::WaveformSavedToFile,
+                        [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); });
+}
+
+// A channel's record that is longer than a WaveformRecord holds, straight from capture memory.
+bool WriteLongRecord(int channel, CodeForm form, const std::string& name) {
+    const auto write = [&](const std::function<bool(std::string_view)>& append,
+                           const std::function<void(int)>& progress) {
+        int zero = 0;
+        std::string text;
+        std::vector<std::uint8_t> bytes;
+        return Save_ReadLongRecord(
+            channel,
+            {.header =
+                 [&](const WaveformHeader& header) {
+                     zero = ZeroOf(header, form);
+                     return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
+                 },
+             .chunk =
+                 [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
+                     progress(permille);
+                     if (IsCsv(form)) {
+                         text.clear();
+                         Save_AppendCodeCsvLines(text, codes, zero);
+                         return append(text);
+                     }
+                     bytes.clear();
+                     Save_AppendHexCodes(bytes, codes);
+                     return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                 }});
+    };
+    // The HEX file is written without the progress bar, and a running acquisition always runs again after it.
+    return Save_WithRecordHeld(channel, !IsCsv(form), [&] {
+        if (IsCsv(form)) {
+            return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
+                int done = 0;
+                return write([&](std::string_view text) { return sink(text, done); },
+                             [&done](int permille) { done = permille; });
+            });
+        }
+        Msg_ShowNow(Message::PleaseWait);
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+        const bool written = save.ok() &&
+                             write([&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
+                             Save_Commit(save);
+        Msg_CloseBox();
+        return written;
+    });
+}
+
+bool SaveOneSource(SaveSource source, CodeForm form) {
+    const bool longRecord = IsChannel(source) && Acquire.recordLength > RecordLength::Points1M;
+    if (longRecord && Channels[static_cast<std::size_t>(source)].display == 0) {
+        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
+        return false;
+    }
+    const WaveformRecord* record = longRecord ? nullptr : SourceRecord(source);
+    if (!longRecord && !record) return false;
+    if ((longRecord || IsCsv(form)) && RefusedOnDisk(longRecord)) return false;
+    const std::string name = Fm_SuggestedName(NameKind(form));
+    bool saved = false;
+    {
+        const SaveBusyScope busy;
+        saved = longRecord ? WriteLongRecord(static_cast<int>(source), form, name) : WriteRecord(*record, form, name);
+    }
+    if (!saved) {
+        ShowFailure();
+        return false;
+    }
+    Menu_RequestSideItemRedraw(2);
+    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(NameKind(form));
+    return true;
+}
+
+bool WriteHexSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+    FolderSave set{folder};
+    if (!set.create()) return false;
+    for (const ShownWaveform& column : columns) {
+        if (!set.write(Save_EncodeHexFile(*column.record, column.extras.formula), column.fileStem + ".HEX")) {
+            set.discard();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
+bool SaveAllShown(CodeForm form) {
+    // The records hold a million points at most.
+    if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
+    if (IsCsv(form) && RefusedOnDisk(false)) return false;
+    const std::string name = Fm_SuggestedName(IsCsv(form) ? SaveName::AllCsv : SaveName::AllFolder);
+    if (!IsCsv(form) && platform::Stat(FmCurrentFolder.pathOf(name))) {
+        Msg_Show(Message::FolderExists);
+        return false;
+    }
+    bool saved = false;
+    {
+        const SaveBusyScope busy;
+        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+        saved = IsCsv(form)
+                    ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
+                                   [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink); })
+                    : WriteHexSet(columns, name);
+    }
+    if (!saved) {
+        ShowFailure();
+        return false;
+    }
+    Menu_RequestSideItemRedraw(2);
+    Msg_Show(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFolderNames();
+    return true;
 }
 
 }  // namespace
 
 bool Save_CodeFileAction() {
     const CodeForm form = static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat);
-    const WaveformRecord* record = SourceRecord(SaveRecallSettings.saveSource);
-    if (!record) return false;
-    const SaveName kind = form == CodeForm::Hex ? SaveName::Hex : SaveName::Csv;
-    const std::string name = Fm_SuggestedName(kind);
-    bool saved = false;
-    {
-        const SaveBusyScope busy;
-        if (form == CodeForm::Hex) {
-            saved = Save_WriteFile(Save_EncodeHexFile(*record), name, SaveDestination::SaveFolder);
-        } else {
-            SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(Message::WaveformSavedToFile);
-            saved = save.ok() &&
-                    Save_WriteCodeCsv(*record, form,
-                                      [&save](std::string_view text, int permille) {
-                                          Msg_ShowProgress(permille);
-                                          return Save_Append(save, text);
-                                      }) &&
-                    Save_Commit(save);
-            Msg_CloseBox();
-        }
-    }
-    if (!saved) {
-        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-        return false;
-    }
-    Menu_RequestSideItemRedraw(2);
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
-    Fm_UpdateDefaultFileName(kind);
-    return true;
+    const SaveSource source = SaveRecallSettings.saveSource;
+    return source == SaveSource::AllDisplayed ? SaveAllShown(form) : SaveOneSource(source, form);
 }

@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "base/time_format.h"
+#include "platform/clock.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/requests.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 #include "scope/storage/waveform_capture.h"
+#include "scope/trigger/trigger_settings.h"
 
 namespace {
 
-constexpr double PointsPerDivision = 100;
+using namespace std::chrono_literals;
+
+constexpr auto LongestRecordWait = std::chrono::milliseconds(2000);
+constexpr auto RecordPollStep = std::chrono::milliseconds(10);
 
 // A readout of one chunk, apart from the acquisition's own buffers.
 struct ChunkReadout {
@@ -30,8 +40,27 @@ struct ChunkReadout {
 
 }  // namespace
 
-bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
-                             const std::function<void(int permille)>& progress) {
+bool Save_WithRecordHeld(int channel, bool rerunAlways, const std::function<bool()>& write) {
+    const bool wasRunning = Hor_IsRunning();
+    // Just after a restart the memory may hold no record yet; the next trigger brings one.
+    const int column = AcqDisplayRecords[static_cast<std::size_t>(channel)].column;
+    for (auto waited = 0ms; wasRunning && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
+         waited += RecordPollStep) {
+        platform::Sleep(RecordPollStep);
+    }
+    if (wasRunning) {
+        Hor_RunStop(RunRequest::Stop);
+        Acq_RestartAndWait();
+    }
+    const bool written = write();
+    if (wasRunning && (rerunAlways || Trigger.sweep == Sweep::Auto)) {
+        Hor_RunStop(RunRequest::Run);
+        Acq_RestartAndWait();
+    }
+    return written;
+}
+
+bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     const DisplayRecord& shown = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     const int column = shown.column;
     StreamObject& stream = Hw_GetStreamObject(column);
@@ -48,7 +77,7 @@ bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extr
     const double secondsPerDivision = Hor_IndexToSecPerDiv(shown.timebaseIndex);
     header.sampleRate = shown.sampleRate;
     header.displayStep = static_cast<float>(secondsPerDivision * header.sampleRate / PointsPerDivision);
-    if (!Save_Append(save, Save_CsvHeader(header, extras, form))) return false;
+    if (!sink.header(header)) return false;
 
     SegmentRecord part = *newest;
     part.decimationCode = 0;
@@ -59,19 +88,38 @@ bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extr
     static ChunkReadout readout;
     std::vector<std::uint8_t> staging(LongRecordChunkPoints);
     std::vector<std::uint16_t> codes(LongRecordChunkPoints);
-    const CsvLines lines = Save_CsvLines(header, form);
-    std::string text;
-    const int chunks = points / LongRecordChunkPoints;
+    // The last chunk may be short: every point that the header counts is delivered.
+    const int chunks = (points + LongRecordChunkPoints - 1) / LongRecordChunkPoints;
     for (int chunk = 0; chunk < chunks; ++chunk) {
+        const std::int64_t first = static_cast<std::int64_t>(chunk) * LongRecordChunkPoints;
+        const int wanted = static_cast<int>(std::min<std::int64_t>(LongRecordChunkPoints, points - first));
         Hw_SetupSegmentReadout(column, part, ChannelBit(channel), readout.buffer);
-        const int count = Hw_CopyStreamBuffer(readout.buffer, channel, staging);
+        const int count = std::min(Hw_CopyStreamBuffer(readout.buffer, channel, staging), wanted);
         part.readoutStart = Hw_WrapAddress(stream, part.readoutStart + LongRecordChunkPoints);
         std::copy_n(staging.begin(), count, codes.begin());
         std::fill(codes.begin() + count, codes.end(), 0);
-        text.clear();
-        Save_AppendCsvPoints(text, lines, codes, static_cast<std::int64_t>(chunk) * LongRecordChunkPoints);
-        if (!Save_Append(save, text)) return false;
-        progress(static_cast<int>(1000LL * (chunk + 1) / chunks));
+        const auto piece = std::span<const std::uint16_t>(codes).first(static_cast<std::size_t>(wanted));
+        if (!sink.chunk(piece, first, static_cast<int>(1000LL * (chunk + 1) / chunks))) return false;
     }
     return true;
+}
+
+bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
+                             const std::function<void(int permille)>& progress) {
+    CsvLines lines;
+    std::string text;
+    return Save_ReadLongRecord(channel,
+                               {.header =
+                                    [&](const WaveformHeader& header) {
+                                        lines = Save_CsvLines(header, form);
+                                        return Save_Append(save, Save_CsvHeader(header, extras, form));
+                                    },
+                                .chunk =
+                                    [&](std::span<const std::uint16_t> codes, std::int64_t first, int permille) {
+                                        text.clear();
+                                        Save_AppendCsvPoints(text, lines, codes, first);
+                                        if (!Save_Append(save, text)) return false;
+                                        progress(permille);
+                                        return true;
+                                    }});
 }

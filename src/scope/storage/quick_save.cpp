@@ -61,7 +61,7 @@ bool QuickSaveWaveforms(const std::string& folder) {
                Save_Commit(save);
     }
     for (const ShownWaveform& waveform : shown) {
-        const std::string name = folder + "/" + std::string(QuickLsfPrefix) + waveform.fileName;
+        const std::string name = folder + "/" + std::string(QuickLsfPrefix) + waveform.quickStem + ".LSF";
         if (!Save_WriteFile(Save_EncodeLsf(*waveform.record, waveform.extras), name, SaveDestination::SaveFolder)) {
             return false;
         }

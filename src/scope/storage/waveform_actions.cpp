@@ -1,19 +1,14 @@
 #include "scope/storage/waveform_actions.h"
 
-#include <chrono>
 #include <memory>
 
 #include "base/text.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
-#include "scope/horizontal/run_control.h"
-#include "scope/horizontal/run_state.h"
-#include "scope/hw/streams.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -25,13 +20,10 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
-#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -57,7 +49,11 @@ const WaveformRecord& RecordOf(SaveSource source) {
 }
 
 HeaderExtras ExtrasOfSource(SaveSource source) {
-    if (source == SaveSource::Math) return ExtrasOf(MathLabel, false);
+    if (source == SaveSource::Math) {
+        HeaderExtras extras = ExtrasOf(MathLabel, false);
+        extras.formula = Save_MathFormulaText();
+        return extras;
+    }
     return IsReferenceSource(source) ? ExtrasOf(FirstRefLabel + ReferenceOfSource(source), true)
                                      : ExtrasOf(static_cast<int>(source), false);
 }
@@ -150,32 +146,16 @@ bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvF
     return complete && Save_Commit(save);
 }
 
-constexpr auto LongestRecordWait = std::chrono::milliseconds(2000);
-constexpr auto RecordPollStep = std::chrono::milliseconds(10);
-
 // A channel's record that is longer than a WaveformRecord holds, read from capture memory with the acquisition stopped.
 bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& name) {
-    const bool wasRunning = Hor_IsRunning();
-    // Just after a restart the memory may hold no record yet; the next trigger brings one.
-    const int column = AcqDisplayRecords[static_cast<std::size_t>(source)].column;
-    for (auto waited = 0ms; wasRunning && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
-         waited += RecordPollStep) {
-        platform::Sleep(RecordPollStep);
-    }
-    if (wasRunning) {
-        Hor_RunStop(RunRequest::Stop);
-        Acq_RestartAndWait();
-    }
-    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    const bool written = save.ok() &&
-                         Save_WriteLongRecordCsv(static_cast<int>(source), form, ExtrasOfSource(source), save,
-                                                 [](int permille) { Msg_ShowProgress(permille); }) &&
-                         Save_Commit(save);
-    if (wasRunning && Trigger.sweep == Sweep::Auto) {
-        Hor_RunStop(RunRequest::Run);
-        Acq_RestartAndWait();
-    }
-    return written;
+    const int channel = static_cast<int>(source);
+    return Save_WithRecordHeld(channel, false, [&] {
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+        return save.ok() &&
+               Save_WriteLongRecordCsv(channel, form, ExtrasOfSource(source), save,
+                                       [](int permille) { Msg_ShowProgress(permille); }) &&
+               Save_Commit(save);
+    });
 }
 
 bool SaveToFile(SaveSource source) {

@@ -12,10 +12,14 @@
 #include "base/time_format.h"
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
+#include "scope/cursor/cursor.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/rtc.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
@@ -35,7 +39,6 @@ constexpr int FirstStampYear = 2022;
 constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
-constexpr double PointsPerDivision = 100;
 constexpr int UnitProbeIndex = 9;  // the probe ratio 1
 
 void StampTime(WaveformHeader& header) {
@@ -49,6 +52,14 @@ void StampTime(WaveformHeader& header) {
     header.dateAndTime = date + " " + clock;
     header.date = date;
     header.time = clock;
+}
+
+void CopyMathSamples(WaveformRecord& record, int length) {
+    std::ranges::fill(record.samples, 0);
+    std::scoped_lock lock(MathDataMutex);
+    for (int point = 0; point < length; ++point)
+        record.samples[static_cast<std::size_t>(point)] =
+            static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
 }
 
 std::string ProbeRatioText(int probeIndex) {
@@ -132,10 +143,64 @@ void Save_CaptureChannel(int channel, WaveformRecord& record) {
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
 
+namespace {
+
+constexpr int DecibelUnitCode = 20;
+constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
+
+// The FFT as shown: every bin of the transform, in dB or linear volts, its frequency axis as the horizontal texts.
+void DescribeFft(WaveformRecord& record, int length) {
+    const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
+    record.kind = decibel ? WaveformKind::Fft : WaveformKind::FftRms;
+    record.memoryLength = length;
+    record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
+    record.timebaseIndex = 0;
+    record.verticalPosition = MathSettings.fftPosition;
+    record.horizontalPosition = record.horizontalBase = MathSettings.fftHorizontalPosition;
+    record.horizontalOldPosition = FftSpanMainCopy.points;
+    record.positionDifference = record.horizontalBase - record.horizontalOldPosition;
+    record.horizontalPositionText = Format("%ld", static_cast<long>(record.horizontalBase));
+    record.horizontalOldPositionText = Format("%ld", static_cast<long>(record.horizontalOldPosition));
+    Math_UpdateScaleText();
+    std::string scale = MathScaleText;
+    if (decibel && scale.ends_with("dB")) scale.resize(scale.size() - 2);
+    record.verticalScale = scale;
+    record.verticalScaleIndex =
+        static_cast<std::int16_t>(decibel ? MathSettings.fftDbScaleIndex : MathSettings.fftLinearScaleIndex);
+    record.mathOperation = decibel ? 1 : 0;
+    record.verticalUnit = decibel ? "dB" : "V";
+    record.verticalUnitCode = decibel ? DecibelUnitCode : VoltUnitCode;
+    // Transform bins a screen point.
+    record.displayStep = FftSpanMainCopy.binsPerPoint > 0 ? FftSpanMainCopy.binsPerPoint : 1;
+    record.probeRatioIndex = UnitProbeIndex;
+    record.probeRatio = "1";
+    record.sampleRateText = Format("%.3E", record.sampleRate > 0 ? 1 / record.sampleRate : 0.0);
+    std::string perDivision = Format("%.3E", static_cast<double>(Cursor_GetFftHzPerPoint()) * PointsPerDivision);
+    Fmt_TextToSiText(SiTextStyle::Shortest, perDivision);
+    record.horizontalScale = record.horizontalOldScale = perDivision + "Hz";
+    record.horizontalUnit = "Hz";
+    record.triggerLevel = "0";
+    record.horizontalMode = WaveformTimeMode::Main;
+    record.displayFull = true;
+    record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
+}
+
+}  // namespace
+
 bool Save_CaptureMath(WaveformRecord& record) {
-    if (!MathSettings.shown || Math_IsFftKind() || !MathDataValid || !MathRecordBuffer) return false;
-    const int length = std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
+    if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
+    const bool fft = MathSettings.type == MathType::Fft;
+    // A formula whose result is a spectrum has no scale that a spectrum record could state.
+    if (Math_IsFftKind() && !fft) return false;
+    const int length = fft ? std::min(MathPointCount.load(), MaxWaveformPoints)
+                           : std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
     if (length <= 0) return false;
+    if (fft) {
+        Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+        DescribeFft(record, length);
+        CopyMathSamples(record, length);
+        return true;
+    }
     const bool dual = MathSettings.type == MathType::Dual;
     // The first source gives the timing.
     Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
@@ -160,10 +225,8 @@ bool Save_CaptureMath(WaveformRecord& record) {
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
     record.verticalPositionText = Format("%.3E", volts) + unit;
 
-    std::ranges::fill(record.samples, 0);
-    std::scoped_lock lock(MathDataMutex);
-    for (int point = 0; point < length; ++point)
-        record.samples[static_cast<std::size_t>(point)] =
-            static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
+    CopyMathSamples(record, length);
     return true;
 }
+
+std::string Save_MathFormulaText() { return Expr_BoxText().value_or(std::string{}); }

@@ -172,7 +172,7 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_v
     }
     if (IsSpectrum(header.kind)) {
         const double factor = header.displayStep != 0 ? header.displayStep : 1;
-        lines.timeStep = NumberOf(header.horizontalScale.view()) / 100 / factor;
+        lines.timeStep = NumberOf(Fmt_SiTextToExponent(header.horizontalScale.view())) / 100 / factor;
         if (header.displayStep == 0 && header.horizontalBase > 0) {
             lines.firstTime =
                 header.horizontalBase * (NumberOf(Fmt_SiTextToExponent(header.horizontalOldScale.view())) / 100);

@@ -2,7 +2,6 @@
 
 #include "base/soft_timer.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/files.h"
 #include "scope/storage/files/browser.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"

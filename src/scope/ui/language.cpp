@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/files.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/ui/catalogue.h"
 #include "scope/ui/gui_text.h"

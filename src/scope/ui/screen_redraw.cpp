@@ -7,7 +7,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/files.h"
 #include "scope/pending/remote.h"
 #include "scope/pending/search.h"
 #include "scope/search/search_results.h"
@@ -19,7 +18,6 @@ namespace {
 // Each does nothing unless its window is open. A BackedWindow needs no entry here.
 void RequestDialogsRedraw() {
     Lan_RequestSettingsRedraw();
-    Fm_RequestDialogRedraw();
     Seg_RequestInfoRedraw();
     Search_RequestTableRedraw();
     Meas_RequestTablesRedraw();

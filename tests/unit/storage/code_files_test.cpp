@@ -48,3 +48,68 @@ TEST(CodeFiles, PlainTextIsUnsignedOrFromTheZeroLine) {
     EXPECT_TRUE(plain.ends_with("\r\n104,\r\n"));  // the last point, 1249
     EXPECT_NE(CsvOf(*record, CodeForm::Signed).find("Waveform Data,\r\n-5,\r\n-4,\r\n"), std::string::npos);
 }
+
+namespace {
+
+ShownWaveform Column(const WaveformRecord& record, std::string source) { return {.record = &record, .source = source}; }
+
+std::vector<std::string> LinesOf(const std::vector<ShownWaveform>& columns, CodeForm form) {
+    std::string file;
+    Save_WriteCodeCsvAll(columns, form, [&file](std::string_view text, int) {
+        file += text;
+        return true;
+    });
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::size_t end = file.find("\r\n", at);
+        lines.push_back(file.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Each column has its key and value in the header lines, and its value and a blank cell in each row; a shorter column
+// has two blank cells below its end.
+TEST(CodeFiles, AllShownSourcesStandSideBySide) {
+    const auto channel = Record(2500);
+    auto reference = Record(1000);
+    reference->kind = WaveformKind::Ch1;
+    reference->verticalPosition = 10;
+    auto math = Record(2500);
+    math->kind = WaveformKind::AdvancedMath;
+    math->mathOperation = 10;  // a square root: a code of 0 has no value
+    math->samples[1] = 0;
+    const std::vector columns{Column(*channel, "CH2"), Column(*reference, "REF1"), Column(*math, "x+1")};
+
+    const auto plain = LinesOf(columns, CodeForm::Plain);
+    ASSERT_EQ(plain.size(), 5u + 2500u);
+    EXPECT_EQ(plain[0], "Format,5.0K,");
+    EXPECT_EQ(plain[1], "Source,CH2,Source,REF1,Source,x+1,");
+    EXPECT_EQ(plain[2], "Memory Length,2500,Memory Length,1000,Memory Length,2500,");
+    EXPECT_EQ(plain[3], "Zero Reference,100,Zero Reference,138,Zero Reference,100,");
+    EXPECT_EQ(plain[4], "Waveform Data,,Waveform Data,,Waveform Data,,");
+    EXPECT_EQ(plain[5], "95, ,95, ,95, ,");
+    EXPECT_EQ(plain[6], "96, ,96, ,nan, ,");
+    EXPECT_EQ(plain[5 + 1000], "95, , , ,95, ,");
+    EXPECT_EQ(plain.back(), "104, , , ,104, ,");  // point 2499
+
+    // Signed codes are taken from each column's own zero line.
+    const auto signed_ = LinesOf(columns, CodeForm::Signed);
+    EXPECT_EQ(signed_[5], "-5, ,-43, ,-5, ,");
+}
+
+// A roll record that has not filled the screen yet has nothing before its newest points.
+TEST(CodeFiles, AFillingRollRecordStartsWithNull) {
+    auto channel = Record(1000);
+    channel->horizontalMode = WaveformTimeMode::Roll;
+    channel->displayFull = false;
+    channel->displayLastDot = 400;
+    const auto lines = LinesOf({Column(*channel, "CH2")}, CodeForm::Plain);
+    EXPECT_EQ(lines[5], "Null, ,");
+    EXPECT_EQ(lines[5 + 599], "Null, ,");
+    EXPECT_EQ(lines[5 + 600], "95, ,");
+    const std::string single = CsvOf(*channel, CodeForm::Plain);
+    EXPECT_NE(single.find("Waveform Data,\r\nNull,\r\n"), std::string::npos);
+}

@@ -17,7 +17,7 @@ constexpr std::array<DriveInfo, 4> Drives{{
     {"/home/dso/Disk", "Disk:"},
     {"/mnt/usb", "USB:"},
     {"/tmp/remote", "Z:"},
-    {"/var/tmp/web", "Web:"},
+    {"/home/dso/httpd/exchange", "Web:"},
 }};
 
 std::size_t At(Drive drive) { return static_cast<std::size_t>(drive); }

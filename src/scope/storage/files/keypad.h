@@ -16,6 +16,9 @@ inline constexpr std::string_view Name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl
 inline constexpr std::string_view Address = "0123456789.";
 inline constexpr std::string_view Any =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.0123456789-_/\\@#$%&*+=!?:;,~^()[]{}<>|'\"` ";
+// The texts of the network share that its settings file keeps, each between brackets: any but the brackets.
+inline constexpr std::string_view ShareText =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.0123456789-_/\\@#$%&*+=!?:;,~^(){}<>|'\"` ";
 }  // namespace KeypadCharacters
 
 struct KeypadRequest {

@@ -131,8 +131,8 @@ void Fm_RegisterNetDriveMenu() {
     // clang-format off
     Menu_Register(SideMenuDef{.id = SideMenu::MountDrive, .title = N_("Network Drive"), .keys = {{
         EntryKey(N_("Server"), &platform::NetworkShare::server, KeypadCharacters::Address),
-        EntryKey(N_("Path"), &platform::NetworkShare::path, KeypadCharacters::Any),
-        EntryKey(N_("User"), &platform::NetworkShare::user, KeypadCharacters::Any),
+        EntryKey(N_("Path"), &platform::NetworkShare::path, KeypadCharacters::ShareText),
+        EntryKey(N_("User"), &platform::NetworkShare::user, KeypadCharacters::ShareText),
         EntryKey(N_("Password"), &platform::NetworkShare::password, KeypadCharacters::Any, true),
         {.label = [] { return std::string(Fm_IsDriveReady(Drive::Share) ? N_("Unmount") : N_("Mount")); },
          .press = [] {

@@ -97,6 +97,7 @@ MenuList SourceList() {
         .choose =
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+                SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(row);
                 // The whole set of shown waveforms goes only to a file.
                 if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) {
                     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
@@ -253,23 +254,25 @@ SideMenuDef SaveWaveformMenu() {
 
 SideMenuDef SaveOtherMenu() {
     const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
+    // All shown waveforms go into a folder of HEX files, or into one CSV file of them all.
+    const auto name = [hex] {
+        if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed)
+            return hex() ? SaveName::AllFolder : SaveName::AllCsv;
+        return hex() ? SaveName::Hex : SaveName::Csv;
+    };
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
         .keys = {
             MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
             MenuKey{.label = N_("To File"),
-                    .value = [hex] { return Fm_SuggestedName(hex() ? SaveName::Hex : SaveName::Csv); },
+                    .value = [name] { return Fm_SuggestedName(name()); },
                     .list = FixedList(
                         {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
                         [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
             MenuKey{},
             MenuKey{.label = N_("Save"),
-                    .press =
-                        [hex] {
-                            Save_OpenNameEditor(hex() ? SaveName::Hex : SaveName::Csv,
-                                                [] { Save_Execute(SaveItem::CodeFile); });
-                        }},
+                    .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
             FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
 }
 
@@ -556,3 +559,9 @@ MenuKey FileUtilitiesKey(Dynamic<FileKind> filter) {
 }
 
 std::string Save_LabelledName(LabelTarget target) { return WithLabel(TargetName(target), LabelIndexOfTarget(target)); }
+
+void Save_ResetChoicesForShortRecord() {
+    if (SaveRecallSettings.saveSourceListPosition <= 1) return;
+    SaveRecallSettings.saveSource = SaveSource::Ch1;
+    SaveRecallSettings.saveSourceListPosition = 0;
+}

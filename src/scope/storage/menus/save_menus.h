@@ -20,5 +20,5 @@ MenuKey FileUtilitiesKey(Dynamic<FileKind> filter);
 // "CH2", or "CH2 (CLK)" on two lines when it has a label.
 std::string Save_LabelledName(LabelTarget target);
 
-// A record of 1000 points cannot be saved in the long-memory formats.
+// On a change to the record of 1000 points, the save source goes back to the head of its list.
 void Save_ResetChoicesForShortRecord();

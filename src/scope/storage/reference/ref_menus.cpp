@@ -15,7 +15,6 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/files.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/reference/reference.h"

@@ -1,4 +1,0 @@
-// Saving and recalling: idle answers until they are built.
-#pragma once
-
-inline void Save_ResetChoicesForShortRecord() {}
