@@ -24,7 +24,8 @@ struct GrFontAttributes {
 };
 
 // A shared font that lives for ever; asking again gives the same id. `pixels` is the em size (capitals are about
-// 0.72 of it) and means nothing to the cell font, whose line is 15 rows. Missing glyphs come from the cell font.
+// 0.72 of it) and means nothing to the cell font, whose line is 15 rows. Missing glyphs come from a scalable
+// fallback of the same size (Chinese and Japanese), and failing that from the cell font (Korean among others).
 FontId GrBuiltinFont(GrFace face, int pixels = 0);
 
 // A name that ends in ".ttf" is a TrueType file in the instrument's storage; Liberation Sans stands in when it cannot
