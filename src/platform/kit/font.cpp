@@ -162,7 +162,8 @@ std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
     if (!font.face) return {};
     if (const FT_UInt index = FT_Get_Char_Index(font.face.get(), character))
         return RenderGlyph(font, font.face.get(), index, false);
-    const FT_Face fallback = FallbackFace();
+    // The fallback has only some of the Hangul syllables, and a word drawn from two fonts looks broken.
+    const FT_Face fallback = IsHangul(character) ? nullptr : FallbackFace();
     if (!fallback || FT_Set_Pixel_Sizes(fallback, 0, font.pixels) != 0) return {};
     return RenderGlyph(font, fallback, FT_Get_Char_Index(fallback, character), IsBold(font));
 }

@@ -46,5 +46,8 @@ int GrTextWidth(FontId font, std::string_view text);
 int GrTextCells(std::string_view text);
 // The longest start of a text that fits into a number of cells; never splits a character.
 std::string_view GrFirstCells(std::string_view text, int cells);
+// Whether a line may break after this character where there is no blank: after any Chinese or Japanese one, but
+// Korean puts blanks between its words as Latin does.
+bool GrMayBreakAfter(std::string_view character);
 // The bytes of the first character of a text; empty for an empty text.
 std::string_view GrFirstCharacter(std::string_view text);
