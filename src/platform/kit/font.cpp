@@ -22,7 +22,7 @@ constexpr std::string_view LiberationFolder = "/usr/share/fonts/truetype/liberat
 // Scalable glyphs for what Liberation lacks: Chinese, Japanese and Korean above all.
 constexpr const char* FallbackFontPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 // The fallback has no bold face, so its outlines are widened by this part of the em to sit among bold letters.
-constexpr int EmboldenPerEm = 18;
+constexpr int EmboldenPerEm = 32;
 constexpr std::string_view SystemFontName = "SystemFixed";
 constexpr int DefaultPixels = 12;
 constexpr int MaxPixels = 256;
