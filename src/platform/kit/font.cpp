@@ -168,10 +168,21 @@ std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
     return RenderGlyph(font, fallback, FT_Get_Char_Index(fallback, character), IsBold(font));
 }
 
+// A cell glyph among bold letters gets each stroke doubled to the right, as bold cell fonts are made.
+TextMask Emboldened(const TextMask& glyph) {
+    TextMask bold = BlankMask({glyph.box.x, glyph.box.y, glyph.box.width + 1, glyph.box.height}, glyph.advance);
+    glyph.forEach([&](int x, int y, uint8_t coverage) {
+        for (const int across : {x, x + 1}) bold.at(across, y) = std::max(bold.at(across, y), coverage);
+    });
+    return bold;
+}
+
 const TextMask& GlyphOf(Font& font, char32_t character) {
     if (const TextMask* known = Find(font.glyphs, character)) return *known;
     std::optional<TextMask> glyph = TrueTypeGlyph(font, character);
-    return font.glyphs[character] = glyph ? std::move(*glyph) : CellGlyph(character, font.info.baseline);
+    if (glyph) return font.glyphs[character] = std::move(*glyph);
+    const TextMask cell = CellGlyph(character, font.info.baseline);
+    return font.glyphs[character] = IsBold(font) ? Emboldened(cell) : cell;
 }
 
 int Kerning(const Font& font, char32_t left, char32_t right) {
