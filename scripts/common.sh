@@ -4,7 +4,7 @@ BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config gettext
     libarchive-dev libbenchmark-dev libfreetype-dev libgmock-dev libgtest-dev libjpeg-dev libkissfft-dev libpng-dev
     libsdl2-dev zlib1g-dev
-    fonts-liberation unifont
+    fonts-droid-fallback fonts-liberation unifont
 )
 CHECK_PACKAGES=(clang-format lxi-tools python3-pyvisa python3-pyvisa-py xdotool xvfb)
 

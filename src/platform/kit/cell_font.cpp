@@ -65,6 +65,11 @@ char32_t TakeCharacter(std::string_view& text) {
     return isSequence ? character : lead;
 }
 
+bool IsHangul(char32_t character) {
+    return (character >= 0x1100 && character <= 0x11FF) || (character >= 0x3130 && character <= 0x318F) ||
+           (character >= 0xA960 && character <= 0xA97F) || (character >= 0xAC00 && character <= 0xD7FF);
+}
+
 TextMask CellGlyph(char32_t character, int baseline) {
     const CellBitmap& bitmap = BitmapOf(character);
     const int width = bitmap.cells * CellWidth, top = baseline - CellBaseline;
@@ -94,6 +99,12 @@ std::string_view GrFirstCells(std::string_view text, int cells) {
         if (cells < 0) break;
     }
     return text.substr(0, length);
+}
+
+bool GrMayBreakAfter(std::string_view character) {
+    if (character.empty()) return false;
+    const char32_t code = TakeCharacter(character);
+    return BitmapOf(code).cells > 1 && !IsHangul(code);
 }
 
 std::string_view GrFirstCharacter(std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@ using namespace platform::kit;
 namespace {
 
 constexpr std::string_view LiberationFolder = "/usr/share/fonts/truetype/liberation/";
+// Scalable glyphs for what Liberation lacks: Chinese, Japanese and Korean above all.
+constexpr const char* FallbackFontPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+// The fallback has no bold face, so its outlines are widened by this part of the em to sit among bold letters.
+constexpr int EmboldenPerEm = 32;
 constexpr std::string_view SystemFontName = "SystemFixed";
 constexpr int DefaultPixels = 12;
 constexpr int MaxPixels = 256;
@@ -35,6 +40,7 @@ struct Font {
     // The top row of the cell font is blank in all but a few accented capitals, so its default is one row shorter.
     GrFontInfo info{CellHeight - 1, CellBaseline - 1, CellWidth, true};
     GrFontAttributes attributes = {};
+    int pixels = DefaultPixels;
     int rotation = 0;
     bool builtin = false;
     std::unordered_map<char32_t, TextMask> glyphs = {};
@@ -75,7 +81,8 @@ int WholePixels(FT_Pos sixtyFourths) { return static_cast<int>((sixtyFourths + 3
 
 void SetSize(Font& font, int pixels) {
     if (!font.face) return;
-    FT_Set_Pixel_Sizes(font.face.get(), 0, pixels > 0 ? std::min(pixels, MaxPixels) : DefaultPixels);
+    font.pixels = pixels > 0 ? std::min(pixels, MaxPixels) : DefaultPixels;
+    FT_Set_Pixel_Sizes(font.face.get(), 0, font.pixels);
     const FT_Size_Metrics& metrics = font.face->size->metrics;
     const int baseline = WholePixels(metrics.ascender);
     font.info = {baseline - WholePixels(metrics.descender), baseline, WholePixels(metrics.max_advance), false};
@@ -110,18 +117,37 @@ bool OpenInstrumentFont(Font& font, std::string_view path) {
     return FT_IS_SCALABLE(face);
 }
 
-std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
-    const FT_UInt index = font.face ? FT_Get_Char_Index(font.face.get(), character) : 0;
-    const FT_Int32 target = font.attributes.antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
-    if (index == 0 || FT_Load_Glyph(font.face.get(), index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | target) != 0)
-        return {};
+// Opened on first use and kept; null when the machine does not have it.
+FT_Face FallbackFace() {
+    static const FT_Face face = [] {
+        FT_Face opened = nullptr;
+        if (FT_New_Face(Fonts().library, FallbackFontPath, 0, &opened) == 0) return opened;
+        platform::Trace("dso: cannot read %s; the cell font stands in for East Asian text", FallbackFontPath);
+        return static_cast<FT_Face>(nullptr);
+    }();
+    return face;
+}
 
-    const FT_GlyphSlot glyph = font.face->glyph;
+bool IsBold(const Font& font) { return font.face && (font.face->style_flags & FT_STYLE_FLAG_BOLD) != 0; }
+
+// The glyph at `index` of a face whose size is set, placed on the line of `font`.
+std::optional<TextMask> RenderGlyph(const Font& font, FT_Face face, FT_UInt index, bool embolden) {
+    const FT_Int32 target = font.attributes.antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | target) != 0) return {};
+    const FT_GlyphSlot glyph = face->glyph;
+    FT_Pos widening = 0;
+    if (embolden && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        widening = (font.pixels << 6) / EmboldenPerEm;
+        FT_Outline_Embolden(&glyph->outline, widening);
+    }
+    const FT_Render_Mode mode = font.attributes.antialias ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO;
+    if (FT_Render_Glyph(glyph, mode) != 0) return {};
+
     const FT_Bitmap& bitmap = glyph->bitmap;
     if (bitmap.width > 2 * MaxPixels || bitmap.rows > 2 * MaxPixels) return {};
     const GrBox box{glyph->bitmap_left, font.info.baseline - glyph->bitmap_top, static_cast<int>(bitmap.width),
                     static_cast<int>(bitmap.rows)};
-    TextMask mask = BlankMask(box, WholePixels(glyph->advance.x));
+    TextMask mask = BlankMask(box, WholePixels(glyph->advance.x + widening));
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     for (int y = 0; y < box.height; ++y) {
         const uint8_t* row = bitmap.buffer + y * bitmap.pitch;
@@ -131,10 +157,32 @@ std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
     return mask;
 }
 
+// From the font's own face, else from the fallback at the same size; nothing for a cell font.
+std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
+    if (!font.face) return {};
+    if (const FT_UInt index = FT_Get_Char_Index(font.face.get(), character))
+        return RenderGlyph(font, font.face.get(), index, false);
+    // The fallback has only some of the Hangul syllables, and a word drawn from two fonts looks broken.
+    const FT_Face fallback = IsHangul(character) ? nullptr : FallbackFace();
+    if (!fallback || FT_Set_Pixel_Sizes(fallback, 0, font.pixels) != 0) return {};
+    return RenderGlyph(font, fallback, FT_Get_Char_Index(fallback, character), IsBold(font));
+}
+
+// A cell glyph among bold letters gets each stroke doubled to the right, as bold cell fonts are made.
+TextMask Emboldened(const TextMask& glyph) {
+    TextMask bold = BlankMask({glyph.box.x, glyph.box.y, glyph.box.width + 1, glyph.box.height}, glyph.advance);
+    glyph.forEach([&](int x, int y, uint8_t coverage) {
+        for (const int across : {x, x + 1}) bold.at(across, y) = std::max(bold.at(across, y), coverage);
+    });
+    return bold;
+}
+
 const TextMask& GlyphOf(Font& font, char32_t character) {
     if (const TextMask* known = Find(font.glyphs, character)) return *known;
     std::optional<TextMask> glyph = TrueTypeGlyph(font, character);
-    return font.glyphs[character] = glyph ? std::move(*glyph) : CellGlyph(character, font.info.baseline);
+    if (glyph) return font.glyphs[character] = std::move(*glyph);
+    const TextMask cell = CellGlyph(character, font.info.baseline);
+    return font.glyphs[character] = IsBold(font) ? Emboldened(cell) : cell;
 }
 
 int Kerning(const Font& font, char32_t left, char32_t right) {

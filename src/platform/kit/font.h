@@ -24,7 +24,8 @@ struct GrFontAttributes {
 };
 
 // A shared font that lives for ever; asking again gives the same id. `pixels` is the em size (capitals are about
-// 0.72 of it) and means nothing to the cell font, whose line is 15 rows. Missing glyphs come from the cell font.
+// 0.72 of it) and means nothing to the cell font, whose line is 15 rows. Missing glyphs come from a scalable
+// fallback of the same size (Chinese and Japanese), and failing that from the cell font (Korean among others).
 FontId GrBuiltinFont(GrFace face, int pixels = 0);
 
 // A name that ends in ".ttf" is a TrueType file in the instrument's storage; Liberation Sans stands in when it cannot
@@ -45,5 +46,8 @@ int GrTextWidth(FontId font, std::string_view text);
 int GrTextCells(std::string_view text);
 // The longest start of a text that fits into a number of cells; never splits a character.
 std::string_view GrFirstCells(std::string_view text, int cells);
+// Whether a line may break after this character where there is no blank: after any Chinese or Japanese one, but
+// Korean puts blanks between its words as Latin does.
+bool GrMayBreakAfter(std::string_view character);
 // The bytes of the first character of a text; empty for an empty text.
 std::string_view GrFirstCharacter(std::string_view text);

@@ -38,6 +38,9 @@ bool IsRotated(FontId font);
 // Takes the first character off a text that is not empty.
 char32_t TakeCharacter(std::string_view& text);
 
+// Korean letters, which the cell font draws and which break lines only where their words do.
+bool IsHangul(char32_t character);
+
 // The glyph of the cell font, on a line whose baseline is `baseline` rows from its top.
 TextMask CellGlyph(char32_t character, int baseline);
 inline constexpr int CellHeight = 16;

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "base/casts.h"
+#include "base/text.h"
 #include "scope/core/leds.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/screen_redraw.h"
 
@@ -130,7 +132,7 @@ void Outline(GrColour colour, GrBox box) {
 
 void Prompt(GrColour colour, const char* text) {
     GrSetGCForeground(Test.gc, colour);
-    GrText(Test.window, Test.gc, PromptPlace.x, PromptPlace.y, text);
+    GrText(Test.window, Test.gc, PromptPlace.x, PromptPlace.y, Translate(text));
 }
 
 void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
@@ -199,7 +201,7 @@ void DrawBars() {
 void Key_TestFinish() {
     KeyTestMode = false;
     Fill(Colour::Black, PanelSections.front());
-    Prompt(Ink, "Keyboard Test Passed!");
+    Prompt(Ink, N_("Keyboard Test Passed!"));
     GrDestroyGC(Test.gc);
     Gui_DestroyWindow(Test.window);
     Key_RestoreLeds();
@@ -210,12 +212,12 @@ void Key_TestFinish() {
 void Key_TestDisplayStep(Key key) {
     DrawBars();
     if (key != Key::Hardcopy) {
-        if (Test.stage == Stage::LightPrompted) Prompt(Background, "Press HARDCORY to EXIT text mode!");
+        if (Test.stage == Stage::LightPrompted) Prompt(Background, N_("Press HARDCORY to EXIT text mode!"));
         return;
     }
     Test.stage = Nth(Test.stage, 1);
     if (Test.stage == Stage::LightPrompted) {
-        Prompt(Background, "Press again to EXIT text mode!");
+        Prompt(Background, N_("Press again to EXIT text mode!"));
         Key_WriteLeds(AllLeds);
     }
     if (Test.stage == Stage::Done) Key_TestFinish();
@@ -236,6 +238,6 @@ void Key_TestEnter() {
 void Key_TestEvent(Key key, int count) {
     if (Test.stage < Stage::Red && key == Key::Hardcopy) Test.stage = Nth(Test.stage, 1);
     if (Test.stage >= Stage::Red) return Key_TestDisplayStep(key);
-    if (Test.stage == Stage::KeysPrompted) Prompt(Ink, "Press again to enter the test display mode!");
+    if (Test.stage == Stage::KeysPrompted) Prompt(Ink, N_("Press again to enter the test display mode!"));
     MarkObject(key, count);
 }

@@ -19,6 +19,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/screen_redraw.h"
@@ -31,12 +32,12 @@ struct NoteField {
     int boxWidth;
 };
 constexpr std::array<NoteField, 6> Fields{{
-    {"Project", 30, 264},
+    {N_("Project"), 30, 264},
     {"Ch1", 30, 264},
     {"Ch2", 30, 264},
     {"Ch3", 30, 264},
     {"Ch4", 30, 264},
-    {"Note", 50, 424},
+    {N_("Note"), 50, 424},
 }};
 constexpr int FieldCount = static_cast<int>(Fields.size());
 constexpr int FirstChannelField = 1;
@@ -96,7 +97,7 @@ void Key_NotesDrawWindow() {
     Gui_DrawBevelBox(NotesState.window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     for (int field = 0; field < FieldCount; ++field) {
         const GrColour colour = FieldExists(field) ? Colour::Text : Colour::Grey;
-        DrawText(colour, LabelX, BoxY(field) + BaselineInBox, Format("%s:", Fields[field].name));
+        DrawText(colour, LabelX, BoxY(field) + BaselineInBox, Format("%s:", Translate(Fields[field].name).c_str()));
     }
     DrawText(Navy, LabelX, FooterBaseline, "--- [F10] : Save  ---  [ESC] : Exit ---");
 }

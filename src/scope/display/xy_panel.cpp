@@ -1,10 +1,12 @@
 // The XY cursor panel: five bands, each with a heading and a sketch at the left and its readings at the right.
 #include "scope/display/xy_panel.h"
 
+#include "base/text.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/xy_pair.h"
+#include "scope/ui/language.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void Line(int x1, int y1, int x2, int y2, GrColour colour = Colour::Text) {
 // Centred on x, in the small font.
 void Caption(int x, int top, std::string_view text) {
     GrSetGCForeground(Gui_GcDraw, Colour::Text);
-    Gui_DrawTextAuxFontAligned(XyPanelWindow, Gui_GcDraw, text, x, top, TextMode::Centred);
+    Gui_DrawTextAuxFontAligned(XyPanelWindow, Gui_GcDraw, Translate(text), x, top, TextMode::Centred);
 }
 
 // The sketches show a point in a first quadrant with its origin at (left, bottom).
@@ -58,21 +60,21 @@ void DrawCoordinates(const Sketch& sketch) {
 
 void DrawHeadings() {
     Caption(18, 7, "(X)");
-    Caption(HeadingCentre, 25, "Versus");
+    Caption(HeadingCentre, 25, N_("Versus"));
     Caption(18, 44, "(Y)");
 
-    DrawCoordinates(DrawSketch(1, "Rectangular"));
+    DrawCoordinates(DrawSketch(1, N_("Rectangular")));
 
-    const Sketch polar = DrawSketch(2, "Polar");
+    const Sketch polar = DrawSketch(2, N_("Polar"));
     Line(polar.left, polar.bottom, polar.x(), polar.y());
     GrArc(XyPanelWindow, Gui_GcDraw, polar.left, polar.bottom, 16, 16, {16, 0},
           {polar.x() - polar.left, polar.y() - polar.bottom}, GrArcStyle::Arc);
 
-    const Sketch product = DrawSketch(3, "Product");
+    const Sketch product = DrawSketch(3, N_("Product"));
     DrawCoordinates(product);
     for (int x = product.left + 3; x < product.x(); x += 3) Line(x, product.bottom, x, product.y());
 
-    Caption(HeadingCentre, 4 * BandHeight + 12, "Ratio");
+    Caption(HeadingCentre, 4 * BandHeight + 12, N_("Ratio"));
 }
 
 void DrawTable() {

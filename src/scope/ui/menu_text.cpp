@@ -43,7 +43,7 @@ std::size_t UnbreakableLength(std::string_view text) {
     while (length < text.size() && text[length] != ' ') {
         const std::string_view character = GrFirstCharacter(text.substr(length));
         length += character.size();
-        if (GrTextCells(character) > 1) break;
+        if (GrMayBreakAfter(character)) break;
     }
     return length;
 }

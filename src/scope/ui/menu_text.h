@@ -18,8 +18,8 @@ std::span<const MenuFont> MenuFonts();
 
 int Menu_LineWidth(MenuFont font, std::string_view line);
 
-// Breaks at "\n", and at blanks where a line would be wider than `width`. A word is never broken, but East Asian
-// text may break after any character.
+// Breaks at "\n", and at blanks where a line would be wider than `width`. A word is never broken, but Chinese and
+// Japanese text may break after any character.
 std::vector<std::string> Menu_WrapText(MenuFont font, std::string_view text, int width);
 
 // One line from x, centred on the row `middle`. Source tags keep their own colour unless the line is greyed.

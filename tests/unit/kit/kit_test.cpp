@@ -172,6 +172,22 @@ TEST_F(Kit, TextIsLaidOutInCellsNotBytes) {
     EXPECT_EQ(inkBox(), (GrBox{10, 20, 24, 15}));
 }
 
+// Menu texts shrink to fit their keys, and East Asian text must shrink with them rather than keep its cells.
+TEST_F(Kit, EastAsianTextInAScalableFontTakesItsSize) {
+    for (const int pixels : {10, 14, 20}) {
+        const FontId font = GrBuiltinFont(GrFace::SansBold, pixels);
+        for (const std::string_view text : {"觸發", "触发", "トリガ"}) {
+            const int characters = GrTextCells(text) / 2;  // each a square about an em wide
+            EXPECT_NEAR(GrTextWidth(font, text), pixels * characters, characters) << text << " " << pixels;
+            std::ranges::fill(screen, 0);
+            GrSetGCFont(gc, font);
+            GrText(root, gc, 0, 0, text);
+            EXPECT_GT(inkBox().height, pixels * 2 / 3) << text;
+            EXPECT_LE(inkBox().y + inkBox().height, GrGetFontInfo(font).height) << text;
+        }
+    }
+}
+
 TEST_F(Kit, RotatedTextRunsDownOrUpFromItsAnchor) {
     const FontId font = GrCreateFont("/home/dso/ttf/missing.ttf", 12);
     GrSetGCFont(gc, font);

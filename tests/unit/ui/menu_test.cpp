@@ -4,6 +4,7 @@
 
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
 
@@ -36,6 +37,25 @@ TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
             EXPECT_THAT(middle, testing::AllOf(testing::Ge(8), testing::Le(50))) << text;
         }
     }
+}
+
+// Chinese and Japanese may break between any two characters; Korean and Latin text only at blanks, even where a word
+// is wider than the line.
+TEST(MenuText, WrapsEastAsianTextBetweenCharactersButKoreanAtItsBlanks) {
+    const MenuFont font = MenuFonts().front();
+    struct Case {
+        const char* text;
+        const char* asWideAs;  // the width of the line
+        std::vector<std::string> lines;
+    };
+    const Case cases[]{
+        {"觸發條件設定", "觸發條件", {"觸發條件", "設定"}},
+        {"トリガ条件", "トリガ", {"トリガ", "条件"}},
+        {"파일 유틸리티", "파일 유틸", {"파일", "유틸리티"}},
+        {"Stays High", "Stays Hi", {"Stays", "High"}},
+    };
+    for (const auto& [text, asWideAs, lines] : cases)
+        EXPECT_EQ(Menu_WrapText(font, text, Menu_LineWidth(font, asWideAs)), lines) << text;
 }
 
 TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {

@@ -1,0 +1,97 @@
+// The catalogues that the build makes from data/po: each parses, keeps the markup of its texts and fits the keys.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "platform/files.h"
+#include "scope/ui/catalogue.h"
+#include "scope/ui/key_face.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+const std::filesystem::path LocaleFolder = DSO_BUILT_DATA "/home/dso/locale";
+
+std::vector<std::uint8_t> Bytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+// What a translation must keep of its English text: the message markup (<L>, <C1>, <S1>, <E>), the pictures in
+// braces, the choices between bars, the forced line breaks and the percent signs.
+struct Fields {
+    std::multiset<std::string> marks;
+    long bars, breaks, percents;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields FieldsOf(const std::string& text) {
+    static const std::regex mark(R"(<[A-Z][0-9]*>|\{[a-z0-9-]+\})");
+    Fields fields{{}, std::ranges::count(text, '|'), std::ranges::count(text, '\n'), std::ranges::count(text, '%')};
+    for (std::sregex_iterator at(text.begin(), text.end(), mark), end; at != end; ++at) fields.marks.insert(at->str());
+    return fields;
+}
+
+std::string Shown(const Fields& fields) {
+    std::string shown;
+    for (const std::string& mark : fields.marks) shown += mark;
+    return shown + " |" + std::to_string(fields.bars) + " \\n" + std::to_string(fields.breaks) + " %" +
+           std::to_string(fields.percents);
+}
+
+std::vector<std::filesystem::path> Catalogues() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(LocaleFolder)) found.push_back(entry.path());
+    std::ranges::sort(found);
+    return found;
+}
+
+Language LanguageOf(const std::filesystem::path& catalogue) {
+    for (int language = 0; language < LanguageCount; ++language)
+        if (catalogue.stem() == LanguageCode(static_cast<Language>(language))) return static_cast<Language>(language);
+    return Language::English;
+}
+
+TEST(Translations, EveryCatalogueParsesAndKeepsTheMarkupOfItsTexts) {
+    ASSERT_THAT(Catalogues(), testing::Contains(LocaleFolder / "zh_TW.mo"));
+    for (const auto& file : Catalogues()) {
+        EXPECT_NE(LanguageOf(file), Language::English) << file << " is no language of the instrument";
+        const std::optional<Catalogue> catalogue = ParseCatalogue(Bytes(file));
+        ASSERT_TRUE(catalogue && catalogue->size() > 100) << file;
+        for (const auto& [english, translated] : *catalogue) {
+            if (english.empty() || translated.empty()) continue;
+            EXPECT_EQ(Shown(FieldsOf(translated)), Shown(FieldsOf(english)))
+                << file.stem() << ": \"" << english << "\" is \"" << translated << "\"";
+        }
+    }
+}
+
+TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    Menu_RegisterAll();
+    for (const auto& file : Catalogues()) {
+        const Language language = LanguageOf(file);
+        ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + file.filename().string(), Bytes(file)));
+        UiLanguage = language;
+        const auto check = [&](const MenuKey& key, int width, int height) {
+            const KeyFace face = Menu_FaceOf(key, false, true);
+            const FaceLayout layout = Menu_LayOutFace(face, width, height);
+            EXPECT_TRUE(layout.fits) << file.stem() << ": " << face.label << " " << face.choices << " " << face.value
+                                     << " " << face.note;
+        };
+        for (int id = 0; id < BottomMenuCount; ++id)
+            for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
+        for (int id = 0; id < SideMenuCount; ++id)
+            for (const MenuKey& key : Menu_Definition(SideMenu{id}).keys) check(key, 126, 75);
+    }
+    UiLanguage = Language::English;
+}
+
+}  // namespace
