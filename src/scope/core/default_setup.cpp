@@ -29,7 +29,6 @@
 #include "scope/pending/files.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/pending/storage.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"

@@ -35,6 +35,7 @@
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"

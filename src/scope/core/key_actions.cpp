@@ -16,7 +16,7 @@
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/search.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/quick_save.h"
 #include "scope/storage/save_settings.h"

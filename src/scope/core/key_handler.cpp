@@ -24,7 +24,6 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/files.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"

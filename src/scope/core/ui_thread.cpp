@@ -41,7 +41,6 @@
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
-#include "scope/pending/search.h"
 #include "scope/remote/command_queue.h"
 #include "scope/search/search.h"
 #include "scope/storage/files/drives.h"

@@ -17,7 +17,7 @@
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
-#include "scope/pending/search.h"
+#include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"

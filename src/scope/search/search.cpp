@@ -18,6 +18,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/math_settings.h"
+#include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
 #include "scope/search/search_engine.h"
 #include "scope/search/search_results.h"
@@ -117,15 +118,22 @@ Findings Run() {
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
         found.place.view = record->view;
-        std::vector<float> spectrum(record->points.begin(), record->points.begin() + WindowPoints);
+        // The spectrum's samples are its bins, spread evenly over the points of the screen.
+        const auto bins =
+            std::span<const Code>(record->samples)
+                .first(std::min(static_cast<std::size_t>(std::max(record->count, 0)), record->samples.size()));
+        if (bins.empty() || record->view.points <= 0) return found;
+        const double pointsPerBin = static_cast<double>(record->view.points) / static_cast<double>(bins.size());
+        const std::vector<float> spectrum(bins.begin(), bins.end());
         const PeakQuery query{.method = SearchSettings.peakMethod,
                               .count = SearchSettings.peakCount,
                               .level = static_cast<float>(LevelCode(*record, LevelKind::Main)),
                               .prominence = PeakProminence};
         const float valuePerCode = Acq_RecordVoltsPerDiv(*record) / CodesPerDivision;
         for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
-            found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
-            found.peaks.push_back({peak.bin * static_cast<double>(record->sampleRate),
+            const double point = peak.bin * pointsPerBin;
+            found.positions.push_back(static_cast<float>(point) - HalfWindow);
+            found.peaks.push_back({point * static_cast<double>(record->sampleRate),
                                    (peak.value - GroundCode(record->position)) * valuePerCode});
         }
         found.valid = true;
@@ -142,6 +150,7 @@ Findings Run() {
 }
 
 void RaiseRedraw() {
+    Search_RequestTableRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
     SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
     PanelPaintFlags.raise(Panel::SearchResult);
@@ -251,8 +260,8 @@ void Search_UpdateBaseOffset() {
 void Search_BuildPeakTable() { RecordArrived = true; }
 
 void Search_ServiceEventTable() {
-    if (!SearchSettings.on || SegmentSettings.on) return;
-    if (RecordArrived.exchange(false) || RecordMoved()) Search_Execute();
+    if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();
+    Search_PaintEventTable();
 }
 
 void Search_ShiftMarks(int points) {
@@ -296,6 +305,24 @@ void Search_StepPeakMark(MarkDirection direction) {
     current = direction == MarkDirection::Next ? current % count + 1 : (current <= 1 ? count : current - 1);
     SearchState.currentMark = static_cast<std::int16_t>(current);
     RaiseRedraw();
+}
+
+std::vector<EventTableRow> Search_EventTableRows() {
+    std::vector<EventTableRow> rows;
+    if (SearchSettings.type == SearchType::FftPeak) {
+        for (std::size_t i = 0; i < Peaks.size(); ++i) {
+            auto [frequency, level] = Search_PeakMarkTexts(static_cast<int>(i));
+            rows.push_back({std::move(frequency), std::move(level)});
+        }
+        return rows;
+    }
+    // Display points from the centre of the main window, and the time at the centre.
+    const double secondsPerPoint =
+        static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9 / PointsPerDivision;
+    const double centre = static_cast<double>(MainTimebase.position) * secondsPerPoint;
+    for (const float position : SearchState.events.main)
+        rows.push_back({Fmt_SiValue(centre + position * secondsPerPoint, "s", 5), {}});
+    return rows;
 }
 
 std::pair<std::string, std::string> Search_PeakMarkTexts(int mark) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 enum class MarkDirection { Previous, Next };
 
@@ -40,6 +41,13 @@ void Search_CreateMark();
 void Search_DeleteMark();
 void Search_MarkAllEvents();
 void Search_ClearMarks();
+
+// The rows of the event table: the time of each event from the trigger, or the frequency and level of each peak.
+struct EventTableRow {
+    std::string place;
+    std::string value;  // empty for a waveform event
+};
+std::vector<EventTableRow> Search_EventTableRows();
 
 // The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
 std::string Search_PeakListText();

@@ -1,6 +1,7 @@
 // The search menus: one bottom menu for each kind of event, and their side menus.
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -170,6 +171,8 @@ MenuKey WhenKey() {
 
 MenuKey ThresholdKey(SideMenu menu) { return {.label = N_("Threshold"), .greyed = IsOff, .opens = menu, .knobKey = 1}; }
 
+MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
+
 // The peaks: the highest so many, or all above the level.
 SideMenuDef PeakMethodMenu(SideMenu id) {
     return {.id = id,
@@ -188,7 +191,7 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
             }}};
 }
 
-BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
+BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
     return {
         .id = id,
         .keys = {
@@ -209,14 +212,13 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
                   [] {
                       Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
                   }},
-             {}}}};
+             EventTableKey(table)}}};
 }
 
 void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
-    Menu_Register(BottomMenuDef{
-        .id = BottomMenu::SearchEdge + Index(type),
-        .keys = {
-            {CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth), std::move(sixth), {}}}});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::SearchEdge + Index(type),
+                                .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth),
+                                          std::move(sixth), EventTableKey(SideMenu::SearchPeakTable)}}});
 }
 
 }  // namespace
@@ -238,8 +240,9 @@ void Search_RegisterMenus() {
                    ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
                              SearchSlope::Either),
                    WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
-    Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod));
-    Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod));
+    Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod, SideMenu::SearchPeakTable));
+    Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod, SideMenu::SpectrumPeakTable));
+    Search_RegisterEventTableMenus();
     for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu(),
                              PeakMethodMenu(SideMenu::SearchPeakMethod), PeakMethodMenu(SideMenu::SpectrumPeakMethod)})
         Menu_Register(std::move(menu));

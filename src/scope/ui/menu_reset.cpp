@@ -7,7 +7,6 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/files.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/system_window.h"

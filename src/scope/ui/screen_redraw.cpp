@@ -9,7 +9,7 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/files.h"
 #include "scope/pending/remote.h"
-#include "scope/pending/search.h"
+#include "scope/search/event_table.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_views.h"
