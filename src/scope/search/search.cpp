@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/fft_levels.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
 #include "scope/search/search_engine.h"
@@ -43,6 +46,11 @@ struct PeakEntry {
     double frequency;  // Hz
     float value;       // in the unit of the FFT
 };
+
+// The spectrum view's selected trace, one screen code a display point, as the acquisition thread last showed it.
+std::mutex SpectrumLock;
+std::vector<Code> SpectrumPoints;  // under SpectrumLock
+int SpectrumSequence = 0;          // under SpectrumLock; counts the traces
 
 // The record and its place on the screen, as the search read them.
 struct RecordPlace {
@@ -108,8 +116,43 @@ const SampleRecord* SourceRecord() {
     return nullptr;
 }
 
+bool SearchesSpectrumView() {
+    return SearchSettings.type == SearchType::FftPeak && DisplayModeState == DisplayMode::Spectrum;
+}
+
+// The peaks of the spectrum view's trace: its points span the view from its start to its stop frequency, 25 codes a
+// division about its position.
+Findings RunSpectrum() {
+    Findings found{.moves = MovesSoFar};
+    std::vector<float> spectrum;
+    {
+        std::scoped_lock lock(SpectrumLock);
+        found.place.sequence = SpectrumSequence;
+        spectrum.assign(SpectrumPoints.begin(), SpectrumPoints.end());
+    }
+    if (spectrum.size() < 2) return found;
+    const SpectrumSettingsRecord& view = SpectrumSettings;
+    const int zero = CentreCode + view.position;
+    const float dbPerCode =
+        ClampedAt(FftDbPerDivision, view.unit == SpectrumUnit::DbM ? view.scaleIndexDbm : view.scaleIndexDbv) /
+        CodesPerDivision;
+    const PeakQuery query{.method = SearchSettings.peakMethod,
+                          .count = SearchSettings.peakCount,
+                          .level = static_cast<float>(zero + SearchSettings.level[Index(SearchSource::Math)]),
+                          .prominence = PeakProminence};
+    const double hertzPerPoint = static_cast<double>(view.span) / static_cast<double>(spectrum.size());
+    const double start = static_cast<double>(view.centre) - static_cast<double>(view.span) / 2;
+    for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
+        found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
+        found.peaks.push_back({start + peak.bin * hertzPerPoint, (peak.value - static_cast<float>(zero)) * dbPerCode});
+    }
+    found.valid = true;
+    return found;
+}
+
 // The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
 Findings Run() {
+    if (SearchesSpectrumView()) return RunSpectrum();
     Findings found{.moves = MovesSoFar};
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
@@ -258,6 +301,15 @@ void Search_UpdateBaseOffset() {
 }
 
 void Search_BuildPeakTable() { RecordArrived = true; }
+
+void Search_NoteSpectrum(std::span<const std::uint16_t> screen) {
+    {
+        std::scoped_lock lock(SpectrumLock);
+        SpectrumPoints.assign(screen.begin(), screen.end());
+        ++SpectrumSequence;
+    }
+    RecordArrived = true;
+}
 
 void Search_ServiceEventTable() {
     if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();

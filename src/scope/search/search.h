@@ -1,6 +1,8 @@
 // The waveform search on the instrument: running it on the records, its results on the screen, and the marks.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,8 @@ void Search_Restart();
 void Search_UpdateBaseOffset();
 // A new record arrived (any thread): the UI turn searches it.
 void Search_BuildPeakTable();
+// The acquisition thread shows a new trace of the spectrum view: one screen code a display point.
+void Search_NoteSpectrum(std::span<const std::uint16_t> screen);
 // Searches again when a record arrived or the record moved on the screen (UI thread, every turn).
 void Search_ServiceEventTable();
 
