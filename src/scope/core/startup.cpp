@@ -43,6 +43,7 @@
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
@@ -141,11 +142,12 @@ void StartSubsystems() {
 
 // ---- Threads
 
-// The measurement thread. It hurries while a calibration or the autoranging waits for its results.
+// The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
+// results: the statistics take one stored segment a turn.
 [[noreturn]] void AutoThread() {
     Meas_StartCycle();
     for (;;) {
-        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn ? 50ms : 100ms);
+        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
         Meas_RunCycle();
     }
 }
