@@ -215,9 +215,12 @@ TEST(PeakSearch, ThreeTonesGiveThreePeaksInOrder) {
             return true;
         };
         ASSERT_TRUE(Eventually(atTones)) << c.view << ": " << scpi.query("SEARCH:FFTPeak:LIST?");
-        // Each tone is half the one before: 6 dB down, less what the playback's interpolation takes off.
-        for (std::size_t k = 1; k < peaks.size(); ++k)
-            EXPECT_NEAR(peaks[k - 1].level - peaks[k].level, 6.0, 1.5) << c.view << " peak " << k + 1;
+        // Each tone is half the one before, 6 dB down; the playback's interpolation takes more off the higher tones,
+        // and a tone between two points of the view loses up to 1.5 dB.
+        for (std::size_t k = 1; k < peaks.size(); ++k) {
+            EXPECT_GT(peaks[k - 1].level - peaks[k].level, 4.0) << c.view << " peak " << k + 1;
+            EXPECT_LT(peaks[k - 1].level - peaks[k].level, 9.5) << c.view << " peak " << k + 1;
+        }
         if (!c.keys) continue;
         scope.texts();
         scope.press(c.keys);

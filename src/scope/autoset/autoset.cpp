@@ -26,6 +26,7 @@
 #include "scope/hw/display_images.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger.h"
@@ -593,6 +594,9 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     UndoWindowRunBits = WindowRunBits;
     UndoBottomMenu = MenuState.bottom;
     AutosetRunning = true;
+    // The system information window would hide the traces while the run takes the screen.
+    SysUtil_CloseSysInfo();
+    SysUtil_HideSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     Msg_DrawBox();
