@@ -130,6 +130,29 @@ TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
     EXPECT_TRUE(ShowsPosition(scope, 31));
 }
 
+// The event table lists every event with its time from the trigger, and its Next key centres the next one and makes
+// it the current row.
+TEST_F(SearchTest, TheEventTableListsTheEventsAndFollowsTheCurrentOne) {
+    scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
+    ASSERT_TRUE(finds(14));
+    scope.texts();
+    scope.press("search bmenu7");
+    ASSERT_TRUE(scope.shows("Event Table"));
+    EXPECT_TRUE(scope.shows("Time"));
+    EXPECT_TRUE(scope.shows("No."));
+    scope.press("rmenu3");  // Next
+    EXPECT_TRUE(ShowsPosition(scope, 4));
+    EXPECT_TRUE(scope.shows(" / 14"));
+    const auto listsTheFirstEdge = [&] {
+        for (const std::string& text : scope.texts()) {
+            if (text.ends_with("us") && std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15) return true;
+        }
+        return false;
+    };
+    scope.press("rmenu3 rmenu2");  // Next and Previous: the table is drawn again, the first edge at its row
+    EXPECT_TRUE(Eventually(listsTheFirstEdge, 5s));
+}
+
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
     EXPECT_EQ(scope.scpi().errorOf("MARK:CREATE"), 0);
     scope.scpi().set("MARK:CREATE;:MARK:CREATE");  // one at the centre only
