@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "system/channel_trace.h"
@@ -319,10 +320,20 @@ TEST(Autoset, FitsEachWindowOfASplitScreenAndTheXyPicture) {
         EXPECT_EQ(ValueOf(scpi.query("CHANnel1:POSition?")), 0) << view;
         EXPECT_EQ(ValueOf(scpi.query("CHANnel2:POSition?")), 0) << view;
         if (mode == "SPLIT") {
-            // The readouts of the two windows: two to five periods of each channel's own frequency.
-            EXPECT_TRUE(scope.shows("500us"));
-            EXPECT_TRUE(scope.shows("50us"));
-            scope.press("ch2");  // the lower window
+            // The readouts of the two windows, drawn again when the lower one is picked: two to five periods of each
+            // channel's own frequency.
+            scope.texts();
+            scope.press("ch2");
+            std::set<std::string> drawn;
+            const auto bothReadouts = [&] {
+                for (const std::string& text : scope.texts()) drawn.insert(text);
+                return drawn.contains("500us") && drawn.contains("50us");
+            };
+            EXPECT_TRUE(Eventually(bothReadouts, 10s)) << [&] {
+                std::string seen;
+                for (const std::string& text : drawn) seen += text.ends_with("s") ? text + " " : "";
+                return seen;
+            }();
             EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:SOURce?") == "CH2"; }));
             scope.press("ch1");
             EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:SOURce?") == "CH1"; }));
