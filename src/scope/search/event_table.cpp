@@ -19,10 +19,11 @@
 
 namespace {
 
+// In the lower half of the waveform area, below the peaks of a spectrum.
 constexpr int VisibleRows = 10;
 constexpr int RowHeight = PanelHeight;
 constexpr int Border = 4;
-constexpr GrBox Place{300, 40, 340, Border * 2 + RowHeight*(VisibleRows + 1)};
+constexpr GrBox Place{300, 168, 340, Border * 2 + RowHeight*(VisibleRows + 1)};
 constexpr int NumberX = 12, PlaceX = 70, ValueX = 210;
 constexpr GrColour Back = Rgb(66, 66, 66);
 constexpr GrColour TitleColour = Rgb(255, 153, 0);
