@@ -95,6 +95,22 @@ TEST_F(SegmentsTest, TheLargestCountIsCapturedAndBrowsed) {
     EXPECT_NEAR(scope.scpi().number("SEGMents:TIMe?"), (most - 1) * 1e-3, 0.01);  // four digits
 }
 
+// Segments are stored as sampled: the timebase goes no faster than the record samples without interpolation (100
+// ns/div for the 1000 points of a segment), by the knob or when a capture starts; without segments it goes on.
+TEST_F(SegmentsTest, TheTimebaseStopsWhereSegmentsWouldBeInterpolated) {
+    for (int step = 0; step < 8; ++step) scope.turn("horzscale", 1);  // faster
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "1.000E-07"; }))
+        << scope.scpi().query("TIMebase:SCALe?");
+    scope.scpi().set("SEGMents:STATe OFF");
+    scope.turn("horzscale", 1);
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "5.000E-08"; }));
+    scope.scpi().set("SEGMents:STATe ON");
+    scope.press("runstop");  // stop, and run again: the capture starts at the fastest timebase that segments allow
+    scope.press("runstop");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "1.000E-07"; }))
+        << scope.scpi().query("TIMebase:SCALe?");
+}
+
 // The statistics of 100 segments of a pulse train whose width is 5 us and period 20 us.
 class SegmentStatisticsTest : public ::testing::Test {
 protected:
