@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "system/channel_trace.h"
@@ -298,6 +299,53 @@ TEST(Autoset, UndoBringsBackTheSetupFromBefore) {
     scope.texts();
     scope.press("bmenu7");  // the same again
     EXPECT_TRUE(scope.shows("10us"));
+}
+
+// Split windows and XY give each channel the whole height; in split windows each window triggers on its own channel
+// at a timebase for its own frequency. Undo returns to the setup from before, in the same view.
+TEST(Autoset, FitsEachWindowOfASplitScreenAndTheXyPicture) {
+    for (const char* view : {"SPLit", "XY"}) {
+        Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
+        SwitchOnCh2(scope);
+        ScpiClient& scpi = scope.scpi();
+        scpi.set(std::string("CHANnel1:SCALe 0.05;:CHANnel2:SCALe 1;:TIMebase:MODe ") + view);
+        const std::string mode = scpi.query("TIMebase:MODe?");
+        scope.texts();
+        scope.press("autoset");
+        ASSERT_TRUE(scope.shows("Autoset completed.")) << view;
+        EXPECT_EQ(scpi.query("TIMebase:MODe?"), mode);
+        // 1 V and 8 V peak to peak over five and four of the eight divisions, both centred.
+        EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "2.000E-01") << view;
+        EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "2.000E+00") << view;
+        EXPECT_EQ(ValueOf(scpi.query("CHANnel1:POSition?")), 0) << view;
+        EXPECT_EQ(ValueOf(scpi.query("CHANnel2:POSition?")), 0) << view;
+        if (mode == "SPLIT") {
+            // The readouts of the two windows, drawn again when the lower one is picked: two to five periods of each
+            // channel's own frequency.
+            scope.texts();
+            scope.press("ch2");
+            std::set<std::string> drawn;
+            const auto bothReadouts = [&] {
+                for (const std::string& text : scope.texts()) drawn.insert(text);
+                return drawn.contains("500us") && drawn.contains("50us");
+            };
+            EXPECT_TRUE(Eventually(bothReadouts, 10s)) << [&] {
+                std::string seen;
+                for (const std::string& text : drawn) seen += text.ends_with("s") ? text + " " : "";
+                return seen;
+            }();
+            EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:SOURce?") == "CH2"; }));
+            scope.press("ch1");
+            EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:SOURce?") == "CH1"; }));
+        }
+        scpi.set("CHANnel1:SCALe 0.05");
+        scope.texts();
+        scope.press("autoset");
+        ASSERT_TRUE(scope.shows("Autoset completed."));
+        scope.press("bmenu7");  // Undo Autoset
+        EXPECT_TRUE(Eventually([&] { return scpi.query("CHANnel1:SCALe?") == "5.000E-02"; })) << view;
+        EXPECT_EQ(scpi.query("TIMebase:MODe?"), mode);
+    }
 }
 
 TEST(Autoset, AutorangingFollowsAGrowingSignal) {

@@ -1,6 +1,7 @@
 // The waveform search and its marks on a played-back burst with a known number of each kind of event.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +130,29 @@ TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
     EXPECT_TRUE(ShowsPosition(scope, 31));
 }
 
+// The event table lists every event with its time from the trigger, and its Next key centres the next one and makes
+// it the current row.
+TEST_F(SearchTest, TheEventTableListsTheEventsAndFollowsTheCurrentOne) {
+    scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
+    ASSERT_TRUE(finds(14));
+    scope.texts();
+    scope.press("search bmenu7");
+    ASSERT_TRUE(scope.shows("Event Table"));
+    EXPECT_TRUE(scope.shows("Time"));
+    EXPECT_TRUE(scope.shows("No."));
+    scope.press("rmenu3");  // Next
+    EXPECT_TRUE(ShowsPosition(scope, 4));
+    EXPECT_TRUE(scope.shows(" / 14"));
+    const auto listsTheFirstEdge = [&] {
+        for (const std::string& text : scope.texts()) {
+            if (text.ends_with("us") && std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15) return true;
+        }
+        return false;
+    };
+    scope.press("rmenu3 rmenu2");  // Next and Previous: the table is drawn again, the first edge at its row
+    EXPECT_TRUE(Eventually(listsTheFirstEdge, 5s));
+}
+
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
     EXPECT_EQ(scope.scpi().errorOf("MARK:CREATE"), 0);
     scope.scpi().set("MARK:CREATE;:MARK:CREATE");  // one at the centre only
@@ -142,6 +166,92 @@ TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
     scope.scpi().set("MARK NEXT");
     scope.scpi().set("SEARCH:STATe OFF");
     EXPECT_EQ(scope.scpi().errorOf("MARK NEXT"), -221);
+}
+
+}  // namespace
+
+namespace {
+
+// Three tones of falling amplitude, a whole number of periods in the loop, played at `rate`.
+void WriteTones(const std::string& path, double rate, int samples, const std::array<double, 3>& hertz) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < samples; ++i) {
+        double volts = 0;
+        for (std::size_t k = 0; k < hertz.size(); ++k)
+            volts += 0.25 / (1 << k) * std::sin(2 * M_PI * hertz[k] * i / rate);
+        const auto value = static_cast<float>(volts);
+        out.write(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+}
+
+struct PeakRow {
+    double hertz, level;
+};
+
+// "No.,Frequency,Value;1,1.000000E+05,-2.400E+00;..."
+std::vector<PeakRow> PeaksOf(const std::string& list) {
+    std::vector<PeakRow> rows;
+    for (std::size_t at = list.find(';'); at != std::string::npos && at + 1 < list.size();
+         at = list.find(';', at + 1)) {
+        const std::string row = list.substr(at + 1, list.find(';', at + 1) - at - 1);
+        const auto first = row.find(','), second = row.find(',', first + 1);
+        if (first == std::string::npos || second == std::string::npos) break;
+        rows.push_back({std::strtod(row.c_str() + first + 1, nullptr), std::strtod(row.c_str() + second + 1, nullptr)});
+    }
+    return rows;
+}
+
+// The three highest peaks are the tones, highest first, each to one point of the view, in the math FFT and in the
+// spectrum view; the event table lists them and follows the current one.
+TEST(PeakSearch, ThreeTonesGiveThreePeaksInOrder) {
+    const struct {
+        const char* view;
+        std::array<double, 3> hertz;
+        double point;  // Hz between two points of the view
+        double rate;
+        int samples;
+        const char* keys;  // to the event table
+    } cases[] = {
+        {"CHANnel1:SCALe 0.2;:TIMebase:SCALe 5E-4;:MATH:DISPlay ON;:MATH:TYPe FFT;:MATH:FFT:SOURce CH1",
+         {100e3, 250e3, 400e3},
+         1e3,
+         10e6,
+         1000,
+         "search bmenu7"},
+        {"SA:STATe ON", {15e6, 22e6, 30e6}, 25e3, 100e6, 10000, nullptr},
+    };
+    for (const auto& c : cases) {
+        Instrument scope;
+        WriteTones(scope.path("/tones.f32"), c.rate, c.samples, c.hertz);
+        scope.sim("signal CH1 file path=" + scope.path("/tones.f32") + Format(" rate=%g", c.rate));
+        ScpiClient& scpi = scope.scpi();
+        scpi.set(c.view);
+        scpi.set("SEARCH:TRIGger:TYPe FFTPeak;:SEARCH:STATe ON;:SEARCH:FFTPeak:METHod:MPEak 3");
+        // The first spectra may still be of the settings before.
+        std::vector<PeakRow> peaks;
+        const auto atTones = [&] {
+            peaks = PeaksOf(scpi.query("SEARCH:FFTPeak:LIST?"));
+            if (peaks.size() != c.hertz.size()) return false;
+            for (std::size_t k = 0; k < peaks.size(); ++k) {
+                if (std::abs(peaks[k].hertz - c.hertz[k]) > c.point * 1.01) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(Eventually(atTones)) << c.view << ": " << scpi.query("SEARCH:FFTPeak:LIST?");
+        // Each tone is half the one before, 6 dB down; the playback's interpolation takes more off the higher tones,
+        // and a tone between two points of the view loses up to 1.5 dB.
+        for (std::size_t k = 1; k < peaks.size(); ++k) {
+            EXPECT_GT(peaks[k - 1].level - peaks[k].level, 4.0) << c.view << " peak " << k + 1;
+            EXPECT_LT(peaks[k - 1].level - peaks[k].level, 9.5) << c.view << " peak " << k + 1;
+        }
+        if (!c.keys) continue;
+        scope.texts();
+        scope.press(c.keys);
+        for (const char* frequency : {"100.00kHz", "250.00kHz", "400.00kHz"}) EXPECT_TRUE(scope.shows(frequency));
+        scope.press("rmenu3 rmenu3");  // Next twice: the second peak is the current one
+        EXPECT_TRUE(scope.shows("2 / 3"));
+        EXPECT_TRUE(scope.shows("250.00kHz"));
+    }
 }
 
 }  // namespace

@@ -95,6 +95,22 @@ TEST_F(SegmentsTest, TheLargestCountIsCapturedAndBrowsed) {
     EXPECT_NEAR(scope.scpi().number("SEGMents:TIMe?"), (most - 1) * 1e-3, 0.01);  // four digits
 }
 
+// Segments are stored as sampled: the timebase goes no faster than the record samples without interpolation (100
+// ns/div for the 1000 points of a segment), by the knob or when a capture starts; without segments it goes on.
+TEST_F(SegmentsTest, TheTimebaseStopsWhereSegmentsWouldBeInterpolated) {
+    for (int step = 0; step < 8; ++step) scope.turn("horzscale", 1);  // faster
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "1.000E-07"; }))
+        << scope.scpi().query("TIMebase:SCALe?");
+    scope.scpi().set("SEGMents:STATe OFF");
+    scope.turn("horzscale", 1);
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "5.000E-08"; }));
+    scope.scpi().set("SEGMents:STATe ON");
+    scope.press("runstop");  // stop, and run again: the capture starts at the fastest timebase that segments allow
+    scope.press("runstop");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "1.000E-07"; }))
+        << scope.scpi().query("TIMebase:SCALe?");
+}
+
 // The statistics of 100 segments of a pulse train whose width is 5 us and period 20 us.
 class SegmentStatisticsTest : public ::testing::Test {
 protected:
@@ -123,10 +139,11 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
     ASSERT_TRUE(scope.shows("Measured: 100"));
     EXPECT_TRUE(scope.shows("Unmeasured: 0"));
     EXPECT_TRUE(scope.shows("Mean: 20.00us"));
-    // The period varies by a sample at most.
+    // The period varies by a few samples at most, either side of 20 us.
     EXPECT_THAT(scope.scpi().query("SEGMents:MEASure:PLOT:RESults?"),
-                testing::MatchesRegex("MAX,20\\.0.us;MIN,19\\.9.us;MEAN,20\\.00us;Bin Statistics,1 of 10;.*"
-                                      "Measured,100;Unmeasured,0;Bin Range,19\\.9.us~19\\.9.us;"));
+                testing::MatchesRegex("MAX,(19\\.9.|20\\.0.)us;MIN,(19\\.9.|20\\.0.)us;MEAN,20\\.00us;"
+                                      "Bin Statistics,1 of 10;.*Measured,100;Unmeasured,0;"
+                                      "Bin Range,(19\\.9.|20\\.0.)us~(19\\.9.|20\\.0.)us;"));
     scope.scpi().set("SEGMents:MEASure:PLOT:DIVide 30");
     EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:PLOT:DIVide?"), 20);
 

@@ -12,6 +12,7 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/math.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/vertical/filter.h"
 
 namespace {
@@ -29,6 +30,12 @@ void RefilterStoppedRecord(int channel) {
     if (IsFftSource(channel)) Math_PostUpdate(MathUpdate::StoppedRecompute);
 }
 
+// The filters that the display path applies: none while segments are being taken.
+void TakeChannelFilters() {
+    AcqDisplayFilter = Filters.channels;
+    if (Seg_FiltersHeldBack()) Chan_SetFilterEnableMask(AcqDisplayFilter, 0);
+}
+
 }  // namespace
 
 void Acq_ApplyChannelFilters() {
@@ -36,7 +43,7 @@ void Acq_ApplyChannelFilters() {
         for (int channel : ChannelsIn(Acq_ShownChannels())) RefilterStoppedRecord(channel);
         AcqChannelRedisplay = AllChannelsMask;
     }
-    AcqDisplayFilter = Filters.channels;
+    TakeChannelFilters();
 }
 
 void Acq_SwitchFiltersOff() {
@@ -71,7 +78,7 @@ void Acq_ApplyMathSettings() {
 void Acq_ApplyAnalysisSource() {
     // The sweep may switch the filters to follow its frequency.
     const bool measures = Fra_ArmMeasurement(Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index));
-    AcqDisplayFilter = Filters.channels;
+    TakeChannelFilters();
     if (measures) Acq_ForgetRecords();
 }
 

@@ -19,7 +19,7 @@
 #include "scope/hw/trigger_point.h"
 #include "scope/math/math_request.h"
 #include "scope/pending/la.h"
-#include "scope/pending/search.h"
+#include "scope/search/segment_hooks.h"
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -15,7 +18,6 @@
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/math_request.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/trigger/trigger.h"
 

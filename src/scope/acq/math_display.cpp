@@ -20,6 +20,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/search/search.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void Acq_MathDisplayAppView() {
     if (AcqWindowState() == DisplayMode::Spectrum) {
         // The selected trace, one code a display point.
         const std::span<const std::uint16_t> screen = Spec_SelectedScreen();
+        Search_NoteSpectrum(screen);
         std::transform(screen.begin(), screen.end(), FftPoints.begin(), [](std::uint16_t code) { return Code(code); });
         placed = {FftPoints.data(),
                   {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},

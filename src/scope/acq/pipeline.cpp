@@ -8,6 +8,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/apps/limit_test_settings.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -16,7 +17,6 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 
@@ -101,7 +101,7 @@ bool NeedsProcessing(const Pipeline& stages) {
     const bool watchesRecords = AcqSingleShotArmed || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
                                 AcqHoldFlags.test(HoldFlag::SinglePending);
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
-    return changesSamples || watchesRecords || memoryTooBusy || Cal_ForceProcessing || AcqDisplaySuspended;
+    return changesSamples || watchesRecords || memoryTooBusy || AcqDisplaySuspended;
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void Acq_InstallDefaultPipeline() {
 
 void Acq_SelectPipeline() {
     if (Cal_RunFlag) {
-        AcqNeedsProcessing = Cal_ForceProcessing || AcqDisplaySuspended;
+        AcqNeedsProcessing = AcqDisplaySuspended.load();
         return;
     }
     Pipeline stages;

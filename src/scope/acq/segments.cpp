@@ -13,7 +13,6 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 

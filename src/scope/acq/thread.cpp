@@ -13,6 +13,9 @@
 #include "scope/acq/segments.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
@@ -23,7 +26,6 @@
 #include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 

@@ -5,16 +5,16 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/fetch.h"
 #include "scope/acq/sample_ops.h"
+#include "scope/acq/status.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/readout.h"
-#include "scope/pending/calibration.h"
 
 namespace {
 
 // Of the main window, and of the zoom window.
 std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
 
-bool DisplaySuspended() { return AcqDisplaySuspended && !Cal_ShowsTraces(); }
+bool DisplaySuspended() { return AcqDisplaySuspended; }
 
 void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
     WaveWindowDesc record = Acq_GetWindowRecord(window);

@@ -13,22 +13,30 @@
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
+#include "scope/storage/files/system_window.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/view_steps.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
@@ -44,13 +52,17 @@ constexpr int StartScale = 7;  // 100 mV/div
 constexpr double CycleSpan = 1.0526316;
 constexpr int FastestCountedTimebase = 6;  // 100 ns/div
 constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
-constexpr auto CouplingSettle =
-    100ms;  // after a change of coupling  // periods that ten divisions must hold while searching
-constexpr double ShownPeriods = 2.1;  // and in the final picture
+constexpr auto CouplingSettle = 100ms;     // after a change of coupling
+// Periods that ten divisions must hold: in the final picture, and in each window of a split screen.
+constexpr double ShownPeriods = 2.1;
+constexpr double WindowPeriods = 2;
 
-// The setup from before the last run.
+// The setup from before the last run, with what a setup does not hold: the run state of the single window and of
+// each split window, and the bottom menu that was open.
 std::optional<SetupImage> UndoImage;
 RunMode UndoRunState = RunMode::Running;
+std::uint8_t UndoWindowRunBits = 0;
+BottomMenu UndoBottomMenu = BottomMenu::None;
 
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
@@ -119,7 +131,14 @@ void TriggerOn(int channel, int level) {
     Trigger.coupling = TriggerCoupling::Dc;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     Trig_StepLevel(0, source);
-    Trig_ApplyAll();
+    if (!Disp_IsSplitLayout()) {
+        Trig_ApplyAll();
+    } else {
+        // Each window of a split screen triggers by its own slot.
+        Trig_RebuildDerived();
+        TriggerChannelRecords[static_cast<std::size_t>(channel)] = Trigger;
+        Trig_ApplyType(channel, Trigger);
+    }
     AwaitSettingsPass();
 }
 
@@ -340,23 +359,26 @@ int PositionLimitAt(int scale) {
     return Chan_PositionLimit(trial);
 }
 
-// Gives each adjusted channel its band of the screen.
-void ArrangeChannels(unsigned mask, FitMode fit) {
+// Gives each adjusted channel its band of the screen. A channel that has a window of its own, or is an axis of the XY
+// picture, has the whole height.
+void ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
+    if (wholeHeight) bands = 1;
     int slot = -1;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
         if (!settings.display || !HasChannel(mask, ch)) continue;
-        ++slot;
+        if (!wholeHeight) ++slot;
         const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
         const float perCode = Autoset_VoltsPerDiv(settings.scaleIndex) / PixelsPerDivision;
         // A clipped side counts as the screen edge.
         const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
         const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
-        const Arrangement place = Autoset_Arrange(high, low, settings.coupling == Coupling::Dc, fit,
-                                                  Autoset_Band(bands, slot), LimitsOf(ch), PositionLimitAt);
+        const Arrangement place =
+            Autoset_Arrange(high, low, settings.coupling == Coupling::Dc, fit, Autoset_Band(bands, std::max(slot, 0)),
+                            LimitsOf(ch), PositionLimitAt);
         SetScale(ch, place.scale);
         settings.position = place.position;
         Chan_RefreshFrontEnd(ch);
@@ -408,8 +430,64 @@ void ReturnToZoom(bool zoomed, int timebase) {
     if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
 }
 
+// A split screen as the run found it. The search works in the single window; the screen is split again afterwards,
+// and each window gets a trigger on its own channel and a timebase for that channel's frequency.
+struct SplitView {
+    bool on = false;
+    TraceSource selected = TraceSource::Ch1;
+    std::uint8_t ofTwo = 0;
+    std::uint8_t ofFour = 0;
+};
+
+SplitView LeaveSplitWindows() {
+    if (!Disp_IsSplitLayout()) return {};
+    const SplitView view{.on = true,
+                         .selected = DisplaySettings.selectedTrace,
+                         .ofTwo = DisplaySettings.selectedOfTwoWindows,
+                         .ofFour = DisplaySettings.selectedOfFourWindows};
+    Menu_DropSplitWindows(DisplayMode::Normal);
+    return view;
+}
+
+// Makes the window of `channel` the picked one, with its own settings as the working ones.
+void PickWindowOf(int channel) {
+    const TraceSource source = ChannelSource(channel);
+    DisplaySettings.selectedTrace = source;
+    DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(channel);
+    DisplaySettings.selectedOfTwoWindows = DisplaySettings.splitWindowSource[1] == source ? 1 : 0;
+    Menu_LoadModeSlotSettings(BottomMenu::None);
+}
+
+void SetUpWindow(int channel, Flags<AutosetOption> options) {
+    PickWindowOf(channel);
+    TriggerOn(channel, TriggerLevelFor(channel));
+    const auto slot = static_cast<std::size_t>(channel);
+    if (options.test(AutosetOption::Horizontal)) {
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, AutosetMaxTimebase);
+        if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
+    }
+    Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
+    Hor_ApplyPosition(DisplayMode::Split, channel);
+    Menu_StoreModeSlotSettings();
+}
+
+void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOption> options) {
+    Menu_EnterSplitWindows(false);
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (HasChannel(mask, ch) && Channels[static_cast<std::size_t>(ch)].display) SetUpWindow(ch, options);
+    }
+    // The window that was picked before is the picked one again, with its trigger as the working one.
+    DisplaySettings.selectedTrace = view.selected;
+    DisplaySettings.selectedOfTwoWindows = view.ofTwo;
+    DisplaySettings.selectedOfFourWindows = view.ofFour;
+    Menu_LoadModeSlotSettings(BottomMenu::None);
+    AwaitSettingsPass();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
 AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
+    const SplitView split = LeaveSplitWindows();
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
     LeaveZoom(zoomed);
     const unsigned dcMask = Prepare(mask, options, saved);
@@ -433,8 +511,10 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     }
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        ArrangeChannels(mask, SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority
-                                                                                          : FitMode::FitScreen);
+        ArrangeChannels(
+            mask,
+            SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen,
+            split.on || DisplayModeState == DisplayMode::Xy);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
@@ -469,6 +549,7 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     }
     Trigger.noiseReject = saved.noiseReject;
     Trig_ApplyAll();
+    if (split.on) ReturnToSplitWindows(split, mask, options);
     return result;
 }
 
@@ -510,7 +591,12 @@ void ShowTraces(const HiddenTraces& hidden) {
 AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     UndoImage = Setup_PackImage();
     UndoRunState = RunState;
+    UndoWindowRunBits = WindowRunBits;
+    UndoBottomMenu = MenuState.bottom;
     AutosetRunning = true;
+    // The system information window would hide the traces while the run takes the screen.
+    SysUtil_CloseSysInfo();
+    SysUtil_HideSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     Msg_DrawBox();
@@ -534,7 +620,14 @@ void Autoset_RunFromKey() {
 void Autoset_Undo() {
     if (!UndoImage || !Setup_UnpackImage(*UndoImage)) return;
     RunState = UndoRunState;
+    WindowRunBits = UndoWindowRunBits;
     Sys_ApplyAllSettings();
+    // The menu of before comes back; the one in use is not closed by opening it again.
+    if (UndoBottomMenu != BottomMenu::None && UndoBottomMenu != MenuState.bottom) Menu_Open(UndoBottomMenu);
+    PanelPaintFlags.raise(AllPanels);
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    RecordBarFlags.raise(RecordBar::Refresh);
     Acq_RestartAndWait();
 }
 

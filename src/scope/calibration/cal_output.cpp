@@ -13,7 +13,6 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
-#include "scope/pending/remote.h"
 #include "scope/ui/message_box.h"
 
 const std::array<CalLevelDef, 19> CalLevelDefs{{
@@ -28,11 +27,9 @@ const std::array<CalLevelDef, 19> CalLevelDefs{{
 
 namespace {
 
-// Tells the remote calibration driver, and passes the code on.
-int Failed(int code) {
-    Rmt_StoreCalResult(static_cast<std::int16_t>(code));
-    return code;
-}
+// What a level step or a procedure gives back besides 0.
+constexpr int NoMeter = -1;       // the meter does not answer, or cannot be reached
+constexpr int NotConverged = -2;  // the level does not settle on its target
 
 constexpr int LastHighRangeLevel = 9;
 constexpr float HighRangeSlope = 10900;  // DAC codes per volt
@@ -120,9 +117,9 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
         Cal_SerialSend(port, "*CLS\n");
         platform::Sleep(Settle);
         const auto reply = Read(port);
-        if (!reply) return Failed(-1);
+        if (!reply) return NoMeter;
         const auto value = Cal_ParseMeterReading(*reply, CalLevelDefs[level].overRange);
-        if (!value) return Failed(-1);
+        if (!value) return NoMeter;
         reading = *value;
         // A reading equal to the one before may be stale: it is taken again once, without counting.
         if (reading == previous && !repeated) {
@@ -145,7 +142,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     }
     Cal_ShowStatus("*Cal. failed*");
     platform::Sleep(500ms);
-    return Failed(-2);
+    return NotConverged;
 }
 
 // -1 when the meter is not the right one or does not answer, else the result of the last level.
@@ -227,13 +224,13 @@ int AutoCAL() {
     auto port = Cal_SerialOpen(platform::BenchSerialDevice);
     if (!port) {
         Cal_WaitForKey("Can't open device.press F5", ContinueKey);
-        return Failed(RemoteCalFailed);
+        return NoMeter;
     }
     Cal_ShowStatus("Start...");
     if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
         Cal_SerialClose(*port);
         Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
-        return Failed(RemoteCalFailed);
+        return NoMeter;
     }
     const auto stored = CalLevelTable;
     const int result = CalibrateLevels(*port);
@@ -248,12 +245,11 @@ int AutoCAL() {
         }
         Msg_Show(Message::Complete, MessageTime::UntilClosed);
         Msg_DrawBox();
-        Rmt_StoreCalResult(RemoteCalPassed);
         return 0;
     }
     CalLevelTable = stored;
     Cal_SetCalLevel(CalIdleLevel);
-    Cal_WaitForKey(result == -2 ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText), ContinueKey);
-    Rmt_StoreCalResult(RemoteCalFailed);
+    Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
+                   ContinueKey);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/position.h"
@@ -28,6 +29,7 @@ TrigCompTables TrigComp = [] {
 namespace {
 
 constexpr std::string_view DcFile = "/home/dso/TRIGCOMP", AcFile = "/home/dso/TRIGACCOMP";
+constexpr std::string_view FactoryFile = "/home/dso/TRIGFACT";
 constexpr std::string_view InterpFile = "/home/dso/intpconf", PhaseFile = "/home/dso/PHASESHIFT";
 constexpr int CopiedScale = 7;  // 100 mV/div
 constexpr int OwnScales = 12;   // 5 V and 10 V/div keep their own factors
@@ -39,7 +41,8 @@ constexpr int PhaseStepCode = 2;
 bool HeartbeatHigh = false;
 
 // All of the file or nothing of it.
-bool Load(std::string_view path, TrigCompTable& table) {
+template <class Table>
+bool Load(std::string_view path, Table& table) {
     const auto bytes = platform::ReadFile(path, sizeof table + 1);
     if (!bytes || bytes->size() != sizeof table) return false;
     std::memcpy(&table, bytes->data(), sizeof table);
@@ -57,6 +60,8 @@ std::optional<int> SourceChannel() {
 }
 
 }  // namespace
+
+void Cal_LoadTriggerFactory() { Load(FactoryFile, TrigLevelCalTables); }
 
 void Cal_LoadTrigComp() {
     if (Load(DcFile, TrigComp.dc)) Load(AcFile, TrigComp.ac);

@@ -16,7 +16,9 @@ extern TrigCompTables TrigComp;
 inline int InterpOffset = 0;     // -500..500
 inline int PhaseShiftCount = 0;  // -16..16 steps
 
-// At UI start. A file that is missing or short leaves its table as it was.
+// At UI start: the trigger level calibration of the factory (TRIGFACT) and the trigger compensation. A file that is
+// missing or short leaves its table as it was.
+void Cal_LoadTriggerFactory();
 void Cal_LoadTrigComp();
 void Cal_SaveTrigComp();
 void Cal_StepTrigComp(int steps);

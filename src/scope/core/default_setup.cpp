@@ -28,7 +28,6 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/board/panel.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 
 void Key_BottomSoftKey(int number);

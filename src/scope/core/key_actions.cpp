@@ -15,7 +15,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/search.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/printing.h"
 #include "scope/storage/quick_save.h"

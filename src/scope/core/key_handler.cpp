@@ -5,6 +5,9 @@
 #include <initializer_list>
 
 #include "base/casts.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_actions.h"
 #include "scope/core/key_state.h"
@@ -21,9 +24,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"

@@ -14,7 +14,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/math.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"

@@ -20,7 +20,6 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger_level.h"

@@ -5,7 +5,6 @@
 
 #include "base/casts.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/calibration.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 
@@ -34,8 +33,7 @@ void Sys_ComposePowerOnReport() {
         if (errors >> test & 1) Sys_AppendStatusText(report, FailureMessages[test]);
     }
     Sys_AppendStatusText(report, errors != 0 ? Message::PowerCycleAfterError : Message::PowerOnTestPassed);
-    if (StartupFailureRecordFlag) Sys_AppendStatusText(report, Message::TwoErrorLines);
 
-    const bool failed = errors != 0 || StartupFailureRecordFlag || Awg_SelfTestFailed();
+    const bool failed = errors != 0 || Awg_SelfTestFailed();
     Msg_ShowText(report, failed ? MessageTime::UntilClosed : MessageTime::Normal);
 }

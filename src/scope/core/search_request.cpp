@@ -13,7 +13,6 @@
 #include "scope/math/math_request.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

@@ -10,6 +10,9 @@
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
 #include "scope/calibration/cal_files.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/knob_acceleration.h"
 #include "scope/core/leds.h"
@@ -30,11 +33,16 @@
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
-#include "scope/pending/remote.h"
+#include "scope/remote/command_queue.h"
+#include "scope/remote/identification.h"
+#include "scope/remote/lan_menus.h"
+#include "scope/remote/lan_server.h"
+#include "scope/remote/lan_settings.h"
+#include "scope/remote/usb_interfaces.h"
+#include "scope/search/segment_views.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/files/system_window.h"
@@ -133,11 +141,12 @@ void StartSubsystems() {
 
 // ---- Threads
 
-// The measurement thread. It hurries while a calibration or the autoranging waits for its results.
+// The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
+// results: the statistics take one stored segment a turn.
 [[noreturn]] void AutoThread() {
     Meas_StartCycle();
     for (;;) {
-        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn ? 50ms : 100ms);
+        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
         Meas_RunCycle();
     }
 }
@@ -168,7 +177,6 @@ void PollOncePerSecond() {
     Fm_PollUsbDisk();
     Cal_PassFailHeartbeat();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
-    Rmt_PollUsbDeviceState();
     if (HwPresence.laModule) La_PollModule();
 }
 

@@ -1,5 +1,8 @@
 #include "scope/core/system_menus.h"
 
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_test.h"
 #include "scope/core/system_settings.h"
@@ -7,7 +10,6 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/calibration.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"

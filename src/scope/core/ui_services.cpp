@@ -2,6 +2,9 @@
 
 #include "base/soft_timer.h"
 #include "scope/calibration/cal_window.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -14,7 +17,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/calibration.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"

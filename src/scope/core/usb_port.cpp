@@ -5,7 +5,11 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
-#include "scope/pending/remote.h"
+#include "scope/remote/command_queue.h"
+#include "scope/remote/identification.h"
+#include "scope/remote/lan_menus.h"
+#include "scope/remote/lan_server.h"
+#include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
 #include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
@@ -96,6 +100,6 @@ void Sys_ServiceUsbDevicePort() {
 
 void Sys_KnobGpibAddress(int count) {
     const int address = Key_StepClamp(-Key_LimitCount(count), GpibSettings.address, LastGpibAddress, 0);
+    // The adapter reads the address from the settings when it is addressed.
     GpibSettings.address = static_cast<std::uint8_t>(address);
-    Rmt_SetGpibAddress(address);
 }

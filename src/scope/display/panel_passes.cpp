@@ -18,7 +18,6 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/math.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/message_box.h"

@@ -11,7 +11,6 @@
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/la.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/ui/split_windows.h"
 

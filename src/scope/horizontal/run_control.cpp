@@ -17,7 +17,7 @@
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/fft_settings.h"
 #include "scope/pending/math.h"
-#include "scope/pending/search.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/trigger/trigger_slots.h"

@@ -19,7 +19,6 @@
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
 #include "scope/pending/la.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"

@@ -16,7 +16,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/menu_state.h"

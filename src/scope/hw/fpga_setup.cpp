@@ -10,10 +10,12 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scope/acq/code.h"
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/windows.h"
-#include "scope/pending/calibration.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
-#include "scope/pending/search.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

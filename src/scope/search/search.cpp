@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/fft_levels.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
 #include "scope/search/search_engine.h"
 #include "scope/search/search_results.h"
@@ -42,6 +46,11 @@ struct PeakEntry {
     double frequency;  // Hz
     float value;       // in the unit of the FFT
 };
+
+// The spectrum view's selected trace, one screen code a display point, as the acquisition thread last showed it.
+std::mutex SpectrumLock;
+std::vector<Code> SpectrumPoints;  // under SpectrumLock
+int SpectrumSequence = 0;          // under SpectrumLock; counts the traces
 
 // The record and its place on the screen, as the search read them.
 struct RecordPlace {
@@ -107,8 +116,43 @@ const SampleRecord* SourceRecord() {
     return nullptr;
 }
 
+bool SearchesSpectrumView() {
+    return SearchSettings.type == SearchType::FftPeak && DisplayModeState == DisplayMode::Spectrum;
+}
+
+// The peaks of the spectrum view's trace: its points span the view from its start to its stop frequency, 25 codes a
+// division about its position.
+Findings RunSpectrum() {
+    Findings found{.moves = MovesSoFar};
+    std::vector<float> spectrum;
+    {
+        std::scoped_lock lock(SpectrumLock);
+        found.place.sequence = SpectrumSequence;
+        spectrum.assign(SpectrumPoints.begin(), SpectrumPoints.end());
+    }
+    if (spectrum.size() < 2) return found;
+    const SpectrumSettingsRecord& view = SpectrumSettings;
+    const int zero = CentreCode + view.position;
+    const float dbPerCode =
+        ClampedAt(FftDbPerDivision, view.unit == SpectrumUnit::DbM ? view.scaleIndexDbm : view.scaleIndexDbv) /
+        CodesPerDivision;
+    const PeakQuery query{.method = SearchSettings.peakMethod,
+                          .count = SearchSettings.peakCount,
+                          .level = static_cast<float>(zero + SearchSettings.level[Index(SearchSource::Math)]),
+                          .prominence = PeakProminence};
+    const double hertzPerPoint = static_cast<double>(view.span) / static_cast<double>(spectrum.size());
+    const double start = static_cast<double>(view.centre) - static_cast<double>(view.span) / 2;
+    for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
+        found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
+        found.peaks.push_back({start + peak.bin * hertzPerPoint, (peak.value - static_cast<float>(zero)) * dbPerCode});
+    }
+    found.valid = true;
+    return found;
+}
+
 // The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
 Findings Run() {
+    if (SearchesSpectrumView()) return RunSpectrum();
     Findings found{.moves = MovesSoFar};
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
@@ -117,15 +161,22 @@ Findings Run() {
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
         found.place.view = record->view;
-        std::vector<float> spectrum(record->points.begin(), record->points.begin() + WindowPoints);
+        // The spectrum's samples are its bins, spread evenly over the points of the screen.
+        const auto bins =
+            std::span<const Code>(record->samples)
+                .first(std::min(static_cast<std::size_t>(std::max(record->count, 0)), record->samples.size()));
+        if (bins.empty() || record->view.points <= 0) return found;
+        const double pointsPerBin = static_cast<double>(record->view.points) / static_cast<double>(bins.size());
+        const std::vector<float> spectrum(bins.begin(), bins.end());
         const PeakQuery query{.method = SearchSettings.peakMethod,
                               .count = SearchSettings.peakCount,
                               .level = static_cast<float>(LevelCode(*record, LevelKind::Main)),
                               .prominence = PeakProminence};
         const float valuePerCode = Acq_RecordVoltsPerDiv(*record) / CodesPerDivision;
         for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
-            found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
-            found.peaks.push_back({peak.bin * static_cast<double>(record->sampleRate),
+            const double point = peak.bin * pointsPerBin;
+            found.positions.push_back(static_cast<float>(point) - HalfWindow);
+            found.peaks.push_back({point * static_cast<double>(record->sampleRate),
                                    (peak.value - GroundCode(record->position)) * valuePerCode});
         }
         found.valid = true;
@@ -142,6 +193,7 @@ Findings Run() {
 }
 
 void RaiseRedraw() {
+    Search_RequestTableRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
     SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
     PanelPaintFlags.raise(Panel::SearchResult);
@@ -250,9 +302,18 @@ void Search_UpdateBaseOffset() {
 
 void Search_BuildPeakTable() { RecordArrived = true; }
 
+void Search_NoteSpectrum(std::span<const std::uint16_t> screen) {
+    {
+        std::scoped_lock lock(SpectrumLock);
+        SpectrumPoints.assign(screen.begin(), screen.end());
+        ++SpectrumSequence;
+    }
+    RecordArrived = true;
+}
+
 void Search_ServiceEventTable() {
-    if (!SearchSettings.on || SegmentSettings.on) return;
-    if (RecordArrived.exchange(false) || RecordMoved()) Search_Execute();
+    if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();
+    Search_PaintEventTable();
 }
 
 void Search_ShiftMarks(int points) {
@@ -296,6 +357,24 @@ void Search_StepPeakMark(MarkDirection direction) {
     current = direction == MarkDirection::Next ? current % count + 1 : (current <= 1 ? count : current - 1);
     SearchState.currentMark = static_cast<std::int16_t>(current);
     RaiseRedraw();
+}
+
+std::vector<EventTableRow> Search_EventTableRows() {
+    std::vector<EventTableRow> rows;
+    if (SearchSettings.type == SearchType::FftPeak) {
+        for (std::size_t i = 0; i < Peaks.size(); ++i) {
+            auto [frequency, level] = Search_PeakMarkTexts(static_cast<int>(i));
+            rows.push_back({std::move(frequency), std::move(level)});
+        }
+        return rows;
+    }
+    // Display points from the centre of the main window, and the time at the centre.
+    const double secondsPerPoint =
+        static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9 / PointsPerDivision;
+    const double centre = static_cast<double>(MainTimebase.position) * secondsPerPoint;
+    for (const float position : SearchState.events.main)
+        rows.push_back({Fmt_SiValue(centre + position * secondsPerPoint, "s", 5), {}});
+    return rows;
 }
 
 std::pair<std::string, std::string> Search_PeakMarkTexts(int mark) {

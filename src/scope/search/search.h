@@ -1,8 +1,11 @@
 // The waveform search on the instrument: running it on the records, its results on the screen, and the marks.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 enum class MarkDirection { Previous, Next };
 
@@ -20,6 +23,8 @@ void Search_Restart();
 void Search_UpdateBaseOffset();
 // A new record arrived (any thread): the UI turn searches it.
 void Search_BuildPeakTable();
+// The acquisition thread shows a new trace of the spectrum view: one screen code a display point.
+void Search_NoteSpectrum(std::span<const std::uint16_t> screen);
 // Searches again when a record arrived or the record moved on the screen (UI thread, every turn).
 void Search_ServiceEventTable();
 
@@ -40,6 +45,13 @@ void Search_CreateMark();
 void Search_DeleteMark();
 void Search_MarkAllEvents();
 void Search_ClearMarks();
+
+// The rows of the event table: the time of each event from the trigger, or the frequency and level of each peak.
+struct EventTableRow {
+    std::string place;
+    std::string value;  // empty for a waveform event
+};
+std::vector<EventTableRow> Search_EventTableRows();
 
 // The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
 std::string Search_PeakListText();

@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -172,6 +173,8 @@ MenuKey WhenKey() {
 
 MenuKey ThresholdKey(SideMenu menu) { return {.label = N_("Threshold"), .greyed = IsOff, .opens = menu, .knobKey = 1}; }
 
+MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
+
 // The peaks: the highest so many, or all above the level.
 SideMenuDef PeakMethodMenu(SideMenu id) {
     return {.id = id,
@@ -190,7 +193,7 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
             }}};
 }
 
-BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
+BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
     return {
         .id = id,
         .keys = {
@@ -211,17 +214,17 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method) {
                   [] {
                       Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
                   }},
-             {}}}};
+             EventTableKey(table)}}};
 }
 
 // By SearchType, up to the last type that has a menu of its own here.
 constexpr std::array HelpTopics{"SREG", "SRPW", "SRPR", "SRRF"};
 
 void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
-    Menu_Register(BottomMenuDef{
-        .id = BottomMenu::SearchEdge + Index(type),
-        .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth), std::move(sixth), {}}},
-        .helpTopic = HelpTopics[Index(type)]});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::SearchEdge + Index(type),
+                                .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth),
+                                          std::move(sixth), EventTableKey(SideMenu::SearchPeakTable)}},
+                                .helpTopic = HelpTopics[Index(type)]});
 }
 
 }  // namespace
@@ -243,8 +246,9 @@ void Search_RegisterMenus() {
                    ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
                              SearchSlope::Either),
                    WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
-    Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod));
-    Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod));
+    Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod, SideMenu::SearchPeakTable));
+    Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod, SideMenu::SpectrumPeakTable));
+    Search_RegisterEventTableMenus();
     for (SideMenuDef menu : {OnOffMenu(), TypeMenu(), SourceMenu(), WhenMenu(), ThresholdMenu(), TwoThresholdsMenu(),
                              PeakMethodMenu(SideMenu::SearchPeakMethod), PeakMethodMenu(SideMenu::SpectrumPeakMethod)})
         Menu_Register(std::move(menu));

@@ -439,6 +439,11 @@ void Seg_CloseStatsWindow() {
 const SegmentPlotTexts& Seg_PlotTexts() { return PlotTexts; }
 bool Seg_StatisticsComplete() { return Complete; }
 
+bool Seg_StatisticsRunning() {
+    return AcqSegState.statisticsRemaining > 0 ||
+           AcqSegState.statistics.test(SegmentStatistics::Start | SegmentStatistics::SegmentReady);
+}
+
 void Meas_ServiceSegmentStatistics() {
     // A capture that has just ended is measured segment by segment, whether the window is open or not.
     const bool captured = SegmentSettings.on && AcqSegState.flags.test(SegmentFlag::Complete) && Hor_IsStopped();

@@ -13,6 +13,8 @@ const SegmentPlotTexts& Seg_PlotTexts();
 
 // Whether the statistics have gone through every segment of the last capture.
 bool Seg_StatisticsComplete();
+// Stored segments are waiting to be measured for the statistics (any thread): the measurement thread hurries.
+bool Seg_StatisticsRunning();
 
 // The rows of the table and the bars of the plot that are in view.
 struct SegmentStatViewState {

@@ -1,8 +1,10 @@
 // What the soft keys, the VARIABLE knob, the Select key and the return key do, as the menu tables say.
 #include <algorithm>
 
+#include "scope/calibration/calibration.h"
+#include "scope/calibration/service_adjust.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/calibration.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_tables.h"

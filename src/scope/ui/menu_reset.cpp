@@ -6,7 +6,6 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/system_window.h"

@@ -8,7 +8,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/search.h"
+#include "scope/search/segment_hooks.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"

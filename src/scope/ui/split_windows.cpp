@@ -143,7 +143,9 @@ void ShowSplitWindowsMenu() {
     Msg_Show(Message::SplitFullScreenHint);
 }
 
-void EnterSplitWindows() {
+}  // namespace
+
+void Menu_EnterSplitWindows(bool showMenu) {
     if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
     Chan_CountActive();
     DisarmSingleShot(Trigger);
@@ -158,10 +160,8 @@ void EnterSplitWindows() {
     if (const int channel = Menu_GetModeChannel(); channel >= 0) ShowRunState(Hor_IsWindowStopped(channel));
     Disp_RaiseSelectedSource();
     Acq_RestartAndWait();
-    ShowSplitWindowsMenu();
+    if (showMenu) ShowSplitWindowsMenu();
 }
-
-}  // namespace
 
 void Menu_DropSplitWindows(DisplayMode next) {
     if (!Disp_IsSplitLayout()) return;
@@ -174,7 +174,7 @@ void Menu_DropSplitWindows(DisplayMode next) {
 
 void Menu_ToggleSplitWindows() {
     if (!Disp_IsSplitLayout()) {
-        EnterSplitWindows();
+        Menu_EnterSplitWindows(true);
     } else if (MenuState.bottom != BottomMenu::SplitWindows) {
         ShowSplitWindowsMenu();
     } else {

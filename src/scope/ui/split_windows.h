@@ -6,6 +6,8 @@
 #include "scope/ui/menu_ids.h"
 
 void Menu_ToggleSplitWindows();
+// Splits the screen for the channels that are on, with or without the split-window menu.
+void Menu_EnterSplitWindows(bool showMenu);
 void Menu_SplitFullScreenKey();
 void Menu_RegisterSplitWindowsMenu();
 

@@ -7,7 +7,6 @@
 #include "base/number_format.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
-#include "scope/pending/search.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

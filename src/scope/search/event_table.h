@@ -1,0 +1,13 @@
+// The event table: a window over the waveform area that lists what the search found, while its side menu is open.
+#pragma once
+
+// Closes the table once its side menu is left or the search is switched off (the close pass of each turn).
+void Search_TrackEventTableWindow();
+void Search_CloseEventTable();
+// The table is drawn again at the next turn, if it is open.
+void Search_RequestTableRedraw();
+// Opens the table when its side menu is shown, and redraws it when asked (the popup pass).
+void Search_PaintEventTable();
+
+// The side menus of the table, in the FFT-peak menus of the math FFT and of the spectrum view.
+void Search_RegisterEventTableMenus();
