@@ -216,6 +216,42 @@ TEST(Fft, RemoteSettingsReadBack) {
     EXPECT_NE(scpi.errorOf("MATH:TYP SPECTRUM"), 0);
 }
 
+// Other instruments' commands: positions in divisions kept in points, scales to the nearest step of the kind in force,
+// and the horizontal ones in seconds, or in hertz for the FFT.
+TEST(MathAlternative, PositionsAndScalesOfEveryKind) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON");
+    for (const auto& [value, stored] :
+         std::vector<std::pair<const char*, double>>{{"20", 12}, {"-2000", -12}, {"1.5", 1.48}}) {
+        scpi.set(std::string("MATH:VERT:POS ") + value);
+        EXPECT_NEAR(scpi.number("MATH:VERT:POS?"), stored, 1e-9) << value;
+        EXPECT_NEAR(scpi.number("MATH:DUAL:POS?"), stored, 1e-9) << value;
+    }
+    scpi.set("MATH:VERT:SCA 0.6");
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 0.5, 1e-9);
+    EXPECT_NEAR(scpi.number("MATH:DUAL:SCAL?"), 0.5, 1e-9);
+    scpi.set("MATH:HOR:SCA 3E-3");
+    EXPECT_NEAR(scpi.number("MATH:HOR:SCA?"), 2e-3, 1e-12);
+    scpi.set("MATH:HOR:SCA 4E-3");
+    EXPECT_NEAR(scpi.number("HOR:SCAL?"), 5e-3, 1e-12);
+
+    scpi.set("MATH:TYP FFT");
+    scpi.set("MATH:FFT:MAG LINEAR");
+    scpi.set("MATH:VERT:SCA 1E9");
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 1000, 1e-6);
+    scpi.set("MATH:VERT:POS -1");
+    EXPECT_NEAR(scpi.number("MATH:FFT:POS?"), -1, 1e-9);
+    const double perDivision = scpi.number("MATH:HOR:SCA?");
+    EXPECT_GT(perDivision, 0);
+    scpi.set("MATH:HOR:POS " + std::to_string(perDivision * 3));
+    EXPECT_NEAR(scpi.number("MATH:HOR:POS?"), perDivision * 3, perDivision / 50);
+
+    scpi.set("MATH:TYP ADV");
+    EXPECT_EQ(scpi.errorOf("MATH:VERT:SCA 3"), 0);
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 2, 1e-9);
+}
+
 }  // namespace
 
 namespace {

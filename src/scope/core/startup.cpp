@@ -33,7 +33,6 @@
 #include "scope/pending/calibration.h"
 #include "scope/pending/files.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/pending/options.h"
 #include "scope/pending/remote.h"
 #include "scope/storage/files/file_names.h"
