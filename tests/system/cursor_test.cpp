@@ -112,4 +112,22 @@ TEST(Cursors, InTheZoomWindowTheyReadItsTimeBase) {
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(12.5e-6), 2 * OneCode));
 }
 
+// A reference reads the levels it holds where the channel it was saved from read them, and " ---" off its record.
+TEST(Cursors, AReferenceReadsItsOwnSamples) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
+    scpi.set("CURS:MOD H;:CURS:SOUR REF1");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));
+    scpi.set("CURS:H1P 1E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(1e-5), 2 * OneCode));
+    // Moved four divisions later, the reference starts inside the screen.
+    scpi.set("REF1:TIM:POS -4E-5;:CURS:H1P -4.5E-5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("---") != std::string::npos; }))
+        << scpi.query("CURS:V1P?");
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6 - 4e-5), 2 * OneCode));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
@@ -11,9 +12,12 @@
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/pending/math.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -68,9 +72,42 @@ HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
     return {seconds / PointsPerDivision, centre - timebase.position};
 }
 
-// The codes under the two time cursors of a channel or of math, as the screen shows them.
+// Where the samples of a reference lie on the screen, by the window its record is drawn through: its samples at
+// their own ratio, or the display points made from them when it is expanded. Empty when it is off the screen.
+std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
+    const WindowGeometry& window = record.window;
+    if (window.lastSample <= window.firstSample && window.lastPixel <= window.firstPixel) return std::nullopt;
+    constexpr double PointsPerColumn = double{WindowPoints} / platform::display::WaveColumns;
+    const int firstPoint = static_cast<int>(std::lround(window.firstPixel * PointsPerColumn));
+    const int lastPoint =
+        std::min(static_cast<int>(std::lround((window.lastPixel + 1) * PointsPerColumn)) - 1, WindowPoints - 1);
+    const bool direct = record.wholeRatio != 0;
+    return RecordView{.start = window.firstSample,
+                      .span = window.lastSample - window.firstSample + 1,
+                      .firstPoint = firstPoint,
+                      .points = lastPoint - firstPoint + 1,
+                      .samplesPerPoint = direct ? record.shownRatio : 1.0f};
+}
+
+// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample.
+std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceSource source) {
+    const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
+    const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
+    const std::optional<RecordView> view = ReferenceView(record);
+    if (!view) return {};
+    const std::span<const Code> data =
+        record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
+                                             Cursor_SampleAt(data, *view, set.timePosB)};
+    for (std::optional<Code>& code : codes)
+        if (code == Code{0}) code.reset();
+    return codes;
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
 std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
     const TraceSource source = TraceOf(set.source);
+    if (IsReference(source)) return ReferenceCodesAt(set, source);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
@@ -95,6 +132,11 @@ LevelScale LevelScaleOf(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
         return {Chan_GetVoltsPerDiv(trace), Channels[ChannelOf(trace)].position, UnitOfChannel(ChannelOf(trace))};
+    }
+    if (IsReference(trace)) {
+        const DisplayRecord& record = AcqDisplayRecords[Index(trace)];
+        const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
+        return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
     }
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
         switch (MathSettings.type) {
@@ -251,17 +293,23 @@ float Cursor_GetSampleRate(TraceSource source) {
     return record.sampleRate > 0 ? record.sampleRate : 1.0f;
 }
 
+// The spectrum's bins a display point follow the span: fewer than one when the view is spread out.
 float Cursor_GetFftHzPerPoint() {
-    const float rate = Cursor_GetSampleRate(MathSettings.fftSource);
+    TraceSource source =
+        MathSettings.fftSource == EditFunctionSource ? MathSettings.funcSource1 : MathSettings.fftSource;
+    if (DisplayModeState == DisplayMode::Spectrum) source = ChannelSource(std::min<int>(SpectrumSettings.source, 3));
+    const float rate = Cursor_GetSampleRate(source);
     constexpr int StandardLength = 1;
     if (MathSettings.fftLengthMode == StandardLength) {
         const int factor = FftZoomFactors[std::clamp<std::size_t>(static_cast<std::size_t>(MathSettings.fftSpanIndex),
                                                                   0, FftZoomFactors.size() - 1)];
         return rate / 1000.0f / static_cast<float>(factor);
     }
-    const int points = std::max(Fft_GetLength(), 2);
-    const float binsPerPoint = std::max(1.0f, static_cast<float>(points / 2) / 1000.0f);
-    return rate / static_cast<float>(points) * binsPerPoint;
+    if (FftSpanMain.points <= 0 || !(FftSpanMain.binsPerPoint > 0)) {
+        const int points = std::max(Fft_GetLength(), 2);
+        return rate / static_cast<float>(points) * std::max(1.0f, static_cast<float>(points / 2) / 1000.0f);
+    }
+    return rate / static_cast<float>(FftSpanMain.points) * FftSpanMain.binsPerPoint;
 }
 
 bool Cursor_IsSourceUnavailable(CursorSource source) {
