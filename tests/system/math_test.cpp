@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -111,6 +112,63 @@ TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
 
     scope.press("zoom");
     for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
+}
+
+// A cursor readout as a number; none while it shows " ---".
+std::optional<double> Reading(ScpiClient& scpi, const std::string& query) {
+    const std::string text = scpi.query(query);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    return value;
+}
+
+// The math readout under both cursors agrees with the operator of the channel readouts there, within two codes of the
+// math scale and what two codes of each channel make of the result.
+testing::AssertionResult CursorsAgree(ScpiClient& scpi, const OperatorCase& op) {
+    scpi.set(std::string("MATH:DUAL:OPER ") + op.keyword);
+    constexpr double ChannelCode = 0.1 / 25;
+    std::string last;
+    const auto agrees = [&] {
+        for (const char* query : {"CURS:V1P?", "CURS:V2P?"}) {
+            const auto under = [&](const char* source) {
+                scpi.set(std::string("CURS:SOUR ") + source);
+                return Reading(scpi, query);
+            };
+            const auto v1 = under("CH1"), v2 = under("CH2"), math = under("MATH");
+            if (!v1 || !v2 || !math) return last = std::string("no reading at ") + query, false;
+            const double expected = op.value(*v1, *v2);
+            double spread = 0;
+            for (double d1 : {-2 * ChannelCode, 2 * ChannelCode})
+                for (double d2 : {-2 * ChannelCode, 2 * ChannelCode})
+                    spread = std::max(spread, std::abs(op.value(*v1 + d1, *v2 + d2) - expected));
+            const double tolerance = 2 * scpi.number("MATH:DUAL:SCAL?") / 25 + spread;
+            if (std::abs(*math - expected) > tolerance) {
+                last = std::string(query) + " math " + std::to_string(*math) + ", expected " + std::to_string(expected);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (Eventually(agrees, 20s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << op.keyword << ": " << last;
+}
+
+TEST(DualMath, TheCursorsReadTheOperatorOfTheSourcesRunningStoppedAndZoomed) {
+    Instrument scope(DualSignals());
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:CURS:MOD H;:CURS:H1P -1.5E-5;:CURS:H2P 3E-5");
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "running";
+
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('7') != std::string::npos; }));
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "stopped";
+    scope.press("runstop");
+
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scpi.set("CURS:MOD H;:CURS:H1P -1E-5;:CURS:H2P 1.5E-5");  // the zoom window's own cursors
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "zoomed";
 }
 
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr double PointsPerDivision = 100;
-constexpr std::array FftLevelsPerDiv{20.0, 10.0, 5.0, 2.0, 1.0};  // dB
 constexpr std::array FftZoomFactors{2, 4, 10, 20, 40};
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
@@ -41,14 +40,6 @@ bool ShowsSpectrum(CursorSource source) {
 
 TraceSource TraceOf(CursorSource source) {
     return source <= CursorSource::Bus2 ? static_cast<TraceSource>(source) : TraceSource::None;
-}
-
-// 0.002 to 1000, and 2e-12 to 5e14, by 1, 2 and 5.
-double SeriesValue(int index, double first) {
-    constexpr std::array Steps{1.0, 2.5, 5.0};
-    double value = first;
-    for (int i = 0; i < index; ++i) value *= Steps[i % 3] / (i % 3 == 0 ? 1.0 : Steps[(i - 1) % 3]);
-    return value;
 }
 
 const HorizontalSettings& TimebaseOf(const CursorSet& set, int window) {
@@ -141,20 +132,14 @@ LevelScale LevelScaleOf(CursorSource source) {
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
         switch (MathSettings.type) {
         case MathType::Fft:
-            if (MathSettings.fftUnit == FftUnit::Decibel) {
-                return {FftLevelsPerDiv[std::min<std::size_t>(MathSettings.fftDbScaleIndex, 4)],
-                        MathSettings.fftPosition, "dB"};
-            }
-            return {SeriesValue(MathSettings.fftLinearScaleIndex, 0.002), MathSettings.fftPosition, "V"};
+            return {Math_ResultScale(), MathSettings.fftPosition,
+                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : "V"};
         case MathType::Advanced:
-            return {Expr_AdvScale(MathSettings.advScaleIndex), MathSettings.position,
+            return {Math_ResultScale(), MathSettings.position,
                     Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
         case MathType::Dual: {
             const MathOperation op = MathSettings.dualOperator;
-            const bool product = op == MathOperation::Multiply || op == MathOperation::Divide;
-            const double perDiv =
-                product ? Expr_AdvScale(MathSettings.dualScaleIndex) : SeriesValue(MathSettings.dualScaleIndex, 0.002);
-            return {perDiv, MathSettings.position,
+            return {Math_ResultScale(), MathSettings.position,
                     op == MathOperation::Multiply ? "VV"
                     : op == MathOperation::Divide ? "V/V"
                                                   : "V"};
