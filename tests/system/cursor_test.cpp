@@ -130,4 +130,25 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6 - 4e-5), 2 * OneCode));
 }
 
+// In the FFT view the lines stand in the lower window and read frequencies, and the level that the trace shows there.
+TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 3E7");
+    constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    // 50 kHz a point: 30 MHz is display point 600.
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) > 200; }));
+
+    // A narrower span centred on the tone.
+    scpi.set("MATH:FFT:HOR:SCAL 4;:MATH:HOR:POS 1E6;:CURS:H1P 1E6;:CURS:H2P 1.2E6");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2e5, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+}
+
 }  // namespace

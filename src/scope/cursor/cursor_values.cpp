@@ -1,23 +1,30 @@
 // The readouts of the cursor sets: where the cursors lie in time and in value on their source, from the records and
 // settings in force.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "base/casts.h"
+#include "base/number_format.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/pending/math.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -26,7 +33,6 @@
 namespace {
 
 constexpr double PointsPerDivision = 100;
-constexpr std::array FftZoomFactors{2, 4, 10, 20, 40};
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
@@ -54,8 +60,51 @@ const HorizontalSettings& TimebaseOf(const CursorSet& set, int window) {
     }
 }
 
+// The frequency of display point X of a spectrum source: atZero + X x step.
+struct SpectrumAxis {
+    double atZero = 0;
+    double step = 0;
+};
+
+// The math FFT: the display point that shows the spectrum's first point is set by its span and its position; a
+// spectrum narrower than the screen is centred on it.
+int FftOriginPoint() {
+    const int position = MathSettings.fftHorizontalPosition;
+    if (MathSettings.fftLengthMode == FftMode1000) {
+        const int factor = ClampedAt(FftZoomFactors, std::max<int>(MathSettings.fftSpanIndex, 0));
+        return (FftSpanMain.points / 2 * factor - WindowPoints) / 2 + position;
+    }
+    if (!(FftSpanMain.binsPerPoint > 0)) return position;
+    const int shown = static_cast<int>(static_cast<float>(FftSpanMain.points / 2) / FftSpanMain.binsPerPoint);
+    return shown > WindowPoints - 1 ? (shown - WindowPoints) / 2 + position : -((WindowPoints - shown) / 2);
+}
+
+SpectrumAxis SpectrumAxisOf(CursorSource source) {
+    if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(source) && SpecLiveState) {
+        const SpectrumState& state = *SpecLiveState;
+        return {state.start, double{state.decimation} * state.rbw};
+    }
+    const double step = Cursor_GetFftHzPerPoint();
+    return {(FftOriginPoint() - 1) * step, step};
+}
+
+// The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
+HorizontalTexts SpectrumHorizontal(const CursorSet& set) {
+    if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase)
+        return Cursor_FormatHorizontal(set, {}, "Hz");
+    constexpr int FrequencyDigits = 5;
+    const SpectrumAxis axis = SpectrumAxisOf(set.source);
+    const double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
+    HorizontalTexts texts{.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
+                          .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
+                          .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
+                          .deltaValue = f2 - f1};
+    const int origin = axis.step != 0 ? static_cast<int>(std::lround(-axis.atZero / axis.step)) : 0;
+    texts.scale = {axis.step, origin};
+    return texts;
+}
+
 HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
-    if (ShowsSpectrum(set.source)) return {Cursor_GetFftHzPerPoint(), 1};
     const HorizontalSettings& timebase = TimebaseOf(set, window);
     const int centre = set.window == WindowKind::Quad ? 499 : 500;
     const double seconds =
@@ -95,10 +144,64 @@ std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceS
     return codes;
 }
 
+// The code that the math FFT shows at display point `point`: of the zoom transform's points, or of the bins that the
+// span puts on the point, the highest, as the trace is drawn; spread-out bins are interpolated as they are drawn.
+std::optional<Code> FftCodeAt(int point) {
+    const int count = MathPointCount;
+    if (count <= 0) return std::nullopt;
+    int index = point - 1;
+    if (FftZoomActive) {
+        if (MathSettings.fftHorizontalPosition < 0) index -= WindowPoints - count;
+        if (index < 0 || index >= count) return std::nullopt;
+        return static_cast<Code>(MathRecordBuffer[index]);
+    }
+    const FftSpan& span = FftSpanMainCopy;
+    const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
+    const int shown = Acq_FftFirstShownPoint(span) + index;  // of the spectrum, at the span's spacing
+    if (shown < 0) return std::nullopt;
+    const float at = static_cast<float>(shown) * perPoint;
+    const int first = static_cast<int>(at);
+    if (first > count) return std::nullopt;
+    if (perPoint < 1) {
+        const int next = std::min(first + 1, count);
+        const float part = at - static_cast<float>(first);
+        return static_cast<Code>(std::lround(MathRecordBuffer[first] * (1 - part) + MathRecordBuffer[next] * part));
+    }
+    const int last = std::clamp(static_cast<int>(at + perPoint) - 1, first, count);
+    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + last + 1));
+}
+
+std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
+    const std::scoped_lock lock(MathDataMutex);
+    if (!MathRecordBuffer || !MathDataValid) return {};
+    return {FftCodeAt(set.timePosA), FftCodeAt(set.timePosB)};
+}
+
+// The spectrum view draws each trace one code a display point.
+std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
+    const std::scoped_lock lock(MathDataMutex);
+    if (!SpecLiveState) return {};
+    const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
+    const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, index);
+    if (!trace || trace->count == 0) return {};
+    const auto at = [trace](int point) -> std::optional<Code> {
+        const auto i = static_cast<std::uint32_t>(point - 1);
+        if (point < 1 || i < trace->first || i >= trace->first + trace->count || i >= trace->screen.size())
+            return std::nullopt;
+        return static_cast<Code>(trace->screen[i]);
+    };
+    return {at(set.timePosA), at(set.timePosB)};
+}
+
 // The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
 std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
     const TraceSource source = TraceOf(set.source);
     if (IsReference(source)) return ReferenceCodesAt(set, source);
+    if (IsSpectrumTrace(set.source)) {
+        if (DisplayModeState != DisplayMode::Spectrum) return {};
+        return SpectrumTraceCodesAt(set);
+    }
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCodesAt(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
@@ -205,11 +308,9 @@ void UpdateReadout(const CursorSet& set, int window) {
     CursorReadoutWindow = window;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
 
-    CursorSet timeSet = set;
     const bool spectrum = ShowsSpectrum(set.source);
-    if (spectrum && timeSet.horizontalUnit == CursorTimeUnit::Hertz) timeSet.horizontalUnit = CursorTimeUnit::Seconds;
     const HorizontalTexts horizontal =
-        Cursor_FormatHorizontal(timeSet, TimeScaleOf(set, window), spectrum ? "Hz" : "s");
+        spectrum ? SpectrumHorizontal(set) : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
     CursorHorizontalScale = horizontal.scale;
     CursorHorizontalDelta = horizontal.deltaValue;
 
