@@ -151,4 +151,36 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_LT(scpi.number("CURS:V2P?"), -40);
 }
 
+// The spectrum view's cursors read the frequencies of its grid and the levels of the trace it shows.
+TEST(Cursors, InTheSpectrumViewTheyReadItsTrace) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SA:STAT ON;:SA:FREQ:CENT 27e6;:SA:FREQ:SPAN 10e6");
+    scpi.set("CURS:MOD H;:CURS:H1P 2.7E7;:CURS:H2P 2.95E7");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 27e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.5e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -15.05, 1.5)) << "0.177 V rms";
+    EXPECT_LT(scpi.number("CURS:V2P?"), -50);
+    scpi.set("SA:UNIT DBM");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -2.04, 1.5)) << "into 50 ohms";
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(750)) > 200; }));
+}
+
+// In the XY display the time cursors read X and Y of the figure at their instants, each under its own suffix.
+TEST(Cursors, InTheXyDisplayTheyReadBothAxes) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1e3 vpp=0.4 phase=90"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:DISPlay:FORMat XY;:CURS:MOD H");
+    const double t1 = scpi.number("CURS:H1P?"), t2 = scpi.number("CURS:H2P?");
+    ASSERT_NE(t1, t2);
+    const auto x = [](double t) { return 0.2 * std::sin(2 * std::numbers::pi * 1e3 * t); };
+    const auto y = [](double t) { return 0.2 * std::cos(2 * std::numbers::pi * 1e3 * t); };
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:POS1?", x(t1), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:POS2?", x(t2), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:Y:POS1?", y(t1), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:Y:POS2?", y(t2), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:DEL?", x(t2) - x(t1), 3 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:PROD:POS2?", x(t2) * y(t2), 0.2 * 2 * OneCode));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
@@ -177,7 +178,8 @@ std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
     return {FftCodeAt(set.timePosA), FftCodeAt(set.timePosB)};
 }
 
-// The spectrum view draws each trace one code a display point.
+// The spectrum view draws each trace one code a display point; point X holds the trace's point X, whose frequency is
+// the view's start and X steps.
 std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
@@ -185,8 +187,8 @@ std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
     const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, index);
     if (!trace || trace->count == 0) return {};
     const auto at = [trace](int point) -> std::optional<Code> {
-        const auto i = static_cast<std::uint32_t>(point - 1);
-        if (point < 1 || i < trace->first || i >= trace->first + trace->count || i >= trace->screen.size())
+        const auto i = static_cast<std::uint32_t>(point);
+        if (point < 0 || i < trace->first || i >= trace->first + trace->count || i >= trace->screen.size())
             return std::nullopt;
         return static_cast<Code>(trace->screen[i]);
     };
@@ -231,6 +233,14 @@ LevelScale LevelScaleOf(CursorSource source) {
         const DisplayRecord& record = AcqDisplayRecords[Index(trace)];
         const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
         return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
+    }
+    if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
+        const SpectrumSettingsRecord& view = SpectrumSettings;
+        switch (view.unit) {
+        case SpectrumUnit::VoltsRms: return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, "V"};
+        case SpectrumUnit::DbM: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"};
+        case SpectrumUnit::DbV: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"};
+        }
     }
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
         switch (MathSettings.type) {
@@ -302,9 +312,19 @@ void UpdateXy(const CursorSet& set) {
     WaveAreaRequestFlags.raise(WaveArea::XyValues);
 }
 
+// What the set reads: in the spectrum view the math waveform is the trace that the view shows.
+CursorSet ReadSet(const CursorSet& set) {
+    CursorSet read = set;
+    if (DisplayModeState == DisplayMode::Spectrum && set.source == CursorSource::Math) {
+        read.source = Nth(CursorSource::SpectrumNormal, std::min<int>(Index(SpectrumSettings.selectedTrace), 3));
+    }
+    return read;
+}
+
 // The readout of one set into the texts of its window.
-void UpdateReadout(const CursorSet& set, int window) {
-    if (set.mode == CursorMode::Off) return;
+void UpdateReadout(const CursorSet& shownSet, int window) {
+    if (shownSet.mode == CursorMode::Off) return;
+    const CursorSet set = ReadSet(shownSet);
     CursorReadoutWindow = window;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
 
