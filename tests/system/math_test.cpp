@@ -171,6 +171,32 @@ TEST(DualMath, TheCursorsReadTheOperatorOfTheSourcesRunningStoppedAndZoomed) {
     for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "zoomed";
 }
 
+// Over segmented memory the math waveform is that of the segment on show. CH2 runs apart from the trigger, so each
+// segment holds another part of it.
+TEST(DualMath, FollowsTheSegmentOnShow) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1.37e3 vpp=0.4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:CURS:MOD H");
+    scpi.set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");  // the count is taken while it is off
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually(
+        [&] { return scpi.errorOf("SEGMents:CURRent SETTOMAX") == 0 && scpi.number("SEGMents:CURRent?") == 10; }));
+    const auto ch2 = [&] {
+        scpi.set("CURS:SOUR CH2");
+        return Reading(scpi, "CURS:V1P?");
+    };
+    std::optional<double> before;
+    for (int segment : {2, 7}) {
+        scpi.set("SEGMents:CURRent " + std::to_string(segment));
+        // The segment is redrawn a moment later; CH2 then shows another part of itself.
+        if (before) {
+            EXPECT_TRUE(Eventually([&] { return std::abs(ch2().value_or(*before) - *before) > 0.02; }));
+        }
+        EXPECT_TRUE(CursorsAgree(scpi, Operators[0])) << "segment " << segment;
+        before = ch2();
+    }
+}
+
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     Instrument scope(DualSignals());
     scope.press("ch2");
