@@ -149,6 +149,11 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2e5, 1));
     EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+
+    // Switched off from afar, math leaves the FFT view as it does by its key.
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "FD");
+    scpi.set("MATH:DISP OFF");
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
 }
 
 // The spectrum view's cursors read the frequencies of its grid and the levels of the trace it shows.
