@@ -128,6 +128,12 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("---") != std::string::npos; }))
         << scpi.query("CURS:V1P?");
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6 - 4e-5), 2 * OneCode));
+
+    // The reference keeps its own timebase when the main one changes, and its cursors read its time.
+    scpi.set("REF1:TIM:POS 0;:HOR:SCAL 2E-5;:CURS:H1P -1E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -1e-5, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-1e-5), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
 }
 
 // In the FFT view the lines stand in the lower window and read frequencies, and the level that the trace shows there.

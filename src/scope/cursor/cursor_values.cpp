@@ -28,6 +28,7 @@
 #include "scope/math/spectrum_state.h"
 #include "scope/pending/math.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
@@ -105,12 +106,29 @@ HorizontalTexts SpectrumHorizontal(const CursorSet& set) {
     return texts;
 }
 
+// A reference keeps a timebase and a position of its own, and math on a reference the reference's; in the zoom
+// display both follow the zoom window.
+std::optional<int> ReferenceOfTime(const CursorSet& set) {
+    if (DisplayModeState == DisplayMode::Zoom || Disp_IsSplitLayout()) return std::nullopt;
+    TraceSource source = TraceOf(set.source);
+    if (source == TraceSource::Math && !Math_IsFftKind()) source = MathSource;
+    if (!IsReference(source)) return std::nullopt;
+    return ReferenceOf(source);
+}
+
 HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
     const HorizontalSettings& timebase = TimebaseOf(set, window);
     const int centre = set.window == WindowKind::Quad ? 499 : 500;
+    int index = timebase.index;
+    int position = timebase.position;
+    if (const std::optional<int> reference = ReferenceOfTime(set)) {
+        const WaveformHeader& header = RefRecords[static_cast<std::size_t>(*reference)];
+        index = header.timebaseIndex;
+        position = header.horizontalBase + header.horizontalAdjustment;
+    }
     const double seconds =
-        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(timebase.index, 0, TimebaseCount - 1))) * 1e-9;
-    return {seconds / PointsPerDivision, centre - timebase.position};
+        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(index, 0, TimebaseCount - 1))) * 1e-9;
+    return {seconds / PointsPerDivision, centre - position};
 }
 
 // Where the samples of a reference lie on the screen, by the window its record is drawn through: its samples at
