@@ -112,4 +112,86 @@ TEST(Cursors, InTheZoomWindowTheyReadItsTimeBase) {
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(12.5e-6), 2 * OneCode));
 }
 
+// A reference reads the levels it holds where the channel it was saved from read them, and " ---" off its record.
+TEST(Cursors, AReferenceReadsItsOwnSamples) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
+    scpi.set("CURS:MOD H;:CURS:SOUR REF1");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));
+    scpi.set("CURS:H1P 1E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(1e-5), 2 * OneCode));
+    // Moved four divisions later, the reference starts inside the screen.
+    scpi.set("REF1:TIM:POS -4E-5;:CURS:H1P -4.5E-5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("---") != std::string::npos; }))
+        << scpi.query("CURS:V1P?");
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6 - 4e-5), 2 * OneCode));
+
+    // The reference keeps its own timebase when the main one changes, and its cursors read its time.
+    scpi.set("REF1:TIM:POS 0;:HOR:SCAL 2E-5;:CURS:H1P -1E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -1e-5, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-1e-5), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
+}
+
+// In the FFT view the lines stand in the lower window and read frequencies, and the level that the trace shows there.
+TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 3E7");
+    constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    // 50 kHz a point: 30 MHz is display point 600.
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) > 200; }));
+
+    // A narrower span centred on the tone.
+    scpi.set("MATH:FFT:HOR:SCAL 4;:MATH:HOR:POS 1E6;:CURS:H1P 1E6;:CURS:H2P 1.2E6");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2e5, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+
+    // Switched off from afar, math leaves the FFT view as it does by its key.
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "FD");
+    scpi.set("MATH:DISP OFF");
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
+}
+
+// The spectrum view's cursors read the frequencies of its grid and the levels of the trace it shows.
+TEST(Cursors, InTheSpectrumViewTheyReadItsTrace) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SA:STAT ON;:SA:FREQ:CENT 27e6;:SA:FREQ:SPAN 10e6");
+    scpi.set("CURS:MOD H;:CURS:H1P 2.7E7;:CURS:H2P 2.95E7");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 27e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.5e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -15.05, 1.5)) << "0.177 V rms";
+    EXPECT_LT(scpi.number("CURS:V2P?"), -50);
+    scpi.set("SA:UNIT DBM");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -2.04, 1.5)) << "into 50 ohms";
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(750)) > 200; }));
+}
+
+// In the XY display the time cursors read X and Y of the figure at their instants, each under its own suffix.
+TEST(Cursors, InTheXyDisplayTheyReadBothAxes) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1e3 vpp=0.4 phase=90"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:DISPlay:FORMat XY;:CURS:MOD H");
+    const double t1 = scpi.number("CURS:H1P?"), t2 = scpi.number("CURS:H2P?");
+    ASSERT_NE(t1, t2);
+    const auto x = [](double t) { return 0.2 * std::sin(2 * std::numbers::pi * 1e3 * t); };
+    const auto y = [](double t) { return 0.2 * std::cos(2 * std::numbers::pi * 1e3 * t); };
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:POS1?", x(t1), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:POS2?", x(t2), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:Y:POS1?", y(t1), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:Y:POS2?", y(t2), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:DEL?", x(t2) - x(t1), 3 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:XY:PROD:POS2?", x(t2) * y(t2), 0.2 * 2 * OneCode));
+}
+
 }  // namespace

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "system/instrument.h"
 
@@ -66,6 +71,124 @@ TEST(Formula, TheEditorBuildsAFormulaFromKeysAlone) {
         })) << position
             << ": math " << math << ", product " << product;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A cursor readout as a number; none while it shows " ---".
+std::optional<double> Reading(ScpiClient& scpi, const std::string& query) {
+    const std::string text = scpi.query(query);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    return value;
+}
+
+// The value of a source under one of the time cursors.
+std::optional<double> ValueUnder(ScpiClient& scpi, const char* source, int cursor) {
+    scpi.set(std::string("CURS:SOUR ") + source);
+    return Reading(scpi, cursor == 1 ? "CURS:V1P?" : "CURS:V2P?");
+}
+
+struct FunctionCase {
+    const char* formula;
+    double (*expected)(double volts);
+};
+
+constexpr double Degrees = 180 / std::numbers::pi;
+
+const std::vector<FunctionCase> Functions{
+    {"log(CH1)", [](double v) { return std::log10(v); }},
+    {"ln(CH1)", [](double v) { return std::log(v); }},
+    {"Exp(CH1)", [](double v) { return std::exp(v); }},
+    {"Sqrt(CH1)", [](double v) { return std::sqrt(v); }},
+    {"Abs(CH1)", [](double v) { return std::abs(v); }},
+    {"Rad(CH1)", [](double v) { return v / Degrees; }},
+    {"Deg(CH1)", [](double v) { return v * Degrees; }},
+    {"sin(CH1)", [](double v) { return std::sin(v); }},
+    {"cos(CH1)", [](double v) { return std::cos(v); }},
+    {"tan(CH1)", [](double v) { return std::tan(v); }},
+    {"asin(CH1)", [](double v) { return std::asin(v) * Degrees; }},
+    {"acos(CH1)", [](double v) { return std::acos(v) * Degrees; }},
+    {"atan(CH1)", [](double v) { return std::atan(v) * Degrees; }},
+    {"CH1*CH2-CH1/CH2", nullptr},
+};
+
+constexpr double ChannelCode = 0.2 / 25;  // volts, at 200 mV a division
+
+// The math waveform under both cursors agrees with the function of CH1 (and CH2) read under the same cursors, within
+// two codes of the math scale and what two codes of the channels make of the function.
+testing::AssertionResult FunctionAgrees(ScpiClient& scpi, const FunctionCase& function) {
+    scpi.set(std::string("MATH:ADV:EXPR \"") + function.formula + "\"");
+    std::string last;
+    const auto agrees = [&] {
+        for (int cursor : {1, 2}) {
+            const auto v1 = ValueUnder(scpi, "CH1", cursor), v2 = ValueUnder(scpi, "CH2", cursor);
+            const auto math = ValueUnder(scpi, "MATH", cursor);
+            if (!v1 || !v2 || !math) {
+                last = std::string("no reading of ") +
+                       (!v1   ? "CH1"
+                        : !v2 ? "CH2"
+                              : "math") +
+                       " under cursor " + std::to_string(cursor);
+                return false;
+            }
+            const auto f = [&](double a, double b) { return function.expected ? function.expected(a) : a * b - a / b; };
+            const double expected = f(*v1, *v2);
+            const double spread = std::max({std::abs(f(*v1 + 2 * ChannelCode, *v2) - expected),
+                                            std::abs(f(*v1 - 2 * ChannelCode, *v2) - expected),
+                                            std::abs(f(*v1, *v2 + 2 * ChannelCode) - expected),
+                                            std::abs(f(*v1, *v2 - 2 * ChannelCode) - expected)});
+            const double tolerance = 2 * scpi.number("MATH:VERT:SCA?") / 25 + spread;
+            if (std::abs(*math - expected) > tolerance) {
+                last = "cursor " + std::to_string(cursor) + ": math " + std::to_string(*math) + ", expected " +
+                       std::to_string(expected) + " +- " + std::to_string(tolerance);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (Eventually(agrees, 20s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << function.formula << ": " << last;
+}
+
+TEST(Formula, EveryFunctionAgreesWithItsSourceRunningStoppedAndZoomed) {
+    // CH1 stays within the domain of every function: 0.3 to 0.7 V.
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4 offset=0.5",
+                                 "signal CH2 triangle freq=2e3 vpp=0.3 offset=0.45"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN1:SCAL 0.2;:CHAN2:SCAL 0.2;:CHAN2:DISP ON;:TRIG:LEV 0.5");
+    scpi.set("MATH:DISP ON;:MATH:TYP ADV;:CURS:MOD H;:CURS:H1P -3E-5;:CURS:H2P 4E-5");
+    for (const FunctionCase& function : Functions) EXPECT_TRUE(FunctionAgrees(scpi, function)) << "running";
+
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('7') != std::string::npos; }));
+    for (const FunctionCase& function : Functions) EXPECT_TRUE(FunctionAgrees(scpi, function)) << "stopped";
+    scope.press("runstop");
+
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scpi.set("CURS:MOD H;:CURS:H1P -1E-5;:CURS:H2P 2E-5");  // the zoom window's own cursors
+    for (const FunctionCase& function : Functions) EXPECT_TRUE(FunctionAgrees(scpi, function)) << "zoomed";
+}
+
+// The integral of a level grows by the level a second.
+TEST(Formula, TheIntegralOfALevelGrowsWithTime) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.3"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP ADV;:CURS:MOD H");
+    scpi.set("MATH:ADV:EXPR \"Intg(CH1)\"");
+    const double seconds = 50e-6;  // between the cursors at 10 us a division
+    std::optional<double> level, delta;
+    EXPECT_TRUE(Eventually([&] {
+        level = ValueUnder(scpi, "CH1", 1);
+        scpi.set("CURS:SOUR MATH");
+        delta = Reading(scpi, "CURS:VDEL?");
+        return delta && level && std::abs(*delta - *level * seconds) < *level * seconds * 0.05;
+    })) << "CH1 "
+        << level.value_or(0) << ", math difference " << delta.value_or(0);
 }
 
 }  // namespace

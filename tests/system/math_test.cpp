@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,6 +114,89 @@ TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
     for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
 }
 
+// A cursor readout as a number; none while it shows " ---".
+std::optional<double> Reading(ScpiClient& scpi, const std::string& query) {
+    const std::string text = scpi.query(query);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    return value;
+}
+
+// The math readout under both cursors agrees with the operator of the channel readouts there, within two codes of the
+// math scale and what two codes of each channel make of the result.
+testing::AssertionResult CursorsAgree(ScpiClient& scpi, const OperatorCase& op) {
+    scpi.set(std::string("MATH:DUAL:OPER ") + op.keyword);
+    constexpr double ChannelCode = 0.1 / 25;
+    std::string last;
+    const auto agrees = [&] {
+        for (const char* query : {"CURS:V1P?", "CURS:V2P?"}) {
+            const auto under = [&](const char* source) {
+                scpi.set(std::string("CURS:SOUR ") + source);
+                return Reading(scpi, query);
+            };
+            const auto v1 = under("CH1"), v2 = under("CH2"), math = under("MATH");
+            if (!v1 || !v2 || !math) return last = std::string("no reading at ") + query, false;
+            const double expected = op.value(*v1, *v2);
+            double spread = 0;
+            for (double d1 : {-2 * ChannelCode, 2 * ChannelCode})
+                for (double d2 : {-2 * ChannelCode, 2 * ChannelCode})
+                    spread = std::max(spread, std::abs(op.value(*v1 + d1, *v2 + d2) - expected));
+            const double tolerance = 2 * scpi.number("MATH:DUAL:SCAL?") / 25 + spread;
+            if (std::abs(*math - expected) > tolerance) {
+                last = std::string(query) + " math " + std::to_string(*math) + ", expected " + std::to_string(expected);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (Eventually(agrees, 20s)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << op.keyword << ": " << last;
+}
+
+TEST(DualMath, TheCursorsReadTheOperatorOfTheSourcesRunningStoppedAndZoomed) {
+    Instrument scope(DualSignals());
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:CURS:MOD H;:CURS:H1P -1.5E-5;:CURS:H2P 3E-5");
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "running";
+
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('7') != std::string::npos; }));
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "stopped";
+    scope.press("runstop");
+
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scpi.set("CURS:MOD H;:CURS:H1P -1E-5;:CURS:H2P 1.5E-5");  // the zoom window's own cursors
+    for (const OperatorCase& op : Operators) EXPECT_TRUE(CursorsAgree(scpi, op)) << "zoomed";
+}
+
+// Over segmented memory the math waveform is that of the segment on show. CH2 runs apart from the trigger, so each
+// segment holds another part of it.
+TEST(DualMath, FollowsTheSegmentOnShow) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1.37e3 vpp=0.4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:CURS:MOD H");
+    scpi.set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");  // the count is taken while it is off
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually(
+        [&] { return scpi.errorOf("SEGMents:CURRent SETTOMAX") == 0 && scpi.number("SEGMents:CURRent?") == 10; }));
+    const auto ch2 = [&] {
+        scpi.set("CURS:SOUR CH2");
+        return Reading(scpi, "CURS:V1P?");
+    };
+    std::optional<double> before;
+    for (int segment : {2, 7}) {
+        scpi.set("SEGMents:CURRent " + std::to_string(segment));
+        // The segment is redrawn a moment later; CH2 then shows another part of itself.
+        if (before) {
+            EXPECT_TRUE(Eventually([&] { return std::abs(ch2().value_or(*before) - *before) > 0.02; }));
+        }
+        EXPECT_TRUE(CursorsAgree(scpi, Operators[0])) << "segment " << segment;
+        before = ch2();
+    }
+}
+
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     Instrument scope(DualSignals());
     scope.press("ch2");
@@ -214,6 +298,42 @@ TEST(Fft, RemoteSettingsReadBack) {
     scpi.set("MATH:FFT:POS 2");
     EXPECT_NEAR(scpi.number("MATH:FFT:POS?"), 2, 1e-9);
     EXPECT_NE(scpi.errorOf("MATH:TYP SPECTRUM"), 0);
+}
+
+// Other instruments' commands: positions in divisions kept in points, scales to the nearest step of the kind in force,
+// and the horizontal ones in seconds, or in hertz for the FFT.
+TEST(MathAlternative, PositionsAndScalesOfEveryKind) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON");
+    for (const auto& [value, stored] :
+         std::vector<std::pair<const char*, double>>{{"20", 12}, {"-2000", -12}, {"1.5", 1.48}}) {
+        scpi.set(std::string("MATH:VERT:POS ") + value);
+        EXPECT_NEAR(scpi.number("MATH:VERT:POS?"), stored, 1e-9) << value;
+        EXPECT_NEAR(scpi.number("MATH:DUAL:POS?"), stored, 1e-9) << value;
+    }
+    scpi.set("MATH:VERT:SCA 0.6");
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 0.5, 1e-9);
+    EXPECT_NEAR(scpi.number("MATH:DUAL:SCAL?"), 0.5, 1e-9);
+    scpi.set("MATH:HOR:SCA 3E-3");
+    EXPECT_NEAR(scpi.number("MATH:HOR:SCA?"), 2e-3, 1e-12);
+    scpi.set("MATH:HOR:SCA 4E-3");
+    EXPECT_NEAR(scpi.number("HOR:SCAL?"), 5e-3, 1e-12);
+
+    scpi.set("MATH:TYP FFT");
+    scpi.set("MATH:FFT:MAG LINEAR");
+    scpi.set("MATH:VERT:SCA 1E9");
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 1000, 1e-6);
+    scpi.set("MATH:VERT:POS -1");
+    EXPECT_NEAR(scpi.number("MATH:FFT:POS?"), -1, 1e-9);
+    const double perDivision = scpi.number("MATH:HOR:SCA?");
+    EXPECT_GT(perDivision, 0);
+    scpi.set("MATH:HOR:POS " + std::to_string(perDivision * 3));
+    EXPECT_NEAR(scpi.number("MATH:HOR:POS?"), perDivision * 3, perDivision / 50);
+
+    scpi.set("MATH:TYP ADV");
+    EXPECT_EQ(scpi.errorOf("MATH:VERT:SCA 3"), 0);
+    EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 2, 1e-9);
 }
 
 }  // namespace

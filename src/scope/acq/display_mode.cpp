@@ -8,7 +8,7 @@
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/acq_images.h"
-#include "scope/pending/math.h"
+#include "scope/math/fft_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
@@ -88,7 +88,7 @@ int Hw_GetRollThresholdIndex() { return RollThresholdIndex + (SysUtil_IsK2hd() ?
 void Hor_UpdateRollMode() {
     const bool rolls = MayRoll();
     if (rolls) {
-        Math_PrepareRoll();
+        Math_NoteRollMode();
         PanelPaintFlags.raise(Panel::AcqStateAll);
     }
     Hw_SetRollMode(rolls);

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int Columns = platform::display::WaveColumns;
+constexpr int HalfWindow = WindowPoints / 2;
 
 // Set once the math buffers have been cleared for a switched-off or failed math, until a result is shown again.
 bool MathBlanked = false;
@@ -90,21 +91,35 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
 
 }  // namespace
 
+namespace {
+
+// The point of the spectrum, at the span's spacing, that display point 1 shows. The span's zoom and position place the
+// view; a view that reaches below 0 Hz leaves its display points there blank.
+int FirstShownPoint(const FftSpan& span) { return static_cast<int>(span.zoom * 500) + span.position - HalfWindow; }
+int BlankPoints(const FftSpan& span) { return std::clamp(-FirstShownPoint(span), 0, WindowPoints - 1); }
+int ColumnOfPoint(int point) { return std::min(point * Columns / WindowPoints, Columns - 1); }
+
+}  // namespace
+
+int Acq_FftFirstShownPoint(const FftSpan& span) { return FirstShownPoint(span); }
+
 WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins) {
     const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
-    const int firstPoint = static_cast<int>(span.zoom * 500) + span.position - 501;
+    const int blank = BlankPoints(span);
+    const int firstPoint = std::max(FirstShownPoint(span), 0);
     const int firstBin =
         std::clamp(static_cast<int>(static_cast<float>(firstPoint) * perPoint), 0, std::max(bins - 1, 0));
-    const int lastBin =
-        std::clamp(firstBin + static_cast<int>(WindowPoints * perPoint) - 1, firstBin, std::max(bins - 1, 0));
+    const int lastBin = std::clamp(firstBin + static_cast<int>(static_cast<float>(WindowPoints - blank) * perPoint) - 1,
+                                   firstBin, std::max(bins - 1, 0));
     const Q4 step = Hw_RatioToQ4(std::max(perPoint, 1.0f));
     const int shownPoints = static_cast<int>(static_cast<float>(lastBin - firstBin + 1) / perPoint);
+    const int firstPixel = ColumnOfPoint(blank);
     return {.firstSample = firstBin,
             .lastSample = lastBin,
             .stepWhole = static_cast<std::int32_t>(step.whole),
             .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
-            .firstPixel = 0,
-            .lastPixel = ColumnsOf(shownPoints) - 1};
+            .firstPixel = firstPixel,
+            .lastPixel = std::min(firstPixel + ColumnsOf(shownPoints) - 1, Columns - 1)};
 }
 
 namespace {
@@ -121,10 +136,12 @@ Placed PlaceFft() {
     }
     const FftSpan& span = FftSpanMainCopy;
     if (span.binsPerPoint >= 1) return {Cells(MainCells()), Acq_PlanFftDisplayMapping(span, count + 1), count};
-    // Fewer bins than points: spread the bins of the view over the 1000 points.
-    const WindowGeometry bins = Acq_PlanFftDisplayMapping(span, count + 1);
-    for (int point = 0; point < WindowPoints; ++point) {
-        const float at = static_cast<float>(bins.firstSample) + static_cast<float>(point) * span.binsPerPoint;
+    // Fewer bins than points: spread the bins of the view over the display points from 0 Hz on.
+    const int blank = BlankPoints(span);
+    const int shown = WindowPoints - blank;
+    const auto firstPoint = static_cast<float>(std::max(FirstShownPoint(span), 0));
+    for (int point = 0; point < shown; ++point) {
+        const float at = (firstPoint + static_cast<float>(point)) * span.binsPerPoint;
         const int below = std::min(static_cast<int>(at), count);
         const int above = std::min(below + 1, count);
         const float part = at - static_cast<float>(below);
@@ -132,8 +149,12 @@ Placed PlaceFft() {
             static_cast<Code>(std::lround(MathRecordBuffer[below] * (1 - part) + MathRecordBuffer[above] * part));
     }
     return {FftPoints.data(),
-            {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
-            WindowPoints};
+            {.firstSample = 0,
+             .lastSample = shown - 1,
+             .stepWhole = 1,
+             .firstPixel = ColumnOfPoint(blank),
+             .lastPixel = Columns - 1},
+            shown};
 }
 
 }  // namespace

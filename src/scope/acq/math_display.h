@@ -15,3 +15,6 @@ void Acq_BuildMathRecordZoom();
 
 // Which bins of a spectrum of `bins` fall on the window's columns, for the view of a span record.
 WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins);
+// The point of the spectrum, at the span's spacing, that display point 1 shows; below 0 when the view starts below
+// 0 Hz, whose display points stay blank.
+int Acq_FftFirstShownPoint(const FftSpan& span);

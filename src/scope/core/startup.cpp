@@ -34,7 +34,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/pending/options.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"

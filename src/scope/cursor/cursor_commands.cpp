@@ -67,12 +67,14 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
     return row;
 }
 
-// The XY readouts: a row of three (cursor 1, cursor 2, their difference) of the XY texts.
+// The XY readouts: a row of three (cursor 1, cursor 2, their difference) of the XY texts. The cursor is the suffix of
+// POSition, which follows the optional suffix of PRODuct and RATio.
 ScpiCommandDef XyQuery(ScpiCommandDef row, int firstText, bool delta) {
-    row.query = [firstText, delta](RemoteInterface& remote) {
+    const int cursorSlot = row.path.find("[<1-2>]") != std::string::npos ? 1 : 0;
+    row.query = [firstText, delta, cursorSlot](RemoteInterface& remote) {
         if (!IsXy()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Cursor_UpdateReadouts();
-        const int suffix = Scpi_GetSuffix(remote, delta ? 0 : 1);
+        const int suffix = Scpi_GetSuffix(remote, cursorSlot);
         const int column = delta ? 2 : (suffix == 1 ? 0 : 1);
         Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(firstText + column)]);
     };

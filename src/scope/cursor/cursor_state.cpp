@@ -141,7 +141,10 @@ void Cursor_ReloadWindowSets() {
 void Cursor_SetMode(CursorMode mode) {
     if (IsLogicSource(ActiveCursorSet->source) && mode == CursorMode::TimeAndLevel) mode = CursorMode::Time;
     EraseLines();
-    if (std::exchange(CursorPlacementRequest, false) && mode != CursorMode::Off) Cursor_SelectActiveSet();
+    // The set of the window that shows the cursors now: the view may have changed since the set was chosen, as when
+    // the FFT view opened below the waveform.
+    CursorPlacementRequest = false;
+    if (mode != CursorMode::Off) Cursor_SelectActiveSet();
     if (InXyDisplay() && mode != CursorMode::Off) {
         // The set of the other XY window takes over, with the source of the pair.
         const CursorSource source = ActiveCursorSet->source;

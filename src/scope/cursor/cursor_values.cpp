@@ -1,29 +1,40 @@
 // The readouts of the cursor sets: where the cursors lie in time and in value on their source, from the records and
 // settings in force.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
+#include "base/casts.h"
+#include "base/number_format.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/fft_zoom.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/pending/math.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
 namespace {
 
 constexpr double PointsPerDivision = 100;
-constexpr std::array FftLevelsPerDiv{20.0, 10.0, 5.0, 2.0, 1.0};  // dB
-constexpr std::array FftZoomFactors{2, 4, 10, 20, 40};
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
 
@@ -39,14 +50,6 @@ TraceSource TraceOf(CursorSource source) {
     return source <= CursorSource::Bus2 ? static_cast<TraceSource>(source) : TraceSource::None;
 }
 
-// 0.002 to 1000, and 2e-12 to 5e14, by 1, 2 and 5.
-double SeriesValue(int index, double first) {
-    constexpr std::array Steps{1.0, 2.5, 5.0};
-    double value = first;
-    for (int i = 0; i < index; ++i) value *= Steps[i % 3] / (i % 3 == 0 ? 1.0 : Steps[(i - 1) % 3]);
-    return value;
-}
-
 const HorizontalSettings& TimebaseOf(const CursorSet& set, int window) {
     switch (set.window) {
     case WindowKind::Lower: return DisplayModeState == DisplayMode::Zoom ? ZoomTimebase : MainTimebase;
@@ -59,18 +62,166 @@ const HorizontalSettings& TimebaseOf(const CursorSet& set, int window) {
     }
 }
 
-HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
-    if (ShowsSpectrum(set.source)) return {Cursor_GetFftHzPerPoint(), 1};
-    const HorizontalSettings& timebase = TimebaseOf(set, window);
-    const int centre = set.window == WindowKind::Quad ? 499 : 500;
-    const double seconds =
-        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(timebase.index, 0, TimebaseCount - 1))) * 1e-9;
-    return {seconds / PointsPerDivision, centre - timebase.position};
+// The frequency of display point X of a spectrum source: atZero + X x step.
+struct SpectrumAxis {
+    double atZero = 0;
+    double step = 0;
+};
+
+// The math FFT: the display point that shows the spectrum's first point is set by its span and its position; a
+// spectrum narrower than the screen is centred on it.
+int FftOriginPoint() {
+    const int position = MathSettings.fftHorizontalPosition;
+    if (MathSettings.fftLengthMode == FftMode1000) {
+        const int factor = ClampedAt(FftZoomFactors, std::max<int>(MathSettings.fftSpanIndex, 0));
+        return (FftSpanMain.points / 2 * factor - WindowPoints) / 2 + position;
+    }
+    if (!(FftSpanMain.binsPerPoint > 0)) return position;
+    const int shown = static_cast<int>(static_cast<float>(FftSpanMain.points / 2) / FftSpanMain.binsPerPoint);
+    return shown > WindowPoints - 1 ? (shown - WindowPoints) / 2 + position : -((WindowPoints - shown) / 2);
 }
 
-// The codes under the two time cursors of a channel or of math, as the screen shows them.
+SpectrumAxis SpectrumAxisOf(CursorSource source) {
+    if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(source) && SpecLiveState) {
+        const SpectrumState& state = *SpecLiveState;
+        return {state.start, double{state.decimation} * state.rbw};
+    }
+    const double step = Cursor_GetFftHzPerPoint();
+    return {(FftOriginPoint() - 1) * step, step};
+}
+
+// The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
+HorizontalTexts SpectrumHorizontal(const CursorSet& set) {
+    if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase)
+        return Cursor_FormatHorizontal(set, {}, "Hz");
+    constexpr int FrequencyDigits = 5;
+    const SpectrumAxis axis = SpectrumAxisOf(set.source);
+    const double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
+    HorizontalTexts texts{.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
+                          .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
+                          .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
+                          .deltaValue = f2 - f1};
+    const int origin = axis.step != 0 ? static_cast<int>(std::lround(-axis.atZero / axis.step)) : 0;
+    texts.scale = {axis.step, origin};
+    return texts;
+}
+
+// A reference keeps a timebase and a position of its own, and math on a reference the reference's; in the zoom
+// display both follow the zoom window.
+std::optional<int> ReferenceOfTime(const CursorSet& set) {
+    if (DisplayModeState == DisplayMode::Zoom || Disp_IsSplitLayout()) return std::nullopt;
+    TraceSource source = TraceOf(set.source);
+    if (source == TraceSource::Math && !Math_IsFftKind()) source = MathSource;
+    if (!IsReference(source)) return std::nullopt;
+    return ReferenceOf(source);
+}
+
+HorizontalScale TimeScaleOf(const CursorSet& set, int window) {
+    const HorizontalSettings& timebase = TimebaseOf(set, window);
+    const int centre = set.window == WindowKind::Quad ? 499 : 500;
+    int index = timebase.index;
+    int position = timebase.position;
+    if (const std::optional<int> reference = ReferenceOfTime(set)) {
+        const WaveformHeader& header = RefRecords[static_cast<std::size_t>(*reference)];
+        index = header.timebaseIndex;
+        position = header.horizontalBase + header.horizontalAdjustment;
+    }
+    const double seconds =
+        static_cast<double>(NanosecondsPerDivision(std::clamp<int>(index, 0, TimebaseCount - 1))) * 1e-9;
+    return {seconds / PointsPerDivision, centre - position};
+}
+
+// Where the samples of a reference lie on the screen, by the window its record is drawn through: its samples at
+// their own ratio, or the display points made from them when it is expanded. Empty when it is off the screen.
+std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
+    const WindowGeometry& window = record.window;
+    if (window.lastSample <= window.firstSample && window.lastPixel <= window.firstPixel) return std::nullopt;
+    constexpr double PointsPerColumn = double{WindowPoints} / platform::display::WaveColumns;
+    const int firstPoint = static_cast<int>(std::lround(window.firstPixel * PointsPerColumn));
+    const int lastPoint =
+        std::min(static_cast<int>(std::lround((window.lastPixel + 1) * PointsPerColumn)) - 1, WindowPoints - 1);
+    const bool direct = record.wholeRatio != 0;
+    return RecordView{.start = window.firstSample,
+                      .span = window.lastSample - window.firstSample + 1,
+                      .firstPoint = firstPoint,
+                      .points = lastPoint - firstPoint + 1,
+                      .samplesPerPoint = direct ? record.shownRatio : 1.0f};
+}
+
+// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample.
+std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceSource source) {
+    const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
+    const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
+    const std::optional<RecordView> view = ReferenceView(record);
+    if (!view) return {};
+    const std::span<const Code> data =
+        record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
+                                             Cursor_SampleAt(data, *view, set.timePosB)};
+    for (std::optional<Code>& code : codes)
+        if (code == Code{0}) code.reset();
+    return codes;
+}
+
+// The code that the math FFT shows at display point `point`: of the zoom transform's points, or of the bins that the
+// span puts on the point, the highest, as the trace is drawn; spread-out bins are interpolated as they are drawn.
+std::optional<Code> FftCodeAt(int point) {
+    const int count = MathPointCount;
+    if (count <= 0) return std::nullopt;
+    int index = point - 1;
+    if (FftZoomActive) {
+        if (MathSettings.fftHorizontalPosition < 0) index -= WindowPoints - count;
+        if (index < 0 || index >= count) return std::nullopt;
+        return static_cast<Code>(MathRecordBuffer[index]);
+    }
+    const FftSpan& span = FftSpanMainCopy;
+    const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
+    const int shown = Acq_FftFirstShownPoint(span) + index;  // of the spectrum, at the span's spacing
+    if (shown < 0) return std::nullopt;
+    const float at = static_cast<float>(shown) * perPoint;
+    const int first = static_cast<int>(at);
+    if (first > count) return std::nullopt;
+    if (perPoint < 1) {
+        const int next = std::min(first + 1, count);
+        const float part = at - static_cast<float>(first);
+        return static_cast<Code>(std::lround(MathRecordBuffer[first] * (1 - part) + MathRecordBuffer[next] * part));
+    }
+    const int last = std::clamp(static_cast<int>(at + perPoint) - 1, first, count);
+    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + last + 1));
+}
+
+std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
+    const std::scoped_lock lock(MathDataMutex);
+    if (!MathRecordBuffer || !MathDataValid) return {};
+    return {FftCodeAt(set.timePosA), FftCodeAt(set.timePosB)};
+}
+
+// The spectrum view draws each trace one code a display point; point X holds the trace's point X, whose frequency is
+// the view's start and X steps.
+std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
+    const std::scoped_lock lock(MathDataMutex);
+    if (!SpecLiveState) return {};
+    const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
+    const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, index);
+    if (!trace || trace->count == 0) return {};
+    const auto at = [trace](int point) -> std::optional<Code> {
+        const auto i = static_cast<std::uint32_t>(point);
+        if (point < 0 || i < trace->first || i >= trace->first + trace->count || i >= trace->screen.size())
+            return std::nullopt;
+        return static_cast<Code>(trace->screen[i]);
+    };
+    return {at(set.timePosA), at(set.timePosB)};
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
 std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
     const TraceSource source = TraceOf(set.source);
+    if (IsReference(source)) return ReferenceCodesAt(set, source);
+    if (IsSpectrumTrace(set.source)) {
+        if (DisplayModeState != DisplayMode::Spectrum) return {};
+        return SpectrumTraceCodesAt(set);
+    }
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCodesAt(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
@@ -96,23 +247,30 @@ LevelScale LevelScaleOf(CursorSource source) {
     if (IsChannel(trace)) {
         return {Chan_GetVoltsPerDiv(trace), Channels[ChannelOf(trace)].position, UnitOfChannel(ChannelOf(trace))};
     }
+    if (IsReference(trace)) {
+        const DisplayRecord& record = AcqDisplayRecords[Index(trace)];
+        const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
+        return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
+    }
+    if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
+        const SpectrumSettingsRecord& view = SpectrumSettings;
+        switch (view.unit) {
+        case SpectrumUnit::VoltsRms: return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, "V"};
+        case SpectrumUnit::DbM: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"};
+        case SpectrumUnit::DbV: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"};
+        }
+    }
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) {
         switch (MathSettings.type) {
         case MathType::Fft:
-            if (MathSettings.fftUnit == FftUnit::Decibel) {
-                return {FftLevelsPerDiv[std::min<std::size_t>(MathSettings.fftDbScaleIndex, 4)],
-                        MathSettings.fftPosition, "dB"};
-            }
-            return {SeriesValue(MathSettings.fftLinearScaleIndex, 0.002), MathSettings.fftPosition, "V"};
+            return {Math_ResultScale(), MathSettings.fftPosition,
+                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : "V"};
         case MathType::Advanced:
-            return {Expr_AdvScale(MathSettings.advScaleIndex), MathSettings.position,
+            return {Math_ResultScale(), MathSettings.position,
                     Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
         case MathType::Dual: {
             const MathOperation op = MathSettings.dualOperator;
-            const bool product = op == MathOperation::Multiply || op == MathOperation::Divide;
-            const double perDiv =
-                product ? Expr_AdvScale(MathSettings.dualScaleIndex) : SeriesValue(MathSettings.dualScaleIndex, 0.002);
-            return {perDiv, MathSettings.position,
+            return {Math_ResultScale(), MathSettings.position,
                     op == MathOperation::Multiply ? "VV"
                     : op == MathOperation::Divide ? "V/V"
                                                   : "V"};
@@ -172,17 +330,25 @@ void UpdateXy(const CursorSet& set) {
     WaveAreaRequestFlags.raise(WaveArea::XyValues);
 }
 
+// What the set reads: in the spectrum view the math waveform is the trace that the view shows.
+CursorSet ReadSet(const CursorSet& set) {
+    CursorSet read = set;
+    if (DisplayModeState == DisplayMode::Spectrum && set.source == CursorSource::Math) {
+        read.source = Nth(CursorSource::SpectrumNormal, std::min<int>(Index(SpectrumSettings.selectedTrace), 3));
+    }
+    return read;
+}
+
 // The readout of one set into the texts of its window.
-void UpdateReadout(const CursorSet& set, int window) {
-    if (set.mode == CursorMode::Off) return;
+void UpdateReadout(const CursorSet& shownSet, int window) {
+    if (shownSet.mode == CursorMode::Off) return;
+    const CursorSet set = ReadSet(shownSet);
     CursorReadoutWindow = window;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
 
-    CursorSet timeSet = set;
     const bool spectrum = ShowsSpectrum(set.source);
-    if (spectrum && timeSet.horizontalUnit == CursorTimeUnit::Hertz) timeSet.horizontalUnit = CursorTimeUnit::Seconds;
     const HorizontalTexts horizontal =
-        Cursor_FormatHorizontal(timeSet, TimeScaleOf(set, window), spectrum ? "Hz" : "s");
+        spectrum ? SpectrumHorizontal(set) : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
     CursorHorizontalScale = horizontal.scale;
     CursorHorizontalDelta = horizontal.deltaValue;
 
@@ -251,17 +417,23 @@ float Cursor_GetSampleRate(TraceSource source) {
     return record.sampleRate > 0 ? record.sampleRate : 1.0f;
 }
 
+// The spectrum's bins a display point follow the span: fewer than one when the view is spread out.
 float Cursor_GetFftHzPerPoint() {
-    const float rate = Cursor_GetSampleRate(MathSettings.fftSource);
+    TraceSource source =
+        MathSettings.fftSource == EditFunctionSource ? MathSettings.funcSource1 : MathSettings.fftSource;
+    if (DisplayModeState == DisplayMode::Spectrum) source = ChannelSource(std::min<int>(SpectrumSettings.source, 3));
+    const float rate = Cursor_GetSampleRate(source);
     constexpr int StandardLength = 1;
     if (MathSettings.fftLengthMode == StandardLength) {
         const int factor = FftZoomFactors[std::clamp<std::size_t>(static_cast<std::size_t>(MathSettings.fftSpanIndex),
                                                                   0, FftZoomFactors.size() - 1)];
         return rate / 1000.0f / static_cast<float>(factor);
     }
-    const int points = std::max(Fft_GetLength(), 2);
-    const float binsPerPoint = std::max(1.0f, static_cast<float>(points / 2) / 1000.0f);
-    return rate / static_cast<float>(points) * binsPerPoint;
+    if (FftSpanMain.points <= 0 || !(FftSpanMain.binsPerPoint > 0)) {
+        const int points = std::max(Fft_GetLength(), 2);
+        return rate / static_cast<float>(points) * std::max(1.0f, static_cast<float>(points / 2) / 1000.0f);
+    }
+    return rate / static_cast<float>(FftSpanMain.points) * FftSpanMain.binsPerPoint;
 }
 
 bool Cursor_IsSourceUnavailable(CursorSource source) {

@@ -233,7 +233,7 @@ void Math_CapRecordLengthForFft() {
 
 void Math_CapRecordLength1M() { CapRecordLength(RecordLength::Points1M, "1M"); }
 
-void Math_CapRecordLength100k() {
+void Math_NoteRollMode() {
     if (MathSettings.shown && Hor_IsRunning()) CapRecordLength(RecordLength::Points100k, "100k");
 }
 

@@ -45,5 +45,6 @@ void Fft_NoteSettingsChanged();
 bool Math_FftAvailable();
 void Math_CapRecordLengthForFft();
 void Math_CapRecordLength1M();
-void Math_CapRecordLength100k();
+// Roll mode with math running keeps the record at 100k points, and says so.
+void Math_NoteRollMode();
 void Math_LimitRecordLength();

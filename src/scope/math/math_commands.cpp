@@ -13,6 +13,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/remote/commands/families.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/views.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void SetShown(bool on) {
     if (on) return Math_ToggleDisplay();
     Math_SetDisplay(false);
     Hw_SetTraceLayerEnable(MathLayer, false);
+    // As with the key: the FFT view has nothing to show without the math waveform.
+    if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
 }
 
 // Other instruments' form: refused in the split and XY views; the same value changes nothing, not even the menus.

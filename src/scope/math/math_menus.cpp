@@ -115,67 +115,6 @@ int Math_UpdateScaleText() {
     return static_cast<int>(MathScaleText.size());
 }
 
-// ---- Rescale
-
-namespace {
-
-// The smallest row whose value reaches `volts`.
-int RowReaching(double volts, bool multiplyDivide) {
-    const int rows = multiplyDivide ? MultiplyDivideRows : VoltsScaleRows;
-    for (int row = 0; row < rows; ++row) {
-        const double value = multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row);
-        if (value >= volts * (1 - 1e-6)) return row;
-    }
-    return rows - 1;
-}
-
-struct ScaleInputs {
-    TraceSource a, b;
-    float va, vb;
-    bool operator==(const ScaleInputs&) const = default;
-};
-std::array<ScaleInputs, 4> LastInputs{};
-
-// Whether the scale was changed.
-bool RescaleDual() {
-    const TraceSource a = Math_GetPrimarySource(), b = Math_GetSecondarySource();
-    if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
-    const float va = Math_SourceVoltsPerDiv(a), vb = Math_SourceVoltsPerDiv(b);
-    const int op = Index(MathSettings.dualOperator);
-    const ScaleInputs inputs{a, b, va, vb};
-    if (ClampedAt(LastInputs, op) == inputs) return false;
-    ClampedAt(LastInputs, op) = inputs;
-    int row = 0;
-    switch (MathSettings.dualOperator) {
-    case MathOperation::Multiply: row = RowReaching(double{va} * vb, true); break;
-    case MathOperation::Divide: row = RowReaching(vb > 0 ? double{va} / vb : 1, true); break;
-    default: {
-        const bool aUsable = Math_SourceAvailable(a), bUsable = Math_SourceAvailable(b);
-        if (!aUsable && !bUsable) return false;
-        const float v = aUsable && bUsable ? std::max(va, vb) : aUsable ? va : vb;
-        row = RowReaching(2.0 * v, false);
-    }
-    }
-    if (row == MathSettings.dualScaleIndex) return false;
-    MathSettings.dualScaleIndex = static_cast<std::uint8_t>(row);
-    return true;
-}
-
-}  // namespace
-
-void Math_RescaleByMode() {
-    if (MathSettings.type != MathType::Dual) return;
-    const int op = Index(MathSettings.dualOperator);
-    if (RescaleDual()) {
-        ClampedAt(MathDualScaleMemory, op) = static_cast<std::int8_t>(MathSettings.dualScaleIndex);
-    } else if (ClampedAt(MathDualScaleMemory, op) >= 0) {
-        MathSettings.dualScaleIndex =
-            static_cast<std::uint8_t>(std::min(ClampedAt(MathDualScaleMemory, op), std::int8_t(59)));
-    }
-    Math_UpdateScaleText();
-    PanelPaintFlags.raise(Panel::Math);
-}
-
 // ---- Display
 
 void Math_ApplySettings() {
@@ -287,6 +226,8 @@ void Math_SetScaleIndex(int index) {
         MathSettings.dualScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, DualScaleRows() - 1));
         ClampedAt(MathDualScaleMemory, Index(MathSettings.dualOperator)) =
             static_cast<std::int8_t>(MathSettings.dualScaleIndex);
+    } else {
+        MathSettings.advScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, AdvScaleCount - 1));
     }
     Math_ApplySettings();
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 inline void Spec_FitToRecordColumn(int /*column*/) {}
-inline void Math_AllocWorkBuffers() {}
 inline void Spec_ApplyDeferredSettings() {}
 inline void Spec_ServiceScreen() {}
 inline void Spec_ShowLimitMessage() {}
@@ -11,7 +10,6 @@ inline void Spec_DestroyChannelLabel() {}
 inline void Spec_ResetDisplayWindow() {}
 inline void Spec_RequestScreenRefresh() {}
 inline void Spec_ShowStoredTraces() {}
-inline void Math_PrepareRoll() {}
 inline void Spec_ReleasePlans() {}
 inline void Spec_RestartAveraging() {}
 inline void Spec_SetViewFlags(bool /*fftView*/, bool /*waveformShown*/) {}

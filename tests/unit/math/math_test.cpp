@@ -9,6 +9,7 @@
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_rescale.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -216,6 +217,47 @@ TEST_F(ToneMeasurement, RefusesAnOddLength) {
     ToneRecord& record = Request(0);
     Fft_MeasureTone();
     EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneRefused | ToneResultReady);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MathRescale, DecimalPartsEndForEveryValue) {
+    for (double x : {0.0, double{INFINITY}, double{-INFINITY}, double{NAN}})
+        EXPECT_FALSE(Math_NormaliseDecimal(x)) << x;
+    const auto large = Math_NormaliseDecimal(1234);
+    ASSERT_TRUE(large);
+    EXPECT_NEAR(large->mantissa, 1.234, 1e-12);
+    EXPECT_EQ(large->exponent, 3);
+    const auto small = Math_NormaliseDecimal(-0.05);
+    ASSERT_TRUE(small);
+    EXPECT_NEAR(small->mantissa, -5, 1e-12);
+    EXPECT_EQ(small->exponent, -2);
+}
+
+// Rows of the 80-row scale: 35 is 1 a division, 44 is 1k, 26 is 1m.
+TEST(MathRescale, AdvancedRowsFollowTheSourceOverTime) {
+    struct Case {
+        MathOperation kind;
+        double valuePerDiv;
+        int row;
+    };
+    for (const Case& c : std::vector<Case>{
+             {MathOperation::Differentiate, 1e3, 44},
+             {MathOperation::Differentiate, 3e3, 45},
+             {MathOperation::Integrate, 0.1, 31},   // 1e-1 counts as 100 of the thousandths: 50m
+             {MathOperation::Integrate, 1e20, 71},  // beyond the table's decades: its last one
+             {MathOperation::SquareRoot, 4, 36},    // 2
+             {MathOperation::SquareRoot, 400, 39},  // 20
+             {MathOperation::SquareRoot, 40, 37},   // 5
+         }) {
+        EXPECT_EQ(Math_AdvancedScaleRow(c.kind, c.valuePerDiv), c.row) << c.valuePerDiv;
+    }
+    for (double unusable : {0.0, double{INFINITY}, double{NAN}}) {
+        EXPECT_FALSE(Math_AdvancedScaleRow(MathOperation::Differentiate, unusable));
+        EXPECT_FALSE(Math_AdvancedScaleRow(MathOperation::SquareRoot, unusable));
+    }
 }
 
 }  // namespace

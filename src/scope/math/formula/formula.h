@@ -37,7 +37,12 @@ void Expr_ParkFormula();
 // Brings back the formula that the last recall parked, or the default one.
 void Expr_ReloadStoredFormula();
 
-// A scale change of a source: the next two conversions keep the scale but rebuild its text.
+// Takes the buffers of the formula evaluation for the longest record at start-up, so that the acquisition thread
+// allocates nothing while it evaluates.
+void Math_AllocWorkBuffers();
+
+// A scale change of a source: the next two conversions keep the scale but rebuild its text; a derivative, an
+// integral or a square root of the source takes the scale that follows from the source's.
 void Expr_RequestRescale();
 // A new formula or variable: the next two conversions choose the scale.
 void Expr_ArmAutoRange();

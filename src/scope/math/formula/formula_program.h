@@ -16,6 +16,7 @@ inline constexpr int MaxFormulaDepth = 8;
 namespace FormulaKind {
 inline constexpr std::uint8_t Plus = 0, Minus = 1, Times = 2, Divide = 3, Differentiate = 5, Integrate = 6;
 inline constexpr std::uint8_t FirstFunction = 7;  // log( .. atan(, by code
+inline constexpr std::uint8_t SquareRoot = FirstFunction + (Token::Sqrt - Token::Log);
 inline constexpr std::uint8_t Not = 21, Less = 22, NotEqual = 27, And = 28, Or = 29;
 inline constexpr std::uint8_t Compound = 30;  // several operations
 inline constexpr std::uint8_t SingleOperand = 31;

@@ -79,6 +79,9 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
     return inputs;
 }
 
+// The buffers of the main window's and of the zoom window's evaluation.
+std::array<FormulaWorkspace, 2> WaveWorkspaces;
+
 // While passes remain, a new formula chooses the first scale that holds its result (of both windows in the zoom
 // display, which share the scale); a rescale only rebuilds the scale text when they run out.
 void FollowAutoRange(float min, float max, bool measurementMissing) {
@@ -125,6 +128,12 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     AppliedText = Expr_FormulaText(edit);
     Store(AdvancedMathSettings.formula, AppliedText);
     MathSettings.advOperator = static_cast<MathOperation>(compiled.program->kind);
+    // The first source of the formula is the one whose scale and sample rate its scale follows.
+    for (TokenCode code : compiled.program->program()) {
+        if (!IsSource(code)) continue;
+        MathSettings.advSource = static_cast<TraceSource>(code);
+        break;
+    }
     Expr_ArmAutoRange();
     return FormulaApplyError::None;
 }
@@ -176,9 +185,16 @@ void Expr_StepAdvScaleIndex(int step) {
     Math_ApplySettings();
 }
 
+void Math_AllocWorkBuffers() {
+    for (FormulaWorkspace& workspace : WaveWorkspaces) {
+        for (std::vector<float>& buffer : workspace.buffers) buffer.reserve(MathRecordCells);
+    }
+}
+
 void Expr_RequestRescale() {
     FormulaAutoRangePasses = 2;
     FormulaAutoRangeArmed = false;
+    Math_RescaleByMode();
 }
 
 void Expr_ArmAutoRange() {
@@ -206,7 +222,7 @@ std::optional<std::string> Expr_BoxText() {
 }
 
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
-    static std::array<FormulaWorkspace, 2> workspaces;  // the main window's and the zoom window's
+    std::array<FormulaWorkspace, 2>& workspaces = WaveWorkspaces;
     ExprProgram program;
     {
         const std::scoped_lock lock(FormulaProgramMutex);

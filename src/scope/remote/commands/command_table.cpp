@@ -19,6 +19,7 @@ constexpr CommandGroup Groups[] = {
     {"Factory service", ScpiCmd_ServiceCommands},
     {"Reference waveforms", ScpiCmd_ReferenceCommands},
     {"Math", ScpiCmd_MathCommands},
+    {"Other instruments' commands: math position and scale", ScpiCmd_MathAlternativeCommands},
     {"Spectrum view", ScpiCmd_SpectrumCommands},
     {"Cursors", ScpiCmd_CursorCommands},
     {"Network and clock", ScpiCmd_NetworkCommands},

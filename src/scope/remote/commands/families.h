@@ -16,6 +16,7 @@ ScpiCommands ScpiCmd_MeasureCommands();
 ScpiCommands ScpiCmd_ServiceCommands();
 ScpiCommands ScpiCmd_ReferenceCommands();
 ScpiCommands ScpiCmd_MathCommands();
+ScpiCommands ScpiCmd_MathAlternativeCommands();
 ScpiCommands ScpiCmd_SpectrumCommands();
 ScpiCommands ScpiCmd_CursorCommands();
 ScpiCommands ScpiCmd_AlternativeCursorCommands();

@@ -1,0 +1,242 @@
+// Other instruments' commands for the math waveform: its horizontal and vertical position and scale. The horizontal
+// ones speak frequency for the FFT and time for the other kinds of math.
+#include <cmath>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/numeric.h"
+#include "base/text.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
+#include "scope/acq/requests.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/horizontal/scale.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/fft_span.h"
+#include "scope/math/formula/formula_eval.h"
+#include "scope/math/math_converters.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/math_settings.h"
+#include "scope/pending/apps.h"
+#include "scope/remote/commands/families.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/split_windows.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int PositionLimit = 300;  // points, twelve divisions
+constexpr int HertzPrefix = 2;      // where the mantissa of a frequency starts looking for its prefix
+constexpr float DivisionsPerPoint = 1.0f / PixelsPerDivision;
+
+ScpiCommandDef Foreign(ScpiCommandDef row) {
+    row.family = CommandFamily::Alternative;
+    row.header = ReplyHeader::InAlternativeSets;
+    return row;
+}
+
+bool IsFft() { return MathSettings.type == MathType::Fft; }
+
+void RequestMathRedraw() {
+    Cursor_UpdateReadouts();
+    OverlayRefreshBits.raise(OverlayRefresh::Math);
+    PanelPaintFlags.raise(Panel::Math);
+}
+
+// ---- Vertical
+
+std::int16_t& Position() { return IsFft() ? MathSettings.fftPosition : MathSettings.position; }
+
+void ReplyVerticalPosition(RemoteInterface& remote) { Scpi_ReplyReadout(remote, Format("%.2fDiv", Position() * 0.04)); }
+
+void SetVerticalPosition(RemoteInterface& remote) {
+    const float points = static_cast<float>(Scpi_GetRealParam(remote)) / DivisionsPerPoint;
+    Math_SetPosition(std::clamp(SaturateCast<int>(std::trunc(points)), -PositionLimit, PositionLimit));
+    RequestMathRedraw();
+    Menu_CloseAll();
+}
+
+// The vertical scales that the current kind of math offers, and the row in force.
+struct ScaleTable {
+    std::vector<float> values;
+    int row = 0;
+};
+
+ScaleTable CurrentScales() {
+    ScaleTable table;
+    const auto fill = [&table](int rows, float (*value)(int)) {
+        for (int row = 0; row < rows; ++row) table.values.push_back(value(row));
+    };
+    if (IsFft()) {
+        if (MathSettings.fftUnit == FftUnit::Linear) {
+            table.values.assign(FftVoltsPerDivision.begin(), FftVoltsPerDivision.end());
+            table.row = MathSettings.fftLinearScaleIndex;
+        } else {
+            table.values.assign(FftDbPerDivision.begin(), FftDbPerDivision.end());
+            table.row = MathSettings.fftDbScaleIndex;
+        }
+    } else if (MathSettings.type == MathType::Dual) {
+        if (MathSettings.dualOperator <= MathOperation::Minus)
+            fill(VoltsScaleRows, Math_VoltsScale);
+        else
+            fill(MultiplyDivideRows, Math_ScaleValue);
+        table.row = MathSettings.dualScaleIndex;
+    } else {
+        fill(AdvScaleCount, Expr_AdvScale);
+        table.row = MathSettings.advScaleIndex;
+    }
+    table.row = std::clamp(table.row, 0, static_cast<int>(table.values.size()) - 1);
+    return table;
+}
+
+void ReplyVerticalScale(RemoteInterface& remote) {
+    const ScaleTable table = CurrentScales();
+    Scpi_Reply(remote, Format("%.3E", double{table.values[static_cast<std::size_t>(table.row)]}));
+}
+
+void SetVerticalScale(RemoteInterface& remote) {
+    const ScaleTable table = CurrentScales();
+    const int row = Sys_FindTableIndex(static_cast<float>(Scpi_GetRealParam(remote)), table.values);
+    if (row < 0) return;
+    Math_SetScaleIndex(row);
+    Math_UpdateScaleText();
+    RequestMathRedraw();
+    Menu_CloseAll();
+}
+
+// ---- Horizontal: the FFT's frequencies
+
+std::string FrequencyText(float hertz, int width) {
+    const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, width, HertzPrefix);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix);
+}
+
+// The span steps of the FFT: the zoom factors of the 1000-point record, or the span table of the longer ones.
+std::vector<float> SpanSteps() {
+    if (MathSettings.fftLengthMode == FftMode1000)
+        return {FftZoomSpanMultipliers.begin(), FftZoomSpanMultipliers.end()};
+    return {FftSpanMain.table.begin(), FftSpanMain.table.end()};
+}
+
+// The span whose hertz a point comes nearest to `target`; the lower one of two as near.
+int NearestSpan(float target) {
+    const std::vector<float> steps = SpanSteps();
+    if (steps.empty()) return 0;
+    const int current = std::clamp<int>(MathSettings.fftSpanIndex, 0, static_cast<int>(steps.size()) - 1);
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    int best = 0;
+    float bestDistance = INFINITY;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        const float distance = std::fabs(perPoint / (steps[step] / steps[static_cast<std::size_t>(current)]) - target);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(step);
+        }
+    }
+    return best;
+}
+
+// ---- Horizontal: the timebase of the other kinds of math
+
+double SecondsPerDivision(int index) { return static_cast<double>(NanosecondsPerDivision(index)) * 1e-9; }
+
+// The largest step not above `seconds`, or the next one when `seconds` is at least as near to it.
+int TimebaseFor(double seconds) {
+    int below = 0;
+    while (below + 1 < TimebaseCount && SecondsPerDivision(below + 1) <= seconds) ++below;
+    if (below + 1 < TimebaseCount && SecondsPerDivision(below + 1) - seconds <= seconds - SecondsPerDivision(below))
+        return below + 1;
+    return below;
+}
+
+// The horizontal knobs work on the zoom window while it is shown.
+const HorizontalSettings& KnobWindow() { return DisplayModeState == DisplayMode::Zoom ? ZoomTimebase : MainTimebase; }
+
+void ReplyHorizontalPosition(RemoteInterface& remote) {
+    if (IsFft()) return Scpi_ReplyReadout(remote, FrequencyText(Fft_GetCentreFrequency(), 5));
+    const double seconds = MainTimebase.position * SecondsPerDivision(MainTimebase.index) / PointsPerDivision;
+    Scpi_Reply(remote, Format((ViewCode != View::Scope || App_IsScriptRunning()) ? "%.6E" : "%.3E", seconds));
+}
+
+void SetHorizontalPosition(RemoteInterface& remote) {
+    const double value = Scpi_GetRealParam(remote);
+    if (IsFft()) {
+        Fft_SetCentreFrequency(static_cast<float>(value));
+        Math_UpdateScaleText();
+        RequestMathRedraw();
+        return Menu_CloseAll();
+    }
+    if (MainTimebase.roll && Hor_IsStopped() && !Disp_IsSplitLayout()) return;
+    const HorizontalSettings& window = KnobWindow();
+    const auto points = static_cast<float>(value / SecondsPerDivision(window.index) * PointsPerDivision);
+    const std::int64_t target = SaturateCast<std::int64_t>(std::trunc(points));
+    Hor_StepPosition(SaturateCast<int>(target - window.position));
+    OverlayRefreshBits.raise(OverlayRefresh::Math);
+    Acq_RestartAndWait();
+    Menu_CloseAll();
+}
+
+void ReplyHorizontalScale(RemoteInterface& remote) {
+    if (IsFft()) return Scpi_ReplyReadout(remote, FrequencyText(Cursor_GetFftHzPerPoint() * PointsPerDivision, 4));
+    Scpi_Reply(remote, Format("%E", SecondsPerDivision(MainTimebase.index)));
+}
+
+void SetHorizontalScale(RemoteInterface& remote) {
+    const double value = Scpi_GetRealParam(remote);
+    if (IsFft()) {
+        Fft_SetHorizontalScale(NearestSpan(static_cast<float>(value / PointsPerDivision)));
+        Math_UpdateScaleText();
+        RequestMathRedraw();
+        return Menu_CloseAll();
+    }
+    if (Menu_RefuseInvalidModeSource()) return;
+    const int target = TimebaseFor(value);
+    if (target == MainTimebase.index) return;
+    const int direction = target > MainTimebase.index ? 1 : -1;
+    while (target != MainTimebase.index && Hor_StepScale(direction)) {
+    }
+    OverlayRefreshBits.raise(OverlayRefresh::Math);
+    PanelPaintFlags.raise(Panel::Timebase);
+    Menu_CloseAll();
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_MathAlternativeCommands() {
+    return {
+        Foreign({.path = "MATH:HORizontal:POSition",
+                 .id = 751,
+                 .summary = "The FFT's centre frequency, or the horizontal position in seconds",
+                 .takes = {RealParam},
+                 .set = SetHorizontalPosition,
+                 .query = ReplyHorizontalPosition}),
+        Foreign({.path = "MATH:HORizontal:SCAle",
+                 .id = 752,
+                 .summary = "The FFT's hertz a division, or the seconds a division",
+                 .takes = {RealParam},
+                 .set = SetHorizontalScale,
+                 .query = ReplyHorizontalScale}),
+        Foreign({.path = "MATH:VERTical:POSition",
+                 .id = 756,
+                 .summary = "The math waveform's vertical position, in divisions",
+                 .takes = {RealParam},
+                 .set = SetVerticalPosition,
+                 .query = ReplyVerticalPosition}),
+        Foreign({.path = "MATH:VERTical:SCAle",
+                 .id = 757,
+                 .summary = "The math waveform's scale, in its unit a division",
+                 .takes = {RealParam},
+                 .set = SetVerticalScale,
+                 .query = ReplyVerticalScale}),
+    };
+}
