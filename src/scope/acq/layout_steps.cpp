@@ -15,6 +15,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
 #include "scope/pending/math.h"

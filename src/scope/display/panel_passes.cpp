@@ -13,6 +13,7 @@
 #include "scope/display/top_row.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"

@@ -7,6 +7,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
 
 namespace {
@@ -32,6 +33,8 @@ void Spec_DrawInfoBar() {
     const GrColour colour = Disp_InterfaceColour(ColourId::Amber);
     canvas.text(0, TopRowBaseline, "CF:" + Fmt_SiValue(s.centre, "Hz", 4), colour, TextMode::Left);
     canvas.text(115, TopRowBaseline, "Span:" + Fmt_SiValue(s.span, "Hz", 4), colour, TextMode::Left);
+    // The record that the plan could take holds too few samples for this RBW.
+    if (SpecRecordShortOfRbw) canvas.text(227, TopRowBaseline, "!", Colour::Red, TextMode::Left);
     canvas.text(233, TopRowBaseline, "RBW:" + Spec_GetRbwReadout(), colour, TextMode::Left);
     canvas.text(343, TopRowBaseline, ScaleText(), colour, TextMode::Left);
     ShowPanelWindow(InfoBarWindow, InfoBarPlace);

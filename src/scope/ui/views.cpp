@@ -24,6 +24,8 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_screen.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
