@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,45 @@ TEST(Spectrum, UnreachableRbwIsMarked) {
     EXPECT_FALSE(scope.shows("!", 3s));
     scpi.set("SA:RBW 1");
     EXPECT_TRUE(scope.shows("!"));
+}
+
+// The shown traces go to a CSV file with a line a point, whose levels agree with the screen's.
+TEST(Spectrum, TracesAreSavedAsCsv) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scope.press("option bmenu3");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsAverageColour));
+
+    const auto read = [&](const char* name) {
+        std::ifstream in(scope.path(std::string("/home/dso/Disk/") + name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    scope.press("option bmenu7 rmenu2");  // the normal trace
+    ASSERT_TRUE(Eventually([&] { return !read("DS0001.CSV").empty(); }));
+    const std::string one = read("DS0001.CSV");
+    EXPECT_NE(one.find("Memory Length,1.000E+03,\r\n"), std::string::npos);
+    EXPECT_NE(one.find("Center Frequency,2.700E+07,\r\nSpan,1.000E+07,\r\nFREQUENCY,NORM,\r\n"), std::string::npos);
+    const std::size_t tone = one.find("\r\n2.700000e+07,");
+    ASSERT_NE(tone, std::string::npos);
+    EXPECT_NEAR(std::atof(one.c_str() + one.find(',', tone) + 1), SineDbv, 2) << "dBV at 27 MHz";
+
+    scpi.set("SA:SPECTRUMTrace2 ON");
+    scope.press("option bmenu7 rmenu1");
+    Click(scope, "variable", -4);  // down the list to its last choice: all the shown traces
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return !read("ALL0001.CSV").empty(); }));
+    const std::string all = read("ALL0001.CSV");
+    EXPECT_NE(all.find("FREQUENCY,NORM,MAX,AVERAGE,\r\n"), std::string::npos);
+    const std::size_t row = all.find("\r\n2.700000e+07,");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(row) + 2,
+                         all.begin() + static_cast<std::ptrdiff_t>(all.find("\r\n", row + 2)), ','),
+              4);
 }
 
 }  // namespace

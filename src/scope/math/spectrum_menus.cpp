@@ -18,6 +18,8 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/storage/save_dispatch.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -291,6 +293,26 @@ SideMenuDef DetectionMenu() {
             }}};
 }
 
+// The traces as a CSV file in the current folder: one of them, or all that are shown.
+SideMenuDef SaveMenu() {
+    return {.id = SideMenu::SaveSpectrumWaveform,
+            .title = N_("Save Traces"),
+            .keys = {{
+                {.label = N_("Trace"),
+                 .value =
+                     [] {
+                         const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
+                         return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
+                                                                      : N_("All Displayed"));
+                     },
+                 .list = FixedList(
+                     {TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
+                     ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                     [](int row) { SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row); })},
+                {.label = N_("Save"), .press = [] { Save_Execute(SaveItem::SpectrumCsv); }},
+            }}};
+}
+
 BottomMenuDef SpectrumMenu() {
     return {.id = BottomMenu::Spectrum,
             .keys = {{
@@ -306,6 +328,7 @@ BottomMenuDef SpectrumMenu() {
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
+                {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }},
             .helpTopic = "SPEC"};
 }
@@ -314,6 +337,7 @@ BottomMenuDef SpectrumMenu() {
 
 void Spec_RegisterMenus() {
     Menu_Register(SpectrumMenu());
-    for (SideMenuDef menu : {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu()})
+    for (SideMenuDef menu :
+         {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
         Menu_Register(std::move(menu));
 }
