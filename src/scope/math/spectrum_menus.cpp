@@ -140,6 +140,13 @@ void Spec_SelectTrace(int key) {
     Apply();
 }
 
+void Spec_SetDetectionMode(int mode) {
+    if (mode != 0 && mode != 1) return;
+    Settings.detectorManual = static_cast<std::uint8_t>(mode);
+    if (mode == 0) Settings.autoDetector = SpecAutoDetectors;
+    Apply();
+}
+
 void Spec_SetUnit(int unit) {
     Settings.unit = static_cast<SpectrumUnit>(std::clamp(unit, 0, 2));
     Apply();
@@ -265,11 +272,7 @@ SideMenuDef DetectionMenu() {
             .keys = {{
                 {.choices = N_("Auto|Manual"),
                  .choice = ChoiceOf(Settings.detectorManual),
-                 .press =
-                     [] {
-                         Settings.detectorManual = !Settings.detectorManual;
-                         Apply();
-                     }},
+                 .press = [] { Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1); }},
                 {.label = N_("Trace"),
                  .value = [] { return std::string(ClampedAt(TraceNames, Index(Settings.selectedTrace))); },
                  .list = FixedList({TraceNames.begin(), TraceNames.end()}, ChoiceOf(Settings.selectedTrace),

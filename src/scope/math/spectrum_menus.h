@@ -38,6 +38,8 @@ void Spec_SetTraceShown(int trace, bool on);
 // still shown is selected.
 void Spec_SelectTrace(int key);
 void Spec_SetUnit(int unit);
+// 0 automatic detectors, 1 the user's; other modes change nothing.
+void Spec_SetDetectionMode(int mode);
 void Spec_SetDetector(int trace, int detector);
 std::string Spec_GetRbwReadout();
 

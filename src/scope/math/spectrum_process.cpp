@@ -183,8 +183,9 @@ void TakeSettings(SpectrumState& state) {
     for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         Spec_SetTraceShownMask(state, trace, s.traceShown[trace] != 0);
         if (SpecTraceRecord* record = Spec_GetTrace(state, trace)) {
-            record->detector = {SpecAutoDetectors[trace], s.detector[trace]};
-            record->position = s.position;
+            SpecTrace_SetDetector(record, 0, Index(SpecAutoDetectors[trace]));
+            SpecTrace_SetDetector(record, 1, Index(s.detector[trace]));
+            SpecTrace_SetPosition(record, s.position);
             record->flags |= TraceRestart;
         }
     }

@@ -109,7 +109,7 @@ int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order) {
     const SpectrumState& state = *SpecLiveState;
     const int count = static_cast<int>(std::min<std::size_t>(state.shownList.size(), order.size()));
     std::copy_n(state.shownList.begin(), count, order.begin());
-    const auto selected = std::find(order.begin(), order.begin() + count, state.selectedTrace);
+    const auto selected = std::find(order.begin(), order.begin() + count, Spec_GetSelectedTrace(&state));
     if (count > 0 && selected != order.begin() + count) std::iter_swap(selected, order.begin() + count - 1);
     return count;
 }

@@ -99,3 +99,8 @@ int Spec_StepRbw(const SpectrumState& state, float& out, int direction);
 void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);
 void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on);
 SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index);
+// 0 without a state.
+std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state);
+// Slot 0 is the automatic detector, 1 the user's; detectors above 3 and other slots are ignored.
+void SpecTrace_SetDetector(SpecTraceRecord* trace, std::uint32_t slot, std::uint32_t detector);
+void SpecTrace_SetPosition(SpecTraceRecord* trace, std::int32_t position);

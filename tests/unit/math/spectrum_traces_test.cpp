@@ -223,3 +223,21 @@ TEST(SpectrumState, ProcessFlagsTakeOnlyTheirKinds) {
     Spec_SetProcessFlags(*state, 40, 1);
     EXPECT_EQ(state->config, before);
 }
+
+TEST(SpectrumState, TraceSettersIgnoreWhatTheyCannotTake) {
+    auto state = GridState();
+    SpecTraceRecord* trace = state->traces[1].get();
+    SpecTrace_SetDetector(trace, 1, 3);
+    EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
+    SpecTrace_SetDetector(trace, 1, 4);
+    SpecTrace_SetDetector(trace, 2, 0);
+    SpecTrace_SetDetector(nullptr, 0, 0);
+    EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
+    EXPECT_EQ(trace->detector[0], SpectrumDetector::PositivePeak) << "the automatic detector of max hold";
+    SpecTrace_SetPosition(trace, -40);
+    SpecTrace_SetPosition(nullptr, 9);
+    EXPECT_EQ(trace->position, -40);
+    state->selectedTrace = 3;
+    EXPECT_EQ(Spec_GetSelectedTrace(state.get()), 3);
+    EXPECT_EQ(Spec_GetSelectedTrace(nullptr), 0);
+}
