@@ -41,4 +41,21 @@ void Spec_DrawInfoBar() {
     canvas.showIn(InfoBarWindow);
 }
 
+SpecScaleTexts Spec_ScaleTexts() {
+    const SpectrumSettingsRecord& s = SpectrumSettings;
+    SpecScaleTexts texts{.start = Fmt_SiValue(s.centre - s.span / 2, "Hz", 4),
+                         .stop = Fmt_SiValue(s.centre + s.span / 2, "Hz", 4)};
+    const bool volts = s.unit == SpectrumUnit::VoltsRms;
+    const float scale =
+        volts ? ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms)
+              : ClampedAt(FftDbPerDivision, s.unit == SpectrumUnit::DbM ? s.scaleIndexDbm : s.scaleIndexDbv);
+    constexpr int LinesAboveCentre = 4;
+    for (std::size_t line = 0; line < texts.grid.size(); ++line) {
+        const float divisions = LinesAboveCentre - static_cast<float>(line) - s.position / 25.0f;
+        const float value = divisions * scale;
+        texts.grid[line] = (value > 0 ? "+" : "") + Fmt_SiValue(value, volts ? "V" : "dB", 4);
+    }
+    return texts;
+}
+
 void Spec_CloseInfoBar() { Gui_DestroyWindow(InfoBarWindow); }

@@ -1,6 +1,7 @@
 // The menus and setters of the spectrum view, which the remote commands share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,13 @@ void Spec_SetUnit(int unit);
 void Spec_SetDetectionMode(int mode);
 void Spec_SetDetector(int trace, int detector);
 std::string Spec_GetRbwReadout();
+
+// The labels of the spectrum window: its start and stop frequencies, and the level of each grid line from the top.
+struct SpecScaleTexts {
+    std::string start, stop;
+    std::array<std::string, 8> grid;
+};
+SpecScaleTexts Spec_ScaleTexts();
 
 // The line of the view's settings on the top row.
 void Spec_DrawInfoBar();
