@@ -251,4 +251,24 @@ TEST(Spectrum, TracesAreSavedAsCsv) {
               4);
 }
 
+// A trace that is switched off, or whose source is off, leaves nothing behind.
+TEST(Spectrum, NothingIsLeftOfATraceThatIsGone) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    const auto pixels = [&] {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int x = 100; x < 660; ++x)
+            for (int y = FirstRow + 26; y <= LastRow; ++y) count += IsNormalColour(screen.at(x, y));
+        return count;
+    };
+    scope.press("option bmenu3");
+    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
+    scope.press("bmenu1");  // the source goes to CH2, which is off
+    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
+    scope.press("bmenu1 bmenu1 bmenu1");  // back to CH1
+    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
+    scope.press("bmenu5 rmenu1");  // the selected normal trace, pressed again, goes off
+    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
+}
+
 }  // namespace

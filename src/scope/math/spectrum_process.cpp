@@ -288,6 +288,10 @@ void Spec_ProcessStage() {
     if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownList.empty()) {
         MathErrorBits.raise(MathError::PrimaryMissing);
         MathDataValid = false;
+        // Without its source the view shows nothing rather than the last spectrum of another channel.
+        std::scoped_lock lock(MathDataMutex);
+        for (const std::unique_ptr<SpecTraceRecord>& trace : state.traces)
+            if (trace) trace->sweeps = 0;
         return;
     }
     if (!Hor_IsRunning() &&

@@ -123,17 +123,23 @@ void Spec_ServiceScreen() {
         Repaint = true;
         return;
     }
-    if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || !Spec_IsViewShown()) return;
+    if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || DisplayModeState != DisplayMode::Spectrum)
+        return;
+    // With every trace switched off the window is cleared once.
     std::array<std::uint8_t, SpectrumTraceCount> order{};
-    const int count = Spec_PaintOrder(order);
-    if (count == 0) return;
+    const int count = Spec_IsViewShown() ? Spec_PaintOrder(order) : 0;
 
     bool fresh = std::exchange(Repaint, false) | OrderChanged(order, count);
+    std::uint8_t withData = 0;  // the traces that have something to draw
     for (int i = 0; i < count; ++i) {
-        SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, order[static_cast<std::size_t>(i)]);
-        if (trace && trace->sweeps != 0)
-            fresh |= TakeNewCodes(*trace, SpecScreenCopy[order[static_cast<std::size_t>(i)]]);
+        const std::uint8_t t = order[static_cast<std::size_t>(i)];
+        SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, t);
+        if (!trace || trace->sweeps == 0) continue;
+        withData = static_cast<std::uint8_t>(withData | 1u << t);
+        fresh |= TakeNewCodes(*trace, SpecScreenCopy[t]);
     }
+    static std::uint8_t drawnWithData = 0;
+    fresh |= std::exchange(drawnWithData, withData) != withData;
     if (!fresh) return;
 
     const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
