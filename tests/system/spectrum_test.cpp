@@ -153,6 +153,8 @@ TEST(Spectrum, RemoteCommandsDriveTheView) {
     EXPECT_NE(scpi.errorOf("SA:DET5 SAMP"), 0);
     scpi.set("SA:STAT OFF");
     EXPECT_EQ(scpi.query("SA:STAT?"), "OFF");
+    scpi.set("SA:STAT ON");  // the view comes back with its settings, and its holds start afresh
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv - 6.02), IsHoldColour));
 }
 
 // The average trace settles at the level of the tone, drawn in its own colour under the selected trace.

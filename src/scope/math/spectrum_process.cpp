@@ -45,9 +45,10 @@ SpectrumWork* Work = nullptr;
 SpectrumWork& TakeWork() {
     if (!Work) {
         Work = new SpectrumWork;
-        Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
         Work->window = Fft_CreateWindowTable(SpecMaxInput, true);
     }
+    // The band zoom is let go when the view is left, and made again on its next pass.
+    if (!Work->zoom) Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
     return *Work;
 }
 
