@@ -12,7 +12,6 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_limit.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/menu.h"

@@ -11,7 +11,6 @@
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/vertical/filter.h"
 

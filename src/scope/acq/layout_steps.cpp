@@ -15,9 +15,9 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/storage/reference/ref_display.h"
 
 namespace {

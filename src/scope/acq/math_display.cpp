@@ -184,14 +184,13 @@ void Acq_MathDisplayAppView() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     Placed placed;
     if (AcqWindowState() == DisplayMode::Spectrum) {
-        // The selected trace, one code a display point.
-        const std::span<const std::uint16_t> screen = Spec_SelectedScreen();
-        Search_NoteSpectrum(screen);
-        std::transform(screen.begin(), screen.end(), FftPoints.begin(), [](std::uint16_t code) { return Code(code); });
-        placed = {FftPoints.data(),
-                  {.firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1},
-                  static_cast<int>(screen.size())};
-    } else if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
+        Search_NoteSpectrum(Spec_SelectedScreen());
+        // The UI thread draws the spectrum traces on the trace page; the display controller's math window is empty.
+        Show(AcqViewShowsWaveform ? WaveWindow::Zoom : WaveWindow::Full, FftPoints.data(), PlaceholderGeometry, 1);
+        if (AcqViewShowsWaveform) Show(WaveWindow::Overview, FftPoints.data(), PlaceholderGeometry, 1);
+        return;
+    }
+    if (AcqWindowState() == DisplayMode::Fft && FftKind()) {
         placed = PlaceFft();
     } else {
         return;

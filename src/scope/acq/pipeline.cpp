@@ -18,7 +18,6 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 
 namespace {
 

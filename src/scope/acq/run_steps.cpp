@@ -12,8 +12,8 @@
 #include "scope/acq/segments.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/math_request.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_settings.h"
 
 namespace {

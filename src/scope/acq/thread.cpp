@@ -27,7 +27,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/math.h"
 #include "scope/pending/options.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"

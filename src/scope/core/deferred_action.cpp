@@ -8,7 +8,7 @@
 #include "scope/core/panel_reader.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/math.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/vertical/position.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/printing.h"

@@ -13,7 +13,6 @@
 #include "scope/math/math_menus.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/math.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"

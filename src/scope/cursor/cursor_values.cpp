@@ -26,7 +26,6 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_state.h"
-#include "scope/pending/math.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"

@@ -16,8 +16,8 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/wave_window.h"
+#include "scope/math/spectrum_screen.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
 
@@ -64,7 +64,7 @@ void ResetDisplayWindows() {
         record.firstPixel = whole.firstPixel;
         record.lastPixel = whole.lastPixel;
     }
-    Spec_ResetDisplayWindow();
+    Spec_RequestScreenRefresh();
     Hw_WriteWindowRegsA(whole);
     Hw_WriteWindowRegsB(whole);
     Hw_SetCountImage(1'000'000);

@@ -16,8 +16,8 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/math.h"
 
 namespace {
 
@@ -64,11 +64,13 @@ void Panel_PaintFftScaleLabels() {
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
-    DrawLabel(FftStartText, 10, 1, corners);
-    DrawLabel(FftStopText, 678, 1, corners);
-    const int divisionHeight = (split ? ZoomWaveBox : MainWaveBox).height / static_cast<int>(FftGridLabels.size());
-    for (int line = 1; line < std::ssize(FftGridLabels); line += 2)
-        DrawLabel(FftGridLabels[line], 10, divisionHeight * line - 7, Colour::White);
+    const SpecScaleTexts texts =
+        IsSpectrumView() ? Spec_ScaleTexts() : SpecScaleTexts{FftStartText, FftStopText, FftGridLabels};
+    DrawLabel(texts.start, 10, 1, corners);
+    DrawLabel(texts.stop, 678, 1, corners);
+    const int divisionHeight = (split ? ZoomWaveBox : MainWaveBox).height / static_cast<int>(texts.grid.size());
+    for (int line = 1; line < std::ssize(texts.grid); line += 2)
+        DrawLabel(texts.grid[static_cast<std::size_t>(line)], 10, divisionHeight * line - 7, Colour::White);
 
     Panel_PaintFftCenterBox();
 }

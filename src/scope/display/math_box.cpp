@@ -10,7 +10,6 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/math.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/help_viewer.h"
 

@@ -11,7 +11,6 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/math.h"
 #include "scope/pending/options.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

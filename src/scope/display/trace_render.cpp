@@ -88,15 +88,13 @@ DrawableId Disp_TracePixmap(RenderTarget target) {
     return target == RenderTarget::Split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401;
 }
 
-void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, int trace,
+void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, GrColour colour,
                       RenderTarget target) {
-    // Normal, maximum hold, minimum hold, average.
-    constexpr std::array Colours{Rgb(240, 112, 32), Rgb(248, 172, 0), Rgb(248, 172, 0), Rgb(248, 228, 216)};
     static std::vector<GrPixel> pixels(Columns * RowsOf(RenderTarget::Full));
 
     const DrawableId pixmap = Disp_TracePixmap(target);
     GrReadArea(pixmap, 0, 0, Columns, RowsOf(target), pixels);
-    RasteriseTrace(pixels, target, samples, window, offset, ToPixel(ClampedAt(Colours, trace)));
+    RasteriseTrace(pixels, target, samples, window, offset, ToPixel(colour));
     GrArea(pixmap, Gui_GcCopy, 0, 0, Columns, RowsOf(target), pixels);
 }
 

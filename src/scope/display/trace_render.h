@@ -20,8 +20,8 @@ void RasteriseTrace(std::span<GrPixel> pixels, RenderTarget target, std::span<co
 // The pixmap of a target, which its user clears first and copies to the trace page afterwards.
 DrawableId Disp_TracePixmap(RenderTarget target);
 
-// Adds spectrum trace 0..3, in its colour, to the target's pixmap.
-void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, int trace,
+// Adds a trace in `colour` to the target's pixmap.
+void Disp_RenderTrace(std::span<const std::int16_t> samples, const WindowGeometry& window, int offset, GrColour colour,
                       RenderTarget target);
 
 // Leaves nothing on the trace page but the scale labels.

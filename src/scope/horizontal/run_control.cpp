@@ -16,7 +16,6 @@
 #include "scope/horizontal/scale.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/fft_settings.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"

@@ -11,8 +11,8 @@
 #include "scope/hw/streams.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_plan.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_settings.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/menu_state.h"

@@ -53,6 +53,14 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
             {.path = "SA:SPECTRUMTrace<1-4>", .summary = "Shows a trace: normal, max hold, min hold, average"},
             [](int trace) { return SpectrumSettings.traceShown[At(trace)] != 0; },
             [](int trace, bool on) { Spec_SetTraceShown(trace, on); }),
+        {.path = "SA:SPECTRUMTrace",
+         .summary = "RESET starts the max hold, min hold and average traces again",
+         .takes = {ChoiceParam({{"RESET", 0}})},
+         .set =
+             [](RemoteInterface& remote) {
+                 Spec_ResetTraces();
+                 ScpiCmd_Finish(remote);
+             }},
         ChoiceCommand(
             {.path = "SA:DETector<1-4>", .summary = "The detector of a trace; setting it makes detection manual"},
             {{"SAMPle", SpectrumDetector::Sample},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -10,11 +11,18 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_screen.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/storage/save_dispatch.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
 
 namespace {
 
@@ -22,12 +30,20 @@ SpectrumSettingsRecord& Settings = SpectrumSettings;
 
 float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Settings.sampleRate / 2; }
 
-// Hands the settings to the acquisition thread, which takes them into the live state.
-void Apply() {
+// Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
+// sampling again, since the rate and the record follow the stop frequency and the RBW.
+void Apply(std::uint8_t bits = SpecRestartTraces) {
     Settings.start = Settings.centre - Settings.span / 2;
     Settings.stop = Settings.centre + Settings.span / 2;
-    Acq_PlainPassAndWait(AcqJob::Spectrum);
-    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    Spec_ApplySettings(bits);
+}
+void ApplyGrid() { Apply(SpecPlanAgain); }
+
+// A knob step that the limits cut short says so.
+void NoteLimit(float asked, float got, int entry) {
+    if (asked == got) return;
+    SpecLimitCode =
+        static_cast<SpecLimit>(Index(got < asked ? SpecLimit::LoweredCentre : SpecLimit::RaisedCentre) + entry);
 }
 
 std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
@@ -47,33 +63,87 @@ float Step125(float value, int count) {
 
 }  // namespace
 
+bool Spec_ApplySettings(std::uint8_t bits) {
+    if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
+    Acq_PlainPassAndWait(AcqJob::Spectrum);
+    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    return true;
+}
+
+void Spec_ApplyDeferredSettings() { ApplyGrid(); }
+
+void Spec_ResetTraces() { Spec_ApplySettings(SpecRestartTraces); }
+
+void Spec_ShowStoredTraces() {
+    Spec_SetTraceColors(SpecColorChoice);
+    const auto shown = [](int trace) { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
+    if (!shown(Index(Settings.selectedTrace))) {
+        int first = 0;
+        while (first < SpectrumTraceCount && !shown(first)) ++first;
+        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+    }
+    Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
+}
+
+void Spec_ShowLimitMessage() {
+    const auto code = Index(std::exchange(SpecLimitCode, SpecLimit::None));
+    if (code == Index(SpecLimit::None)) return;
+    if (code == Index(SpecLimit::RbwNotice)) return Msg_Show(Message::RbwDistortionNotice, MessageTime::UntilClosed);
+    const bool upper = code == Index(SpecLimit::RbwUpper) || code >= Index(SpecLimit::LoweredCentre);
+    if (code > Index(SpecLimit::LoweredCentre) + 3) return;
+    Msg_Show(Message::DataOutOfRange, Translate(upper ? N_("Upper limit exceeded") : N_("Lower limit exceeded")));
+}
+
 void Spec_SetCenterFrequency(float hertz) {
     Settings.centre = std::clamp(hertz, 0.0f, MaxFrequency());
-    Apply();
+    ApplyGrid();
 }
 
 void Spec_SetSpan(float hertz) {
     Settings.span = std::clamp(hertz, SpecMinSpan, MaxFrequency());
     if (!Settings.rbwManual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
-    Apply();
+    ApplyGrid();
 }
 
 void Spec_SetRbw(float hertz) {
     Settings.rbwManual = 1;
     Settings.rbw = std::clamp(hertz, 1.0f, Settings.span / WindowPoints);
-    Apply();
+    ApplyGrid();
 }
 
 void Spec_SetRbwMode(bool manual) {
     Settings.rbwManual = manual;
     if (!manual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
-    Apply();
+    ApplyGrid();
 }
 
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
     if (on) Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    Apply();
+}
+
+void Spec_SelectTrace(int key) {
+    const int trace = key - 1;
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
+    const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
+    const bool again = Index(Settings.selectedTrace) == trace;
+    Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
+    if (!shown(trace)) {
+        int first = 0;
+        while (first < SpectrumTraceCount && !shown(first)) ++first;
+        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+    }
+    Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
+    Apply();
+}
+
+void Spec_SetDetectionMode(int mode) {
+    if (mode != 0 && mode != 1) return;
+    Settings.detectorManual = static_cast<std::uint8_t>(mode);
+    if (mode == 0) Settings.autoDetector = SpecAutoDetectors;
     Apply();
 }
 
@@ -124,10 +194,20 @@ SideMenuDef FrequencyMenu() {
             .keys = {{
                 {.label = N_("Center"),
                  .value = [] { return Hertz(Settings.centre); },
-                 .knob = [](int count) { Spec_SetCenterFrequency(Settings.centre - count * Settings.span / 100); }},
+                 .knob =
+                     [](int count) {
+                         const float asked = Settings.centre - count * Settings.span / 100;
+                         Spec_SetCenterFrequency(asked);
+                         NoteLimit(asked, Settings.centre, 0);
+                     }},
                 {.label = N_("Span"),
                  .value = [] { return Hertz(Settings.span); },
-                 .knob = [](int count) { Spec_SetSpan(Step125(Settings.span, count)); }},
+                 .knob =
+                     [](int count) {
+                         const float asked = Step125(Settings.span, count);
+                         Spec_SetSpan(asked);
+                         NoteLimit(asked, Settings.span, 1);
+                     }},
                 {.label = N_("Start"), .value = [] { return Hertz(Settings.centre - Settings.span / 2); }},
                 {.label = N_("Stop"), .value = [] { return Hertz(Settings.centre + Settings.span / 2); }},
             }}};
@@ -147,7 +227,7 @@ SideMenuDef BandwidthMenu() {
                                        Settings.ratioIndex = static_cast<std::uint8_t>(row);
                                        Settings.rbwManual = 0;
                                        Settings.rbw = Settings.span / SpecRbwRatios[static_cast<std::size_t>(row)];
-                                       Apply();
+                                       ApplyGrid();
                                    })},
                 {.label = N_("RBW"),
                  .value = Spec_GetRbwReadout,
@@ -181,7 +261,8 @@ SideMenuDef TracesMenu() {
             .label = TraceNames[static_cast<std::size_t>(trace)],
             .choices = N_("Off|On"),
             .choice = [trace] { return int{Settings.traceShown[static_cast<std::size_t>(trace)]}; },
-            .press = [trace] { Spec_SetTraceShown(trace, !Settings.traceShown[static_cast<std::size_t>(trace)]); }};
+            .press = [trace] { Spec_SelectTrace(trace + 1); }};
+    menu.keys[SpectrumTraceCount] = {.label = N_("Reset"), .press = Spec_ResetTraces};
     return menu;
 }
 
@@ -191,11 +272,7 @@ SideMenuDef DetectionMenu() {
             .keys = {{
                 {.choices = N_("Auto|Manual"),
                  .choice = ChoiceOf(Settings.detectorManual),
-                 .press =
-                     [] {
-                         Settings.detectorManual = !Settings.detectorManual;
-                         Apply();
-                     }},
+                 .press = [] { Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1); }},
                 {.label = N_("Trace"),
                  .value = [] { return std::string(ClampedAt(TraceNames, Index(Settings.selectedTrace))); },
                  .list = FixedList({TraceNames.begin(), TraceNames.end()}, ChoiceOf(Settings.selectedTrace),
@@ -219,6 +296,26 @@ SideMenuDef DetectionMenu() {
             }}};
 }
 
+// The traces as a CSV file in the current folder: one of them, or all that are shown.
+SideMenuDef SaveMenu() {
+    return {.id = SideMenu::SaveSpectrumWaveform,
+            .title = N_("Save Traces"),
+            .keys = {{
+                {.label = N_("Trace"),
+                 .value =
+                     [] {
+                         const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
+                         return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
+                                                                      : N_("All Displayed"));
+                     },
+                 .list = FixedList(
+                     {TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
+                     ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                     [](int row) { SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row); })},
+                {.label = N_("Save"), .press = [] { Save_Execute(SaveItem::SpectrumCsv); }},
+            }}};
+}
+
 BottomMenuDef SpectrumMenu() {
     return {.id = BottomMenu::Spectrum,
             .keys = {{
@@ -234,6 +331,7 @@ BottomMenuDef SpectrumMenu() {
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
+                {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};
 }
 
@@ -241,6 +339,7 @@ BottomMenuDef SpectrumMenu() {
 
 void Spec_RegisterMenus() {
     Menu_Register(SpectrumMenu());
-    for (SideMenuDef menu : {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu()})
+    for (SideMenuDef menu :
+         {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
         Menu_Register(std::move(menu));
 }

@@ -7,7 +7,10 @@
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 
 namespace {
 
@@ -53,3 +56,25 @@ std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw) {
 }
 
 float Spec_BandwidthLimit() { return ClampedAt(BandwidthLimits, Index(BandwidthClass)); }
+
+namespace {
+
+// The RBW notice is shown once a run.
+bool SpecRbwNoticeShown = false;
+
+}  // namespace
+
+void Spec_FitToRecordColumn(int column) {
+    const std::optional<SpecSampling> plan = Spec_PlanFor(column, SpectrumSettings.stop, SpectrumSettings.rbw);
+    if (!plan) return;
+    MainTimebase.index = static_cast<std::int8_t>(plan->row);
+    Acquire.recordLength = plan->length;
+    SpectrumSettings.sampleRate = plan->rate;
+    SpecPlannedLengthK = plan->fftLengthK;
+    if (plan->rbwOutOfReach && SpecLimitCode == SpecLimit::None && !SpecRbwNoticeShown) {
+        SpecLimitCode = SpecLimit::RbwNotice;
+        SpecRbwNoticeShown = true;
+    }
+    if (SpecRecordShortOfRbw.exchange(plan->rbwOutOfReach) != plan->rbwOutOfReach)
+        AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+}

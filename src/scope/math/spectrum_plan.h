@@ -2,6 +2,7 @@
 // the resolution bandwidth, not the user's timebase.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -20,3 +21,12 @@ std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw);
 
 // The highest frequency of the instrument, by its bandwidth.
 float Spec_BandwidthLimit();
+
+// The plan in force, for the record it asks: thousands of samples that the transform takes, and whether the record
+// falls short of the RBW (the info bar marks the RBW with "!").
+inline std::atomic<std::uint32_t> SpecPlannedLengthK{1};
+inline std::atomic<bool> SpecRecordShortOfRbw{false};
+
+// Plans the spectrum's sampling for a record column; the sampling plan calls it in the spectrum view before it
+// chooses the column again. Nothing for a column without spectrum rates.
+void Spec_FitToRecordColumn(int column);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "base/casts.h"
@@ -15,6 +16,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_traces.h"
 #include "scope/vertical/channel_settings.h"
@@ -43,9 +45,10 @@ SpectrumWork* Work = nullptr;
 SpectrumWork& TakeWork() {
     if (!Work) {
         Work = new SpectrumWork;
-        Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
         Work->window = Fft_CreateWindowTable(SpecMaxInput, true);
     }
+    // The band zoom is let go when the view is left, and made again on its next pass.
+    if (!Work->zoom) Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
     return *Work;
 }
 
@@ -108,7 +111,9 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
     // The middle of the record, as long as the band zoom takes.
-    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), SpecMaxInput));
+    const std::uint32_t longest =
+        record.transformLength ? std::min(record.transformLength, SpecMaxInput) : SpecMaxInput;
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
     const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
     Window(state, work, samples, record.zero);
 
@@ -179,8 +184,9 @@ void TakeSettings(SpectrumState& state) {
     for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         Spec_SetTraceShownMask(state, trace, s.traceShown[trace] != 0);
         if (SpecTraceRecord* record = Spec_GetTrace(state, trace)) {
-            record->detector = {SpecAutoDetectors[trace], s.detector[trace]};
-            record->position = s.position;
+            SpecTrace_SetDetector(record, 0, Index(SpecAutoDetectors[trace]));
+            SpecTrace_SetDetector(record, 1, Index(s.detector[trace]));
+            SpecTrace_SetPosition(record, s.position);
             record->flags |= TraceRestart;
         }
     }
@@ -198,9 +204,80 @@ void Spec_InitLiveState() {
     TakeSettings(*SpecLiveState);
 }
 
-void Spec_TakeSettings(int /*recordPoints*/, bool /*running*/) {
+namespace {
+
+// The grid of the traces that were held at the stop; set while there are held traces to show.
+std::optional<SpecGrid> SpecStoppedGrid;
+
+}  // namespace
+
+void Spec_TakeSettings(int /*recordPoints*/, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
     TakeSettings(*SpecLiveState);
+    if (!running && SpecStoppedGrid) Acq_MapSpectrumPass(*SpecLiveState);
+}
+
+void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value) {
+    constexpr std::uint32_t Kinds = 0x0F | 0x380 | 1u << 11 | 1u << 15;  // 0..3, 7..9, 11 and 15
+    if (kind >= 32 || !(Kinds & (1u << kind))) return;
+    state.config = value ? state.config | value : state.config & ~(1u << kind);
+}
+
+void Spec_SetViewFlags(bool fftView, bool waveformShown) {
+    if (!SpecLiveState) return;
+    SpectrumState& state = *SpecLiveState;
+    for (std::uint32_t kind : {SpecFftDisplay, SpecFftDisplayMark})
+        Spec_SetProcessFlags(state, kind, fftView ? 1u << kind : 0);
+    Spec_SetProcessFlags(state, SpecSplitKind, waveformShown ? std::uint32_t{SpecSplitView} : 0);
+}
+
+void Spec_RestartAveraging() {
+    if (!SpecLiveState) return;
+    SpectrumState& state = *SpecLiveState;
+    {
+        std::scoped_lock lock(MathDataMutex);
+        Spec_CopyShownTraces(state);
+    }
+    SpecStoppedGrid = Spec_GridOf(state);
+    state.flags |= SpecRestartTraces;
+}
+
+void Spec_ReleasePlans() {
+    if (!Work || !Work->zoom) return;
+    Fft_FreeBandZoom(Work->zoom);
+    Work->zoom = nullptr;
+    Work->plannedInput = Work->plannedPoints = 0;
+}
+
+std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current,
+                                     const SpecTraceRecord& held) {
+    const float gS = stopped.spacing(), gC = current.decimation * current.rbw;
+    const float f0 = stopped.start + static_cast<float>(held.first) * gS;
+    const float f1 = f0 + static_cast<float>(held.count) * gS;
+    const float start = current.start, stop = current.start + static_cast<float>(current.points) * gC;
+    if (held.count == 0 || stop <= f0 || start >= f1) return 0;
+    const std::uint32_t finer = gC < gS ? std::uint32_t{SpecMapFiner} : 0u;
+    if (start >= f0 && stop <= f1) return SpecMapInside | finer;
+    if (start >= f0) return SpecMapEndsInside | finer;
+    if (stop <= f1) return SpecMapBeginsInside | finer;
+    return SpecMapAround | finer;
+}
+
+void Acq_MapSpectrumPass(SpectrumState& state) {
+    std::scoped_lock lock(MathDataMutex);
+    for (std::uint8_t t : state.shownList) {
+        const SpecTraceRecord* held = state.held[t].get();
+        SpecTraceRecord* trace = state.traces[t].get();
+        if (!held || !trace) continue;
+        const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, *held);
+        if (Spec_ResampleTrace(*SpecStoppedGrid, state, held, mode) != 0) {
+            // Nothing of the stopped trace lies on the current grid.
+            trace->count = 0;
+            trace->flags = static_cast<std::uint8_t>(trace->flags | TraceNewCodes);
+        }
+        trace->flags = static_cast<std::uint8_t>(trace->flags & ~TraceRestart);
+    }
+    state.remapped = 1;
 }
 
 void Spec_ProcessStage() {
@@ -212,14 +289,25 @@ void Spec_ProcessStage() {
     if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownList.empty()) {
         MathErrorBits.raise(MathError::PrimaryMissing);
         MathDataValid = false;
+        // Without its source the view shows nothing rather than the last spectrum of another channel.
+        std::scoped_lock lock(MathDataMutex);
+        for (const std::unique_ptr<SpecTraceRecord>& trace : state.traces)
+            if (trace) trace->sweeps = 0;
         return;
     }
-    if (!Hor_IsRunning() && !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)) return;
+    if (!Hor_IsRunning() &&
+        (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
+        return;
     const SpectrumRecord record{.samples = ReadoutOf(display),
                                 .zero = GroundCode(display.position),
                                 .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(channel)),
-                                .sampleRate = display.sampleRate};
+                                .sampleRate = display.sampleRate,
+                                .transformLength = SpecPlannedLengthK * 1000};
     MathDataValid = Spec_ProcessAcquisition(state, record);
+    if (MathDataValid) {
+        state.remapped = 0;
+        if (Hor_IsRunning()) SpecStoppedGrid.reset();
+    }
 }
 
 std::span<const std::uint16_t> Spec_SelectedScreen() {

@@ -8,6 +8,7 @@
 
 #include "scope/acq/code.h"
 #include "scope/math/spectrum_state.h"
+#include "scope/math/spectrum_traces.h"
 
 // The state the acquisition thread processes, and the image the settings code edits.
 inline std::unique_ptr<SpectrumState> SpecLiveState;
@@ -19,6 +20,7 @@ struct SpectrumRecord {
     int zero = CentreCode;
     float voltsPerDiv = 1;
     float sampleRate = 0;
+    std::uint32_t transformLength = 0;  // samples that the sampling plan meant for the transform; 0 as many as fit
 };
 
 // Band-zoom input lengths: the record is cut to this about its centre.
@@ -39,9 +41,25 @@ void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int s
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record);
 
 void Spec_InitLiveState();
+
+// The mode bits of Spec_SetProcessFlags, which the acquisition engine sets on the live state.
+void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value);
+// The live state serves the math FFT display, or the spectrum view; and whether a waveform window stays above it.
+void Spec_SetViewFlags(bool fftView, bool waveformShown);
+
+// The screen codes of the selected trace, or of the first shown one that holds any; empty when none does.
+std::span<const std::uint16_t> Spec_SelectedScreen();
+// At the stop: the held copies keep the last traces for the stopped display, and the next run starts them afresh.
+void Spec_RestartAveraging();
+// Frees the band zoom's memory when the view is left; the next pass makes it again.
+void Spec_ReleasePlans();
+
+// How a held trace of the stopped grid lies on the current grid: SpecMapMode bits, 0 when they do not overlap.
+std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current,
+                                     const SpecTraceRecord& held);
+// Maps every held trace of a stopped spectrum onto the current grid, after settings changed while stopped.
+void Acq_MapSpectrumPass(SpectrumState& state);
 // Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.
 void Spec_ProcessStage();
-// The screen codes of the selected trace for the display step; empty when there is nothing to show.
-std::span<const std::uint16_t> Spec_SelectedScreen();

@@ -141,3 +141,14 @@ void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) 
 SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {
     return index < SpectrumTraceCount ? state.traces[index].get() : nullptr;
 }
+
+std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state) { return state ? state->selectedTrace : 0; }
+
+void SpecTrace_SetDetector(SpecTraceRecord* trace, std::uint32_t slot, std::uint32_t detector) {
+    if (trace && slot < trace->detector.size() && detector <= static_cast<std::uint32_t>(SpectrumDetector::Average))
+        trace->detector[slot] = static_cast<SpectrumDetector>(detector);
+}
+
+void SpecTrace_SetPosition(SpecTraceRecord* trace, std::int32_t position) {
+    if (trace) trace->position = position;
+}

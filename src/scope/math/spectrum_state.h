@@ -26,6 +26,9 @@ enum SpectrumConfig : std::uint32_t {
     SpecSplitView = 1u << 8,
     SpecMaxFollowsRate = 1u << 11,
 };
+// The kinds of Spec_SetProcessFlags: the bit numbers of the config word.
+enum SpectrumConfigKind : std::uint32_t { SpecSplitKind = 8, SpecFftDisplay = 9, SpecFftDisplayMark = 15 };
+inline constexpr std::uint32_t SpecFftDisplayConfig = 0x600;  // stops the screen service and the stopped remap
 inline constexpr std::uint32_t SpecAllTraces = 0xFu << 3;
 
 inline constexpr std::array<float, 3> SpecRbwRatios{1000, 2000, 5000};
@@ -59,6 +62,7 @@ struct SpectrumState {
     std::array<std::uint8_t, 3> scaleIndex{};
     std::uint8_t source = 0;
     std::uint8_t selectedTrace = 0;
+    std::uint8_t remapped = 0;  // 1 once a stopped spectrum was mapped onto the grid, 0 after a fresh pass
     std::uint16_t points = 1000;
     std::uint32_t config = 0;
     std::uint32_t fftPoints = 0;
@@ -95,3 +99,8 @@ int Spec_StepRbw(const SpectrumState& state, float& out, int direction);
 void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);
 void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on);
 SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index);
+// 0 without a state.
+std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state);
+// Slot 0 is the automatic detector, 1 the user's; detectors above 3 and other slots are ignored.
+void SpecTrace_SetDetector(SpecTraceRecord* trace, std::uint32_t slot, std::uint32_t detector);
+void SpecTrace_SetPosition(SpecTraceRecord* trace, std::int32_t position);

@@ -1,8 +1,10 @@
 #include "scope/math/spectrum_traces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/casts.h"
+#include "scope/acq/code.h"
 
 namespace {
 
@@ -141,9 +143,101 @@ void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source)
     const std::size_t n = std::min({std::size_t{source.capacity}, source.value.size(), destination.value.size()});
     std::copy_n(source.value.begin(), n, destination.value.begin());
     std::copy_n(source.freq.begin(), n, destination.freq.begin());
+    // A stopped display is mapped from the codes, so the held copy needs them too.
+    std::copy_n(source.screen.begin(), std::min({n, source.screen.size(), destination.screen.size()}),
+                destination.screen.begin());
 }
 
 void Spec_CopyShownTraces(SpectrumState& state) {
     for (std::uint8_t trace : state.shownList)
         if (state.held[trace] && state.traces[trace]) SpecTrace_Copy(*state.held[trace], *state.traces[trace]);
+}
+
+SpecGrid Spec_GridOf(const SpectrumState& state) {
+    return {.start = state.start,
+            .stop = state.stop,
+            .rbw = state.rbw,
+            .decimation = state.decimation,
+            .shownMask = state.shownMask};
+}
+
+namespace {
+
+// Catmull-Rom through the codes around `at`; the ends of the data are mirrored.
+std::uint16_t CubicAt(std::span<const std::uint16_t> codes, double at) {
+    const auto n = static_cast<std::int64_t>(codes.size());
+    const auto code = [&](std::int64_t i) {
+        if (i < 0) i = -i;
+        if (i >= n) i = 2 * (n - 1) - i;
+        return static_cast<double>(codes[static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, n - 1))]);
+    };
+    const auto whole = static_cast<std::int64_t>(std::floor(at));
+    const double t = at - static_cast<double>(whole);
+    const double p0 = code(whole - 1), p1 = code(whole), p2 = code(whole + 1), p3 = code(whole + 2);
+    const double value = p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, static_cast<long>(MaxCode)));
+}
+
+}  // namespace
+
+int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpecTraceRecord* held,
+                       std::uint32_t mode) {
+    if (!(mode & SpecMapCases) || !held || held->index >= SpectrumTraceCount ||
+        !(stopped.shownMask & (1u << held->index)) || held->count == 0)
+        return -1;
+    SpecTraceRecord* q = current.traces[held->index].get();
+    if (!q) return -1;
+    const double gS = stopped.spacing(), gC = current.decimation * current.rbw;
+    if (!(gS > 0) || !(gC > 0)) return -1;
+    const std::uint32_t capacity =
+        std::min<std::uint32_t>(current.fftPoints / static_cast<std::uint32_t>(std::max(current.decimation, 1.0f)),
+                                static_cast<std::uint32_t>(q->freq.size()));
+    const std::uint32_t end =
+        std::min<std::uint32_t>(held->first + held->count, static_cast<std::uint32_t>(held->screen.size()));
+    const std::span<const std::uint16_t> data(held->screen.data() + held->first, end - std::min(held->first, end));
+    const double f0 = stopped.start + held->first * gS;  // the first stopped point with data
+    // Stopped point x lies under current point i where f0 + x gS = start + i gC.
+    std::uint32_t first = capacity, last = 0;
+    for (std::uint32_t i = 0; i < capacity; ++i) {
+        const double x = (current.start + i * gC - f0) / gS;
+        q->freq[i] = static_cast<float>(current.start + i * gC);
+        if (x < 0 || x > static_cast<double>(data.size() - 1) + 1e-6) continue;
+        q->screen[i] = CubicAt(data, x);
+        first = std::min(first, i);
+        last = i;
+    }
+    q->capacity = capacity;
+    q->first = first < capacity ? first : 0;
+    q->count = first < capacity ? last - first + 1 : 0;
+    q->sweeps = std::max(held->sweeps, 1);
+    q->flags = static_cast<std::uint8_t>(q->flags | TraceNewCodes);
+    return 0;
+}
+
+int Spec_GetTraceData(const SpecTraceRecord* trace, bool whole, std::int32_t index, std::span<float> freqOut,
+                      std::span<std::uint16_t> codesOut) {
+    if (!trace || trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0) return -1;
+    if (whole) {
+        const std::size_t n = std::min<std::size_t>(trace->capacity, trace->freq.size());
+        const std::size_t f = std::min(n, freqOut.size()), c = std::min({n, codesOut.size(), trace->screen.size()});
+        std::copy_n(trace->freq.begin(), f, freqOut.begin());
+        std::copy_n(trace->screen.begin(), c, codesOut.begin());
+        return f || c ? static_cast<int>(trace->count) : 0;
+    }
+    if (index < 0 || static_cast<std::uint32_t>(index) >= trace->capacity) return -1;
+    const auto at = static_cast<std::size_t>(index);
+    bool stored = false;
+    if (!freqOut.empty() && at < trace->freq.size()) freqOut[0] = trace->freq[at], stored = true;
+    if (!codesOut.empty() && at < trace->screen.size()) codesOut[0] = trace->screen[at], stored = true;
+    return stored ? 1 : 0;
+}
+
+int Spec_CopyTrace(SpectrumState* state, std::uint32_t i, std::span<float> freqOut, std::span<std::uint16_t> codesOut,
+                   std::uint32_t* firstOut) {
+    const SpecTraceRecord* trace = state ? Spec_GetTrace(*state, i) : nullptr;
+    if (!trace) return -1;
+    if (trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0) return 0;
+    if (firstOut) *firstOut = trace->first;
+    Spec_GetTraceData(trace, true, 0, freqOut, codesOut);
+    return static_cast<int>(trace->count);
 }

@@ -18,5 +18,43 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
 // Averages screen codes; `accumulator` holds (2^exponent - 1) times the running average.
 void Spec_AverageScreenPoints(bool restart, std::uint16_t* codes, std::uint16_t* accumulator, std::uint32_t exponent,
                               std::uint32_t n);
+// Copies a trace's detectors, counts, levels, frequencies and screen codes: what a stopped display needs of it.
 void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source);
+// Keeps the shown traces in the held copies, for the display of a stopped spectrum.
 void Spec_CopyShownTraces(SpectrumState& state);
+
+// How a stopped trace lies on the current grid, as the stopped-spectrum mapping finds it.
+enum SpecMapMode : std::uint32_t {
+    SpecMapFiner = 0x01,         // the current point spacing is finer than the stopped one
+    SpecMapInside = 0x10,        // the current window lies inside the stopped data
+    SpecMapAround = 0x20,        // the stopped data lies inside the current window
+    SpecMapEndsInside = 0x30,    // the stopped data ends inside the current window
+    SpecMapBeginsInside = 0x40,  // the stopped data begins inside the current window
+};
+inline constexpr std::uint32_t SpecMapCases = 0xF0;
+
+// The grid of a state that the resampling reads.
+struct SpecGrid {
+    float start = 0;
+    float stop = 0;
+    float rbw = 0;
+    float decimation = 1;
+    std::uint8_t shownMask = 0;
+    float spacing() const { return decimation * rbw; }  // Hz between display points
+};
+SpecGrid Spec_GridOf(const SpectrumState& state);
+
+// Maps `held`, a trace kept on the `stopped` grid, onto the current state's trace of its kind: its screen codes are
+// interpolated at the current points that the stopped data covers. 0, or -1 when there was nothing to map.
+int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpecTraceRecord* held,
+                       std::uint32_t mode);
+
+// A trace's frequencies and screen codes, whole or one point (whole = false, at `index`); each out may be null.
+// The valid count (whole) or 1 (one point) when anything was stored, 0 when nothing was asked for, -1 when the
+// trace has no data or the index lies outside it.
+int Spec_GetTraceData(const SpecTraceRecord* trace, bool whole, std::int32_t index, std::span<float> freqOut,
+                      std::span<std::uint16_t> codesOut);
+// Trace `i` of a state with the index of its first valid point: the valid count, 0 when it has no data (nothing is
+// written), -1 when there is no such trace.
+int Spec_CopyTrace(SpectrumState* state, std::uint32_t i, std::span<float> freqOut, std::span<std::uint16_t> codesOut,
+                   std::uint32_t* firstOut);

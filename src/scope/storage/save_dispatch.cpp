@@ -5,6 +5,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
+#include "scope/storage/spectrum_csv.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -33,6 +34,7 @@ bool Save_Execute(SaveItem item) {
         break;
     case SaveItem::Setup: Save_SetupAction(); break;
     case SaveItem::CodeFile: Save_CodeFileAction(); break;
+    case SaveItem::SpectrumCsv: Save_SpectrumTraceCsv(); break;
     default: break;  // the other items are saved by the subsystems that own them
     }
     return true;

@@ -7,7 +7,6 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/math.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/vertical/scale.h"
 

@@ -14,7 +14,6 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/bus.h"
-#include "scope/pending/math.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"

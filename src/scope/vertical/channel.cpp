@@ -25,7 +25,6 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/la.h"
-#include "scope/pending/math.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"

@@ -11,7 +11,6 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/math/fft_settings.h"
-#include "scope/pending/math.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"

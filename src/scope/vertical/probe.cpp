@@ -10,7 +10,6 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/front_end.h"
 #include "scope/math/math_menus.h"
-#include "scope/pending/math.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"

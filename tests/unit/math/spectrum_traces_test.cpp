@@ -118,3 +118,126 @@ TEST(SpectrumUnits, DecibelsAndVolts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state on span 10 kHz about 10 kHz, one evaluated point a display point, 10 Hz apart; its normal trace shown.
+std::unique_ptr<SpectrumState> GridState(float centre = 10e3f, float span = 10e3f) {
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e6f, 1000, 0);
+    Spec_SetSpanValue(*state, span);
+    Spec_SetCentre(*state, centre);
+    Spec_SetRbwValue(*state, span / 1000);
+    Spec_SetTraceShownMask(*state, 0, true);
+    return state;
+}
+
+// A held trace of codes rising by one a point from 50, all 1000 valid.
+SpecTraceRecord RampTrace() {
+    SpecTraceRecord held;
+    held.index = 0;
+    held.sweeps = 1;
+    held.capacity = held.count = 1000;
+    held.screen.resize(1000);
+    held.freq.resize(1000);
+    for (int i = 0; i < 1000; ++i) held.screen[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(50 + i / 10);
+    return held;
+}
+
+}  // namespace
+
+TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
+    auto stopped = GridState();
+    const SpecGrid grid = Spec_GridOf(*stopped);
+    const SpecTraceRecord held = RampTrace();
+
+    struct Case {
+        float centre, span;
+        std::uint32_t mode;
+        std::uint32_t first, count;
+        double codeAtFirst, codesPerPoint;
+    };
+    const Case cases[] = {
+        {10e3f, 10e3f, SpecMapInside, 0, 1000, 50, 0.1},                 // the same grid
+        {10e3f, 5e3f, SpecMapInside | SpecMapFiner, 0, 1000, 75, 0.05},  // the middle half, twice as fine
+        {12.5e3f, 10e3f, SpecMapEndsInside, 0, 750, 75, 0.1},     // the stopped data ends three quarters of the way
+        {7.5e3f, 10e3f, SpecMapBeginsInside, 250, 750, 50, 0.1},  // and here begins a quarter of the way in
+    };
+    for (const Case& c : cases) {
+        auto current = GridState(c.centre, c.span);
+        EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *current, held), c.mode) << c.centre << " " << c.span;
+        ASSERT_EQ(Spec_ResampleTrace(grid, *current, &held, c.mode), 0);
+        const SpecTraceRecord& q = *current->traces[0];
+        EXPECT_EQ(q.first, c.first);
+        EXPECT_EQ(q.count, c.count);
+        EXPECT_NEAR(q.screen[q.first], c.codeAtFirst, 1);
+        EXPECT_NEAR(q.screen[q.first + 200], c.codeAtFirst + 200 * c.codesPerPoint, 1);
+        EXPECT_FLOAT_EQ(q.freq[1] - q.freq[0], c.span / 1000);
+        EXPECT_TRUE(q.flags & TraceNewCodes);
+    }
+
+    auto apart = GridState(30e3f, 10e3f);
+    EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *apart, held), 0u) << "no overlap";
+    EXPECT_EQ(Spec_ResampleTrace(grid, *apart, &held, 0), -1);
+    EXPECT_EQ(Spec_ResampleTrace(grid, *apart, nullptr, SpecMapInside), -1);
+}
+
+TEST(SpectrumTraces, CopiesOutRefuseTracesWithoutData) {
+    auto state = GridState();
+    SpecTraceRecord& trace = *state->traces[0];
+    std::vector<float> freq(1000);
+    std::vector<std::uint16_t> codes(1000);
+    std::uint32_t first = 7;
+    EXPECT_EQ(Spec_GetTraceData(&trace, true, 0, freq, codes), -1) << "never had a pass";
+    EXPECT_EQ(Spec_CopyTrace(state.get(), 0, freq, codes, &first), 0);
+    EXPECT_EQ(first, 7u) << "nothing is written";
+    EXPECT_EQ(Spec_CopyTrace(state.get(), 4, freq, codes, &first), -1);
+    EXPECT_EQ(Spec_CopyTrace(nullptr, 0, freq, codes, &first), -1);
+
+    trace = RampTrace();
+    trace.first = 200;
+    trace.count = 800;
+    trace.freq[999] = 5;
+    EXPECT_EQ(Spec_CopyTrace(state.get(), 0, freq, codes, &first), 800);
+    EXPECT_EQ(first, 200u);
+    EXPECT_EQ(codes[999], trace.screen[999]);
+    EXPECT_EQ(freq[999], 5);
+
+    float one = 0;
+    std::uint16_t code = 0;
+    EXPECT_EQ(Spec_GetTraceData(&trace, false, 999, {&one, 1}, {&code, 1}), 1);
+    EXPECT_EQ(one, 5);
+    EXPECT_EQ(Spec_GetTraceData(&trace, false, 1000, {&one, 1}, {&code, 1}), -1);
+    EXPECT_EQ(Spec_GetTraceData(&trace, false, -1, {&one, 1}, {&code, 1}), -1);
+    EXPECT_EQ(Spec_GetTraceData(&trace, false, 3, {}, {}), 0) << "nothing asked for";
+}
+
+TEST(SpectrumState, ProcessFlagsTakeOnlyTheirKinds) {
+    auto state = GridState();
+    const std::uint32_t before = state->config;
+    Spec_SetProcessFlags(*state, 4, 1u << 4);
+    EXPECT_EQ(state->config, before);
+    Spec_SetProcessFlags(*state, 8, 1u << 8);
+    EXPECT_TRUE(state->config & SpecSplitView);
+    Spec_SetProcessFlags(*state, 8, 0);
+    EXPECT_FALSE(state->config & SpecSplitView);
+    Spec_SetProcessFlags(*state, 40, 1);
+    EXPECT_EQ(state->config, before);
+}
+
+TEST(SpectrumState, TraceSettersIgnoreWhatTheyCannotTake) {
+    auto state = GridState();
+    SpecTraceRecord* trace = state->traces[1].get();
+    SpecTrace_SetDetector(trace, 1, 3);
+    EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
+    SpecTrace_SetDetector(trace, 1, 4);
+    SpecTrace_SetDetector(trace, 2, 0);
+    SpecTrace_SetDetector(nullptr, 0, 0);
+    EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
+    EXPECT_EQ(trace->detector[0], SpectrumDetector::PositivePeak) << "the automatic detector of max hold";
+    SpecTrace_SetPosition(trace, -40);
+    SpecTrace_SetPosition(nullptr, 9);
+    EXPECT_EQ(trace->position, -40);
+    state->selectedTrace = 3;
+    EXPECT_EQ(Spec_GetSelectedTrace(state.get()), 3);
+    EXPECT_EQ(Spec_GetSelectedTrace(nullptr), 0);
+}

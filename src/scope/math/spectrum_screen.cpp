@@ -1,0 +1,175 @@
+// Draws the spectrum traces on the trace page behind the waveform window, and the split view's channel label.
+#include "scope/math/spectrum_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/display/fft_labels.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/layout.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/trace_render.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/ui/gui.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale.h"
+
+namespace {
+
+constexpr int Columns = platform::display::WaveColumns;
+
+// The codes last copied from each trace, drawn again until it has new ones.
+struct ScreenCopy {
+    std::array<std::int16_t, WindowPoints> codes{};
+    std::uint32_t count = 0;
+};
+std::array<ScreenCopy, SpectrumTraceCount> SpecScreenCopy;
+
+bool SpecClearRequest = false;
+bool ForgetBackground = true;  // the labels of the view must be painted afresh
+// The picture needs drawing again though no trace has new codes: colours or paint order changed.
+bool Repaint = true;
+std::array<std::uint8_t, SpectrumTraceCount> LastOrder{};
+int LastCount = -1;
+
+constexpr GrBox LabelPlace{OverviewBox.x + 4, OverviewBox.y + 2, 120, 16};
+constexpr GrColour LabelBackground = 0xff211616;
+DrawableId SpecLabelWindow;
+
+// Takes a trace's new codes, if it has any; true when it did.
+bool TakeNewCodes(SpecTraceRecord& trace, ScreenCopy& copy) {
+    std::scoped_lock lock(MathDataMutex);
+    if (!(trace.flags & TraceNewCodes)) return false;
+    if (trace.count != 0) {
+        const std::size_t n = std::min<std::size_t>({trace.capacity, trace.screen.size(), copy.codes.size()});
+        std::transform(trace.screen.begin(), trace.screen.begin() + static_cast<std::ptrdiff_t>(n), copy.codes.begin(),
+                       [](std::uint16_t code) { return static_cast<std::int16_t>(code); });
+        copy.count = static_cast<std::uint32_t>(n);
+    }
+    trace.flags = static_cast<std::uint8_t>(trace.flags & ~TraceNewCodes);
+    return true;
+}
+
+bool OrderChanged(const std::array<std::uint8_t, SpectrumTraceCount>& order, int count) {
+    const bool changed = count != LastCount || !std::equal(order.begin(), order.begin() + count, LastOrder.begin());
+    LastOrder = order;
+    LastCount = count;
+    return changed;
+}
+
+// The empty window with its scale labels, painted again only when the settings that the labels show change.
+void PaintBackground(DrawableId pixmap, int rows) {
+    static std::vector<GrPixel> background;
+    static std::optional<SpectrumSettingsRecord> labelled;
+    const std::size_t pixels = static_cast<std::size_t>(Columns) * static_cast<std::size_t>(rows);
+    const bool same = !std::exchange(ForgetBackground, false) && labelled && background.size() == pixels &&
+                      std::memcmp(&*labelled, &SpectrumSettings, sizeof(SpectrumSettings)) == 0;
+    if (same) return GrArea(pixmap, Gui_GcCopy, 0, 0, Columns, rows, background);
+    Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
+    Panel_PaintFftScaleLabels();
+    background.resize(pixels);
+    GrReadArea(pixmap, 0, 0, Columns, rows, background);
+    labelled = SpectrumSettings;
+}
+
+}  // namespace
+
+void Spec_SetPaletteEntry(std::uint32_t slot, GrColour colour) {
+    if (slot != std::uint32_t{Index(SpecPaletteSlot::MaxHold)} &&
+        slot != std::uint32_t{Index(SpecPaletteSlot::MinHold)})
+        return;
+    SpecTracePalette[slot] = colour;
+    Repaint = true;
+}
+
+int Spec_SetTraceColors(std::uint32_t n) {
+    const GrColour colour = SpecTraceColors[n % SpecTraceColors.size()];
+    Spec_SetPaletteEntry(Index(SpecPaletteSlot::MaxHold), colour);
+    Spec_SetPaletteEntry(Index(SpecPaletteSlot::MinHold), colour);
+    return 2;
+}
+
+bool Spec_IsViewShown() {
+    return DisplayModeState == DisplayMode::Spectrum &&
+           std::ranges::any_of(SpectrumSettings.traceShown, [](std::uint8_t shown) { return shown != 0; });
+}
+
+int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order) {
+    order = {};
+    if (!SpecLiveState) return 0;
+    const SpectrumState& state = *SpecLiveState;
+    const int count = static_cast<int>(std::min<std::size_t>(state.shownList.size(), order.size()));
+    std::copy_n(state.shownList.begin(), count, order.begin());
+    const auto selected = std::find(order.begin(), order.begin() + count, Spec_GetSelectedTrace(&state));
+    if (count > 0 && selected != order.begin() + count) std::iter_swap(selected, order.begin() + count - 1);
+    return count;
+}
+
+void Spec_RequestScreenRefresh() { SpecClearRequest = true; }
+
+void Spec_ServiceScreen() {
+    if (std::exchange(SpecClearRequest, false)) {
+        ForgetBackground = true;
+        Disp_ClearWaveWindows();
+        Repaint = true;
+        return;
+    }
+    if (!SpecLiveState || (SpecLiveState->config & SpecFftDisplayConfig) || DisplayModeState != DisplayMode::Spectrum)
+        return;
+    // With every trace switched off the window is cleared once.
+    std::array<std::uint8_t, SpectrumTraceCount> order{};
+    const int count = Spec_IsViewShown() ? Spec_PaintOrder(order) : 0;
+
+    bool fresh = std::exchange(Repaint, false) | OrderChanged(order, count);
+    std::uint8_t withData = 0;  // the traces that have something to draw
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t t = order[static_cast<std::size_t>(i)];
+        SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, t);
+        if (!trace || trace->sweeps == 0) continue;
+        withData = static_cast<std::uint8_t>(withData | 1u << t);
+        fresh |= TakeNewCodes(*trace, SpecScreenCopy[t]);
+    }
+    static std::uint8_t drawnWithData = 0;
+    fresh |= std::exchange(drawnWithData, withData) != withData;
+    if (!fresh) return;
+
+    const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
+    const DrawableId pixmap = Disp_TracePixmap(target);
+    const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
+    PaintBackground(pixmap, rows);
+    constexpr WindowGeometry EveryPoint{
+        .firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1};
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t t = order[static_cast<std::size_t>(i)];
+        const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, t);
+        const ScreenCopy& copy = SpecScreenCopy[t];
+        if (!trace || trace->sweeps == 0 || copy.count == 0) continue;
+        Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), EveryPoint, 0,
+                         SpecTracePalette[t], target);
+    }
+    GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
+               pixmap, 0, 0);
+}
+
+void Spec_DrawChannelLabel() {
+    if (DisplayModeState != DisplayMode::Spectrum || SpectrumSettings.splitView != 1) return;
+    const int channel = std::min<int>(SpectrumSettings.source, MaxChannels - 1);
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    const PanelCanvas canvas(LabelPlace.width, LabelPlace.height, LabelBackground);
+    const std::string text = Format("CH%d %s%s/Div", channel + 1, Chan_FormatScaleValue(ChannelSource(channel)).c_str(),
+                                    settings.probeType == ProbeType::Current ? "A" : "V");
+    canvas.text(LabelPlace.width / 2, 13, text, Colour::White);
+    ShowPanelWindow(SpecLabelWindow, LabelPlace, LabelBackground);
+    canvas.showIn(SpecLabelWindow);
+}
+
+void Spec_DestroyChannelLabel() { Gui_DestroyWindow(SpecLabelWindow); }

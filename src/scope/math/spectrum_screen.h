@@ -1,0 +1,39 @@
+// The spectrum view on the screen: the traces in their colours and paint order, drawn once a UI turn from their
+// newest screen codes, and the channel label of the split view. UI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/types.h"
+#include "scope/math/spectrum_settings.h"
+
+// The colour of each trace: normal, max hold, min hold, average.
+inline std::array<GrColour, SpectrumTraceCount> SpecTracePalette{0xff2670f4, 0xff00afff, 0xff00afff, 0xffd8e6f9};
+
+// The colours that the max-hold and min-hold traces can be given together, and the one chosen.
+inline constexpr std::array<GrColour, 3> SpecTraceColors{0xff00afff, 0xff78fcf0, 0xffe8fc78};
+inline std::uint32_t SpecColorChoice = 0;
+
+// The palette slots that Spec_SetPaletteEntry writes.
+enum class SpecPaletteSlot : std::uint32_t { MaxHold = 1, MinHold = 2 };
+
+void Spec_SetPaletteEntry(std::uint32_t slot, GrColour colour);
+// Gives the max-hold and min-hold traces colour n (mod 3) of SpecTraceColors; 2, the entries written.
+int Spec_SetTraceColors(std::uint32_t n);
+
+// In the spectrum view with at least one trace switched on.
+bool Spec_IsViewShown();
+
+// The shown traces with the selected one last, so that it is drawn on top; the count.
+int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order);
+
+// Asks the next service to clear the waveform windows instead of drawing: the view has changed.
+void Spec_RequestScreenRefresh();
+
+// Copies the new screen codes of the shown traces and draws them; once a UI turn.
+void Spec_ServiceScreen();
+
+// The channel, scale and unit of the split view's waveform window.
+void Spec_DrawChannelLabel();
+void Spec_DestroyChannelLabel();

@@ -1,0 +1,201 @@
+#include "scope/storage/spectrum_csv.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "base/casts.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/hw/rtc.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_traces.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr int CentreCodeOfTrace = 128;
+constexpr std::array<std::string_view, SpectrumTraceCount> ColumnNames{"NORM,", "MAX,", "MIN,", "AVERAGE,"};
+// Chunks of this many points, or of the small size for a short trace.
+constexpr std::uint32_t LongChunk = 1000, ShortChunk = 100;
+
+void AddField(std::string& text, std::string_view key, std::string_view value) {
+    text += key;
+    text += value;
+    text += ",";
+    text += LineEnd;
+}
+
+// "1.000E+03": a number as the header's mode of exponents writes it.
+std::string Exponent(double value) { return Fmt_SiTextToExponent(Format("%f", value)); }
+
+std::string UnitName(SpectrumUnit unit) {
+    if (unit == SpectrumUnit::DbV) return "dBV";
+    return unit == SpectrumUnit::DbM ? "dBm" : "V";
+}
+
+std::string ScaleText(const SpectrumCsvFile& file) {
+    if (file.unit == SpectrumUnit::VoltsRms) return Exponent(ClampedAt(FftVoltsPerDivision, file.scaleIndex));
+    return Exponent(ClampedAt(FftDbPerDivision, file.scaleIndex));
+}
+
+std::string Header(const SpectrumCsvFile& file, const std::string& scale) {
+    const std::uint32_t total = file.leading + file.valid;
+    const int position = file.columns.empty() ? 0 : file.columns.back().position;
+    std::string text;
+    AddField(text, "Format,", WaveformFormatTag);
+    AddField(text, "Firmware,", file.firmware);
+    AddField(text, "Time,", file.time);
+    AddField(text, "Memory Length,", Fmt_SiTextToExponent(Format("%ld", static_cast<long>(total))));
+    AddField(text, "Source,", Format("CH%d", file.source + 1));
+    AddField(text, "Probe Ratio,", Fmt_SiTextToExponent("1"));
+    AddField(text, "Vertical Unit,", UnitName(file.unit));
+    AddField(text, "Vertical Position,", Exponent(position * 0.04));
+    AddField(text, "Vertical Scale,", scale);
+    AddField(text, "Horizontal Unit,", "Hz");
+    AddField(text, "Horizontal Scale,", Exponent(file.span / 10.0));
+    AddField(text, "Sampling Period,", Exponent(file.spacing));
+    AddField(text, "Center Frequency,", Exponent(file.centre));
+    AddField(text, "Span,", Exponent(file.span));
+    text += "FREQUENCY,";
+    for (const SpectrumCsvColumn& column : file.columns) text += ClampedAt(ColumnNames, Index(column.trace));
+    text += LineEnd;
+    return text;
+}
+
+}  // namespace
+
+bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink) {
+    const std::string scale = ScaleText(file);
+    if (!sink(Header(file, scale), 0)) return false;
+    const double perDivision = std::atof(scale.c_str());
+    const std::uint32_t total =
+        std::min<std::uint32_t>(file.leading + file.valid, static_cast<std::uint32_t>(file.freq.size()));
+    const std::uint32_t chunk = total > LongChunk ? LongChunk : ShortChunk;
+    std::string text;
+    for (std::uint32_t start = 0; start < total; start += chunk) {
+        text.clear();
+        const std::uint32_t end = std::min(total, start + chunk);
+        for (std::uint32_t k = start; k < end; ++k) {
+            text += Format("%.6e,", static_cast<double>(file.freq[k]));
+            for (const SpectrumCsvColumn& column : file.columns) {
+                if (k < file.leading || k >= column.codes.size()) {
+                    text += "nan,";
+                    continue;
+                }
+                const double divisions =
+                    (column.codes[k] - column.position - CentreCodeOfTrace) / static_cast<double>(CodesPerDivision);
+                text += Format("%.2e,", divisions * perDivision);
+            }
+            text += LineEnd;
+        }
+        if (!sink(text, static_cast<int>(1000LL * end / total))) return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string TimeStamp() {
+    constexpr std::array<std::string_view, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    constexpr int FirstYear = 2022, LastYear = 2037;
+    std::tm time{};
+    Hw_ReadRtc(time);
+    int year = time.tm_year + 1900;
+    if (year < FirstYear || year > LastYear) year = FirstYear;
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", time.tm_mday,
+                  std::string(Months[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))]).c_str(), year % 100,
+                  time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+int ScaleIndexOf(const SpectrumSettingsRecord& s) {
+    if (s.unit == SpectrumUnit::VoltsRms) return s.scaleIndexVrms;
+    return s.unit == SpectrumUnit::DbM ? s.scaleIndexDbm : s.scaleIndexDbv;
+}
+
+// The shown traces of the view, or the one chosen; the frequencies and counts of the last of them.
+SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
+    const SpectrumSettingsRecord& s = SpectrumSettings;
+    SpectrumCsvFile file{.firmware = std::string(FirmwareVersion),
+                         .time = TimeStamp(),
+                         .source = s.source,
+                         .unit = s.unit,
+                         .scaleIndex = ScaleIndexOf(s)};
+    SpectrumState* state = SpecLiveState.get();
+    if (!state) return file;
+    file.centre = state->centre;
+    file.span = state->span;
+    file.spacing = state->decimation * state->rbw;
+    for (int t = 0; t < SpectrumTraceCount; ++t) {
+        const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
+        if (!wanted) continue;
+        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t), .position = s.position};
+        std::vector<float> freq(state->points);
+        column.codes.resize(state->points);
+        std::uint32_t first = 0;
+        int valid = 0;
+        {
+            std::scoped_lock lock(MathDataMutex);
+            valid = Spec_CopyTrace(state, static_cast<std::uint32_t>(t), freq, column.codes, &first);
+        }
+        // An empty trace counts neither points nor leading points: the file then holds its header alone.
+        file.valid = valid > 0 ? static_cast<std::uint32_t>(valid) : 0;
+        file.leading = valid > 0 ? first : 0;
+        file.freq = std::move(freq);
+        file.columns.push_back(std::move(column));
+    }
+    return file;
+}
+
+bool WriteFile(const SpectrumCsvFile& file, const std::string& name) {
+    // Made aside, checked for room first, and put in place only when complete: a failure leaves any older file.
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    if (!save.ok()) return false;
+    const bool complete = Save_WriteSpectrumCsv(file, [&save](std::string_view text, int permille) {
+        Msg_ShowProgress(permille);
+        return Save_Append(save, text);
+    });
+    return complete && Save_Commit(save);
+}
+
+}  // namespace
+
+bool Save_SpectrumTraceCsv() {
+    const bool all = SaveRecallSettings.spectrumSaveTrace == SpectrumSaveTrace::AllDisplayed;
+    const SaveName kind = all ? SaveName::AllCsv : SaveName::Csv;
+    const std::string name = Fm_SuggestedName(kind);
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        const SpectrumCsvFile file =
+            Collect(all, static_cast<SpectrumTrace>(std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), 3)));
+        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+        Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
+        written = WriteFile(file, name);
+        Msg_CloseBox();
+    }
+    if (!written) {
+        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        return false;
+    }
+    Msg_Show(all ? Message::AllWaveformsSaved : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    if (all)
+        Fm_UpdateDefaultFolderNames();
+    else
+        Fm_UpdateDefaultFileName(SaveName::Csv);
+    Menu_RequestSideItemRedraw(3);
+    return true;
+}

@@ -1,0 +1,276 @@
+// The spectrum view on the running instrument: its grid, its four traces in their colours, the detectors, and the
+// stopped spectrum that follows a changed grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "system/channel_trace.h"
+
+namespace {
+
+// Code 128 on row 218, two rows a code, 0 dB at the default position of 75.
+constexpr int FirstRow = 19, LastRow = 396;
+constexpr double CentreRow = 218, RowsPerCode = 2;
+constexpr double ZeroDbCode = 128 + 75;
+double CodeAt(int row) { return 128 + (CentreRow - row) / RowsPerCode; }
+
+// The colours of the traces: normal, the two holds, average.
+bool IsNormalColour(Rgb p) { return p.red > 200 && p.green > 80 && p.green < 0.6 * p.red && p.blue < 90; }
+bool IsHoldColour(Rgb p) { return p.red > 200 && p.green > 150 && p.green < 210 && p.blue < 60; }
+bool IsAverageColour(Rgb p) { return p.red > 220 && p.green > 200 && p.blue > 180 && p.blue < 235; }
+using Colour = bool (*)(Rgb);
+
+struct Peak {
+    int x;
+    double code;
+};
+
+// The highest point of a trace, in the waveform window clear of the scale labels. A thin spike is drawn with gaps,
+// so a point counts when the trace goes on within two rows below it.
+std::optional<Peak> HighestPoint(const Picture& screen, Colour isTrace) {
+    const auto goesOn = [&](int x, int y) {
+        return isTrace(screen.at(x, y + 1)) || isTrace(screen.at(x, y + 2)) || isTrace(screen.at(x - 1, y + 1)) ||
+               isTrace(screen.at(x + 1, y + 1));
+    };
+    std::optional<Peak> best;
+    for (int x = 100; x < 660; ++x)  // clear of the side menu
+        for (int y = FirstRow + 26; y <= LastRow; ++y)
+            if (isTrace(screen.at(x, y)) && goesOn(x, y)) {
+                if (!best || CodeAt(y) > best->code) best = Peak{x, CodeAt(y)};
+                break;
+            }
+    return best;
+}
+
+// The median row of a trace over the left third of the window, where a tone near the centre does not reach.
+std::optional<double> FloorCode(const Picture& screen, Colour isTrace) {
+    std::vector<double> codes;
+    for (int x = 60; x < 260; ++x)
+        for (int y = FirstRow + 26; y <= LastRow; ++y)
+            if (isTrace(screen.at(x, y))) {
+                codes.push_back(CodeAt(y));
+                break;
+            }
+    if (codes.size() < 100) return std::nullopt;
+    std::nth_element(codes.begin(), codes.begin() + codes.size() / 2, codes.end());
+    return codes[codes.size() / 2];
+}
+
+testing::AssertionResult PeaksAt(Instrument& scope, int x, double code, Colour isTrace, double slack = 3) {
+    std::optional<Peak> seen;
+    if (Eventually(
+            [&] {
+                seen = HighestPoint(scope.screenshot(), isTrace);
+                return seen && std::abs(seen->x - x) <= 2 && std::fabs(seen->code - code) <= slack;
+            },
+            20s))
+        return testing::AssertionSuccess();
+    if (!seen) return testing::AssertionFailure() << "no trace";
+    return testing::AssertionFailure() << "peak at column " << seen->x << ", code " << seen->code << "; not " << x
+                                       << ", " << code;
+}
+
+// A sine of 0.5 Vpp is 0.177 V rms, -15.05 dBV.
+constexpr double SineDbv = -15.05;
+double CodeOfDb(double db) { return ZeroDbCode + db / 10 * 12.5; }
+constexpr int CentreColumn = 399;
+
+TEST(Spectrum, CentreSpanRbwAndHolds) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    scope.press("option bmenu3");
+    EXPECT_TRUE(scope.shows("25.00kHz"));  // the RBW of the default span, 25 MHz / 1000
+    EXPECT_TRUE(scope.shows("CF:25.00MHz"));
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "the centre, in dBV";
+
+    scope.press("bmenu2 rmenu2");
+    Click(scope, "variable", -1);  // span 25 MHz down the 1-2-5 steps: 10 MHz
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
+    constexpr int At27MHz = 24 + 525;
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz on a span of 20..30 MHz";
+    EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
+    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
+
+    scope.press("bmenu5");
+    scope.texts();
+    scope.press("rmenu2");  // max hold, shown beside the normal trace and selected: drawn on top
+    ASSERT_TRUE(scope.shows("Max Hold"));
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsHoldColour));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.25");  // 6 dB down
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsHoldColour)) << "max hold keeps the higher level";
+    scope.press("rmenu1");  // selects the normal trace, drawn on top now, and starts the holds afresh
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsNormalColour)) << "the normal trace follows";
+
+    scope.press("rmenu2 rmenu2");  // selects max hold, then hides it
+    scope.press("rmenu3");         // min hold starts from the lower level and keeps it
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour));
+    EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour)) << "min hold keeps the lower level";
+}
+
+TEST(Spectrum, RemoteCommandsDriveTheView) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    EXPECT_EQ(scpi.query("SA:STAT?"), "ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
+    EXPECT_NEAR(scpi.number("SA:FREQ:SPAN?"), 10e6, 1);
+    EXPECT_TRUE(scope.shows("CF:27.00MHz"));
+    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
+    EXPECT_TRUE(scope.shows("10.00kHz")) << "the automatic RBW follows the span";
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz in the middle";
+
+    scpi.set("SA:RBW 5e3");
+    EXPECT_EQ(scpi.query("SA:RBW:MOD?"), "MANUAL");
+    EXPECT_TRUE(scope.shows("5.000kHz"));
+    scpi.set("SA:RBW:MOD AUTO");
+    EXPECT_TRUE(scope.shows("10.00kHz"));
+
+    scpi.set("SA:UNIT DBM");  // 0.177 V rms into 50 ohms is 13.01 dB above 1 mW
+    EXPECT_EQ(scpi.query("SA:UNIT?"), "DBM");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv + 13.01), IsNormalColour));
+    scpi.set("SA:UNIT DBV");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
+
+    scpi.set("SA:SPECTRUMTrace2 ON");  // max hold
+    EXPECT_EQ(scpi.query("SA:SPECTRUMTrace2?"), "ON");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsHoldColour));
+    scope.sim("signal CH1 sine freq=27e6 vpp=0.25");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsHoldColour)) << "max hold keeps the higher level";
+    scpi.set("SA:SPECTRUMTrace RESET");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv - 6.02), IsHoldColour)) << "a reset starts it afresh";
+
+    EXPECT_NE(scpi.errorOf("SA:SPECTRUMTrace CLEAR"), 0);
+    EXPECT_NE(scpi.errorOf("SA:UNIT WATT"), 0);
+    EXPECT_NE(scpi.errorOf("SA:DET5 SAMP"), 0);
+    scpi.set("SA:STAT OFF");
+    EXPECT_EQ(scpi.query("SA:STAT?"), "OFF");
+    scpi.set("SA:STAT ON");  // the view comes back with its settings, and its holds start afresh
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv - 6.02), IsHoldColour));
+}
+
+// The average trace settles at the level of the tone, drawn in its own colour under the selected trace.
+TEST(Spectrum, AverageTraceAndDetectors) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5 noise=0.02"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsAverageColour));
+
+    // Five evaluated points a display point: the peak detectors take the highest and the lowest of the five, which
+    // lie well apart on the noise floor.
+    scpi.set("SA:DET1 PLUS");
+    scope.texts();
+    scpi.set("SA:RBW 2e3");
+    ASSERT_TRUE(scope.shows("RBW:2.000kHz"));
+    std::optional<double> highest, floor;
+    ASSERT_TRUE(Eventually([&] { return (highest = FloorCode(scope.screenshot(), IsNormalColour)).has_value(); }));
+    scpi.set("SA:DET1 MINUS");
+    EXPECT_TRUE(Eventually(
+        [&] {
+            floor = FloorCode(scope.screenshot(), IsNormalColour);
+            return floor && *floor < *highest - 4;
+        },
+        20s))
+        << floor.value_or(0) << " against " << *highest;
+}
+
+// A stopped spectrum follows a new centre: the held traces are mapped onto the new grid, and the signal no longer
+// matters.
+TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
+    scope.press("runstop");
+    scope.sim("signal CH1 sine freq=29e6 vpp=0.25");
+    scpi.set("SA:FREQ:CENT 26e6");  // 27 MHz now lies 1 MHz right of the centre, 75 columns
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv), IsNormalColour));
+    scpi.set("SA:FREQ:SPAN 5e6");  // and 150 columns at half the span
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv), IsNormalColour, 6));
+}
+
+// A resolution that the longest record cannot reach is marked in the info bar.
+TEST(Spectrum, UnreachableRbwIsMarked) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scpi.set("SA:FREQ:SPAN 1e6");
+    scope.texts();
+    EXPECT_FALSE(scope.shows("!", 3s));
+    scpi.set("SA:RBW 1");
+    EXPECT_TRUE(scope.shows("!"));
+}
+
+// The shown traces go to a CSV file with a line a point, whose levels agree with the screen's.
+TEST(Spectrum, TracesAreSavedAsCsv) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scope.press("option bmenu3");
+    scpi.set("SA:FREQ:CENT 27e6");
+    scpi.set("SA:FREQ:SPAN 10e6");
+    scpi.set("SA:SPECTRUMTrace4 ON");
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsAverageColour));
+
+    const auto read = [&](const char* name) {
+        std::ifstream in(scope.path(std::string("/home/dso/Disk/") + name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    scope.press("option bmenu7 rmenu2");  // the normal trace
+    ASSERT_TRUE(Eventually([&] { return !read("DS0001.CSV").empty(); }));
+    const std::string one = read("DS0001.CSV");
+    EXPECT_NE(one.find("Memory Length,1.000E+03,\r\n"), std::string::npos);
+    EXPECT_NE(one.find("Center Frequency,2.700E+07,\r\nSpan,1.000E+07,\r\nFREQUENCY,NORM,\r\n"), std::string::npos);
+    const std::size_t tone = one.find("\r\n2.700000e+07,");
+    ASSERT_NE(tone, std::string::npos);
+    EXPECT_NEAR(std::atof(one.c_str() + one.find(',', tone) + 1), SineDbv, 2) << "dBV at 27 MHz";
+
+    scpi.set("SA:SPECTRUMTrace2 ON");
+    scope.press("option bmenu7 rmenu1");
+    Click(scope, "variable", -4);  // down the list to its last choice: all the shown traces
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return !read("ALL0001.CSV").empty(); }));
+    const std::string all = read("ALL0001.CSV");
+    EXPECT_NE(all.find("FREQUENCY,NORM,MAX,AVERAGE,\r\n"), std::string::npos);
+    const std::size_t row = all.find("\r\n2.700000e+07,");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(row) + 2,
+                         all.begin() + static_cast<std::ptrdiff_t>(all.find("\r\n", row + 2)), ','),
+              4);
+}
+
+// A trace that is switched off, or whose source is off, leaves nothing behind.
+TEST(Spectrum, NothingIsLeftOfATraceThatIsGone) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    const auto pixels = [&] {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int x = 100; x < 660; ++x)
+            for (int y = FirstRow + 26; y <= LastRow; ++y) count += IsNormalColour(screen.at(x, y));
+        return count;
+    };
+    scope.press("option bmenu3");
+    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
+    scope.press("bmenu1");  // the source goes to CH2, which is off
+    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
+    scope.press("bmenu1 bmenu1 bmenu1");  // back to CH1
+    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
+    scope.press("bmenu5 rmenu1");  // the selected normal trace, pressed again, goes off
+    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "scope/math/spectrum_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/math/spectrum_process.h"
+
+namespace {
+
+TEST(SpectrumScreen, TheSelectedTraceIsPaintedLast) {
+    SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
+    for (std::uint32_t trace : {0u, 1u, 3u}) Spec_SetTraceShownMask(*SpecLiveState, trace, true);
+    std::array<std::uint8_t, SpectrumTraceCount> order{};
+    SpecLiveState->selectedTrace = 0;
+    ASSERT_EQ(Spec_PaintOrder(order), 3);
+    EXPECT_EQ(order, (std::array<std::uint8_t, 4>{3, 1, 0, 0}));
+    SpecLiveState->selectedTrace = 2;  // hidden: the order stays ascending
+    ASSERT_EQ(Spec_PaintOrder(order), 3);
+    EXPECT_EQ(order, (std::array<std::uint8_t, 4>{0, 1, 3, 0}));
+    for (std::uint32_t trace = 0; trace < 4; ++trace) Spec_SetTraceShownMask(*SpecLiveState, trace, false);
+    EXPECT_EQ(Spec_PaintOrder(order), 0);
+    SpecLiveState.reset();
+}
+
+TEST(SpectrumScreen, TheHoldsShareTheirColour) {
+    EXPECT_EQ(Spec_SetTraceColors(4), 2);
+    EXPECT_EQ(SpecTracePalette[1], 0xff78fcf0u);
+    EXPECT_EQ(SpecTracePalette[2], 0xff78fcf0u);
+    const GrColour normal = SpecTracePalette[0];
+    Spec_SetPaletteEntry(0, 0xff000000u);
+    Spec_SetPaletteEntry(3, 0xff000000u);
+    EXPECT_EQ(SpecTracePalette[0], normal) << "only the two holds can be given a colour";
+    Spec_SetTraceColors(0);
+    EXPECT_EQ(SpecTracePalette[1], 0xff00afffu);
+}
+
+}  // namespace
