@@ -39,13 +39,15 @@ struct BmpLayout {
 
 std::optional<BmpLayout> ReadBmpHeader(Bytes file) {
     constexpr size_t FileHeaderSize = 14, InfoHeaderSize = 40, MasksOffset = FileHeaderSize + InfoHeaderSize;
+    // Where the fields of the two headers lie. The palette follows the information header, whatever its size.
+    constexpr size_t PixelOffsetAt = 10, InfoSizeAt = 14, WidthAt = 18, HeightAt = 22, BitsAt = 28, CompressionAt = 30;
     constexpr uint32_t Uncompressed = 0, BitFields = 3;
     if (file.size() < MasksOffset) return {};
     const auto word = [&](size_t offset) { return LoadLittleEndian<uint32_t>(file.subspan(offset)); };
-    const uint64_t paletteOffset = FileHeaderSize + uint64_t{word(14)};
-    const uint32_t compression = word(30);
-    BmpLayout layout{word(10), static_cast<int32_t>(word(18)), static_cast<int32_t>(word(22)),
-                     LoadLittleEndian<uint16_t>(file.subspan(28))};
+    const uint64_t paletteOffset = FileHeaderSize + uint64_t{word(InfoSizeAt)};
+    const uint32_t compression = word(CompressionAt);
+    BmpLayout layout{word(PixelOffsetAt), static_cast<int32_t>(word(WidthAt)), static_cast<int32_t>(word(HeightAt)),
+                     LoadLittleEndian<uint16_t>(file.subspan(BitsAt))};
     if (paletteOffset < MasksOffset || paletteOffset > layout.pixelOffset || layout.pixelOffset > file.size())
         return {};
     layout.palette = file.subspan(paletteOffset, layout.pixelOffset - paletteOffset);

@@ -195,9 +195,13 @@ void Menu_SelectRecordLength(int index) {
 }
 
 void Menu_UpdateTimebaseLimits() {
-    // At the full sample rate a record of 10k points lasts as long as ten divisions of 1 us.
-    const int fullRateIndex =
-        Menu_FindTimebaseStep(RecordPoints(Acquire.recordLength) / 10'000.0) + Menu_FindTimebaseStep(1000);
+    // At the full sample rate a record of 10k points lasts as long as ten divisions of 1 us. The index of n ns and
+    // that of 1 us add up to the index of n us.
+    constexpr double PointsAtOneMicrosecond = 10'000;
+    constexpr double NanosecondsPerMicrosecond = 1000;
+    const int fullRateIndex = Menu_FindTimebaseStep(RecordPoints(Acquire.recordLength) / PointsAtOneMicrosecond) +
+                              Menu_FindTimebaseStep(NanosecondsPerMicrosecond);
+    // With more than two channels on, a pair of them shares its converter and the full rate is a step slower.
     ZoomMinMainIndex = ZoomMaxSpan = fullRateIndex + (ActiveChannelCount > 2 ? 1 : 0);
     if (DisplayModeState != DisplayMode::Zoom) return;
 

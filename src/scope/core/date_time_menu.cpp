@@ -17,6 +17,8 @@ namespace {
 constexpr int TmYearBase = 1900;
 constexpr int FirstYear = 2022;
 constexpr int LastYear = 2037;
+constexpr int MonthDayKey = 2;
+constexpr int HourMinuteKey = 3;
 constexpr std::array MonthNames{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
                                 N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
 
@@ -83,12 +85,12 @@ SideMenuDef Sys_DateTimeMenu() {
                 {.label = N_("Month / Day"),
                  .choices = [&time] { return Translate(MonthNames[time.tm_mon]) + Format("|%d", time.tm_mday); },
                  .choice = ChoiceOf(Edited.onDay),
-                 .press = [] { PressTwoFieldKey(2, Edited.onDay); },
+                 .press = [] { PressTwoFieldKey(MonthDayKey, Edited.onDay); },
                  .knob = [&time](int count) { StepField(Edited.onDay ? time.tm_mday : time.tm_mon, count); }},
                 {.label = N_("Hour / Minute"),
                  .choices = [&time] { return Format("%d|%d", time.tm_hour, time.tm_min); },
                  .choice = ChoiceOf(Edited.onMinute),
-                 .press = [] { PressTwoFieldKey(3, Edited.onMinute); },
+                 .press = [] { PressTwoFieldKey(HourMinuteKey, Edited.onMinute); },
                  .knob = [&time](int count) { StepField(Edited.onMinute ? time.tm_min : time.tm_hour, count); }},
                 {.label = N_("Display"),
                  .choices = N_("On|Off"),

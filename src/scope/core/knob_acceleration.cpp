@@ -12,6 +12,8 @@ constexpr int RunTicks = 100;       // a run of steps is forgotten after a secon
 constexpr int QuickStepTicks = 50;  // steps within half a second of each other speed up
 constexpr int LongestPollTicks = 300;
 constexpr int MostTicksCounted = 10000;
+constexpr float LatePollTicks = 15;  // a count that waited this much longer for the reader is divided by one more
+constexpr float LeastFactor = 1, MostFactor = 2.5f;
 
 // The two directions are tuned a little differently.
 struct Tuning {
@@ -38,8 +40,9 @@ int KnobAccelerator::accelerate(int value) {
     }
 
     pollTicks_ = std::clamp(pollTicks_ - tuning.usualPollTicks, 1, LongestPollTicks);
-    const float lateness = static_cast<float>(pollTicks_) / 15.0f;
-    const double damping = lateness + (1 - 1 / 15.0 + 0.00001);
+    const float lateness = static_cast<float>(pollTicks_) / LatePollTicks;
+    // A hair over 1 when the panel is read at its usual pace, so that single steps pass unchanged.
+    const double damping = lateness + (1 - 1 / static_cast<double>(LatePollTicks) + 0.00001);
     int magnitude = static_cast<int>(std::abs(value) / damping + 0.9);
     history_[nextSlot_] = magnitude;
     nextSlot_ = (nextSlot_ + 1) % history_.size();
@@ -63,7 +66,7 @@ int KnobAccelerator::boost(int magnitude, int largest, double growthDivisor) {
         return 0;
     }
     const double growth = (idleCountdown_ - QuickStepTicks) / growthDivisor + 1;
-    factor_ = std::clamp(static_cast<float>(factor_ * growth), 1.0f, 2.5f);
+    factor_ = std::clamp(static_cast<float>(factor_ * growth), LeastFactor, MostFactor);
     const int mostExtra = std::clamp(5 - magnitude, 0, 2);
     return std::clamp(static_cast<int>(static_cast<float>(largest) * factor_ / 2.0) - 1, 0, mostExtra);
 }

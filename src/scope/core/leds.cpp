@@ -46,8 +46,8 @@ void Key_WriteLeds(std::uint32_t word) {
 
 void Key_InitLeds() {
     const std::scoped_lock lock(LedLock);
-    // The LEDs from 8 up stand for states that start off, so they start dark.
-    LedState = 0xFF;
+    // The LEDs from Autoset up stand for states that start off, so they start dark.
+    LedState = BitOf(Led::Autoset) - 1;
     Send(LedState);
 }
 

@@ -14,5 +14,5 @@ bool Key_IsLedOn(Led led);
 void Key_WriteLeds(std::uint32_t word);
 void Key_RestoreLeds();
 
-// Lights all LEDs, as the first sign of life.
+// Lights the LEDs below Autoset (the channels, VARIABLE, SINGLE, RUN and STOP), as the first sign of life.
 void Key_InitLeds();

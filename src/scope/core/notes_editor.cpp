@@ -126,17 +126,32 @@ void StepField(int direction) {
     Edit(&NoteLine::enter);
 }
 
-// Left of the trace, a little below its zero level.
+// Where the notes go on the screen, in pixels: left of the trace, a little below its zero level.
+struct NoteRows {
+    int first;
+    int last;
+    int offset;  // from a row of the trace to one of the screen
+};
+constexpr int NoteLeft = 25;
+constexpr std::array QuadWindowLefts{19, 416};
+constexpr NoteRows UpperWindowRows{8, 232, 8};
+constexpr NoteRows LowerWindowRows{8, 232, 272};
+constexpr NoteRows SingleWindowRows{8, 472, 32};
+constexpr NoteRows ZoomWindowRows{7, 393, 112};
+
+int RowIn(const NoteRows& rows, int row) { return std::clamp(row, rows.first, rows.last) + rows.offset; }
+
 GrXy NotePlace(int channel) {
     const int row = Ovl_GetTraceGeometry(ChannelSource(channel)).row;
-    const int splitRow = std::clamp(row, 8, 232);
+    const int upperRow = RowIn(UpperWindowRows, row);
+    const int lowerRow = RowIn(LowerWindowRows, row);
     switch (DisplaySettings.layout) {
     case DisplayLayout::TwoWindows:
-        return {25, splitRow + (DisplaySettings.splitWindowSource[0] == ChannelSource(channel) ? 8 : 272)};
-    case DisplayLayout::FourWindows: return {channel % 2 == 0 ? 19 : 416, splitRow + (channel < 2 ? 8 : 272)};
+        return {NoteLeft, DisplaySettings.splitWindowSource[0] == ChannelSource(channel) ? upperRow : lowerRow};
+    case DisplayLayout::FourWindows: return {QuadWindowLefts[channel % 2], channel < 2 ? upperRow : lowerRow};
     case DisplayLayout::Single: break;
     }
-    return {25, DisplayModeState == DisplayMode::Zoom ? std::clamp(row, 7, 393) + 112 : std::clamp(row, 8, 472) + 32};
+    return {NoteLeft, RowIn(DisplayModeState == DisplayMode::Zoom ? ZoomWindowRows : SingleWindowRows, row)};
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 namespace {
 
 constexpr int MaxProbeCompKhz = 200;
+constexpr int LanguageListKey = 1;
 
 // The row of the language list. It takes effect only with the Select key.
 int LanguageRow = 0;
 
 void Menu_LanguageListKey() {
     LanguageRow = std::max(Menu_GetLanguagePosition(), 0);
-    Menu_ToggleSideList(1);
+    Menu_ToggleSideList(LanguageListKey);
 }
 
 void ApplyChosenLanguage() {

@@ -135,10 +135,11 @@ constexpr std::array<RevisionTiming, 11> RevisionTimings{{
 
 void Hw_InitConverters() {
     // The synthesiser's reference divider and control word; its main divider only once those have taken effect.
-    Hw_WriteVco(0x300021);
-    Hw_WriteVco(0x403920);
+    constexpr std::uint32_t VcoReferenceDivider = 0x300021, VcoControl = 0x403920, VcoMainDivider = 0xC22;
+    Hw_WriteVco(VcoReferenceDivider);
+    Hw_WriteVco(VcoControl);
     platform::Sleep(15ms);
-    Hw_WriteVco(0xC22);
+    Hw_WriteVco(VcoMainDivider);
     ConverterTestTimer.count = 2 * TicksPerSecond;
 
     int index = 0;

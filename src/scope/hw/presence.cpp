@@ -34,10 +34,11 @@ void Hw_ProbeLaModule() {
     HwPresence.laFirstGroup = first;
     HwPresence.laSecondGroup = second;
 
+    constexpr int GroupChannels = 8;
     if (present && ((first && second) || La_HasWideProbe())) {
-        LaChannelCount = 16;
+        LaChannelCount = 2 * GroupChannels;
     } else {
-        LaChannelCount = present && first ? 8 : 0;
+        LaChannelCount = present && first ? GroupChannels : 0;
     }
 }
 

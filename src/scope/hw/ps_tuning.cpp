@@ -30,6 +30,7 @@ constexpr std::array<Word, 4> FabricPorts{{{0x6210}, {0x6214}, {0x6220}, {0x6224
 constexpr BitField PortPriority{0, 10}, PortNoUrgent{17, 1}, PortReserved{28, 4};
 constexpr int LowestPriority = 0x3FF, FabricPriority = 8;
 constexpr Word PageMask{0x6204};
+constexpr std::uint32_t EightKilobytePages = 0xFFFFE000;
 
 // ---- The four ports from the FPGA
 constexpr std::array<std::uint32_t, 4> AxiPorts{0x8000, 0x9000, 0xA000, 0xB000};
@@ -91,7 +92,7 @@ void Hw_InitPsTuning() {
     PsRegs.write(UrgentSelect, UrgentFromFabric);
     for (const Word port : ProcessorPorts) SetPortPriority(port, LowestPriority, true);
     for (const Word port : FabricPorts) SetPortPriority(port, FabricPriority, false);
-    PsRegs.write(PageMask, 0xFFFFE000);
+    PsRegs.write(PageMask, EightKilobytePages);
     for (const std::uint32_t port : AxiPorts) PsRegs.write(Word{port}, QosFromFabric);
     for (const std::uint32_t port : AxiPorts)
         PsRegs.write(Word{port + AxiWriteControl}, WriteThreshold | QosFromFabric);

@@ -79,8 +79,9 @@ int Hw_GetSlotStartSegment(int column, int slot) { return Hw_GetStreamObject(col
 
 int Hw_GetMaxSegments(int column) {
     if (column < 0 || column >= RecordColumnCount) return 1;
-    // Some of the ring is kept in reserve.
-    return Capacity(column) - std::max(Capacity(column) / 30, 1);
+    // One segment in thirty, and at least one, is kept in reserve.
+    constexpr int ReserveShare = 30;
+    return Capacity(column) - std::max(Capacity(column) / ReserveShare, 1);
 }
 
 void Hw_ResetStreamSegments(int column) {

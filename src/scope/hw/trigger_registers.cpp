@@ -249,9 +249,10 @@ void Trig_WriteDelay() {
 }
 
 void Trig_WritePulseTime(int slot) {
-    // Equal means within 5 % either way.
+    constexpr double EqualTolerance = 0.05;  // either way
     const bool window = Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual;
-    Shadow.pulseWindow = window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * 0.05 * 2) : 0;
+    Shadow.pulseWindow =
+        window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * EqualTolerance * 2) : 0;
     Shadow.pulse = {PulseTimeCount.count - Shadow.pulseWindow / 2, PulseTimeCount.coarse};
     Acq_RequestTrigger(slot);
 }

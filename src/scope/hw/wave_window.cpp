@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/status.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/wfrm_devices.h"
@@ -133,7 +134,7 @@ void Hw_SetSegInfoBoth(std::uint32_t info, int count, std::uint32_t bytes, Trace
 
 WindowGeometry Hw_ZoomBoxDefault(WindowGeometry geometry) {
     geometry.firstSample = 0;
-    geometry.lastSample = 999;
+    geometry.lastSample = WindowPoints - 1;
     return geometry;
 }
 

@@ -57,15 +57,23 @@ std::string Trig_FormatTime(std::int64_t time) {
 }
 
 int Trig_StepCodeToCount(int code) {
+    // The codes from 101 up stand for fast turns; a code below them is a signed click count.
+    struct FastTurn {
+        std::uint8_t first;
+        std::uint8_t last;
+        int clicks;
+    };
+    constexpr std::array<FastTurn, 7> FastTurns{{
+        {101, 101, 300},
+        {102, 102, 5'000},
+        {103, 103, 30'000},
+        {104, 127, 100'000},
+        {128, 153, -3'000},
+        {154, 154, -1'000},
+        {155, 155, -200},
+    }};
     const auto byte = static_cast<std::uint8_t>(code);
-    switch (byte) {
-    case 101: return 300;
-    case 102: return 5000;
-    case 103: return 30000;
-    case 154: return -1000;
-    case 155: return -200;
-    }
-    if (byte >= 104 && byte <= 127) return 100000;
-    if (byte >= 128 && byte <= 153) return -3000;
-    return static_cast<std::int8_t>(byte);
+    const auto turn =
+        std::ranges::find_if(FastTurns, [byte](const FastTurn& t) { return byte >= t.first && byte <= t.last; });
+    return turn != FastTurns.end() ? turn->clicks : static_cast<std::int8_t>(byte);
 }

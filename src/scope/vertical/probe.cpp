@@ -37,7 +37,12 @@ bool IsFitted(int input) { return input < Sys_AnalogChannelCount || input == Ext
 // The inputs of this board have no sense ring, and read as an open one.
 int ReadSenseRing(int /*input*/) { return 0; }
 
-SensedProbe Classify(int sense) { return sense >= 131 && sense <= 135 ? SensedProbe{ProbeIndex10X} : std::nullopt; }
+// What the sense ring of a 10X probe reads.
+constexpr int TenXSenseFirst = 131, TenXSenseLast = 135;
+
+SensedProbe Classify(int sense) {
+    return sense >= TenXSenseFirst && sense <= TenXSenseLast ? SensedProbe{ProbeIndex10X} : std::nullopt;
+}
 
 void RefreshProbeTexts(int channel) {
     Chan_FormatOffsetText(channel);

@@ -38,6 +38,15 @@ TEST(TriggerTime, TextsHaveAtMostFiveCharactersBeforeTheUnit) {
     EXPECT_EQ(Trig_FormatTime(MaxTriggerTime), "10.00s");
 }
 
+TEST(TriggerTime, FastTurnCodesStandForManyClicks) {
+    const struct {
+        int code;
+        int clicks;
+    } cases[] = {{0, 0},        {100, 100},    {101, 300},  {103, 30'000}, {104, 100'000}, {127, 100'000},
+                 {128, -3'000}, {153, -3'000}, {155, -200}, {156, -100},   {255, -1},      {-1, -1}};
+    for (const auto& [code, clicks] : cases) EXPECT_EQ(Trig_StepCodeToCount(code), clicks) << code;
+}
+
 TEST(VideoTrigger, LinesAndFieldFitTheStandard) {
     TriggerSettings trigger{.videoField = VideoField::Even, .videoLine1 = 300, .videoLine2 = -4};
     Trig_ClampVideoLines(trigger);
