@@ -163,6 +163,13 @@ TEST_F(RealTimeScreen, FftViewShowsTheMainTimebaseWhereTheRecordBarWas) {
     EXPECT_TRUE(becomes(barIsShown));
 }
 
+TEST_F(Screen, SpectrumViewLabelsItsLevelLines) {
+    constexpr Area FirstLevelLabel{34, 60, 60, 14};  // in the gap that the grid leaves for it
+    scope.press("option bmenu3");
+    EXPECT_TRUE(scope.shows("Span:"));
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, FirstLevelLabel, IsWhite) > 20; }));
+}
+
 TEST_F(Screen, MenusAndPopupsLeaveAStoppedPictureAsItWas) {
     const Picture before = stoppedPicture();
     const auto isRestored = [&](const Picture& picture) { return Crop(picture, BelowTopRow) == before; };
