@@ -23,6 +23,7 @@ bool IsFrame(Rgb pixel) { return IsGrey(pixel, 66); }
 bool IsCh1(Rgb pixel) {
     return pixel.red > 24 && pixel.green > pixel.red / 2 && pixel.green < pixel.red && pixel.blue < 8;
 }
+bool IsWhite(Rgb pixel) { return pixel.red > 200 && pixel.green > 200 && pixel.blue > 200; }
 bool IsPopupBlue(Rgb pixel) {
     return pixel.red < 8 && std::abs(pixel.green - 51) < 8 && std::abs(pixel.blue - 102) < 8;
 }
@@ -139,6 +140,38 @@ TEST_F(Screen, ZoomAndXyHaveTheirOwnWindowsAndLeaveNothingBehind) {
     settle();
     scope.press("clearmenu");
     EXPECT_TRUE(becomes(isSingleWindow));
+}
+
+// At the real speed, so that the view is switched while the power-on message is still up.
+class RealTimeScreen : public Screen {
+protected:
+    RealTimeScreen() : Screen("sine freq=20000 vpp=0.4", 1) {}
+};
+
+TEST_F(RealTimeScreen, FftViewShowsTheMainTimebaseWhereTheRecordBarWas) {
+    constexpr Area BarPlace{323, 0, 151, 15};
+    const auto tagIsShown = [&](const Picture& picture) { return Count(picture, BarPlace, IsWhite) > 60; };
+    const auto barIsShown = [&](const Picture& picture) {
+        return Count(picture, {323, 6, 151, 3}, IsCh1) >= 70 && !tagIsShown(picture);
+    };
+    scope.scpi().set("MATH:TYPe FFT");
+    scope.scpi().set("MATH:DISPlay ON");
+    EXPECT_TRUE(scope.shows("M 10us / H "));
+    EXPECT_TRUE(becomes(tagIsShown));
+
+    scope.press("math math");  // the first opens the menu, the second switches math off
+    EXPECT_TRUE(becomes(barIsShown));
+}
+
+TEST_F(Screen, SpectrumViewLabelsItsLevelLinesAndLeavesNoLabelBehind) {
+    constexpr Area FirstLevelLabel{34, 60, 60, 14};  // in the gap that the grid leaves for it
+    scope.press("option bmenu3");
+    EXPECT_TRUE(scope.shows("Span:"));
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, FirstLevelLabel, IsWhite) > 20; }));
+
+    scope.press("ch1");  // back to the time view, which keeps none of them
+    EXPECT_TRUE(scope.shows("Coupling"));
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, FirstLevelLabel, IsWhite) == 0; }));
 }
 
 TEST_F(Screen, MenusAndPopupsLeaveAStoppedPictureAsItWas) {

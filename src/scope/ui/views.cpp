@@ -84,6 +84,7 @@ void SearchForPeaks() {
 void FinishSwitch(Flags<OverlayRefresh> markers = {}) {
     Acq_RestartAndWait();
     Disp_RebuildAllPanels();
+    RecordBarFlags.raise(RecordBar::Refresh);  // shown or taken away as the view wants
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     OverlayRefreshBits.raise(markers | OverlayRefresh::AllLabels);
