@@ -31,11 +31,14 @@ bool TakeUnitChange() {
     return std::exchange(fftUnit, MathSettings.fftUnit) != MathSettings.fftUnit;
 }
 
-// The labels lie alone on the trace page, over the traces of the FFT and of the spectrum alike. Each is drawn on a
-// cleared canvas, so that a shorter label leaves nothing of the one it replaces.
+// The spectrum's labels go into the pixmap that its traces are drawn in; the FFT's lie alone on the trace page.
 void DrawLabel(std::string_view text, int x, int y, GrColour colour) {
     const bool split = Disp_IsSplitView();
     GrSetGCForeground(Gui_GcDraw2, colour);
+    if (IsSpectrumView()) {
+        Gui_DrawTextAuxFont(split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401, Gui_GcDraw2, text, x, y);
+        return;
+    }
     constexpr int Inset = 3;
     const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
     Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, Inset);
