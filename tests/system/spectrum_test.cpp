@@ -274,3 +274,21 @@ TEST(Spectrum, NothingIsLeftOfATraceThatIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back to the main window by remote: the view gives back what it took over, as its own key does.
+TEST(Spectrum, TheMainViewByRemoteGivesBackTheSettings) {
+    Instrument scope;
+    auto& scpi = scope.scpi();
+    const std::string timebase = scpi.query("TIMebase:SCALe?");
+    scpi.set("SA:STAT ON");
+    ASSERT_EQ(scpi.query("SA:STAT?"), "ON");
+    scpi.set("TIMebase:MODe MAIN");
+    EXPECT_EQ(scpi.query("SA:STAT?"), "OFF");
+    EXPECT_EQ(scpi.query("TIMebase:MODe?"), "MAIN");
+    EXPECT_EQ(scpi.query("MATH:DISPlay?"), "OFF") << "math was shown only by the spectrum view";
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), timebase);
+}
+
+}  // namespace

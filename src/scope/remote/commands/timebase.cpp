@@ -91,7 +91,11 @@ void LeaveView() {
         Menu_ToggleSplitWindows();
         break;
     case View::Main: break;
-    default: Menu_SetNormalView(); break;
+    default:
+        // The spectrum view gives back the settings that it took over; it may return to the FFT view.
+        if (DisplayModeState == DisplayMode::Spectrum) Menu_LeaveSpectrumView();
+        if (CurrentView() != View::Main) Menu_SetNormalView();
+        break;
     }
 }
 
