@@ -1,0 +1,90 @@
+// A long random walk on both models: the instrument keeps answering, its memory stays level, and the default setup
+// brings back a live trace that is true to the signal.
+//
+// DSO_WALK_EVENTS sets the length of the walk (2000 by default) and DSO_WALK_SEED its seed.
+#include "endurance/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/text.h"
+#include "system/channel_trace.h"
+
+namespace {
+
+int FromEnvironment(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    const auto number = value ? ParseInteger(value) : std::nullopt;
+    return number ? static_cast<int>(*number) : fallback;
+}
+
+WalkSettings SettingsFor(int channels) {
+    WalkSettings settings{.seed = static_cast<std::uint32_t>(FromEnvironment("DSO_WALK_SEED", channels)),
+                          .events = std::max(1, FromEnvironment("DSO_WALK_EVENTS", 2000))};
+    settings.checkEvery = std::clamp(settings.events / 8, 1, 2500);
+    return settings;
+}
+
+// What a long run may add to its memory once it has been everywhere once: the largest sample of the walk's second
+// half against the first's, with room for the allocator's caches.
+testing::AssertionResult MemoryIsLevel(const std::vector<long>& residentKiB) {
+    if (residentKiB.size() < 4) return testing::AssertionSuccess() << "too few samples to tell";
+    const auto middle = residentKiB.begin() + static_cast<long>(residentKiB.size() / 2);
+    const long early = *std::max_element(residentKiB.begin(), middle);
+    const long late = *std::max_element(middle, residentKiB.end());
+    constexpr long SlackKiB = 16 * 1024;
+    std::string samples;
+    for (const long sample : residentKiB) samples += Format(" %ld", sample);
+    if (late <= early + early / 10 + SlackKiB) return testing::AssertionSuccess() << "KiB:" << samples;
+    return testing::AssertionFailure() << "resident memory grew, KiB:" << samples;
+}
+
+// Takes the instrument out of whatever the walk left it in, as far as the default setup does not.
+void LeaveTheWalk(Instrument& scope, RemoteLink& link, int channels) {
+    for (const char* line : {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"}) ASSERT_TRUE(link.carryOut(line)) << line;
+    for (int channel = 2; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
+    scope.trySim("signal EXT off");  // only the two-channel model has the input
+    scope.sim("signal CH1 square freq=25e3 vpp=0.3");
+    scope.press("clearmenu clearmenu default");
+}
+
+void ExpectALiveTrueTrace(Instrument& scope, RemoteLink& link) {
+    // 100 mV/div and 50 rows a division: 0.3 V peak to peak is 75 rows either side.
+    EXPECT_TRUE(TraceSpans(scope, {75, -75}));
+    ASSERT_TRUE(link.carryOut(":MEASure:SOURce1 CH1"));
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?").starts_with("25.0"); }, 20s))
+        << scope.scpi().query(":MEASure:FREQuency?");
+    scope.sim("signal CH1 square freq=25e3 vpp=0.2");
+    EXPECT_TRUE(TraceSpans(scope, {50, -50}));
+}
+
+class Endurance : public testing::TestWithParam<int> {};
+
+TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) {
+    const int channels = GetParam();
+    const WalkSettings settings = SettingsFor(channels);
+    Instrument scope({.channels = channels});
+    Walk walk(scope, channels, settings.seed);
+    std::printf("A walk of %d events, seed %u, on the %d-channel model\n", settings.events, settings.seed, channels);
+
+    const WalkResult result = walk.run(settings);
+    for (const auto& [kind, count] : result.counts) std::printf("  %s: %d\n", kind.c_str(), count);
+    std::printf("  resident KiB:");
+    for (const long sample : result.residentKiB) std::printf(" %ld", sample);
+    std::printf("\n");
+    EXPECT_TRUE(MemoryIsLevel(result.residentKiB)) << walk.history();
+
+    LeaveTheWalk(scope, walk.link, channels);
+    ExpectALiveTrueTrace(scope, walk.link);
+    EXPECT_TRUE(Answers(scope));
+    EXPECT_EQ(scope.stop(), 0) << walk.history() << scope.console();
+    EXPECT_EQ(scope.console().find("runtime error"), std::string::npos) << scope.console();
+    EXPECT_EQ(scope.console().find("Sanitizer"), std::string::npos) << scope.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, Endurance, testing::Values(2, 4),
+                         [](const testing::TestParamInfo<int>& model) { return Format("Ch%d", model.param); });
+
+}  // namespace
