@@ -232,6 +232,10 @@ void ValidateCursors(CursorSet& set) {
     Clamp(set.timePosB, 1, WindowPoints);
     Clamp(set.levelPosA, 0, LastRow);
     Clamp(set.levelPosB, 0, LastRow);
+    // The references of the ratio and phase readouts are where the cursors stood, or 0 where none was set; the
+    // readouts take differences of them.
+    for (std::int32_t* reference : {&set.ratioRef0, &set.ratioRef100, &set.phaseRef0, &set.phaseRef360})
+        Clamp(*reference, 0, WindowPoints);
 }
 
 void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segments) {

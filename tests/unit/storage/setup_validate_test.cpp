@@ -5,6 +5,7 @@
 #include <random>
 
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -79,6 +80,18 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
         EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     }
+}
+
+TEST_F(SetupValidation, CursorReferencesStayOnTheWindow) {
+    CursorSets.main.ratioRef0 = -1'604'714'496;
+    CursorSets.main.ratioRef100 = 839'014'400;
+    CursorSets.lower.phaseRef0 = 1001;
+    CursorSets.lower.phaseRef360 = 400;
+    Setup_ValidateRecords();
+    EXPECT_EQ(CursorSets.main.ratioRef0, 0);
+    EXPECT_EQ(CursorSets.main.ratioRef100, 1000);
+    EXPECT_EQ(CursorSets.lower.phaseRef0, 1000);
+    EXPECT_EQ(CursorSets.lower.phaseRef360, 400);
 }
 
 TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
