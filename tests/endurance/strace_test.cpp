@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "endurance/walk.h"
+#include "system/process.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ std::string MakeTemporaryFolder() {
 
 TEST(Endurance, ATracedWalkStartsNoProgramAndWritesNothingOutsideItsRoot) {
     if (!std::filesystem::exists(Strace)) GTEST_SKIP() << "strace is not installed";
+    if (RunProgram({Strace, "-o", "/dev/null", "/bin/true"}).exitCode != 0) GTEST_SKIP() << "strace may not trace here";
     const std::string folder = MakeTemporaryFolder();
     const std::string log = folder + "/trace";
     const char* length = std::getenv("DSO_TRACED_WALK_EVENTS");

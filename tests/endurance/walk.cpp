@@ -203,8 +203,14 @@ bool Answers(Instrument& scope) {
 Walk::Walk(Instrument& scope, int channels, std::uint32_t seed)
     : scope(scope), channels(channels), seed(seed), random(seed), link(scope.scpiPort()), commands(LoadCommands()) {}
 
-void Walk::note(std::string event) {
-    recent_.push_back(Format("%d: ", count_) + std::move(event));
+void Walk::note(std::string_view event) {
+    // Garbage is shown byte for byte, so that the history stays readable and can be replayed.
+    std::string shown = Format("%d: ", count_);
+    for (const char c : event) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte >= ' ' && byte < 0x7f && c != '\\' ? std::string(1, c) : Format("\\x%02x", byte);
+    }
+    recent_.push_back(std::move(shown));
     if (recent_.size() > RecentEvents) recent_.pop_front();
 }
 

@@ -59,7 +59,7 @@ public:
     bool usbInserted = false;
 
     // Notes an event for the history.
-    void note(std::string event);
+    void note(std::string_view event);
 
 private:
     void check(int event, WalkResult& result);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/text.h"
 #include "system/channel_trace.h"
@@ -29,7 +30,7 @@ WalkSettings SettingsFor(int channels) {
 
 // What a long run may add to its memory once it has been everywhere once: the largest sample of the walk's second
 // half against the first's, with room for the allocator's caches.
-testing::AssertionResult MemoryIsLevel(const std::vector<long>& residentKiB) {
+[[maybe_unused]] testing::AssertionResult MemoryIsLevel(const std::vector<long>& residentKiB) {
     if (residentKiB.size() < 4) return testing::AssertionSuccess() << "too few samples to tell";
     const auto middle = residentKiB.begin() + static_cast<long>(residentKiB.size() / 2);
     const long early = *std::max_element(residentKiB.begin(), middle);
@@ -47,12 +48,22 @@ void LeaveTheWalk(Instrument& scope, RemoteLink& link, int channels) {
     for (int channel = 2; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
     scope.sim("signal CH1 square freq=25e3 vpp=0.3");
+    scope.texts();
     scope.press("clearmenu clearmenu default");
 }
 
-void ExpectALiveTrueTrace(Instrument& scope, RemoteLink& link) {
+// Keeps the screen for whoever looks into a failure, and says where it is.
+std::string KeepScreen(Instrument& scope, std::uint32_t seed) {
+    const std::string path = std::filesystem::temp_directory_path() / Format("dso-walk-%u.png", seed);
+    scope.sim("screenshot " + path);
+    std::string drawn;
+    for (const std::string& text : scope.texts()) drawn += " [" + text + "]";
+    return "the screen is in " + path + "; drawn since the walk:" + drawn;
+}
+
+void ExpectALiveTrueTrace(Instrument& scope, RemoteLink& link, std::uint32_t seed) {
     // 100 mV/div and 50 rows a division: 0.3 V peak to peak is 75 rows either side.
-    EXPECT_TRUE(TraceSpans(scope, {75, -75}));
+    EXPECT_TRUE(TraceSpans(scope, {75, -75})) << KeepScreen(scope, seed);
     ASSERT_TRUE(link.carryOut(":MEASure:SOURce1 CH1"));
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?").starts_with("25.0"); }, 20s))
         << scope.scpi().query(":MEASure:FREQuency?");
@@ -74,10 +85,13 @@ TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) 
     std::printf("  resident KiB:");
     for (const long sample : result.residentKiB) std::printf(" %ld", sample);
     std::printf("\n");
+#ifndef __SANITIZE_ADDRESS__
+    // Under the address sanitizer freed memory waits in quarantine, and resident memory says nothing.
     EXPECT_TRUE(MemoryIsLevel(result.residentKiB)) << walk.history();
+#endif
 
     LeaveTheWalk(scope, walk.link, channels);
-    ExpectALiveTrueTrace(scope, walk.link);
+    ExpectALiveTrueTrace(scope, walk.link, settings.seed);
     EXPECT_TRUE(Answers(scope));
     EXPECT_EQ(scope.stop(), 0) << walk.history() << scope.console();
     EXPECT_EQ(scope.console().find("runtime error"), std::string::npos) << scope.console();
