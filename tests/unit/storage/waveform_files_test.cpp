@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -149,6 +150,17 @@ TEST(LsfFile, RollRecordsCarryTheirDotsAndComeBackNotFull) {
     ASSERT_EQ(Recall_DecodeLsf(file, *back).fault, HeaderFault::None);
     EXPECT_FALSE(back->displayFull);
     EXPECT_EQ(back->displayLastDot, 300u);
+}
+
+TEST(LsfFile, AnOldPositionFarOffTheRecordGivesTheLargestDifference) {
+    std::string file = Text(Save_EncodeLsf(*ChannelRecord(1000), {}));
+    const std::string key = "Horizontal Old Position,";
+    const std::size_t at = file.find(key) + key.size();
+    file.replace(at, file.find(';', at) - at, "-1.000E+30");
+    auto back = std::make_unique<WaveformRecord>();
+    const auto bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    ASSERT_EQ(Recall_DecodeLsf({bytes, file.size()}, *back).fault, HeaderFault::None);
+    EXPECT_EQ(back->positionDifference, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(LsfFile, DamagedFilesAreRefused) {
