@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "scope/core/system_settings.h"
@@ -80,6 +81,16 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
         EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     }
+}
+
+TEST_F(SetupValidation, TimebasePositionsStayWithinTheFarthestThatAnyTimebaseReaches) {
+    MainTimebase.position = std::numeric_limits<std::int32_t>::min();
+    WindowTimebases[2].position = std::numeric_limits<std::int32_t>::max();
+    ZoomTimebase.position = -123'456;
+    Setup_ValidateRecords();
+    EXPECT_EQ(MainTimebase.position, -1'100'000'000);
+    EXPECT_EQ(WindowTimebases[2].position, 1'100'000'000);
+    EXPECT_EQ(ZoomTimebase.position, -123'456);
 }
 
 TEST_F(SetupValidation, CursorReferencesStayOnTheWindow) {
