@@ -172,13 +172,17 @@ bool RemoteLink::waitForCompletion() {
     while (std::chrono::steady_clock::now() < end) {
         const auto count = stream_->receive(chunk, 1s);
         if (!count) return false;
+        // unread_ holds at most a line without its end, which the new bytes continue.
+        std::size_t start = 0;
+        std::size_t feed = unread_.size();
         unread_.append(chunk.data(), *count);
-        for (std::size_t start = 0, feed; (feed = unread_.find('\n', start)) != unread_.npos; start = feed + 1) {
+        for (; (feed = unread_.find('\n', feed)) != unread_.npos; start = ++feed) {
             if (std::string_view(unread_).substr(start, feed - start) == "1") {
                 unread_.erase(0, feed + 1);
                 return true;
             }
         }
+        unread_.erase(0, start);
     }
     return false;
 }

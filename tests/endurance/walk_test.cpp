@@ -50,6 +50,9 @@ void LeaveTheWalk(Instrument& scope, RemoteLink& link, int channels) {
     scope.sim("signal CH1 square freq=25e3 vpp=0.3");
     scope.texts();
     scope.press("clearmenu clearmenu default");
+    // The help viewer takes every key for a topic, the default-setup key too, until the help key closes it.
+    const auto showsATrace = [&] { return ExtentOf(scope.screenshot(), -300, 220).has_value(); };
+    if (!Eventually(showsATrace, 10s)) scope.press("help clearmenu default");
 }
 
 // Keeps the screen for whoever looks into a failure, and says where it is.
