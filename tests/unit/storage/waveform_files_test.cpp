@@ -152,15 +152,25 @@ TEST(LsfFile, RollRecordsCarryTheirDotsAndComeBackNotFull) {
     EXPECT_EQ(back->displayLastDot, 300u);
 }
 
-TEST(LsfFile, AnOldPositionFarOffTheRecordGivesTheLargestDifference) {
-    std::string file = Text(Save_EncodeLsf(*ChannelRecord(1000), {}));
-    const std::string key = "Horizontal Old Position,";
-    const std::size_t at = file.find(key) + key.size();
-    file.replace(at, file.find(';', at) - at, "-1.000E+30");
+TEST(WaveformFile, AnOldPositionFarOffTheRecordGivesTheLargestDifference) {
+    const auto record = ChannelRecord(1000);
+    const auto withOldPosition = [](std::string file, std::string_view position) {
+        const std::string key = "Horizontal Old Position,";
+        const std::size_t at = file.find(key) + key.size();
+        return file.replace(at, file.find_first_of(";,", at) - at, position);
+    };
     auto back = std::make_unique<WaveformRecord>();
-    const auto bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    ASSERT_EQ(Recall_DecodeLsf({bytes, file.size()}, *back).fault, HeaderFault::None);
-    EXPECT_EQ(back->positionDifference, std::numeric_limits<std::int32_t>::max());
+    for (const std::string_view position : {"-1.000E+30", "1.000E+30"}) {
+        const std::string lsf = withOldPosition(Text(Save_EncodeLsf(*record, {})), position);
+        const auto bytes = reinterpret_cast<const std::uint8_t*>(lsf.data());
+        ASSERT_EQ(Recall_DecodeLsf({bytes, lsf.size()}, *back).fault, HeaderFault::None);
+        // The old position saturates, and the difference from a position of 0 with it.
+        const std::int32_t farthest = std::numeric_limits<std::int32_t>::max() * (position.starts_with('-') ? 1 : -1);
+        EXPECT_EQ(back->positionDifference, farthest) << "LSF " << position;
+        ASSERT_EQ(Recall_DecodeCsv(withOldPosition(CsvOf(*record, CsvForm::Fast), position), *back).fault,
+                  HeaderFault::None);
+        EXPECT_EQ(back->positionDifference, farthest) << "CSV " << position;
+    }
 }
 
 TEST(LsfFile, DamagedFilesAreRefused) {
