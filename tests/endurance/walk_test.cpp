@@ -45,8 +45,11 @@ WalkSettings SettingsFor(int channels) {
 // Takes the instrument out of whatever the walk left it in, as far as the default setup does not.
 void LeaveTheWalk(Instrument& scope, RemoteLink& link, int channels) {
     for (const char* line : {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"}) ASSERT_TRUE(link.carryOut(line)) << line;
-    for (int channel = 2; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
+    for (int channel = 1; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
+    // A compensation that the walk started with a signal connected took the signal's level for the channel's
+    // offset; it runs again here with nothing connected, as it asks.
+    ASSERT_TRUE(link.carryOut(":CALibrate:INTERNal"));
     scope.sim("signal CH1 square freq=25e3 vpp=0.3");
     scope.texts();
     scope.press("clearmenu clearmenu default");
