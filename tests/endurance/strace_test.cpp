@@ -186,7 +186,7 @@ TEST(Endurance, ATracedWalkStartsNoProgramAndWritesNothingOutsideItsRoot) {
              .wrapper = {Strace, "-f", "-qq", "-y", "-o", log, "-e", "trace=process,file," + SystemCalls}});
         Walk walk(scope, 4, settings.seed);
         walk.run(settings);
-        EXPECT_TRUE(Answers(scope)) << walk.history();
+        EXPECT_TRUE(Answers(scope, walk.link.port())) << walk.history();
         scope.sim("screenshot " + scope.path("/walk-screen.png"));
         EXPECT_EQ(scope.stop(), 0) << walk.history();
 

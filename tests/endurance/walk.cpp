@@ -1,6 +1,8 @@
 #include "endurance/walk.h"
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,7 +73,9 @@ void TurnKnob(Walk& walk) {
 
 void Remote(Walk& walk, const std::string& line) {
     walk.note("scpi " + line.substr(0, 120));
-    if (!walk.link.carryOut(line)) throw std::runtime_error("no answer to the remote command " + line.substr(0, 120));
+    if (walk.link.carryOut(line)) return;
+    if (!walk.findRemote() || !walk.link.carryOut(line))
+        throw std::runtime_error("no answer to the remote command " + line.substr(0, 120));
 }
 
 void SendCommand(Walk& walk) { Remote(walk, RandomCommandLine(PickOf(walk.commands, walk.random), walk.random, true)); }
@@ -85,7 +89,8 @@ void SendGarbage(Walk& walk) {
     const std::string line = RandomGarbageLine(walk.random);
     const bool finished = Chance(walk.random, 0.7);
     walk.note(Format("garbage of %zu bytes%s: ", line.size(), finished ? "" : ", unfinished") + line.substr(0, 60));
-    auto stream = platform::ConnectTcp("127.0.0.1", walk.scope.scpiPort());
+    auto stream = platform::ConnectTcp("127.0.0.1", walk.link.port());
+    if (!stream && walk.findRemote()) stream = platform::ConnectTcp("127.0.0.1", walk.link.port());
     if (!stream) throw std::runtime_error("the LAN socket takes no connection");
     stream->send(finished ? line + "\n" : line, 5s);
 }
@@ -195,8 +200,58 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-bool Answers(Instrument& scope) {
-    auto stream = platform::ConnectTcp("127.0.0.1", scope.scpiPort());
+void RemoteLink::moveTo(int port) {
+    port_ = port;
+    stream_.reset();
+}
+
+std::vector<int> ListeningPorts(pid_t pid) {
+    // The inodes of its sockets, then the listeners of the kernel's tables with those inodes.
+    std::set<std::string> sockets;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Format("/proc/%d/fd", pid), error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
+    }
+    constexpr std::string_view Listening = "0A";
+    std::vector<int> ports;
+    for (const char* table : {"tcp", "tcp6"}) {
+        std::ifstream file(Format("/proc/%d/net/%s", pid, table));
+        std::string line;
+        std::getline(file, line);  // the column names
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string number, local, remote, state, queues, timer, retransmits, user, timeout, inode;
+            fields >> number >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+            if (state == Listening && sockets.contains(inode))
+                ports.push_back(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+        }
+    }
+    return ports;
+}
+
+bool Walk::findRemote() {
+    // The Server key of the Socket Server page of the I/O menu of Utility switches the socket on or off, so it may
+    // take two presses. The help viewer, if the walk left it open, takes keys for topics until the help key closes
+    // it.
+    const auto listening = [&] { return !ListeningPorts(scope.pid()).empty(); };
+    const std::string serverKey = "clearmenu utility bmenu6 rmenu5 rmenu1";
+    for (const std::string& keys : {std::string(), serverKey, serverKey, "help " + serverKey, serverKey}) {
+        note("looking for the LAN socket after: " + keys);
+        scope.press(keys);
+        if (Eventually(listening, 5s)) {
+            link.moveTo(ListeningPorts(scope.pid()).front());
+            return true;
+        }
+    }
+    const std::string screen = std::filesystem::temp_directory_path() / Format("dso-walk-%u-no-lan.png", seed);
+    scope.trySim("screenshot " + screen);
+    note("no LAN socket; the screen is in " + screen);
+    return false;
+}
+
+bool Answers(Instrument& scope, int port) {
+    auto stream = platform::ConnectTcp("127.0.0.1", port);
     if (!stream || !stream->send("*IDN?\n*OPC?\n", 10s)) return false;
     const auto identity = stream->receiveLine(30s, 1024);
     const auto done = stream->receiveLine(CompletionLimit, 1024);
@@ -226,7 +281,8 @@ std::string Walk::history() const {
 }
 
 void Walk::check(int event, WalkResult& result) {
-    if (!Answers(scope)) throw std::runtime_error(Format("it stopped answering by event %d\n", event) + history());
+    if (!Answers(scope, link.port()) && !(findRemote() && Answers(scope, link.port())))
+        throw std::runtime_error(Format("it stopped answering by event %d\n", event) + history());
     result.residentKiB.push_back(ResidentKiB(scope.pid()));
 }
 

@@ -21,6 +21,9 @@ public:
     // False when no answer came in time, or the instrument cannot be reached.
     bool carryOut(const std::string& line);
 
+    int port() const { return port_; }
+    void moveTo(int port);
+
 private:
     bool waitForCompletion();
 
@@ -61,6 +64,10 @@ public:
     // Notes an event for the history.
     void note(std::string_view event);
 
+    // The walk may have switched the LAN socket off, or moved it to another port, from the I/O menu. As a user
+    // would, it looks for the socket, and switches it on again if need be. False when there is none even so.
+    bool findRemote();
+
 private:
     void check(int event, WalkResult& result);
 
@@ -71,5 +78,8 @@ private:
 // The instrument's resident memory, from /proc.
 long ResidentKiB(pid_t pid);
 
-// Whether one who asks now is answered: *IDN? and *OPC? on a connection of its own, and the bench.
-bool Answers(Instrument& scope);
+// Whether one who asks now is answered: *IDN? and *OPC? on a connection of its own to `port`, and the bench.
+bool Answers(Instrument& scope, int port);
+
+// The TCP ports that a process listens on, from /proc.
+std::vector<int> ListeningPorts(pid_t pid);

@@ -43,7 +43,9 @@ WalkSettings SettingsFor(int channels) {
 }
 
 // Takes the instrument out of whatever the walk left it in, as far as the default setup does not.
-void LeaveTheWalk(Instrument& scope, RemoteLink& link, int channels) {
+void LeaveTheWalk(Instrument& scope, Walk& walk, int channels) {
+    ASSERT_TRUE(Answers(scope, walk.link.port()) || walk.findRemote()) << "the LAN socket is gone";
+    RemoteLink& link = walk.link;
     for (const char* line : {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"}) ASSERT_TRUE(link.carryOut(line)) << line;
     for (int channel = 1; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
@@ -71,8 +73,9 @@ void ExpectALiveTrueTrace(Instrument& scope, RemoteLink& link, std::uint32_t see
     // 100 mV/div and 50 rows a division: 0.3 V peak to peak is 75 rows either side.
     EXPECT_TRUE(TraceSpans(scope, {75, -75})) << KeepScreen(scope, seed);
     ASSERT_TRUE(link.carryOut(":MEASure:SOURce1 CH1"));
-    EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?").starts_with("25.0"); }, 20s))
-        << scope.scpi().query(":MEASure:FREQuency?");
+    ScpiClient client(link.port());
+    EXPECT_TRUE(Eventually([&] { return client.query(":MEASure:FREQuency?").starts_with("25.0"); }, 20s))
+        << client.query(":MEASure:FREQuency?");
     scope.sim("signal CH1 square freq=25e3 vpp=0.2");
     EXPECT_TRUE(TraceSpans(scope, {50, -50}));
 }
@@ -96,9 +99,9 @@ TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) 
     EXPECT_TRUE(MemoryIsLevel(result.residentKiB)) << walk.history();
 #endif
 
-    LeaveTheWalk(scope, walk.link, channels);
+    LeaveTheWalk(scope, walk, channels);
     ExpectALiveTrueTrace(scope, walk.link, settings.seed);
-    EXPECT_TRUE(Answers(scope));
+    EXPECT_TRUE(Answers(scope, walk.link.port()));
     EXPECT_EQ(scope.stop(), 0) << walk.history() << scope.console();
     EXPECT_EQ(scope.console().find("runtime error"), std::string::npos) << scope.console();
     EXPECT_EQ(scope.console().find("Sanitizer"), std::string::npos) << scope.console();
