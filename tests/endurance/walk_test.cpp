@@ -43,15 +43,21 @@ WalkSettings SettingsFor(int channels) {
 }
 
 // Takes the instrument out of whatever the walk left it in, as far as the default setup does not.
+// Carries the commands out on a connection of its own, which no reply to the walk's commands precedes.
+void CarryOut(int port, std::initializer_list<const char*> lines) {
+    ScpiClient client(port);
+    for (const char* line : lines) client.write(line);
+    ASSERT_EQ(client.query("*OPC?"), "1");
+}
+
 void LeaveTheWalk(Instrument& scope, Walk& walk, int channels) {
     ASSERT_TRUE(Answers(scope, walk.link.port()) || walk.findRemote()) << "the LAN socket is gone";
-    RemoteLink& link = walk.link;
-    for (const char* line : {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"}) ASSERT_TRUE(link.carryOut(line)) << line;
+    CarryOut(walk.link.port(), {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"});
     for (int channel = 1; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
     // A compensation that the walk started with a signal connected took the signal's level for the channel's
-    // offset; it runs again here with nothing connected, as it asks.
-    ASSERT_TRUE(link.carryOut(":CALibrate:INTERNal"));
+    // offset; it runs again here with nothing connected, as it asks. Keys wait until it is done.
+    CarryOut(walk.link.port(), {":CALibrate:INTERNal"});
     scope.sim("signal CH1 square freq=25e3 vpp=0.3");
     scope.texts();
     scope.press("clearmenu clearmenu default");
@@ -69,13 +75,23 @@ std::string KeepScreen(Instrument& scope, std::uint32_t seed) {
     return "the screen is in " + path + "; drawn since the walk:" + drawn;
 }
 
-void ExpectALiveTrueTrace(Instrument& scope, RemoteLink& link, std::uint32_t seed) {
+// What a measurement depends on, for whoever looks into a failure.
+std::string MeasurementState(ScpiClient& client) {
+    std::string state;
+    for (const char* query : {":MEASure:FREQuency?", ":MEASure:PK2Pk?", ":MEASure:SOURce1?", ":MEASure:GATing?",
+                              ":MEASure:METHod?", ":ACQuire:POINts?", ":SEGMents:STATe?", ":TIMebase:SCALe?"})
+        state += std::string(query) + " " + client.query(query) + "; ";
+    return state;
+}
+
+void ExpectALiveTrueTrace(Instrument& scope, int port, std::uint32_t seed) {
     // 100 mV/div and 50 rows a division: 0.3 V peak to peak is 75 rows either side.
     EXPECT_TRUE(TraceSpans(scope, {75, -75})) << KeepScreen(scope, seed);
-    ASSERT_TRUE(link.carryOut(":MEASure:SOURce1 CH1"));
-    ScpiClient client(link.port());
+    ScpiClient client(port);
+    EXPECT_EQ(client.query(":TIMebase:SCALe?"), "1.000E-05") << "the default timebase";
+    client.write(":MEASure:SOURce1 CH1");
     EXPECT_TRUE(Eventually([&] { return client.query(":MEASure:FREQuency?").starts_with("25.0"); }, 20s))
-        << client.query(":MEASure:FREQuency?");
+        << MeasurementState(client);
     scope.sim("signal CH1 square freq=25e3 vpp=0.2");
     EXPECT_TRUE(TraceSpans(scope, {50, -50}));
 }
@@ -100,7 +116,7 @@ TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) 
 #endif
 
     LeaveTheWalk(scope, walk, channels);
-    ExpectALiveTrueTrace(scope, walk.link, settings.seed);
+    ExpectALiveTrueTrace(scope, walk.link.port(), settings.seed);
     EXPECT_TRUE(Answers(scope, walk.link.port()));
     EXPECT_EQ(scope.stop(), 0) << walk.history() << scope.console();
     EXPECT_EQ(scope.console().find("runtime error"), std::string::npos) << scope.console();
