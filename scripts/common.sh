@@ -6,7 +6,7 @@ BUILD_PACKAGES=(
     libsdl2-dev zlib1g-dev
     fonts-droid-fallback fonts-liberation unifont
 )
-CHECK_PACKAGES=(clang-format lxi-tools python3-pyvisa python3-pyvisa-py xdotool xvfb)
+CHECK_PACKAGES=(clang-format lxi-tools python3-pyvisa python3-pyvisa-py strace xdotool xvfb)
 
 # install_missing PACKAGE...: asks for root only when something is missing.
 install_missing() {

@@ -173,6 +173,7 @@ void Instrument::spawn() {
                                    "--sim-script",
                                    folder_ + "/script"};
     if (!options_.window) words.push_back("--headless");
+    words.insert(words.begin(), options_.wrapper.begin(), options_.wrapper.end());
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
@@ -215,9 +216,16 @@ int Instrument::stop(bool cutPower) {
     bench_.reset();
     if (pid_ < 0) return -1;
     int status = 0;
-    ::kill(pid_, cutPower ? SIGKILL : SIGTERM);
+    ::kill(pid(), cutPower ? SIGKILL : SIGTERM);
     ::waitpid(std::exchange(pid_, -1), &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t Instrument::pid() const {
+    if (options_.wrapper.empty() || pid_ < 0) return pid_;
+    pid_t child = -1;
+    std::ifstream(Format("/proc/%d/task/%d/children", pid_, pid_)) >> child;
+    return child > 0 ? child : pid_;
 }
 
 std::string Instrument::console() const {

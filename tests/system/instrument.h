@@ -68,8 +68,9 @@ public:
     struct Options {
         int channels = 4;
         double speed = 4;
-        std::vector<std::string> script;  // bench commands, carried out before power-on
-        bool window = false;              // needs a display
+        std::vector<std::string> script;   // bench commands, carried out before power-on
+        bool window = false;               // needs a display
+        std::vector<std::string> wrapper;  // a program, with its words, that runs the instrument, such as a tracer
     };
 
     // Starts on a fresh root and waits until the instrument is ready.
@@ -103,7 +104,8 @@ public:
     // The PC's path of one of the instrument's paths.
     std::string path(std::string_view instrumentPath = {}) const { return root_ + std::string(instrumentPath); }
     std::string console() const;
-    pid_t pid() const { return pid_; }
+    // The instrument's process; with a wrapper, the wrapper's child.
+    pid_t pid() const;
 
 private:
     [[noreturn]] void fail(const std::string& what) const;

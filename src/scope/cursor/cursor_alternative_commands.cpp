@@ -54,7 +54,7 @@ void MoveLine(bool level, int line, int target) {
     const int current = level ? (line == 0 ? set.levelPosA : set.levelPosB) : (line == 0 ? set.timePosA : set.timePosB);
     const std::uint8_t knob = set.levelLinesActive;
     set.levelLinesActive = level;
-    Cursor_MoveSelected(level ? target - current : current - target);
+    Cursor_MoveSelected(SaturateCast<int>(level ? std::int64_t{target} - current : std::int64_t{current} - target));
     set.levelLinesActive = knob;
     Cursor_UpdateReadouts();
 }

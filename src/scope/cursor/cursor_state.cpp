@@ -64,6 +64,9 @@ void Limit(CursorSet& set) {
     set.levelPosB = std::clamp<std::int16_t>(set.levelPosB, 1, lastRow);
 }
 
+// A time line moved back by a step of any size, which Limit then brings onto the window.
+std::int32_t MovedBack(std::int32_t point, std::int64_t step) { return SaturateCast<std::int32_t>(point - step); }
+
 bool MovesFirst(CursorLine line) { return line != CursorLine::Second; }
 bool MovesSecond(CursorLine line) { return line != CursorLine::First; }
 
@@ -242,11 +245,11 @@ void Cursor_MoveSelected(int step) {
     EraseLines();
     const bool levels = set.levelLinesActive && set.mode == CursorMode::TimeAndLevel;
     if (levels) {
-        if (MovesFirst(set.levelLine)) set.levelPosA = SaturateCast<std::int16_t>(set.levelPosA + step);
-        if (MovesSecond(set.levelLine)) set.levelPosB = SaturateCast<std::int16_t>(set.levelPosB + step);
+        if (MovesFirst(set.levelLine)) set.levelPosA = SaturateCast<std::int16_t>(std::int64_t{set.levelPosA} + step);
+        if (MovesSecond(set.levelLine)) set.levelPosB = SaturateCast<std::int16_t>(std::int64_t{set.levelPosB} + step);
     } else {
-        if (MovesFirst(set.timeLine)) set.timePosA -= step;
-        if (MovesSecond(set.timeLine)) set.timePosB -= step;
+        if (MovesFirst(set.timeLine)) set.timePosA = MovedBack(set.timePosA, step);
+        if (MovesSecond(set.timeLine)) set.timePosB = MovedBack(set.timePosB, step);
     }
     Limit(set);
     Changed();
@@ -307,8 +310,8 @@ void Cursor_ShiftByZoomCentre(int points) {
     if (points == 0) return;
     CursorSet& set = CursorSets.lower;
     const auto shift = SaturateCast<std::int32_t>(std::lround(points * ZoomMagnification()));
-    set.timePosA -= shift;
-    set.timePosB -= shift;
+    set.timePosA = MovedBack(set.timePosA, shift);
+    set.timePosB = MovedBack(set.timePosB, shift);
     Limit(set);
     CursorRequests.raise(CursorRequest::ZoomMove);
 }

@@ -58,13 +58,8 @@ public:
         return Glyph(width, height).with(*this, -x, -y);
     }
 
-    constexpr Glyph mirrored() const {
-        return remapped([this](int x, int y) { return at(width_ - 1 - x, y); });
-    }
-
-    constexpr Glyph upsideDown() const {
-        return remapped([this](int x, int y) { return at(x, height_ - 1 - y); });
-    }
+    constexpr Glyph mirrored() const;
+    constexpr Glyph upsideDown() const;
 
 private:
     static constexpr int MaxPixels = 2048;
@@ -89,3 +84,13 @@ private:
     int height_ = 0;
     std::array<std::uint8_t, MaxPixels / 8> bits_{};
 };
+
+// Defined after the class, where the template that they use is complete, so that every compiler evaluates them at
+// compile time.
+constexpr Glyph Glyph::mirrored() const {
+    return remapped([this](int x, int y) { return at(width_ - 1 - x, y); });
+}
+
+constexpr Glyph Glyph::upsideDown() const {
+    return remapped([this](int x, int y) { return at(x, height_ - 1 - y); });
+}

@@ -12,6 +12,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
@@ -104,6 +105,7 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
 
 void ValidateTimebase(HorizontalSettings& timebase) {
     Clamp(timebase.index, 0, TimebaseCount - 1);
+    timebase.position = Hor_CapPosition(timebase.position);  // the limits of its timebase follow when it is applied
     KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.coarseZoomSteps);
     if (!std::isfinite(timebase.exactPosition)) timebase.exactPosition = static_cast<float>(timebase.position);
 
@@ -232,6 +234,10 @@ void ValidateCursors(CursorSet& set) {
     Clamp(set.timePosB, 1, WindowPoints);
     Clamp(set.levelPosA, 0, LastRow);
     Clamp(set.levelPosB, 0, LastRow);
+    // The references of the ratio and phase readouts are where the cursors stood, or 0 where none was set; the
+    // readouts take differences of them.
+    for (std::int32_t* reference : {&set.ratioRef0, &set.ratioRef100, &set.phaseRef0, &set.phaseRef360})
+        Clamp(*reference, 0, WindowPoints);
 }
 
 void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segments) {

@@ -340,7 +340,8 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
             header.kind == WaveformKind::Template ? 1.0f : static_cast<float>(oldScale / period / PointsPerDivision);
         Assign(header.sampleRateText, SiText(header.sampleRate) + "SPS");
         header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition * PointsPerDivision / oldScale);
-        header.positionDifference = header.horizontalBase - header.horizontalOldPosition;
+        header.positionDifference =
+            SaturateCast<std::int32_t>(std::int64_t{header.horizontalBase} - header.horizontalOldPosition);
         Assign(header.horizontalOldPositionText, SiText(oldPosition) + "s");
     }
 }

@@ -1,6 +1,8 @@
 // Which cursor set the keys and the knob work on, and how its lines move.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -56,6 +58,11 @@ TEST_F(CursorSets_, TheKnobMovesThePickedLinesWithinTheWindow) {
     EXPECT_EQ(set.timePosB, 850);
     Cursor_MoveSelected(-500);
     EXPECT_EQ(set.timePosB, 1000) << "the last point";
+    Cursor_MoveSelected(std::numeric_limits<int>::min() + 2);  // a remote target far off the window
+    EXPECT_EQ(set.timePosA, 1000);
+    Cursor_MoveSelected(std::numeric_limits<int>::max());
+    EXPECT_EQ(set.timePosA, 1);
+    EXPECT_EQ(set.timePosB, 1);
 
     Cursor_CycleKnobLine(true);  // the level lines, both
     Cursor_CycleKnobLine(true);  // only line 1
@@ -63,7 +70,7 @@ TEST_F(CursorSets_, TheKnobMovesThePickedLinesWithinTheWindow) {
     Cursor_MoveSelected(30);
     EXPECT_EQ(set.levelPosA, 130);
     EXPECT_EQ(set.levelPosB, 300);
-    Cursor_MoveSelected(1000);
+    Cursor_MoveSelected(std::numeric_limits<int>::max());
     EXPECT_EQ(set.levelPosA, 399) << "the last row";
     EXPECT_TRUE(Cursor_HasRequest());
     Cursor_UpdateLines();

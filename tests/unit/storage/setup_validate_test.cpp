@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -79,6 +81,28 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
         EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     }
+}
+
+TEST_F(SetupValidation, TimebasePositionsStayWithinTheFarthestThatAnyTimebaseReaches) {
+    MainTimebase.position = std::numeric_limits<std::int32_t>::min();
+    WindowTimebases[2].position = std::numeric_limits<std::int32_t>::max();
+    ZoomTimebase.position = -123'456;
+    Setup_ValidateRecords();
+    EXPECT_EQ(MainTimebase.position, -1'100'000'000);
+    EXPECT_EQ(WindowTimebases[2].position, 1'100'000'000);
+    EXPECT_EQ(ZoomTimebase.position, -123'456);
+}
+
+TEST_F(SetupValidation, CursorReferencesStayOnTheWindow) {
+    CursorSets.main.ratioRef0 = -1'604'714'496;
+    CursorSets.main.ratioRef100 = 839'014'400;
+    CursorSets.lower.phaseRef0 = 1001;
+    CursorSets.lower.phaseRef360 = 400;
+    Setup_ValidateRecords();
+    EXPECT_EQ(CursorSets.main.ratioRef0, 0);
+    EXPECT_EQ(CursorSets.main.ratioRef100, 1000);
+    EXPECT_EQ(CursorSets.lower.phaseRef0, 1000);
+    EXPECT_EQ(CursorSets.lower.phaseRef360, 400);
 }
 
 TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -149,6 +150,27 @@ TEST(LsfFile, RollRecordsCarryTheirDotsAndComeBackNotFull) {
     ASSERT_EQ(Recall_DecodeLsf(file, *back).fault, HeaderFault::None);
     EXPECT_FALSE(back->displayFull);
     EXPECT_EQ(back->displayLastDot, 300u);
+}
+
+TEST(WaveformFile, AnOldPositionFarOffTheRecordGivesTheLargestDifference) {
+    const auto record = ChannelRecord(1000);
+    const auto withOldPosition = [](std::string file, std::string_view position) {
+        const std::string key = "Horizontal Old Position,";
+        const std::size_t at = file.find(key) + key.size();
+        return file.replace(at, file.find_first_of(";,", at) - at, position);
+    };
+    auto back = std::make_unique<WaveformRecord>();
+    for (const std::string_view position : {"-1.000E+30", "1.000E+30"}) {
+        const std::string lsf = withOldPosition(Text(Save_EncodeLsf(*record, {})), position);
+        const auto bytes = reinterpret_cast<const std::uint8_t*>(lsf.data());
+        ASSERT_EQ(Recall_DecodeLsf({bytes, lsf.size()}, *back).fault, HeaderFault::None);
+        // The old position saturates, and the difference from a position of 0 with it.
+        const std::int32_t farthest = std::numeric_limits<std::int32_t>::max() * (position.starts_with('-') ? 1 : -1);
+        EXPECT_EQ(back->positionDifference, farthest) << "LSF " << position;
+        ASSERT_EQ(Recall_DecodeCsv(withOldPosition(CsvOf(*record, CsvForm::Fast), position), *back).fault,
+                  HeaderFault::None);
+        EXPECT_EQ(back->positionDifference, farthest) << "CSV " << position;
+    }
 }
 
 TEST(LsfFile, DamagedFilesAreRefused) {

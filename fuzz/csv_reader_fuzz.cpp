@@ -1,0 +1,13 @@
+// The CSV waveform reader on any file.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "scope/storage/waveform_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto record = std::make_unique<WaveformRecord>();
+    Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(data), size), *record);
+    return 0;
+}
