@@ -195,6 +195,7 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
     scpi.set("SA:FREQ:SPAN 10e6");
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
     scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop")) << "the held spectrum is the one from before the signal changes";
     scope.sim("signal CH1 sine freq=29e6 vpp=0.25");
     scpi.set("SA:FREQ:CENT 26e6");  // 27 MHz now lies 1 MHz right of the centre, 75 columns
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv), IsNormalColour));
