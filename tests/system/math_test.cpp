@@ -185,16 +185,17 @@ TEST(DualMath, FollowsTheSegmentOnShow) {
         scpi.set("CURS:SOUR CH2");
         return Reading(scpi, "CURS:V1P?");
     };
+    // The segment is redrawn a moment later; CH2 then shows another part of itself, unless the segments happened
+    // to be taken a whole number of its periods apart, which a busy machine can make of any two of them.
     std::optional<double> before;
-    for (int segment : {2, 7}) {
+    int changes = 0;
+    for (int segment : {2, 5, 7, 9}) {
         scpi.set("SEGMents:CURRent " + std::to_string(segment));
-        // The segment is redrawn a moment later; CH2 then shows another part of itself.
-        if (before) {
-            EXPECT_TRUE(Eventually([&] { return std::abs(ch2().value_or(*before) - *before) > 0.02; }));
-        }
+        if (before && Eventually([&] { return std::abs(ch2().value_or(*before) - *before) > 0.02; }, 3s)) ++changes;
         EXPECT_TRUE(CursorsAgree(scpi, Operators[0])) << "segment " << segment;
         before = ch2();
     }
+    EXPECT_GT(changes, 0) << "no segment showed another part of CH2";
 }
 
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
