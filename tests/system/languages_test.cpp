@@ -61,4 +61,16 @@ TEST(Languages, EachTranslatesTheMenusAndEnglishComesBackExactly) {
     }
 }
 
+TEST(Languages, TheClockTheSegmentCounterAndTheHelpFooterAreTranslatedToo) {
+    constexpr int JapaneseRow = 4;
+    Instrument scope;
+    scope.press("utility bmenu1");
+    ChooseLanguage(scope, JapaneseRow);
+    EXPECT_TRUE(scope.shows("月 20"));  // "28 12月 2026 10:15:00"
+    scope.press("acquire bmenu6 bmenu1");
+    EXPECT_TRUE(scope.shows("セグメント: 1/"));
+    scope.press("help");
+    EXPECT_TRUE(scope.shows("ヘルプメニューの項目は二つだけです"));
+}
+
 }  // namespace
