@@ -45,6 +45,17 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+// The test signals never run level across the screen, so a long row of CH1's colour is the trigger-level line.
+bool ShowsTriggerLevelLine(const Picture& area) {
+    for (int y = 0; y < area.height; ++y) {
+        const Rgb first = area.at(30, y);
+        int x = 30;
+        while (x < 500 && area.at(x, y) == first) ++x;
+        if (x == 500 && first.red > 200 && first.green > 150 && first.blue < 50) return true;
+    }
+    return false;
+}
+
 std::string FirstLeds(Instrument& scope) {
     constexpr int FirstLedCount = 8;
     const std::string leds = scope.sim("leds");  // the words below point into it

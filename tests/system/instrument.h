@@ -122,6 +122,10 @@ private:
     std::vector<std::string> drawn_;
 };
 
+// Whether a picture of the waveform area holds the trigger-level line, which the instrument shows for a few seconds
+// after power-on and after each change of the level.
+bool ShowsTriggerLevelLine(const Picture& area);
+
 // The lit LEDs among the first eight (channel keys, the knob's, SINGLE, RUN and STOP), as `leds` lists them.
 std::string FirstLeds(Instrument& scope);
 

@@ -12,6 +12,16 @@ constexpr int Up = 1;
 // The screen without its top row, which holds the clock.
 Picture BelowTopRow(Instrument& scope) { return scope.screenshot().crop(0, 17, 800, 463); }
 
+// The screen once the trigger-level line of the power-on has gone.
+Picture SettledBelowTopRow(Instrument& scope) {
+    Picture picture;
+    EXPECT_TRUE(Eventually([&] {
+        picture = BelowTopRow(scope);
+        return !ShowsTriggerLevelLine(picture.crop(0, 0, 800, 360)) && picture == BelowTopRow(scope);
+    }));
+    return picture;
+}
+
 // Picks the language at a number of rows below English in the list of side key 1 of the language menu.
 void ChooseLanguage(Instrument& scope, int rowsDown) {
     scope.press("rmenu1");
@@ -24,28 +34,43 @@ TEST(Languages, EachTranslatesTheMenusAndEnglishComesBackExactly) {
     struct Case {
         int row;               // in the language list
         const char* language;  // its word for "Language", which the side menu shows
-        const char* system;    // and for "System", on a bottom key
+        const char* key;       // and for "System" or "Date & Time", on a bottom key
     };
     const Case cases[]{
-        {1, "語言", "系統"},     {2, "语言", "系统"},    {3, "언어", "시스템"},
-        {4, "言語", "システム"}, {8, "Язык", "Система"},
+        {1, "語言", "系統"},           {2, "语言", "系统"},          {3, "언어", "시스템"},
+        {4, "言語", "システム"},       {5, "Język", "Data i czas"},  {6, "Langue", "Système"},
+        {7, "Idioma", "Fecha y hora"}, {8, "Язык", "Система"},       {9, "Sprache", "Datum & Zeit"},
+        {10, "Idioma", "Data e hora"}, {11, "Lingua", "Data e ora"},
     };
 
-    Instrument scope;
+    // Fast enough that the level line of the power-on is soon gone.
+    Instrument scope({.speed = 16});
     scope.press("runstop utility bmenu1");
     ASSERT_TRUE(scope.shows("English"));
-    ASSERT_TRUE(Eventually([&] { return BelowTopRow(scope) == BelowTopRow(scope); }));
-    const Picture english = BelowTopRow(scope);
+    const Picture english = SettledBelowTopRow(scope);
 
-    for (const auto& [row, language, system] : cases) {
+    for (const auto& [row, language, key] : cases) {
         ChooseLanguage(scope, row);
         EXPECT_TRUE(scope.shows(language)) << language;
-        EXPECT_TRUE(scope.shows(system)) << language;
+        EXPECT_TRUE(scope.shows(key)) << language;
         EXPECT_NE(BelowTopRow(scope), english) << language;
+        // Only what changes is drawn again, and every language has its own word for "Language".
         ChooseLanguage(scope, -row);
-        EXPECT_TRUE(scope.shows("System")) << language;
+        EXPECT_TRUE(scope.shows("Language")) << language;
         EXPECT_TRUE(Eventually([&] { return BelowTopRow(scope) == english; })) << "after " << language;
     }
+}
+
+TEST(Languages, TheClockTheSegmentCounterAndTheHelpFooterAreTranslatedToo) {
+    constexpr int JapaneseRow = 4;
+    Instrument scope;
+    scope.press("utility bmenu1");
+    ChooseLanguage(scope, JapaneseRow);
+    EXPECT_TRUE(scope.shows("月 20"));  // "28 12月 2026 10:15:00"
+    scope.press("acquire bmenu6 bmenu1");
+    EXPECT_TRUE(scope.shows("セグメント: 1/"));
+    scope.press("help");
+    EXPECT_TRUE(scope.shows("ヘルプメニューの項目は二つだけです"));
 }
 
 }  // namespace

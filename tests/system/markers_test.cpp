@@ -10,24 +10,13 @@ namespace {
 // The waveform windows with their marker strips, without the clock above and the readouts below.
 Picture WaveArea(Instrument& scope) { return scope.screenshot().crop(0, 17, 800, 360); }
 
-// The test signals never run level across the screen, so a long row of CH1's colour is the trigger-level line.
-bool ShowsLevelLine(const Picture& area) {
-    for (int y = 0; y < area.height; ++y) {
-        const Rgb first = area.at(30, y);
-        int x = 30;
-        while (x < 500 && area.at(x, y) == first) ++x;
-        if (x == 500 && first.red > 200 && first.green > 150 && first.blue < 50) return true;
-    }
-    return false;
-}
-
 // Waits until the level line of the power-on and the afterglow of the last traces are gone.
 Picture SettledArea(Instrument& scope) {
     Picture area;
     int repeats = 0;
     EXPECT_TRUE(Eventually([&] {
         const Picture previous = std::exchange(area, WaveArea(scope));
-        repeats = area == previous && !ShowsLevelLine(area) ? repeats + 1 : 0;
+        repeats = area == previous && !ShowsTriggerLevelLine(area) ? repeats + 1 : 0;
         return repeats >= 5;
     }));
     return area;

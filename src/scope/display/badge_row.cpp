@@ -18,6 +18,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 
@@ -119,7 +120,8 @@ void Disp_PaintSegmentPanel() {
     if (!place) return;
 
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
-    canvas.text(10, PanelBaseline, Format("Segments: %d/%d", SegmentSettings.current, SegmentSettings.total),
+    canvas.text(10, PanelBaseline,
+                Translate(N_("Segments")) + Format(": %d/%d", SegmentSettings.current, SegmentSettings.total),
                 Colour::White, TextMode::Left);
     ShowPanelWindow(SegmentWindow, *place);
     canvas.showIn(SegmentWindow);

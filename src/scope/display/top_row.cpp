@@ -17,6 +17,7 @@
 #include "scope/hw/rtc.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/help_viewer.h"
+#include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 
@@ -25,7 +26,7 @@ namespace {
 constexpr GrBox LogoBox{24, 1, 90, 13};
 constexpr GrBox RecordLengthBox{145, 1, 70, 15};
 constexpr GrBox SampleRateBox{237, 1, 70, 15};
-constexpr GrBox DateTimeBox{617, 1, 165, 15};
+constexpr GrBox DateTimeBox{617, 1, 170, 15};  // room for a month of four cells, "12月"
 
 constexpr Glyph Logo(R"(
     ..########... .......... .......... ......... ##... ............ ........... ##.
@@ -69,11 +70,12 @@ std::string_view SampleRateText() {
 }
 
 std::string DateTimeText(const std::tm& time) {
-    constexpr std::array Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    constexpr std::array Months{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
+                                N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
     constexpr int FirstYear = 2022;  // the range of the date menu
     constexpr int LastYear = 2037;
     const int year = time.tm_year + 1900;
-    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, ClampedAt(Months, time.tm_mon),
+    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, Translate(ClampedAt(Months, time.tm_mon)).c_str(),
                   year < FirstYear || year > LastYear ? FirstYear : year, time.tm_hour, time.tm_min, time.tm_sec);
 }
 

@@ -4,6 +4,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
@@ -95,6 +96,6 @@ bool Menu_IsModeSourceInvalid() {
 bool Menu_RefuseInvalidModeSource() {
     if (!Menu_IsModeSourceInvalid()) return false;
     const int channel = Menu_GetModeChannel();
-    Msg_Show(Message::TurnOnSourceFirst, channel < 0 ? "Channel" : Format("CH%d", channel + 1));
+    Msg_Show(Message::TurnOnSourceFirst, channel < 0 ? Translate(N_("Channel")) : Format("CH%d", channel + 1));
     return true;
 }

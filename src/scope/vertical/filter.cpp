@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/text.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/rate_tables.h"
@@ -12,6 +13,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/math/fft_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/views.h"
@@ -125,7 +127,8 @@ void Chan_RecheckFilterFreqs() {
 }
 
 void Chan_ReportFilterLimit(CutOff limit) {
-    Msg_Show(Message::DataOutOfRange, limit == CutOff::Upper ? "value clipped to upper limit" : "lower limit exceeded");
+    Msg_Show(Message::DataOutOfRange,
+             Translate(limit == CutOff::Upper ? N_("value clipped to upper limit") : N_("lower limit exceeded")));
 }
 
 void Chan_SetFilterEnable(int channel, bool on) {

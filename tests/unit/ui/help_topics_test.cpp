@@ -116,7 +116,8 @@ TEST_F(HelpTopics, EveryLineFitsItsPanel) {
                 EXPECT_LE(fragment.at.x + CellWidth * GrTextCells(fragment.text), width)
                     << name << ": " << fragment.text;
     };
-    for (const fs::directory_entry& file : fs::directory_iterator(ShippedTexts / "en")) {
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(ShippedTexts)) {
+        if (!file.is_regular_file()) continue;
         std::ifstream stream(file.path());
         const std::string markup{std::istreambuf_iterator<char>(stream), {}};
         const bool usage = StemOf(file.path()) == "usage";
