@@ -79,15 +79,17 @@ ScpiError SetNoiseReject(bool on) {
     return ScpiError::None;
 }
 
-// The level that the level menus edit has none for the line input, the video trigger and a rolling trace.
-ScpiError LevelRefusal(LevelKind kind) {
-    if (Hor_IsRolling() || !HasLevel(Trig_EditedLevelSource())) return ScpiError::SettingsConflict;
+// The level that the level menus edit has none for the line input and the video trigger. A rolling trace takes no
+// new level, but its query still tells the one it has.
+ScpiError LevelRefusal(const RemoteInterface& remote, LevelKind kind) {
+    if (Hor_IsRolling() && !Scpi_IsQuery(remote)) return ScpiError::SettingsConflict;
+    if (!HasLevel(Trig_EditedLevelSource())) return ScpiError::SettingsConflict;
     if (kind == LevelKind::Low) return Refused(!HasTwoLevels(Trigger.type));
     return Refused(Trigger.type == Video);
 }
 
 ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind) {
-    row.guard = [kind](const RemoteInterface&) { return LevelRefusal(kind); };
+    row.guard = [kind](const RemoteInterface& remote) { return LevelRefusal(remote, kind); };
     row.takes = {RealParam};
     row.set = [kind](RemoteInterface& remote) {
         Trig_SetSourceLevel(static_cast<float>(Scpi_GetRealParam(remote)), kind);
@@ -103,7 +105,7 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind) {
 constexpr int SetTo50 = 2;
 
 ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
-    row.guard = [kind](const RemoteInterface&) { return LevelRefusal(kind); };
+    row.guard = [kind](const RemoteInterface& remote) { return LevelRefusal(remote, kind); };
     row.takes = {
         ChoiceParam(kind == LevelKind::Main
                         ? ScpiChoices{{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}, {"SETTO50", SetTo50}}
