@@ -342,11 +342,7 @@ ScpiCommands Meas_AlternativeCommands() {
             {{"AUTO", MeasTopBaseMethod::Auto},
              {"HIStogram", MeasTopBaseMethod::Histogram},
              {"MINMax", MeasTopBaseMethod::MinMax}},
-            [] { return MeasOptions.topBaseMethod; },
-            [](MeasTopBaseMethod method) {
-                MeasOptions.topBaseMethod = method;
-                Meas_StoreOptionsInSetup();
-            })),
+            [] { return MeasOptions.topBaseMethod; }, Meas_SetTopBaseMethod)),
         Alternative({.path = "MEASUrement:STATIstics",
                      .id = 399,
                      .summary = "RESET starts the statistics again",
