@@ -269,16 +269,15 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     header.verticalAdjustment = 0;
 }
 
-void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
+// The scale and position. False when a value is missing or unreadable.
+bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
     const bool spectrum = !IsTimeDomain(header);
-    const int points = header.memoryLength;
     Assign(header.horizontalUnit, in.value("Horizontal Units,"));
     const std::string scaleText = in.value("Horizontal Scale,");
     const double scale = in.real("Horizontal Scale,", !spectrum);
     const std::string positionText = in.value("Horizontal Position,");
     const double position = in.real("Horizontal Position,");
-    const std::string modeName = in.value("Horizontal Mode,");
-    if (in.failed()) return;
+    if (in.failed()) return false;
     if (spectrum) {
         header.timebaseIndex = 0;
         Assign(header.horizontalScale, scaleText);
@@ -293,22 +292,32 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
         Assign(header.horizontalPositionText, SiText(position) + "s");
     }
     header.horizontalAdjustment = 0;
+    return true;
+}
 
+// The time mode, and the last dots of a rolled record. False for a mode that a record cannot have.
+bool ReadTimeMode(HeaderReader& in, WaveformHeader& header) {
+    const int points = header.memoryLength;
+    const std::string modeName = in.value("Horizontal Mode,");
+    if (in.failed()) return false;
     const auto mode = std::ranges::find(HorizontalModeNames, modeName);
     if (mode == HorizontalModeNames.end() || *mode == "Scan Mode") {
         in.parsed.fault = HeaderFault::UnknownMode;
-        return;
+        return false;
     }
     header.horizontalMode = static_cast<WaveformTimeMode>(mode - HorizontalModeNames.begin());
     if (header.horizontalMode == WaveformTimeMode::Roll) {
         header.displayLastDot = static_cast<std::uint32_t>(in.integer("Display Last Dot Address,", 0, points));
         header.waveformLastDot = static_cast<std::uint32_t>(in.integer("Waveform Last Dot Address,", 0, points));
-        header.displayFull = spectrum || header.displayLastDot >= static_cast<std::uint32_t>(points);
+        header.displayFull = !IsTimeDomain(header) || header.displayLastDot >= static_cast<std::uint32_t>(points);
     } else {
         header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(points);
         header.displayFull = true;
     }
+    return true;
+}
 
+void ReadSincMode(HeaderReader& in, WaveformHeader& header) {
     const std::string sinc = in.value("SincET Mode,");
     if (sinc == "ET") {
         header.sincMode = 0;
@@ -317,7 +326,12 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
     } else if (sinc.size() > 4) {
         header.sincMode = static_cast<std::int16_t>(std::clamp(std::atoi(sinc.c_str() + 4), 0, 1000));
     }
+}
 
+// The sampling period, and the scale and position at which the record was taken.
+void ReadSampling(HeaderReader& in, WaveformHeader& header) {
+    const bool spectrum = !IsTimeDomain(header);
+    const int points = header.memoryLength;
     const std::string periodText = in.value("Sampling Period,");
     const double period = in.real("Sampling Period,", true);
     const std::string oldScaleText = in.value("Horizontal Old Scale,");
@@ -342,6 +356,13 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
         header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition * PointsPerDivision / oldScale);
         header.positionDifference = header.horizontalBase - header.horizontalOldPosition;
         Assign(header.horizontalOldPositionText, SiText(oldPosition) + "s");
+    }
+}
+
+void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
+    if (ReadScaleAndPosition(in, header) && ReadTimeMode(in, header)) {
+        ReadSincMode(in, header);
+        ReadSampling(in, header);
     }
 }
 
