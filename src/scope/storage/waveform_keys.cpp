@@ -25,9 +25,6 @@ constexpr int TimebaseCount = 37;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 constexpr double PointsPerDivision = 100;
 
-// A stored text in the form of a reply: "500mV" gives "5.000E-01".
-std::string Exponent(std::string_view text) { return Fmt_SiTextToExponent(text); }
-
 double NumberOf(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
 bool IsTimeDomain(const WaveformHeader& header) { return !IsSpectrum(header.kind); }
@@ -51,7 +48,7 @@ std::string Save_ScaleField(const WaveformHeader& header) {
         const float volts = Hw_VoltsPerDivFine(header.verticalScaleIndex, header.verticalFineNumber);
         return Format("%.2E", static_cast<double>(Hw_ApplyProbeFactor(volts, header.probeRatioIndex)));
     }
-    return Exponent(header.verticalScale.view());
+    return Fmt_SiTextToExponent(header.verticalScale.view());
 }
 
 namespace {
@@ -84,7 +81,7 @@ struct HeaderWriter {
 
 }  // namespace
 
-double Save_ScaleNumber(std::string_view text) { return NumberOf(Exponent(text)); }
+double Save_ScaleNumber(std::string_view text) { return NumberOf(Fmt_SiTextToExponent(text)); }
 
 double Save_ScaleValue(const WaveformHeader& header) { return Save_ScaleNumber(header.verticalScale.view()); }
 
@@ -93,7 +90,7 @@ double Save_SamplingPeriod(const WaveformHeader& header) {
         return header.sampleRate > 0 ? 1 / header.sampleRate : 0;
     }
     const double step = header.displayStep != 0 ? header.displayStep : 1;
-    return NumberOf(Exponent(header.horizontalScale.view())) / step / PointsPerDivision;
+    return NumberOf(Fmt_SiTextToExponent(header.horizontalScale.view())) / step / PointsPerDivision;
 }
 
 std::string_view Save_HorizontalModeName(WaveformTimeMode mode) {
@@ -104,27 +101,27 @@ std::string_view Save_HorizontalModeName(WaveformTimeMode mode) {
 std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form) {
     const bool spectrum = !IsTimeDomain(header);
     const auto asStoredForSpectrum = [&](std::string_view text) {
-        return spectrum ? std::string(text) : Exponent(text);
+        return spectrum ? std::string(text) : Fmt_SiTextToExponent(text);
     };
     HeaderWriter out{form, {}};
     out.add("Format,", WaveformFormatTag);
     out.add("Memory Length,", header.memoryLength);
     out.add("IntpDistance,", header.interpolationDistance);
     out.add("Trigger Address,", header.triggerAddress);
-    out.add("Trigger Level,", Exponent(header.triggerLevel.view()));
+    out.add("Trigger Level,", Fmt_SiTextToExponent(header.triggerLevel.view()));
     out.add("Source,", SourceName(header, extras));
     out.add("Vertical Units,", header.verticalUnit.view());
     out.add("Vertical Units Div,", header.mathOperation);
     out.add("Vertical Units Extend Div,", header.verticalUnitCode);
     out.add("Label,", extras.label.empty() ? std::string(" ") : extras.label);
     out.add("Probe Type,", static_cast<int>(header.probeType));
-    out.add("Probe Ratio,", Exponent(header.probeRatio.view()));
+    out.add("Probe Ratio,", Fmt_SiTextToExponent(header.probeRatio.view()));
     out.add("Vertical Scale,", Save_ScaleField(header));
     out.add("Vertical Position,", PositionField(header, extras, form));
     out.add("Horizontal Units,", header.horizontalUnit.view());
     out.add("Horizontal Scale,", asStoredForSpectrum(header.horizontalScale.view()));
     if (form == HeaderForm::CsvDetail && spectrum) {
-        out.add("Horizontal Position,", Exponent("0"));
+        out.add("Horizontal Position,", Fmt_SiTextToExponent("0"));
     } else {
         out.add("Horizontal Position,", asStoredForSpectrum(header.horizontalPositionText.view()));
     }
@@ -156,7 +153,7 @@ std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::st
 }
 
 int Recall_ProbeRatioIndex(std::string_view text) {
-    const double ratio = NumberOf(Exponent(text));
+    const double ratio = NumberOf(Fmt_SiTextToExponent(text));
     for (int index = 0; index < ProbeIndexCount; ++index) {
         if (std::abs(ratio - ProbeFactor[index]) <= ProbeFactor[index] * 1e-3) return index;
     }
@@ -164,7 +161,7 @@ int Recall_ProbeRatioIndex(std::string_view text) {
 }
 
 int Recall_TimebaseIndex(std::string_view text) {
-    const double seconds = NumberOf(Exponent(text));
+    const double seconds = NumberOf(Fmt_SiTextToExponent(text));
     for (int index = 0; index < TimebaseCount; ++index) {
         const double step = Hor_IndexToSecPerDiv(index);
         if (std::abs(seconds - step) <= step * 1e-3) return index;
