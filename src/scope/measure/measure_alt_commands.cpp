@@ -252,10 +252,9 @@ void SetWeighting(RemoteInterface& remote) {
     ScpiCmd_Finish(remote);
 }
 
+// Rows of this file reply with a header while HEADer is on, in any command set.
 ScpiCommandDef Alternative(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::WhenSwitchedOn;
-    return row;
+    return AlternativeCommand(std::move(row), ReplyHeader::WhenSwitchedOn);
 }
 
 }  // namespace
