@@ -11,6 +11,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
+#include "scope/remote/commands/probe_ratio.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/position.h"
@@ -49,12 +50,6 @@ void SetBandwidth(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     Menu_SelectBandwidthLimit(ch, BandwidthChoiceFor(ch, hertz));
     ScpiCmd_Finish(remote);
-}
-
-// The nearest attenuation of the 1-2-5 series.
-int ProbeIndexFor(double ratio) {
-    const auto distance = [ratio](float factor) { return std::abs(std::log(factor / ratio)); };
-    return static_cast<int>(std::ranges::min_element(ProbeFactor, {}, distance) - ProbeFactor.begin());
 }
 
 // The position as a voltage at the probe tip, like its readout.

@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/families.h"
+#include "scope/remote/commands/probe_ratio.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
@@ -116,12 +117,6 @@ ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
         ScpiCmd_Finish(remote);
     };
     return row;
-}
-
-// The nearest attenuation of the 1-2-5 series.
-int ProbeIndexFor(double ratio) {
-    const auto distance = [ratio](float factor) { return std::abs(std::log(factor / ratio)); };
-    return static_cast<int>(std::ranges::min_element(ProbeFactor, {}, distance) - ProbeFactor.begin());
 }
 
 ScpiError OnlyFromExt() { return Refused(Trigger.source != TriggerSource::Ext); }
