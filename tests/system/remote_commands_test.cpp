@@ -107,6 +107,16 @@ TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");
 }
 
+TEST(RemoteCommands, ARollingTraceRefusesANewTriggerLevelButTellsItsOwn) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("TRIGger:LEVel 0.05;:TIMebase:SCALe 0.1");
+    ASSERT_TRUE(scope.shows("Roll"));
+    EXPECT_EQ(client.errorOf("TRIGger:LEVel 0.1"), -221);
+    EXPECT_EQ(client.query("TRIGger:LEVel?"), "5.000E-02");
+    EXPECT_EQ(std::stoi(client.query("SYSTem:ERRor?")), 0);
+}
+
 TEST(RemoteCommands, TheRecordCarriesTheSignalAndItsHeader) {
     Instrument scope({.script = {"signal CH1 square freq=1e4 vpp=1"}});
     ScpiClient& client = scope.scpi();

@@ -5,6 +5,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/search_request.h"
+#include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/sampling_plan.h"
@@ -74,20 +75,18 @@ SideMenuDef ModeMenu() {
                      modeKey(N_("Peak Detect"), AcquireMode::PeakDetect, 2), average}};
 }
 
-bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
-
 SideMenuDef XyMenu() {
     return {.id = SideMenu::XY,
             .title = N_("XY"),
             .keys = {{
                 {.label = N_("Off (YT)"),
-                 .chosen = [] { return !IsXy(); },
+                 .chosen = [] { return !Disp_IsXyMode(); },
                  .press =
                      [] {
-                         if (IsXy()) Menu_LeaveXYView();
+                         if (Disp_IsXyMode()) Menu_LeaveXYView();
                      }},
                 {.label = N_("Triggered XY"),
-                 .chosen = IsXy,
+                 .chosen = Disp_IsXyMode,
                  .greyed = Menu_IsXyBlockedByExt,
                  .press = Menu_EnterXYView,
                  .refuse = Menu_EnterXYView},
@@ -122,23 +121,24 @@ void OpenSegmentsMenu() {
 }
 
 BottomMenuDef AcquireMenu() {
-    return {.id = BottomMenu::Acquire,
-            .keys = {{
-                {.label = N_("Mode"), .value = ModeName, .opens = SideMenu::AcquireMode},
-                {.label = N_("Reset H Position to 0s"), .press = Hor_ResetPosition},
-                {.label = N_("XY"), .value = [] { return IsXy() ? N_("On") : N_("Off"); }, .opens = SideMenu::XY},
-                {},
-                {.label = N_("Record Length"), .value = RecordLengthText, .opens = SideMenu::RecordLength},
-                {.label = N_("Segments"),
-                 .greyed = Menu_IsSpecialView,
-                 .press = OpenSegmentsMenu,
-                 .refuse = [] { Msg_Show(Message::NotInThisMode); }},
-                {.label = N_("Expand By"),
-                 .choices = N_("Center|Trig Pos"),
-                 .choice = ChoiceOf(Acquire.expandReference),
-                 .press = [] { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }},
-            }},
-            .helpTopic = "ACQU"};
+    return {
+        .id = BottomMenu::Acquire,
+        .keys = {{
+            {.label = N_("Mode"), .value = ModeName, .opens = SideMenu::AcquireMode},
+            {.label = N_("Reset H Position to 0s"), .press = Hor_ResetPosition},
+            {.label = N_("XY"), .value = [] { return Disp_IsXyMode() ? N_("On") : N_("Off"); }, .opens = SideMenu::XY},
+            {},
+            {.label = N_("Record Length"), .value = RecordLengthText, .opens = SideMenu::RecordLength},
+            {.label = N_("Segments"),
+             .greyed = Menu_IsSpecialView,
+             .press = OpenSegmentsMenu,
+             .refuse = [] { Msg_Show(Message::NotInThisMode); }},
+            {.label = N_("Expand By"),
+             .choices = N_("Center|Trig Pos"),
+             .choice = ChoiceOf(Acquire.expandReference),
+             .press = [] { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }},
+        }},
+        .helpTopic = "ACQU"};
 }
 
 // The first timebase of at least so many nanoseconds per division.

@@ -281,8 +281,8 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
     }
 }
 
-// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void DcSearch(unsigned start, Flags<AutosetOption> options) {
+// Every channel of `start` to DC coupling, its search begun again.
+void CoupleForDcSearch(unsigned start) {
     for (int ch = 0; ch < MaxChannels; ++ch) {
         if (!HasChannel(start, ch)) continue;
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
@@ -294,6 +294,45 @@ void DcSearch(unsigned start, Flags<AutosetOption> options) {
         Search[static_cast<std::size_t>(ch)].changed = true;
         Search[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
+}
+
+// A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
+// the scale changed.
+bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    int scale = std::clamp(settings.scaleIndex + steps, limits.lowest, limits.highest);
+    const float volts = static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex);
+    for (; scale < settings.scaleIndex; ++scale) {
+        ChannelSettings trial = settings;
+        trial.scaleIndex = static_cast<std::int8_t>(scale);
+        if (std::abs(volts / Autoset_VoltsPerDiv(scale)) <= static_cast<float>(Chan_PositionLimit(trial))) break;
+    }
+    if (scale == settings.scaleIndex) return false;
+    const int position = static_cast<int>(volts / Autoset_VoltsPerDiv(scale));
+    SetScale(ch, scale);
+    SetPosition(ch, position);
+    return true;
+}
+
+// Moves the channel as the step asks. True when its scale or position changed.
+bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    bool changed = false;
+    if (step.scale != settings.scaleIndex) {
+        SetScale(ch, step.scale);
+        changed = true;
+    }
+    if (step.position != settings.position && (changed || std::abs(step.position - settings.position) > 1)) {
+        SetPosition(ch, step.position);
+        changed = true;
+    }
+    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps, limits)) changed = true;
+    return changed;
+}
+
+// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
+void DcSearch(unsigned start, Flags<AutosetOption> options) {
+    CoupleForDcSearch(start);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         platform::Sleep(SearchSettle);
@@ -301,44 +340,13 @@ void DcSearch(unsigned start, Flags<AutosetOption> options) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+            const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
             NoteLevels(ch);
             const ScaleLimits limits = LimitsOf(ch);
             const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                                    Chan_PositionLimit(settings));
             search.judgement = step.judgement;
-            bool changed = false;
-            if (options.test(AutosetOption::Vertical)) {
-                if (step.scale != settings.scaleIndex) {
-                    SetScale(ch, step.scale);
-                    changed = true;
-                }
-                if (step.position != settings.position &&
-                    (changed || std::abs(step.position - settings.position) > 1)) {
-                    SetPosition(ch, step.position);
-                    changed = true;
-                }
-                if (step.laterSteps != 0) {
-                    // More sensitive, keeping the voltage at the centre where the position allows it.
-                    int scale = std::clamp(settings.scaleIndex + step.laterSteps, limits.lowest, limits.highest);
-                    const float volts =
-                        static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex);
-                    for (; scale < settings.scaleIndex; ++scale) {
-                        ChannelSettings trial = settings;
-                        trial.scaleIndex = static_cast<std::int8_t>(scale);
-                        if (std::abs(volts / Autoset_VoltsPerDiv(scale)) <=
-                            static_cast<float>(Chan_PositionLimit(trial)))
-                            break;
-                    }
-                    if (scale != settings.scaleIndex) {
-                        const int position = static_cast<int>(volts / Autoset_VoltsPerDiv(scale));
-                        SetScale(ch, scale);
-                        SetPosition(ch, position);
-                        changed = true;
-                    }
-                }
-            }
-            if (changed) {
+            if (options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits)) {
                 search.settle = Settle::Changed;
                 continue;
             }
@@ -485,6 +493,39 @@ void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOpt
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
+// The channels that the AC search looks at: those not terminated in 50 ohms whose search has begun.
+unsigned AcSearchChannels() {
+    unsigned channels = 0;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (Channels[static_cast<std::size_t>(ch)].impedance != Impedance::Ohm50 &&
+            Search[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
+            channels |= ChannelBit(ch);
+        }
+    }
+    return channels;
+}
+
+// The channels that show no signal. Their frequency is forgotten.
+unsigned ChannelsWithoutSignal() {
+    unsigned channels = 0;
+    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
+        if (NoSignal(ch)) {
+            channels |= ChannelBit(ch);
+            Search[static_cast<std::size_t>(ch)].frequency = -1;
+        }
+    }
+    return channels;
+}
+
+// The best channel of `mask` for a full autoset; otherwise the channel that the trigger was on, while it is shown.
+// None when the trigger was on another input.
+std::optional<int> TriggerChannel(unsigned mask, Flags<AutosetOption> options, TriggerSource was) {
+    if (options.test(AutosetOption::Full)) return BestChannel(mask);
+    if (!IsChannel(was)) return std::nullopt;
+    const int ch = static_cast<int>(was);
+    return Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
+}
+
 AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
     const SplitView split = LeaveSplitWindows();
@@ -492,23 +533,9 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     LeaveZoom(zoomed);
     const unsigned dcMask = Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    unsigned acMask = 0;
-    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
-        if (Channels[static_cast<std::size_t>(ch)].impedance != Impedance::Ohm50 &&
-            Search[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
-            acMask |= ChannelBit(ch);
-        }
-    }
-    AcSearch(acMask & mask, options);
+    AcSearch(AcSearchChannels() & mask, options);
     DcSearch(dcMask & mask, options);
-
-    unsigned noSignal = 0;
-    for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
-        if (NoSignal(ch)) {
-            noSignal |= ChannelBit(ch);
-            Search[static_cast<std::size_t>(ch)].frequency = -1;
-        }
-    }
+    const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
         ArrangeChannels(
@@ -520,13 +547,7 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     Hor_RunStop(RunRequest::Run);
 
     // The trigger on the best channel, or on the one it was on; the timebase from that channel's frequency.
-    std::optional<int> trigger;
-    if (options.test(AutosetOption::Full)) {
-        trigger = BestChannel(mask);
-    } else if (IsChannel(static_cast<TraceSource>(saved.triggerSource))) {
-        const int ch = static_cast<int>(saved.triggerSource);
-        trigger = Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
-    }
+    const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
     int timebase = saved.timebase;
     if (trigger) {
         TriggerOn(*trigger, TriggerLevelFor(*trigger));

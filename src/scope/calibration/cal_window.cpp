@@ -17,6 +17,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/trigger_cal.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/front_end.h"
@@ -167,7 +168,7 @@ std::atomic<bool> PageRequested{false};
 constexpr GrBox WindowBox{.x = 24, .y = 24, .width = 610, .height = 510};
 constexpr GrColour PageColour = Rgb(0xe8, 0xff, 0xff);
 constexpr GrColour InkColour = Rgb(0x00, 0x40, 0x80);
-constexpr GrColour HighlightColour = Rgb(0xff, 0xff, 0xff);
+constexpr GrColour HighlightColour = Colour::White;
 constexpr int RowHeight = 16;
 struct ColumnPlace {
     int label, value;
@@ -219,7 +220,7 @@ int Cal_StepServiceValue(int item, int direction) {
         std::int16_t& code = ZeroCodeOf(channel);
         value = ChannelAcquired(channel) ? StepClamped(code, direction, Int16Low, Int16High) : code;
     } else if (item == static_cast<int>(StateControl::LineLevel)) {
-        Trig_ApplyEdgeSetup(0, [] {
+        Trig_ApplyEdgeSetup(SharedTriggerSlot, [] {
             TriggerSettings edge = Trigger;
             edge.type = TriggerType::Edge;
             return edge;
@@ -338,7 +339,7 @@ namespace {
 void LeaveAdjustPage() {
     Cal_ShowCalWindow(CalWindowMode::Close);
     Menu_GoToSideMenu(SideMenu::SelfCal);
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
 }
 

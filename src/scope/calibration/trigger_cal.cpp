@@ -195,7 +195,7 @@ bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
         Trigger.reject = pass.reject;
         Hor_SetScale(DisplayMode::Normal, MainTimebase, MainHorizontal, pass.timebase);
         Sys_ReapplyHorizontal();
-        Trig_ApplyEdgeSetup(0, Trigger);
+        Trig_ApplyEdgeSetup(SharedTriggerSlot, Trigger);
         if (port) {
             if (!SetGenerator(*port, pass)) return false;
         } else {
@@ -218,7 +218,7 @@ bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
                                : hfReject ? TriggerCoupling::HfReject
                                           : TriggerCoupling::Dc;
             Trigger.noiseReject = step.noise ? 1 : 0;
-            Trig_ApplyEdgeSetup(0, Trigger);
+            Trig_ApplyEdgeSetup(SharedTriggerSlot, Trigger);
             const std::string text = Format(step.text, 5L, "1MOhm", "100mV", static_cast<long>(pass.kilohertz));
             Cal_ShowStatus(text);
             Failures = 1;
@@ -295,7 +295,7 @@ int TriggerCal() {
     Trigger.coupling = TriggerCoupling::Dc;
     Trigger.slope = Slope::Rising;
     Trigger.sweep = Sweep::Normal;
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
     const auto stored = TrigLevelCalTables;
     bool passed = !port || Cal_GenSwitchOutput(*port);

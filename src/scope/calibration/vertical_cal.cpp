@@ -291,7 +291,7 @@ void ResumeTemperatureCompensation() {
     TemperatureAveraging = true;
 }
 
-bool AnySpcChannel() { return (SpcMask & 0x0F) != 0; }
+bool AnySpcChannel() { return (SpcMask & AllChannelsMask) != 0; }
 
 void RestoreUsersSettings() {
     Hw_RestoreBackupStatus();
@@ -439,6 +439,44 @@ void ShowSpcMenu() {
     Menu_Update();
 }
 
+// Every channel on and not inverted, as the compensation measures them.
+void ShowAllChannelsUpright() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        Channels[channel].invert = 0;
+        Chan_ApplyInvert(channel);
+        Chan_SetDisplay(channel, true);
+    }
+}
+
+// Compensates one channel and stores the result. A channel that fails keeps the tables it had, and the user is told;
+// false when the user cancelled.
+bool CompensateChannel(int channel) {
+    const auto spcTables = SpcTables;
+    const std::uint8_t spcMask = SpcMask;
+    if (Attended()) {
+        CalProgress.restart();
+        SetInsertTexts(Translate(ChannelNames[channel]), " ");
+    }
+    CalTextBuffer.clear();
+    const std::uint16_t code = Cal_SpcChannel(channel);
+    if (code == 0) {
+        SpcMask |= static_cast<std::uint8_t>(ChannelBit(channel));
+        CopyZerosToSpc(channel);
+        Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
+        return true;
+    }
+    SpcTables = spcTables;
+    SpcMask = spcMask;
+    if (static_cast<CalStep>(code & ~SpcBit) == CalStep::Cancelled) return false;
+    if (Attended()) {
+        AskInBox(Translate(ChannelNames[channel]),
+                 Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()), VerticalKey);
+    } else {
+        Cal_ShowStatus(CalTextBuffer);
+    }
+    return true;
+}
+
 }  // namespace
 
 void Cal_SpcCalibration() {
@@ -457,11 +495,7 @@ void Cal_SpcCalibration() {
     Ovl_SetCalStatusItems(2);
     BackupStatus();
     PauseCompensation();
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        Channels[channel].invert = 0;
-        Chan_ApplyInvert(channel);
-        Chan_SetDisplay(channel, true);
-    }
+    ShowAllChannelsUpright();
     bool cancelled = false;
     {
         const CalibrationRun run;
@@ -481,35 +515,8 @@ void Cal_SpcCalibration() {
 
         // The factory zero codes are measured over; the file brings them back afterwards.
         const auto factoryZeros = ZeroCalTables;
-        for (int channel = 0; channel < Sys_AnalogChannelCount && !cancelled; ++channel) {
-            const auto spcTables = SpcTables;
-            const std::uint8_t spcMask = SpcMask;
-            if (Attended()) {
-                CalProgress.restart();
-                SetInsertTexts(Translate(ChannelNames[channel]), " ");
-            }
-            CalTextBuffer.clear();
-            const std::uint16_t code = Cal_SpcChannel(channel);
-            if ((code & 0xFF) == static_cast<std::uint16_t>(CalStep::Cancelled)) {
-                SpcTables = spcTables;
-                SpcMask = spcMask;
-                cancelled = true;
-            } else if (code == 0) {
-                SpcMask |= static_cast<std::uint8_t>(ChannelBit(channel));
-                CopyZerosToSpc(channel);
-                Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
-            } else {
-                SpcTables = spcTables;
-                SpcMask = spcMask;
-                if (Attended()) {
-                    AskInBox(Translate(ChannelNames[channel]),
-                             Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()),
-                             VerticalKey);
-                } else {
-                    Cal_ShowStatus(CalTextBuffer);
-                }
-            }
-        }
+        for (int channel = 0; channel < Sys_AnalogChannelCount && !cancelled; ++channel)
+            cancelled = !CompensateChannel(channel);
         ZeroCalTables = factoryZeros;
         if (!cancelled) SpcActive = AnySpcChannel();
         Cal_EndMeasurement();

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -14,8 +15,6 @@
 #include "scope/ui/menu.h"
 
 namespace {
-
-bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
 
 const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
 
@@ -65,7 +64,8 @@ ScpiCommandDef LevelBar() {
          .id = 713,
          .summary = "The value of a horizontal bar",
          .takes = {RealParam},
-         .guard = [](const RemoteInterface&) { return IsXy() ? ScpiError::SettingsConflict : ScpiError::None; },
+         .guard =
+             [](const RemoteInterface&) { return Disp_IsXyMode() ? ScpiError::SettingsConflict : ScpiError::None; },
          .set =
              [](RemoteInterface& remote) {
                  Cursor_UpdateReadouts();
@@ -94,7 +94,7 @@ ScpiCommandDef TimeBar() {
                         .takes = {RealParam},
                         .set =
                             [](RemoteInterface& remote) {
-                                if (IsXy() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) {
+                                if (Disp_IsXyMode() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) {
                                     return Scpi_SetError(remote, ScpiError::SettingsConflict);
                                 }
                                 Cursor_UpdateReadouts();
@@ -113,7 +113,7 @@ ScpiCommandDef TimeBar() {
                             [](RemoteInterface& remote) {
                                 Cursor_UpdateReadouts();
                                 const int line = ScpiCmd_Index(remote);
-                                if (IsXy()) {
+                                if (Disp_IsXyMode()) {
                                     return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
                                 }
                                 Scpi_ReplyReadout(remote, line == 0 ? Texts().timeA : Texts().timeB);
@@ -152,13 +152,13 @@ ScpiCommandDef UnitCommand(ScpiCommandDef row, std::vector<std::pair<std::string
 // XY texts `first` (cursor 1) and `first` + 1 (cursor 2, and the form without a suffix).
 ScpiCommandDef XyReadout(ScpiCommandDef row, int first) {
     row.query = [first](RemoteInterface& remote) {
-        if (!IsXy()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (!Disp_IsXyMode()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Cursor_UpdateReadouts();
         const int column = Scpi_GetSuffix(remote) == 1 ? 0 : 1;
         Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(first + column)]);
     };
     row.set = [](RemoteInterface& remote) {
-        if (!IsXy()) Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (!Disp_IsXyMode()) Scpi_SetError(remote, ScpiError::SettingsConflict);
     };
     return Alternative(std::move(row));
 }

@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/layout.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/remote/commands/families.h"
@@ -23,8 +24,6 @@ ScpiCommandDef ReadoutQuery(ScpiCommandDef row, const std::string& (*text)()) {
     return row;
 }
 
-bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
-
 // The time line at a time (or frequency) value, as the last readout scaled it.
 ScpiError PlaceTimeLine(int line, double value) {
     Cursor_UpdateReadouts();
@@ -40,7 +39,7 @@ ScpiError PlaceTimeLine(int line, double value) {
 }
 
 ScpiError PlaceLevelLine(int line, double value) {
-    if (ActiveCursorSet->mode != CursorMode::TimeAndLevel || IsXy()) return ScpiError::SettingsConflict;
+    if (ActiveCursorSet->mode != CursorMode::TimeAndLevel || Disp_IsXyMode()) return ScpiError::SettingsConflict;
     Cursor_UpdateReadouts();
     const LevelConversion conversion = CursorLevelConversion;
     if (conversion.valuePerPixel == 0) return ScpiError::SettingsConflict;
@@ -57,10 +56,10 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
         ScpiCmd_Finish(remote, level ? PlaceLevelLine(line, value) : PlaceTimeLine(line, value));
     };
     row.query = [line, level](RemoteInterface& remote) {
-        if (level && IsXy()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (level && Disp_IsXyMode()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Cursor_UpdateReadouts();
         const CursorTexts& texts = Texts();
-        if (IsXy()) return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+        if (Disp_IsXyMode()) return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
         Scpi_ReplyReadout(remote,
                           level ? (line == 0 ? texts.valueA : texts.valueB) : (line == 0 ? texts.timeA : texts.timeB));
     };
@@ -72,7 +71,7 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
 ScpiCommandDef XyQuery(ScpiCommandDef row, int firstText, bool delta) {
     const int cursorSlot = row.path.find("[<1-2>]") != std::string::npos ? 1 : 0;
     row.query = [firstText, delta, cursorSlot](RemoteInterface& remote) {
-        if (!IsXy()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (!Disp_IsXyMode()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         Cursor_UpdateReadouts();
         const int suffix = Scpi_GetSuffix(remote, cursorSlot);
         const int column = delta ? 2 : (suffix == 1 ? 0 : 1);

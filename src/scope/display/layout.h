@@ -8,6 +8,10 @@
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/grid_image.h"
+#include "scope/horizontal/horizontal_settings.h"
+
+// Whether the screen shows the XY plot, with the time traces in the overview above it.
+inline bool Disp_IsXyMode() { return DisplayModeState == DisplayMode::Xy; }
 
 // ---- Geometry, in screen pixels
 

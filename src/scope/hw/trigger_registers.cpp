@@ -245,7 +245,7 @@ void Trig_WriteDelay() {
     const bool byTime = Trigger.delayBy == DelayBy::Time;
     Shadow.delayMode = byTime ? fpga::DelayByTime | (DelayTimeCount.coarse ? fpga::DelayCoarse : 0) : 0;
     Shadow.delayCount = byTime ? DelayTimeCount.count : Trigger.delayEvents;
-    Acq_RequestTrigger(0);
+    Acq_RequestTrigger(SharedTriggerSlot);
 }
 
 void Trig_WritePulseTime(int slot) {

@@ -39,12 +39,6 @@ constexpr int PositionLimit = 300;  // points, twelve divisions
 constexpr int HertzPrefix = 2;      // where the mantissa of a frequency starts looking for its prefix
 constexpr float DivisionsPerPoint = 1.0f / PixelsPerDivision;
 
-ScpiCommandDef Foreign(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::InAlternativeSets;
-    return row;
-}
-
 bool IsFft() { return MathSettings.type == MathType::Fft; }
 
 void RequestMathRedraw() {
@@ -214,29 +208,29 @@ void SetHorizontalScale(RemoteInterface& remote) {
 
 ScpiCommands ScpiCmd_MathAlternativeCommands() {
     return {
-        Foreign({.path = "MATH:HORizontal:POSition",
-                 .id = 751,
-                 .summary = "The FFT's centre frequency, or the horizontal position in seconds",
-                 .takes = {RealParam},
-                 .set = SetHorizontalPosition,
-                 .query = ReplyHorizontalPosition}),
-        Foreign({.path = "MATH:HORizontal:SCAle",
-                 .id = 752,
-                 .summary = "The FFT's hertz a division, or the seconds a division",
-                 .takes = {RealParam},
-                 .set = SetHorizontalScale,
-                 .query = ReplyHorizontalScale}),
-        Foreign({.path = "MATH:VERTical:POSition",
-                 .id = 756,
-                 .summary = "The math waveform's vertical position, in divisions",
-                 .takes = {RealParam},
-                 .set = SetVerticalPosition,
-                 .query = ReplyVerticalPosition}),
-        Foreign({.path = "MATH:VERTical:SCAle",
-                 .id = 757,
-                 .summary = "The math waveform's scale, in its unit a division",
-                 .takes = {RealParam},
-                 .set = SetVerticalScale,
-                 .query = ReplyVerticalScale}),
+        AlternativeCommand({.path = "MATH:HORizontal:POSition",
+                            .id = 751,
+                            .summary = "The FFT's centre frequency, or the horizontal position in seconds",
+                            .takes = {RealParam},
+                            .set = SetHorizontalPosition,
+                            .query = ReplyHorizontalPosition}),
+        AlternativeCommand({.path = "MATH:HORizontal:SCAle",
+                            .id = 752,
+                            .summary = "The FFT's hertz a division, or the seconds a division",
+                            .takes = {RealParam},
+                            .set = SetHorizontalScale,
+                            .query = ReplyHorizontalScale}),
+        AlternativeCommand({.path = "MATH:VERTical:POSition",
+                            .id = 756,
+                            .summary = "The math waveform's vertical position, in divisions",
+                            .takes = {RealParam},
+                            .set = SetVerticalPosition,
+                            .query = ReplyVerticalPosition}),
+        AlternativeCommand({.path = "MATH:VERTical:SCAle",
+                            .id = 757,
+                            .summary = "The math waveform's scale, in its unit a division",
+                            .takes = {RealParam},
+                            .set = SetVerticalScale,
+                            .query = ReplyVerticalScale}),
     };
 }

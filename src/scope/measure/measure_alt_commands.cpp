@@ -252,10 +252,9 @@ void SetWeighting(RemoteInterface& remote) {
     ScpiCmd_Finish(remote);
 }
 
+// Rows of this file reply with a header while HEADer is on, in any command set.
 ScpiCommandDef Alternative(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::WhenSwitchedOn;
-    return row;
+    return AlternativeCommand(std::move(row), ReplyHeader::WhenSwitchedOn);
 }
 
 }  // namespace
@@ -342,11 +341,7 @@ ScpiCommands Meas_AlternativeCommands() {
             {{"AUTO", MeasTopBaseMethod::Auto},
              {"HIStogram", MeasTopBaseMethod::Histogram},
              {"MINMax", MeasTopBaseMethod::MinMax}},
-            [] { return MeasOptions.topBaseMethod; },
-            [](MeasTopBaseMethod method) {
-                MeasOptions.topBaseMethod = method;
-                Meas_StoreOptionsInSetup();
-            })),
+            [] { return MeasOptions.topBaseMethod; }, Meas_SetTopBaseMethod)),
         Alternative({.path = "MEASUrement:STATIstics",
                      .id = 399,
                      .summary = "RESET starts the statistics again",

@@ -110,11 +110,7 @@ ScpiCommands ScpiCmd_MeasureCommands() {
             {{"AUTo", MeasTopBaseMethod::Auto},
              {"HIStogram", MeasTopBaseMethod::Histogram},
              {"MINMax", MeasTopBaseMethod::MinMax}},
-            [] { return MeasOptions.topBaseMethod; },
-            [](MeasTopBaseMethod method) {
-                MeasOptions.topBaseMethod = method;
-                Meas_StoreOptionsInSetup();
-            }),
+            [] { return MeasOptions.topBaseMethod; }, Meas_SetTopBaseMethod),
     };
     for (const ItemQuery& query : ItemQueries) rows.push_back(ItemCommand(query));
     for (ScpiCommandDef& row : Autoset_Commands()) rows.push_back(std::move(row));

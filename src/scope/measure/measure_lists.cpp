@@ -130,6 +130,11 @@ void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record) {
         static_cast<std::int16_t>(std::clamp<int>(MeasOptions.statisticsWeighting, LeastWeighting, MostWeighting));
 }
 
+void Meas_SetTopBaseMethod(MeasTopBaseMethod method) {
+    MeasOptions.topBaseMethod = method;
+    Meas_StoreOptionsInSetup();
+}
+
 void Meas_StoreOptionsInSetup() {
     const std::scoped_lock lock(MeasListMutex);
     MeasMainSetup.options = MeasOptions;

@@ -35,6 +35,8 @@ void Meas_ResetMeasLists();
 void Meas_RestoreMeasLists();
 void Meas_ApplyOptionsFromSetup(const MeasSetupRecord& record);
 void Meas_StoreOptionsInSetup();
+// A remote choice of how the top and base levels are found, kept in the setup.
+void Meas_SetTopBaseMethod(MeasTopBaseMethod method);
 
 // The statistics weighting in force: 2..1000.
 inline constexpr int LeastWeighting = 2;

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr GrColour PanelFill = Rgb(66, 66, 66);
-constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr GrColour PanelFill = Colour::DarkGrey;
+constexpr GrColour TitleColour = Colour::Selection;
 constexpr int RowHeight = 20;
 constexpr int HeaderHeight = 40;
 constexpr int ValueWidth = 10;  // characters: a shorter text is padded so that it hides a longer old one

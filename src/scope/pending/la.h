@@ -26,7 +26,8 @@ inline void La_ClearDigitalTriggerSettings() {}
 inline void La_AllDigitalOff() {}
 inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
-inline bool Ovl_IsAnalogViewMenuActive() { return false; }
+// Whether the analog view that the analog-view menu has selected is shown.
+inline bool La_IsSelectedAnalogViewShown() { return false; }
 inline void La_ApplyModuleAtStart() {}
 inline void La_LoadDisplayTable() {}
 inline void La_UpdateAnalogViewSlots() {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
@@ -25,8 +26,8 @@ constexpr int RowHeight = PanelHeight;
 constexpr int Border = 4;
 constexpr GrBox Place{300, 168, 340, Border * 2 + RowHeight*(VisibleRows + 1)};
 constexpr int NumberX = 12, PlaceX = 70, ValueX = 210;
-constexpr GrColour Back = Rgb(66, 66, 66);
-constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr GrColour Back = Colour::DarkGrey;
+constexpr GrColour TitleColour = Colour::Selection;
 constexpr GrColour SelectedBack = Rgb(0, 94, 170);
 
 DrawableId Window;

@@ -6,6 +6,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
@@ -17,8 +18,8 @@
 namespace {
 
 constexpr GrBox Place{200, 120, 360, 120};
-constexpr GrColour Back = Rgb(66, 66, 66);
-constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr GrColour Back = Colour::DarkGrey;
+constexpr GrColour TitleColour = Colour::Selection;
 constexpr int LabelX = 15, ValueX = 180, FirstBaseline = 50, LinePitch = 20;
 
 DrawableId Window;

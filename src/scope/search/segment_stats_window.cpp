@@ -9,6 +9,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/measure/item_names.h"
@@ -31,12 +32,12 @@
 namespace {
 
 constexpr GrBox Place{35, 20, 620, 400};
-constexpr GrColour Back = Rgb(66, 66, 66);
-constexpr GrColour Selected = Rgb(88, 88, 88);
-constexpr GrColour TitleColour = Rgb(255, 153, 0);
+constexpr GrColour Back = Colour::DarkGrey;
+constexpr GrColour Selected = Colour::Grey;
+constexpr GrColour TitleColour = Colour::Selection;
 constexpr GrColour BarColour = Rgb(130, 130, 0);
-constexpr GrColour AnalysingColour = Rgb(255, 0, 0);
-constexpr GrColour NoteColour = Rgb(204, 102, 0);
+constexpr GrColour AnalysingColour = Colour::Red;
+constexpr GrColour NoteColour = Colour::FrameOrange;
 
 // The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
 constexpr int ColumnWidth = 67;

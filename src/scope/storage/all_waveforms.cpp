@@ -131,7 +131,10 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
     return shown;
 }
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink) {
+namespace {
+
+// The header rows of the file: a key and a value for each column.
+std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form) {
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
     std::vector<HeaderValues> values;
     for (const ShownWaveform& column : columns) values.push_back(ValuesOf(column, form));
@@ -153,6 +156,34 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
     text += "\r\n";
     for (std::size_t column = 0; column < columns.size(); ++column) text += "Waveform Data,,";
     text += "\r\n";
+    return text;
+}
+
+// One sample of a column in a data row, in the column's two cells.
+void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines& column, CsvForm form, int row,
+                int& decade) {
+    const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
+    if (row >= length) {
+        text += " , ,";
+        return;
+    }
+    if (form == CsvForm::Detail) Save_AppendTime(text, column.firstTime + row * column.timeStep, decade);
+    const std::uint16_t word = record.samples[static_cast<std::size_t>(row)];
+    const bool filling = !record.displayFull && row < length - static_cast<int>(record.displayLastDot);
+    if (filling) {
+        text += "Null,";
+    } else if (column.marksMissing && word == 0) {
+        text += "nan,";
+    } else {
+        text += column.codeTexts[word & 0xFF];
+    }
+    if (form == CsvForm::Fast) text += " ,";
+}
+
+}  // namespace
+
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink) {
+    std::string text = AllChannelHeader(columns, form);
     if (!sink(text, 0)) return false;
 
     std::vector<CsvLines> lines;
@@ -166,27 +197,8 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
         text.clear();
         const int end = std::min(rows, start + CsvChunkPoints);
         for (int row = start; row < end; ++row) {
-            for (std::size_t index = 0; index < columns.size(); ++index) {
-                const WaveformRecord& record = *columns[index].record;
-                const CsvLines& column = lines[index];
-                const int length = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-                if (row >= length) {
-                    text += " , ,";
-                    continue;
-                }
-                if (form == CsvForm::Detail)
-                    Save_AppendTime(text, column.firstTime + row * column.timeStep, decades[index]);
-                const std::uint16_t word = record.samples[static_cast<std::size_t>(row)];
-                const bool filling = !record.displayFull && row < length - static_cast<int>(record.displayLastDot);
-                if (filling) {
-                    text += "Null,";
-                } else if (column.marksMissing && word == 0) {
-                    text += "nan,";
-                } else {
-                    text += column.codeTexts[word & 0xFF];
-                }
-                if (form == CsvForm::Fast) text += " ,";
-            }
+            for (std::size_t index = 0; index < columns.size(); ++index)
+                AppendCell(text, *columns[index].record, lines[index], form, row, decades[index]);
             text += "\r\n";
         }
         if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;

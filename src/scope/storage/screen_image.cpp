@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "scope/display/interface_colours.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr std::uint32_t BmpHeaderBytes = 54;
 constexpr std::uint32_t BmpInfoBytes = 40;
 constexpr int BmpBitsPerPixel = 24;
-constexpr GrColour InkSaverWhite = Rgb(255, 255, 255);
+constexpr GrColour InkSaverWhite = Colour::White;
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));

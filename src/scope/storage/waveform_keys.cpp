@@ -25,9 +25,6 @@ constexpr int TimebaseCount = 37;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
 constexpr double PointsPerDivision = 100;
 
-// A stored text in the form of a reply: "500mV" gives "5.000E-01".
-std::string Exponent(std::string_view text) { return Fmt_SiTextToExponent(text); }
-
 double NumberOf(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
 bool IsTimeDomain(const WaveformHeader& header) { return !IsSpectrum(header.kind); }
@@ -51,7 +48,7 @@ std::string Save_ScaleField(const WaveformHeader& header) {
         const float volts = Hw_VoltsPerDivFine(header.verticalScaleIndex, header.verticalFineNumber);
         return Format("%.2E", static_cast<double>(Hw_ApplyProbeFactor(volts, header.probeRatioIndex)));
     }
-    return Exponent(header.verticalScale.view());
+    return Fmt_SiTextToExponent(header.verticalScale.view());
 }
 
 namespace {
@@ -84,7 +81,7 @@ struct HeaderWriter {
 
 }  // namespace
 
-double Save_ScaleNumber(std::string_view text) { return NumberOf(Exponent(text)); }
+double Save_ScaleNumber(std::string_view text) { return NumberOf(Fmt_SiTextToExponent(text)); }
 
 double Save_ScaleValue(const WaveformHeader& header) { return Save_ScaleNumber(header.verticalScale.view()); }
 
@@ -93,7 +90,7 @@ double Save_SamplingPeriod(const WaveformHeader& header) {
         return header.sampleRate > 0 ? 1 / header.sampleRate : 0;
     }
     const double step = header.displayStep != 0 ? header.displayStep : 1;
-    return NumberOf(Exponent(header.horizontalScale.view())) / step / PointsPerDivision;
+    return NumberOf(Fmt_SiTextToExponent(header.horizontalScale.view())) / step / PointsPerDivision;
 }
 
 std::string_view Save_HorizontalModeName(WaveformTimeMode mode) {
@@ -104,27 +101,27 @@ std::string_view Save_HorizontalModeName(WaveformTimeMode mode) {
 std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form) {
     const bool spectrum = !IsTimeDomain(header);
     const auto asStoredForSpectrum = [&](std::string_view text) {
-        return spectrum ? std::string(text) : Exponent(text);
+        return spectrum ? std::string(text) : Fmt_SiTextToExponent(text);
     };
     HeaderWriter out{form, {}};
     out.add("Format,", WaveformFormatTag);
     out.add("Memory Length,", header.memoryLength);
     out.add("IntpDistance,", header.interpolationDistance);
     out.add("Trigger Address,", header.triggerAddress);
-    out.add("Trigger Level,", Exponent(header.triggerLevel.view()));
+    out.add("Trigger Level,", Fmt_SiTextToExponent(header.triggerLevel.view()));
     out.add("Source,", SourceName(header, extras));
     out.add("Vertical Units,", header.verticalUnit.view());
     out.add("Vertical Units Div,", header.mathOperation);
     out.add("Vertical Units Extend Div,", header.verticalUnitCode);
     out.add("Label,", extras.label.empty() ? std::string(" ") : extras.label);
     out.add("Probe Type,", static_cast<int>(header.probeType));
-    out.add("Probe Ratio,", Exponent(header.probeRatio.view()));
+    out.add("Probe Ratio,", Fmt_SiTextToExponent(header.probeRatio.view()));
     out.add("Vertical Scale,", Save_ScaleField(header));
     out.add("Vertical Position,", PositionField(header, extras, form));
     out.add("Horizontal Units,", header.horizontalUnit.view());
     out.add("Horizontal Scale,", asStoredForSpectrum(header.horizontalScale.view()));
     if (form == HeaderForm::CsvDetail && spectrum) {
-        out.add("Horizontal Position,", Exponent("0"));
+        out.add("Horizontal Position,", Fmt_SiTextToExponent("0"));
     } else {
         out.add("Horizontal Position,", asStoredForSpectrum(header.horizontalPositionText.view()));
     }
@@ -156,7 +153,7 @@ std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::st
 }
 
 int Recall_ProbeRatioIndex(std::string_view text) {
-    const double ratio = NumberOf(Exponent(text));
+    const double ratio = NumberOf(Fmt_SiTextToExponent(text));
     for (int index = 0; index < ProbeIndexCount; ++index) {
         if (std::abs(ratio - ProbeFactor[index]) <= ProbeFactor[index] * 1e-3) return index;
     }
@@ -164,7 +161,7 @@ int Recall_ProbeRatioIndex(std::string_view text) {
 }
 
 int Recall_TimebaseIndex(std::string_view text) {
-    const double seconds = NumberOf(Exponent(text));
+    const double seconds = NumberOf(Fmt_SiTextToExponent(text));
     for (int index = 0; index < TimebaseCount; ++index) {
         const double step = Hor_IndexToSecPerDiv(index);
         if (std::abs(seconds - step) <= step * 1e-3) return index;
@@ -269,16 +266,15 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     header.verticalAdjustment = 0;
 }
 
-void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
+// The scale and position. False when a value is missing or unreadable.
+bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
     const bool spectrum = !IsTimeDomain(header);
-    const int points = header.memoryLength;
     Assign(header.horizontalUnit, in.value("Horizontal Units,"));
     const std::string scaleText = in.value("Horizontal Scale,");
     const double scale = in.real("Horizontal Scale,", !spectrum);
     const std::string positionText = in.value("Horizontal Position,");
     const double position = in.real("Horizontal Position,");
-    const std::string modeName = in.value("Horizontal Mode,");
-    if (in.failed()) return;
+    if (in.failed()) return false;
     if (spectrum) {
         header.timebaseIndex = 0;
         Assign(header.horizontalScale, scaleText);
@@ -293,22 +289,32 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
         Assign(header.horizontalPositionText, SiText(position) + "s");
     }
     header.horizontalAdjustment = 0;
+    return true;
+}
 
+// The time mode, and the last dots of a rolled record. False for a mode that a record cannot have.
+bool ReadTimeMode(HeaderReader& in, WaveformHeader& header) {
+    const int points = header.memoryLength;
+    const std::string modeName = in.value("Horizontal Mode,");
+    if (in.failed()) return false;
     const auto mode = std::ranges::find(HorizontalModeNames, modeName);
     if (mode == HorizontalModeNames.end() || *mode == "Scan Mode") {
         in.parsed.fault = HeaderFault::UnknownMode;
-        return;
+        return false;
     }
     header.horizontalMode = static_cast<WaveformTimeMode>(mode - HorizontalModeNames.begin());
     if (header.horizontalMode == WaveformTimeMode::Roll) {
         header.displayLastDot = static_cast<std::uint32_t>(in.integer("Display Last Dot Address,", 0, points));
         header.waveformLastDot = static_cast<std::uint32_t>(in.integer("Waveform Last Dot Address,", 0, points));
-        header.displayFull = spectrum || header.displayLastDot >= static_cast<std::uint32_t>(points);
+        header.displayFull = !IsTimeDomain(header) || header.displayLastDot >= static_cast<std::uint32_t>(points);
     } else {
         header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(points);
         header.displayFull = true;
     }
+    return true;
+}
 
+void ReadSincMode(HeaderReader& in, WaveformHeader& header) {
     const std::string sinc = in.value("SincET Mode,");
     if (sinc == "ET") {
         header.sincMode = 0;
@@ -317,7 +323,12 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
     } else if (sinc.size() > 4) {
         header.sincMode = static_cast<std::int16_t>(std::clamp(std::atoi(sinc.c_str() + 4), 0, 1000));
     }
+}
 
+// The sampling period, and the scale and position at which the record was taken.
+void ReadSampling(HeaderReader& in, WaveformHeader& header) {
+    const bool spectrum = !IsTimeDomain(header);
+    const int points = header.memoryLength;
     const std::string periodText = in.value("Sampling Period,");
     const double period = in.real("Sampling Period,", true);
     const std::string oldScaleText = in.value("Horizontal Old Scale,");
@@ -343,6 +354,13 @@ void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
         header.positionDifference =
             SaturateCast<std::int32_t>(std::int64_t{header.horizontalBase} - header.horizontalOldPosition);
         Assign(header.horizontalOldPositionText, SiText(oldPosition) + "s");
+    }
+}
+
+void ReadHorizontal(HeaderReader& in, WaveformHeader& header) {
+    if (ReadScaleAndPosition(in, header) && ReadTimeMode(in, header)) {
+        ReadSincMode(in, header);
+        ReadSampling(in, header);
     }
 }
 

@@ -89,7 +89,7 @@ bool Trig_SetType(TriggerType type) {
     ChangeType(type);
     if (type == TriggerType::Bus) Bus_PrepareTrigger();
     if (Trig_IsTriggerMenu(MenuState.bottom)) Menu_SwitchBottomMenu(Trig_MenuOfType(type));
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     if (Trigger.sweep != oldSweep) ReapplyTimebase();  // each delay stage has its own
     Ovl_ShowTriggerLevel();
     Trig_FinishChange();
@@ -120,8 +120,9 @@ void Trig_SetSource(TriggerSource source) {
     if (Trigger.alternate) {
         Trig_WriteBothLevels(Trig_LevelSlot(source));
     } else {
-        Trigger.type == TriggerType::Delay ? Trig_WriteSourceB(0, Trigger) : Trig_WriteSourceA(0, Trigger);
-        WriteCouplingAndLevels(0);
+        Trigger.type == TriggerType::Delay ? Trig_WriteSourceB(SharedTriggerSlot, Trigger)
+                                           : Trig_WriteSourceA(SharedTriggerSlot, Trigger);
+        WriteCouplingAndLevels(SharedTriggerSlot);
     }
     Hor_ApplyShownPositions();  // the skews are measured from the source
     Ovl_ShowTriggerLevel();
@@ -198,7 +199,7 @@ void Trig_EnterAlternateMode() {
 
 // The acquisition leaves the trigger pointing at whichever channel had its turn last.
 void Trig_LeaveAlternateMode(DisplayMode next) {
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
     if (next != DisplayMode::Normal) return;  // that view sets up the rest
     Hw_SetDisplayMode(ViewKind::Normal);

@@ -39,7 +39,7 @@ void WriteCommon(int slot, const TriggerSettings& record) {
     Trig_WriteSweepMode(slot, record.sweep);
     Trig_WriteSourceA(slot, record);
     Trig_WriteCoupling(slot, record);
-    Trig_WriteBothLevels(0);
+    Trig_WriteBothLevels(SharedTriggerSlot);
 }
 
 void WriteTimeCondition(int slot, const TriggerSettings& record) {
@@ -130,7 +130,7 @@ void Trig_ApplyAll() {
     Trigger.sensitivity.fill(NormalSensitivity);
     for (int channel = 0; channel < MaxChannels; ++channel)
         FpgaRegs.write(fpga::TrigHysteresis[channel], NormalSensitivity);
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_PlainPassAndWait();
 }
 

@@ -29,6 +29,10 @@ enum class LevelKind : std::int8_t { Main, Low, FirstStage, External };
 
 inline constexpr int LevelSourceCount = MaxChannels + 1;  // the channels and EXT have a level
 
+// The trigger that all channels share. Under alternate triggering and in the split layouts each channel has a slot of
+// its own, numbered as the channel; channel 1 then uses this one.
+inline constexpr int SharedTriggerSlot = 0;
+
 constexpr bool IsChannel(TriggerSource source) { return source >= TriggerSource::Ch1 && source <= TriggerSource::Ch4; }
 constexpr bool HasLevel(TriggerSource source) { return IsChannel(source) || source == TriggerSource::Ext; }
 constexpr bool IsDigital(TriggerSource source) { return source >= TriggerSource::D0 && source <= TriggerSource::D15; }

@@ -6,12 +6,12 @@
 #include "scope/trigger/trigger_settings.h"
 
 // Calls `write` for each slot that the live settings stand for: every channel under alternate triggering, the picked
-// window of a split layout, and otherwise slot 0.
+// window of a split layout, and otherwise the shared slot.
 void Trig_ForEachSlot(const std::function<void(int slot)>& write);
 
 // The slot in which the level of `source` is written.
 inline int Trig_LevelSlot(TriggerSource source) {
-    return Trigger.alternate && IsChannel(source) ? ChannelOf(source) : 0;
+    return Trigger.alternate && IsChannel(source) ? ChannelOf(source) : SharedTriggerSlot;
 }
 
 void Trig_WriteBothLevels(int slot);

@@ -112,7 +112,7 @@ void Menu_LeaveSplitWindows(std::optional<int> fromSlot) {
     if (Trigger.alternate) Trig_EnterAlternateMode();
     Menu_ReapplyAcquireSettings();
     Menu_ReapplyMainTimebase(PositionCheck::Clamp);
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
     Disp_RequestWaveWindowRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);

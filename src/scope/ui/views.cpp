@@ -70,7 +70,7 @@ void SimplifyTrigger(DisplayMode next) {
     if (Trigger.type == TriggerType::Bus) Trigger.type = TriggerType::Edge;
     Menu_LeaveAlternateTrigger(next);
     Menu_SyncTypeListSelection();
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
 }
 
 void SearchForPeaks() {

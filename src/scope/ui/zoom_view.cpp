@@ -75,7 +75,7 @@ void EnterZoom() {
     Menu_LeaveAlternateTrigger(DisplayMode::Zoom);
     Menu_ZoomOn();
     Bus_RefreshDecodeLayout();
-    Trig_ApplyType(0, Trigger);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
     Hor_ApplyPosition(DisplayMode::Normal);
     Hor_ApplyPosition(DisplayMode::Zoom);
     Acq_RestartAndWait();

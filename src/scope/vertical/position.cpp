@@ -58,7 +58,7 @@ void Chan_ZeroPosition(int channel) {
 void Chan_SetPositionClamped(int channel, int pixels) {
     const int limit = Chan_PositionLimit(Channels[channel]);
     Channels[channel].position = std::clamp(pixels, -limit, limit);
-    Trig_WriteCoupling(0, Trigger);  // its high-pass filter settles on the source's ground line
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);  // its high-pass filter settles on the source's ground line
     Chan_RefreshFrontEnd(channel);
     Chan_FormatOffsetText(channel);
     Cursor_RefreshForSource(ChannelSource(channel));

@@ -7,7 +7,9 @@
 #include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/pending/la.h"
 #include "scope/storage/waveform_record.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -113,4 +115,8 @@ int Ovl_PlaceTopMarker(int position) {
     const float pixelsPerPoint = IsQuad() ? 0.375f : 0.75f;
     const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
     return Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
+}
+
+bool Ovl_IsAnalogViewMenuActive() {
+    return MenuState.side == SideMenu::DigitalAnalogView && La_IsSelectedAnalogViewShown();
 }

@@ -21,6 +21,9 @@ bool Ovl_HasOverview();
 // The window of a split layout that shows a channel or a reference, counted from 0; -1 when there is none.
 int Ovl_SplitWindowOf(TraceSource source);
 
+// The analog-view menu is open on a view that is shown: its markers are painted over those of the channels.
+bool Ovl_IsAnalogViewMenuActive();
+
 // The kinds of coordinate that have a range of their own.
 enum class OverlayElement : std::uint8_t {
     LevelRow,          // of a level marker or line

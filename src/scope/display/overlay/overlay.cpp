@@ -10,6 +10,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
 #include "scope/display/overlay/event_marks.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
@@ -34,7 +35,6 @@ struct OverlayObject {
 bool Always() { return true; }
 bool LevelsShown() { return MarkerFlags.test(MarkerFlag::LevelMarkersShown); }
 bool IsZoom() { return DisplayModeState == DisplayMode::Zoom; }
-bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
 bool TimeCursorsOn() { return ActiveCursorSet && ActiveCursorSet->mode != CursorMode::Off; }
 bool LevelCursorsOn() { return ActiveCursorSet && ActiveCursorSet->mode == CursorMode::TimeAndLevel; }
 
@@ -50,7 +50,8 @@ constexpr OverlayObject CursorObject(bool (*isShown)()) {
 }
 
 template <TraceSource Source>
-constexpr OverlayObject XyObject{IsXy, [] { Ovl_DrawXyAxisMarker(Source); }, [] { Ovl_EraseXyAxisMarker(Source); }};
+constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source); },
+                                 [] { Ovl_EraseXyAxisMarker(Source); }};
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
@@ -185,7 +186,7 @@ void Ovl_DrawTriggerLevelMarker() {
 
 void Ovl_DrawPositionMarkers() {
     Ovl_ComposePositionStrips();
-    if (!IsXy() || ViewCode != View::Scope) return;
+    if (!Disp_IsXyMode() || ViewCode != View::Scope) return;
 
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     const OverlayMask enabled = std::exchange(Enabled, Enabled | TraceDots);

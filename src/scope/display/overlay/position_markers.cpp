@@ -26,13 +26,12 @@ struct Strip {
 };
 
 bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
-bool IsXy() { return DisplayModeState == DisplayMode::Xy; }
 
 DrawableId StripPixmap() { return IsQuad() ? QuadMarkerStripPixmap : MarkerStripPixmap; }
 
 Strip SingleStrip() { return {SingleStripWindow, {}}; }
-Strip OverviewStrip() { return {IsXy() ? XyOverviewStripWindow : OverviewStripWindow, {}}; }
-Strip LowerStrip() { return {IsXy() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}}; }
+Strip OverviewStrip() { return {Disp_IsXyMode() ? XyOverviewStripWindow : OverviewStripWindow, {}}; }
+Strip LowerStrip() { return {Disp_IsXyMode() ? XyStripWindow : ZoomStripWindow, {0, LowerStripRow}}; }
 
 Strip SplitStrip(int window) {
     if (!IsQuad()) return {ClampedAt(DualStripWindow, window), {0, window * SecondStripRow}};
@@ -74,7 +73,7 @@ void PaintMarker(const Strip& strip, TraceSource source, int row, const TagRows&
 bool IsInLowerWindow(TraceSource source) {
     if (source == TraceSource::Math)
         return DisplayModeState == DisplayMode::Zoom || DisplayModeState == DisplayMode::Fft;
-    return DisplayModeState == DisplayMode::Zoom || (IsXy() && Index(source) % 2 == 1);
+    return DisplayModeState == DisplayMode::Zoom || (Disp_IsXyMode() && Index(source) % 2 == 1);
 }
 
 // A channel, a reference or math.
@@ -139,13 +138,13 @@ void PaintAllMarkers() {
     const bool busOnTop = DisplaySettings.selectedTrace >= TraceSource::Bus1;
     const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
     if (!busOnTop) PaintBusMarkers();
-    if (!viewsOnTop && !IsXy()) Ovl_DrawAnalogViewMarkers();
+    if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
     for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
-        if (source == TraceSource::Digital && !IsXy()) PaintDigitalMarkers();
+        if (source == TraceSource::Digital && !Disp_IsXyMode()) PaintDigitalMarkers();
         if (Ovl_IsSourceShown(source)) Ovl_PaintSourceMarker(source);
     }
     if (busOnTop) PaintBusMarkers();
-    if (viewsOnTop && !IsXy() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();
+    if (viewsOnTop && !Disp_IsXyMode() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();
 }
 
 }  // namespace

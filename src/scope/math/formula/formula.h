@@ -2,6 +2,7 @@
 // the unit and scale of its result, and the editor.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -19,9 +20,10 @@
 inline std::mutex FormulaProgramMutex;
 inline ExprProgram AdvancedMathProgram;
 
-// The next conversions to screen codes that choose the scale; armed, they may choose another scale.
-inline int FormulaAutoRangePasses = 0;
-inline bool FormulaAutoRangeArmed = false;
+// The next conversions to screen codes that choose the scale; armed, they may choose another scale. A scale that the
+// user picks disarms them. Set on the UI thread, taken on the acquisition thread.
+inline std::atomic<int> FormulaAutoRangePasses = 0;
+inline std::atomic<bool> FormulaAutoRangeArmed = false;
 
 enum class FormulaApplyError : std::uint8_t { None, Unreadable, Malformed, TooLarge };
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsUnavailable(TokenCode code) {
-    return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
-}
-
 int NameLength(TokenCode code) { return static_cast<int>(FormulaKeywordTable[code].name.size()); }
 
 TokenCode TokenBeforeLast(const FormulaEdit& edit, int back) {
@@ -256,7 +252,7 @@ bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
         const std::string_view pending = text.substr(start, next - start);
         if (MustReadOn(pending, text, next)) continue;
         const std::optional<TokenCode> code = Match(pending);
-        if (!code || IsUnavailable(*code)) continue;
+        if (!code || Expr_IsKeywordUnavailable(*code)) continue;
         if (!Push(edit, *code)) break;
         start = next;
     }
@@ -319,10 +315,14 @@ void Expr_ClearFormula(FormulaEdit& edit) {
     Expr_UpdateAllowedKeywords(edit);
 }
 
+bool Expr_IsKeywordUnavailable(TokenCode code) {
+    return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
+}
+
 void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
     edit.enabled = Allowed(edit);
     for (int code = 0; code < KeywordCount; ++code) {
-        if (IsUnavailable(static_cast<TokenCode>(code))) edit.enabled[code] = false;
+        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) edit.enabled[code] = false;
     }
     if (edit.selected >= KeywordCount || !edit.enabled[edit.selected]) {
         const auto first = std::ranges::find(edit.enabled, true);

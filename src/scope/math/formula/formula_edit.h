@@ -72,6 +72,9 @@ std::string Expr_FormulaText(const FormulaEdit& edit);
 std::pair<std::string, std::string> Expr_FormulaLines(const FormulaEdit& edit);
 int Expr_LayoutWidth(const FormulaEdit& edit);
 
+// FFT( is never offered, nor the channels that the model lacks.
+bool Expr_IsKeywordUnavailable(TokenCode code);
+
 // Whether the formula may be applied: it has keywords and the last of them completes it.
 bool Expr_IsComplete(const FormulaEdit& edit);
 

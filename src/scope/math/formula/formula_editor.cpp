@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "platform/kit/kit.h"
-#include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
@@ -29,10 +28,10 @@ constexpr int GridColumnWidth = 9, GridRowHeight = 22;
 constexpr int LineHeight = 20;
 constexpr int TextTop = 15;
 
-constexpr GrColour Frame = Rgb(66, 66, 66);
-constexpr GrColour GridBackground = Rgb(77, 77, 77);
-constexpr GrColour Enabled = Rgb(204, 204, 204);
-constexpr GrColour Disabled = Rgb(88, 88, 88);
+constexpr GrColour Frame = Colour::DarkGrey;
+constexpr GrColour GridBackground = Colour::GreyedText;
+constexpr GrColour Enabled = Colour::Text;
+constexpr GrColour Disabled = Colour::Grey;
 constexpr GrColour Highlight = Rgb(0, 102, 204);
 
 // The labels of the grid's rows, by the row they stand beside.
@@ -51,11 +50,6 @@ struct Editor {
 };
 Editor FormulaEditor;
 
-// FFT( is never offered, nor the channels that the model lacks.
-bool IsHidden(int code) {
-    return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
-}
-
 bool EditorWanted() { return MenuState.side == SideMenu::MathExpressionEdit && !Help_IsOpen(); }
 
 // Where a keyword stands in the grid: its row, and its column counted in characters of 9 pixels.
@@ -63,7 +57,7 @@ int ColumnOf(TokenCode code) {
     const FormulaKeyword& keyword = FormulaKeywordTable[code];
     int column = keyword.slot;
     for (int before = code - 1; before >= 0 && FormulaKeywordTable[before].row == keyword.row; --before) {
-        if (IsHidden(before)) {
+        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(before))) {
             --column;
             continue;
         }
@@ -106,7 +100,7 @@ void DrawEditor() {
 
     Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
     for (int code = 0; code < KeywordCount; ++code) {
-        if (IsHidden(code)) continue;
+        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) continue;
         const FormulaKeyword& keyword = FormulaKeywordTable[code];
         const bool selected = code == edit.selected;
         DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),

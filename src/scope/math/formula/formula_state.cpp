@@ -179,6 +179,7 @@ void Math_EvaluateAdvanced() {
 }
 
 void Expr_StepAdvScaleIndex(int step) {
+    FormulaAutoRangeArmed = false;
     MathSettings.advScaleIndex =
         static_cast<std::uint8_t>(std::clamp(MathSettings.advScaleIndex - step, 0, AdvScaleCount - 1));
     Math_UpdateScaleText();

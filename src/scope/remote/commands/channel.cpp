@@ -11,6 +11,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
+#include "scope/remote/commands/probe_ratio.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/position.h"
@@ -27,8 +28,6 @@ constexpr std::size_t LongestChannelLabel = 8;
 constexpr std::array<double, 4> BandwidthLimits{0, 20e6, 100e6, 200e6};
 
 ChannelSettings& Ch(int index) { return Channels[index]; }
-
-TraceSource SourceOf(int index) { return ChannelSource(index); }
 
 // The narrowest limit of the model that passes `hertz`; a number above them all is full bandwidth.
 int BandwidthChoiceFor(int channel, double hertz) {
@@ -53,18 +52,12 @@ void SetBandwidth(RemoteInterface& remote) {
     ScpiCmd_Finish(remote);
 }
 
-// The nearest attenuation of the 1-2-5 series.
-int ProbeIndexFor(double ratio) {
-    const auto distance = [ratio](float factor) { return std::abs(std::log(factor / ratio)); };
-    return static_cast<int>(std::ranges::min_element(ProbeFactor, {}, distance) - ProbeFactor.begin());
-}
-
 // The position as a voltage at the probe tip, like its readout.
-double PositionVolts(int ch) { return Ch(ch).position * Chan_GetVoltsPerDiv(SourceOf(ch)) / PixelsPerDivision; }
+double PositionVolts(int ch) { return Ch(ch).position * Chan_GetVoltsPerDiv(ChannelSource(ch)) / PixelsPerDivision; }
 
 ScpiError SetPositionVolts(int ch, double volts) {
     if (!Ch(ch).display) return ScpiError::SettingsConflict;
-    const double pixels = volts / Chan_GetVoltsPerDiv(SourceOf(ch)) * PixelsPerDivision;
+    const double pixels = volts / Chan_GetVoltsPerDiv(ChannelSource(ch)) * PixelsPerDivision;
     Chan_SetPosition(ch, static_cast<int>(std::lround(std::clamp(pixels, -1e9, 1e9))));
     Acq_RestartAndWait();
     return ScpiError::None;
@@ -93,13 +86,13 @@ void SetDisplay(int ch, bool on) {
 }
 
 ScpiError SetLabel(int ch, std::string_view text) {
-    return Label_WriteAnalog(LabelIndexOf(SourceOf(ch)), text) ? ScpiError::None : ScpiError::MassStorage;
+    return Label_WriteAnalog(LabelIndexOf(ChannelSource(ch)), text) ? ScpiError::None : ScpiError::MassStorage;
 }
 
-bool IsLabelShown(int ch) { return SaveRecallSettings.labelShown[Index(SourceOf(ch))] == 1; }
+bool IsLabelShown(int ch) { return SaveRecallSettings.labelShown[Index(ChannelSource(ch))] == 1; }
 
 void ShowLabel(int ch, bool on) {
-    SaveRecallSettings.labelShown[Index(SourceOf(ch))] = on ? 1 : 0;
+    SaveRecallSettings.labelShown[Index(ChannelSource(ch))] = on ? 1 : 0;
     if (Index(SaveRecallSettings.labelTarget) == ch) SaveRecallSettings.labelDisplay = on ? 1 : 0;  // the editor's key
     OverlayRefreshBits.raise(OverlayRefresh::ChannelLabels);
 }
@@ -156,10 +149,10 @@ ScpiCommands ScpiCmd_ChannelCommands() {
             Chan_SetProbeType),
         RealCommand(
             row("SCALe", "Volts (or amperes) per division at the probe tip"), {1e-6, 1e6},
-            [](int ch) { return Chan_GetVoltsPerDiv(SourceOf(ch)); }, Chan_SetScaleValue),
+            [](int ch) { return Chan_GetVoltsPerDiv(ChannelSource(ch)); }, Chan_SetScaleValue),
         TextCommand(
             row("LABel", "The channel's label"), LongestChannelLabel,
-            [](int ch) { return std::string(AnalogLabelTable[LabelIndexOf(SourceOf(ch))].text()); }, SetLabel),
+            [](int ch) { return std::string(AnalogLabelTable[LabelIndexOf(ChannelSource(ch))].text()); }, SetLabel),
         SwitchCommand(row("LABel:DISPlay", "Shows the channel's label beside its trace"), IsLabelShown, ShowLabel),
     };
 }

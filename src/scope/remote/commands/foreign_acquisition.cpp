@@ -29,12 +29,8 @@ constexpr double MostHoldoffValue = 100;  // hundreds of divisions
 
 double SecondsPerDivision(int index) { return static_cast<double>(NanosecondsPerDivision(index)) * 1e-9; }
 
-// Rows of this file: the alternative family, with the reply header while HEADer is on.
-ScpiCommandDef Foreign(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::WhenSwitchedOn;
-    return row;
-}
+// Rows of this file reply with a header while HEADer is on, in any command set.
+ScpiCommandDef Foreign(ScpiCommandDef row) { return AlternativeCommand(std::move(row), ReplyHeader::WhenSwitchedOn); }
 
 // 2 to the power that the count is nearest to; halfway goes up.
 int AverageExponent(int count) {

@@ -23,12 +23,6 @@
 
 namespace {
 
-ScpiCommandDef Foreign(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::InAlternativeSets;
-    return row;
-}
-
 // The long keyword, or the short one when VERBose asks for it in an alternative set.
 KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : KeywordForm::Long; }
 
@@ -215,7 +209,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
             set(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote));
             Menu_CloseAll();
         };
-        return Foreign(row);
+        return AlternativeCommand(row);
     };
     ScpiCommandDef invert = flag(
         {.path = "CHannel<1-4>:INVert", .id = 784, .summary = "Inverts the trace", .guard = RefuseAbsentChannel},
@@ -224,42 +218,42 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
             if ((Channels[ch].invert != 0) != on) Chan_KeyInvert(ch);
         });
     return {
-        Foreign({.path = "DISPlay:FORMat|DISplay:FORMat",
-                 .id = 732,
-                 .summary = "YT or XY; ROLL is accepted",
-                 .takes = {ChoiceParam(FormatChoices)},
-                 .set = SetFormat,
-                 .query =
-                     [](RemoteInterface& remote) {
-                         Scpi_ReplyChoiceValue(remote, static_cast<int>(DisplayModeState), ChoiceForm());
-                     }}),
-        Foreign({.path = "DISPlay:XY|DISPlay:XY:MODe|DISplay:XY|DISplay:XY:MODe",
-                 .id = 738,
-                 .summary = "TRIGger shows the XY display, OFF leaves it",
-                 .takes = {ChoiceParam({{"OFF", ViewFormat::Yt},
-                                        {"CONFig", ViewFormat::Config},
-                                        {"WINDow", ViewFormat::Window},
-                                        {"ROLL", ViewFormat::Roll},
-                                        {"TRIGger", ViewFormat::Xy},
-                                        {"SPLit", ViewFormat::Split},
-                                        {"COURSE", ViewFormat::Course},
-                                        {"SA", ViewFormat::Spectrum},
-                                        {"FD", ViewFormat::Fft}})},
-                 .set = SetFormat,
-                 .query =
-                     [](RemoteInterface& remote) {
-                         const bool xy = DisplayModeState == DisplayMode::Xy;
-                         Scpi_ReplyChoiceValue(remote, static_cast<int>(xy ? ViewFormat::Xy : ViewFormat::Yt),
-                                               ChoiceForm());
-                     }}),
-        Foreign({.path = "DISPlay:PERSistence:CLEAR|DISplay:PERSistence:CLEAR",
-                 .id = 736,
-                 .summary = "Clears the persistence",
-                 .set =
-                     [](RemoteInterface&) {
-                         Menu_ClearPersistence();
-                         Menu_CloseAll();
-                     }}),
+        AlternativeCommand({.path = "DISPlay:FORMat|DISplay:FORMat",
+                            .id = 732,
+                            .summary = "YT or XY; ROLL is accepted",
+                            .takes = {ChoiceParam(FormatChoices)},
+                            .set = SetFormat,
+                            .query =
+                                [](RemoteInterface& remote) {
+                                    Scpi_ReplyChoiceValue(remote, static_cast<int>(DisplayModeState), ChoiceForm());
+                                }}),
+        AlternativeCommand({.path = "DISPlay:XY|DISPlay:XY:MODe|DISplay:XY|DISplay:XY:MODe",
+                            .id = 738,
+                            .summary = "TRIGger shows the XY display, OFF leaves it",
+                            .takes = {ChoiceParam({{"OFF", ViewFormat::Yt},
+                                                   {"CONFig", ViewFormat::Config},
+                                                   {"WINDow", ViewFormat::Window},
+                                                   {"ROLL", ViewFormat::Roll},
+                                                   {"TRIGger", ViewFormat::Xy},
+                                                   {"SPLit", ViewFormat::Split},
+                                                   {"COURSE", ViewFormat::Course},
+                                                   {"SA", ViewFormat::Spectrum},
+                                                   {"FD", ViewFormat::Fft}})},
+                            .set = SetFormat,
+                            .query =
+                                [](RemoteInterface& remote) {
+                                    const bool xy = DisplayModeState == DisplayMode::Xy;
+                                    Scpi_ReplyChoiceValue(
+                                        remote, static_cast<int>(xy ? ViewFormat::Xy : ViewFormat::Yt), ChoiceForm());
+                                }}),
+        AlternativeCommand({.path = "DISPlay:PERSistence:CLEAR|DISplay:PERSistence:CLEAR",
+                            .id = 736,
+                            .summary = "Clears the persistence",
+                            .set =
+                                [](RemoteInterface&) {
+                                    Menu_ClearPersistence();
+                                    Menu_CloseAll();
+                                }}),
         flag(
             {.path = "DISPlay:STYle:DOTsonly|DISplay:STYle:DOTsonly", .id = 737, .summary = "Traces as dots"},
             [](int) { return Acquire.waveStyle == WaveStyle::Dots; },
@@ -271,33 +265,36 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                 Lan_SetDhcp(on);
                 Disp_RequestFullRepaint();
             }),
-        Foreign({.path = "FPAnel:PRESS",
-                 .id = 743,
-                 .summary = "Presses a front-panel key by its name",
-                 .takes = {ChoiceParam(PanelKeyChoices)},
-                 .set = PressPanelKey}),
-        Foreign({.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
-                 .id = 746,
-                 .summary = "Printed screens with a white background",
-                 .takes = {SwitchParam},
-                 .set = SetInkSaver,
-                 .query = [](RemoteInterface& remote) { ReplyFlag(remote, HardcopySettings.printInkSaver != 0); }}),
-        Foreign({.path = "ZOOm:STATE",
-                 .id = 750,
-                 .summary = "The zoom window",
-                 .takes = {SwitchParam},
-                 .set = SetZoom,
-                 .query = [](RemoteInterface& remote) { ReplyFlag(remote, DisplayModeState == DisplayMode::Zoom); }}),
-        Foreign({.path = "ACQuire[<1-4>]:STOPAfter",
-                 .id = 710,
-                 .summary = "SEQuence takes one record; RUNSTop returns to running",
-                 .takes = {ChoiceParam({{"RUNSTop", StopAfter::RunStop}, {"SEQuence", StopAfter::Sequence}})},
-                 .set = SetStopAfter,
-                 .query =
-                     [](RemoteInterface& remote) {
-                         Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
-                     }}),
-        Foreign(ChoiceCommand(
+        AlternativeCommand({.path = "FPAnel:PRESS",
+                            .id = 743,
+                            .summary = "Presses a front-panel key by its name",
+                            .takes = {ChoiceParam(PanelKeyChoices)},
+                            .set = PressPanelKey}),
+        AlternativeCommand(
+            {.path = "HARDCopy:INKSaver|HARDcopy:INKSaver",
+             .id = 746,
+             .summary = "Printed screens with a white background",
+             .takes = {SwitchParam},
+             .set = SetInkSaver,
+             .query = [](RemoteInterface& remote) { ReplyFlag(remote, HardcopySettings.printInkSaver != 0); }}),
+        AlternativeCommand(
+            {.path = "ZOOm:STATE",
+             .id = 750,
+             .summary = "The zoom window",
+             .takes = {SwitchParam},
+             .set = SetZoom,
+             .query = [](RemoteInterface& remote) { ReplyFlag(remote, DisplayModeState == DisplayMode::Zoom); }}),
+        AlternativeCommand(
+            {.path = "ACQuire[<1-4>]:STOPAfter",
+             .id = 710,
+             .summary = "SEQuence takes one record; RUNSTop returns to running",
+             .takes = {ChoiceParam({{"RUNSTop", StopAfter::RunStop}, {"SEQuence", StopAfter::Sequence}})},
+             .set = SetStopAfter,
+             .query =
+                 [](RemoteInterface& remote) {
+                     Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
+                 }}),
+        AlternativeCommand(ChoiceCommand(
             {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
             {{"EDGe", TriggerType::Edge},
              {"DELay", TriggerType::Delay},
@@ -316,49 +313,50 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
             [](int, bool on) {
                 if (on != (Trigger.type == TriggerType::Delay)) ChangeType(on ? TriggerType::Delay : TriggerType::Edge);
             }),
-        Foreign({.path = "CHannel<1-4>:IMPedance",
-                 .id = 783,
-                 .summary = "MEG: the input of 1 Mohm",
-                 .guard = RefuseAbsentChannel,
-                 .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
+        AlternativeCommand({.path = "CHannel<1-4>:IMPedance",
+                            .id = 783,
+                            .summary = "MEG: the input of 1 Mohm",
+                            .guard = RefuseAbsentChannel,
+                            .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
         invert,
-        Foreign({.path = "TRIGger:A:PULse:CLAss",
-                 .id = 760,
-                 .summary = "The pulse trigger types: WIDth, RUNt, RISEFall or TIMEOut",
-                 .takes = {ChoiceParam({{"EDGe", NotAPulse},
-                                        {"DELay", NotAPulse},
-                                        {"VIDeo", NotAPulse},
-                                        {"SETHold", NotAPulse},
-                                        {"BUS", NotAPulse},
-                                        {"LOGic", NotAPulse},
-                                        {"WIDth", TriggerType::PulseWidth},
-                                        {"RUNt", TriggerType::Runt},
-                                        {"RISEFall", TriggerType::RiseFall},
-                                        {"TIMEOut", TriggerType::Timeout},
-                                        {"TRANsition", TriggerType::RiseFall},
-                                        {"SLEWRate", TriggerType::RiseFall}})},
-                 .set = SetPulseClass,
-                 .query =
-                     [](RemoteInterface& remote) {
-                         constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
-                                                    "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
-                         Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
-                     }}),
-        Foreign({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
-                 .id = 762,
-                 .summary = "Both levels of runt and rise/fall to TTL or ECL",
-                 .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
-                 .set = SetBothThresholds}),
-        Foreign({.path = "TRIGger:B:LEVel",
-                 .id = 793,
-                 .summary = "Trigger level in volts, or TTL or ECL",
-                 .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
-                 .set = SetBLevel,
-                 .query = [](RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }}),
-        Foreign({.path = "TRIGger:A:SETLevel|TRIGger:B:SETLevel|TRIGger:DELay:SETLevel",
-                 .id = 775,
-                 .summary = "Sets the level to 50 %",
-                 .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
+        AlternativeCommand({.path = "TRIGger:A:PULse:CLAss",
+                            .id = 760,
+                            .summary = "The pulse trigger types: WIDth, RUNt, RISEFall or TIMEOut",
+                            .takes = {ChoiceParam({{"EDGe", NotAPulse},
+                                                   {"DELay", NotAPulse},
+                                                   {"VIDeo", NotAPulse},
+                                                   {"SETHold", NotAPulse},
+                                                   {"BUS", NotAPulse},
+                                                   {"LOGic", NotAPulse},
+                                                   {"WIDth", TriggerType::PulseWidth},
+                                                   {"RUNt", TriggerType::Runt},
+                                                   {"RISEFall", TriggerType::RiseFall},
+                                                   {"TIMEOut", TriggerType::Timeout},
+                                                   {"TRANsition", TriggerType::RiseFall},
+                                                   {"SLEWRate", TriggerType::RiseFall}})},
+                            .set = SetPulseClass,
+                            .query =
+                                [](RemoteInterface& remote) {
+                                    constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
+                                                               "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
+                                    Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
+                                }}),
+        AlternativeCommand({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
+                            .id = 762,
+                            .summary = "Both levels of runt and rise/fall to TTL or ECL",
+                            .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
+                            .set = SetBothThresholds}),
+        AlternativeCommand(
+            {.path = "TRIGger:B:LEVel",
+             .id = 793,
+             .summary = "Trigger level in volts, or TTL or ECL",
+             .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
+             .set = SetBLevel,
+             .query = [](RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }}),
+        AlternativeCommand({.path = "TRIGger:A:SETLevel|TRIGger:B:SETLevel|TRIGger:DELay:SETLevel",
+                            .id = 775,
+                            .summary = "Sets the level to 50 %",
+                            .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
         {.path = "ACQuire[<1-4>]",
          .id = 795,
          .summary = "Stop-after, run state, mode and averages",

@@ -114,6 +114,13 @@ ScpiCommandDef KeyCommand(ScpiCommandDef row, Key key);
 // has none.
 ScpiCommandDef RawQueryCommand(ScpiCommandDef row, std::function<std::optional<std::string>()> get);
 
+// A row of the alternative command sets, whose replies carry a header as `header` says.
+inline ScpiCommandDef AlternativeCommand(ScpiCommandDef row, ReplyHeader header = ReplyHeader::InAlternativeSets) {
+    row.family = CommandFamily::Alternative;
+    row.header = header;
+    return row;
+}
+
 // The handler of a form that is accepted, for the sake of other instruments' programs, and does nothing.
 inline void DoNothing(RemoteInterface&) {}
 

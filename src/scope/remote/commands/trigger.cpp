@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/families.h"
+#include "scope/remote/commands/probe_ratio.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/trigger/video_trigger.h"
@@ -79,15 +80,17 @@ ScpiError SetNoiseReject(bool on) {
     return ScpiError::None;
 }
 
-// The level that the level menus edit has none for the line input, the video trigger and a rolling trace.
-ScpiError LevelRefusal(LevelKind kind) {
-    if (Hor_IsRolling() || !HasLevel(Trig_EditedLevelSource())) return ScpiError::SettingsConflict;
+// The level that the level menus edit has none for the line input and the video trigger. A rolling trace takes no
+// new level, but its query still tells the one it has.
+ScpiError LevelRefusal(const RemoteInterface& remote, LevelKind kind) {
+    if (Hor_IsRolling() && !Scpi_IsQuery(remote)) return ScpiError::SettingsConflict;
+    if (!HasLevel(Trig_EditedLevelSource())) return ScpiError::SettingsConflict;
     if (kind == LevelKind::Low) return Refused(!HasTwoLevels(Trigger.type));
     return Refused(Trigger.type == Video);
 }
 
 ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind) {
-    row.guard = [kind](const RemoteInterface&) { return LevelRefusal(kind); };
+    row.guard = [kind](const RemoteInterface& remote) { return LevelRefusal(remote, kind); };
     row.takes = {RealParam};
     row.set = [kind](RemoteInterface& remote) {
         Trig_SetSourceLevel(static_cast<float>(Scpi_GetRealParam(remote)), kind);
@@ -103,7 +106,7 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind) {
 constexpr int SetTo50 = 2;
 
 ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
-    row.guard = [kind](const RemoteInterface&) { return LevelRefusal(kind); };
+    row.guard = [kind](const RemoteInterface& remote) { return LevelRefusal(remote, kind); };
     row.takes = {
         ChoiceParam(kind == LevelKind::Main
                         ? ScpiChoices{{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}, {"SETTO50", SetTo50}}
@@ -114,12 +117,6 @@ ScpiCommandDef LevelModeCommand(ScpiCommandDef row, LevelKind kind) {
         ScpiCmd_Finish(remote);
     };
     return row;
-}
-
-// The nearest attenuation of the 1-2-5 series.
-int ProbeIndexFor(double ratio) {
-    const auto distance = [ratio](float factor) { return std::abs(std::log(factor / ratio)); };
-    return static_cast<int>(std::ranges::min_element(ProbeFactor, {}, distance) - ProbeFactor.begin());
 }
 
 ScpiError OnlyFromExt() { return Refused(Trigger.source != TriggerSource::Ext); }

@@ -262,14 +262,19 @@ bool NameRefused(const std::string& name) {
     return false;
 }
 
+// Tells whether a change to the folder worked, and lists the folder again.
+void ReportFolderChange() {
+    if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::Complete);
+    Fm_RequestListRefresh();
+}
+
 void NewFolder() {
     Fm_OpenKeypad(
         {.title = N_("New Folder"), .longest = 30, .confirmLabel = N_("Create"), .accept = [](const std::string& name) {
              if (NameRefused(name)) return;
              if (!platform::MakeFolders(FmCurrentFolder.pathOf(name)))
                  Fm_RaiseFileError(FmCurrentFolder.path(), FileError::Write);
-             if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::Complete);
-             Fm_RequestListRefresh();
+             ReportFolderChange();
          }});
 }
 
@@ -284,8 +289,7 @@ void RenameEntry() {
                        if (name == from || NameRefused(name)) return;
                        if (!platform::Rename(FmCurrentFolder.pathOf(from), FmCurrentFolder.pathOf(name)))
                            Fm_RaiseFileError(FmCurrentFolder.path(), FileError::Write);
-                       if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::Complete);
-                       Fm_RequestListRefresh();
+                       ReportFolderChange();
                    }});
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 
@@ -31,8 +32,8 @@ void Fm_ShowStatusText(std::string_view text) {
     text = text.substr(0, LongestLine);
     if (ShownLength > text.size()) Blank(ShownLength);
     GrSetGCUseBackground(Gui_GcDraw, true);
-    GrSetGCBackground(Gui_GcDraw, Rgb(0, 0, 0));
-    GrSetGCForeground(Gui_GcDraw, Rgb(0xff, 0xff, 0xff));
+    GrSetGCBackground(Gui_GcDraw, Colour::Black);
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
     Gui_DrawText(MainWindow, Gui_GcDraw, StatusX, StatusBaseline, text, TextMode::Uncut);
     GrSetGCUseBackground(Gui_GcDraw, false);
     ShownLength = text.size();

@@ -194,6 +194,13 @@ void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
     Menu_RequestSideItemRedraw(FileKey);
 }
 
+// Edits the label of the setup slot that the menu points at.
+MenuKey SetupLabelKey() {
+    return {.label = N_("Edit Label"), .press = [] {
+                Save_OpenLabelMenu(static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
+            }};
+}
+
 MenuKey SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
     return {.label = N_("Save"), .press = [save, toFile, name] {
                 if (toFile()) return Save_OpenNameEditor(name, save);
@@ -280,12 +287,7 @@ SideMenuDef SaveSetupMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
     return {.id = SideMenu::SaveSetup,
             .title = N_("Save Setup"),
-            .keys = {MenuKey{.label = N_("Edit Label"),
-                             .press =
-                                 [] {
-                                     Save_OpenLabelMenu(
-                                         static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
-                                 }},
+            .keys = {SetupLabelKey(),
                      MenuKey{.label = N_("To"),
                              .chosen = [toFile] { return !toFile(); },
                              .value = SetupSlotValue,
@@ -356,12 +358,7 @@ SideMenuDef RecallSetupMenu() {
     return {
         .id = SideMenu::RecallSetup,
         .title = N_("Recall Setup"),
-        .keys = {MenuKey{.label = N_("Edit Label"),
-                         .press =
-                             [] {
-                                 Save_OpenLabelMenu(
-                                     static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
-                             }},
+        .keys = {SetupLabelKey(),
                  MenuKey{.label = N_("From"),
                          .chosen = [fromFile] { return !fromFile(); },
                          .value = SetupSlotValue,

@@ -284,12 +284,17 @@ void Ref_AdoptAcquisitionTimebase() {
             if (RefShown(r)) RefOverRangeMask |= static_cast<std::uint8_t>(1u << r);
             continue;
         }
-        header.timebaseIndex = static_cast<std::int16_t>(index);
-        header.horizontalScale = Hor_TimebaseText(index);
-        header.horizontalBase = header.horizontalPosition = Ref_HorPositionToPoints(header, index);
-        header.horizontalAdjustment = 0;
-        ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(r));
-        properties.horizontalPosition = header.horizontalPosition;
-        properties.timebaseIndex = static_cast<std::int8_t>(index);
+        Ref_SetTimebaseIndex(r, index);
     }
+}
+
+void Ref_SetTimebaseIndex(int reference, int index) {
+    WaveformRecord& header = RefRecords[reference];
+    header.timebaseIndex = static_cast<std::int16_t>(index);
+    header.horizontalScale = Hor_TimebaseText(index);
+    header.horizontalBase = header.horizontalPosition = Ref_HorPositionToPoints(header, index);
+    header.horizontalAdjustment = 0;
+    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
+    properties.horizontalPosition = header.horizontalPosition;
+    properties.timebaseIndex = static_cast<std::int8_t>(index);
 }

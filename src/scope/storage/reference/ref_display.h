@@ -18,6 +18,10 @@ inline std::uint8_t RefOverRangeMask = 0;
 
 inline constexpr float MaxExpansion = 500;
 
+// Shows the reference at timebase `index`, from the start of its record: its header's scale and position, and the
+// properties that the markers read.
+void Ref_SetTimebaseIndex(int reference, int index);
+
 // The horizontal position text of the header in display points at timebase `index`.
 std::int32_t Ref_HorPositionToPoints(const WaveformHeader& header, int index);
 

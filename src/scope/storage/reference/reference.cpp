@@ -39,9 +39,10 @@
 namespace {
 
 constexpr int PointsOfShortRecord = 1000;
+// A reference expanded this far takes no faster timebase: the next step would pass MaxExpansion.
+constexpr float MaxExpansionToSpeedUp = 400;
 
-TraceSource SourceOf(int reference) { return ReferenceSource(reference); }
-DisplayRecord& MainRecord(int reference) { return AcqDisplayRecords[Index(SourceOf(reference))]; }
+DisplayRecord& MainRecord(int reference) { return AcqDisplayRecords[Index(ReferenceSource(reference))]; }
 
 CapturedScale CapturedOf(int reference) {
     const DisplayRecord& data = MainRecord(reference);
@@ -162,7 +163,7 @@ bool IsSound(const WaveformRecord& record) {
 
 void PublishProperties(int reference) {
     const WaveformRecord& record = RefRecords[reference];
-    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
+    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
     properties.kind = static_cast<std::uint8_t>(record.kind);
     properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
     properties.finePercent = record.verticalFineNumber;
@@ -222,7 +223,7 @@ std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
         std::uint8_t& picked = DisplaySettings.selectedOfTwoWindows;
         if (shown) {
-            picked = Menu_GetShownRefOfSlot(0) == SourceOf(reference) ? 0 : 1;
+            picked = Menu_GetShownRefOfSlot(0) == ReferenceSource(reference) ? 0 : 1;
             return std::nullopt;
         }
         if (Menu_GetDefaultSource(picked) == TraceSource::None) picked = 0;
@@ -301,7 +302,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
 
 void Ref_RefreshDependentMath(int reference) {
     if (MathSettings.shown != 1) return;
-    const TraceSource source = SourceOf(reference);
+    const TraceSource source = ReferenceSource(reference);
     // An FFT, or a formula whose outermost operation is one, has a single source.
     const bool uses = Math_GetPrimarySource() == source || (!Math_IsFftKind() && Math_GetSecondarySource() == source);
     if (!uses) return;
@@ -369,7 +370,7 @@ bool Ref_SelectToggle(int reference) {
         shown = 1;
     }
     if (Disp_IsSplitLayout()) Acq_RestartAndWait();
-    Disp_SelectXyPair(SourceOf(reference), shown != 0);
+    Disp_SelectXyPair(ReferenceSource(reference), shown != 0);
 
     if ((shown != 0) != old) {
         Ovl_RequestRefMarker(reference);
@@ -380,11 +381,11 @@ bool Ref_SelectToggle(int reference) {
 
     const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);
     if (shown != 0) {
-        DisplaySettings.selectedTrace = SourceOf(reference);
+        DisplaySettings.selectedTrace = ReferenceSource(reference);
     } else {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         DisplaySettings.selectedTrace = windowChoice && *windowChoice != TraceSource::None ? *windowChoice
-                                        : movedTo >= 0                                     ? SourceOf(movedTo)
+                                        : movedTo >= 0                                     ? ReferenceSource(movedTo)
                                                                                            : Chan_GetFirstShownTrace();
     }
     PanelPaintFlags.raise(Panel::Channels | Panel::Timebase | Panel::Trigger | Panel::References);
@@ -418,7 +419,7 @@ std::string Ref_FormatScale(int reference) {
 
 bool Ref_StepScale(int reference, int steps) {
     WaveformRecord& record = RefRecords[reference];
-    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
+    ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(reference));
     if (IsMathKind(record.kind)) {
         const int wanted = record.verticalScaleIndex + steps;
         if (!Ref_IsScaleIndexValid(record, wanted)) return false;
@@ -438,7 +439,7 @@ bool Ref_StepScale(int reference, int steps) {
 void Ref_MovePosition(int reference, int codes) {
     WaveformRecord& record = RefRecords[reference];
     record.verticalAdjustment = static_cast<std::int16_t>(record.verticalAdjustment + codes);
-    Chan_SourceProperties(SourceOf(reference)).position =
+    Chan_SourceProperties(ReferenceSource(reference)).position =
         static_cast<std::int16_t>(record.verticalPosition + record.verticalAdjustment);
     RescaleStored(reference);
     RefreshAfterVerticalChange(reference);
@@ -454,15 +455,9 @@ void Ref_UpdatePositionText(int reference) {
 bool Ref_StepTimebase(int reference, int steps) {
     WaveformRecord& record = RefRecords[reference];
     const int wanted = record.timebaseIndex + steps;
-    const bool expanded = MainRecord(reference).expansion >= 400;
+    const bool expanded = MainRecord(reference).expansion >= MaxExpansionToSpeedUp;
     if (wanted < 0 || wanted > TbMaxIndex || (wanted < record.timebaseIndex && expanded)) return false;
-    record.timebaseIndex = static_cast<std::int16_t>(wanted);
-    record.horizontalScale = Hor_TimebaseText(wanted);
-    record.horizontalBase = record.horizontalPosition = Ref_HorPositionToPoints(record, wanted);
-    record.horizontalAdjustment = 0;
-    ReferencePropertyRecord& properties = Chan_SourceProperties(SourceOf(reference));
-    properties.horizontalPosition = record.horizontalBase;
-    properties.timebaseIndex = static_cast<std::int8_t>(wanted);
+    Ref_SetTimebaseIndex(reference, wanted);
     RefreshAfterHorizontalChange(reference);
     return true;
 }
@@ -470,7 +465,7 @@ bool Ref_StepTimebase(int reference, int steps) {
 void Ref_MoveHorPosition(int reference, int points) {
     WaveformRecord& record = RefRecords[reference];
     record.horizontalAdjustment = SaturateCast<std::int32_t>(std::int64_t{record.horizontalAdjustment} + points);
-    Chan_SourceProperties(SourceOf(reference)).horizontalPosition =
+    Chan_SourceProperties(ReferenceSource(reference)).horizontalPosition =
         SaturateCast<std::int32_t>(std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
     Ref_UpdateHorPositionText(reference);
     RefreshAfterHorizontalChange(reference);
@@ -494,7 +489,7 @@ void Ref_VerticalKnob(int reference, int count) {
         Ref_UpdatePositionText(reference);
         Ovl_RequestRefMarker(reference);
     }
-    Cursor_RefreshForSource(SourceOf(reference));
+    Cursor_RefreshForSource(ReferenceSource(reference));
 }
 
 void Ref_HorizontalKnob(int reference, int count) {
