@@ -162,6 +162,17 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
 }
 
+// A reference that holds a spectrum reads the frequencies at which the FFT showed it, whatever the timebase.
+TEST(Cursors, ASpectrumReferenceReadsFrequencies) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 3E7");
+    ASSERT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
+    scpi.set("SAVe:WAVEform MATH,REF1;:MATH:DISP OFF;:REF1:DISPlay ON;:CURS:SOUR REF1;:HOR:SCAL 2E-5");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
+}
+
 // The spectrum view's cursors read the frequencies of its grid and the levels of the trace it shows.
 TEST(Cursors, InTheSpectrumViewTheyReadItsTrace) {
     Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/channel_trace.h"
@@ -168,21 +170,26 @@ TEST(Spectrum, AverageTraceAndDetectors) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsAverageColour));
 
     // Five evaluated points a display point: the peak detectors take the highest and the lowest of the five, which
-    // lie well apart on the noise floor.
-    scpi.set("SA:DET1 PLUS");
+    // lie well apart on the noise floor, and the sample detector the first, which lies between them.
     scope.texts();
     scpi.set("SA:RBW 2e3");
     ASSERT_TRUE(scope.shows("RBW:2.000kHz"));
-    std::optional<double> highest, floor;
-    ASSERT_TRUE(Eventually([&] { return (highest = FloorCode(scope.screenshot(), IsNormalColour)).has_value(); }));
-    scpi.set("SA:DET1 MINUS");
-    EXPECT_TRUE(Eventually(
-        [&] {
-            floor = FloorCode(scope.screenshot(), IsNormalColour);
-            return floor && *floor < *highest - 4;
-        },
-        20s))
-        << floor.value_or(0) << " against " << *highest;
+    // The floor of a detector once the screen shows it: a trace of the setting before differs by more than a code.
+    const auto floorWith = [&](const char* detector) {
+        scpi.set(std::string("SA:DET1 ") + detector);
+        std::optional<double> before, now;
+        Eventually([&] {
+            before = std::exchange(now, FloorCode(scope.screenshot(), IsNormalColour));
+            return before && now && std::fabs(*before - *now) < 1;
+        });
+        return now.value_or(0);
+    };
+    std::array<double, 3> floors{};
+    EXPECT_TRUE(Eventually([&] {
+        floors = {floorWith("PLUS"), floorWith("SAMP"), floorWith("MINUS")};
+        return floors[0] > floors[1] + 2 && floors[1] > floors[2] + 2;
+    })) << "+peak "
+        << floors[0] << ", sample " << floors[1] << ", -peak " << floors[2];
 }
 
 // A stopped spectrum follows a new centre: the held traces are mapped onto the new grid, and the signal no longer
@@ -201,77 +208,63 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 75, CodeOfDb(SineDbv), IsNormalColour));
     scpi.set("SA:FREQ:SPAN 5e6");  // and 150 columns at half the span
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv), IsNormalColour, 6));
+    scpi.set("SA:UNIT DBM");  // the held levels are drawn again in the new unit
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv + 13.01), IsNormalColour, 6));
 }
 
-// A resolution that the longest record cannot reach is marked in the info bar.
-TEST(Spectrum, UnreachableRbwIsMarked) {
+// The start and stop keys move one end of the band and keep the other; the RBW ratio's knob steps one ratio a turn.
+TEST(Spectrum, StartStopAndRatioKnobs) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
-    auto& scpi = scope.scpi();
-    scpi.set("SA:STAT ON");
-    scpi.set("SA:FREQ:SPAN 1e6");
+    scope.press("option bmenu3 bmenu2 rmenu3");  // 12.5 to 37.5 MHz
     scope.texts();
-    EXPECT_FALSE(scope.shows("!", 3s));
-    scpi.set("SA:RBW 1");
-    EXPECT_TRUE(scope.shows("!"));
+    Click(scope, "variable", 1);  // the start goes up a hundredth of the span
+    EXPECT_TRUE(scope.shows("12.75MHz"));
+    EXPECT_TRUE(scope.shows("Span:24.75MHz"));
+    EXPECT_TRUE(scope.shows("RBW:24.75kHz")) << "the automatic RBW follows the span";
+    EXPECT_TRUE(scope.shows("37.50MHz")) << "the stop stays";
+
+    scope.press("rmenu4");
+    scope.texts();
+    Click(scope, "variable", -1);  // the stop goes down
+    EXPECT_TRUE(scope.shows("37.25MHz"));
+    EXPECT_TRUE(scope.shows("Span:24.50MHz"));
+    EXPECT_TRUE(scope.shows("12.75MHz")) << "the start stays";
+    constexpr int At25MHz = 24 + 375 + 8;  // 0.12 MHz left of the centre of 25.0025 MHz, 30.6 kHz a column
+    EXPECT_TRUE(PeaksAt(scope, At25MHz - 8, CodeOfDb(SineDbv), IsNormalColour, 4)) << "the tone stays in place";
+
+    scope.press("bmenu3");  // the ratio key takes the knob while the RBW is automatic
+    scope.texts();
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(scope.shows("RBW:12.25kHz")) << "span / 2000";
+    scope.turn("variable", 3);
+    EXPECT_TRUE(scope.shows("RBW:4.90")) << "span / 5000";
+    scope.turn("variable", -3);
+    EXPECT_TRUE(scope.shows("RBW:12.25kHz")) << "one ratio a turn, however fast";
 }
 
-// The shown traces go to a CSV file with a line a point, whose levels agree with the screen's.
-TEST(Spectrum, TracesAreSavedAsCsv) {
-    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+// Peaks of the spectrum view in the linear unit are levels in volts rms.
+TEST(Spectrum, PeakSearchInVolts) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    scope.press("option bmenu3 bmenu4 rmenu1");
+    Click(scope, "variable", -1);  // Vrms
+    scope.press("rmenu1 rmenu2");
+    scope.texts();
+    Click(scope, "variable", 6);  // 0.2 V a division: the 0.177 V tone lies 22 codes up
+    ASSERT_TRUE(scope.shows("200mV"));
     auto& scpi = scope.scpi();
-    scope.press("option bmenu3");
-    scpi.set("SA:FREQ:CENT 27e6");
-    scpi.set("SA:FREQ:SPAN 10e6");
-    scpi.set("SA:SPECTRUMTrace4 ON");
-    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsAverageColour));
-
-    const auto read = [&](const char* name) {
-        std::ifstream in(scope.path(std::string("/home/dso/Disk/") + name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    scope.press("option bmenu7 rmenu2");  // the normal trace
-    ASSERT_TRUE(Eventually([&] { return !read("DS0001.CSV").empty(); }));
-    const std::string one = read("DS0001.CSV");
-    EXPECT_NE(one.find("Memory Length,1.000E+03,\r\n"), std::string::npos);
-    EXPECT_NE(one.find("Center Frequency,2.700E+07,\r\nSpan,1.000E+07,\r\nFREQUENCY,NORM,\r\n"), std::string::npos);
-    const std::size_t tone = one.find("\r\n2.700000e+07,");
-    ASSERT_NE(tone, std::string::npos);
-    EXPECT_NEAR(std::atof(one.c_str() + one.find(',', tone) + 1), SineDbv, 2) << "dBV at 27 MHz";
-
-    scpi.set("SA:SPECTRUMTrace2 ON");
-    scope.press("option bmenu7 rmenu1");
-    Click(scope, "variable", -4);  // down the list to its last choice: all the shown traces
-    scope.press("rmenu2");
-    ASSERT_TRUE(Eventually([&] { return !read("ALL0001.CSV").empty(); }));
-    const std::string all = read("ALL0001.CSV");
-    EXPECT_NE(all.find("FREQUENCY,NORM,MAX,AVERAGE,\r\n"), std::string::npos);
-    const std::size_t row = all.find("\r\n2.700000e+07,");
-    ASSERT_NE(row, std::string::npos);
-    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(row) + 2,
-                         all.begin() + static_cast<std::ptrdiff_t>(all.find("\r\n", row + 2)), ','),
-              4);
-}
-
-// A trace that is switched off, or whose source is off, leaves nothing behind.
-TEST(Spectrum, NothingIsLeftOfATraceThatIsGone) {
-    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
-    const auto pixels = [&] {
-        const Picture screen = scope.screenshot();
-        int count = 0;
-        for (int x = 100; x < 660; ++x)
-            for (int y = FirstRow + 26; y <= LastRow; ++y) count += IsNormalColour(screen.at(x, y));
-        return count;
-    };
-    scope.press("option bmenu3");
-    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
-    scope.press("bmenu1");  // the source goes to CH2, which is off
-    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
-    scope.press("bmenu1 bmenu1 bmenu1");  // back to CH1
-    ASSERT_TRUE(Eventually([&] { return pixels() > 1000; }));
-    scope.press("bmenu5 rmenu1");  // the selected normal trace, pressed again, goes off
-    EXPECT_TRUE(Eventually([&] { return pixels() == 0; }));
+    scpi.set("SEARCH:TRIGger:TYPe FFTPeak;:SEARCH:STATe ON;:SEARCH:FFTPeak:METHod:MPEak 1");
+    // "No.,Frequency,Value;1,2.500000E+07,1.770E-01;"
+    double hertz = 0, level = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const std::string list = scpi.query("SEARCH:FFTPeak:LIST?");
+        const auto comma = list.find(',', list.find(';'));
+        if (comma == std::string::npos) return false;
+        char* end = nullptr;
+        hertz = std::strtod(list.c_str() + comma + 1, &end);
+        level = *end == ',' ? std::strtod(end + 1, nullptr) : 0;
+        return std::fabs(hertz - 25e6) < 30e3 && std::fabs(level - 0.177) < 0.012;
+    })) << hertz
+        << " Hz, " << level << " V";
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ void Cursor_DrawObject(OverlayId id);
 
 float Cursor_GetSampleRate(TraceSource source);
 float Cursor_GetFftHzPerPoint();
+// A reference that holds a spectrum (0..3): hertz a display point, and the display point before the screen's first
+// that stands for 0 Hz, from the scale and position that the spectrum had when it was saved.
+float Cursor_GetRefPointStep(int reference);
+int Cursor_GetRefFftOrigin(int reference);
 bool Cursor_IsSourceUnavailable(CursorSource source);
 
 // ---- The readout bars of the waveform windows

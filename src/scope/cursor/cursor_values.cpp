@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -27,6 +28,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_state.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
@@ -41,8 +43,17 @@ bool IsSpectrumTrace(CursorSource source) {
     return source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage;
 }
 
+// The reference 0..3 of a source that is a reference holding a spectrum.
+std::optional<int> SpectrumReferenceOf(CursorSource source) {
+    if (source < CursorSource::Ref1 || source > CursorSource::Ref4) return std::nullopt;
+    const int reference = Index(source) - Index(CursorSource::Ref1);
+    if (!IsSpectrum(RefRecords[static_cast<std::size_t>(reference)].kind)) return std::nullopt;
+    return reference;
+}
+
 bool ShowsSpectrum(CursorSource source) {
-    return IsSpectrumTrace(source) || (source == CursorSource::Math && MathSettings.shown && Math_IsFftKind());
+    return IsSpectrumTrace(source) || SpectrumReferenceOf(source) ||
+           (source == CursorSource::Math && MathSettings.shown && Math_IsFftKind());
 }
 
 TraceSource TraceOf(CursorSource source) {
@@ -84,6 +95,10 @@ SpectrumAxis SpectrumAxisOf(CursorSource source) {
     if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(source) && SpecLiveState) {
         const SpectrumState& state = *SpecLiveState;
         return {state.start, double{state.decimation} * state.rbw};
+    }
+    if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
+        const double step = Cursor_GetRefPointStep(*reference);
+        return {(Cursor_GetRefFftOrigin(*reference) - 1) * step, step};
     }
     const double step = Cursor_GetFftHzPerPoint();
     return {(FftOriginPoint() - 1) * step, step};
@@ -417,6 +432,46 @@ float Cursor_GetSampleRate(TraceSource source) {
 }
 
 // The spectrum's bins a display point follow the span: fewer than one when the view is spread out.
+namespace {
+
+// The spectrum's points from 0 Hz to half the sample rate, on the screen's spacing: a spectrum of at most a screen was
+// saved as shown, at its scale; a longer one holds every bin, a number of them a display point.
+std::uint32_t RefSpectrumPoints(const WaveformRecord& header) {
+    const auto length = static_cast<std::uint32_t>(std::max(header.memoryLength, 0));
+    if (length > WindowPoints) {
+        const double perPoint = header.displayStep > 0 ? header.displayStep : 1;
+        return static_cast<std::uint32_t>(length / perPoint);
+    }
+    const double perDivision = Save_ScaleNumber(header.horizontalScale.view());
+    if (!(perDivision > 0)) return 0;
+    constexpr double Divisions = WindowPoints / PointsPerDivision;
+    return SaturateCast<std::uint32_t>(header.sampleRate / (perDivision * Divisions) * (WindowPoints / 2.0));
+}
+
+float RefPointStep(const WaveformRecord& header) {
+    const auto length = static_cast<std::uint32_t>(std::max(header.memoryLength, 0));
+    if (length <= WindowPoints) {
+        // Whole hertz a point, as the scale's hertz a division are divided.
+        const auto perDivision = SaturateCast<std::uint32_t>(Save_ScaleNumber(header.horizontalScale.view()));
+        return static_cast<float>(perDivision / static_cast<std::uint32_t>(PointsPerDivision));
+    }
+    return static_cast<float>(header.sampleRate) / static_cast<float>(2 * length) * header.displayStep;
+}
+
+}  // namespace
+
+float Cursor_GetRefPointStep(int reference) {
+    return RefPointStep(RefRecords[static_cast<std::size_t>(std::clamp(reference, 0, MaxReferences - 1))]);
+}
+
+int Cursor_GetRefFftOrigin(int reference) {
+    const WaveformRecord& header = RefRecords[static_cast<std::size_t>(std::clamp(reference, 0, MaxReferences - 1))];
+    const auto shown = static_cast<int>(std::min<std::uint32_t>(RefSpectrumPoints(header), 1u << 30));
+    // A spectrum narrower than the screen is centred on it, as the FFT placed it.
+    if (shown < WindowPoints) return -((WindowPoints - shown) / 2);
+    return (shown - WindowPoints) / 2 + header.horizontalPosition;
+}
+
 float Cursor_GetFftHzPerPoint() {
     TraceSource source =
         MathSettings.fftSource == EditFunctionSource ? MathSettings.funcSource1 : MathSettings.fftSource;

@@ -30,6 +30,11 @@ SpectrumSettingsRecord& Settings = SpectrumSettings;
 
 float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Settings.sampleRate / 2; }
 
+float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
+
+// The RBW of the span at the chosen ratio.
+float RatioRbw() { return Limited(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
+
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
@@ -39,9 +44,10 @@ void Apply(std::uint8_t bits = SpecRestartTraces) {
 }
 void ApplyGrid() { Apply(SpecPlanAgain); }
 
-// A knob step that the limits cut short says so.
+// A knob step that the limits cut short says so. The band's ends are worked out from its centre and span, which
+// rounds them by far less than a knob step.
 void NoteLimit(float asked, float got, int entry) {
-    if (asked == got) return;
+    if (std::fabs(asked - got) <= Settings.span * 1e-5f) return;
     SpecLimitCode =
         static_cast<SpecLimit>(Index(got < asked ? SpecLimit::LoweredCentre : SpecLimit::RaisedCentre) + entry);
 }
@@ -94,14 +100,55 @@ void Spec_ShowLimitMessage() {
     Msg_Show(Message::DataOutOfRange, Translate(upper ? N_("Upper limit exceeded") : N_("Lower limit exceeded")));
 }
 
+SpecRange Spec_CenterRange() { return {0, MaxFrequency()}; }
+SpecRange Spec_SpanRange() { return {SpecMinSpan, MaxFrequency()}; }
+SpecRange Spec_StartRange() { return {-MaxFrequency() / 2, MaxFrequency() - SpecMinSpan / 2}; }
+SpecRange Spec_StopRange() { return {SpecMinSpan / 2, 1.5f * MaxFrequency()}; }
+SpecRange Spec_RbwRange() { return {1, MaxFrequency() / WindowPoints}; }
+
 void Spec_SetCenterFrequency(float hertz) {
-    Settings.centre = std::clamp(hertz, 0.0f, MaxFrequency());
+    Settings.centre = Limited(hertz, Spec_CenterRange());
     ApplyGrid();
 }
 
 void Spec_SetSpan(float hertz) {
-    Settings.span = std::clamp(hertz, SpecMinSpan, MaxFrequency());
-    if (!Settings.rbwManual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+    Settings.span = Limited(hertz, Spec_SpanRange());
+    if (!Settings.rbwManual) Settings.rbw = RatioRbw();
+    ApplyGrid();
+}
+
+namespace {
+
+// A new band from `start` to `stop`. The end that was set stays where it is unless the centre reaches its limit;
+// the other follows when the span does.
+void SetBand(float start, float stop, bool keepStart) {
+    const float span = Limited(stop - start, Spec_SpanRange());
+    const float low = keepStart ? start : stop - span;
+    Settings.span = span;
+    Settings.centre = Limited(low + span / 2, Spec_CenterRange());
+    if (!Settings.rbwManual) Settings.rbw = RatioRbw();
+    ApplyGrid();
+}
+
+}  // namespace
+
+void Spec_SetStartFrequency(float hertz) {
+    SetBand(Limited(hertz, Spec_StartRange()), Settings.centre + Settings.span / 2, true);
+}
+
+void Spec_SetStopFrequency(float hertz) {
+    SetBand(Settings.centre - Settings.span / 2, Limited(hertz, Spec_StopRange()), false);
+}
+
+void Spec_KnobRbwRatio(int count) {
+    if (Settings.rbwManual) return;
+    const int direction = std::clamp(count, -1, 1);
+    const SpecRange rbws = Spec_RbwRange();
+    if (direction > 0 ? Settings.rbw >= rbws.max : Settings.rbw <= rbws.min) return;
+    const int index = std::clamp(Settings.ratioIndex - direction, 0, static_cast<int>(SpecRbwRatios.size()) - 1);
+    if (index == Settings.ratioIndex) return;
+    Settings.ratioIndex = static_cast<std::uint8_t>(index);
+    Settings.rbw = RatioRbw();
     ApplyGrid();
 }
 
@@ -113,7 +160,7 @@ void Spec_SetRbw(float hertz) {
 
 void Spec_SetRbwMode(bool manual) {
     Settings.rbwManual = manual;
-    if (!manual) Settings.rbw = Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+    if (!manual) Settings.rbw = RatioRbw();
     ApplyGrid();
 }
 
@@ -208,8 +255,22 @@ SideMenuDef FrequencyMenu() {
                          Spec_SetSpan(asked);
                          NoteLimit(asked, Settings.span, 1);
                      }},
-                {.label = N_("Start"), .value = [] { return Hertz(Settings.centre - Settings.span / 2); }},
-                {.label = N_("Stop"), .value = [] { return Hertz(Settings.centre + Settings.span / 2); }},
+                {.label = N_("Start"),
+                 .value = [] { return Hertz(Settings.centre - Settings.span / 2); },
+                 .knob =
+                     [](int count) {
+                         const float asked = Settings.centre - Settings.span / 2 - count * Settings.span / 100;
+                         Spec_SetStartFrequency(asked);
+                         NoteLimit(asked, Settings.centre - Settings.span / 2, 2);
+                     }},
+                {.label = N_("Stop"),
+                 .value = [] { return Hertz(Settings.centre + Settings.span / 2); },
+                 .knob =
+                     [](int count) {
+                         const float asked = Settings.centre + Settings.span / 2 - count * Settings.span / 100;
+                         Spec_SetStopFrequency(asked);
+                         NoteLimit(asked, Settings.centre + Settings.span / 2, 3);
+                     }},
             }}};
 }
 
@@ -226,9 +287,10 @@ SideMenuDef BandwidthMenu() {
                                    [](int row) {
                                        Settings.ratioIndex = static_cast<std::uint8_t>(row);
                                        Settings.rbwManual = 0;
-                                       Settings.rbw = Settings.span / SpecRbwRatios[static_cast<std::size_t>(row)];
+                                       Settings.rbw = RatioRbw();
                                        ApplyGrid();
-                                   })},
+                                   }),
+                 .knob = Spec_KnobRbwRatio},
                 {.label = N_("RBW"),
                  .value = Spec_GetRbwReadout,
                  .knob = [](int count) { Spec_SetRbw(Step125(Settings.rbw, count)); }},
@@ -327,7 +389,11 @@ BottomMenuDef SpectrumMenu() {
                          Apply();
                      }},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
-                {.label = N_("RBW"), .value = Spec_GetRbwReadout, .opens = SideMenu::SpectrumBandwidth},
+                {.label = N_("RBW"),
+                 .value = Spec_GetRbwReadout,
+                 .opens = SideMenu::SpectrumBandwidth,
+                 // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
+                 .knobKey = [] { return Settings.rbwManual ? 3 : 2; }},
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},

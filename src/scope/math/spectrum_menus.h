@@ -29,9 +29,26 @@ enum class SpecLimit : std::uint32_t {
 inline SpecLimit SpecLimitCode = SpecLimit::None;
 void Spec_ShowLimitMessage();
 
+// The limits of the grid's frequencies at the current sample rate, in hertz. The start may lie below 0 Hz and the
+// stop above the highest frequency: those points are not evaluated.
+struct SpecRange {
+    float min = 0, max = 0;
+};
+SpecRange Spec_CenterRange();
+SpecRange Spec_SpanRange();
+SpecRange Spec_StartRange();
+SpecRange Spec_StopRange();
+SpecRange Spec_RbwRange();
+
+// The setters limit what they are given and keep the band's start and stop about its centre.
 void Spec_SetCenterFrequency(float hertz);
 void Spec_SetSpan(float hertz);
+// Moves one end of the band and keeps the other, unless the span reaches a limit; an automatic RBW follows the span.
+void Spec_SetStartFrequency(float hertz);
+void Spec_SetStopFrequency(float hertz);
 void Spec_SetRbw(float hertz);
+// The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
+void Spec_KnobRbwRatio(int count);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);

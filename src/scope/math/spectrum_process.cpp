@@ -52,11 +52,11 @@ SpectrumWork& TakeWork() {
     return *Work;
 }
 
-float LevelOf(const SpectrumState& state, float power, bool atDc, float voltsPerDiv, const SpectrumCorrection& c) {
+float LevelOf(SpectrumUnit unit, float power, bool atDc, float voltsPerDiv, const SpectrumCorrection& c) {
     const float a = power * voltsPerDiv * voltsPerDiv;
     if (a == 0) return Floor;
     float bels = atDc ? std::log10(a) - c.dc : std::log10(a) + c.bin;
-    if (state.unitKind == SpectrumUnit::DbM) bels += DbmOffset;
+    if (unit == SpectrumUnit::DbM) bels += DbmOffset;
     return bels;
 }
 
@@ -86,21 +86,49 @@ SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::u
             .binFactor = 1 / binRef};
 }
 
-void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
-                       const SpectrumCorrection& correction) {
+namespace {
+
+// Screen codes of a trace's levels in `unit`; the first valid point is 0 Hz when the band starts there.
+void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                  const SpectrumConversion& conversion) {
     const auto offset = static_cast<float>(trace.position + CentreCode);
-    const std::uint32_t end =
-        std::min<std::uint32_t>(trace.first + trace.count, static_cast<std::uint32_t>(trace.value.size()));
+    const SpectrumCorrection& correction = conversion.correction;
+    const std::uint32_t end = std::min<std::uint32_t>(
+        trace.first + trace.count, static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
     for (std::uint32_t i = trace.first; i < end; ++i) {
-        const bool atDc = state.start <= 0 && i == trace.first;
+        const bool atDc = startsAtDc && i == trace.first;
         const float power = trace.value[i];
-        if (state.unitKind == SpectrumUnit::VoltsRms) {
-            const float volts = std::sqrt(power) * voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
+        if (unit == SpectrumUnit::VoltsRms) {
+            const float volts =
+                std::sqrt(power) * conversion.voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
             trace.screen[i] = ScreenCode(ClampedAt(PointsPerVolt, scaleIndex) * volts + offset + 0.5f);
         } else {
-            trace.screen[i] = ScreenCode(
-                ClampedAt(PointsPerBel, scaleIndex) * LevelOf(state, power, atDc, voltsPerDiv, correction) + offset);
+            trace.screen[i] = ScreenCode(ClampedAt(PointsPerBel, scaleIndex) *
+                                             LevelOf(unit, power, atDc, conversion.voltsPerDiv, correction) +
+                                         offset);
         }
+    }
+}
+
+// What the last pass converted its levels with, and what the held traces of a stop were converted with.
+SpectrumConversion LastConversion;
+SpectrumConversion HeldConversion;
+
+}  // namespace
+
+void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
+                       const SpectrumCorrection& correction) {
+    ConvertCodes(state.unitKind, state.start <= 0, trace, scaleIndex,
+                 {.voltsPerDiv = voltsPerDiv, .correction = correction});
+}
+
+float Spec_LevelOfCode(float code) {
+    const SpectrumSettingsRecord& view = SpectrumSettings;
+    const float codes = code - static_cast<float>(CentreCode + view.position);
+    switch (view.unit) {
+    case SpectrumUnit::VoltsRms: return codes / ClampedAt(PointsPerVolt, view.scaleIndexVrms);
+    case SpectrumUnit::DbM: return 10 * codes / ClampedAt(PointsPerBel, view.scaleIndexDbm);
+    default: return 10 * codes / ClampedAt(PointsPerBel, view.scaleIndexDbv);
     }
 }
 
@@ -152,6 +180,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
 
     const SpectrumCorrection correction = Spec_Correction(Index(state.window), work.zoom->forwardLength, n);
+    LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
     std::scoped_lock lock(MathDataMutex);
     for (std::uint8_t index : state.shownList) {
@@ -239,6 +268,7 @@ void Spec_RestartAveraging() {
         Spec_CopyShownTraces(state);
     }
     SpecStoppedGrid = Spec_GridOf(state);
+    HeldConversion = LastConversion;
     state.flags |= SpecRestartTraces;
 }
 
@@ -269,8 +299,14 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         const SpecTraceRecord* held = state.held[t].get();
         SpecTraceRecord* trace = state.traces[t].get();
         if (!held || !trace) continue;
-        const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, *held);
-        if (Spec_ResampleTrace(*SpecStoppedGrid, state, held, mode) != 0) {
+        // The held codes were drawn in the unit, scale and position of the stop: they are drawn again in the current
+        // ones from the held levels before they are mapped onto the grid.
+        SpecTraceRecord redrawn = *held;
+        redrawn.position = trace->position;
+        ConvertCodes(state.unitKind, SpecStoppedGrid->start <= 0, redrawn,
+                     state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
+        const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, redrawn);
+        if (Spec_ResampleTrace(*SpecStoppedGrid, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;
             trace->flags = static_cast<std::uint8_t>(trace->flags | TraceNewCodes);

@@ -33,9 +33,18 @@ struct SpectrumCorrection {
 };
 SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input);
 
+// What turns a pass's levels into volts: the source's volts a division and the window's corrections.
+struct SpectrumConversion {
+    float voltsPerDiv = 1;
+    SpectrumCorrection correction{};
+};
+
 // Screen codes of a trace's levels in the state's unit: 25 codes a division, 128 at its position.
 void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
                        const SpectrumCorrection& correction);
+
+// The level that a screen code of the view stands for, in its unit: dB for dBV and dBm, V rms for the linear unit.
+float Spec_LevelOfCode(float code);
 
 // One pass over a record; false when the state cannot take it (no source samples, a refused plan).
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record);

@@ -20,6 +20,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
@@ -133,9 +134,6 @@ Findings RunSpectrum() {
     if (spectrum.size() < 2) return found;
     const SpectrumSettingsRecord& view = SpectrumSettings;
     const int zero = CentreCode + view.position;
-    const float dbPerCode =
-        ClampedAt(FftDbPerDivision, view.unit == SpectrumUnit::DbM ? view.scaleIndexDbm : view.scaleIndexDbv) /
-        CodesPerDivision;
     const PeakQuery query{.method = SearchSettings.peakMethod,
                           .count = SearchSettings.peakCount,
                           .level = static_cast<float>(zero + SearchSettings.level[Index(SearchSource::Math)]),
@@ -144,7 +142,7 @@ Findings RunSpectrum() {
     const double start = static_cast<double>(view.centre) - static_cast<double>(view.span) / 2;
     for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
         found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
-        found.peaks.push_back({start + peak.bin * hertzPerPoint, (peak.value - static_cast<float>(zero)) * dbPerCode});
+        found.peaks.push_back({start + peak.bin * hertzPerPoint, Spec_LevelOfCode(peak.value)});
     }
     found.valid = true;
     return found;
@@ -380,7 +378,9 @@ std::vector<EventTableRow> Search_EventTableRows() {
 std::pair<std::string, std::string> Search_PeakMarkTexts(int mark) {
     if (mark < 0 || mark >= std::ssize(Peaks)) return {};
     const PeakEntry& peak = Peaks[static_cast<std::size_t>(mark)];
-    return {Fmt_SiValue(peak.frequency, "Hz", 5), Fmt_SiValue(peak.value, Chan_IsMathInDecibels() ? "dB" : "V", 3)};
+    const bool decibels =
+        SearchesSpectrumView() ? SpectrumSettings.unit != SpectrumUnit::VoltsRms : Chan_IsMathInDecibels();
+    return {Fmt_SiValue(peak.frequency, "Hz", 5), Fmt_SiValue(peak.value, decibels ? "dB" : "V", 3)};
 }
 
 void Search_RefreshLevels() {

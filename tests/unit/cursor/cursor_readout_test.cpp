@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "scope/cursor/cursor.h"
+#include "scope/storage/waveform_record.h"
+
 namespace {
 
 CursorSet Set(int a, int b, CursorTimeUnit unit = CursorTimeUnit::Seconds) {
@@ -163,6 +166,37 @@ TEST(CursorReadout, ASpectrumReadsFrequenciesFromItsFirstPoint) {
     EXPECT_EQ(v.a, "40.0dB");
     EXPECT_EQ(v.delta, "20.0dB");
     EXPECT_EQ(v.slope, "-200udB/Hz");
+}
+
+// A reference that holds a spectrum reads hertz from the scale it was saved at: whole hertz a point for a spectrum of
+// a screen, bins a point of the sample rate for a longer one; 0 Hz lies where the FFT placed it.
+TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
+    const struct {
+        int length;
+        const char* perDivision;
+        float binsPerPoint;
+        int position;
+        float step;
+        int origin;
+    } cases[] = {
+        {1000, "2.5kHz", 1, 0, 25, 9500},    // 20000 points to 500 kHz, centred
+        {1000, "2.55kHz", 1, 40, 25, 9343},  // the step in whole hertz
+        {4000, "", 2, 10, 250, 510},         // 2000 points of two bins
+        {1000, "100kHz", 1, 0, 1000, -250},  // 500 points, centred on the screen
+    };
+    for (const auto& c : cases) {
+        WaveformRecord& header = RefRecords[1];
+        header.kind = WaveformKind::Fft;
+        header.memoryLength = c.length;
+        header.horizontalScale = c.perDivision;
+        header.displayStep = c.binsPerPoint;
+        header.horizontalPosition = c.position;
+        header.sampleRate = 1e6;
+        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(1), c.step) << c.length << " " << c.perDivision;
+        EXPECT_EQ(Cursor_GetRefFftOrigin(1), c.origin) << c.length << " " << c.perDivision;
+    }
+    RefRecords[1].kind = WaveformKind{};
+    RefRecords[1].memoryLength = 0;
 }
 
 }  // namespace
