@@ -80,7 +80,7 @@ std::vector<std::string> Arguments(std::string_view text) {
 
 bool IsPathArgument(const std::string& argument) { return argument.size() >= 2 && argument.front() == '"'; }
 
-// "AT_FDCWD</work/build>" or "7</tmp/root/home>": the folder that a relative path starts from.
+// "AT_FDCWD</home/user/build>" or "7</tmp/root/home>": the folder that a relative path starts from.
 std::string FolderOf(const std::string& descriptor) {
     const std::size_t open = descriptor.find('<');
     return open == descriptor.npos ? "" : descriptor.substr(open + 1, descriptor.size() - open - 2);
