@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <string>
 
@@ -28,7 +29,16 @@ int CursorPixelsInColumn(const Picture& screen, int column) {
 // Waits until the readout of `query` is within `tolerance` of `expected`.
 testing::AssertionResult Reads(ScpiClient& scpi, const std::string& query, double expected, double tolerance) {
     double seen = 0;
-    if (Eventually([&] { return std::abs((seen = scpi.number(query)) - expected) <= tolerance; })) {
+    // A source that has no record yet reads "---" for a moment.
+    const auto readsIt = [&] {
+        try {
+            seen = scpi.number(query);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return std::abs(seen - expected) <= tolerance;
+    };
+    if (Eventually(readsIt)) {
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << query << " reads " << seen << ", not " << expected;
