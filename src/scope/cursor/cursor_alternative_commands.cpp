@@ -18,12 +18,6 @@ namespace {
 
 const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
 
-ScpiCommandDef Alternative(ScpiCommandDef row) {
-    row.family = CommandFamily::Alternative;
-    row.header = ReplyHeader::InAlternativeSets;
-    return row;
-}
-
 // Gating between the cursors makes no sense without them.
 void SwitchOff() {
     Cursor_SetMode(CursorMode::Off);
@@ -59,7 +53,7 @@ void MoveLine(bool level, int line, int target) {
 }
 
 ScpiCommandDef LevelBar() {
-    return Alternative(
+    return AlternativeCommand(
         {.path = "CURSor:HBArs:POSition<1-2>",
          .id = 713,
          .summary = "The value of a horizontal bar",
@@ -88,36 +82,36 @@ ScpiCommandDef LevelBar() {
 }
 
 ScpiCommandDef TimeBar() {
-    return Alternative({.path = "CURSor:VBArs:POSition<1-2>",
-                        .id = 717,
-                        .summary = "The time of a vertical bar",
-                        .takes = {RealParam},
-                        .set =
-                            [](RemoteInterface& remote) {
-                                if (Disp_IsXyMode() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) {
-                                    return Scpi_SetError(remote, ScpiError::SettingsConflict);
-                                }
-                                Cursor_UpdateReadouts();
-                                double value = Scpi_GetRealParam(remote);
-                                if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz && value != 0) {
-                                    value = 1 / value;
-                                }
-                                const HorizontalScale scale = CursorHorizontalScale;
-                                if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-                                const int point =
-                                    SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5));
-                                MoveLine(false, ScpiCmd_Index(remote), point);
-                                ScpiCmd_Finish(remote);
-                            },
-                        .query =
-                            [](RemoteInterface& remote) {
-                                Cursor_UpdateReadouts();
-                                const int line = ScpiCmd_Index(remote);
-                                if (Disp_IsXyMode()) {
-                                    return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
-                                }
-                                Scpi_ReplyReadout(remote, line == 0 ? Texts().timeA : Texts().timeB);
-                            }});
+    return AlternativeCommand(
+        {.path = "CURSor:VBArs:POSition<1-2>",
+         .id = 717,
+         .summary = "The time of a vertical bar",
+         .takes = {RealParam},
+         .set =
+             [](RemoteInterface& remote) {
+                 if (Disp_IsXyMode() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) {
+                     return Scpi_SetError(remote, ScpiError::SettingsConflict);
+                 }
+                 Cursor_UpdateReadouts();
+                 double value = Scpi_GetRealParam(remote);
+                 if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz && value != 0) {
+                     value = 1 / value;
+                 }
+                 const HorizontalScale scale = CursorHorizontalScale;
+                 if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+                 const int point = SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5));
+                 MoveLine(false, ScpiCmd_Index(remote), point);
+                 ScpiCmd_Finish(remote);
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Cursor_UpdateReadouts();
+                 const int line = ScpiCmd_Index(remote);
+                 if (Disp_IsXyMode()) {
+                     return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+                 }
+                 Scpi_ReplyReadout(remote, line == 0 ? Texts().timeA : Texts().timeB);
+             }});
 }
 
 std::string Upper(std::string_view text) {
@@ -146,7 +140,7 @@ ScpiCommandDef UnitCommand(ScpiCommandDef row, std::vector<std::pair<std::string
             if (unit == get()) return Scpi_Reply(remote, name);
         }
     };
-    return Alternative(std::move(row));
+    return AlternativeCommand(std::move(row));
 }
 
 // XY texts `first` (cursor 1) and `first` + 1 (cursor 2, and the form without a suffix).
@@ -160,19 +154,19 @@ ScpiCommandDef XyReadout(ScpiCommandDef row, int first) {
     row.set = [](RemoteInterface& remote) {
         if (!Disp_IsXyMode()) Scpi_SetError(remote, ScpiError::SettingsConflict);
     };
-    return Alternative(std::move(row));
+    return AlternativeCommand(std::move(row));
 }
 
 }  // namespace
 
 ScpiCommands ScpiCmd_AlternativeCursorCommands() {
     return {
-        Alternative({.path = "CURSor:FUNCtion",
-                     .id = 711,
-                     .summary = "Off, the vertical bars or the horizontal bars",
-                     .takes = {ChoiceParam({{"OFF", 0}, {"VBArs", 1}, {"HBArs", 2}})},
-                     .set = SetFunction,
-                     .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ActiveCursorSet->mode); }}),
+        AlternativeCommand({.path = "CURSor:FUNCtion",
+                            .id = 711,
+                            .summary = "Off, the vertical bars or the horizontal bars",
+                            .takes = {ChoiceParam({{"OFF", 0}, {"VBArs", 1}, {"HBArs", 2}})},
+                            .set = SetFunction,
+                            .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ActiveCursorSet->mode); }}),
         LevelBar(),
         TimeBar(),
         UnitCommand<CursorLevelUnit>(
