@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "scope/core/startup.h"
 #include "scope/core/ui_thread.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         std::fputs(OptionsHelp().c_str(), stdout);
         return EXIT_SUCCESS;
     }
+    platform::ReturnLargeBlocksToTheSystem();
     SwitchOffOnSignals();
     platform::SetClockSpeed(options.speed);
     PrepareRoot(options.root);

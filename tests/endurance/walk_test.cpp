@@ -1,5 +1,5 @@
-// A long random walk on both models: the instrument keeps answering, its memory stays level, and the default setup
-// brings back a live trace that is true to the signal.
+// A long random walk on both models: the instrument keeps answering, its memory stays level when the same walk is
+// taken a second time, and the default setup brings back a live trace that is true to the signal.
 //
 // DSO_WALK_EVENTS sets the length of the walk (2000 by default) and DSO_WALK_SEED its seed.
 #include "endurance/walk.h"
@@ -28,17 +28,19 @@ WalkSettings SettingsFor(int channels) {
     return settings;
 }
 
-// What a long run may add to its memory once it has been everywhere once: the largest sample of the walk's second
-// half against the first's, with room for the allocator's caches.
-[[maybe_unused]] testing::AssertionResult MemoryIsLevel(const std::vector<long>& residentKiB) {
-    if (residentKiB.size() < 4) return testing::AssertionSuccess() << "too few samples to tell";
-    const auto middle = residentKiB.begin() + static_cast<long>(residentKiB.size() / 2);
-    const long early = *std::max_element(residentKiB.begin(), middle);
-    const long late = *std::max_element(middle, residentKiB.end());
+// Memory may grow while a walk first reaches a feature, but not when the same events come again: the largest
+// sample of the repeat against the first time's, with room for the allocator's caches.
+[[maybe_unused]] testing::AssertionResult MemoryIsLevel(const std::vector<long>& firstKiB,
+                                                        const std::vector<long>& againKiB) {
+    if (firstKiB.empty() || againKiB.empty()) return testing::AssertionSuccess() << "too few samples to tell";
+    const long first = *std::max_element(firstKiB.begin(), firstKiB.end());
+    const long again = *std::max_element(againKiB.begin(), againKiB.end());
     constexpr long SlackKiB = 16 * 1024;
     std::string samples;
-    for (const long sample : residentKiB) samples += Format(" %ld", sample);
-    if (late <= early + early / 10 + SlackKiB) return testing::AssertionSuccess() << "KiB:" << samples;
+    for (const long sample : firstKiB) samples += Format(" %ld", sample);
+    samples += ", again:";
+    for (const long sample : againKiB) samples += Format(" %ld", sample);
+    if (again <= first + first / 10 + SlackKiB) return testing::AssertionSuccess() << "KiB:" << samples;
     return testing::AssertionFailure() << "resident memory grew, KiB:" << samples;
 }
 
@@ -96,6 +98,13 @@ void ExpectALiveTrueTrace(Instrument& scope, int port, std::uint32_t seed) {
     EXPECT_TRUE(TraceSpans(scope, {50, -50}));
 }
 
+void PrintResult(const WalkResult& result) {
+    for (const auto& [kind, count] : result.counts) std::printf("  %s: %d\n", kind.c_str(), count);
+    std::printf("  resident KiB:");
+    for (const long sample : result.residentKiB) std::printf(" %ld", sample);
+    std::printf("\n");
+}
+
 class Endurance : public testing::TestWithParam<int> {};
 
 TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) {
@@ -106,13 +115,14 @@ TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) 
     std::printf("A walk of %d events, seed %u, on the %d-channel model\n", settings.events, settings.seed, channels);
 
     const WalkResult result = walk.run(settings);
-    for (const auto& [kind, count] : result.counts) std::printf("  %s: %d\n", kind.c_str(), count);
-    std::printf("  resident KiB:");
-    for (const long sample : result.residentKiB) std::printf(" %ld", sample);
-    std::printf("\n");
+    PrintResult(result);
 #ifndef __SANITIZE_ADDRESS__
     // Under the address sanitizer freed memory waits in quarantine, and resident memory says nothing.
-    EXPECT_TRUE(MemoryIsLevel(result.residentKiB)) << walk.history();
+    walk.random.seed(settings.seed);
+    std::printf("The same walk again\n");
+    const WalkResult again = walk.run(settings);
+    PrintResult(again);
+    EXPECT_TRUE(MemoryIsLevel(result.residentKiB, again.residentKiB)) << walk.history();
 #endif
 
     LeaveTheWalk(scope, walk, channels);
