@@ -1,10 +1,12 @@
 // The cursors on the running instrument: keys, knob, readouts and remote commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "system/instrument.h"
 
@@ -146,12 +148,40 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
 }
 
+constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
+constexpr double ToneVoltsRms = 0.3536;
+
+// The rows of the waveform area that the overview and the zoom window of the zoom display draw traces on, without
+// their labels.
+struct Rows {
+    int top, bottom;
+};
+constexpr Rows OverviewRows{22, 95}, ZoomRows{115, 375};
+
+bool IsMathColour(Rgb p) { return p.red > 150 && p.green < 90 && p.blue < 90; }
+
+// How many columns of a window the peak of a spectrum covers: those whose trace reaches well above the floor that
+// most columns show.
+int PeakWidth(const Picture& screen, Rows rows) {
+    std::vector<int> tops;
+    for (int x = 24; x < 774; ++x) {
+        int top = rows.bottom;
+        for (int y = rows.top; y < rows.bottom && top == rows.bottom; ++y)
+            if (IsMathColour(screen.at(x, y))) top = y;
+        tops.push_back(top);
+    }
+    std::vector<int> sorted = tops;
+    std::ranges::sort(sorted);
+    const int floor = sorted[sorted.size() / 2];
+    const int margin = (rows.bottom - rows.top) / 6;
+    return static_cast<int>(std::ranges::count_if(tops, [&](int top) { return top < floor - margin; }));
+}
+
 // In the FFT view the lines stand in the lower window and read frequencies, and the level that the trace shows there.
 TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
     ScpiClient& scpi = scope.scpi();
     scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 3E7");
-    constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
@@ -172,15 +202,57 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
 }
 
-// A reference that holds a spectrum reads the frequencies at which the FFT showed it, whatever the timebase.
-TEST(Cursors, ASpectrumReferenceReadsFrequencies) {
+// A reference that holds a spectrum reads the frequencies at which the FFT showed it, whatever the timebase, and its
+// levels in the unit it was saved in.
+TEST(Cursors, ASpectrumReferenceReadsFrequenciesAndLevels) {
     Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
     ScpiClient& scpi = scope.scpi();
     scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 3E7");
     ASSERT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
-    scpi.set("SAVe:WAVEform MATH,REF1;:MATH:DISP OFF;:REF1:DISPlay ON;:CURS:SOUR REF1;:HOR:SCAL 2E-5");
+    ASSERT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    scpi.set("SAVe:WAVEform MATH,REF1;:MATH:FFT:MAG LINEAR;:MATH:FFT:SCAL 0.1");
+    ASSERT_TRUE(Reads(scpi, "CURS:V1P?", ToneVoltsRms, 0.02));
+    scpi.set("SAVe:WAVEform MATH,REF2;:MATH:DISP OFF;:REF1:DISPlay ON;:CURS:SOUR REF1;:HOR:SCAL 2E-5");
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    // The spectrum saved in volts reads volts.
+    scpi.set("REF1:DISPlay OFF;:REF2:DISPlay ON;:CURS:SOUR REF2");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneVoltsRms, 0.02));
+}
+
+// In the zoom display the zoom window magnifies the FFT from the start of the zoom box, and its cursors read the
+// frequencies and levels of what it shows.
+TEST(Cursors, InTheZoomWindowTheyReadTheMagnifiedFft) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    // CH1 at 5 V/div is a thin line that leaves the spectrum in view; 10 MHz across the main window, 1 MHz at centre.
+    scpi.set("CHAN1:SCAL 5;:MATH:DISP ON;:MATH:TYP FFT;:MATH:FFT:HOR:SCAL 2;:MATH:HOR:POS 1E6");
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    // Zoomed ten times with the box from 0.75 to 1.75 MHz: the tone is at display point 250 of the zoom window.
+    scpi.set("TIM:WIND:SCAL 1E-6;:TIM:WIND:POS 2.5E-6");
+    ASSERT_TRUE(scope.shows("+1.750MHz"));
+    int main = 0, zoom = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        main = PeakWidth(screen, OverviewRows);
+        zoom = PeakWidth(screen, ZoomRows);
+        return main >= 1 && zoom >= 2 * main;
+    })) << "the tone covers "
+        << main << " columns of the overview and " << zoom << " of the zoom window";
+
+    scpi.set("CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6;:CURS:H2P 1.5E6");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 5e5, 1));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(250)) > 200; }));
+    // Its lines move in steps of the zoom window: 1 kHz a point.
+    scpi.set("CURS:H2P 1.2E6");
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(450)) > 200; }));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2e5, 1));
 }
 
 // The spectrum view's cursors read the frequencies of its grid and the levels of the trace it shows.

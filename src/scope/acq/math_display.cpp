@@ -10,6 +10,8 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -30,8 +32,8 @@ constexpr int HalfWindow = WindowPoints / 2;
 // Set once the math buffers have been cleared for a switched-off or failed math, until a result is shown again.
 bool MathBlanked = false;
 
-// The FFT trace when a display point covers less than one bin.
-std::array<Code, WindowPoints> FftPoints{};
+// The FFT traces of the main and the zoom window when a display point covers less than one bin.
+std::array<Code, WindowPoints> FftPoints{}, FftZoomPoints{};
 
 bool FftKind() { return Math_IsFftKind(); }
 
@@ -93,24 +95,72 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
 
 namespace {
 
-// The point of the spectrum, at the span's spacing, that display point 1 shows. The span's zoom and position place the
-// view; a view that reaches below 0 Hz leaves its display points there blank.
-int FirstShownPoint(const FftSpan& span) { return static_cast<int>(span.zoom * 500) + span.position - HalfWindow; }
-int BlankPoints(const FftSpan& span) { return std::clamp(-FirstShownPoint(span), 0, WindowPoints - 1); }
+int BlankPoints(const FftView& view) { return std::clamp(-view.firstPoint, 0, WindowPoints - 1); }
 int ColumnOfPoint(int point) { return std::min(point * Columns / WindowPoints, Columns - 1); }
+int LastCell(const FftView& view) { return std::max(view.bins - 1, 0); }
+
+// The display points, from the first that shows data, up to the last cell of the data.
+int ShownPoints(const FftView& view) {
+    const int blank = BlankPoints(view);
+    const float reach = static_cast<float>(LastCell(view)) / view.binsPerPoint;
+    const int toEnd = static_cast<int>(reach) - std::max(view.firstPoint, 0) + 1;
+    return std::clamp(toEnd, 0, WindowPoints - blank);
+}
+
+// The zoom box's first display point of the main window, less 1, as a fraction: its centre lies where the zoom
+// window's time centre falls on the main window's time base.
+float ZoomBoxStart(float magnification) {
+    const auto zoom = static_cast<float>(ZoomTimebase.position);
+    const auto main = static_cast<float>(MainTimebase.position);
+    return HalfWindow - (WindowPoints / magnification) / 2 + (zoom - main * magnification) / magnification;
+}
+
+float Magnification() { return Cursor_GetZoomRatio(false); }
 
 }  // namespace
 
-int Acq_FftFirstShownPoint(const FftSpan& span) { return FirstShownPoint(span); }
+FftView Acq_FftMainView() {
+    const int count = MathPointCount;
+    if (FftZoomActive) {
+        // The zoom transform gives up to 1000 points, one a display point; fewer lie at one side of the window.
+        const int firstPoint = MathSettings.fftHorizontalPosition < 0 ? std::min(count - WindowPoints, 0) : 0;
+        return {.binsPerPoint = 1, .firstPoint = firstPoint, .bins = count};
+    }
+    // The span's zoom and position place the view; a view that reaches below 0 Hz leaves its display points there
+    // blank.
+    const FftSpan& span = FftSpanMainCopy;
+    return {.binsPerPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1,
+            .firstPoint = static_cast<int>(span.zoom * HalfWindow) + span.position - HalfWindow,
+            .bins = count + 1};
+}
 
-WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins) {
-    const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
-    const int blank = BlankPoints(span);
-    const int firstPoint = std::max(FirstShownPoint(span), 0);
-    const int firstBin =
-        std::clamp(static_cast<int>(static_cast<float>(firstPoint) * perPoint), 0, std::max(bins - 1, 0));
+FftView Acq_FftZoomView() {
+    const FftView main = Acq_FftMainView();
+    const float z = Magnification();
+    // Display point 1 of the zoom window shows main point firstPoint + start + 1 / z, at z times its spacing.
+    const float first = (static_cast<float>(main.firstPoint) + ZoomBoxStart(z) - 1) * z + 1;
+    return {
+        .binsPerPoint = main.binsPerPoint / z, .firstPoint = static_cast<int>(std::floor(first)), .bins = main.bins};
+}
+
+float Acq_GetZoomFftStart(float magnification) {
+    float origin = 0;
+    if (FftZoomActive) {
+        const int factor = ClampedAt(FftZoomFactors, std::max<int>(MathSettings.fftSpanIndex, 0));
+        origin = static_cast<float>((FftSpanMain.points / 2 * factor - WindowPoints) / 2);
+    } else {
+        origin = FftSpanMain.zoom * WindowPoints / 2 - HalfWindow;
+    }
+    return origin + static_cast<float>(MathSettings.fftHorizontalPosition) + ZoomBoxStart(magnification);
+}
+
+WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view) {
+    const float perPoint = view.binsPerPoint;
+    const int blank = BlankPoints(view);
+    const int firstPoint = std::max(view.firstPoint, 0);
+    const int firstBin = std::clamp(static_cast<int>(static_cast<float>(firstPoint) * perPoint), 0, LastCell(view));
     const int lastBin = std::clamp(firstBin + static_cast<int>(static_cast<float>(WindowPoints - blank) * perPoint) - 1,
-                                   firstBin, std::max(bins - 1, 0));
+                                   firstBin, LastCell(view));
     const Q4 step = Hw_RatioToQ4(std::max(perPoint, 1.0f));
     const int shownPoints = static_cast<int>(static_cast<float>(lastBin - firstBin + 1) / perPoint);
     const int firstPixel = ColumnOfPoint(blank);
@@ -124,38 +174,33 @@ WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins) {
 
 namespace {
 
-Placed PlaceFft() {
-    const int count = MathPointCount;
-    if (FftZoomActive) {
-        // The zoom transform gives up to 1000 points; fewer lie at one side of the window.
-        const int margin = count < WindowPoints ? (3000 - 3 * count) / 4 : 0;
-        WindowGeometry geometry{.firstSample = 0, .lastSample = std::max(count - 1, 0), .stepWhole = 1};
-        geometry.firstPixel = MathSettings.fftHorizontalPosition < 0 ? margin : 0;
-        geometry.lastPixel = MathSettings.fftHorizontalPosition < 0 ? Columns - 1 : Columns - 1 - margin;
-        return {Cells(MainCells()), geometry, count};
-    }
-    const FftSpan& span = FftSpanMainCopy;
-    if (span.binsPerPoint >= 1) return {Cells(MainCells()), Acq_PlanFftDisplayMapping(span, count + 1), count};
-    // Fewer bins than points: spread the bins of the view over the display points from 0 Hz on.
-    const int blank = BlankPoints(span);
-    const int shown = WindowPoints - blank;
-    const auto firstPoint = static_cast<float>(std::max(FirstShownPoint(span), 0));
+// The FFT as a window shows it: the bins themselves when a display point covers one or more, else the bins spread
+// over the display points into `spread`.
+Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
+    const Code* cells = Cells(MainCells());
+    if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
+    const int shown = ShownPoints(view);
+    const auto firstPoint = static_cast<float>(std::max(view.firstPoint, 0));
+    const int last = LastCell(view);
     for (int point = 0; point < shown; ++point) {
-        const float at = (firstPoint + static_cast<float>(point)) * span.binsPerPoint;
-        const int below = std::min(static_cast<int>(at), count);
-        const int above = std::min(below + 1, count);
+        const float at = (firstPoint + static_cast<float>(point)) * view.binsPerPoint;
+        const int below = std::min(static_cast<int>(at), last);
+        const int above = std::min(below + 1, last);
         const float part = at - static_cast<float>(below);
-        FftPoints[static_cast<std::size_t>(point)] =
+        spread[static_cast<std::size_t>(point)] =
             static_cast<Code>(std::lround(MathRecordBuffer[below] * (1 - part) + MathRecordBuffer[above] * part));
     }
-    return {FftPoints.data(),
+    const int firstPixel = ColumnOfPoint(BlankPoints(view));
+    return {spread.data(),
             {.firstSample = 0,
-             .lastSample = shown - 1,
+             .lastSample = std::max(shown - 1, 0),
              .stepWhole = 1,
-             .firstPixel = ColumnOfPoint(blank),
-             .lastPixel = Columns - 1},
+             .firstPixel = firstPixel,
+             .lastPixel = std::min(firstPixel + ColumnsOf(shown) - 1, Columns - 1)},
             shown};
 }
+
+Placed PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
 
 }  // namespace
 
@@ -168,9 +213,11 @@ void Acq_MathDisplayNormal() {
 void Acq_MathDisplayZoom() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     if (FftKind()) {
-        const Placed placed = PlaceFft();
-        Show(WaveWindow::Overview, placed.samples, placed.geometry, placed.count);
-        Show(WaveWindow::Zoom, placed.samples, placed.geometry, placed.count);
+        // The zoom window magnifies the part of the spectrum under its box in the main window.
+        const Placed main = PlaceFft();
+        const Placed zoom = PlaceFft(Acq_FftZoomView(), FftZoomPoints);
+        Show(WaveWindow::Overview, main.samples, main.geometry, main.count);
+        Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count);
         return;
     }
     const Placed main = PlaceTimeRecord(MainCells(), false);

@@ -4,8 +4,6 @@
 
 #include "platform/board/display_registers.h"
 
-struct FftSpan;
-
 void Acq_MathDisplayNormal();
 void Acq_MathDisplayZoom();
 // The FFT view, and the spectrum view, which draws its own traces.
@@ -13,8 +11,21 @@ void Acq_MathDisplayAppView();
 void Acq_BuildMathRecord();
 void Acq_BuildMathRecordZoom();
 
-// Which bins of a spectrum of `bins` fall on the window's columns, for the view of a span record.
-WindowGeometry Acq_PlanFftDisplayMapping(const FftSpan& span, int bins);
-// The point of the spectrum, at the span's spacing, that display point 1 shows; below 0 when the view starts below
-// 0 Hz, whose display points stay blank.
-int Acq_FftFirstShownPoint(const FftSpan& span);
+// Which part of the math spectrum a window shows: how many of its cells (bins, or points of the zoom transform) fall on
+// a display point, and the cell, at that spacing, that display point 1 shows; below 0 when the view starts before the
+// data, whose display points stay blank.
+struct FftView {
+    float binsPerPoint = 1;
+    int firstPoint = 0;
+    int bins = 0;  // cells of the data
+};
+
+// The view of the main window, from the span record that the math stage handed over.
+FftView Acq_FftMainView();
+// The view of the zoom window: the part of the main view under the zoom box, magnified by the timebase zoom.
+FftView Acq_FftZoomView();
+// The point of the main FFT view, at its spacing from 0 Hz, at which the zoom window starts, for the zoom window's
+// magnification (main seconds a division over zoom seconds a division).
+float Acq_GetZoomFftStart(float magnification);
+// Which cells of a view fall on the window's columns, when a display point covers one cell or more.
+WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view);

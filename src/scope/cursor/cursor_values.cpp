@@ -11,6 +11,7 @@
 #include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
@@ -104,13 +105,30 @@ SpectrumAxis SpectrumAxisOf(CursorSource source) {
     return {(FftOriginPoint() - 1) * step, step};
 }
 
+// The math FFT in the zoom window of the zoom display: the window magnifies the main view from the point at which
+// the zoom box starts.
+bool InFftZoomWindow(const CursorSet& set) {
+    return DisplayModeState == DisplayMode::Zoom && set.window == WindowKind::Lower && set.source == CursorSource::Math;
+}
+
 // The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
 HorizontalTexts SpectrumHorizontal(const CursorSet& set) {
     if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase)
         return Cursor_FormatHorizontal(set, {}, "Hz");
     constexpr int FrequencyDigits = 5;
-    const SpectrumAxis axis = SpectrumAxisOf(set.source);
-    const double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
+    SpectrumAxis axis = SpectrumAxisOf(set.source);
+    double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;
+    if (InFftZoomWindow(set)) {
+        // Counted in points of the zoom window's spacing from 0 Hz, as the zoom window is drawn.
+        const float z = 1 / Cursor_GetZoomRatio(true);
+        const float start = Acq_GetZoomFftStart(z);
+        const auto frequencyAt = [&](int point) {
+            return static_cast<int>(start * z + (static_cast<float>(point) - z)) * axis.step / z;
+        };
+        f1 = frequencyAt(set.timePosA);
+        f2 = frequencyAt(set.timePosB);
+        axis = {.atZero = (start - 1) * axis.step, .step = axis.step / z};
+    }
     HorizontalTexts texts{.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
                           .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
                           .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
@@ -162,8 +180,29 @@ std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
                       .samplesPerPoint = direct ? record.shownRatio : 1.0f};
 }
 
+// The codes under the two time cursors of a reference that holds every bin of a spectrum: display point X shows the
+// bins of point X - 1 from its origin, the point at which its frequencies count from too; of those, the highest, as
+// the trace is drawn. A spectrum of at most a screen was saved as shown and is read through its window.
+std::optional<std::array<std::optional<Code>, 2>> BinCodesAt(const CursorSet& set, int reference) {
+    const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
+    const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
+    if (bins <= WindowPoints) return std::nullopt;
+    const int perPoint = std::max(static_cast<int>(header.displayStep), 1);
+    const int origin = Cursor_GetRefFftOrigin(reference);
+    const auto at = [&](int point) -> std::optional<Code> {
+        const long first = (static_cast<long>(point) - 1 + origin) * perPoint;
+        if (first < 0 || first >= bins) return std::nullopt;
+        const long last = std::min<long>(first + perPoint, bins) - 1;
+        return static_cast<Code>(*std::max_element(header.samples.begin() + first, header.samples.begin() + last + 1));
+    };
+    return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
+}
+
 // The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample.
 std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceSource source) {
+    if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
+        if (const auto codes = BinCodesAt(set, *reference)) return *codes;
+    }
     const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     const std::optional<RecordView> view = ReferenceView(record);
@@ -177,37 +216,30 @@ std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceS
     return codes;
 }
 
-// The code that the math FFT shows at display point `point`: of the zoom transform's points, or of the bins that the
-// span puts on the point, the highest, as the trace is drawn; spread-out bins are interpolated as they are drawn.
-std::optional<Code> FftCodeAt(int point) {
-    const int count = MathPointCount;
-    if (count <= 0) return std::nullopt;
-    int index = point - 1;
-    if (FftZoomActive) {
-        if (MathSettings.fftHorizontalPosition < 0) index -= WindowPoints - count;
-        if (index < 0 || index >= count) return std::nullopt;
-        return static_cast<Code>(MathRecordBuffer[index]);
-    }
-    const FftSpan& span = FftSpanMainCopy;
-    const float perPoint = span.binsPerPoint > 0 ? span.binsPerPoint : 1;
-    const int shown = Acq_FftFirstShownPoint(span) + index;  // of the spectrum, at the span's spacing
+// The code that the math FFT shows at display point `point` of a window's view: of the cells that the view puts on
+// the point, the highest, as the trace is drawn; spread-out cells are interpolated as they are drawn.
+std::optional<Code> FftCodeAt(const FftView& view, int point) {
+    if (view.bins <= 0) return std::nullopt;
+    const int shown = view.firstPoint + point - 1;  // of the data, at the view's spacing
     if (shown < 0) return std::nullopt;
-    const float at = static_cast<float>(shown) * perPoint;
+    const float at = static_cast<float>(shown) * view.binsPerPoint;
     const int first = static_cast<int>(at);
-    if (first > count) return std::nullopt;
-    if (perPoint < 1) {
-        const int next = std::min(first + 1, count);
+    const int last = view.bins - 1;
+    if (first > last) return std::nullopt;
+    if (view.binsPerPoint < 1) {
+        const int next = std::min(first + 1, last);
         const float part = at - static_cast<float>(first);
         return static_cast<Code>(std::lround(MathRecordBuffer[first] * (1 - part) + MathRecordBuffer[next] * part));
     }
-    const int last = std::clamp(static_cast<int>(at + perPoint) - 1, first, count);
-    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + last + 1));
+    const int end = std::clamp(static_cast<int>(at + view.binsPerPoint) - 1, first, last);
+    return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + end + 1));
 }
 
 std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!MathRecordBuffer || !MathDataValid) return {};
-    return {FftCodeAt(set.timePosA), FftCodeAt(set.timePosB)};
+    const FftView view = InFftZoomWindow(set) ? Acq_FftZoomView() : Acq_FftMainView();
+    return {FftCodeAt(view, set.timePosA), FftCodeAt(view, set.timePosB)};
 }
 
 // The spectrum view draws each trace one code a display point; point X holds the trace's point X, whose frequency is
@@ -256,6 +288,15 @@ std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
 
 std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
 
+// A saved spectrum reads in the unit and on the scale at which the FFT showed it: dB, or its linear unit.
+LevelScale SpectrumReferenceScale(const WaveformHeader& header, int position) {
+    const bool linear = header.mathOperation == 0;
+    if (!linear) return {ClampedAt(FftDbPerDivision, header.verticalScaleIndex), position, "dB"};
+    std::string unit = header.verticalUnit.str();
+    if (unit.empty()) unit = "V";
+    return {ClampedAt(FftVoltsPerDivision, header.verticalScaleIndex), position, unit};
+}
+
 LevelScale LevelScaleOf(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
@@ -263,6 +304,9 @@ LevelScale LevelScaleOf(CursorSource source) {
     }
     if (IsReference(trace)) {
         const DisplayRecord& record = AcqDisplayRecords[Index(trace)];
+        if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
+            return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
+        }
         const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
         return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
     }
