@@ -107,8 +107,8 @@ int ShownPoints(const FftView& view) {
     return std::clamp(toEnd, 0, WindowPoints - blank);
 }
 
-// The zoom box's first display point of the main window, less 1, as a fraction: its centre lies where the zoom
-// window's time centre falls on the main window's time base.
+// The display point of the main window, as a fraction, at which the left edge of the zoom window lies: the zoom box
+// is centred where the zoom window's time centre falls on the main window's time base.
 float ZoomBoxStart(float magnification) {
     const auto zoom = static_cast<float>(ZoomTimebase.position);
     const auto main = static_cast<float>(MainTimebase.position);
@@ -137,7 +137,8 @@ FftView Acq_FftMainView() {
 FftView Acq_FftZoomView() {
     const FftView main = Acq_FftMainView();
     const float z = Magnification();
-    // Display point 1 of the zoom window shows main point firstPoint + start + 1 / z, at z times its spacing.
+    // Display point q of the zoom window shows what display point start + q / z of the main window shows, at z times
+    // its spacing.
     const float first = (static_cast<float>(main.firstPoint) + ZoomBoxStart(z) - 1) * z + 1;
     return {
         .binsPerPoint = main.binsPerPoint / z, .firstPoint = static_cast<int>(std::floor(first)), .bins = main.bins};
@@ -180,6 +181,7 @@ Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
     const Code* cells = Cells(MainCells());
     if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
     const int shown = ShownPoints(view);
+    if (shown <= 0) return {spread.data(), PlaceholderGeometry, 1};  // the view lies beyond the spectrum
     const auto firstPoint = static_cast<float>(std::max(view.firstPoint, 0));
     const int last = LastCell(view);
     for (int point = 0; point < shown; ++point) {

@@ -187,12 +187,13 @@ std::optional<std::array<std::optional<Code>, 2>> BinCodesAt(const CursorSet& se
     const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
     if (bins <= WindowPoints) return std::nullopt;
-    const int perPoint = std::max(static_cast<int>(header.displayStep), 1);
+    const double perPoint = header.displayStep > 0 ? header.displayStep : 1;
     const int origin = Cursor_GetRefFftOrigin(reference);
     const auto at = [&](int point) -> std::optional<Code> {
-        const long first = (static_cast<long>(point) - 1 + origin) * perPoint;
-        if (first < 0 || first >= bins) return std::nullopt;
-        const long last = std::min<long>(first + perPoint, bins) - 1;
+        const double from = (static_cast<double>(point) - 1 + origin) * perPoint;
+        if (from < 0 || from >= bins) return std::nullopt;
+        const auto first = static_cast<long>(from);
+        const long last = std::clamp(static_cast<long>(from + perPoint) - 1, first, long{bins} - 1);
         return static_cast<Code>(*std::max_element(header.samples.begin() + first, header.samples.begin() + last + 1));
     };
     return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
