@@ -111,7 +111,8 @@ struct SplitWindowRegisters {
     Register<std::uint32_t> milliRowsPerCode;  // at most 2000
 };
 inline constexpr int SplitWindowCount = 4;
-inline constexpr std::uint32_t MostMilliRowsPerCode = 2000;
+inline constexpr double MilliRowsPerRow = 1000;
+inline constexpr std::uint32_t MostMilliRowsPerCode = 2000;  // the full window's scale
 constexpr SplitWindowRegisters SplitWindowRegs(int window) {
     constexpr int WordsPerWindow = 8;
     const auto first = WordRegister(528 + WordsPerWindow * window);

@@ -85,7 +85,6 @@ std::uint32_t SourcesOfSplitWindow(int window) {
 }
 
 void WriteSplitWindow(int window, GrBox box, VerticalScale scale) {
-    constexpr double MilliRows = 1000.0;
     const display::SplitWindowRegisters regs = display::SplitWindowRegs(window);
     // The grid's last column is its right edge, on which no sample lies. The lower windows reach below the screen.
     DispCtrlRegs.write(regs.left, SaturateCast<std::uint32_t>(box.x));
@@ -94,7 +93,7 @@ void WriteSplitWindow(int window, GrBox box, VerticalScale scale) {
     DispCtrlRegs.write(regs.bottom, SaturateCast<std::uint32_t>(std::min(box.y + box.height, ScreenHeight) - 1));
     DispCtrlRegs.write(regs.centreRow, SaturateCast<std::uint32_t>(box.y + scale.centreRow));
     DispCtrlRegs.write(regs.milliRowsPerCode,
-                       SaturateCast<std::uint32_t>(std::lround(scale.pixelsPerCode * MilliRows)));
+                       SaturateCast<std::uint32_t>(std::lround(scale.pixelsPerCode * display::MilliRowsPerRow)));
     DispCtrlRegs.write(regs.sources, SourcesOfSplitWindow(window));
 }
 

@@ -33,10 +33,10 @@ Afterglow::Mode PersistenceMode(bool off, bool infinite) {
 
 void Append(Trace& trace, const Trace& more) { trace.insert(trace.end(), more.begin(), more.end()); }
 
-constexpr double MilliRows = 1000.0;
-
-// The columns of a sweep, where its window is narrower than the 750 columns.
-int NarrowedColumn(int column, int columns) { return column * columns / WaveColumns; }
+// A column of a sweep, where its window is narrower than the 750 columns. One left of them stays so.
+int NarrowedColumn(int column, int columns) {
+    return column < 0 ? column : static_cast<int>(std::int64_t{column} * columns / WaveColumns);
+}
 
 }  // namespace
 
@@ -93,7 +93,7 @@ auto DisplayController::splitPlacement(int source) -> std::optional<Placement> {
                           bottom < Height && centre < Height && scale <= MostMilliRowsPerCode;
         if (!fits) return std::nullopt;
         return Placement{{static_cast<int>(left), static_cast<int>(top), static_cast<int>(bottom),
-                          static_cast<int>(centre), scale / MilliRows},
+                          static_cast<int>(centre), scale / MilliRowsPerRow},
                          static_cast<int>(columns)};
     }
     return std::nullopt;
