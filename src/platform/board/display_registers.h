@@ -67,7 +67,7 @@ inline constexpr std::uint32_t DefaultLayerOrder = 0xFAC688;
 inline constexpr int ReferenceLayerCode = 4, MathLayerCode = 5, DigitalLayerCode = 6;
 
 inline constexpr auto Layout = WordRegister(36);
-inline constexpr std::uint32_t FullLayout = 0, ZoomLayout = 1, XyLayout = 3;
+inline constexpr std::uint32_t FullLayout = 0, ZoomLayout = 1, SplitLayout = 2, XyLayout = 3;
 
 // Bit n asks to draw, or to clear, waveform source n. Both read 0 again when that is done.
 inline constexpr auto DrawRequest = WordRegister(40);
@@ -100,6 +100,24 @@ constexpr WindowRegisters WindowRegistersAt(Register<std::uint32_t> first) {
 }
 inline constexpr auto MainWindowRegs = WindowRegistersAt(WordRegister(512));
 inline constexpr auto ZoomWindowRegs = WindowRegistersAt(WordRegister(520));
+
+// The windows of the split layout. Each draws the sources of its mask, from either way to a trace, with the 750
+// columns spread over its own width; a source in no window is not drawn.
+struct SplitWindowRegisters {
+    Register<std::uint32_t> sources;           // bit n: waveform source n
+    Register<std::uint32_t> left, columns;     // the x of column 0, and how many pixels the 750 columns take
+    Register<std::uint32_t> top, bottom;       // rows, inclusive
+    Register<std::uint32_t> centreRow;         // of the middle code
+    Register<std::uint32_t> milliRowsPerCode;  // at most 2000
+};
+inline constexpr int SplitWindowCount = 4;
+inline constexpr double MilliRowsPerRow = 1000;
+inline constexpr std::uint32_t MostMilliRowsPerCode = 2000;  // the full window's scale
+constexpr SplitWindowRegisters SplitWindowRegs(int window) {
+    constexpr int WordsPerWindow = 8;
+    const auto first = WordRegister(528 + WordsPerWindow * window);
+    return {first[0], first[1], first[2], first[3], first[4], first[5], first[6]};
+}
 
 inline constexpr auto DrawBusy = WordRegister(2048);
 

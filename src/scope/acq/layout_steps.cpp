@@ -9,6 +9,7 @@
 #include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
@@ -108,9 +109,12 @@ void Acq_ApplyWindowMode(AcqLayout layout) {
     case AcqLayout::Alternate: EnterLayout(layout, display::FullLayout); break;
     case AcqLayout::Spectrum:
     case AcqLayout::Fft: EnterAnalysisView(layout); break;
+    case AcqLayout::SplitWindows: Disp_WriteSplitWindows(); break;
     default: break;
     }
-    DispCtrlRegs.write(display::Layout, DisplayLayoutInForce);
+    // The split layout leaves the record as it was planned.
+    DispCtrlRegs.write(display::Layout,
+                       layout == AcqLayout::SplitWindows ? display::SplitLayout : DisplayLayoutInForce);
     ClearAllTraces();
 
     // What was wiped has to come back even if no new record does.

@@ -2,15 +2,20 @@
 #include "scope/display/display_hardware.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "base/casts.h"
 #include "platform/board/devices.h"
 #include "platform/board/display_registers.h"
 #include "platform/board/panel.h"
+#include "platform/kit/kit.h"
 #include "platform/log.h"
 #include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/hw/acq_images.h"
@@ -70,7 +75,41 @@ void ResetDisplayWindows() {
     Hw_SetCountImage(1'000'000);
 }
 
+std::uint32_t SourcesOfSplitWindow(int window) {
+    std::uint32_t sources = 0;
+    for (int number = 0; number <= Index(TraceSource::Ref4); ++number) {
+        const auto source = static_cast<TraceSource>(number);
+        if (Ovl_SplitWindowOf(source) == window) sources |= SourceBit(source);
+    }
+    return sources;
+}
+
+void WriteSplitWindow(int window, GrBox box, VerticalScale scale) {
+    const display::SplitWindowRegisters regs = display::SplitWindowRegs(window);
+    // The grid's last column is its right edge, on which no sample lies. The lower windows reach below the screen.
+    DispCtrlRegs.write(regs.left, SaturateCast<std::uint32_t>(box.x));
+    DispCtrlRegs.write(regs.columns, SaturateCast<std::uint32_t>(box.width - 1));
+    DispCtrlRegs.write(regs.top, SaturateCast<std::uint32_t>(box.y));
+    DispCtrlRegs.write(regs.bottom, SaturateCast<std::uint32_t>(std::min(box.y + box.height, ScreenHeight) - 1));
+    DispCtrlRegs.write(regs.centreRow, SaturateCast<std::uint32_t>(box.y + scale.centreRow));
+    DispCtrlRegs.write(regs.milliRowsPerCode,
+                       SaturateCast<std::uint32_t>(std::lround(scale.pixelsPerCode * display::MilliRowsPerRow)));
+    DispCtrlRegs.write(regs.sources, SourcesOfSplitWindow(window));
+}
+
 }  // namespace
+
+void Disp_WriteSplitWindows() {
+    const std::span<const GrBox> boxes = DisplaySettings.layout == DisplayLayout::TwoWindows
+                                             ? std::span<const GrBox>(DualWaveBoxes)
+                                             : std::span<const GrBox>(QuadWaveBoxes);
+    for (int window = 0; window < display::SplitWindowCount; ++window) {
+        if (static_cast<std::size_t>(window) < boxes.size())
+            WriteSplitWindow(window, boxes[window], Ovl_VerticalScale());
+        else
+            DispCtrlRegs.write(display::SplitWindowRegs(window).sources, 0);
+    }
+}
 
 void Disp_MapDisplayMemory() {
     if (display::ScreenMemory().empty() || !platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size))

@@ -13,6 +13,10 @@ void Disp_InitDisplay();
 // True until Disp_InitDisplay has finished: there is no acquisition thread to wait for yet.
 inline bool DisplayStartingUp = true;
 
+// Tells the display controller where each window of the split layout in force lies, how it scales the codes, and
+// which channels and references it shows. Acquisition thread, as the layout is entered.
+void Disp_WriteSplitWindows();
+
 // After a recall or the default setup.
 void Disp_ApplyAllSettings();
 

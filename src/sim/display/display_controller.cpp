@@ -33,6 +33,11 @@ Afterglow::Mode PersistenceMode(bool off, bool infinite) {
 
 void Append(Trace& trace, const Trace& more) { trace.insert(trace.end(), more.begin(), more.end()); }
 
+// A column of a sweep, where its window is narrower than the 750 columns. One left of them stays so.
+int NarrowedColumn(int column, int columns) {
+    return column < 0 ? column : static_cast<int>(std::int64_t{column} * columns / WaveColumns);
+}
+
 }  // namespace
 
 DisplayController::DisplayController(Board& board, TraceFeed& feed) : board_(board), feed_(feed) {
@@ -65,6 +70,33 @@ void DisplayController::store(std::uint32_t offset, int width, std::uint32_t val
     if (offset == Persistence.offset) {
         for (int source = 0; source < WaveSourceCount; ++source) applyPersistence(source);
     }
+}
+
+// ---- Windows
+
+auto DisplayController::mainPlacement(int source, std::uint32_t layout) -> std::optional<Placement> {
+    if (layout == SplitLayout) return splitPlacement(source);
+    return Placement{layout == FullLayout ? FullViewport : OverviewViewport};
+}
+
+// A window whose registers would reach outside the screen, or deflect further than the full window does, shows
+// nothing.
+auto DisplayController::splitPlacement(int source) -> std::optional<Placement> {
+    for (int window = 0; window < SplitWindowCount; ++window) {
+        const SplitWindowRegisters regs = SplitWindowRegs(window);
+        if (!HasBit(get(regs.sources), source)) continue;
+        const std::uint32_t left = get(regs.left), columns = get(regs.columns), top = get(regs.top),
+                            bottom = get(regs.bottom), centre = get(regs.centreRow), scale = get(regs.milliRowsPerCode);
+        constexpr auto Width = static_cast<std::uint32_t>(ScreenWidth),
+                       Height = static_cast<std::uint32_t>(ScreenHeight);
+        const bool fits = columns > 0 && columns <= WaveColumns && left <= Width - columns && top <= bottom &&
+                          bottom < Height && centre < Height && scale <= MostMilliRowsPerCode;
+        if (!fits) return std::nullopt;
+        return Placement{{static_cast<int>(left), static_cast<int>(top), static_cast<int>(bottom),
+                          static_cast<int>(centre), scale / MilliRowsPerRow},
+                         static_cast<int>(columns)};
+    }
+    return std::nullopt;
 }
 
 bool DisplayController::isShown(int source) {
@@ -194,8 +226,13 @@ std::vector<Trace> DisplayController::rasterise(std::span<Drawing> drawings) {
         const auto sweepIn = [style](const Sweep& sweep, const Viewport& view) {
             return RasteriseSweep(sweep.samples, sweep.firstColumn, sweep.lastColumn, view, style);
         };
-        Trace& trace =
-            traces.emplace_back(sweepIn(drawing.main, layout == FullLayout ? FullViewport : OverviewViewport));
+        Trace& trace = traces.emplace_back();
+        if (const std::optional<Placement> placement = mainPlacement(drawing.source, layout)) {
+            Sweep main = drawing.main;
+            main.firstColumn = NarrowedColumn(main.firstColumn, placement->columns);
+            main.lastColumn = NarrowedColumn(main.lastColumn + 1, placement->columns) - 1;
+            trace = sweepIn(main, placement->view);
+        }
         Append(trace, sweepIn(drawing.zoom, LowerViewport));
 
         const auto partner = std::ranges::find(drawings, drawing.source + 1, &Drawing::source);

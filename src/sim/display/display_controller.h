@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/board/display_registers.h"
@@ -48,6 +49,14 @@ private:
     T get(platform::Register<T> reg) {
         return static_cast<T>(load(reg.offset, sizeof(T)));
     }
+
+    // Where the main samples of a source go in the layout in force; none for a source that no split window shows.
+    struct Placement {
+        Viewport view;
+        int columns = platform::display::WaveColumns;  // the pixels that the 750 columns take
+    };
+    std::optional<Placement> mainPlacement(int source, std::uint32_t layout);
+    std::optional<Placement> splitPlacement(int source);
 
     bool isShown(int source);
     void applyPersistence(int source);

@@ -137,6 +137,67 @@ TEST_F(Display, XyPlotsTheFirstSourceAcrossAndTheSecondUp) {
     EXPECT_THAT(litRows(184 + 80), ElementsAre(37, 47, 259 - 40));
 }
 
+struct SplitWindow {
+    std::uint32_t sources, left, columns, top, bottom, centreRow, milliRowsPerCode;
+};
+void WriteSplitWindow(int window, const SplitWindow& place) {
+    const SplitWindowRegisters regs = SplitWindowRegs(window);
+    for (const auto& [reg, value] : {std::pair{regs.sources, place.sources},
+                                     {regs.left, place.left},
+                                     {regs.columns, place.columns},
+                                     {regs.top, place.top},
+                                     {regs.bottom, place.bottom},
+                                     {regs.centreRow, place.centreRow},
+                                     {regs.milliRowsPerCode, place.milliRowsPerCode}})
+        DispCtrlRegs.write(reg, value);
+}
+constexpr SplitWindow UpperWindow{1, 24, 750, 15, 255, 135, 1200}, LowerWindow{2, 24, 750, 279, 479, 399, 1200};
+
+TEST_F(Display, SplitWindowsShowTheirOwnSourcesInsideTheirOwnRows) {
+    DispCtrlRegs.write(Layout, SplitLayout);
+    WriteSplitWindow(0, UpperWindow);
+    WriteSplitWindow(1, LowerWindow);
+    drawLevel(103, TraceSource::Ch2);
+    drawLevel(153, TraceSource::Ch3);  // in no window
+    // Off the window's rows, whether or not they are another window's.
+    for (const std::int16_t beyond : {5, 255}) {
+        drawLevel(beyond);
+        EXPECT_THAT(litRows(400), ElementsAre(399 + 30)) << beyond;
+    }
+    drawLevel(153);
+    EXPECT_THAT(litRows(400), ElementsAre(105, 429));
+    EXPECT_THAT(litRows(773), ElementsAre(105, 429));
+    EXPECT_THAT(litRows(774), IsEmpty());
+    EXPECT_EQ(at(400, 429), Cyan);
+
+    // A quarter of the screen takes the 750 columns in half the width.
+    WriteSplitWindow(1, {2, 415, 375, 15, 255, 135, 1200});
+    drawLevel(153, TraceSource::Ch2);
+    EXPECT_THAT(litRows(789), ElementsAre(105));
+    EXPECT_THAT(litRows(790), IsEmpty());
+
+    // A window that would reach off the screen, or deflect further than the full window, shows nothing.
+    for (const SplitWindow& wrong :
+         {SplitWindow{2, 415, 386, 15, 255, 135, 1200}, SplitWindow{2, 24, 750, 279, 480, 399, 1200},
+          SplitWindow{2, 24, 750, 279, 479, 399, 2001}}) {
+        WriteSplitWindow(1, wrong);
+        drawLevel(153, TraceSource::Ch2);
+        EXPECT_THAT(litRows(500), ElementsAre(105)) << wrong.left << " " << wrong.bottom;
+    }
+}
+
+TEST_F(Display, WhileTheBoardRunsFreelyEachSplitWindowDrawsItsChannel) {
+    DispCtrlRegs.write(ChannelEnable, 3);
+    DispCtrlRegs.write(Layout, SplitLayout);
+    WriteSplitWindow(0, UpperWindow);
+    WriteSplitWindow(1, LowerWindow);
+    Hw_WriteWindowRegsA({0, 99'999, 100, 0, 0, 749});
+    feed.running = true;
+    ASSERT_TRUE(soon([&] { return display.traceCount(0) > 2 && display.traceCount(1) > 2; }));
+    EXPECT_THAT(litRows(100), ElementsAre(165, 429));
+    EXPECT_THAT(litRows(700), ElementsAre(105, 369));
+}
+
 TEST_F(Display, LayersFollowTheOrderAndTheEnableWords) {
     drawLevel(128, TraceSource::Ch1);
     drawLevel(128, TraceSource::Ch2);

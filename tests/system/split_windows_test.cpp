@@ -1,0 +1,103 @@
+// The split layouts on the screen: each window draws its own channel, at its own scale, and nothing of the others.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "system/channel_trace.h"
+#include "system/instrument.h"
+
+namespace {
+
+struct Area {
+    int x, y, width, height;
+};
+
+// Inside the frames, clear of the level markers on the right edge. The lower windows reach below the screen.
+constexpr Area UpperHalf{26, 16, 730, 239}, LowerHalf{26, 280, 730, 200};
+constexpr std::array<Area, 4> Quarters{
+    {{20, 16, 360, 239}, {417, 16, 360, 239}, {20, 280, 360, 200}, {417, 280, 360, 200}}};
+// A split window has 30 rows a division, and its centre 120 rows below its top.
+constexpr int SplitRowsPerDivision = 30, UpperCentre = 135, LowerCentre = 399;
+
+bool IsCh3Colour(Rgb p) { return p.red > 60 && p.blue > 60 && p.green < 30; }
+
+long Count(const Picture& picture, Area area, bool (*is)(Rgb)) {
+    return std::ranges::count_if(picture.crop(area.x, area.y, area.width, area.height).pixels, is);
+}
+
+// The rows of the highest and the lowest pixel of a colour in an area.
+std::optional<std::pair<int, int>> RowsOf(const Picture& picture, Area area, bool (*is)(Rgb)) {
+    std::optional<std::pair<int, int>> rows;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (is(picture.at(x, y))) rows = {rows ? rows->first : y, y};
+    return rows;
+}
+
+class SplitWindows : public testing::Test {
+protected:
+    SplitWindows()
+        : scope({.script = {"signal CH1 sine freq=1000 vpp=2", "signal CH2 sine freq=10000 vpp=1",
+                            "signal CH3 square freq=5000 vpp=0.4"}}) {
+        scope.scpi().set(":CHANnel2:DISPlay ON;:CHANnel1:SCALe 0.5;:CHANnel2:SCALe 0.2;:TIMebase:SCALe 0.0002");
+    }
+
+    bool becomes(const std::function<bool(const Picture&)>& condition) {
+        return Eventually([&] { return condition(scope.screenshot()); });
+    }
+
+    // Once each window shows its own trace, none of a run of pictures shows a trace in a window not its own.
+    void expectEachWindowHoldsItsOwnTraceOnly(std::span<const Area> windows, std::span<bool (*const)(Rgb)> traces) {
+        const auto ownTraces = [&](const Picture& picture) {
+            for (std::size_t window = 0; window < windows.size(); ++window)
+                if (Count(picture, windows[window], traces[window]) < 300) return false;
+            return true;
+        };
+        ASSERT_TRUE(becomes(ownTraces));
+        for (int picture = 0; picture < 5; ++picture) {
+            const Picture screen = scope.screenshot();
+            for (std::size_t window = 0; window < windows.size(); ++window) {
+                for (std::size_t other = 0; other < traces.size(); ++other) {
+                    if (other == window) continue;
+                    EXPECT_EQ(Count(screen, windows[window], traces[other]), 0)
+                        << "the trace of window " << other << " in window " << window;
+                }
+            }
+        }
+    }
+
+    Instrument scope;
+};
+
+TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    std::array traces{IsCh1Colour, IsCh2Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
+
+    // CH1 swings two divisions either way of the upper centre, CH2 two and a half of the lower one.
+    const auto spans = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
+        const auto rows = RowsOf(picture, area, is);
+        const int reach = static_cast<int>(divisions * SplitRowsPerDivision);
+        return rows && std::abs(rows->first - (centre - reach)) <= 3 && std::abs(rows->second - (centre + reach)) <= 3;
+    };
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        return spans(picture, UpperHalf, IsCh1Colour, UpperCentre, 2) &&
+               spans(picture, LowerHalf, IsCh2Colour, LowerCentre, 2.5);
+    }));
+
+    // The single window draws both again over its whole height, at 50 rows a division.
+    scope.scpi().set(":TIMebase:MODE MAIN");
+    EXPECT_TRUE(TraceSpans(scope, {100, -100}));
+    EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+}
+
+TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {
+    scope.scpi().set(":CHANnel3:DISPlay ON;:CHANnel3:SCALe 0.1;:TIMebase:MODE SPLit");
+    std::array traces{IsCh1Colour, IsCh2Colour, IsCh3Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::span(Quarters).first(3), traces);
+    EXPECT_EQ(Count(scope.screenshot(), Quarters[3], [](Rgb p) { return p.red + p.green + p.blue > 3 * 140; }), 0)
+        << "the fourth window shows nothing but its grid";
+}
+
+}  // namespace
