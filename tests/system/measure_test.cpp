@@ -302,15 +302,14 @@ TEST(Autoset, UndoBringsBackTheSetupFromBefore) {
 }
 
 // Split windows and XY give each channel the whole height; in split windows each window triggers on its own channel
-// at a timebase for its own frequency. Undo returns to the setup from before, in the same view.
+// at a timebase for its own frequency. Undo returns to the setup from before, in the same view. CH1 starts far beyond
+// the screen, so that its stopped record is drawn again for each new scale while the search looks for new ones.
 TEST(Autoset, FitsEachWindowOfASplitScreenAndTheXyPicture) {
     for (const char* view : {"SPLit", "XY"}) {
         Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
         SwitchOnCh2(scope);
         ScpiClient& scpi = scope.scpi();
-        // CH1 starts on screen: from far beyond it the search can miss CH1's frequency on a busy machine, and its
-        // window then gets the slowest timebase.
-        scpi.set(std::string("CHANnel1:SCALe 0.2;:CHANnel2:SCALe 1;:TIMebase:MODe ") + view);
+        scpi.set(std::string("CHANnel1:SCALe 0.05;:CHANnel2:SCALe 1;:TIMebase:MODe ") + view);
         const std::string mode = scpi.query("TIMebase:MODe?");
         scope.texts();
         scope.press("autoset");

@@ -60,7 +60,8 @@ enum class RecordFlag : std::uint16_t {
 
 struct DisplayRecord {
     TraceSource source = TraceSource::Ch1;
-    int updateCount = 0;  // 0: the record is empty
+    int updateCount = 0;            // 0: the record is empty
+    std::uint32_t acquisition = 0;  // the number of the record among those taken of its source (see AcqTakenRecords)
     Flags<RecordFlag> flags;
     AcqLayout layoutCode = AcqLayout::None;
 
@@ -115,6 +116,10 @@ struct DisplayRecord {
 
     bool hasData() const { return updateCount > 0; }
 };
+
+// The records taken of each channel since power-on, so that a reader can tell a new acquisition from a record that is
+// only published again, as a stopped one is when it is drawn for a new scale. The count wraps.
+inline std::array<std::atomic<std::uint32_t>, MaxChannels> AcqTakenRecords{};
 
 // By TraceSource: the channels, the references and math.
 inline std::array<DisplayRecord, 9> AcqDisplayRecords;

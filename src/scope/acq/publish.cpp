@@ -115,6 +115,7 @@ void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) 
     record.sourceKind = static_cast<std::uint8_t>(source.source);
     record.sourceBit = static_cast<std::uint16_t>(SourceBit(source.source));
     record.sequence = source.updateCount;
+    record.acquisition = source.acquisition;
     record.flags = {};
     record.layoutCode = source.layoutCode;
     record.windowState = AcqWindowState();

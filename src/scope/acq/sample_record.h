@@ -52,9 +52,10 @@ struct SampleRecord {
     RecordView view;
     RecordView zoom;  // only while windowState is Zoom
     Flags<SampleFlag> flags;
-    float sampleRate = 0;   // Sa/s; for an FFT the Hz between two points
-    int sequence = 0;       // changes with every acquisition; 0 before the first
-    float voltsPerDiv = 0;  // at the probe tip
+    float sampleRate = 0;           // Sa/s; for an FFT the Hz between two points
+    int sequence = 0;               // changes with every acquisition; 0 before the first
+    std::uint32_t acquisition = 0;  // the number of the record taken (see AcqTakenRecords)
+    float voltsPerDiv = 0;          // at the probe tip
     std::array<Code, PointCapacity> points{};
     std::span<Code> samples;  // SampleCapacity codes, given at start-up; empty for the references
 };

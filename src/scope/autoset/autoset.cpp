@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
@@ -84,13 +85,33 @@ ScaleLimits LimitsOf(int channel) {
 
 void AwaitSettingsPass() { Acq_PlainPassAndWait(); }
 
-// Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed.
+using RecordNumbers = std::array<std::uint32_t, MaxChannels>;
+
+// The number of the newest record taken of each channel.
+RecordNumbers TakenRecords() {
+    RecordNumbers numbers{};
+    for (int ch = 0; ch < MaxChannels; ++ch) numbers[static_cast<std::size_t>(ch)] = AcqTakenRecords[ch];
+    return numbers;
+}
+
+// Whether every channel of `mask` has the levels of a record taken after those of `before`.
+bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        const auto slot = static_cast<std::size_t>(ch);
+        if (HasChannel(mask, ch) && !IsLaterAcquisition(AutosetMinMax[slot].acquisition, before[slot])) return false;
+    }
+    return true;
+}
+
+// Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed. Only a record
+// taken after the start counts: the measurement thread may still be passing on older ones, such as the last record
+// before the stop drawn again for a new scale, which would show the signal under the settings of before.
 void AcquireFresh(unsigned mask) {
     constexpr auto Poll = 2ms;
     constexpr int Polls = 2501;
     Hor_StartAndWait();
-    AutosetFreshWord = 0;
-    for (int i = 0; i < Polls && (AutosetFreshWord & mask) != mask; ++i) platform::Sleep(Poll);
+    const RecordNumbers started = TakenRecords();
+    for (int i = 0; i < Polls && !HasLevelsAfter(mask, started); ++i) platform::Sleep(Poll);
     Hor_HaltAndWait();
 }
 

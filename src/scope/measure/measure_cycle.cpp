@@ -144,22 +144,26 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.measured = true;
 }
 
-// The extremes of a channel's record, for autoset, from mid-scale.
-void FeedLevels(int channel) {
+// The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
+// record holds no acquisition after the one whose extremes are there.
+bool FeedLevels(int channel) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
-    const std::span<const Code> samples = Meas_FastLevelSamples(record);
     AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
+    if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
+    const std::span<const Code> samples = Meas_FastLevelSamples(record);
     if (!Channels[static_cast<std::size_t>(channel)].display || samples.empty()) {
         levels.max = levels.min = OverRangeMark;
-        return;
+    } else {
+        const Extremes extremes = Meas_FindExtremes(samples);
+        const auto mark = [](int code) {
+            const int d = code - CentreCode;
+            return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
+        };
+        levels.max = mark(extremes.largest);
+        levels.min = mark(extremes.smallest);
     }
-    const Extremes extremes = Meas_FindExtremes(samples);
-    const auto mark = [](int code) {
-        const int d = code - CentreCode;
-        return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
-    };
-    levels.max = mark(extremes.largest);
-    levels.min = mark(extremes.smallest);
+    levels.acquisition = record.acquisition;
+    return true;
 }
 
 DelaySource DelaySourceOf(MeasSource source) {
@@ -345,13 +349,11 @@ void Meas_RunCycle() {
             if (!HasChannel(news.sources, channel)) continue;
             if (AutosetRunning) {
                 FeedLevels(channel);
-                AutosetFreshWord.fetch_or(ChannelBit(channel));
                 continue;
             }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
-            if (AutorangeOn) {
-                FeedLevels(channel);
+            if (AutorangeOn && FeedLevels(channel)) {
                 std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
                 if (fresh < AutorangeFreshNeeded) ++fresh;
             }
