@@ -138,10 +138,11 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
     EXPECT_EQ(scope.scpi().query("SEGMents:MEASure:MODe?"), "PLOT");
     ASSERT_TRUE(scope.shows("Measured: 100"));
     EXPECT_TRUE(scope.shows("Unmeasured: 0"));
-    EXPECT_TRUE(scope.shows("Mean: 20.00us"));
+    // Numbers are cut, not rounded: a mean a hair below 20 us reads 19.99.
+    EXPECT_TRUE(scope.shows("Mean: 20.00us", 5s) || scope.shows("Mean: 19.99us", 1s));
     // The period varies by a few samples at most, either side of 20 us.
     EXPECT_THAT(scope.scpi().query("SEGMents:MEASure:PLOT:RESults?"),
-                testing::MatchesRegex("MAX,(19\\.9.|20\\.0.)us;MIN,(19\\.9.|20\\.0.)us;MEAN,20\\.00us;"
+                testing::MatchesRegex("MAX,(19\\.9.|20\\.0.)us;MIN,(19\\.9.|20\\.0.)us;MEAN,(20\\.00|19\\.99)us;"
                                       "Bin Statistics,1 of 10;.*Measured,100;Unmeasured,0;"
                                       "Bin Range,(19\\.9.|20\\.0.)us~(19\\.9.|20\\.0.)us;"));
     scope.scpi().set("SEGMents:MEASure:PLOT:DIVide 30");
