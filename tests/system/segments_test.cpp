@@ -169,7 +169,8 @@ TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {
     ASSERT_EQ(lines.size(), 103u);
     EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
     EXPECT_EQ(lines[2], "  Seg.,Time,Period  (s),\r");
-    EXPECT_THAT(lines[3], testing::MatchesRegex(" +1,0\\.0+s,(20\\.00|19\\.99)u,\r"));
+    // One period, which varies by a few samples either side of 20 us.
+    EXPECT_THAT(lines[3], testing::MatchesRegex(" +1,0\\.0+s,(19\\.9.|20\\.0.)u,\r"));
     EXPECT_THAT(lines[102], testing::StartsWith(" 100,"));
 }
 
