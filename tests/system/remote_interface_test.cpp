@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "system/instrument.h"
 #include "system/process.h"
@@ -36,7 +38,7 @@ TEST(RemoteInterface, BadInputGetsItsErrorAndTheNextCommandWorks) {
 }
 
 // Kilobytes of memory that the program holds.
-long ResidentKilobytes(pid_t pid) {
+[[maybe_unused]] long ResidentKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
@@ -44,11 +46,27 @@ long ResidentKilobytes(pid_t pid) {
     return -1;
 }
 
+// The resident memory once the instrument has taken what its first acquisitions and screens need: two readings half
+// a second apart within a megabyte of each other, or the last reading after ten seconds.
+[[maybe_unused]] long SettledResidentKilobytes(pid_t pid) {
+    long last = ResidentKilobytes(pid);
+    for (int reading = 0; reading < 20; ++reading) {
+        std::this_thread::sleep_for(500ms);
+        const long now = ResidentKilobytes(pid);
+        if (std::abs(now - last) < 1024) return now;
+        last = now;
+    }
+    return last;
+}
+
 TEST(RemoteInterface, AFloodOfBytesTakesNoMoreMemoryThanAMessage) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
     client.query("*IDN?");
-    const long before = ResidentKilobytes(scope.pid());
+#ifndef __SANITIZE_ADDRESS__
+    // Under the address sanitizer freed memory waits in quarantine, and resident memory says nothing.
+    const long before = SettledResidentKilobytes(scope.pid());
+#endif
     // 64 MB: a block that announces a gigabyte and brings its bytes, then as many without any line end.
     const std::string chunk(1 << 20, 'x');
     client.writeRaw("QRcode #9999999999");
@@ -59,7 +77,9 @@ TEST(RemoteInterface, AFloodOfBytesTakesNoMoreMemoryThanAMessage) {
     EXPECT_THAT(client.query("SYSTem:ERRor?"), StartsWith("-223"));
     EXPECT_THAT(client.query("SYSTem:ERRor?"), StartsWith("-363"));
     EXPECT_EQ(client.query("SYSTem:VERSion?"), "1992.0");
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(ResidentKilobytes(scope.pid()) - before, 16 * 1024);
+#endif
 }
 
 TEST(RemoteInterface, FiveClientsKeepTheirOwnErrorsAndASixthIsRefused) {
