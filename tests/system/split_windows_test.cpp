@@ -35,6 +35,15 @@ std::optional<std::pair<int, int>> RowsOf(const Picture& picture, Area area, boo
     return rows;
 }
 
+// The middle row of a trace in one column of an area; none when the column holds nothing of it.
+std::optional<double> RowAt(const Picture& picture, Area area, bool (*is)(Rgb), int x) {
+    int rows = 0, sum = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        if (is(picture.at(x, y))) ++rows, sum += y;
+    }
+    return rows ? std::optional<double>(static_cast<double>(sum) / rows) : std::nullopt;
+}
+
 class SplitWindows : public testing::Test {
 protected:
     SplitWindows()
@@ -72,6 +81,10 @@ protected:
 
 TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.scpi().set(":TIMebase:MODE SPLit");
+    // The CH1 window takes the single window's 200 us/div; the CH2 window keeps 10 us/div, a period of its sine.
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);
+    scope.press("clearmenu");
     std::array traces{IsCh1Colour, IsCh2Colour};
     expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
 
@@ -90,6 +103,45 @@ TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.scpi().set(":TIMebase:MODE MAIN");
     EXPECT_TRUE(TraceSpans(scope, {100, -100}));
     EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+}
+
+TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrigger) {
+    scope.scpi().set(":TIMebase:SCALe 0.00001;:TIMebase:MODE SPLit");
+    // 200 us/div above and 20 us/div below: two periods of either sine, each rising through its window's centre.
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);
+    scope.press("ch2");
+    Click(scope, "horzscale", -1);
+    scope.press("clearmenu");
+
+    struct Window {
+        Area area;
+        bool (*is)(Rgb);
+        int centreRow;
+        int peakRows;  // 1 V at 0.5 V/div, and 0.5 V at 0.2 V/div
+    };
+    const std::array windows{Window{UpperHalf, IsCh1Colour, UpperCentre, 2 * SplitRowsPerDivision},
+                             Window{LowerHalf, IsCh2Colour, LowerCentre, 5 * SplitRowsPerDivision / 2}};
+    constexpr int CentreColumn = 399, QuarterPeriod = 94;  // two periods take the 750 columns
+    const auto showsTwoRisingPeriods = [&](const Picture& picture) {
+        for (const Window& window : windows) {
+            const auto at = [&](int quarters, int rows) {
+                const auto row = RowAt(picture, window.area, window.is, CentreColumn + quarters * QuarterPeriod);
+                return row && std::abs(*row - (window.centreRow - rows)) <= 6;
+            };
+            if (!at(0, 0) || !at(1, window.peakRows) || !at(-1, -window.peakRows) || !at(3, -window.peakRows))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(becomes(showsTwoRisingPeriods));
+    for (int picture = 0; picture < 5; ++picture) EXPECT_TRUE(showsTwoRisingPeriods(scope.screenshot()));
+
+    // The single window comes back at its own timebase, both traces triggered from CH1.
+    scope.scpi().set(":TIMebase:MODE MAIN");
+    EXPECT_EQ(scope.scpi().query(":TIMebase:SCALe?"), "1.000E-05");
+    EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+    EXPECT_TRUE(TraceSpans(scope, {10, -10}, -100, 100));  // 1 kHz hardly rises in 27 us
 }
 
 TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {
