@@ -35,13 +35,12 @@ std::optional<std::pair<int, int>> RowsOf(const Picture& picture, Area area, boo
     return rows;
 }
 
-// The middle row of a trace in one column of an area; none when the column holds nothing of it.
-std::optional<double> RowAt(const Picture& picture, Area area, bool (*is)(Rgb), int x) {
-    int rows = 0, sum = 0;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        if (is(picture.at(x, y))) ++rows, sum += y;
+// Whether a trace passes within 6 rows of `row` in one column of an area.
+bool PassesNear(const Picture& picture, Area area, bool (*is)(Rgb), int x, int row) {
+    for (int y = std::max(area.y, row - 6); y <= std::min(area.y + area.height - 1, row + 6); ++y) {
+        if (is(picture.at(x, y))) return true;
     }
-    return rows ? std::optional<double>(static_cast<double>(sum) / rows) : std::nullopt;
+    return false;
 }
 
 class SplitWindows : public testing::Test {
@@ -122,26 +121,58 @@ TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrig
     };
     const std::array windows{Window{UpperHalf, IsCh1Colour, UpperCentre, 2 * SplitRowsPerDivision},
                              Window{LowerHalf, IsCh2Colour, LowerCentre, 5 * SplitRowsPerDivision / 2}};
-    constexpr int CentreColumn = 399, QuarterPeriod = 94;  // two periods take the 750 columns
-    const auto showsTwoRisingPeriods = [&](const Picture& picture) {
-        for (const Window& window : windows) {
-            const auto at = [&](int quarters, int rows) {
-                const auto row = RowAt(picture, window.area, window.is, CentreColumn + quarters * QuarterPeriod);
-                return row && std::abs(*row - (window.centreRow - rows)) <= 6;
-            };
-            if (!at(0, 0) || !at(1, window.peakRows) || !at(-1, -window.peakRows) || !at(3, -window.peakRows))
-                return false;
-        }
-        return true;
+    // Two periods take the 750 columns. The probes keep clear of the centre column, where the trigger's position line
+    // may be drawn over the traces.
+    constexpr int CentreColumn = 399, Clear = 3, QuarterPeriod = 94;
+    // 1 where the window's sine rises through the centre, -1 where it falls.
+    const auto showsTwoPeriods = [&](std::array<int, 2> slopes) {
+        return [&windows, slopes](const Picture& picture) {
+            for (std::size_t w = 0; w < windows.size(); ++w) {
+                const Window& window = windows[w];
+                const int peak = slopes[w] * window.peakRows;
+                const auto at = [&](int quarters, int rows) {
+                    const int x = CentreColumn + Clear + quarters * QuarterPeriod;
+                    return PassesNear(picture, window.area, window.is, x, window.centreRow - rows);
+                };
+                if (!at(0, 0) || !at(1, peak) || !at(-1, -peak) || !at(3, -peak)) return false;
+            }
+            return true;
+        };
     };
-    ASSERT_TRUE(becomes(showsTwoRisingPeriods));
-    for (int picture = 0; picture < 5; ++picture) EXPECT_TRUE(showsTwoRisingPeriods(scope.screenshot()));
+    // Stable: five pictures in a row show the same phase, once the settings have been taken over.
+    const auto holds = [&](std::array<int, 2> slopes) {
+        return Eventually([&] {
+            for (int picture = 0; picture < 5; ++picture)
+                if (!showsTwoPeriods(slopes)(scope.screenshot())) return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(holds({1, 1}));
+
+    // The CH2 window, picked last, triggers on the falling edge; the CH1 window keeps its rising one.
+    scope.scpi().set(":TRIGger:EDGe:SLOPe FALL");
+    EXPECT_TRUE(holds({1, -1}));
 
     // The single window comes back at its own timebase, both traces triggered from CH1.
     scope.scpi().set(":TIMebase:MODE MAIN");
     EXPECT_EQ(scope.scpi().query(":TIMebase:SCALe?"), "1.000E-05");
     EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
     EXPECT_TRUE(TraceSpans(scope, {10, -10}, -100, 100));  // 1 kHz hardly rises in 27 us
+}
+
+TEST_F(SplitWindows, AWindowInterpolatesByItsOwnTimebase) {
+    scope.sim("signal CH2 sine freq=10000000 vpp=1");
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    // 10 ns/div, at which a sample is drawn over several points; the CH1 window stays at 10 us/div.
+    scope.press("ch2");
+    Click(scope, "horzscale", 9);
+    scope.press("clearmenu");
+    constexpr int PeakRows = 5 * SplitRowsPerDivision / 2;
+    EXPECT_TRUE(becomes([](const Picture& picture) {
+        const auto rows = RowsOf(picture, LowerHalf, IsCh2Colour);
+        return rows && std::abs(rows->first - (LowerCentre - PeakRows)) <= 3 &&
+               std::abs(rows->second - (LowerCentre + PeakRows)) <= 3;
+    }));
 }
 
 TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {

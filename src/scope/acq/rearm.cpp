@@ -95,7 +95,7 @@ void Acq_StartChannelTurn(int channel) {
     AcqChannelCursor = channel % MaxChannels;
     if (AcqWindowState() == DisplayMode::Split) {
         Acq_ApplyWindowSampling(AcqChannelCursor);
-        Trig_SelectChannelDirect(WindowTriggerChannel(AcqChannelCursor));
+        Trig_SelectWindowTrigger(WindowTriggerChannel(AcqChannelCursor), TriggerChannelRecords[AcqChannelCursor]);
     } else {
         Trig_SelectChannelDirect(AcqChannelCursor);
     }
