@@ -35,6 +35,14 @@ std::optional<std::pair<int, int>> RowsOf(const Picture& picture, Area area, boo
     return rows;
 }
 
+// Whether a trace passes within 6 rows of `row` in one column of an area.
+bool PassesNear(const Picture& picture, Area area, bool (*is)(Rgb), int x, int row) {
+    for (int y = std::max(area.y, row - 6); y <= std::min(area.y + area.height - 1, row + 6); ++y) {
+        if (is(picture.at(x, y))) return true;
+    }
+    return false;
+}
+
 class SplitWindows : public testing::Test {
 protected:
     SplitWindows()
@@ -72,6 +80,10 @@ protected:
 
 TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.scpi().set(":TIMebase:MODE SPLit");
+    // The CH1 window takes the single window's 200 us/div; the CH2 window keeps 10 us/div, a period of its sine.
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);
+    scope.press("clearmenu");
     std::array traces{IsCh1Colour, IsCh2Colour};
     expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
 
@@ -90,6 +102,77 @@ TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.scpi().set(":TIMebase:MODE MAIN");
     EXPECT_TRUE(TraceSpans(scope, {100, -100}));
     EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+}
+
+TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrigger) {
+    scope.scpi().set(":TIMebase:SCALe 0.00001;:TIMebase:MODE SPLit");
+    // 200 us/div above and 20 us/div below: two periods of either sine, each rising through its window's centre.
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);
+    scope.press("ch2");
+    Click(scope, "horzscale", -1);
+    scope.press("clearmenu");
+
+    struct Window {
+        Area area;
+        bool (*is)(Rgb);
+        int centreRow;
+        int peakRows;  // 1 V at 0.5 V/div, and 0.5 V at 0.2 V/div
+    };
+    const std::array windows{Window{UpperHalf, IsCh1Colour, UpperCentre, 2 * SplitRowsPerDivision},
+                             Window{LowerHalf, IsCh2Colour, LowerCentre, 5 * SplitRowsPerDivision / 2}};
+    // Two periods take the 750 columns. The probes keep clear of the centre column, where the trigger's position line
+    // may be drawn over the traces.
+    constexpr int CentreColumn = 399, Clear = 3, QuarterPeriod = 94;
+    // 1 where the window's sine rises through the centre, -1 where it falls.
+    const auto showsTwoPeriods = [&](std::array<int, 2> slopes) {
+        return [&windows, slopes](const Picture& picture) {
+            for (std::size_t w = 0; w < windows.size(); ++w) {
+                const Window& window = windows[w];
+                const int peak = slopes[w] * window.peakRows;
+                const auto at = [&](int quarters, int rows) {
+                    const int x = CentreColumn + Clear + quarters * QuarterPeriod;
+                    return PassesNear(picture, window.area, window.is, x, window.centreRow - rows);
+                };
+                if (!at(0, 0) || !at(1, peak) || !at(-1, -peak) || !at(3, -peak)) return false;
+            }
+            return true;
+        };
+    };
+    // Stable: five pictures in a row show the same phase, once the settings have been taken over.
+    const auto holds = [&](std::array<int, 2> slopes) {
+        return Eventually([&] {
+            for (int picture = 0; picture < 5; ++picture)
+                if (!showsTwoPeriods(slopes)(scope.screenshot())) return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(holds({1, 1}));
+
+    // The CH2 window, picked last, triggers on the falling edge; the CH1 window keeps its rising one.
+    scope.scpi().set(":TRIGger:EDGe:SLOPe FALL");
+    EXPECT_TRUE(holds({1, -1}));
+
+    // The single window comes back at its own timebase, both traces triggered from CH1.
+    scope.scpi().set(":TIMebase:MODE MAIN");
+    EXPECT_EQ(scope.scpi().query(":TIMebase:SCALe?"), "1.000E-05");
+    EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+    EXPECT_TRUE(TraceSpans(scope, {10, -10}, -100, 100));  // 1 kHz hardly rises in 27 us
+}
+
+TEST_F(SplitWindows, AWindowInterpolatesByItsOwnTimebase) {
+    scope.sim("signal CH2 sine freq=10000000 vpp=1");
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    // 10 ns/div, at which a sample is drawn over several points; the CH1 window stays at 10 us/div.
+    scope.press("ch2");
+    Click(scope, "horzscale", 9);
+    scope.press("clearmenu");
+    constexpr int PeakRows = 5 * SplitRowsPerDivision / 2;
+    EXPECT_TRUE(becomes([](const Picture& picture) {
+        const auto rows = RowsOf(picture, LowerHalf, IsCh2Colour);
+        return rows && std::abs(rows->first - (LowerCentre - PeakRows)) <= 3 &&
+               std::abs(rows->second - (LowerCentre + PeakRows)) <= 3;
+    }));
 }
 
 TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {

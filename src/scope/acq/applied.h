@@ -18,12 +18,18 @@ inline HorizontalSettings AcqMainTimebase;
 inline HorizontalSettings AcqZoomTimebase;
 inline std::array<HorizontalRecord, MaxChannels> AcqSourceHorizontal;
 inline HorizontalRecord AcqZoomHorizontal;
+inline std::array<HorizontalSettings, MaxChannels> AcqWindowTimebases;  // of the split windows, by channel
 inline TriggerSource AcqTriggerSource = TriggerSource::Ch1;
 
 // The run state in force: not 0 when stopped. In the alternate layout, the mask of the stopped channels.
 inline unsigned AcqIndependentMask = 0;
 
 inline DisplayMode AcqWindowState() { return AcqMainTimebase.displayMode; }
+
+// The timebase that a channel is sampled at: its split window's own, else the main one.
+inline const HorizontalSettings& Acq_ChannelTimebase(int channel) {
+    return AcqWindowState() == DisplayMode::Split ? AcqWindowTimebases[channel] : AcqMainTimebase;
+}
 
 // The mask of the channels that are on.
 unsigned Acq_ShownChannels();

@@ -26,20 +26,21 @@ void NoteVerticalSettings(DisplayRecord& record, const ChannelSettings& settings
     record.invert = settings.invert != 0;
 }
 
-void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan) {
+void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan, const HorizontalSettings& timebase) {
     const bool rolls = AcqMainTimebase.roll;
     record.layoutCode = rolls ? AcqLayout::Roll : AcqLayoutCode.load();
     record.recordLength = rolls ? 0 : ReadoutLength();
     record.lengthIndex = Index(Acquire.recordLength);
     record.column = AcqCtrlImages.appliedColumn;
-    record.timebaseIndex = AcqMainTimebase.index;
-    record.horizontalPosition = rolls ? 0 : AcqMainTimebase.position;
-    record.exactPosition = rolls ? 0 : AcqMainTimebase.exactPosition;
+    record.timebaseIndex = timebase.index;
+    record.horizontalPosition = rolls ? 0 : timebase.position;
+    record.exactPosition = rolls ? 0 : timebase.exactPosition;
     record.rateIndex = plan.rateIndex;
     record.sampleRate = plan.sampleRate;
     record.rateText = plan.rateText;
     record.freqText = plan.freqText;
-    record.preDecimation = AcqCtrlImages.appliedDecimation.factor;
+    record.preDecimation =
+        AcqWindowState() == DisplayMode::Split ? plan.preDecimation : AcqCtrlImages.appliedDecimation.factor;
     record.samplesPerPoint = plan.ratio;
     const float windowSamples = plan.ratio * WindowPoints;
     const auto length = static_cast<float>(ReadoutLength());
@@ -60,7 +61,7 @@ void Acq_RefreshRecordHeader(int channel) {
         record->updateCount = 0;
         record->flags = AcqMainTimebase.roll ? RecordFlag::Rolling : RecordFlag::HoldsData;
         NoteVerticalSettings(*record, AcqChannelState[channel]);
-        NoteHorizontalSettings(*record, AcqSourceHorizontal[channel]);
+        NoteHorizontalSettings(*record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel));
     }
     AcqHeaderRefreshed |= ChannelBit(channel);
 }

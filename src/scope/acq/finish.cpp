@@ -25,8 +25,9 @@ WindowTraces RecordTraces(unsigned channels, bool zoom) {
     return traces;
 }
 
-WindowTraces TracesOf(unsigned channels, bool zoom) {
-    const HorizontalRecord& plan = zoom ? AcqZoomHorizontal : AcqSourceHorizontal[0];
+// `lead` is the channel whose plan says how the traces are drawn.
+WindowTraces TracesOf(unsigned channels, bool zoom, int lead = 0) {
+    const HorizontalRecord& plan = zoom ? AcqZoomHorizontal : AcqSourceHorizontal[lead];
     return plan.intRatio < 1 ? Acq_PointTraces(channels, zoom) : RecordTraces(channels, zoom);
 }
 
@@ -58,6 +59,6 @@ void Acq_FinishZoomDisplay() {
 void Acq_FinishChannelTurnDisplay() {
     const unsigned turn = FreshChannels() & ChannelBit(AcqChannelCursor);
     const bool first = turn && AcqDisplayRecords[AcqChannelCursor].updateCount == 1;
-    Acq_ShowMainWindow(TracesOf(turn, false), first ? Wipe::Yes : Wipe::No);
+    Acq_ShowMainWindow(TracesOf(turn, false, AcqChannelCursor), first ? Wipe::Yes : Wipe::No);
     PassTurnOn();
 }

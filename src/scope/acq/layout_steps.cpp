@@ -11,6 +11,7 @@
 #include "scope/acq/stages.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/math/fft_settings.h"
@@ -84,6 +85,14 @@ void WriteSampling() {
 
 void Acq_TakeSamplingPlans() {
     La_CopyHorizontalRecord();
+    AcqZoomHorizontal = ZoomHorizontal;
+    if (Disp_IsSplitLayout()) {
+        // Each split window has a plan of its own.
+        for (int channel = 0; channel < MaxChannels; ++channel)
+            AcqSourceHorizontal[channel] = HorizontalRecords[channel];
+        AcqWindowTimebases = WindowTimebases;
+        return;
+    }
     for (int channel = 0; channel < MaxChannels; ++channel) {
         // Outside the split layouts only the position is the channel's own.
         const HorizontalRecord& own = HorizontalRecords[channel];
@@ -96,7 +105,6 @@ void Acq_TakeSamplingPlans() {
         plan.trigWindowA = own.trigWindowA;
         plan.trigWindowB = own.trigWindowB;
     }
-    AcqZoomHorizontal = ZoomHorizontal;
 }
 
 void Acq_ApplyWindowMode(AcqLayout layout) {
@@ -109,7 +117,12 @@ void Acq_ApplyWindowMode(AcqLayout layout) {
     case AcqLayout::Alternate: EnterLayout(layout, display::FullLayout); break;
     case AcqLayout::Spectrum:
     case AcqLayout::Fft: EnterAnalysisView(layout); break;
-    case AcqLayout::SplitWindows: Disp_WriteSplitWindows(); break;
+    case AcqLayout::SplitWindows:
+        // The windows differ in timebase and trigger, so their channels are captured in turn.
+        EnterLayout(AcqLayout::Alternate, display::FullLayout);
+        AcqIndependentMask = WindowRunBits & AllChannelsMask;
+        Disp_WriteSplitWindows();
+        break;
     default: break;
     }
     // The split layout leaves the record as it was planned.
@@ -147,6 +160,21 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
 
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;
     if (AcqChannelRedisplay && Hor_IsRunning() && movesRecord) DiscardRecord();
+}
+
+void Acq_ApplyWindowSampling(int channel) {
+    AcqRegisterImages& images = AcqCtrlImages;
+    const HorizontalRecord& plan = AcqSourceHorizontal[channel];
+    const int index = AcqWindowTimebases[channel].index;
+    images.appliedRateIndex = Acq_RateIndex(images.appliedColumn, index);
+    images.appliedDecimation = Acq_PreDecimation(images.appliedColumn, index, index);
+    Acq_ApplyRateIndex(images.appliedRateIndex);
+    WriteSampling();
+    const TriggerOffsets offsets = Hor_TriggerOffsets(plan);
+    Hw_SetTrigOffsetImageA(offsets.before);
+    Hw_SetTrigOffsetImageB(offsets.after);
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
 }
 
 void Acq_ApplyRecordLength() {

@@ -62,3 +62,5 @@ void Acq_ApplyClockPreset();
 
 // In the alternate layout: starts the capture of the first running channel from `channel` on.
 void Acq_StartChannelTurn(int channel);
+// In the split layouts: samples at the timebase and position of the channel's window.
+void Acq_ApplyWindowSampling(int channel);

@@ -49,9 +49,18 @@ void SelectZoomStages(Pipeline& stages) {
     stages.finish = Acq_FinishZoomDisplay;
 }
 
+// A split window interpolates by its own timebase, whatever the other windows do.
+bool SplitWindowStage(int channel) {
+    if (Interpolates(AcqSourceHorizontal[channel]))
+        return (Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel)(channel);
+    return (Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage)(channel);
+}
+
 void SelectSingleWindowStages(Pipeline& stages) {
     const bool drawsTimeAxis = AcqWindowState() != DisplayMode::Xy && (!IsAnalysisView() || AcqViewShowsWaveform);
-    if (drawsTimeAxis && Interpolates(AcqSourceHorizontal[0])) {
+    if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
+        stages.channel = SplitWindowStage;
+    } else if (drawsTimeAxis && Interpolates(AcqSourceHorizontal[0])) {
         stages.channel = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
         stages.finish = Acq_FinishInterpolatedDisplay;
     } else if (AnyFilterOn() && !(IsAnalysisView() && Averages())) {

@@ -58,6 +58,12 @@ void PrepareMemory() {
     Hw_WriteWithTwin(fpga::SegmentSelect, previous * AcqCtrlImages.appliedBlocks);
 }
 
+// The channel whose signal triggers a split window: the source of its own trigger.
+int WindowTriggerChannel(int channel) {
+    const TriggerSource source = TriggerChannelRecords[channel].source;
+    return IsChannel(source) ? ChannelOf(source) : channel;
+}
+
 }  // namespace
 
 void Acq_RearmStep() {
@@ -87,7 +93,12 @@ void Acq_StartChannelTurn(int channel) {
     if (!AcqFetchSelect) return;
     while (!HasChannel(running, channel % MaxChannels)) ++channel;
     AcqChannelCursor = channel % MaxChannels;
-    Trig_SelectChannelDirect(AcqChannelCursor);
+    if (AcqWindowState() == DisplayMode::Split) {
+        Acq_ApplyWindowSampling(AcqChannelCursor);
+        Trig_SelectWindowTrigger(WindowTriggerChannel(AcqChannelCursor), TriggerChannelRecords[AcqChannelCursor]);
+    } else {
+        Trig_SelectChannelDirect(AcqChannelCursor);
+    }
     Fpga_WriteAuxChannelMask(AllChannelsMask & ~ChannelBit(AcqChannelCursor));
     Fpga_AcqCommand(AcqCommand::Arm);
 }

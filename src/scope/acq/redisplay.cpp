@@ -30,8 +30,8 @@ struct Window {
     std::span<Code> work(int channel) const {
         return AcqChannelWorkBuffers[channel].subspan(zoom ? ReadoutLength() : 0, ReadoutLength());
     }
-    WindowPlan plan() const {
-        const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : AcqMainTimebase;
+    WindowPlan plan(int channel) const {
+        const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
         return {.timebase = timebase.index, .position = timebase.position, .readoutLength = ReadoutLength()};
     }
 };
@@ -108,7 +108,7 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
 void Replace(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
     DisplayRecord& record = window.record(channel);
     const int heldSamples = HeldSamples(record, stored);
-    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(), record, heldSamples);
+    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, heldSamples);
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
     const bool isHeld = IsSameReadout(readout, record.readout) && !mustReread;
     record.readout = readout;
@@ -116,8 +116,8 @@ void Replace(int channel, Window window, const SegmentRecord& stored, bool mustR
     record.result.overshoot = placement.overshoot;
     if (!isHeld) ReadSamples(channel, window, placement);
 
-    Acq_PlanRecordExpansion(window.plan(), record);
-    Acq_PlanDisplayWindow(window.plan(), record, heldSamples);
+    Acq_PlanRecordExpansion(window.plan(channel), record);
+    Acq_PlanDisplayWindow(window.plan(channel), record, heldSamples);
     Acq_RescalePoints(window.work(channel), ReadoutOf(record), MapToSettings(channel));
     if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
 }
@@ -190,6 +190,12 @@ void Acq_PostProcessRecords() {
 void Acq_RefreshChannelDisplays() {
     const unsigned channels = std::exchange(AcqChannelRedisplay, 0);
     if (!channels) return;
+    if (AcqWindowState() == DisplayMode::Split) {
+        // Each split window has its own timebase, and so its own geometry.
+        for (int channel : ChannelsIn(channels))
+            Acq_ShowMainWindow(RedrawnTraces(ChannelBit(channel), MainWindow), Wipe::Yes);
+        return;
+    }
     const WindowTraces main = RedrawnTraces(channels, MainWindow);
     if (IsZoomed()) {
         Acq_ShowZoomWindows(main, RedrawnTraces(channels, ZoomWindow), Wipe::Yes);

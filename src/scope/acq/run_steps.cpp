@@ -57,10 +57,20 @@ void TakeSegmentSettings(SegmentedState& state) {
     state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, AcqSingleShotArmed);
 }
 
+// Each split window runs and stops by itself; a window that starts again begins with a fresh record.
+void ApplyWindowRunStates() {
+    const unsigned stopped = WindowRunBits & AllChannelsMask;
+    const unsigned started = AcqIndependentMask & ~stopped;
+    AcqIndependentMask = stopped;
+    if (started) Acq_RestartRecords(started);
+}
+
 }  // namespace
 
 void Acq_ApplyRunState() {
-    if (Hor_IsStopped() && IsAcquiring()) {
+    if (AcqWindowState() == DisplayMode::Split && IsAlternating()) {
+        ApplyWindowRunStates();
+    } else if (Hor_IsStopped() && IsAcquiring()) {
         Stop();
     } else if (Hor_IsRunning() && AcqIndependentMask != 0) {
         AcqIndependentMask = 0;

@@ -34,6 +34,14 @@ std::int32_t Hor_ClampMainPosition(std::int64_t position);
 // Works out the hardware values: of the main window (Normal), the zoom window (Zoom) or one channel's own (Split).
 void Hor_ApplyPosition(DisplayMode kind, int channel = 0);
 
+// The samples that a capture takes before (A) and after (B) the trigger for a record that Hor_ApplyPosition placed, as
+// the two trigger-offset images count them.
+struct TriggerOffsets {
+    std::int32_t before = 0;
+    std::int32_t after = 0;
+};
+TriggerOffsets Hor_TriggerOffsets(const HorizontalRecord& record);
+
 // Hor_ApplyPosition for whatever is shown: each channel under alternate triggering, else main and zoom window.
 void Hor_ApplyShownPositions();
 

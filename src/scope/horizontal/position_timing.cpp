@@ -25,11 +25,11 @@ constexpr int MaxDelay = 1023;
 constexpr int MinSamplesEitherSide = 4;
 
 // The skew of the channel against the trigger source, with the user's deskew.
-int UpdateSkew(int channel) {
+int UpdateSkew(int channel, TriggerSource trigger) {
     HorizontalRecord& record = HorizontalRecords[channel];
-    const int source = ChannelOf(Trigger.source);
+    const int source = ChannelOf(trigger);
     const int latency = source > Sys_AnalogChannelCount ? DirectTriggerLatency : SampledTriggerLatency;
-    record.skew = static_cast<std::int16_t>(IsChannel(Trigger.source) ? PathDelay[channel] - PathDelay[source] : 0);
+    record.skew = static_cast<std::int16_t>(IsChannel(trigger) ? PathDelay[channel] - PathDelay[source] : 0);
     record.triggerBase = static_cast<std::uint16_t>(latency + FpgaRevisionCorrection);
     return record.skew + Channels[channel].deskew;
 }
@@ -41,8 +41,8 @@ std::int32_t SamplesOf(std::int32_t position, float ratio, int preDecimation) {
 
 // The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
 // of it for the channel in which the trigger point is searched.
-void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, bool triggersItself) {
-    const int skew = UpdateSkew(channel);
+void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, TriggerSource trigger, bool triggersItself) {
+    const int skew = UpdateSkew(channel, trigger);
     HorizontalRecord& record = HorizontalRecords[channel];
     record.coarseOffset = triggersItself ? 0 : skew / SkewUnitsPerSample;
     const int rest = skew - record.coarseOffset * SkewUnitsPerSample;
@@ -50,24 +50,30 @@ void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, bool 
         static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
 }
 
-void ApplyToChannel(int channel, bool triggersItself) {
+// Places the channel's planned record about the trigger of `trigger`, by the position of `window`.
+void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource trigger, bool triggersItself) {
     HorizontalRecord& record = HorizontalRecords[channel];
-    record = MainHorizontal;
-    const std::int32_t position = MainTimebase.position;
+    const std::int32_t position = window.position;
     const std::int64_t samples = SamplesOf(position, record.ratio, record.preDecimation);
     const std::int64_t halfRecord = AcqCtrlImages.plannedDepth / 2;
     if (record.ratio < 1) {
-        SetInterpolatedOffsets(channel, MainTimebase, triggersItself);
+        SetInterpolatedOffsets(channel, window, trigger, triggersItself);
         record.readStart = position;
         record.readOffset += position;
     } else {
-        record.coarseOffset = UpdateSkew(channel) / SkewUnitsPerSample;
+        record.coarseOffset = UpdateSkew(channel, trigger) / SkewUnitsPerSample;
         record.readStart = static_cast<std::int32_t>(samples);
         record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
     }
     record.trigWindowA = SaturateCast<std::int32_t>(samples - halfRecord);
     record.trigWindowB = SaturateCast<std::int32_t>(-halfRecord - samples);
     Acq_RequestTimebase(TimebaseChange::Position);
+}
+
+// Under alternate triggering every channel takes the main window's plan and position.
+void ApplyToChannel(int channel, bool triggersItself) {
+    HorizontalRecords[channel] = MainHorizontal;
+    PlaceChannel(channel, MainTimebase, Trigger.source, triggersItself);
 }
 
 void WriteChannelDelays() {
@@ -79,11 +85,10 @@ void WriteChannelDelays() {
 
 // The capture needs a few samples on either side of the trigger, and what one side gains the other gives up.
 void WriteTriggerOffsets(const HorizontalRecord& record) {
-    const std::int32_t after = std::min(record.trigWindowB, -MinSamplesEitherSide);
-    const std::int64_t before = std::int64_t{record.trigWindowA} + after - record.trigWindowB;
+    const TriggerOffsets offsets = Hor_TriggerOffsets(record);
     WriteChannelDelays();
-    Hw_SetTrigOffsetImageA(SaturateCast<std::int32_t>(std::min<std::int64_t>(before, -MinSamplesEitherSide)));
-    Hw_SetTrigOffsetImageB(after);
+    Hw_SetTrigOffsetImageA(offsets.before);
+    Hw_SetTrigOffsetImageB(offsets.after);
     Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
 }
 
@@ -103,9 +108,9 @@ void ApplyZoom() {
                                                         AcqCtrlImages.plannedZoomDecimation.factor);
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (interpolated) {
-            SetInterpolatedOffsets(channel, ZoomTimebase, IsTriggerSource(channel));
+            SetInterpolatedOffsets(channel, ZoomTimebase, Trigger.source, IsTriggerSource(channel));
         } else {
-            HorizontalRecords[channel].coarseOffset = UpdateSkew(channel) / SkewUnitsPerSample;
+            HorizontalRecords[channel].coarseOffset = UpdateSkew(channel, Trigger.source) / SkewUnitsPerSample;
             HorizontalRecords[channel].readOffset = ZoomHorizontal.readStart;
         }
     }
@@ -116,11 +121,21 @@ void ApplyZoom() {
 
 }  // namespace
 
+TriggerOffsets Hor_TriggerOffsets(const HorizontalRecord& record) {
+    const std::int32_t after = std::min(record.trigWindowB, -MinSamplesEitherSide);
+    const std::int64_t before = std::int64_t{record.trigWindowA} + after - record.trigWindowB;
+    return {SaturateCast<std::int32_t>(std::min<std::int64_t>(before, -MinSamplesEitherSide)), after};
+}
+
 void Hor_ApplyPosition(DisplayMode kind, int channel) {
     if (kind == DisplayMode::Zoom) {
         ApplyZoom();
     } else if (kind != DisplayMode::Split) {
         ApplyMain();
+    } else if (Disp_IsSplitLayout()) {
+        // Each window has its own plan, position and trigger, and the acquisition takes them in turn.
+        PlaceChannel(channel, WindowTimebases[channel], TriggerChannelRecords[channel].source, true);
+        WriteTriggerOffsets(HorizontalRecords[channel]);
     } else if (Trigger.alternate) {
         ApplyToChannel(channel, true);
         WriteTriggerOffsets(HorizontalRecords[channel]);

@@ -153,6 +153,17 @@ void PlanZoom() {
 
 }  // namespace
 
+// A window of the split layouts samples its channel at its own timebase, into a record as long as the main one.
+void Hor_PlanWindowSampling(int channel) {
+    const int column = AcqCtrlImages.plannedColumn;
+    const int index = WindowTimebases[channel].index;
+    HorizontalRecord& record = HorizontalRecords[channel];
+    SetRatio(record, Acq_SamplesPerPoint(column, index), false);
+    SetRate(record, column, index);
+    SetMainWindow(record, AcqCtrlImages.plannedPoints);
+    Acq_RequestTimebase(TimebaseChange::Scale);
+}
+
 void Hor_PlanSampling(DisplayMode kind) {
     if (kind == DisplayMode::Zoom) {
         PlanZoom();

@@ -9,6 +9,9 @@
 // It requests a settings pass and does not wait for it.
 void Hor_PlanSampling(DisplayMode kind);
 
+// Plans the split window of `channel` (0..3) at its own timebase, into its own horizontal record.
+void Hor_PlanWindowSampling(int channel);
+
 // Time per division of index `a` over that of index `b`.
 float Hor_IndexRatio(int a, int b);
 

@@ -155,6 +155,8 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
         Hor_UpdateRollMode();
         Hor_PlanSampling(DisplayMode::Normal);
         if (kind == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
+    } else if (kind == DisplayMode::Split) {
+        Hor_PlanWindowSampling(channel);
     }
 
     if (const std::int32_t saved = record.savedPositions[index]; saved != NoSavedPosition) {

@@ -284,6 +284,12 @@ void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
     WriteCount(fpga::TrigHoldoffRange, fpga::TrigHoldoff, Shadow.holdoff);
 }
 
+void Trig_SelectWindowTrigger(int channel, const TriggerSettings& settings) {
+    Trig_SelectChannelDirect(channel);
+    if (settings.type != TriggerType::Edge) return;
+    if (const auto slope = Encode(SlopeCodes, settings.slope)) FpgaRegs.write(fpga::TrigSlope, Index(*slope));
+}
+
 void Fpga_ForceTrigger() {
     for (const bool on : {true, false}) {
         Shadow.flags.set(fpga::TrigFlag::Force, on);

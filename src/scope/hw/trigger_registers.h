@@ -80,3 +80,5 @@ int Trig_ExternalCalValue(const TriggerSettings& settings, int channel);
 void Trig_WriteBusThreshold(int channel);
 // Steps the alternating trigger on to a channel, without touching the shadow.
 void Trig_SelectChannelDirect(int channel);
+// The same for a split window, whose edge slope is its own: the shadow keeps that of the window last applied.
+void Trig_SelectWindowTrigger(int channel, const TriggerSettings& settings);
