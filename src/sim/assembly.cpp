@@ -1,6 +1,7 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/meter_chip.h"
 #include "sim/bench/serial_peers.h"
 #include "sim/bench/thermal.h"
 #include "sim/capture/devices.h"
@@ -25,6 +26,7 @@ Parts Assemble(Board& board) {
     AddInputCommands(board, fpga);
     AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
+    AttachMeterChip(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

@@ -1,0 +1,35 @@
+// The meter's answers to the base instrument.
+#include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_measure.h"
+#include "scope/dmm/dmm_texts.h"
+#include "scope/hw/presence.h"
+#include "scope/options/option_hooks.h"
+
+void Opt_Start() {
+    if (!HwPresence.multimeter) return;
+    Dmm_LoadCalibration();
+    Dmm_SetupThermocouple();
+}
+
+bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
+
+void Opt_ServiceReadouts() {
+    if (!DmmState.displayOn) return;
+    if (DmmState.paused) {
+        const std::scoped_lock lock(DmmState.flagLock);
+        DmmState.requests.raise(DmmRequest::Switch);
+    }
+    Dmm_UpdateReadingTexts();
+}
+
+void Opt_SwitchMetersOff() { Dmm_Close(); }
+
+bool Dmm_IsReadoutShown() { return DmmState.displayOn; }
+
+bool Dmm_IsCalibrating() { return DmmState.calScreen; }
+
+// The meter's own strap also offers the thermocouple input.
+void Dmm_ResetState() { DmmState.tempAvailable = true; }
+
+bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }

@@ -1,0 +1,14 @@
+// What the base instrument calls of the meter options; the options fill in the bodies.
+#pragma once
+
+#include "platform/board/panel.h"
+
+void Opt_Start();            // before the threads: calibration files and the meters' state
+bool Opt_StartThreads();     // false when a thread could not be started
+void Opt_ServiceReadouts();  // a turn of the UI thread
+void Opt_SwitchMetersOff();
+bool Dmm_IsReadoutShown();
+bool Dmm_IsCalibrating();
+void Dmm_ResetState();  // once the straps say that the meter is fitted
+// True when the key belongs to the meter's calibration run, which takes it.
+bool Dmm_RefuseKeyDuringCalibration(Key key);
