@@ -1,0 +1,109 @@
+// The multimeter on the running program: the bench's leads, the readings over DMM:*, the ranges and the interlock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "system/instrument.h"
+
+namespace {
+
+struct Case {
+    const char* mode;
+    const char* quantity;
+    double lowest, highest;  // of the bench value
+    double toReading;        // bench value to the reply's unit
+    double resolution;       // of the reply, in its unit
+};
+
+// The reply of DMM:VALue? once it is within `tolerance` of `expected`.
+bool Reads(Instrument& scope, double expected, double tolerance) {
+    return Eventually(
+        [&] {
+            const std::string reply = scope.scpi().query("DMM:VALue?");
+            char* end = nullptr;
+            const double value = std::strtod(reply.c_str(), &end);
+            return end != reply.c_str() && std::abs(value - expected) <= tolerance;
+        },
+        20s);
+}
+
+class Multimeter : public ::testing::Test {
+protected:
+    Instrument scope{{.speed = 4}};
+    void SetUp() override { scope.scpi().set("DMM:STATe ON"); }
+};
+
+TEST_F(Multimeter, ReadsRandomInputsInEveryFunction) {
+    // Within each function's first ranges and its auto-ranging; the reply is in V, A or ohm.
+    const Case cases[] = {
+        {"DCV", "dcv", -4.5, 4.5, 1, 0.0011},     {"DCV", "dcv", 6, 45, 1, 0.011},
+        {"ACV", "acv", 0.5, 4.5, 1, 0.0011},      {"ACV", "acv", 60, 500, 1, 0.11},
+        {"DCMV", "dcmv", -0.045, 0.045, 1, 2e-5}, {"ACMV", "acmv", 0.06, 0.45, 1, 2e-4},
+        {"DCMA", "dcma", -0.045, 0.045, 1, 2e-5}, {"ACMA", "acma", 0.001, 0.045, 1, 2e-5},
+        {"DCA", "dca", -9, 9, 1, 0.0011},         {"ACA", "aca", 0.5, 9, 1, 0.0011},
+        {"OHM", "ohm", 100, 4000, 1, 0.2},        {"OHM", "ohm", 1e5, 4e6, 1, 1100},
+        {"DIODE", "diode", 0.3, 2, 1, 0.011},
+    };
+    std::mt19937 random(19);
+    for (const Case& c : cases) {
+        const double value = std::uniform_real_distribution(c.lowest, c.highest)(random);
+        scope.sim("signal DMM dcv value=0");
+        // The last function may still read above 5 V, which keeps it until the reading falls.
+        ASSERT_TRUE(Eventually([&] { return scope.scpi().errorOf(std::string("DMM:MODe ") + c.mode) == 0; })) << c.mode;
+        scope.sim(std::string("signal DMM ") + c.quantity + " value=" + std::to_string(value));
+        EXPECT_TRUE(Reads(scope, value * c.toReading, c.resolution))
+            << c.mode << " " << value << " read " << scope.scpi().query("DMM:VALue?");
+    }
+}
+
+TEST_F(Multimeter, ContinuityBeepsBelowFifteenOhms) {
+    scope.sim("signal DMM ohm value=0");
+    scope.scpi().set("DMM:MODe BEEP");
+    scope.sim("signal DMM ohm value=8.5");
+    EXPECT_TRUE(Reads(scope, 8.5, 0.11));
+    EXPECT_TRUE(Eventually([&] { return scope.sim("dmm").find("beeper=on") != std::string::npos; }));
+    scope.sim("signal DMM ohm value=20");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("dmm").find("beeper=off") != std::string::npos; }));
+}
+
+TEST_F(Multimeter, ReadsThermocouplesInBothUnits) {
+    scope.scpi().set("DMM:MODe TEMPerature");
+    scope.scpi().set("DMM:TEMPerature:SIM 0");
+    scope.scpi().set("DMM:TEMPerature:TYPe TYPEK");
+    scope.sim("signal DMM tc value=4.096");
+    EXPECT_TRUE(Reads(scope, 100, 0.006));
+    scope.scpi().set("DMM:TEMPerature:UNITs Fahrenheit");
+    EXPECT_TRUE(Reads(scope, 212, 0.011));
+    scope.scpi().set("DMM:TEMPerature:SIM 150");
+    EXPECT_EQ(scope.scpi().query("DMM:TEMPerature:SIM?"), "122.0");
+}
+
+TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
+    scope.scpi().set("DMM:MODe DCV");
+    scope.sim("signal DMM dcv value=1");
+    EXPECT_TRUE(Reads(scope, 1, 0.0011));
+    scope.sim("signal DMM dcv value=120");
+    EXPECT_TRUE(Reads(scope, 120, 0.11));
+    EXPECT_EQ(scope.sim("dmm").substr(0, 12), "setup=DCV3 b");
+
+    // Above 5 V the function stays, from either sign.
+    for (const char* volts : {"12", "-12"}) {
+        scope.sim(std::string("signal DMM dcv value=") + volts);
+        EXPECT_TRUE(Reads(scope, std::atof(volts), 0.011));
+        EXPECT_EQ(scope.scpi().errorOf("DMM:MODe OHM"), -222);
+        EXPECT_EQ(scope.scpi().query("DMM:MODe?"), "DCV");
+    }
+
+    scope.scpi().set("DMM:MODe:RANGe 5");
+    EXPECT_EQ(scope.scpi().errorOf("DMM:MODe:RANGe 0.5"), -221);
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("DMM:VALue?") == "-OL"; }));
+    EXPECT_EQ(scope.scpi().query("DMM:MODe:RANGe?"), "5.000E+00");
+}
+
+TEST(MultimeterOption, IsRefusedWhenTheBoardHasNone) {
+    Instrument scope({.script = {"option multimeter absent"}});
+    EXPECT_EQ(scope.scpi().errorOf("DMM:STATe ON"), -240);
+}
+
+}  // namespace
