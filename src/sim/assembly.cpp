@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "sim/bench/meter_chip.h"
 #include "sim/bench/serial_peers.h"
+#include "sim/bench/supply.h"
 #include "sim/bench/thermal.h"
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
@@ -27,6 +28,7 @@ Parts Assemble(Board& board) {
     AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
     AttachMeterChip(board, fpga, clock);
+    AttachPowerSupply(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

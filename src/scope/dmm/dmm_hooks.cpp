@@ -5,12 +5,17 @@
 #include "scope/dmm/dmm_texts.h"
 #include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
+#include "scope/psu/psu_calibration.h"
+#include "scope/psu/psu_outputs.h"
 
 void Opt_Start() {
+    Psu_LoadCalibration();
     if (!HwPresence.multimeter) return;
     Dmm_LoadCalibration();
     Dmm_SetupThermocouple();
 }
+
+void Opt_RegisterMeterMenus() { Psu_RegisterMenus(); }
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 

@@ -12,3 +12,9 @@ bool Dmm_IsCalibrating();
 void Dmm_ResetState();  // once the straps say that the meter is fitted
 // True when the key belongs to the meter's calibration run, which takes it.
 bool Dmm_RefuseKeyDuringCalibration(Key key);
+void Opt_RegisterMeterMenus();  // the meter's and the supply's, when fitted
+void Psu_Poll();                // the over-current poll, every turn
+void Psu_OutputsOff();          // a set-up is loaded: both outputs off
+bool Psu_IsAnyOutputOn();       // an output is on or has tripped: the badge is listed
+void Psu_PaintPanel();
+void Psu_DestroyPanel();

@@ -5,21 +5,16 @@
 #include "scope/options/option_hooks.h"
 
 inline void Opt_LoadDefaults() {}
-inline void Psu_Poll() {}
 inline void Opt_ServiceWindows() {}
 inline void Opt_RequestWindowRebuild() {}
 inline void Comp_LoadIds() {}
 inline void Comp_TickPoll() {}
 inline void Comp_ServiceLink() {}
-inline void Psu_OutputsOff() {}
 inline void Dvm_PaintReadout() {}
 inline void Dvm_DestroyReadout() {}
 inline void Dmm_PaintReadout() {}
 inline void Dmm_DestroyReadout() {}
-inline void Psu_PaintPanel() {}
-inline void Psu_DestroyPanel() {}
 inline void Comp_TrackDeviceWindow() {}
 inline void Comp_OpenDeviceWindow() {}
 inline void Comp_CloseDeviceWindow() {}
 inline bool Dvm_IsShown() { return false; }
-inline bool Psu_IsAnyOutputOn() { return false; }

@@ -28,6 +28,7 @@ constexpr CommandGroup Groups[] = {
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
     {"Multimeter", ScpiCmd_MultimeterCommands},
+    {"Power supply", ScpiCmd_PowerSupplyCommands},
 };
 // clang-format on
 
