@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_texts.h"
+#include "scope/dmm/dvm.h"
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/families.h"
 #include "scope/ui/message_box.h"
@@ -121,10 +122,11 @@ ScpiError SetMode(int mode) {
 
 void SetState(bool on) {
     if (on == DmmState.displayOn) return;
-    if (on)
+    if (on) {
+        Dvm_SetOn(false);
         Dmm_Open();
-    else
-        Dmm_Close();
+    }
+    if (!on) Dmm_Close();
 }
 
 float ShownReference() {

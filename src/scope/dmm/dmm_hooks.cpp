@@ -3,6 +3,7 @@
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
+#include "scope/dmm/dvm.h"
 #include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
 #include "scope/psu/psu_calibration.h"
@@ -15,11 +16,15 @@ void Opt_Start() {
     Dmm_SetupThermocouple();
 }
 
-void Opt_RegisterMeterMenus() { Psu_RegisterMenus(); }
+void Opt_RegisterMeterMenus() {
+    Psu_RegisterMenus();
+    Dvm_RegisterMenus();
+}
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 
 void Opt_ServiceReadouts() {
+    Dvm_Service();
     if (!DmmState.displayOn) return;
     if (DmmState.paused) {
         const std::scoped_lock lock(DmmState.flagLock);
@@ -28,7 +33,10 @@ void Opt_ServiceReadouts() {
     Dmm_UpdateReadingTexts();
 }
 
-void Opt_SwitchMetersOff() { Dmm_Close(); }
+void Opt_SwitchMetersOff() {
+    Dmm_Close();
+    Dvm_SetOn(false);
+}
 
 bool Dmm_IsReadoutShown() { return DmmState.displayOn; }
 

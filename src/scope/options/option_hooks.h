@@ -18,3 +18,7 @@ void Psu_OutputsOff();          // a set-up is loaded: both outputs off
 bool Psu_IsAnyOutputOn();       // an output is on or has tripped: the badge is listed
 void Psu_PaintPanel();
 void Psu_DestroyPanel();
+bool Dvm_IsShown();        // the voltmeter is on
+bool Dvm_IsBadgeListed();  // it is on, and shows as a badge: the cursors are on, or the display is XY
+void Dvm_PaintReadout();
+void Dvm_DestroyReadout();

@@ -10,11 +10,8 @@ inline void Opt_RequestWindowRebuild() {}
 inline void Comp_LoadIds() {}
 inline void Comp_TickPoll() {}
 inline void Comp_ServiceLink() {}
-inline void Dvm_PaintReadout() {}
-inline void Dvm_DestroyReadout() {}
 inline void Dmm_PaintReadout() {}
 inline void Dmm_DestroyReadout() {}
 inline void Comp_TrackDeviceWindow() {}
 inline void Comp_OpenDeviceWindow() {}
 inline void Comp_CloseDeviceWindow() {}
-inline bool Dvm_IsShown() { return false; }

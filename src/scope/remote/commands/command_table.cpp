@@ -29,6 +29,7 @@ constexpr CommandGroup Groups[] = {
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
+    {"Voltmeter", ScpiCmd_VoltmeterCommands},
 };
 // clang-format on
 
