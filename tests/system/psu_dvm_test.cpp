@@ -1,0 +1,95 @@
+// The power supply and the voltmeter on the running program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "system/instrument.h"
+
+namespace {
+
+double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+TEST(PowerSupply, SetsTheRegulatorAndAProbeSeesTheOutput) {
+    Instrument scope;
+    scope.sim("wire PWR1 CH1");
+    EXPECT_EQ(scope.scpi().errorOf("POWERSupply:CONFigure ON"), -221);  // the start-up has configured it
+    scope.scpi().set("POWERSupply:OUTPut1:VOLTage 3.35");
+    EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut1:VOLTage?"), "3.300000");
+    for (const auto& [volts, reply] : {std::pair{"0.5", "1.000000"}, std::pair{"12", "5.000000"}}) {
+        scope.scpi().set(std::string("POWERSupply:OUTPut2:VOLTage ") + volts);
+        EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut2:VOLTage?"), reply);
+    }
+    scope.scpi().set("POWERSupply:OUTPut1 ON");
+    EXPECT_NE(scope.sim("supply").find("PWR1 code=330 on"), std::string::npos) << scope.sim("supply");
+    scope.scpi().set("CHANnel1:SCALe 1");
+    EXPECT_TRUE(Eventually([&] { return std::abs(Number(scope.scpi().query("MEASure:MEAN?")) - 3.3) < 0.05; }));
+}
+
+TEST(PowerSupply, AnOverCurrentTripsTheOutputUntilReconfigured) {
+    Instrument scope;
+    scope.scpi().set("POWERSupply:OUTPut1 ON");
+    scope.texts();
+    scope.sim("fault PWR1 overcurrent");
+    EXPECT_TRUE(scope.shows("overcurrent protection"));
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("POWERSupply:OUTPut1:OCP?") == "ON"; }));
+    EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut1?"), "OFF");
+    EXPECT_TRUE(scope.shows("OCP"));
+    EXPECT_EQ(scope.scpi().errorOf("POWERSupply:OUTPut1 ON"), -221);
+    // Once: the message is not shown again while the trip lasts.
+    scope.texts();
+    scope.sim("fault PWR1 ok");
+    scope.scpi().set("POWERSupply:OUTPut1:RECONFigure ON");
+    EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut1:OCP?"), "OFF");
+    EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut1?"), "OFF");
+    scope.scpi().set("POWERSupply:OUTPut1 ON");
+    EXPECT_EQ(scope.scpi().query("POWERSupply:OUTPut1?"), "ON");
+    for (const std::string& text : scope.texts()) EXPECT_EQ(text.find("overcurrent protection"), std::string::npos);
+}
+
+TEST(PowerSupply, IsRefusedWithoutTheOption) {
+    Instrument scope({.script = {"option supply absent"}});
+    EXPECT_EQ(scope.scpi().errorOf("POWERSupply:OUTPut1 ON"), -240);
+}
+
+struct DvmCase {
+    const char* mode;
+    double expected, tolerance;
+};
+
+TEST(Voltmeter, ReadsEachModeAsTheMeasurementsDo) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=1000 vpp=2 offset=0.5");
+    EXPECT_EQ(scope.scpi().errorOf("DVM:VALue?"), -221);
+    scope.scpi().set("CHANnel1:SCALe 1;:TIMebase:SCALe 0.0005;:DVM:STATe ON");
+    const DvmCase cases[] = {
+        {"DC", 0.5, 0.02}, {"ACRMS", 0.7071, 0.02}, {"DCRMS", 0.866, 0.02}, {"DUTY", 50, 2}, {"FREQuency", 1000, 5}};
+    for (const DvmCase& c : cases) {
+        scope.scpi().set(std::string("DVM:MODe ") + c.mode);
+        EXPECT_TRUE(Eventually([&] {
+            return std::abs(Number(scope.scpi().query("DVM:VALue?")) - c.expected) <= c.tolerance;
+        })) << c.mode
+            << " read " << scope.scpi().query("DVM:VALue?");
+    }
+    // A channel that is off shows three dashes and no number.
+    scope.scpi().set("DVM:SOURce CH2;:CHANnel2:DISPlay OFF");
+    const auto dashes = [&] {
+        // The first dash, filled in one colour, on the window's black.
+        const Picture window = scope.screenshot().crop(51 + 45, 31 + 40, 18, 12);
+        const Rgb ink = window.at(0, 6);
+        for (int x = 0; x < 18; ++x)
+            if (window.at(x, 6) != ink) return false;
+        return ink != Rgb{0, 0, 0} && window.at(9, 0) == Rgb{0, 0, 0};
+    };
+    EXPECT_TRUE(Eventually(dashes));
+}
+
+TEST(Voltmeter, AndTheMeterAreNeverOnTogether) {
+    Instrument scope;
+    scope.scpi().set("DVM:STATe ON");
+    scope.scpi().set("DMM:STATe ON");
+    EXPECT_EQ(scope.scpi().query("DVM:STATe?"), "OFF");
+    scope.scpi().set("DVM:STATe ON");
+    EXPECT_EQ(scope.scpi().query("DMM:STATe?"), "OFF");
+}
+
+}  // namespace
