@@ -1,6 +1,7 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/companions.h"
 #include "sim/bench/meter_chip.h"
 #include "sim/bench/serial_peers.h"
 #include "sim/bench/supply.h"
@@ -16,7 +17,7 @@
 namespace sim {
 
 Parts Assemble(Board& board) {
-    board.add<OperatingSystem>(board);
+    auto& system = board.add<OperatingSystem>(board);
     board.add<Fram>(board);
     board.add<Sound>(board);
     Panel& panel = board.add<Panel>(board);
@@ -29,6 +30,7 @@ Parts Assemble(Board& board) {
     AttachThermalModel(board, fpga, clock);
     AttachMeterChip(board, fpga, clock);
     AttachPowerSupply(board, fpga, clock);
+    AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

@@ -1,4 +1,5 @@
 // The meter's answers to the base instrument.
+#include "scope/dmm/companion_link.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
@@ -19,6 +20,7 @@ void Opt_Start() {
 void Opt_RegisterMeterMenus() {
     Psu_RegisterMenus();
     Dvm_RegisterMenus();
+    Comp_RegisterMenus();
 }
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }

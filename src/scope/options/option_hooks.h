@@ -22,3 +22,6 @@ bool Dvm_IsShown();        // the voltmeter is on
 bool Dvm_IsBadgeListed();  // it is on, and shows as a badge: the cursors are on, or the display is XY
 void Dvm_PaintReadout();
 void Dvm_DestroyReadout();
+void Comp_LoadIds();      // the companions' id lists, once
+void Comp_TickPoll();     // a second has passed
+void Comp_ServiceLink();  // a UI turn: every 2 s the companion generator is looked for
