@@ -120,14 +120,7 @@ ScpiError SetMode(int mode) {
     return Dmm_SelectFunction(function) ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
-void SetState(bool on) {
-    if (on == DmmState.displayOn) return;
-    if (on) {
-        Dvm_SetOn(false);
-        Dmm_Open();
-    }
-    if (!on) Dmm_Close();
-}
+void SetState(bool on) { Dmm_SwitchDisplay(on); }
 
 float ShownReference() {
     const float celsius = DmmState.referenceTemp;

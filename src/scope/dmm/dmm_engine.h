@@ -21,3 +21,8 @@ void Dmm_SetHold(bool on);
 
 // The number of ranges of the selected function's list, Auto included; 0 without one.
 int Dmm_RangeListCount();
+
+// The readout and the meter together, with the voltmeter off; and the menus. UI thread.
+void Dmm_SwitchDisplay(bool on);
+void Dmm_ServiceReadout();
+void Dmm_RegisterMenus();

@@ -21,6 +21,7 @@ void Opt_RegisterMeterMenus() {
     Psu_RegisterMenus();
     Dvm_RegisterMenus();
     Comp_RegisterMenus();
+    Dmm_RegisterMenus();
 }
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
@@ -33,14 +34,13 @@ void Opt_ServiceReadouts() {
         DmmState.requests.raise(DmmRequest::Switch);
     }
     Dmm_UpdateReadingTexts();
+    Dmm_ServiceReadout();
 }
 
 void Opt_SwitchMetersOff() {
-    Dmm_Close();
+    Dmm_SwitchDisplay(false);
     Dvm_SetOn(false);
 }
-
-bool Dmm_IsReadoutShown() { return DmmState.displayOn; }
 
 bool Dmm_IsCalibrating() { return DmmState.calScreen; }
 

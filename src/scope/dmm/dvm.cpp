@@ -127,7 +127,7 @@ void Dvm_SetOn(bool on) {
     if (on == Dvm_IsShown()) return;
     DvmSettings.on = on;
     if (on) {
-        Dmm_Close();
+        Dmm_SwitchDisplay(false);
         PanelPaintFlags.raise(Panel::Voltmeter);
     } else {
         PanelEraseFlags.raise(Panel::Voltmeter);

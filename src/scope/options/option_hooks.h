@@ -7,7 +7,8 @@ void Opt_Start();            // before the threads: calibration files and the me
 bool Opt_StartThreads();     // false when a thread could not be started
 void Opt_ServiceReadouts();  // a turn of the UI thread
 void Opt_SwitchMetersOff();
-bool Dmm_IsReadoutShown();
+bool Dmm_IsOn();            // the meter's readout is on
+bool Dmm_IsReadoutShown();  // it is on, and shows as a strip in the badge stack: the cursors are on, or XY
 bool Dmm_IsCalibrating();
 void Dmm_ResetState();  // once the straps say that the meter is fitted
 // True when the key belongs to the meter's calibration run, which takes it.
@@ -25,3 +26,5 @@ void Dvm_DestroyReadout();
 void Comp_LoadIds();      // the companions' id lists, once
 void Comp_TickPoll();     // a second has passed
 void Comp_ServiceLink();  // a UI turn: every 2 s the companion generator is looked for
+void Dmm_PaintReadout();
+void Dmm_DestroyReadout();

@@ -54,7 +54,7 @@ void Gui_UpdateBadge(Badge kind) {
     std::erase(BadgeStack, kind);
     if (on) BadgeStack.push_back(kind);
     if (kind == Badge::Voltmeter) (Dvm_IsShown() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
-    if (kind == Badge::Multimeter) (on ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
+    if (kind == Badge::Multimeter) (Dmm_IsOn() ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
 }
 
 void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); }
