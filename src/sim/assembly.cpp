@@ -26,10 +26,9 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
-    AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
     AttachMeterChip(board, fpga, clock);
-    AttachPowerSupply(board, fpga, clock);
+    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock));
     AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
 

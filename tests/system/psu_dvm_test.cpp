@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "system/instrument.h"
 
@@ -90,6 +93,67 @@ TEST(Voltmeter, AndTheMeterAreNeverOnTogether) {
     EXPECT_EQ(scope.scpi().query("DVM:STATe?"), "OFF");
     scope.scpi().set("DVM:STATe ON");
     EXPECT_EQ(scope.scpi().query("DMM:STATe?"), "OFF");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<float> Factors(const std::string& file, int output) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> factors;
+    if (bytes.size() != 368) return factors;
+    for (int k = 0; k < 41; ++k) {
+        float f;
+        std::memcpy(&f, &bytes[static_cast<std::size_t>(output * 184 + 20 + 4 * k)], 4);
+        factors.push_back(f);
+    }
+    return factors;
+}
+
+// The supply's calibration page, at the service level.
+void OpenSupplyCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu4");
+}
+
+TEST(PowerSupplyCalibration, MeasuresEachSettingAndWritesTheFactors) {
+    Instrument scope({.speed = 8, .script = {"fault PWR1 gain=1.02", "serial meter model=ZMLT715 leads=PWR1"}});
+    OpenSupplyCalibration(scope);
+    scope.texts();
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Please press F1 key"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Please connect to output2", 120s));
+    scope.sim("serial meter leads=PWR2");
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("PWR calibration success", 120s));
+    scope.press("rmenu2");
+    const std::string file = scope.path("/home/dso/PWRCAL.dat");
+    const std::vector<float> first = Factors(file, 0), second = Factors(file, 1);
+    ASSERT_EQ(first.size(), 41u);
+    for (const float f : first) EXPECT_NEAR(f, 1 / 1.02, 0.002);
+    for (const float f : second) EXPECT_NEAR(f, 1.0, 0.002);
+
+    // The factors are in force after a restart: 3.3 V on output 1 asks the regulator for code 323.
+    scope.stop();
+    scope.start();
+    scope.scpi().set("POWERSupply:OUTPut1:VOLTage 3.3;:POWERSupply:OUTPut1 ON");
+    EXPECT_NE(scope.sim("supply").find("PWR1 code=323"), std::string::npos) << scope.sim("supply");
+}
+
+TEST(PowerSupplyCalibration, WithoutAPortSaysSoAndWritesNothing) {
+    Instrument scope({.speed = 8, .script = {"serial none"}});
+    OpenSupplyCalibration(scope);
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Please press F1 key"));
+    scope.texts();
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Can't open device"));
+    scope.press("rmenu2");
+    EXPECT_FALSE(std::ifstream(scope.path("/home/dso/PWRCAL.dat")).good());
 }
 
 }  // namespace

@@ -184,6 +184,16 @@ void Psu_RegisterMenus() {
                                     {},
                                     {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
                                 }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::PowerSupplyCal,
+                    .keys = {{
+                        {.label = N_("PWR\nCalibration"), .press = [] { Psu_Calibrate(); }},
+                        {.label = N_("Cal Status"), .note = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},
+                        {},
+                        {},
+                        {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},
+                    }}});
+    Menu_RegisterKey(SideMenu::SystemPage5, 4, {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
     Menu_RegisterKey(BottomMenu::Options, 5,
                      {.label = N_("Power Supply"), .press = [] { Menu_OpenAppMenu(BottomMenu::PowerSupply); }});
 }

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "platform/board/devices.h"
+#include "sim/bench/supply.h"
 #include "sim/capture/sources.h"
 
 namespace sim {
@@ -31,7 +32,7 @@ struct Output {
 
 class SerialPeers : public platform::Device {
 public:
-    SerialPeers(Board& board, CaptureFpga& fpga) : board_(board), fpga_(fpga) {
+    SerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply) : board_(board), fpga_(fpga), supply_(supply) {
         board.attach(platform::BenchSerialDevice, *this);
         board.addCommand("serial", [this](Arguments words) { return plug(words); });
     }
@@ -101,7 +102,17 @@ private:
     void answerAsMeter(std::string_view command) {
         const std::string upper = ToUpper(command);
         if (upper == "*IDN?")
-            reply("ZML,T703,MTR0001,1.02\n");
+            reply((model_.starts_with("ZML") ? model_ : "ZML," + model_) + ",MTR0001,1.02\n");
+        else if (upper == ":CONF:AUTO 0" || upper == "*CLS")
+            ;
+        else if (upper == ":SENS:DET:RATE S" || upper == ":SENS:DET:RATE M")
+            rate_ = upper.back() == 'S' ? "SLOW" : "MID";
+        else if (upper == ":SENS:DET:RATE?")
+            reply(rate_ + "\n");
+        else if (upper == ":CONF:VOLT:DC 10")
+            range_ = SupplyRange;
+        else if (upper == "CONF:STAT:RANG?")
+            reply(range_ == SupplyRange ? "3\n" : "2\n");
         else if (upper == ":CALC:LIM:STAT 1")
             limits_ = true;
         else if (upper == ":CALC:LIM:STAT?")
@@ -111,13 +122,18 @@ private:
         else if (upper == ":CONF:VOLT:DC 0.4")
             range_ = NarrowRange;
         else if (upper == ":CONF:RANG?")
-            reply(range_ == WideRange ? "5.000000\n" : ".5000000\n");
+            reply(range_ == SupplyRange ? "10\n" : range_ == WideRange ? "5.000000\n" : ".5000000\n");
         else if (upper == ":VAL?" || upper == ":VAL1?")
             reply(reading());
     }
 
+    double leadVolts() {
+        if (leads_ == Leads::Cal) return fpga_.calOutputVolts();
+        return SupplyOutputVolts(supply_, leads_ == Leads::Supply1 ? 0 : 1);
+    }
+
     std::string reading() {
-        const double volts = fpga_.calOutputVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
+        const double volts = leadVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
         if (std::abs(volts) > range_) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
         return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
     }
@@ -174,6 +190,24 @@ private:
                                                                       {"silent", Peer::SilentMeter}};
         for (const auto& [name, peer] : Peers) {
             if (words[0] != name) continue;
+            std::string model = "T703";
+            Leads leads = Leads::Cal;
+            for (const std::string_view word : words.subspan(1)) {
+                const auto parts = Split(word, '=');
+                if (parts.size() == 2 && parts[0] == "model" && !parts[1].empty() && parts[1].size() < 20)
+                    model = std::string(parts[1]);
+                else if (word == "leads=cal")
+                    leads = Leads::Cal;
+                else if (word == "leads=PWR1")
+                    leads = Leads::Supply1;
+                else if (word == "leads=PWR2")
+                    leads = Leads::Supply2;
+                else
+                    return Error("a meter takes model=TEXT and leads=cal|PWR1|PWR2, not " + std::string(word));
+            }
+            model_ = model;
+            leads_ = leads;
+            if (peer == peer_ && peer != Peer::None && words.size() > 1) return Ok();  // the leads have moved
             if (peer == Peer::None)
                 board_.detach(platform::BenchSerialDevice);
             else if (peer_ == Peer::None)
@@ -196,8 +230,15 @@ private:
         return "";
     }
 
+    enum class Leads { Cal, Supply1, Supply2 };
+    static constexpr double SupplyRange = 10;
+
     Board& board_;
     CaptureFpga& fpga_;
+    PowerSupply& supply_;
+    std::string model_ = "T703";
+    std::string rate_ = "FAST";
+    Leads leads_ = Leads::Cal;
     std::mutex lock_;  // for what follows
     Peer peer_ = Peer::Meter;
     termios settings_{};
@@ -212,6 +253,8 @@ private:
 
 }  // namespace
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga) { board.add<SerialPeers>(board, fpga); }
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply) {
+    board.add<SerialPeers>(board, fpga, supply);
+}
 
 }  // namespace sim

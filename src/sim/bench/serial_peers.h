@@ -4,11 +4,13 @@
 // without arguments it reports the peer, the lines it has received and what the CAL output gives, in volts.
 #pragma once
 
+#include "sim/bench/supply.h"
 #include "sim/board.h"
 #include "sim/capture/fpga.h"
 
 namespace sim {
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga);
+// `serial meter [model=ZMLT715] [leads=cal|PWR1|PWR2]`: the meter's model, and what its leads touch.
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply);
 
 }  // namespace sim
