@@ -41,7 +41,7 @@ void MeterIdleCost(benchmark::State& state) {
     for (auto _ : state) {
         alone = Cores(scope, 10s);
         scope.sim("signal DMM dcv value=1.5");
-        scope.scpi().set("DMM:STATe ON;DMM:MODe DCV");
+        scope.scpi().set("DMM:STATe ON;:DMM:MODe DCV");
         std::this_thread::sleep_for(2s);
         withMeter = Cores(scope, 10s);
         scope.scpi().set("DMM:STATe OFF");

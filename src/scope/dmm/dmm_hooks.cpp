@@ -5,7 +5,9 @@
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
 #include "scope/dmm/dvm.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/options/option_settings.h"
 #include "scope/options/option_hooks.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_outputs.h"
@@ -48,3 +50,19 @@ bool Dmm_IsCalibrating() { return DmmState.calScreen; }
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 
 bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
+
+void Opt_LoadDefaults() {
+    Dvm_SetOn(false);
+    DvmSettings = {};
+    PsuSettings = {};
+    Psu_OutputsOff();
+}
+
+void Opt_ServiceWindows() {
+    if (DmmState.requests.take(DmmRequest::Close)) AppPanelEraseFlags.raise(AppPanel::Multimeter);
+}
+
+void Opt_RequestWindowRebuild() {
+    if (DmmState.displayOn) AppPanelPaintFlags.raise(AppPanel::Multimeter);
+    Dvm_Refresh();
+}

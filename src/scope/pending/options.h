@@ -4,9 +4,6 @@
 #include "platform/board/panel.h"
 #include "scope/options/option_hooks.h"
 
-inline void Opt_LoadDefaults() {}
-inline void Opt_ServiceWindows() {}
-inline void Opt_RequestWindowRebuild() {}
 inline void Comp_TrackDeviceWindow() {}
 inline void Comp_OpenDeviceWindow() {}
 inline void Comp_CloseDeviceWindow() {}
