@@ -313,6 +313,7 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     scope.press("ch2");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").starts_with("0 1 "); })) << scope.sim("leds");
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1\"");
     for (const char* file : {"/run1/CH1.LSF", "/run1/CH2.LSF", "/run1/Ref1.LSF"}) {
         EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + file)).size(), 10'000u) << file;
@@ -356,7 +357,9 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     ASSERT_TRUE(ch1Is(0.2));
     scpi.set("CURS:MOD OFF");
     scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("REF1:DISP ON");
     scpi.set("SAVe:WAVEform CH1,REF2");
+    scpi.set("REF2:DISP ON");
     scpi.set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS;:MATH:DUAL:SCAL 0.2");
     scpi.set("MATH:DUAL:SOUR1 REF1;:MATH:DUAL:SOUR2 REF2");
     // 50 pixels a division, and the math position at the middle row.
@@ -423,6 +426,7 @@ TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
     };
     ASSERT_TRUE(tenPeriods(false)) << crossings;  // the channel at 1M points
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("CHAN1:DISP OFF");
     EXPECT_TRUE(tenPeriods(true)) << crossings;
 }
@@ -449,6 +453,7 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
 TEST(SaveRecall, SaveOtherWritesEveryShownWaveformAsCodes) {
     Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 REF1");
     // The source list: CH1 to CH4, Math, REF1 to REF4 and All, the last.
     scope.press("saverecall bmenu7 rmenu1");
@@ -513,7 +518,10 @@ TEST(SaveRecall, TheFftIsSavedWithItsFrequencyAxis) {
         if (level > loudest) loudest = level, at = std::stod(std::string(fields[0]));
     }
     EXPECT_NEAR(at, 25'000, 10'000);
+    // Saving into a hidden reference fills it and leaves it hidden until it is shown.
     scpi.set("SAVe:WAVEform MATH,REF2");
+    EXPECT_EQ(scpi.query("REF2:DISP?"), "OFF");
+    scpi.set("REF2:DISP ON");
     EXPECT_EQ(scpi.query("REF2:DISP?"), "ON");
 }
 
