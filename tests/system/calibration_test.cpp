@@ -222,6 +222,9 @@ TEST(Calibration, TheCalOutputIsMeteredLevelByLevel) {
     Instrument scope({.channels = 2, .speed = 8});
     EnterServiceLevel(scope);
     StartCalOutputCalibration(scope);
+    // The run takes minutes; its progress shows at the service level that started it.
+    EXPECT_TRUE(scope.shows("ZML MODEL: 0", 20s));
+    EXPECT_TRUE(scope.shows("Cal. Succeed, ", 60s));
     ASSERT_TRUE(scope.shows("Complete!", 120s));
     const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
     ASSERT_EQ(file.size(), 38u);
