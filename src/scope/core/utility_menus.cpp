@@ -41,10 +41,12 @@ SideMenuDef LanguageMenu() {
                  .list = {.count = Menu_CountEnabledLanguages,
                           .index = ChoiceOf(LanguageRow),
                           .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
-                          .choose = [](int row) { LanguageRow = row; }},
-                 .select = ApplyChosenLanguage},
+                          .choose = [](int row) { LanguageRow = row; }}},
                 {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
-            }}};
+            }},
+            // The chosen row is applied whether its list is open or not; until it is chosen it is the language in use.
+            .select = ApplyChosenLanguage,
+            .opened = [] { LanguageRow = std::max(Menu_GetLanguagePosition(), 0); }};
 }
 
 std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
