@@ -446,6 +446,15 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     scope.press("hardcopy");
     EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
+
+    // The Utility menu's hardcopy page: its save form names the assignment, and its Function key turns it to printing.
+    scope.press("utility bmenu4");
+    ASSERT_TRUE(scope.shows("Assign"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("PRIN"); }));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("SAV"); }));
+    EXPECT_TRUE(scope.shows("Assign"));
 }
 
 // The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
