@@ -391,10 +391,25 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     scpi.set("SAVe:WAVEform:FILEFormat LSF");
     scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
     EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
+    // Recalled, the math waveform keeps its own scale step, and the knob steps from there.
+    scpi.set("RECAll:WAVEform \"Disk:/m.LSF\",REF4");
+    EXPECT_DOUBLE_EQ(std::stod(scpi.query("REF4:SCALe?")), 0.2);
+    scope.press("ref bmenu4");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] {
+        const double scale = std::stod(scpi.query("REF4:SCALe?"));
+        return scale == 0.1 || scale == 0.5;
+    })) << scpi.query("REF4:SCALe?");
     // The FFT of the references is saved as a spectrum, once it has been worked out.
     scpi.set("MATH:TYP FFT");
     EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\"") == 0; }));
     EXPECT_NE(Contents(scope.path(Disk) + "/f.LSF").find("Source,FFT;"), std::string::npos);
+
+    // With math off there is nothing to save: the message asks for it to be opened.
+    scpi.set("MATH:DISP OFF");
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,REF3"), 0);
+    scope.press("saverecall bmenu2 rmenu4");  // the same save from the panel, which shows its message
+    EXPECT_TRUE(scope.shows("and save again!"));
 }
 
 // How often a trace crosses a row of the graticule: a white one (a reference), or any white or yellow one.
