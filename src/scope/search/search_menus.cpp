@@ -102,8 +102,9 @@ SideMenuDef SourceMenu() {
         .keys = {{{.label = N_("Source"), .value = [] { return SourceName(SearchSettings.source); }, .list = list}}}};
 }
 
-// The time of the search condition, also set digit by digit after the Select key.
+// The time of the search condition, also set digit by digit after the Select key; a press gives its key the knob.
 ValueEntryRecord SearchTimeEntry;
+constexpr int SearchTimeKey = 2;
 
 SideMenuDef WhenMenu() {
     SearchTimeEntry = TimeEntry(
@@ -121,6 +122,11 @@ SideMenuDef WhenMenu() {
                      }},
                 {.label = N_("Time"),
                  .value = [] { return Trig_FormatTime(SearchSettings.timeLimit); },
+                 .press =
+                     [] {
+                         Menu_RequestListClose();
+                         Menu_SetKnobKey(SearchTimeKey);
+                     },
                  .knob = [](int count) { Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count)); },
                  .entry = &SearchTimeEntry},
             }}};
