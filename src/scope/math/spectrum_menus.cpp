@@ -242,38 +242,27 @@ constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_
 // The four frequencies of the view, also set digit by digit after the Select key: 1 Hz up to the model's bandwidth.
 std::array<ValueEntryRecord, 4> FrequencyEntries;
 
-ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
-    constexpr int UnitsDigitPlace = 13;  // the digit positions count from the units
-    constexpr int HundredMegahertzPlace = 22;
-    return {.name = name,
-            .unit = "Hz",
-            .min = 0,
-            .max = Spec_BandwidthLimit(),
-            .hasDefault = false,
-            .lowestPlace = UnitsDigitPlace,
-            .highestPlace = HundredMegahertzPlace,
-            .listEntries = HundredMegahertzPlace - UnitsDigitPlace + 1,
-            .highestDigit = HundredMegahertzPlace - UnitsDigitPlace,
-            .firstPresetShowsMin = false,
-            .limitedByOwner = true,  // the view's setters keep it inside the band
-            .get = std::move(get),
-            .apply = std::move(apply),
-            .updateLimits = [](ValueEntryRecord& entry) { entry.max = Spec_BandwidthLimit(); }};
+ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
+                                        std::function<void(double)> apply) {
+    ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+    entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
+    entry.updateLimits(entry);
+    return entry;
 }
 
 void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
-        FrequencyEntry(
+        SpectrumFrequencyEntry(
             N_("Center"), [] { return static_cast<double>(Settings.centre); },
             [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
-        FrequencyEntry(
+        SpectrumFrequencyEntry(
             N_("Span"), [] { return static_cast<double>(Settings.span); },
             [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
-        FrequencyEntry(
+        SpectrumFrequencyEntry(
             N_("Start"), [half] { return Settings.centre - half(); },
             [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
-        FrequencyEntry(
+        SpectrumFrequencyEntry(
             N_("Stop"), [half] { return Settings.centre + half(); },
             [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
     };
