@@ -137,7 +137,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
         done = !Cal_NextLevelCode(search, level, reading);
         spin = (spin + 1) % std::ssize(Spinner);
         ShowProgress(Format("%s,%c%s", CalLevelDefs[level].name, Spinner[spin],
-                              Directions[Direction(level, reading) + 1].data()));
+                            Directions[Direction(level, reading) + 1].data()));
     }
     Cal_SerialSend(port, "*CLS\n");
     if (done) {
