@@ -1,14 +1,14 @@
 // The meter's answers to the base instrument.
+#include "scope/display/redraw.h"
 #include "scope/dmm/companion_link.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
 #include "scope/dmm/dvm.h"
-#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
-#include "scope/options/option_settings.h"
 #include "scope/options/option_hooks.h"
+#include "scope/options/option_settings.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_outputs.h"
 
