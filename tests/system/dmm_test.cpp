@@ -1,6 +1,8 @@
 // The multimeter on the running program: the bench's leads, the readings over DMM:*, the ranges and the interlock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -26,6 +28,50 @@ bool Reads(Instrument& scope, double expected, double tolerance) {
             return end != reply.c_str() && std::abs(value - expected) <= tolerance;
         },
         20s);
+}
+
+// The number that the meter window shows in its large digits, read back from the picture; empty without one.
+std::string ShownDigits(const Picture& screen) {
+    constexpr int WindowX = 51, WindowY = 31, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30;
+    // Middles of the segments a to g of a 26 x 43 digit.
+    constexpr std::array<std::pair<int, int>, 7> Segments{
+        {{13, 1}, {24, 10}, {24, 31}, {13, 41}, {1, 31}, {1, 10}, {13, 20}}};
+    constexpr std::array<const char*, 10> Lit{"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    const auto lit = [&](int x, int y) { return screen.at(WindowX + x, WindowY + y) == Rgb{0, 255, 0}; };
+    std::string text;
+    int shift = 0;
+    if (lit(12, 46)) {
+        text += '-';
+        shift += Narrow;
+    }
+    for (int p = static_cast<int>(text.size()); p < 15; ++p) {
+        const int x = Pitch * (p + 1) - shift;
+        // A point stands left of where the next digit would be, so it is looked for first.
+        if (lit(x - 3, PointY + 2)) {
+            text += '.';
+            shift += Narrow;
+            continue;
+        }
+        std::string segments;
+        for (int n = 0; n < 7; ++n)
+            if (lit(x + Segments[n].first, DigitY + Segments[n].second)) segments += static_cast<char>('a' + n);
+        if (segments.empty()) break;
+        const auto digit = std::ranges::find(Lit, segments);
+        if (digit == Lit.end()) return {};
+        text += static_cast<char>('0' + (digit - Lit.begin()));
+    }
+    return text;
+}
+
+// Whether the digits are the reply, give or take the function's unit prefix.
+bool DigitsAgree(const std::string& digits, double reply, double resolution) {
+    char* end = nullptr;
+    const double shown = std::strtod(digits.c_str(), &end);
+    if (digits.empty() || end != digits.c_str() + digits.size()) return false;
+    for (const double unit : {1e-3, 1.0, 1e3, 1e6})
+        if (std::abs(shown * unit - reply) <= resolution * 1.01) return true;
+    return false;
 }
 
 class Multimeter : public ::testing::Test {
@@ -54,6 +100,9 @@ TEST_F(Multimeter, ReadsRandomInputsInEveryFunction) {
         scope.sim(std::string("signal DMM ") + c.quantity + " value=" + std::to_string(value));
         EXPECT_TRUE(Reads(scope, value * c.toReading, c.resolution))
             << c.mode << " " << value << " read " << scope.scpi().query("DMM:VALue?");
+        const double reply = std::strtod(scope.scpi().query("DMM:VALue?").c_str(), nullptr);
+        EXPECT_TRUE(Eventually([&] { return DigitsAgree(ShownDigits(scope.screenshot()), reply, c.resolution); }, 5s))
+            << c.mode << " shows " << ShownDigits(scope.screenshot()) << " for " << reply;
     }
 }
 

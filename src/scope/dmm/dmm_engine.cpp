@@ -12,6 +12,8 @@
 namespace {
 
 constexpr platform::Duration ThreadPause = 1ms;
+// While the meter is off the thread only looks for the switch-on, which waits for the switch delay anyway.
+constexpr platform::Duration IdlePause = 20ms;
 constexpr platform::Duration SwitchDelay = 50ms;
 // Above this a voltage function keeps its function, so that the leads are not moved to a lower path live.
 constexpr double InterlockVolts = 5.0;
