@@ -16,6 +16,7 @@
 #include "scope/dmm/segment_text.h"
 #include "scope/dmm/seven_segment.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
@@ -33,6 +34,8 @@ constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr std::string_view Ohm = "\u03a9", Degree = "\u00b0";
 
 DrawableId Window, Strip;
+constexpr std::array<const char*, DmmFunctionCount> FunctionNames{"ACV", "DCV", "ACmV", "DCmV",  "ACmA", "DCmA",
+                                                                  "ACA", "DCA", "OHM",  "Diode", "BEEP", "TEMP"};
 DmmTexts Shown;
 bool ShownSwitching = false, ShownHold = false;
 
@@ -212,15 +215,26 @@ void Dmm_SwitchDisplay(bool on) {
 }
 
 void Dmm_RegisterMenus() {
+    if (!HwPresence.multimeter) return;
     const auto off = [] { return !DmmState.displayOn; };
     Menu_Register(SideMenuDef{
         .id = SideMenu::MultimeterMode,
         .keys = {{
             {.label = N_("Function"),
+             .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },
              .list =
                  FixedList({"ACV", "DCV", "ACmV", "DCmV", "ACmA", "DCmA", "ACA", "DCA", "OHM", "Diode", "BEEP", "TEMP"},
                            ChoiceOf(DmmState.selectedFunction), ChooseFunction)},
             {.label = N_("Range"),
+             .value =
+                 [] {
+                     const std::vector<std::string> rows = RangeRows();
+                     const int index = DmmState.selectedFunction == F::Temperature
+                                           ? static_cast<int>(DmmState.thermocouple)
+                                           : DmmState.selectedRange;
+                     return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(index)]
+                                                                                : std::string("10A");
+                 },
              .greyed = [] { return RangeRows().empty(); },
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
                       .index =
