@@ -27,8 +27,8 @@ Parts Assemble(Board& board) {
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
     AttachThermalModel(board, fpga, clock);
-    AttachMeterChip(board, fpga, clock);
-    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock));
+    MeterChip& meter = AttachMeterChip(board, fpga, clock);
+    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock), meter);
     AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
 

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <vector>
 
+#include "base/text.h"
 #include "system/instrument.h"
 
 namespace {
@@ -153,6 +156,59 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
 TEST(MultimeterOption, IsRefusedWhenTheBoardHasNone) {
     Instrument scope({.script = {"option multimeter absent"}});
     EXPECT_EQ(scope.scpi().errorOf("DMM:STATe ON"), -240);
+}
+
+}  // namespace
+
+namespace {
+
+// The meter's calibration page, at the service level.
+void OpenMeterCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu3");
+}
+
+// Runs the check test through both cable changes; the rows of the report, or none.
+std::vector<std::string> CheckTest(Instrument& scope) {
+    OpenMeterCalibration(scope);
+    scope.texts();
+    scope.press("rmenu1");
+    for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
+        if (!scope.shows(Format("Change the cable from %s to %s", from, to), 120s)) {
+            ADD_FAILURE() << "no prompt to move the cable to " << to;
+            return {};
+        }
+        scope.sim(std::string("serial calibrator cable=") + to);
+        scope.press("rmenu4");
+    }
+    const std::string path = scope.path("/home/dso/DMM_REPORT.csv");
+    if (!Eventually([&] { return std::ifstream(path).good(); }, 120s)) return {};
+    std::ifstream report(path);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(report, line);) rows.push_back(line);
+    return rows;
+}
+
+TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator"}});
+    const std::vector<std::string> rows = CheckTest(scope);
+    ASSERT_EQ(rows.size(), 4u + 147u);
+    EXPECT_TRUE(rows[0].starts_with("DMM REPORT,,,DATE:,"));
+    EXPECT_EQ(rows[4], "OHM,50,OHM,,,10.000,,0.000,PASS");
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",PASS"); }), 147);
+    EXPECT_TRUE(scope.shows("PASS"));
+    EXPECT_TRUE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
+}
+
+TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    const std::vector<std::string> rows = CheckTest(scope);
+    ASSERT_EQ(rows.size(), 4u + 147u);
+    // 1 % is beyond the tolerances of the DC and resistance rows, and within those of the AC rows.
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",FAIL"); }), 18 + 36 + 18);
+    EXPECT_TRUE(scope.shows("ERROR"));
+    EXPECT_FALSE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 
 }  // namespace

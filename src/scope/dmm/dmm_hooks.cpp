@@ -5,6 +5,7 @@
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
+#include "scope/dmm/dmm_verify.h"
 #include "scope/dmm/dvm.h"
 #include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
@@ -24,12 +25,14 @@ void Opt_RegisterMeterMenus() {
     Dvm_RegisterMenus();
     Comp_RegisterMenus();
     Dmm_RegisterMenus();
+    Dmm_RegisterCalibrationMenus();
 }
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 
 void Opt_ServiceReadouts() {
     Dvm_Service();
+    Dmm_CheckTestService();
     if (!DmmState.displayOn) return;
     if (DmmState.paused) {
         const std::scoped_lock lock(DmmState.flagLock);
@@ -44,7 +47,7 @@ void Opt_SwitchMetersOff() {
     Dvm_SetOn(false);
 }
 
-bool Dmm_IsCalibrating() { return DmmState.calScreen; }
+bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning(); }
 
 // The meter's own strap also offers the thermocouple input.
 void Dmm_ResetState() { DmmState.tempAvailable = true; }

@@ -107,6 +107,8 @@ std::uint32_t Code24(double counts) {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(clipped) & (CodeSpan - 1));
 }
 
+}  // namespace
+
 class MeterChip : public AddressRange {
 public:
     MeterChip(Board& board, CaptureFpga& fpga, std::function<double()> clock) : fpga_(fpga), clock_(std::move(clock)) {
@@ -238,6 +240,36 @@ private:
         storeCode(RmsAccumulator, static_cast<std::uint64_t>(square), RmsBytes);
     }
 
+public:
+    // A source on the meter's socket, as `signal DMM` names it: false for an unknown quantity or value.
+    bool apply(std::string_view name, double value) {
+        const auto quantity =
+            std::ranges::find_if(Quantities, [&](const Quantity& q) { return EqualsIgnoringCase(q.name, name); });
+        if (quantity == std::end(Quantities) || !std::isfinite(value)) return false;
+        Leads leads{.socket = quantity->socket, .touch = quantity->touch};
+        const double amount = value * quantity->scale;
+        if (quantity->touch == Touch::Resistance) {
+            if (amount < 0) return false;
+            leads.ohms = amount;
+        } else if (quantity->touch == Touch::Diode) {
+            leads.diodeVolts = amount;
+        } else if (quantity->ac) {
+            leads.ac = std::abs(amount);
+        } else {
+            leads.dc = amount;
+        }
+        const std::scoped_lock lock(lock_);
+        leads_ = leads;
+        return true;
+    }
+
+    // Nothing on the leads.
+    void open() {
+        const std::scoped_lock lock(lock_);
+        leads_ = Leads{.touch = Touch::Resistance};
+    }
+
+private:
     Reply connect(Arguments words) {
         if (words.empty()) return Error("the meter's quantities are dcv acv dcmv acmv dcma acma dca aca ohm diode tc");
         const auto quantity =
@@ -252,20 +284,7 @@ private:
                 return Error("the meter's input is value=X, not " + std::string(word));
         }
         if (!value) return Error("the meter's input needs value=X");
-        Leads leads{.socket = quantity->socket, .touch = quantity->touch};
-        const double amount = *value * quantity->scale;
-        if (quantity->touch == Touch::Resistance) {
-            if (amount < 0) return Error("a resistance is not negative");
-            leads.ohms = amount;
-        } else if (quantity->touch == Touch::Diode) {
-            leads.diodeVolts = amount;
-        } else if (quantity->ac) {
-            leads.ac = std::abs(amount);
-        } else {
-            leads.dc = amount;
-        }
-        const std::scoped_lock lock(lock_);
-        leads_ = leads;
+        if (!apply(words[0], *value)) return Error("a resistance is not negative");
         return Ok();
     }
 
@@ -328,10 +347,12 @@ private:
     double busyUntil_ = 0;
 };
 
-}  // namespace
-
-void AttachMeterChip(Board& board, CaptureFpga& fpga, std::function<double()> clock) {
-    board.add<MeterChip>(board, fpga, std::move(clock));
+MeterChip& AttachMeterChip(Board& board, CaptureFpga& fpga, std::function<double()> clock) {
+    return board.add<MeterChip>(board, fpga, std::move(clock));
 }
+
+bool ConnectMeter(MeterChip& chip, std::string_view quantity, double value) { return chip.apply(quantity, value); }
+
+void OpenMeterLeads(MeterChip& chip) { chip.open(); }
 
 }  // namespace sim

@@ -9,12 +9,18 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "sim/board.h"
 #include "sim/capture/fpga.h"
 
 namespace sim {
 
-void AttachMeterChip(Board& board, CaptureFpga& fpga, std::function<double()> clock);
+class MeterChip;
+
+MeterChip& AttachMeterChip(Board& board, CaptureFpga& fpga, std::function<double()> clock);
+// What a source at the bench, such as the calibrator, puts on the meter's socket, as `signal DMM` names it.
+bool ConnectMeter(MeterChip& chip, std::string_view quantity, double value);
+void OpenMeterLeads(MeterChip& chip);
 
 }  // namespace sim
