@@ -25,7 +25,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 
 namespace {

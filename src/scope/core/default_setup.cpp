@@ -25,7 +25,7 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/options.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"

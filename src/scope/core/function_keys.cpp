@@ -33,7 +33,7 @@
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_hooks.h"

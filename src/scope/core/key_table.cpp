@@ -12,7 +12,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"

@@ -24,6 +24,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/hw/backup.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
@@ -147,6 +148,7 @@ void StartSubsystems() {
     for (;;) {
         platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
         Meas_RunCycle();
+        Bus_ServeStoppedDecode();
     }
 }
 

@@ -18,7 +18,7 @@
 #include "scope/math/spectrum_screen.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/storage/files/files_service.h"

@@ -6,7 +6,7 @@
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/event_table.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
 #include "scope/remote/lan_menus.h"

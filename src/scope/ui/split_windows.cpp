@@ -18,7 +18,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"

@@ -27,7 +27,7 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

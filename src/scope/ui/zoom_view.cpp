@@ -13,7 +13,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
