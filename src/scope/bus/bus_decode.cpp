@@ -14,6 +14,7 @@
 #include "scope/core/search_request.h"
 #include "scope/hw/readout.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -177,6 +178,8 @@ void DecodeBus(int bus, const BusSampleSource& source) {
     }
     Bus_NoteDecodedPass(bus);
     Bus_UpdateSearchMarks();
+    // The search places the new matches on its next turn.
+    if (Bus_IsSearchBusDecoding()) Search_BuildPeakTable();
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 

@@ -22,6 +22,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/search/bus_marks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
 #include "scope/search/search_engine.h"
@@ -148,9 +149,24 @@ Findings RunSpectrum() {
     return found;
 }
 
+// The matches of the bus search in the decoded record, placed by the record that the first shown channel describes.
+Findings RunBus() {
+    Findings found{.moves = MovesSoFar};
+    std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord* record = Search_BusRecord();
+    if (record == nullptr) return found;
+    found.place.sequence = record->sequence;
+    found.place.view = record->view;
+    found.place.events = Search_BusMarkSamples(record->recordLength);
+    for (const int event : found.place.events) found.positions.push_back(PointOf(found.place.view, event));
+    found.valid = true;
+    return found;
+}
+
 // The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
 Findings Run() {
     if (SearchesSpectrumView()) return RunSpectrum();
+    if (SearchSettings.type == SearchType::Bus) return RunBus();
     Findings found{.moves = MovesSoFar};
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
