@@ -156,11 +156,9 @@ struct Matcher {
         const CanConditionRecord& can = c.can;
         const bool fields = p.flags.test(PacketFlag::Fields);
         const bool extended = can.extendedIdentifier[b] != 0;
+        // The direction is the trigger's: the search sees the frames on the wire.
         const auto idFits = [&] {
-            const bool remote = p.flags.test(PacketFlag::RemoteFrame);
-            const bool direction = can.direction[b] == BusDirection::Either ||
-                                   (can.direction[b] == BusDirection::Read) == remote;
-            return fields && p.extended == extended && direction &&
+            return fields && p.extended == extended &&
                    Matches(can.identifier, b, p.identifier, extended ? CanExtendedBits : CanStandardBits);
         };
         const auto dataFits = [&] {

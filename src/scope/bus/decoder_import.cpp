@@ -95,10 +95,13 @@ bool Bus_ParseDecodeJson(std::string_view text, int length, BusDecodeResult& res
         }
         if (drop) continue;
         // The extended part of an identifier makes one segment with the base part before it.
-        if (join && !segments.empty() && segments.back().kind == BusSegmentKind::AnnotationIdentifier) {
-            BusSegment& previous = segments.back();
-            previous.end = *end;
-            result.texts[static_cast<std::size_t>(previous.text)] = ValueText(annotation);
+        // A join with no identifier before it has nothing to extend and is dropped.
+        if (join) {
+            if (!segments.empty() && segments.back().kind == BusSegmentKind::AnnotationIdentifier) {
+                BusSegment& previous = segments.back();
+                previous.end = *end;
+                result.texts[static_cast<std::size_t>(previous.text)] = ValueText(annotation);
+            }
             continue;
         }
         if (!kind) continue;
