@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "scope/bus/bus_settings.h"
+#include "scope/bus/bus_conditions.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
+#include "scope/storage/setup_validate.h"
 
 namespace {
 
@@ -24,6 +26,37 @@ TEST(BusSetup, TheBusRecordsLieWhereSetupFilesKeepThem) {
     EXPECT_EQ(ImageOffsetOf(&BusUartParams), 3364u);
     EXPECT_EQ(ImageOffsetOf(&BusCanParams), 7580u);
     EXPECT_EQ(ImageOffsetOf(&BusLinParams), 7756u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BusSetup, ARecalledSetupCannotIndexPastTheDecodersTables) {
+    BusUartParams.tx[1] = static_cast<OptionalBusLine>(200);
+    BusUartParams.dataBitsCode[0] = 9;
+    BusUartParams.endCharacterChoice[1] = 77;
+    BusSpiParams.wordSizeCode[0] = 40;
+    BusI2cParams.sda[0] = static_cast<BusLine>(20);
+    BusCanParams.samplePoint[1] = 0;
+    BusEventTable.cursorRow[0] = 90;
+    BusEventTable.topRow[1] = -5;
+    BusDecodeSettings.on[0] = 7;
+    Setup_ValidateRecords();
+    EXPECT_EQ(BusUartParams.tx[1], OptionalBusLine::Off);
+    EXPECT_EQ(BusUartParams.dataBitsCode[0], 0);
+    EXPECT_EQ(BusUartParams.endCharacterChoice[1], 0);
+    EXPECT_EQ(BusSpiParams.wordSizeCode[0], 0);
+    EXPECT_EQ(BusI2cParams.sda[0], BusLine::Ch1);
+    EXPECT_EQ(BusCanParams.samplePoint[1], 50);
+    EXPECT_EQ(BusEventTable.cursorRow[0], 0);
+    EXPECT_EQ(BusEventTable.topRow[1], 0);
+    EXPECT_LE(BusDecodeSettings.on[0], 1);
+    // A line of the digital channels stays.
+    BusSpiParams.mosi[0] = static_cast<OptionalBusLine>(static_cast<int>(OptionalBusLine::D0) + 15);
+    Setup_ValidateRecords();
+    EXPECT_EQ(static_cast<int>(BusSpiParams.mosi[0]), static_cast<int>(OptionalBusLine::D0) + 15);
+    Setup_LoadDefaultBlocks();
 }
 
 }  // namespace
