@@ -9,6 +9,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/layout.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -21,7 +22,10 @@ constexpr int RowMiddle = RowHeight / 2;
 constexpr int FrameInset = 3;  // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
+// Where the first row may lie: the normal layout, and the zoom layout's lower window and its overview pane.
 constexpr int LowestRow = 26, HighestRow = 387;
+constexpr int LowestZoomRow = 107, HighestZoomRow = 388;
+constexpr int LowestPaneRow = 18, HighestPaneRow = 72;
 
 constexpr GrColour IdleColour = Rgb(160, 160, 160);
 constexpr GrColour StartColour = Rgb(0, 200, 0);
@@ -37,7 +41,9 @@ struct RowSet {
     RecordView view;
     int y = -1;
 };
+// By bus: the rows of the main window (the zoomed view in the zoom layout), and those of the zoom layout's overview.
 PerBus<RowSet> Rows;
+PerBus<RowSet> PaneRows;
 
 bool SameView(const RecordView& a, const RecordView& b) {
     return a.start == b.start && a.span == b.span && a.firstPoint == b.firstPoint && a.points == b.points &&
@@ -146,18 +152,16 @@ int RowsOf(const BusDecodeResult& result) {
     return 1;
 }
 
-void ServeBus(int bus, bool forced) {
-    RowSet& set = Rows[static_cast<std::size_t>(bus)];
+void Hide(RowSet& set) {
+    for (BackedWindow& row : set.rows) row.destroy();
+    set.generation = ~0u;
+}
+
+// One set of rows at `y`, placed by the main or the zoom view of the record.
+void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
-    if (!Bus_IsOn(bus)) {
-        for (BackedWindow& row : set.rows) row.destroy();
-        set.generation = ~0u;
-        return;
-    }
-    const std::scoped_lock lock(BusResultsLock);
     const BusDecodeResult& result = BusResults[b];
-    const std::optional<BusScreenMap> map = Bus_ScreenMap(result, false);
-    const int y = std::clamp<int>(BusDecodeSettings.rows[b].main, LowestRow, HighestRow - RowHeight);
+    const std::optional<BusScreenMap> map = Bus_ScreenMap(result, zoomView);
     const bool moved = map && !SameView(map->view, set.view);
     if (!forced && !moved && set.generation == BusResultGeneration[b] && set.y == y) return;
     set.generation = BusResultGeneration[b];
@@ -175,6 +179,26 @@ void ServeBus(int bus, bool forced) {
         DrawRow(row.canvas(), result, line, map, bus);
         row.show();
     }
+}
+
+void ServeBus(int bus, bool forced) {
+    const auto b = static_cast<std::size_t>(bus);
+    if (!Bus_IsOn(bus)) {
+        Hide(Rows[b]);
+        Hide(PaneRows[b]);
+        return;
+    }
+    const std::scoped_lock lock(BusResultsLock);
+    const BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
+    if (DisplayModeState != DisplayMode::Zoom) {
+        Hide(PaneRows[b]);
+        ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestRow, HighestRow - RowHeight), false, forced);
+        return;
+    }
+    // The zoom layout shows both: the zoomed rows below, the whole record's in the overview above.
+    ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestZoomRow, HighestZoomRow - RowHeight), true, forced);
+    ServeRows(PaneRows[b], bus, std::clamp<int>(at.zoomPane, LowestPaneRow, HighestPaneRow - RowHeight / 2), false,
+              forced);
 }
 
 }  // namespace

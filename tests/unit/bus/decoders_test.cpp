@@ -256,6 +256,31 @@ TEST(I2c, AnAddressOnlyTransferHasNoDataAndOneCutByTheRecordIsDropped) {
     EXPECT_EQ(result.packets[0].address, 0xA0u);
 }
 
+TEST(I2c, DecodesTheSameTransferFromLogicWords) {
+    // A made-up logic probe: SCL on D3, SDA on D9, the other bits busy with a counter.
+    traffic::I2cBus bus;
+    bus.idle(4e-6);
+    bus.start();
+    bus.byte(0x3C << 1, true);
+    bus.byte(0x5A, true);
+    bus.stop();
+    bus.idle(4e-6);
+    const double rate = 10e6;
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(bus.scl.now * rate));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        words[i] = static_cast<std::uint16_t>((i & 0x7) | (bus.scl.at(t) ? 1u << 3 : 0) | (bus.sda.at(t) ? 1u << 9 : 0));
+    }
+    LineEdges scl, sda;
+    Bus_DigitalEdges(words, 3, scl);
+    Bus_DigitalEdges(words, 9, sda);
+    BusDecodeResult result;
+    Bus_DecodeI2cLines(scl, sda, result);
+    ASSERT_EQ(result.packets.size(), 1u);
+    EXPECT_EQ(result.packets[0].address, 0x78u);
+    EXPECT_EQ(DataOf(result, result.packets[0]), (std::vector<std::uint32_t>{0x5A}));
+}
+
 // ---- SPI
 
 struct SpiCase {
