@@ -45,8 +45,8 @@ void WriteVolts(const std::string& path, const traffic::Track& track, double sec
         if (t - last < rise) fraction = level ? (t - last) / rise : 1 - (t - last) / rise;
         volts[static_cast<std::size_t>(i)] = static_cast<float>(fraction * HighVolts) + noise(random);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(volts.data()),
-                                                static_cast<std::streamsize>(volts.size() * sizeof(float)));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(volts.data()), static_cast<std::streamsize>(volts.size() * sizeof(float)));
 }
 
 std::string Contents(const std::string& path) {
@@ -66,7 +66,8 @@ public:
         return *this;
     }
     SetupEdit& word(std::size_t offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) byte(offset + static_cast<std::size_t>(i), static_cast<std::uint8_t>(value >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            byte(offset + static_cast<std::size_t>(i), static_cast<std::uint8_t>(value >> (8 * i)));
         return *this;
     }
     void recall() {
@@ -162,10 +163,14 @@ std::vector<std::string> NearTrigger(const std::vector<std::vector<std::string>>
     for (const auto& row : rows) {
         std::string time = row.at(0);
         double scale = 1;
-        if (time.ends_with("us")) scale = 1e-6, time.resize(time.size() - 2);
-        else if (time.ends_with("ms")) scale = 1e-3, time.resize(time.size() - 2);
-        else if (time.ends_with("ns")) scale = 1e-9, time.resize(time.size() - 2);
-        else if (time.ends_with("s")) time.resize(time.size() - 1);
+        if (time.ends_with("us"))
+            scale = 1e-6, time.resize(time.size() - 2);
+        else if (time.ends_with("ms"))
+            scale = 1e-3, time.resize(time.size() - 2);
+        else if (time.ends_with("ns"))
+            scale = 1e-9, time.resize(time.size() - 2);
+        else if (time.ends_with("s"))
+            time.resize(time.size() - 1);
         if (std::abs(std::stod(time) * scale) < window) values.push_back(row.at(1));
     }
     return values;
@@ -212,10 +217,12 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
     scope.scpi().set("TIMebase:SCALe 10E-6");
     const std::vector<std::string> centre = NearTrigger(rows, 30e-6);
     ASSERT_FALSE(centre.empty());
-    EXPECT_TRUE(Eventually([&] {
-        const auto drawn = scope.texts();
-        return std::ranges::all_of(centre, [&](const std::string& v) { return std::ranges::count(drawn, v) > 0; });
-    }, 20s));
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const auto drawn = scope.texts();
+            return std::ranges::all_of(centre, [&](const std::string& v) { return std::ranges::count(drawn, v) > 0; });
+        },
+        20s));
 
     // A change of the parity decodes the stopped record again: the frames now carry parity errors.
     scope.sim("signal CH1 off");

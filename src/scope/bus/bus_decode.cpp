@@ -4,16 +4,16 @@
 #include <atomic>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/status.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
 #include "scope/bus/decoder_import.h"
-#include "scope/acq/status.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
-#include "scope/hw/readout.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/readout.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -83,7 +83,8 @@ void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind
         .dataBits = NineDataBits - std::min<int>(uart.dataBitsCode[b], MaxDataBitsCode),
         .parity = static_cast<UartParity>(std::min<int>(uart.parity[b], 2)),
         .packetView = uart.packetView[b] != 0,
-        .endCharacter = UartEndCharacters[std::min<std::size_t>(uart.endCharacterChoice[b], UartEndCharacters.size() - 1)],
+        .endCharacter =
+            UartEndCharacters[std::min<std::size_t>(uart.endCharacterChoice[b], UartEndCharacters.size() - 1)],
     };
     const LineEdges* tx = Switchable(source, kind, uart.tx[b], 0);
     const LineEdges* rx = Switchable(source, kind, uart.rx[b], 1);
@@ -147,7 +148,9 @@ BusSampleSource GatherSamples() {
         const SampleRecord& record = SampleSnapshot[c];
         const DisplayRecord& display = AcqDisplayRecords[c];
         if (!Channels[c].display || record.recordLength <= 0) continue;
-        const int position = Hor_IsRunning() ? record.position : LatchedPositions[c] ? LatchedPositions[c] : record.position;
+        const int position = Hor_IsRunning()       ? record.position
+                             : LatchedPositions[c] ? LatchedPositions[c]
+                                                   : record.position;
         source.threshold[c] = ThresholdCode(channel, position);
         if (held && (AcqOverviewStream.channels & (1u << channel))) {
             const int length = AcqOverviewStream.length;
@@ -239,7 +242,8 @@ void Bus_ResetDecodePosition() { StoppedDecodeWanted = true; }
 void Bus_RestartDecodeTimers() {}
 
 void Bus_LatchChannelPositions() {
-    for (std::size_t c = 0; c < LatchedPositions.size() && c < Channels.size(); ++c) LatchedPositions[c] = Channels[c].position;
+    for (std::size_t c = 0; c < LatchedPositions.size() && c < Channels.size(); ++c)
+        LatchedPositions[c] = Channels[c].position;
 }
 
 bool Bus_IsSearchBusDecoding() { return SearchSettings.on && SearchSettings.type == SearchType::Bus && Bus_AnyOn(); }

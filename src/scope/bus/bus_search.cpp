@@ -181,7 +181,8 @@ struct Matcher {
         case CanCondition::Identifier: return idFits() ? p.start : -1;
         case CanCondition::Data: return dataFits() ? p.start : -1;
         case CanCondition::IdentifierAndData: return idFits() && dataFits() ? p.start : -1;
-        case CanCondition::EndOfFrame: return fields && !p.flags.test(CanErrorFrame | PacketFlag::StuffError) ? p.end : -1;
+        case CanCondition::EndOfFrame:
+            return fields && !p.flags.test(CanErrorFrame | PacketFlag::StuffError) ? p.end : -1;
         case CanCondition::MissingAck: return p.flags.test(PacketFlag::MissingAck) ? p.start : -1;
         case CanCondition::StuffingError: return p.flags.test(PacketFlag::StuffError) ? p.start : -1;
         }
@@ -193,10 +194,12 @@ struct Matcher {
         const bool fields = p.flags.test(PacketFlag::Fields);
         const bool withParity = BusLinParams.idWithParity[b] != 0;
         const auto idFits = [&] {
-            return fields && Matches(lin.identifier, b, withParity ? p.identifier : p.identifier & LinIdMask,
-                                     withParity ? 8 : 6);
+            return fields &&
+                   Matches(lin.identifier, b, withParity ? p.identifier : p.identifier & LinIdMask, withParity ? 8 : 6);
         };
-        const auto dataFits = [&] { return fields && DataQualifies(lin.data, b, lin.qualifier[b], lin.dataSize[b], result, p); };
+        const auto dataFits = [&] {
+            return fields && DataQualifies(lin.data, b, lin.qualifier[b], lin.dataSize[b], result, p);
+        };
         constexpr std::array<PacketFlag, 3> Errors{PacketFlag::LinSyncError, PacketFlag::LinParityError,
                                                    PacketFlag::LinChecksumError};
         switch (lin.condition[b]) {
@@ -267,7 +270,8 @@ void Bus_UpdateSearchMarks() {
         const std::scoped_lock lock(BusResultsLock);
         const BusDecodeResult& result = BusResults[static_cast<std::size_t>(bus)];
         if (Bus_IsOn(bus)) {
-            marks.samples = Bus_MatchEvents(result, bus, {BusSearchSettings, BusCanSearchSettings, BusLinSearchSettings});
+            marks.samples =
+                Bus_MatchEvents(result, bus, {BusSearchSettings, BusCanSearchSettings, BusLinSearchSettings});
             marks.length = result.length;
             marks.sampleRate = result.sampleRate;
             marks.triggerSample = result.triggerSample;

@@ -12,10 +12,10 @@ constexpr int IdentifierBits = 11;
 constexpr int ExtensionBits = 18;
 constexpr int DlcBits = 4;
 constexpr int CrcBits = 15;
-constexpr int StuffRun = 5;        // equal bits after which the sender inserts the opposite one
+constexpr int StuffRun = 5;  // equal bits after which the sender inserts the opposite one
 constexpr int EndOfFrameBits = 7;
-constexpr int IdleBits = 6;        // a recessive run this long is found only after a frame's CRC field
-constexpr int ErrorIdleBits = 7;   // before looking for the next frame after an error or overload flag
+constexpr int IdleBits = 6;       // a recessive run this long is found only after a frame's CRC field
+constexpr int ErrorIdleBits = 7;  // before looking for the next frame after an error or overload flag
 // A dominant first or second intermission bit is an overload flag, the third a start of frame; the bound lies between.
 constexpr double OverloadWindowBits = 1.5;
 
@@ -232,7 +232,11 @@ struct CanDecoder {
         packet->flags.raise(PacketFlag::Fields);
         if (*rtr) packet->flags.raise(PacketFlag::RemoteFrame);
         const auto idBits = static_cast<std::uint8_t>(*ide ? IdentifierBits + ExtensionBits : IdentifierBits);
-        add({.start = idStart, .end = idEnd, .kind = BusSegmentKind::CanIdentifier, .bits = idBits, .value = identifier});
+        add({.start = idStart,
+             .end = idEnd,
+             .kind = BusSegmentKind::CanIdentifier,
+             .bits = idBits,
+             .value = identifier});
         const int dlcStart = clock.bitStartSample();
         const std::optional<std::uint32_t> dlc = reader.field(DlcBits);
         if (!dlc) return stuffError(*packet);

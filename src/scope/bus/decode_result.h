@@ -90,14 +90,14 @@ struct BusPacket {
     std::array<bool, 2> lineHas{};
     std::uint32_t address = 0;  // I2C
     std::uint8_t addressBits = 8;
-    bool read = false;        // I2C: the R/W bit of the address
+    bool read = false;             // I2C: the R/W bit of the address
     std::uint32_t identifier = 0;  // CAN; LIN protected identifier
     bool extended = false;
     std::uint8_t dlc = 0;
     std::uint16_t crc = 0;
     std::uint8_t parityBits = 0;  // LIN
     std::uint8_t checksum = 0;    // LIN
-    int data = 0;  // first of the packet's data words in BusDecodeResult::words
+    int data = 0;                 // first of the packet's data words in BusDecodeResult::words
     int dataCount = 0;
     int miso = 0;  // SPI: the MISO words
     int misoCount = 0;
@@ -105,10 +105,10 @@ struct BusPacket {
 
 struct BusDecodeResult {
     BusType type = BusType::Uart;
-    int length = 0;          // samples of the decoded record
-    double sampleRate = 0;   // Sa/s of the decoded samples
+    int length = 0;            // samples of the decoded record
+    double sampleRate = 0;     // Sa/s of the decoded samples
     double triggerSample = 0;  // index of the trigger point, time zero
-    int lines = 1;           // decode lines in use
+    int lines = 1;             // decode lines in use
     bool overflow = false;
     std::array<std::vector<BusSegment>, 2> segments;
     std::vector<BusPacket> packets;

@@ -79,7 +79,8 @@ std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegme
     case BusSegmentKind::AnnotationDlc:
     case BusSegmentKind::AnnotationData:
     case BusSegmentKind::AnnotationCrc:
-        if (s.text >= 0 && static_cast<std::size_t>(s.text) < result.texts.size()) return result.texts[static_cast<std::size_t>(s.text)];
+        if (s.text >= 0 && static_cast<std::size_t>(s.text) < result.texts.size())
+            return result.texts[static_cast<std::size_t>(s.text)];
         return std::nullopt;
     default: return std::nullopt;
     }
@@ -125,7 +126,8 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
     // The label where it fits, cut to the visible part of the frame.
     const int room = std::max(right - left - 2 * FrameInset, 0) / CharacterWidth;
     if (room <= 0) return;
-    const std::string text = label->size() > static_cast<std::size_t>(room) ? label->substr(0, static_cast<std::size_t>(room)) : *label;
+    const std::string text =
+        label->size() > static_cast<std::size_t>(room) ? label->substr(0, static_cast<std::size_t>(room)) : *label;
     GrSetGCForeground(Gui_GcDecode, TextColour);
     Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, RowMiddle - 8, text, TextMode::Centred);
 }

@@ -22,14 +22,14 @@ struct Keyword {
 };
 // Searched in this order; every one found applies, a later kind over an earlier one.
 constexpr std::array<Keyword, 24> Keywords{{
-    {"SOF", Action::Start},      {"EOF", Action::End},          {"ID:", Action::Identifier},
-    {"standard", Action::Drop},  {"extended", Action::Drop},    {"Extended ID", Action::Join},
-    {"Full ID", Action::Drop},   {"SRR", Action::Drop},         {"DLC", Action::Dlc},
-    {"DB ", Action::Data},       {"FDF", Action::Drop},         {"RB0", Action::Drop},
-    {"RB1", Action::Drop},       {"CRC d", Action::Drop},       {"CRC-15", Action::Crc},
-    {"CRC-17", Action::Crc},     {"CRC-21", Action::Crc},       {"CRC is invalid", Action::Drop},
-    {"ACK s", Action::Drop},     {"ACK d", Action::Drop},       {"R0", Action::Drop},
-    {"BRS", Action::Drop},       {"ESI", Action::Drop},         {"RTR", Action::Drop},
+    {"SOF", Action::Start},     {"EOF", Action::End},       {"ID:", Action::Identifier},
+    {"standard", Action::Drop}, {"extended", Action::Drop}, {"Extended ID", Action::Join},
+    {"Full ID", Action::Drop},  {"SRR", Action::Drop},      {"DLC", Action::Dlc},
+    {"DB ", Action::Data},      {"FDF", Action::Drop},      {"RB0", Action::Drop},
+    {"RB1", Action::Drop},      {"CRC d", Action::Drop},    {"CRC-15", Action::Crc},
+    {"CRC-17", Action::Crc},    {"CRC-21", Action::Crc},    {"CRC is invalid", Action::Drop},
+    {"ACK s", Action::Drop},    {"ACK d", Action::Drop},    {"R0", Action::Drop},
+    {"BRS", Action::Drop},      {"ESI", Action::Drop},      {"RTR", Action::Drop},
 }};
 
 std::optional<BusSegmentKind> KindOf(Action action) {
@@ -125,8 +125,8 @@ void Bus_ImportDecoderResults(int bus, BusDecodeResult& result) {
         return;
     }
     const auto file = platform::ReadFile(DecoderResultsPath, LargestResultsFile);
-    const std::string_view text = file ? std::string_view(reinterpret_cast<const char*>(file->data()), file->size())
-                                       : std::string_view();
+    const std::string_view text =
+        file ? std::string_view(reinterpret_cast<const char*>(file->data()), file->size()) : std::string_view();
     Bus_ParseDecodeJson(text, length, result);
     if (Bus_IsOn(1)) DecoderApp = DecoderAppState::Imported;
 }

@@ -21,8 +21,9 @@ std::string Bus_EventTableFileName(int number) { return Format("Event_Table%04d.
 ExportResult Bus_WriteEventTableFile(std::string* name) {
     const int bus = BusTableBus % BusCount;
     std::string text = Bus_BuildTableText(bus);
-    if (text.empty()) text = Bus_EventTableHeader(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type,
-                                                  Bus_TableLayoutOf(bus));
+    if (text.empty())
+        text = Bus_EventTableHeader(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type,
+                                    Bus_TableLayoutOf(bus));
     int number = 1;
     for (; number <= LastFileNumber; ++number) {
         if (!platform::Stat(FmCurrentFolder.pathOf(Bus_EventTableFileName(number)))) break;

@@ -43,7 +43,8 @@ std::string AllBytes(const BusDecodeResult& result, const BusPacket& packet) {
 
 std::string Words(const BusDecodeResult& result, int first, int count, int bits, BusDisplayFormat format) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += Bus_FormatValue(bits, result.words[static_cast<std::size_t>(first + i)], format);
+    for (int i = 0; i < count; ++i)
+        text += Bus_FormatValue(bits, result.words[static_cast<std::size_t>(first + i)], format);
     return text;
 }
 

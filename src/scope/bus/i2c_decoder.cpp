@@ -63,11 +63,18 @@ struct I2cDecoder {
             p.address = tenBit ? static_cast<std::uint32_t>(((byte >> 1) & 0x3) << 9 | (byte & 1))
                                : static_cast<std::uint32_t>(byte);
             p.flags.raise(PacketFlag::Fields);
-            if (!tenBit) add({.start = byteStart, .end = end, .kind = BusSegmentKind::I2cAddress,
-                              .bits = SevenBitWidth, .value = p.address});
+            if (!tenBit)
+                add({.start = byteStart,
+                     .end = end,
+                     .kind = BusSegmentKind::I2cAddress,
+                     .bits = SevenBitWidth,
+                     .value = p.address});
         } else {
             p.address |= static_cast<std::uint32_t>(byte) << 1;
-            add({.start = byteStart, .end = end, .kind = BusSegmentKind::I2cAddress, .bits = TenBitWidth,
+            add({.start = byteStart,
+                 .end = end,
+                 .kind = BusSegmentKind::I2cAddress,
+                 .bits = TenBitWidth,
                  .value = p.address});
         }
         if (!ack) p.flags.raise(PacketFlag::MissingAck);
@@ -75,7 +82,10 @@ struct I2cDecoder {
 
     void dataByte(int end, bool ack) {
         BusPacket& p = packet();
-        add({.start = byteStart, .end = end, .kind = BusSegmentKind::I2cData, .value = static_cast<std::uint32_t>(byte)});
+        add({.start = byteStart,
+             .end = end,
+             .kind = BusSegmentKind::I2cData,
+             .value = static_cast<std::uint32_t>(byte)});
         if (p.dataCount < MaxI2cBytes) {
             result.words.push_back(static_cast<std::uint32_t>(byte));
             ++p.dataCount;

@@ -14,7 +14,7 @@ constexpr int ByteBits = 8;
 constexpr std::uint32_t SyncByte = 0x55;
 constexpr int IdentifierMask = 0x3F;
 constexpr int ParityShift = 6;
-constexpr int MaxResponseBytes = MaxLinBytes + 1;  // with the checksum
+constexpr int MaxResponseBytes = MaxLinBytes + 1;                            // with the checksum
 constexpr std::uint8_t DiagnosticRequest = 0x3C, DiagnosticResponse = 0x3D;  // always the classic checksum
 
 struct LinByte {
@@ -95,8 +95,8 @@ struct LinDecoder {
         add({.start = breakStart, .end = breakEnd, .kind = BusSegmentKind::LinBreak});
         const int syncStart = edgeTo(breakEnd, !recessive());
         if (syncStart >= line.length) return drop();
-        const std::optional<LinByte> sync = syncStart - breakEnd <= bits(SyncWindowBits) ? character(syncStart)
-                                                                                         : std::nullopt;
+        const std::optional<LinByte> sync =
+            syncStart - breakEnd <= bits(SyncWindowBits) ? character(syncStart) : std::nullopt;
         if (syncStart - breakEnd > bits(SyncWindowBits) || (sync && sync->value != SyncByte)) {
             if (!sync && syncStart - breakEnd <= bits(SyncWindowBits)) return drop();
             // No sync byte follows: the long pulse was a wake-up, or the sync is wrong.
@@ -148,7 +148,8 @@ struct LinDecoder {
         }
         if (count > 0) {
             std::array<std::uint8_t, MaxResponseBytes> data{};
-            for (int i = 0; i < count; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(response[i].value);
+            for (int i = 0; i < count; ++i)
+                data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(response[i].value);
             const int dataCount = count - 1;
             const auto bytes = std::span(data).first(static_cast<std::size_t>(dataCount));
             for (int i = 0; i < dataCount; ++i) {
@@ -160,7 +161,8 @@ struct LinDecoder {
             packet->checksum = static_cast<std::uint8_t>(checksum.value);
             addByte(checksum, BusSegmentKind::LinChecksum);
             const bool withId = enhanced(pid, bytes, packet->checksum);
-            if (Bus_LinChecksum(bytes, pid, withId) != packet->checksum) packet->flags.raise(PacketFlag::LinChecksumError);
+            if (Bus_LinChecksum(bytes, pid, withId) != packet->checksum)
+                packet->flags.raise(PacketFlag::LinChecksumError);
             packet->end = checksum.stop;
         }
         add({.start = packet->end, .end = packet->end, .kind = BusSegmentKind::End});

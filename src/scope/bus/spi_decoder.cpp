@@ -91,7 +91,8 @@ void Bus_DecodeSpiLines(const LineEdges& sclk, const LineEdges& ss, const LineEd
         result.words.insert(result.words.end(), words[1].begin(), words[1].end());
         if (end < ss.length) {
             for (const SpiLine& line : lines) {
-                if (line.edges && !Bus_AddSegment(result, line.index, {.start = end, .end = end, .kind = BusSegmentKind::End}))
+                if (line.edges &&
+                    !Bus_AddSegment(result, line.index, {.start = end, .end = end, .kind = BusSegmentKind::End}))
                     return fail();
             }
         }

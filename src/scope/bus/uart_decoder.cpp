@@ -93,7 +93,8 @@ struct LineDecoder {
             room = Bus_AddSegment(result, index, {.start = frame.parityAt, .end = frame.parityAt, .kind = kind});
         }
         if (room && endsPacket) {
-            room = Bus_AddSegment(result, index, {.start = frame.stopAt, .end = frame.stopAt, .kind = BusSegmentKind::End});
+            room = Bus_AddSegment(result, index,
+                                  {.start = frame.stopAt, .end = frame.stopAt, .kind = BusSegmentKind::End});
         }
         packet.flags.raise(PacketFlag::Fields);
         if (frame.parityError) packet.flags.raise(PacketFlag::ParityError);

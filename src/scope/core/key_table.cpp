@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/function_keys.h"
 #include "scope/core/key_actions.h"
@@ -12,7 +13,6 @@
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
 #include "scope/pending/apps.h"
-#include "scope/bus/bus_decode.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"

@@ -6,8 +6,8 @@
 
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
-#include "scope/core/model.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"

@@ -1,11 +1,10 @@
 // The decoders on traffic from the independent encoders of traffic.h: random data, rates, clock errors, rise times and
 // noise, compared frame by frame with what was sent.
-#include "scope/bus/bus_decoders.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "scope/bus/bus_decoders.h"
 #include "unit/bus/traffic.h"
 
 namespace {
@@ -65,7 +64,8 @@ TEST_P(UartTraffic, DecodesEveryFrameAsSent) {
     const UartCase c = GetParam();
     std::mt19937 random(static_cast<unsigned>(c.bitRate + c.dataBits * 7 + c.parity));
     const double bitTime = 1 / (c.bitRate * (1 + c.clockError));
-    const traffic::UartLine uart{.bitTime = bitTime, .idleHigh = c.idleHigh, .dataBits = c.dataBits, .parity = c.parity};
+    const traffic::UartLine uart{
+        .bitTime = bitTime, .idleHigh = c.idleHigh, .dataBits = c.dataBits, .parity = c.parity};
     Track tx(c.idleHigh), rx(c.idleHigh);
     std::vector<unsigned> sentTx, sentRx;
     tx.hold(c.idleHigh, 3 * bitTime);
@@ -99,13 +99,11 @@ TEST_P(UartTraffic, DecodesEveryFrameAsSent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, UartTraffic,
-                         testing::Values(UartCase{9600, 10, 0.02, true, 8, 0, 0.1, 2},
-                                         UartCase{115200, 12.3, -0.02, true, 8, 2, 0.2, 3},
-                                         UartCase{1e6, 10, 0.01, false, 7, 1, 0.15, 2},
-                                         UartCase{250000, 16, -0.015, true, 9, 1, 0.1, 4},
-                                         UartCase{19200, 20, 0.02, false, 5, 2, 0.05, 1},
-                                         UartCase{57600, 5, 0.02, true, 8, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, UartTraffic,
+    testing::Values(UartCase{9600, 10, 0.02, true, 8, 0, 0.1, 2}, UartCase{115200, 12.3, -0.02, true, 8, 2, 0.2, 3},
+                    UartCase{1e6, 10, 0.01, false, 7, 1, 0.15, 2}, UartCase{250000, 16, -0.015, true, 9, 1, 0.1, 4},
+                    UartCase{19200, 20, 0.02, false, 5, 2, 0.05, 1}, UartCase{57600, 5, 0.02, true, 8, 0, 0, 0}));
 
 TEST(Uart, MarksParityErrorsSpikesAndFramesCutByTheRecord) {
     const double bitTime = 1e-6;
@@ -269,7 +267,8 @@ TEST(I2c, DecodesTheSameTransferFromLogicWords) {
     std::vector<std::uint16_t> words(static_cast<std::size_t>(bus.scl.now * rate));
     for (std::size_t i = 0; i < words.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        words[i] = static_cast<std::uint16_t>((i & 0x7) | (bus.scl.at(t) ? 1u << 3 : 0) | (bus.sda.at(t) ? 1u << 9 : 0));
+        words[i] =
+            static_cast<std::uint16_t>((i & 0x7) | (bus.scl.at(t) ? 1u << 3 : 0) | (bus.sda.at(t) ? 1u << 9 : 0));
     }
     LineEdges scl, sda;
     Bus_DigitalEdges(words, 3, scl);
@@ -321,14 +320,17 @@ TEST_P(SpiTraffic, DecodesEveryWordOfBothLines) {
     const LineEdges mosi = EdgesOf(bus.mosi, analog, count), miso = EdgesOf(bus.miso, analog, count);
     BusDecodeResult result;
     Bus_DecodeSpiLines(sclk, ss, &mosi, &miso,
-                       {.risingClock = c.sampleRising, .selectActiveHigh = c.selectHigh, .wordBits = c.wordBits,
+                       {.risingClock = c.sampleRising,
+                        .selectActiveHigh = c.selectHigh,
+                        .wordBits = c.wordBits,
                         .lsbFirst = c.lsbFirst},
                        result);
     ASSERT_EQ(result.packets.size(), outs.size());
     for (std::size_t f = 0; f < outs.size(); ++f) {
         const BusPacket& p = result.packets[f];
         EXPECT_EQ(DataOf(result, p), std::vector<std::uint32_t>(outs[f].begin(), outs[f].end())) << "frame " << f;
-        const std::vector<std::uint32_t> miso(result.words.begin() + p.miso, result.words.begin() + p.miso + p.misoCount);
+        const std::vector<std::uint32_t> miso(result.words.begin() + p.miso,
+                                              result.words.begin() + p.miso + p.misoCount);
         EXPECT_EQ(miso, std::vector<std::uint32_t>(ins[f].begin(), ins[f].end())) << "frame " << f;
     }
 }
@@ -380,7 +382,8 @@ TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
             f.dlc = dlc;
         } else {
             // Runs of equal bits that need stuffing as well as random bytes.
-            for (int k = 0; k < dlc; ++k) f.data.push_back(random() % 3 == 0 ? (random() % 2 ? 0xFF : 0x00) : random() % 256);
+            for (int k = 0; k < dlc; ++k)
+                f.data.push_back(random() % 3 == 0 ? (random() % 2 ? 0xFF : 0x00) : random() % 256);
         }
         f.acked = random() % 10 != 0;
         traffic::CanBits(line, traffic::CanWire(f), bitTime, c.dominantHigh);
@@ -391,9 +394,9 @@ TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
     const Analog analog{.rate = c.bitRate * c.samplesPerBit, .rise = 0.1 / c.bitRate, .noise = 2};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeCanLine(edges,
-                      {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh, .samplePointPercent = c.samplePoint},
-                      result);
+    Bus_DecodeCanLine(
+        edges, {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh, .samplePointPercent = c.samplePoint},
+        result);
     ASSERT_EQ(result.packets.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const traffic::CanFrame& f = sent[i];

@@ -1,8 +1,8 @@
 // Where the bus records lie in a setup file; the system tests set buses up by editing a saved setup there.
 #include <gtest/gtest.h>
 
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_conditions.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
 #include "scope/storage/setup_validate.h"

@@ -27,10 +27,14 @@ TEST(ValueText, FormatsEachWidthInEachFormat) {
         BusDisplayFormat format;
         std::string_view text;
     } cases[] = {
-        {9, 0x141, BusDisplayFormat::Hex, "141"},       {9, 0x141, BusDisplayFormat::Binary, "101000001"},
-        {8, 0x41, BusDisplayFormat::Ascii, "A"},        {11, 0x2A5, BusDisplayFormat::Hex, "2A5"},
-        {29, 0x1ABCDEF0, BusDisplayFormat::Hex, "1ABCDEF0"}, {4, 0xFF, BusDisplayFormat::Hex, "F"},
-        {0, 0, BusDisplayFormat::Hex, "0"},             {0, 0, BusDisplayFormat::Binary, ""},
+        {9, 0x141, BusDisplayFormat::Hex, "141"},
+        {9, 0x141, BusDisplayFormat::Binary, "101000001"},
+        {8, 0x41, BusDisplayFormat::Ascii, "A"},
+        {11, 0x2A5, BusDisplayFormat::Hex, "2A5"},
+        {29, 0x1ABCDEF0, BusDisplayFormat::Hex, "1ABCDEF0"},
+        {4, 0xFF, BusDisplayFormat::Hex, "F"},
+        {0, 0, BusDisplayFormat::Hex, "0"},
+        {0, 0, BusDisplayFormat::Binary, ""},
         {32, 0xFFFFFFFF, BusDisplayFormat::Hex, "FFFFFFFF"},
     };
     for (const auto& c : cases) EXPECT_EQ(Bus_FormatValue(c.bits, c.value, c.format), c.text) << c.text;
@@ -71,10 +75,17 @@ TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
     can.type = BusType::Can;
     can.sampleRate = 1e6;
     can.words = {0x12, 0x34, 0x56};
-    can.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields, .identifier = 0x123, .dlc = 3, .crc = 0x1F2E,
-                           .data = 0, .dataCount = 3});
-    can.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::RemoteFrame | PacketFlag::MissingAck,
-                           .identifier = 0x1ABCDEF0, .extended = true, .dlc = 2});
+    can.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields,
+                           .identifier = 0x123,
+                           .dlc = 3,
+                           .crc = 0x1F2E,
+                           .data = 0,
+                           .dataCount = 3});
+    can.packets.push_back(
+        {.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::RemoteFrame | PacketFlag::MissingAck,
+         .identifier = 0x1ABCDEF0,
+         .extended = true,
+         .dlc = 2});
     std::string text;
     Bus_EventTableRows(can, {}, text);
     const auto fields = [](std::string_view line) {
@@ -99,9 +110,10 @@ TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
     BusDecodeResult lin;
     lin.type = BusType::Lin;
     lin.sampleRate = 1e6;
-    lin.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::LinSyncError |
-                                    PacketFlag::LinParityError,
-                           .identifier = 0x80 | 0x10, .parityBits = 2});
+    lin.packets.push_back(
+        {.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::LinSyncError | PacketFlag::LinParityError,
+         .identifier = 0x80 | 0x10,
+         .parityBits = 2});
     lin.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::LinWakeUp});
     text.clear();
     Bus_EventTableRows(lin, {.linParityColumn = true}, text);
@@ -115,7 +127,10 @@ TEST(EventTable, I2cRowsListEveryDataByteAndTheAddressWithOrWithoutItsRwBit) {
     result.sampleRate = 1e6;
     result.words = {1, 2, 3, 4, 5};
     result.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::RepeatedStart,
-                              .address = 0xA1, .addressBits = 8, .data = 0, .dataCount = 5});
+                              .address = 0xA1,
+                              .addressBits = 8,
+                              .data = 0,
+                              .dataCount = 5});
     std::string text;
     Bus_EventTableRows(result, {}, text);
     EXPECT_NE(text.find(",x,A1,0102030405, ,"), std::string::npos) << text;

@@ -33,9 +33,9 @@ struct Track {
 
 // How a track becomes samples.
 struct Analog {
-    double rate = 10e6;    // Sa/s
-    double rise = 0;       // s, 10 % to 90 % approximated by a linear ramp of this length
-    double noise = 0;      // codes rms
+    double rate = 10e6;        // Sa/s
+    double rise = 0;           // s, 10 % to 90 % approximated by a linear ramp of this length
+    double noise = 0;          // codes rms
     int low = 78, high = 178;  // codes
     unsigned seed = 1;
 };
@@ -129,8 +129,8 @@ struct I2cBus {
 
 struct SpiBus {
     Track sclk{false}, ss{true}, mosi{false}, miso{false};
-    double half = 0.5e-6;  // s
-    bool idleClock = false;   // CPOL
+    double half = 0.5e-6;    // s
+    bool idleClock = false;  // CPOL
     bool sampleRising = true;
     bool selectActiveHigh = false;
     int wordBits = 8;
@@ -239,26 +239,26 @@ inline std::vector<int> CanWire(const CanFrame& f) {
             const bool breakIt = stuffed++ == f.stuffErrorAt;
             wire.push_back(breakIt ? bit : 1 - bit);
             if (breakIt) {
-                wire.insert(wire.end(), 6, 0);   // the error flag
-                wire.insert(wire.end(), 8, 1);   // the error delimiter
-                wire.insert(wire.end(), 3, 1);   // intermission
+                wire.insert(wire.end(), 6, 0);  // the error flag
+                wire.insert(wire.end(), 8, 1);  // the error delimiter
+                wire.insert(wire.end(), 3, 1);  // intermission
                 return wire;
             }
             run = 1;
             previous = 1 - bit;
         }
     }
-    wire.push_back(1);                  // CRC delimiter
-    wire.push_back(f.acked ? 0 : 1);    // ACK slot
-    wire.push_back(1);                  // ACK delimiter
+    wire.push_back(1);                // CRC delimiter
+    wire.push_back(f.acked ? 0 : 1);  // ACK slot
+    wire.push_back(1);                // ACK delimiter
     if (f.crcError) {
         wire.insert(wire.end(), 6, 0);  // the receivers' error flag
         wire.insert(wire.end(), 8, 1);
         wire.insert(wire.end(), 3, 1);
         return wire;
     }
-    wire.insert(wire.end(), 7, 1);      // end of frame
-    wire.insert(wire.end(), 3, 1);      // intermission
+    wire.insert(wire.end(), 7, 1);  // end of frame
+    wire.insert(wire.end(), 3, 1);  // intermission
     return wire;
 }
 
