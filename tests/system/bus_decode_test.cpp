@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -132,29 +133,29 @@ protected:
     Instrument scope;
 };
 
-// The listed frames must be sent values in the order sent. The record holds a window of the looping traffic, so the
-// first frames may be read from the middle of a frame until an idle gap aligns the decoder; at most `settle` of them.
-void ExpectInSentOrder(const std::vector<std::string>& listed, const std::vector<std::string>& sent, std::size_t least,
-                       std::size_t settle) {
-    ASSERT_GE(listed.size(), least);
+// Whether the listed frames are sent values in the order sent, at least `least` of them. The record holds a window of
+// the looping traffic, so the first frames may be read from the middle of a frame until an idle gap aligns the
+// decoder; at most `settle` of them.
+bool InSentOrder(const std::vector<std::string>& listed, const std::vector<std::string>& sent, std::size_t least,
+                 std::size_t settle) {
     constexpr std::size_t Run = 4;
-    std::optional<std::size_t> begin, at;
-    for (std::size_t i = 0; i <= settle && i + Run <= listed.size() && !begin; ++i) {
-        for (std::size_t k = 0; k + Run <= sent.size(); ++k) {
-            if (std::equal(listed.begin() + static_cast<long>(i), listed.begin() + static_cast<long>(i + Run),
-                           sent.begin() + static_cast<long>(k))) {
-                begin = i;
-                at = k;
-                break;
-            }
+    if (listed.size() < std::max(least, Run)) return false;
+    for (std::size_t i = 0; i <= settle && i + Run <= listed.size(); ++i) {
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            std::size_t at = k, j = i;
+            // The traffic loops: after the last frame of the file comes the first.
+            for (; j < listed.size() && listed[j] == sent[at]; ++j) at = (at + 1) % sent.size();
+            if (j == listed.size()) return true;
         }
     }
-    ASSERT_TRUE(begin) << "no run of " << Run << " listed frames was sent";
-    for (std::size_t i = *begin; i < listed.size(); ++i, ++*at) {
-        // The traffic loops: after the last frame of the file comes the first.
-        if (*at == sent.size()) *at = 0;
-        ASSERT_EQ(listed[i], sent[*at]) << "listed frame " << i;
-    }
+    return false;
+}
+
+// The values of one column.
+std::vector<std::string> Column(const std::string& text, std::size_t column) {
+    std::vector<std::string> values;
+    for (const auto& row : Rows(text)) values.push_back(row.size() > column ? row[column] : std::string());
+    return values;
 }
 
 // The frames whose start lies within `window` seconds of the trigger point.
@@ -200,27 +201,27 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
         .byte(UartRecord + UartInverted, 1)
         .word(UartRecord + UartBitRate, static_cast<std::uint32_t>(bitRate))
         .recall();
-    const std::string text = listing();
+    // Records taken before the settings took effect decode to other bytes; the instrument must come to these.
+    std::string text;
+    EXPECT_TRUE(Eventually([&] { return InSentOrder(Column(text = listing(), 1), sent, 40, 3); }, 30s)) << text;
     ASSERT_TRUE(text.starts_with("Time,Tx,Rx,Errors,\r\n")) << text.substr(0, 40);
-    std::vector<std::string> listed;
     for (const auto& row : Rows(text)) {
         ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row[2], "  ");  // no Rx line
         EXPECT_EQ(row[3], " ") << "error in a clean frame";
-        listed.push_back(row[1]);
     }
-    ExpectInSentOrder(listed, sent, 40, 3);
 
     // Stopped, and the time base turned to 10 us a division: the rows draw the frames that now fill the screen.
     scope.scpi().set("STOP");
-    const auto rows = Rows(listing());
     scope.texts();
     scope.scpi().set("TIMebase:SCALe 10E-6");
-    const std::vector<std::string> centre = NearTrigger(rows, 30e-6);
-    ASSERT_FALSE(centre.empty());
+    std::vector<std::string> drawn, centre;
     EXPECT_TRUE(Eventually(
         [&] {
-            const auto drawn = scope.texts();
-            return std::ranges::all_of(centre, [&](const std::string& v) { return std::ranges::count(drawn, v) > 0; });
+            centre = NearTrigger(Rows(listing()), 30e-6);
+            for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+            return !centre.empty() &&
+                   std::ranges::all_of(centre, [&](const std::string& v) { return std::ranges::count(drawn, v) > 0; });
         },
         20s));
 
@@ -242,11 +243,16 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
         for (unsigned n = random() % 9; n > 0; --n) frame.data.push_back(random() & 0xFF);
         traffic::CanBits(line, traffic::CanWire(frame), bitTime, true);
         line.hold(false, (3 + random() % 20) * bitTime);
-        sent.push_back(Format("%03X", frame.id));
+        // The identifier and the data as the list groups them: byte pairs, "  " for none.
+        std::string data;
+        for (std::size_t k = 0; k < frame.data.size(); ++k)
+            data += Format(k % 2 == 0 && k ? " %02X" : "%02X", frame.data[k]);
+        sent.push_back(Format("%03X/", frame.id) + (data.empty() ? "  " : data));
     }
     line.hold(false, 2e-3 - line.now);
     WriteVolts(scope.path("/can.f32"), line, 2e-3, 2);
     scope.sim("signal CH1 file path=" + scope.path("/can.f32") + " rate=100e6");
+    scope.scpi().set("TIMebase:SCALe 200E-6");  // the whole loop of about ten frames
     SetupEdit(scope)
         .byte(DecodeRecord + BusType0, 4)
         .byte(DecodeRecord + BusOn, 1)
@@ -254,11 +260,14 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
         .byte(CanRecord + CanProbe, 0)
         .word(CanRecord + CanBitRate, static_cast<std::uint32_t>(bitRate))
         .recall();
-    const std::string text = listing();
+    std::string text;
+    const auto frames = [](const std::string& list) {
+        std::vector<std::string> values;
+        for (const auto& row : Rows(list)) values.push_back(row.size() > 3 ? row[1] + "/" + row[3] : std::string());
+        return values;
+    };
+    EXPECT_TRUE(Eventually([&] { return InSentOrder(frames(text = listing()), sent, 4, 0); }, 30s)) << text;
     ASSERT_TRUE(text.starts_with("Time,Identifier,DLC,Data,CRC,Missing Ack,\r\n")) << text.substr(0, 60);
-    std::vector<std::string> listed;
-    for (const auto& row : Rows(text)) listed.push_back(row.at(1));
-    ExpectInSentOrder(listed, sent, 4, 0);
 }
 
 }  // namespace
