@@ -56,7 +56,6 @@ void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
 void Bus_RefreshDecodeLayout();
 void Bus_ServiceDecodeWindows();
-void Bus_KeyAction(int bus);
 void Bus_TurnAllOff();
 bool Bus_IsSearchBusDecoding();
 BottomMenu Bus_SearchMenuForBusType();

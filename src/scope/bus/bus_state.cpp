@@ -33,14 +33,6 @@ void Bus_RestoreBusesAtStart() {
 
 void Bus_RefreshDecodeLayout() { SearchDecodeState.raise(DecodeState::Redraw); }
 
-void Bus_KeyAction(int bus) {
-    const auto b = static_cast<std::size_t>(bus % BusCount);
-    BusDecodeSettings.on[b] = 1;
-    BusTableBus = bus % BusCount;
-    Key_UpdateLongRecordFlags();
-    RequestDecode();
-}
-
 void Bus_TurnAllOff() {
     for (std::size_t b = 0; b < BusCount; ++b) BusDecodeSettings.on[b] = 0;
     Key_UpdateLongRecordFlags();

@@ -154,8 +154,12 @@ int RowsOf(const BusDecodeResult& result) {
     return 1;
 }
 
+void Drop(BackedWindow& row) {
+    if (row.exists()) row.destroy();
+}
+
 void Hide(RowSet& set) {
-    for (BackedWindow& row : set.rows) row.destroy();
+    for (BackedWindow& row : set.rows) Drop(row);
     set.generation = ~0u;
 }
 
@@ -173,7 +177,7 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
     for (int line = 0; line < 2; ++line) {
         BackedWindow& row = set.rows[static_cast<std::size_t>(line)];
         if (line >= rows) {
-            row.destroy();
+            Drop(row);
             continue;
         }
         const GrBox box{MainWaveBox.x, y + line * RowHeight, RowWidth, RowHeight};

@@ -11,3 +11,5 @@ inline int Bus_ThresholdChannel() { return 0; }
 inline bool Bus_IsThresholdMenuShown() { return false; }
 inline void Bus_ThresholdStep(int /*steps*/, int /*channel*/) {}
 inline void Bus_NoteThresholdCode(int /*channel*/, int /*code*/) {}
+// The bus keys open the decode menus, which come with the bus menus.
+inline void Bus_KeyAction(int /*bus*/) {}
