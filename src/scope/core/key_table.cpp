@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/casts.h"
-#include "scope/pending/bus.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/function_keys.h"
 #include "scope/core/key_actions.h"
@@ -13,6 +12,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
 #include "scope/pending/apps.h"
+#include "scope/pending/bus.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
