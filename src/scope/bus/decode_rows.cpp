@@ -19,6 +19,7 @@ namespace {
 constexpr int RowWidth = 750;
 constexpr int RowHeight = 25;
 constexpr int RowMiddle = RowHeight / 2;
+constexpr int TextBaseline = RowMiddle + 5;  // a 16-row glyph centred on the row
 constexpr int FrameInset = 3;  // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
@@ -129,7 +130,7 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
     const std::string text =
         label->size() > static_cast<std::size_t>(room) ? label->substr(0, static_cast<std::size_t>(room)) : *label;
     GrSetGCForeground(Gui_GcDecode, TextColour);
-    Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, RowMiddle - 8, text, TextMode::Centred);
+    Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, TextBaseline, text, TextMode::Centred);
 }
 
 void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, const std::optional<BusScreenMap>& map,
@@ -139,7 +140,7 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, const s
     GrLine(canvas, Gui_GcDecode, 0, RowMiddle, RowWidth - 1, RowMiddle);
     if (result.overflow) {
         GrSetGCForeground(Gui_GcDecode, ErrorColour);
-        Gui_DrawText(canvas, Gui_GcDecode, RowWidth / 2, RowMiddle - 8, OverflowText, TextMode::Centred);
+        Gui_DrawText(canvas, Gui_GcDecode, RowWidth / 2, TextBaseline, OverflowText, TextMode::Centred);
         return;
     }
     if (!map) return;
