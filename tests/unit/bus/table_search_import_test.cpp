@@ -4,6 +4,7 @@
 
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
+#include "scope/bus/decode_view.h"
 #include "scope/bus/decoder_import.h"
 #include "scope/bus/event_table.h"
 #include "unit/bus/traffic.h"
@@ -238,6 +239,30 @@ TEST(DecoderImport, TakesTheAnnotationsJoinsExtendedIdentifiersAndSkipsWhatIsMal
     EXPECT_TRUE(result.segments[0].empty());
     ASSERT_TRUE(Bus_ParseDecodeJson(R"([{"ss": 1, "es": 2, "content": [0, "Extended ID: 7"]}])", 1000, result));
     EXPECT_TRUE(result.segments[0].empty());  // a join with nothing before it
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
+    BusDecodeResult i2c;
+    i2c.type = BusType::I2c;
+    i2c.segments[0] = {{.start = 10, .end = 10},
+                       {.start = 12, .end = 40, .kind = BusSegmentKind::I2cAddress, .value = 0x50},
+                       {.start = 45, .end = 80, .kind = BusSegmentKind::I2cData, .value = 0x100}};
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 10), "Start");
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 30), "Addr:0x50");
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 60), "Data:0x100");  // three digits for 0x100
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 42), std::nullopt);
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 500), std::nullopt);
+
+    BusDecodeResult can;
+    can.type = BusType::Can;
+    can.segments[0] = {{.start = 5, .end = 30, .kind = BusSegmentKind::CanIdentifier, .value = 0x1ABCDEF0},
+                       {.start = 31, .end = 31, .kind = BusSegmentKind::Error}};
+    EXPECT_EQ(Bus_ElementText(can, 0, 20), "Id:1ABCDEF0");
+    EXPECT_EQ(Bus_ElementText(can, 0, 31), "Missing Ack");
 }
 
 }  // namespace
