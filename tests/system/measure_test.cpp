@@ -141,6 +141,16 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+TEST(Measure, TheScreenIsMeasuredWhereTheDisplayInterpolates) {
+    // Below 100 ns/div the screen shows fewer samples than points; the edge at the trigger is in the middle.
+    Instrument scope({.script = {"signal CH1 square freq=1e6 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    for (const char* scale : {"2e-8", "5e-9"}) {
+        scope.scpi().set(std::string(":TIMebase:SCALe ") + scale);
+        EXPECT_TRUE(MeasuresAll(scope, {{"MINimum", -1, 0.08}, {"MAXimum", 1, 0.08}, {"PK2Pk", 2, 0.1}})) << scale;
+    }
+}
+
 TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();

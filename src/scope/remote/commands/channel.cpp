@@ -137,8 +137,9 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         SwitchCommand(
             row("INVert", "Inverts the trace"), [](int ch) { return Ch(ch).invert != 0; },
             [](int ch, bool) { Chan_KeyInvert(ch); }),
-        RealCommand(row("POSition", "Vertical position: the voltage at the screen centre line"), AnyNumber,
-                    PositionVolts, SetPositionVolts),
+        RealCommand(row("POSition",
+                        "Vertical position, in volts: positive raises the trace, so the centre line is at minus this"),
+                    AnyNumber, PositionVolts, SetPositionVolts),
         RealCommand(
             row("PROBe:RATio", "Probe attenuation, 0.001 to 1000"), {0.001, 1000},
             [](int ch) { return ProbeFactor[Ch(ch).probeIndex]; },
