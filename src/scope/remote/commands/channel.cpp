@@ -107,7 +107,8 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         def.summary = summary;
         return def;
     };
-    ScpiCommandDef bandwidth = row("BWLimit", "Bandwidth limit in Hz, or FULL");
+    ScpiCommandDef bandwidth = row(
+        "BWLimit", "Bandwidth limit in Hz, or FULL; the narrowest limit of the model that passes it, FULL beyond them");
     bandwidth.takes = {RealOrChoiceParam({{"FULL", 0}})};
     bandwidth.set = SetBandwidth;
     bandwidth.query = ReplyBandwidth;
