@@ -173,6 +173,31 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
 }
 
+TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.press("utility bmenu1 rmenu1");
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // Francais
+    scope.press("select");
+    scope.texts();
+    scope.press("measurement bmenu4 rmenu1");  // Display All, its source list
+    scope.turn("variable", -1);
+    scope.turn("variable", 1);  // CH1
+    ASSERT_TRUE(scope.shows("Rapport cyclique"));
+    // The few columns before each column of values, on every row: nothing of a label reaches into them.
+    const auto gapsClear = [&] {
+        const Picture picture = scope.screenshot();
+        for (const int x : {260, 476}) {
+            for (int y = 60; y < 380; ++y) {
+                for (int dx = 0; dx < 6; ++dx) {
+                    if (picture.at(x + dx, y).red > 160) return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(gapsClear, 5s));
+}
+
 TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();
