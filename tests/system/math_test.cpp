@@ -282,6 +282,27 @@ TEST(Fft, SineOnABinCentrePeaksAtZeroDecibelsForEveryWindowAndLength) {
     }
 }
 
+TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().set("MATH:TYPe FFT;DISPlay ON");
+    // The white of the label at the left of the lowest labelled grid line, which the menu raises the panels to.
+    const auto labelPixels = [&] {
+        const Picture picture = scope.screenshot();
+        int white = 0;
+        for (int y = 330; y < 420; ++y) {
+            for (int x = 34; x < 90; ++x) white += picture.at(x, y) == Rgb{255, 255, 255};
+        }
+        return white;
+    };
+    ASSERT_TRUE(Eventually([&] { return labelPixels() > 40; }));
+    const int withoutMenu = labelPixels();
+    scope.press("math");
+    EXPECT_TRUE(Eventually([&] { return labelPixels() >= withoutMenu; }, 5s)) << labelPixels() << " of " << withoutMenu;
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return labelPixels() == withoutMenu; }, 5s)) << "left behind";
+}
+
 TEST(Fft, RemoteSettingsReadBack) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
