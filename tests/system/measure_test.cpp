@@ -198,6 +198,29 @@ TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
     EXPECT_TRUE(Eventually(gapsClear, 5s));
 }
 
+TEST(Measure, TheBarIsOneBoxOfTwoRowsThatEndsOnTheScreen) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2");
+    scope.turn("variable", -1);  // Period
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("1.000ms"));
+    scope.press("clearmenu clearmenu");
+    // With the menu off the bar fills the foot of the screen: its edge on the last row, nothing across its middle.
+    const auto whiteAcross = [&](const Picture& picture, int y) {
+        int white = 0;
+        for (int x = 100; x < 700; ++x) white += picture.at(x, y) == Rgb{255, 255, 255};
+        return white;
+    };
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const Picture picture = scope.screenshot();
+            return whiteAcross(picture, 479) == 600 && whiteAcross(picture, 460) == 0;
+        },
+        5s));
+}
+
 TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();
