@@ -268,12 +268,6 @@ void Cursor_MoveSelected(int step) {
     if (set.mode == CursorMode::Off) return;
     EraseLines();
     const bool levels = set.levelLinesActive && set.mode == CursorMode::TimeAndLevel;
-    const CursorWindow window = Cursor_WindowOf(set.window);
-    if (levels && set.levelLine == CursorLine::Both) {
-        step = static_cast<int>(TrackingShift(step, set.levelPosA, set.levelPosB, 1, window.height - 2));
-    } else if (!levels && set.timeLine == CursorLine::Both) {
-        step = static_cast<int>(-TrackingShift(-std::int64_t{step}, set.timePosA, set.timePosB, 1, window.lastPoint));
-    }
     if (levels) {
         if (MovesFirst(set.levelLine)) set.levelPosA = SaturateCast<std::int16_t>(std::int64_t{set.levelPosA} + step);
         if (MovesSecond(set.levelLine)) set.levelPosB = SaturateCast<std::int16_t>(std::int64_t{set.levelPosB} + step);
@@ -284,6 +278,18 @@ void Cursor_MoveSelected(int step) {
     Limit(set);
     Changed();
     DrawLines();
+}
+
+void Cursor_TurnSelected(int step) {
+    const CursorSet& set = *ActiveCursorSet;
+    const CursorWindow window = Cursor_WindowOf(set.window);
+    if (set.levelLinesActive && set.mode == CursorMode::TimeAndLevel) {
+        if (set.levelLine == CursorLine::Both)
+            step = static_cast<int>(TrackingShift(step, set.levelPosA, set.levelPosB, 1, window.height - 2));
+    } else if (set.timeLine == CursorLine::Both) {
+        step = static_cast<int>(-TrackingShift(-std::int64_t{step}, set.timePosA, set.timePosB, 1, window.lastPoint));
+    }
+    Cursor_MoveSelected(step);
 }
 
 void Cursor_PlaceTimeLine(int line, int point) {
