@@ -20,7 +20,7 @@ constexpr int RowWidth = 750;
 constexpr int RowHeight = 25;
 constexpr int RowMiddle = RowHeight / 2;
 constexpr int TextBaseline = RowMiddle + 5;  // a 16-row glyph centred on the row
-constexpr int FrameInset = 3;  // the slant at each end of a frame
+constexpr int FrameInset = 3;                // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
 // Where the first row may lie: the normal layout, and the zoom layout's lower window and its overview pane.
