@@ -25,6 +25,8 @@ constexpr std::size_t DecodeRecord = 3256, UartRecord = 3364, CanRecord = 7580;
 constexpr std::size_t BusOn = 14, BusType0 = 0;
 constexpr std::size_t UartTx = 0, UartRx = 2, UartInverted = 6, UartBitRate = 28, UartParity = 12;
 constexpr std::size_t CanSource = 0, CanProbe = 4, CanBitRate = 16;
+constexpr std::size_t CanSearchRecord = 7680, CanSearchCondition = 0, CanSearchId = 12, CanSearchIdMask = 20;
+constexpr std::uint8_t ByIdentifier = 2;
 
 // The track as float32 volts with a rise time, noise and the sender's clock error already in its bit times.
 void WriteVolts(const std::string& path, const traffic::Track& track, double seconds, unsigned seed) {
@@ -268,6 +270,23 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
     };
     EXPECT_TRUE(Eventually([&] { return InSentOrder(frames(text = listing()), sent, 4, 0); }, 30s)) << text;
     ASSERT_TRUE(text.starts_with("Time,Identifier,DLC,Data,CRC,Missing Ack,\r\n")) << text.substr(0, 60);
+
+    // The bus search, on the stopped record, marks exactly the frames of one identifier, and SEARCH:TOTal? counts them.
+    scope.scpi().set("STOP");
+    std::string held = listing();
+    ASSERT_TRUE(Eventually([&] { return std::exchange(held, listing()) == held; }, 20s));
+    const std::vector<std::string> ids = Column(held, 1);
+    ASSERT_FALSE(ids.empty());
+    const std::string wanted = ids[ids.size() / 2];
+    const auto matching = std::ranges::count(ids, wanted);
+    SetupEdit(scope)
+        .byte(CanSearchRecord + CanSearchCondition, ByIdentifier)
+        .word(CanSearchRecord + CanSearchId, static_cast<std::uint32_t>(std::stoul(wanted, nullptr, 16)))
+        .word(CanSearchRecord + CanSearchIdMask, 0)
+        .recall();
+    scope.scpi().set("SEARCH:TRIGger:TYPe BUS;:SEARCH:STATe ON");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == static_cast<double>(matching); }, 20s))
+        << wanted << " in " << held;
 }
 
 }  // namespace

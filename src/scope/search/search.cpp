@@ -12,6 +12,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/sample_record.h"
+#include "scope/bus/bus_search.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -152,6 +153,9 @@ Findings RunSpectrum() {
 // The matches of the bus search in the decoded record, placed by the record that the first shown channel describes.
 Findings RunBus() {
     Findings found{.moves = MovesSoFar};
+    // The conditions may have changed since the last decode; the matching is quick. Before the acquisition's lock,
+    // which the bus locks never wait for.
+    Bus_UpdateSearchMarks();
     std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord* record = Search_BusRecord();
     if (record == nullptr) return found;

@@ -1,6 +1,8 @@
 // Where the bus records lie in a setup file; the system tests set buses up by editing a saved setup there.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/storage/setup_blocks.h"
@@ -26,6 +28,9 @@ TEST(BusSetup, TheBusRecordsLieWhereSetupFilesKeepThem) {
     EXPECT_EQ(ImageOffsetOf(&BusUartParams), 3364u);
     EXPECT_EQ(ImageOffsetOf(&BusCanParams), 7580u);
     EXPECT_EQ(ImageOffsetOf(&BusLinParams), 7756u);
+    EXPECT_EQ(ImageOffsetOf(&BusSearchSettings), 7084u);
+    EXPECT_EQ(ImageOffsetOf(&BusCanSearchSettings), 7680u);
+    EXPECT_EQ(offsetof(CanConditionRecord, identifier), 12u);
 }
 
 }  // namespace
