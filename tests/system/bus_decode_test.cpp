@@ -22,7 +22,7 @@ constexpr const char* Disk = "/home/dso/Disk";
 
 // Setup-image offsets of the bus records (pinned by BusSetup.TheBusRecordsLieWhereSetupFilesKeepThem).
 constexpr std::size_t DecodeRecord = 3256, UartRecord = 3364, CanRecord = 7580;
-constexpr std::size_t BusOn = 14, BusType0 = 0;
+constexpr std::size_t BusOn = 14, BusType0 = 0, EventTableOn = 12;
 constexpr std::size_t UartTx = 0, UartRx = 2, UartInverted = 6, UartBitRate = 28, UartParity = 12;
 constexpr std::size_t CanSource = 0, CanProbe = 4, CanBitRate = 16;
 constexpr std::size_t CanSearchRecord = 7680, CanSearchCondition = 0, CanSearchId = 12, CanSearchIdMask = 20;
@@ -198,6 +198,7 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
     SetupEdit(scope)
         .byte(DecodeRecord + BusType0, 0)
         .byte(DecodeRecord + BusOn, 1)
+        .byte(DecodeRecord + EventTableOn, 1)
         .byte(UartRecord + UartTx, 1)
         .byte(UartRecord + UartRx, 0)
         .byte(UartRecord + UartInverted, 1)
@@ -212,6 +213,18 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
         EXPECT_EQ(row[2], "  ");  // no Rx line
         EXPECT_EQ(row[3], " ") << "error in a clean frame";
     }
+
+    // The event table on the screen lists the same frames under the same headings.
+    EXPECT_TRUE(scope.shows("Errors"));
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            for (std::string& drawn : scope.texts()) shown.push_back(std::move(drawn));
+            const auto rows = Rows(listing());
+            return rows.size() > 2 && std::ranges::count(shown, rows[0][0]) > 0 &&
+                   std::ranges::count(shown, rows[1][1]) > 0;
+        },
+        20s));
 
     // Stopped, and the time base turned to 10 us a division: the rows draw the frames that now fill the screen.
     scope.scpi().set("STOP");
