@@ -1,0 +1,30 @@
+// The rows of the digital traces and the switches of the channels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scope/la/la_settings.h"
+
+// By DigitalRowMode: the rows of the waveform area, the pixels from the top of one to the next, and the height of a
+// trace in the normal screen, the upper area of the zoom screen and its zoom area.
+inline constexpr std::array<int, 3> RowCounts{20, 16, 8};
+inline constexpr std::array<int, 3> RowPitch{20, 25, 50};
+inline constexpr std::array<std::uint32_t, 3> RowHeights{12, 19, 40};
+inline constexpr std::array<std::uint32_t, 3> OverviewRowHeights{2, 3, 3};
+inline constexpr std::array<std::uint32_t, 3> ZoomRowHeights{12, 15, 34};
+
+// Screen rows of a trace whose row starts at `v` pixels into the waveform area.
+constexpr int NormalRow(int v) { return v + 19; }
+constexpr int OverviewRow(int v) { return static_cast<int>((v + 0.5) / 4) + 17; }
+constexpr int ZoomRow(int v, int mode) { return v + (mode == 0 ? 99 : 100); }
+
+// A channel is shown while it is on and the probe has it.
+bool La_IsChannelShown(int channel);
+// Gives each channel of the row table the position of its row.
+void La_LayoutRows();
+std::uint32_t La_HighlightMask();
+// False when the probe does not have the channel.
+bool La_SetChannelOn(int channel, bool on);
+// The row of the channel from the top, or -1.
+int La_RowOfChannel(int channel);
