@@ -93,8 +93,9 @@ std::vector<Edge> DigitalLines::edges(int channel) const {
 }
 
 Shape CounterBitShape(int bit, double frequency, double lowVolts, double highVolts) {
-    constexpr double EdgeShare = 1e-4;  // of a count, so that the edges are steep but not vertical
-    const double half = std::ldexp(1.0, bit) / frequency, edge = EdgeShare / frequency;
+    // Steep enough that the bits of one count change together at any threshold, but not vertical.
+    constexpr double EdgeShare = 1e-4, LongestEdge = 1e-13;
+    const double half = std::ldexp(1.0, bit) / frequency, edge = std::min(EdgeShare / frequency, LongestEdge);
     // Low for the first half period, from time 0 on.
     return {
         {{0, lowVolts}, {half - edge, lowVolts}, {half, highVolts}, {2 * half - edge, highVolts}, {2 * half, lowVolts}},

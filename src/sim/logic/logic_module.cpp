@@ -397,21 +397,33 @@ std::optional<Trigger> LogicModule::trigger() {
         std::vector<double> times;
         std::optional<double> trueSince;
         if (matches(levels)) trueSince = 0;
-        // Twice round, so that a span that starts before the period's end is measured whole.
+        // Twice round, so that a span that starts before the period's end is measured whole. Changes at one moment
+        // are one change, as those of a counter's bits are.
+        constexpr double Together = 1e-12;
+        const bool timed = registers[la::TrigTimeCondition] & la::TimeConditionOn;
         for (int round = 0; round < 2; ++round) {
-            for (const LevelChange& change : changes) {
-                const double time = change.time + round * period;
+            for (std::size_t first = 0; first < changes.size();) {
+                std::size_t end = first + 1;
+                while (end < changes.size() && changes[end].time - changes[first].time < Together) ++end;
+                const double at = changes[first].time, time = at + round * period;
                 const bool before = matches(levels);
-                if (clocked && change.channel == clock && TakesSlope(slope, change.rising) && before && round == 1)
-                    times.push_back(change.time);
-                levels = change.rising ? levels | 1u << change.channel : levels & ~(1u << change.channel);
+                bool clockEdge = false;
+                for (std::size_t i = first; i < end; ++i) {
+                    const LevelChange& change = changes[i];
+                    if (clocked && change.channel == clock && TakesSlope(slope, change.rising)) clockEdge = true;
+                    levels = change.rising ? levels | 1u << change.channel : levels & ~(1u << change.channel);
+                }
+                first = end;
                 const bool after = matches(levels);
-                if (clocked || before == after) continue;
+                if (clocked) {
+                    if (clockEdge && before && round == 1) times.push_back(at);
+                    continue;
+                }
+                if (before == after) continue;
                 if (after) trueSince = time;
-                const bool timed = registers[la::TrigTimeCondition] & la::TimeConditionOn;
-                if (round == 1 && !timed && after != goesFalse) times.push_back(change.time);
+                if (round == 1 && !timed && after != goesFalse) times.push_back(at);
                 if (round == 1 && timed && !after && trueSince && MeetsTime(registers, time - *trueSince))
-                    times.push_back(change.time);
+                    times.push_back(at);
             }
         }
         return finish(std::move(times), period, 0);

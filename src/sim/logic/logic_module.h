@@ -39,6 +39,9 @@ public:
     // The threshold that a pod's converter was last set to, in volts; none before the first write.
     std::optional<double> podThreshold(int pod);
 
+    // What fires the capture while the trigger flag word hands it to the module; none for an analog source.
+    std::optional<Trigger> trigger();
+
     // The register windows, by byte offset from the base of PeriphRegs.
     std::uint32_t load(std::uint32_t offset, int width);
     void store(std::uint32_t offset, int width, std::uint32_t value);
@@ -57,7 +60,6 @@ private:
     }
     std::shared_ptr<const DigitalLines> lines();
     std::shared_ptr<const DigitalLines> makeLines() const;
-    std::optional<Trigger> trigger();
     void probeTransfer(int bus);
     std::uint32_t nextData();
     void fillBurst();
