@@ -94,9 +94,7 @@ void Hw_CreateReadoutBuffers() {
     }
 }
 
-int Hw_ReadoutStep() {
-    return DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor;
-}
+int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor; }
 
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {
     const std::scoped_lock lock(ReadoutLock);

@@ -1,6 +1,9 @@
 // What the base instrument calls of the logic analyzer.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 struct DisplayRecord;
 struct ReadoutBuffer;
 struct SegmentRecord;
@@ -27,3 +30,6 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
 void La_AcqStep();
 void La_RedrawStoredRecord();
+
+// The logic search's marks on the digital record, in display points from the window's centre; none without a record.
+std::optional<std::vector<float>> La_FindLogicMarks();

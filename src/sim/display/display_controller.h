@@ -25,7 +25,8 @@ public:
     // How many traces of a source have been drawn since power-on.
     std::uint64_t traceCount(int source) const;
 
-    // Another layer, such as the digital traces, painted behind the channels: given the layer-enable word and the layout.
+    // Another layer, such as the digital traces, painted behind the channels: given the layer-enable word and the
+    // layout.
     using LayerPainter = std::function<void(Frame&, std::uint32_t layerEnable, std::uint32_t layout)>;
     void addLayer(LayerPainter painter) { layers_.push_back(std::move(painter)); }
 

@@ -86,7 +86,7 @@ Reply Probe(LogicModule& module, Arguments words) {
         return Ok();
     }
     if (words.empty()) {
-        std::string text = Format("%d", module.probeChannels());
+        std::string text = Format("%d %s", module.probeChannels(), module.probeEnabled() ? "on" : "off");
         for (int pod = 0; pod < platform::la::Pods; ++pod) {
             const auto volts = module.podThreshold(pod);
             text += volts ? Format(" %.3f", *volts) : std::string(" -");

@@ -170,6 +170,11 @@ int LogicModule::probeChannels() {
     return probeChannels_;
 }
 
+bool LogicModule::probeEnabled() {
+    const std::scoped_lock lock(lock_);
+    return probeEnabled_;
+}
+
 std::optional<double> LogicModule::podThreshold(int pod) {
     const std::scoped_lock lock(lock_);
     if (!dacCodes_[pod]) return std::nullopt;

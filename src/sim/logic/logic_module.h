@@ -36,6 +36,7 @@ public:
         change([&] { busFault_ = fault; });
     }
     int probeChannels();
+    bool probeEnabled();
     // The threshold that a pod's converter was last set to, in volts; none before the first write.
     std::optional<double> podThreshold(int pod);
 

@@ -28,6 +28,7 @@ constexpr CommandGroup Groups[] = {
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
+    {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
 };
 // clang-format on
 

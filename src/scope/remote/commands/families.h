@@ -25,3 +25,4 @@ ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
+ScpiCommands ScpiCmd_LogicPatternCommands();
