@@ -19,7 +19,11 @@ constexpr int AnalogEdgeRow = 200;
 // In the default layout D15 is in row 2 and D0 in row 17.
 int MiddleOfRow(int channel) { return FirstRowTop + (17 - channel) * RowPitch + RowHeight / 2; }
 
-bool IsDigitalColour(Rgb pixel) { return pixel.green > 150 && pixel.red < 100 && pixel.blue < 100; }
+// Green, or white for the selected channel.
+bool IsDigitalColour(Rgb pixel) {
+    const bool green = pixel.green > 150 && pixel.red < 100 && pixel.blue < 100;
+    return green || (pixel.red > 240 && pixel.green > 240 && pixel.blue > 240);
+}
 // Even the faint pixels of an edge, where the trace spends little time.
 bool IsCh1Colour(Rgb pixel) { return pixel.red > 20 && pixel.red >= pixel.green && pixel.blue < pixel.red / 2; }
 
@@ -126,6 +130,57 @@ TEST(LogicAnalyzer, PatternTriggerHoldsACounterStillAndTheSearchMarksEachMatch) 
 
     // An eight-channel probe has no D8.
     EXPECT_EQ(scope.scpi().errorOf("TRIGger:LOGic:PATtern:INPut:D8 HIGH"), -114);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> Words(const std::string& block) {
+    std::vector<int> words;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+        words.push_back(static_cast<std::uint8_t>(block[i]) << 8 | static_cast<std::uint8_t>(block[i + 1]));
+    return words;
+}
+
+// A counter of 1 MHz at 100 MSa/s: D3 changes every 800 samples, and the whole word counts up by one every 100.
+TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    scope.scpi().set("D0:DISPlay ON");
+    std::string header;
+    ASSERT_TRUE(Eventually([&] {
+        scope.scpi().write("D0:MEMory?");
+        return !scope.scpi().readBlock(&header).empty();
+    }));
+    scope.scpi().set("STOP");
+
+    scope.scpi().write("D3:MEMory?");
+    const auto d3 = Words(scope.scpi().readBlock(&header));
+    EXPECT_NE(header.find("Source,D3;"), std::string::npos) << header;
+    ASSERT_EQ(d3.size(), 10'000u);
+    std::vector<int> runs{1};
+    for (std::size_t i = 1; i < d3.size(); ++i) {
+        ASSERT_LE(d3[i], 1);
+        if (d3[i] == d3[i - 1]) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+        }
+    }
+    ASSERT_GE(runs.size(), 12u);
+    for (std::size_t run = 1; run + 1 < runs.size(); ++run) EXPECT_NEAR(runs[run], 800, 1) << run;
+
+    scope.scpi().write("DIGital:MEMory?");
+    const auto all = Words(scope.scpi().readBlock(&header));
+    EXPECT_NE(header.find("Display,00000001;"), std::string::npos) << header;
+    int steps = 0;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const int step = (all[i] - all[i - 1] + 256) % 256;
+        ASSERT_LE(step, 1) << i;
+        steps += step;
+        EXPECT_EQ(all[i] >> 3 & 1, d3[i]) << i;
+    }
+    EXPECT_NEAR(steps, 100, 1);
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
     const std::scoped_lock lock(LaRecordLock);
     target->address = std::int64_t{record.base} * fpga::BlockSize + record.readoutStart;
     target->step = std::max(Hw_ReadoutStep(), 1);
+    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
+    target->triggerSample = static_cast<int>(behind / target->step);
     (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
 }
 
@@ -145,6 +148,7 @@ static void ReadPlacedRecords() {
     if (!std::exchange(ZoomPlaced, false)) {
         LaZoomRecord.address = LaMainRecord.address;
         LaZoomRecord.step = LaMainRecord.step;
+        LaZoomRecord.triggerSample = LaMainRecord.triggerSample;
     }
     ReadRecord(LaZoomRecord, ReadoutLength());
 }

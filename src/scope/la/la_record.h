@@ -16,6 +16,7 @@ struct DigitalRecord {
     int length = 0;                      // valid samples
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
+    int triggerSample = 0;               // index of the first sample after the trigger
     WindowGeometry window{};             // the samples on the screen, and their columns
     std::uint32_t sequence = 0;          // counts the records read; 0: none yet
 };

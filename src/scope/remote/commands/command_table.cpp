@@ -29,6 +29,7 @@ constexpr CommandGroup Groups[] = {
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
+    {"Digital records", ScpiCmd_DigitalMemoryCommands},
 };
 // clang-format on
 

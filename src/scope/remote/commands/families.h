@@ -26,3 +26,4 @@ ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
 ScpiCommands ScpiCmd_LogicPatternCommands();
+ScpiCommands ScpiCmd_DigitalMemoryCommands();
