@@ -32,9 +32,8 @@ Parts Assemble(Board& board) {
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
     auto& digital = board.add<DigitalDisplay>(board);
-    display.addLayer([&digital](Frame& frame, std::uint32_t layers, std::uint32_t layout) {
-        digital.paint(frame, layers, layout);
-    });
+    display.addLayer(
+        [&digital](Frame& frame, std::uint32_t layers, std::uint32_t layout) { digital.paint(frame, layers, layout); });
     board.add<Screen>(board, display);
     board.add<CopyEngine>(board, fpga);
     return {panel, board.add<Keyboard>(board), display};
