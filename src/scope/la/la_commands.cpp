@@ -38,6 +38,13 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
         SwitchCommand(
             row("DISPlay", "Shows the digital channel"), [](int index) { return La_IsChannelShown(ChannelOf(index)); },
             [](int index, bool on) { La_SetChannelOn(ChannelOf(index), on); }),
+        ChoiceCommand(
+            {.path = "DISPlay:DIGital:HEIght",
+             .summary = "The height of the digital traces: SMALL (20 rows), MEDIUM (16) or LARGE (8)",
+             .guard =
+                 [](const RemoteInterface&) { return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware; }},
+            {{"SMALL", DigitalRowMode::Small}, {"MEDIUM", DigitalRowMode::Medium}, {"LARGE", DigitalRowMode::Large}},
+            [] { return LaSettingsBlock.rowMode; }, [](DigitalRowMode mode) { La_SetRowMode(mode); }),
         RealCommand(
             row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),

@@ -1,6 +1,8 @@
 #include "scope/la/la_layout.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "scope/acq/requests.h"
 #include "scope/hw/acq_images.h"
@@ -51,14 +53,97 @@ std::uint32_t La_HighlightMask() {
 
 // The module captures while a digital channel is shown.
 static void ApplyCapture() {
+    if (!HwPresence.laModule) return;
     Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn());
     Fpga_WriteAcqMode();
     Acq_RequestDisplay(DisplayChange::LogicAnalyzer);
 }
 
+namespace {
+
+int RowCount(DigitalRowMode mode) { return RowCounts[static_cast<int>(mode)]; }
+
+// The rows from the first shown channel to the last, with the free rows between them.
+std::vector<std::uint8_t> ShownSpan() {
+    std::vector<std::uint8_t> span;
+    const int count = RowCount(LaSettingsBlock.rowMode);
+    int first = -1, last = -1;
+    for (int row = 0; row < count; ++row) {
+        const std::uint8_t channel = LaSettingsBlock.rows[row];
+        if (channel != FreeDigitalRow && La_IsChannelShown(channel)) {
+            if (first < 0) first = row;
+            last = row;
+        }
+    }
+    for (int row = std::max(first, 0); first >= 0 && row <= last; ++row) {
+        const std::uint8_t channel = LaSettingsBlock.rows[row];
+        span.push_back(channel != FreeDigitalRow && La_IsChannelShown(channel) ? channel : FreeDigitalRow);
+    }
+    return span;
+}
+
+int ShownCount(std::span<const std::uint8_t> span) {
+    return static_cast<int>(
+        std::ranges::count_if(span, [](std::uint8_t channel) { return channel != FreeDigitalRow; }));
+}
+
+// Packs the shown channels into the rows of `mode`, in their order and bottom-aligned, dropping free rows from the
+// top of their span until it fits. False, with nothing changed, when the channels alone do not fit.
+bool PackInto(DigitalRowMode mode) {
+    std::vector<std::uint8_t> span = ShownSpan();
+    const auto rows = static_cast<std::size_t>(RowCount(mode));
+    if (ShownCount(span) > static_cast<int>(rows)) return false;
+    for (auto free = span.begin(); span.size() > rows;) {
+        free = std::find(free, span.end(), FreeDigitalRow);
+        if (free == span.end()) break;
+        free = span.erase(free);
+    }
+    LaSettingsBlock.rows.fill(FreeDigitalRow);
+    std::ranges::copy(span, LaSettingsBlock.rows.begin() + static_cast<std::ptrdiff_t>(rows - span.size()));
+    LaSettingsBlock.rowMode = mode;
+    return true;
+}
+
+// A channel that is switched on takes the first free row; without one the traces go back to twenty rows.
+void PlaceInRow(int channel) {
+    if (La_RowOfChannel(channel) >= 0) return;
+    const int count = RowCount(LaSettingsBlock.rowMode);
+    for (int row = 0; row < count; ++row) {
+        if (LaSettingsBlock.rows[row] == FreeDigitalRow) {
+            LaSettingsBlock.rows[row] = static_cast<std::uint8_t>(channel);
+            return;
+        }
+    }
+    LaSettingsBlock.channels[channel].on = 0;
+    PackInto(DigitalRowMode::Small);
+    LaSettingsBlock.channels[channel].on = 1;
+    for (int row = 0; row < RowCount(DigitalRowMode::Small); ++row) {
+        if (LaSettingsBlock.rows[row] == FreeDigitalRow) {
+            LaSettingsBlock.rows[row] = static_cast<std::uint8_t>(channel);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+DigitalRowMode La_SetRowMode(DigitalRowMode mode) {
+    // Along the cycle of the key, 20 -> 16 -> 8 -> 20 rows, and no further than the channels allow.
+    const auto next = [](DigitalRowMode from) {
+        return from == DigitalRowMode::Small    ? DigitalRowMode::Medium
+               : from == DigitalRowMode::Medium ? DigitalRowMode::Large
+                                                : DigitalRowMode::Small;
+    };
+    while (LaSettingsBlock.rowMode != mode && PackInto(next(LaSettingsBlock.rowMode))) {
+    }
+    La_LoadDisplayTable();
+    return LaSettingsBlock.rowMode;
+}
+
 bool La_SetChannelOn(int channel, bool on) {
     if (channel < 0 || channel >= LaChannelCount) return false;
     LaSettingsBlock.channels[channel].on = on;
+    if (on) PlaceInRow(channel);
     LaSettingsBlock.lowPodsOn = std::all_of(LaSettingsBlock.channels.begin(), LaSettingsBlock.channels.begin() + 8,
                                             [](const DigitalChannelSettings& c) { return c.on != 0; });
     LaSettingsBlock.highPodsOn = std::all_of(LaSettingsBlock.channels.begin() + 8, LaSettingsBlock.channels.end(),

@@ -17,7 +17,8 @@ inline constexpr std::array<std::uint32_t, 3> ZoomRowHeights{12, 15, 34};
 // Screen rows of a trace whose row starts at `v` pixels into the waveform area.
 constexpr int NormalRow(int v) { return v + 19; }
 constexpr int OverviewRow(int v) { return static_cast<int>((v + 0.5) / 4) + 17; }
-constexpr int ZoomRow(int v, int mode) { return v + (mode == 0 ? 99 : 100); }
+// The zoom window is 320 rows high against the 400 of the normal one, so its rows are closer together.
+constexpr int ZoomRow(int v, int mode) { return v * 320 / 400 + (mode == 0 ? 99 : 100); }
 
 // A channel is shown while it is on and the probe has it.
 bool La_IsChannelShown(int channel);
@@ -26,5 +27,7 @@ void La_LayoutRows();
 std::uint32_t La_HighlightMask();
 // False when the probe does not have the channel.
 bool La_SetChannelOn(int channel, bool on);
+// Steps the row mode toward `mode` as far as the shown channels fit, and returns where it ended.
+DigitalRowMode La_SetRowMode(DigitalRowMode mode);
 // The row of the channel from the top, or -1.
 int La_RowOfChannel(int channel);

@@ -1,10 +1,12 @@
 // The logic-analyzer module at start-up, its once-a-second poll, and the probe plugged and pulled while it runs.
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "base/flags.h"
 #include "base/text.h"
 #include "platform/board/la_registers.h"
+#include "platform/log.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
@@ -77,9 +79,14 @@ void HandleInsertion() {
 
 }  // namespace
 
+// Without the memory for the records the instrument stops with a message, as for its other tables.
 void La_Start() {
-    LaMainRecord.samples.assign(DigitalSampleCapacity, 0);
-    LaZoomRecord.samples.assign(DigitalSampleCapacity, 0);
+    try {
+        LaMainRecord.samples.assign(DigitalSampleCapacity, 0);
+        LaZoomRecord.samples.assign(DigitalSampleCapacity, 0);
+    } catch (const std::bad_alloc&) {
+        platform::Fatal("[La_AllocBuffers]Mem. Init Failed!");
+    }
 }
 
 void La_InitModule() {
