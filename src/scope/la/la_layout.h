@@ -14,11 +14,12 @@ inline constexpr std::array<std::uint32_t, 3> RowHeights{12, 19, 40};
 inline constexpr std::array<std::uint32_t, 3> OverviewRowHeights{2, 3, 3};
 inline constexpr std::array<std::uint32_t, 3> ZoomRowHeights{12, 15, 34};
 
-// Screen rows of a trace whose row starts at `v` pixels into the waveform area.
+// Screen rows of a trace whose row starts at `v` pixels into the waveform area. The zoom screen's windows are 80 and
+// 320 rows high against the 400 of the normal one, so their rows are closer together.
+constexpr int ZoomScaled(int v) { return v * 320 / 400; }
 constexpr int NormalRow(int v) { return v + 19; }
-constexpr int OverviewRow(int v) { return static_cast<int>((v + 0.5) / 4) + 17; }
-// The zoom window is 320 rows high against the 400 of the normal one, so its rows are closer together.
-constexpr int ZoomRow(int v, int mode) { return v * 320 / 400 + (mode == 0 ? 99 : 100); }
+constexpr int OverviewRow(int v) { return static_cast<int>((ZoomScaled(v) + 0.5) / 4) + 17; }
+constexpr int ZoomRow(int v, int mode) { return ZoomScaled(v) + (mode == 0 ? 99 : 100); }
 
 // A channel is shown while it is on and the probe has it.
 bool La_IsChannelShown(int channel);
