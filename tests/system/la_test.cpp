@@ -184,3 +184,29 @@ TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    for (int channel = 0; channel < 10; ++channel) scpi.set(Format("D%d:DISPlay ON", channel));
+    EXPECT_EQ(scpi.query("D3:POSition?"), "-2.00 DIV");
+    scpi.set("DISPlay:DIGital:HEIght LARGE");
+    EXPECT_EQ(scpi.query("DISPlay:DIGital:HEIght?"), "MEDIUM");
+    EXPECT_EQ(scpi.query("D0:POSition?"), "-4.00 DIV");
+    scpi.set("D0:POSition 0.2");
+    EXPECT_EQ(scpi.query("D0:POSition?"), "0.00 DIV");
+    EXPECT_EQ(scpi.query("D1:POSition?"), "-4.00 DIV");
+    EXPECT_EQ(scpi.errorOf("D12:DISPlay ON"), 0);
+    EXPECT_EQ(WithProbe(8).scpi().errorOf("D12:DISPlay ON"), -114);
+
+    // The pods' converters follow, through the probe's calibration of 10 mV and the converter's steps.
+    scpi.set("DIGital:GROUP2:THReshold CMOS5");
+    scpi.set("DIGital:GROUP3:THReshold -0.5");
+    EXPECT_EQ(scpi.query("D5:THReshold?"), "2.500E+00");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("probe") == "16 on 1.406 2.510 -0.498 1.406"; }))
+        << scope.sim("probe");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
+#include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 
 bool La_IsChannelShown(int channel) {
@@ -162,3 +163,48 @@ void La_AllDigitalOff() {
 }
 
 void La_ApplyDisplayMode() { La_LoadDisplayTable(); }
+
+namespace {
+
+constexpr std::array<float, 3> TopRowDivisions{3.6f, 3.5f, 3.0f};
+constexpr std::array<float, 3> DivisionsPerRow{0.4f, 0.5f, 1.0f};
+
+float RowDivisions(int row) {
+    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
+    return TopRowDivisions[mode] - DivisionsPerRow[mode] * static_cast<float>(row);
+}
+
+}  // namespace
+
+float La_ChannelPositionDiv(int channel) { return RowDivisions(std::max(La_RowOfChannel(channel), 0)); }
+
+// A row at a time, swapping with what the next row holds, and never further than the rows go.
+void La_MoveChannelToPosition(int channel, double divisions) {
+    if (!La_IsChannelShown(channel)) return;
+    const int count = RowCount(LaSettingsBlock.rowMode);
+    int target = count - 1;
+    for (int row = 0; row < count; ++row) {
+        if (RowDivisions(row) <= divisions + 1e-6) {
+            target = row;
+            break;
+        }
+    }
+    LaSettingsBlock.selectedItem = static_cast<std::uint16_t>(channel);
+    for (int row = La_RowOfChannel(channel); row >= 0 && row != target;) {
+        const int next = row + (target > row ? 1 : -1);
+        std::swap(LaSettingsBlock.rows[row], LaSettingsBlock.rows[next]);
+        if (La_RowOfChannel(channel) != next) break;  // a step that made no progress ends the move
+        row = next;
+    }
+    La_LoadDisplayTable();
+}
+
+bool La_SetPodThreshold(int pod, int preset, float userVolts) {
+    if (pod < 0 || pod >= DigitalPodCount) return false;
+    const bool user = preset <= 0 || preset >= static_cast<int>(ThresholdPresets.size());
+    const float volts = user ? userVolts : ThresholdPresets[preset];
+    LaSettingsBlock.thresholdPreset[pod] = static_cast<std::uint8_t>(user ? 0 : preset);
+    if (user) LaSettingsBlock.userThreshold = volts;
+    for (int channel = 4 * pod; channel < 4 * pod + 4; ++channel) LaSettingsBlock.channels[channel].threshold = volts;
+    return !HwPresence.laModule || La_WritePodThresholdDac(pod, La_CalibratedPodVolts(pod));
+}

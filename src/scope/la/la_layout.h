@@ -30,5 +30,15 @@ std::uint32_t La_HighlightMask();
 bool La_SetChannelOn(int channel, bool on);
 // Steps the row mode toward `mode` as far as the shown channels fit, and returns where it ended.
 DigitalRowMode La_SetRowMode(DigitalRowMode mode);
+// The position of the channel's row in divisions: 3.6 - 0.4 r in twenty rows, 3.5 - 0.5 r in sixteen, 3 - r in eight.
+float La_ChannelPositionDiv(int channel);
+// Moves a channel that is on to the first row from the top at or below the position, or to the last row.
+void La_MoveChannelToPosition(int channel, double divisions);
+
+// The thresholds of the logic families, by preset number; 0 is the user's value.
+inline constexpr std::array<float, 7> ThresholdPresets{0, 1.4f, 2.5f, 1.65f, 1.25f, -1.3f, 3.7f};
+// Sets the four channels of a pod to a preset, or to the user's value; false on a bus error.
+bool La_SetPodThreshold(int pod, int preset, float userVolts);
+
 // The row of the channel from the top, or -1.
 int La_RowOfChannel(int channel);
