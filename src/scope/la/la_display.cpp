@@ -6,6 +6,7 @@
 
 #include "platform/board/la_registers.h"
 #include "platform/clock.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/hw/display_images.h"
@@ -26,6 +27,14 @@ constexpr auto TableBusyLimit = 100ms;
 
 // The records whose readout has been placed since they were last read.
 bool MainPlaced = false, ZoomPlaced = false;
+
+// A roll appends each fetch's newest samples; the digital trace shows the screenful that ends with them.
+struct RollProgress {
+    std::int64_t end = -1;  // ring address after the newest sample
+    int placed = 0;         // samples of the fetch under way
+    int valid = 0;          // samples of the screen that have been taken
+};
+RollProgress Roll;
 
 DigitalRecord* RecordFor(const ReadoutBuffer& window) {
     if (&window == &AcqMainStream) return &LaMainRecord;
@@ -107,6 +116,7 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
     const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
     target->triggerSample = static_cast<int>(behind / target->step);
     (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
+    if (target == &LaMainRecord) Roll.placed = record.length;
 }
 
 // Two samples a read, in bursts that the module takes.
@@ -139,10 +149,39 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length) {
     ReadRecord(*record, length);
 }
 
+// The screenful of a roll that ends with the fetch's newest samples, with the part not yet taken left blank as the
+// analog channels leave it.
+static void ReadRollRecord() {
+    DigitalRecord& record = LaMainRecord;
+    const int length = ReadoutLength();
+    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    if (ring <= 0 || length <= 0) return;
+    // A roll that starts again does not continue where the last fetch ended.
+    if (record.address != Roll.end) Roll.valid = 0;
+    Roll.valid = std::min(Roll.valid + Roll.placed, length);
+    Roll.end = (record.address + std::int64_t{Roll.placed} * record.step) % ring;
+    const std::int64_t placedAddress = record.address;
+    record.address = ((Roll.end - std::int64_t{length} * record.step) % ring + ring) % ring;
+    ReadRecord(record, length);
+    record.address = placedAddress;
+
+    const HorizontalRecord& plan = AcqSourceHorizontal[0];
+    const int perPoint = std::max<int>(1, plan.intRatio);
+    const int points = std::min(Roll.valid / perPoint, WindowPoints);
+    WindowGeometry window = PlannedGeometry(plan);
+    window.firstSample = std::min(length - points * perPoint, window.lastSample);
+    window.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, window.lastPixel);
+    record.window = window;
+}
+
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
 static void ReadPlacedRecords() {
     if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
     const std::scoped_lock lock(LaRecordLock);
+    if (AcqMainTimebase.roll) {
+        if (std::exchange(MainPlaced, false)) ReadRollRecord();
+        return;
+    }
     if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
     if (!IsZoomed()) return;
     if (!std::exchange(ZoomPlaced, false)) {

@@ -330,7 +330,11 @@ void LogicModule::fillBurst() {
         } else {
             std::ranges::fill(part, 0);
         }
+        // Round the segment's ring, as the copy engine goes.
         address += std::ssize(part) * step;
+        if (newest.record &&
+            address - (address / platform::acq_memory::BankSize) * platform::acq_memory::BankSize >= end)
+            address -= newest.record->ringSize;
         rest = rest.subspan(part.size());
     }
     const std::scoped_lock lock(lock_);

@@ -169,6 +169,18 @@ TEST(LogicModule, CounterCountsAndBitAssignmentMovesChannels) {
     for (std::size_t i = 0; i < moved.size(); ++i) ASSERT_EQ(moved[i] >> 9 & 1, samples[i] & 1) << i;
 }
 
+// A burst that passes the end of the segment's ring goes on at its start, as the analog readout does.
+TEST(LogicModule, ReadoutGoesRoundTheSegmentsRing) {
+    ModuleRig rig;
+    rig.bench("signal D0-D7 counter freq=3e6");
+    ASSERT_TRUE(rig.captures());
+    constexpr int Ring = CaptureRig::Length / 1000 * 1024;
+    const auto across = rig.digital(200, Ring - 100);
+    const auto tail = rig.digital(100, Ring - 100), head = rig.digital(100, 0);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), across.begin()));
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), across.begin() + 100));
+}
+
 TEST(LogicModule, SkewAndDelaysShiftTheSamples) {
     ModuleRig rig;
     rig.bench("signal D2 square freq=1e6 vpp=3.3 offset=1.65 rise=1e-12");
