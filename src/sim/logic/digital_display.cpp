@@ -35,22 +35,20 @@ void DigitalDisplay::store(std::uint32_t offset, int width, std::uint32_t value)
     const std::scoped_lock lock(lock_);
     offset += la::DisplayBlockFirst;
     if (offset == la::TableData.offset) {
-        if (loading_ && loading_->samples.size() + 2 <= la::MostTableSamples) {
-            loading_->samples.push_back(static_cast<std::uint16_t>(value));
-            loading_->samples.push_back(static_cast<std::uint16_t>(value >> 16));
+        if (loading_ && incoming_.samples.size() + 2 <= la::MostTableSamples) {
+            incoming_.samples.push_back(static_cast<std::uint16_t>(value));
+            incoming_.samples.push_back(static_cast<std::uint16_t>(value >> 16));
         }
         return;
     }
     registers_.store(offset, width, value);
-    if (offset == la::TableLoad.offset) {
-        const auto code = la::TableCode{value & ~la::TableLoadStart};
-        Table& table = tables_[code == la::TableCode::Zoom ? ZoomTable : MainTable];
-        if (value & la::TableLoadStart) {
-            table.samples.clear();
-            loading_ = &table;
-        } else {
-            loading_ = nullptr;
-        }
+    if (offset != la::TableLoad.offset) return;
+    // A table is drawn only once it is whole.
+    if (loading_) std::swap(tables_[*loading_], incoming_);
+    loading_.reset();
+    incoming_.samples.clear();
+    if (value & la::TableLoadStart) {
+        loading_ = la::TableCode{value & ~la::TableLoadStart} == la::TableCode::Zoom ? ZoomTable : MainTable;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/board/display_registers.h"
@@ -32,8 +33,9 @@ private:
 
     std::mutex lock_;
     RegisterFile registers_{platform::la::DisplayBlockLast + 4};
-    std::array<Table, 2> tables_;  // main, zoom
-    Table* loading_ = nullptr;
+    std::array<Table, 2> tables_;  // main, zoom: what is drawn
+    Table incoming_;               // the table being loaded, which replaces its own when the load ends
+    std::optional<int> loading_;   // which one that is
 };
 
 }  // namespace sim
