@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -45,6 +47,11 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     scope.texts();
     scope.sim("probe insert 8");
     EXPECT_TRUE(scope.shows("(8ch)"));
+    // The probe's calibration as read: gains and offsets of the pods, serial, checksums and the tag at byte 48.
+    std::ifstream stream(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 68u);
+    EXPECT_EQ(file.substr(48, 15), "[DSO-4LA][0100]");
     EXPECT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
     scope.sim("probe remove");
     EXPECT_TRUE(scope.shows("LA probe removed."));

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/board/la_registers.h"
 #include "platform/clock.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
+
+static_assert(sizeof(ProbeCalibration::podGain) + sizeof(ProbeCalibration::podOffset) + ProbeBlockBytes * 2 + 4 ==
+              std::tuple_size_v<decltype(LaThresholdData)>);
 
 namespace {
 
@@ -119,6 +125,23 @@ static void CheckChecksums() {
     if (HasSecondMemory() && off(La_CalDataChecksum(3), LaProbeCalibration.storedChecksum2)) reset(2);
 }
 
+// The calibration as read, in LA_Threshold.dat: pod gains, pod offsets, serial block, both checksums, tag block.
+static void FileProbeCalibration() {
+    const ProbeCalibration& c = LaProbeCalibration;
+    std::span<std::uint8_t> out(LaThresholdData);
+    const auto put = [&out](const auto& value) {
+        std::memcpy(out.data(), &value, sizeof(value));
+        out = out.subspan(sizeof(value));
+    };
+    put(c.podGain);
+    put(c.podOffset);
+    put(c.serial);
+    put(c.storedChecksum1);
+    put(c.storedChecksum2);
+    put(c.tag);
+    Cal_ReadWriteFile(CalFileId::LaThreshold, CalFileAccess::Write);
+}
+
 void La_LoadProbeCalibration() {
     if (!HwPresence.laModule || LaChannelCount == 0) return;
     for (int pod = 0; pod < LaChannelCount / 4; ++pod) {
@@ -129,6 +152,8 @@ void La_LoadProbeCalibration() {
     LaProbeCalibration.storedChecksum1 = La_ProbeReadWord(ChecksumWord1).value_or(0);
     if (HasSecondMemory()) LaProbeCalibration.storedChecksum2 = La_ProbeReadWord(ChecksumWord2).value_or(0);
     ReadBlock(TagWord1, LaProbeCalibration.tag);
+    // The file keeps what was read, even when the checksums then put the defaults in force.
+    FileProbeCalibration();
     CheckChecksums();
 }
 
