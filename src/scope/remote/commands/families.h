@@ -24,3 +24,5 @@ ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
+// Defined by the application that owns them.
+ScpiCommands ScpiCmd_DatalogCommands();
