@@ -1,5 +1,6 @@
 #include "scope/apps/application_menu.h"
 
+#include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/ui/menu_form.h"
 
@@ -16,4 +17,5 @@ void App_RegisterMenus() {
                                 }},
                                 .helpTopic = "TEST"});
     TimedSave_RegisterMenus();
+    Dlog_RegisterMenus();
 }

@@ -2,6 +2,7 @@
 // front-panel hold of a run, the remote gate and the acquisition thread's notice.
 #include "scope/apps/timed_save/timed_save_hooks.h"
 
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 
@@ -23,4 +24,7 @@ bool Dlog_IsTimedSaveBusy() { return TimedSave_IsBusy(); }
 
 bool Dlog_HoldsRemoteControl() { return TimedSaveSettings.active != 0; }
 
-void Dlog_NoteAcquisition() { TimedSave_NoteAcquisition(); }
+void Dlog_NoteAcquisition() {
+    TimedSave_NoteAcquisition();
+    Dlog_NoteRecordForSampling();
+}
