@@ -1,6 +1,7 @@
 // Timed saving by the DATALOG commands, and the data-log application, on the running instrument.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -89,6 +90,67 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     scpi.set("DATALOG:STATe ON");
     EXPECT_EQ(scpi.errorOf("DATALOG:STATe OFF"), 0);
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
+}
+
+// APP, the application list, and the data log in it.
+void OpenDataLog(Instrument& scope) {
+    scope.press("app");
+    scope.press("bmenu1");
+    scope.press("rmenu2");
+}
+
+void TurnVariable(Instrument& scope, int steps) {
+    for (int step = 0; step < std::abs(steps); ++step) scope.turn("variable", steps > 0 ? 1 : -1);
+}
+
+TEST(DataLog, RefusesALongRecord) {
+    Instrument scope;
+    scope.scpi().set("ACQuire:POINts 100000");
+    OpenDataLog(scope);
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Only supports 1k/10k memory length!"));
+}
+
+TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
+    Instrument scope;
+    OpenDataLog(scope);
+    scope.press("bmenu4");  // timing
+    scope.press("rmenu1");
+    TurnVariable(scope, -2);  // 200 ms less two steps of 50 ms
+    EXPECT_TRUE(scope.shows("00:00:00.100"));
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("cannot be less than"));
+    EXPECT_TRUE(scope.shows("50ms"));  // the text of the message, although the limit is 0.2 s
+
+    scope.press("bmenu3");  // items: a fifth in the trend is refused
+    TurnVariable(scope, -4);
+    EXPECT_TRUE(scope.shows("5: CH1"));
+    scope.texts();
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("(4)"));
+}
+
+TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
+    Instrument scope;
+    scope.sim("signal CH1 dc offset=0.2");
+    OpenDataLog(scope);
+    scope.press("bmenu4");
+    scope.press("rmenu2");
+    for (int turn = 0; turn < 120; ++turn) scope.turn("variable", -15);  // 1800 s down to the least
+    for (int turn = 0; turn < 120 && !scope.shows("00:00:04.000", 0ms); ++turn) scope.turn("variable", 1);
+    ASSERT_TRUE(scope.shows("00:00:04.000"));
+    scope.press("bmenu4");
+    scope.press("bmenu1");
+    scope.texts();
+    scope.press("acquire");
+    EXPECT_TRUE(scope.shows("Please turn off Data Logging first."));
+    // It ends by itself: the timing key is no longer greyed.
+    EXPECT_TRUE(Eventually([&] {
+        scope.press("bmenu4");
+        return scope.shows("Duration", 500ms);
+    }));
 }
 
 }  // namespace

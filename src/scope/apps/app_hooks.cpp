@@ -1,6 +1,7 @@
 #include "scope/apps/app_hooks.h"
 
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
@@ -33,4 +34,5 @@ void App_NormaliseRestoredSettings() {
 void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
+    Dlog_SyncViewCode();
 }

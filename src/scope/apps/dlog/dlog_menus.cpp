@@ -83,9 +83,12 @@ void StepInterval(int count) {
         std::clamp<std::int64_t>(IntervalMs() - std::int64_t{count} * IntervalStepMs, LeastIntervalMs, MostIntervalMs));
 }
 
+// By minutes above a minute, by seconds below.
 void StepDuration(int count) {
     const auto seconds = static_cast<std::int64_t>(DlogSettings.durationSec);
-    SetDurationS(std::clamp<std::int64_t>(seconds - count, LeastDurationS, MostDurationS));
+    const std::int64_t step =
+        seconds > SecondsPerMinute || (seconds == SecondsPerMinute && count < 0) ? SecondsPerMinute : 1;
+    SetDurationS(std::clamp<std::int64_t>(seconds - count * step, LeastDurationS, MostDurationS));
 }
 
 // "User Select" samples on the Select key, down to 50 ms; the interval of the other modes is kept meanwhile.

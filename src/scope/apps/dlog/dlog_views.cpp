@@ -195,3 +195,12 @@ bool AppView_PositionKnob(int count) {
     Dlog_StepTimeOffset(count);
     return true;
 }
+
+void Dlog_SyncViewCode() {
+    const auto inDataLog = [](BottomMenu menu) {
+        return IsBetween(menu, BottomMenu::DataLogMain, BottomMenu::DataLogLimits);
+    };
+    if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}

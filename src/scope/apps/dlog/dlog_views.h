@@ -23,3 +23,6 @@ void Dlog_StepTimeOffset(int steps);
 // The horizontal knobs of the full-screen trend.
 bool AppView_TimebaseKnob(int count);
 bool AppView_PositionKnob(int count);
+
+// Every turn: a data-log view without the data log's menus gives way to the scope view.
+void Dlog_SyncViewCode();
