@@ -141,6 +141,7 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     for (int turn = 0; turn < 120; ++turn) scope.turn("variable", -15);  // 1800 s down to the least
     for (int turn = 0; turn < 120 && !scope.shows("00:00:04.000", 0ms); ++turn) scope.turn("variable", 1);
     ASSERT_TRUE(scope.shows("00:00:04.000"));
+    scope.press("rmenu5");  // the end-of-recording pulse, 0.5 ms
     scope.press("bmenu4");
     scope.press("bmenu1");
     scope.texts();
@@ -151,6 +152,16 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
         scope.press("bmenu4");
         return scope.shows("Duration", 500ms);
     }));
+
+    // The pass/fail output was driven for the pulse, then let go.
+    const std::string outputs = scope.sim("outputs");
+    const std::size_t driven = outputs.rfind(":1,");
+    ASSERT_NE(driven, std::string::npos) << outputs;
+    const double start = std::stod(outputs.substr(outputs.find_last_of("=,", driven) + 1));
+    const double end = std::stod(outputs.substr(driven + 3));
+    EXPECT_TRUE(outputs.ends_with(":0")) << outputs;
+    EXPECT_GE(end - start, 0.0004) << outputs;
+    EXPECT_LT(end - start, 0.05) << outputs;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int ViewKinds = 3;
 constexpr int SampleModes = 3;
+constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
 constexpr int IntervalStepMs = 50;
 constexpr int LeastIntervalMs = 50;
 constexpr int MostIntervalMs = 86399950;
@@ -104,6 +105,7 @@ void NextSampleMode() {
         DlogSettings.intervalSec = DlogSettings.savedIntervalSec;
     }
     DlogSettings.sampleMode = next;
+    Menu_RequestSideItemRedraw(1);
 }
 
 // At most four items in the trend and four in the histogram.
@@ -199,9 +201,11 @@ void Dlog_RegisterMenus() {
              .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
              .knob = [](int count) { Dlog_StepTimeScale(-count); }},
             {.label = N_("Sample Mode"),
-             .choices = N_("Timestamp|Trigger'd|User Select"),
-             .choice = ChoiceOf(DlogSettings.sampleMode),
+             .value = [] { return std::string(SampleModeNames[DlogSettings.sampleMode % SampleModes]); },
              .press = NextSampleMode},
+            {.label = N_("End Pulse"),
+             .value = [] { return std::string(DlogSettings.pulse.on ? "On" : "Off"); },
+             .press = [] { DlogSettings.pulse.on = DlogSettings.pulse.on ? 0 : 1; }},
         }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::ApplicationList,

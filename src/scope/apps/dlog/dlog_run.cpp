@@ -7,6 +7,7 @@
 #include "base/soft_timer.h"
 #include "platform/clock.h"
 #include "scope/acq/code.h"
+#include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -133,6 +134,16 @@ void TakeSample() {
     RunFlags.fetch_and(Recording);
 }
 
+constexpr int PulseWidthStepUs = 100;  // the unit of the pulse width
+
+// Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
+void PulseEndOfRecording() {
+    if (!DlogSettings.pulse.on) return;
+    Acq_SetPassFailOutput(true);
+    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
+    Acq_SetPassFailOutput(false);
+}
+
 }  // namespace
 
 DlogLog& Dlog_Record() {
@@ -194,6 +205,7 @@ void Dlog_StartRecording() {
 }
 
 void Dlog_StopRecording() {
+    PulseEndOfRecording();
     RunFlags = 0;
     RecordingStarted = false;
     DlogSettings.running = 0;
