@@ -96,6 +96,11 @@ Reply CaptureFpga::outputsCommand(Arguments arguments) {
 }
 
 const Trigger& CaptureFpga::trigger() {
+    if (trigger_) return *trigger_;
+    const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
+    if (moduleTrigger_ && flags.test(TrigFlag::BusFromModule)) {
+        if (auto digital = moduleTrigger_()) trigger_ = std::make_shared<const Trigger>(std::move(*digital));
+    }
     if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_);
     return *trigger_;
 }
@@ -155,7 +160,7 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
         if (passFailChanges_.size() == KeptOutputChanges) passFailChanges_.erase(passFailChanges_.begin());
         passFailChanges_.push_back({now, (after & 1) != 0});
     }
-    if (after != before && IsTriggerRegister(offset)) trigger_.reset();
+    if (after != before && (IsTriggerRegister(offset) || offset == TrigFlags.offset)) trigger_.reset();
     if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
 
     if (offset == Control.offset) {
@@ -165,6 +170,11 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     }
     if (offset == TrigFlags.offset && raised & static_cast<std::uint32_t>(TrigFlag::Force)) sequencer_.force(now);
     if (offset == SegmentSelect.offset) sequencer_.selectSegment(registers_[SegmentSelect]);
+    if (offset == ProbeCompDivider.offset && after != before) {
+        frontEnd_.writeProbeCompDivider(after);
+        trigger_.reset();
+        changedAt_ = now;
+    }
     if (offset == MemoryHold.offset && raised) sequencer_.acknowledge(now);
     if (offset == StepCommand.offset && raised & StepTogglePhase) {
         registers_.set(StepStatus, registers_[StepStatus] ^ StepPhase);
