@@ -61,10 +61,15 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     scope.scpi().set("D0:DISPlay ON");
     scope.scpi().set("TRIGger:SOURce D0");
     EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "D0");
+    scope.scpi().set("SEARCH:TRIGger:SOURce D5");
+    scope.scpi().set("SEARCH:TRIGger:TYPe LOGic");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "LOGIC");
     scope.texts();
     scope.sim("probe remove");
     EXPECT_TRUE(scope.shows("LA probe removed."));
     EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "CH1");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:SOURce?"), "CH1");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "EDGE");
     EXPECT_EQ(scope.scpi().errorOf("D0:DISPlay ON"), -240);
 }
 

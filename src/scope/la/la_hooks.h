@@ -13,6 +13,8 @@ float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
 void La_PrepareTriggerData();
 void La_AllDigitalOff();
+// The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
+void La_ResetDigitalSources();
 void La_ApplyDisplayMode();
 void La_LoadDisplayTable();
 

@@ -15,6 +15,10 @@
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_trigger_settings.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/search/search_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -48,15 +52,10 @@ std::atomic<int> SeenProbeChannels{0};
 int HandledProbeChannels = 0;
 bool FirstTurn = true;
 
-void ResetDigitalSources() {
-    if (Trigger.type == TriggerType::Logic) Trigger.type = TriggerType::Edge;
-    if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
-}
-
 void HandleRemoval() {
     La_EnableProbe(false);
     Msg_Show(Message::LaProbeRemoved);
-    ResetDigitalSources();
+    La_ResetDigitalSources();
     La_AllDigitalOff();
 }
 
@@ -77,7 +76,35 @@ void HandleInsertion() {
     La_LoadDisplayTable();
 }
 
+bool IsDigitalMeasSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
+
+// The measurements of the digital channels leave the list; the panel closes with the last of them.
+void DropDigitalMeasurements() {
+    const MeasList selected = Meas_SelectedEntries();
+    for (int position = selected.count; position-- > 0;)
+        if (IsDigitalMeasSource(selected.entries[static_cast<std::size_t>(position)].source))
+            Meas_RemoveSelectedAt(position);
+}
+
 }  // namespace
+
+// Every setting that names a digital channel or the logic pattern goes back to the first analog choice.
+void La_ResetDigitalSources() {
+    if (Trigger.type == TriggerType::Logic) Trigger.type = TriggerType::Edge;
+    if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
+    if (SearchSettings.type == SearchType::Logic) SearchSettings.type = SearchType::Edge;
+    if (SearchSettings.source >= SearchSource::D0) {
+        SearchSettings.source = SearchSource::Ch1;
+        SearchSettings.sourceListPosition = 0;
+    }
+    if (IsDigitalMeasSource(MeasSourceChoice.source)) {
+        MeasSourceChoice.source = MeasSource::Ch1;
+        MeasSourceChoice.sourceListPosition = 0;
+    }
+    if (IsDigitalMeasSource(MeasImmSettings.source)) MeasImmSettings.source = MeasSource::Ch1;
+    if (IsDigitalMeasSource(MeasPipelineSettings.source)) MeasPipelineSettings.source = MeasSource::Ch1;
+    DropDigitalMeasurements();
+}
 
 // Without the memory for the records the instrument stops with a message, as for its other tables.
 void La_Start() {
