@@ -222,3 +222,30 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Square waves of random rate and duty: the digital frequency and duty cycle agree with them; a flat channel has none.
+TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
+    std::mt19937 random(11);
+    const double freq = std::uniform_real_distribution(20e3, 80e3)(random);
+    const double duty = std::uniform_real_distribution(20.0, 80.0)(random);
+    Instrument scope = WithProbe(8, {Format("signal D3 square freq=%.6g duty=%.4g vpp=3.3 offset=1.65", freq, duty)});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("D3:DISPlay ON;:D5:DISPlay ON");
+    scpi.set("MEASUrement:MEAS1:SOUrce D3;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASUrement:MEAS2:SOUrce D3;:MEASUrement:MEAS2:TYPe PDUTy;:MEASUrement:MEAS2:STATe ON");
+    scpi.set("MEASUrement:MEAS3:SOUrce D5;:MEASUrement:MEAS3:TYPe FREQuency;:MEASUrement:MEAS3:STATe ON");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:SOUrce?"), "D3");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") / freq - 1) < 0.01; }))
+        << scpi.query("MEASUrement:MEAS1:VALue?") << " for " << freq;
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS2:VALue?") - duty) < 2; }))
+        << scpi.query("MEASUrement:MEAS2:VALue?") << " for " << duty;
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), scpi.query("MEASUrement:MEAS4:VALue?"));  // none
+    // Rise time has no digital twin; a channel that the probe lacks is refused.
+    EXPECT_NE(scpi.errorOf("MEASUrement:MEAS4:SOUrce D3;:MEASUrement:MEAS4:TYPe RISe;:MEASUrement:MEAS4:STATe ON"), 0);
+    EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // What the base instrument calls of the logic analyzer.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct DisplayRecord;
@@ -35,3 +37,15 @@ void La_RedrawStoredRecord();
 
 // The logic search's marks on the digital record, in display points from the window's centre; none without a record.
 std::optional<std::vector<float>> La_FindLogicMarks();
+
+// ---- The digital timing measurements
+
+enum class DigitalTimingKind : std::uint8_t { Frequency, Period, PositiveWidth, NegativeWidth, Duty };
+inline constexpr int DigitalTimingKindCount = 5;
+
+// Measures every shown channel on the last digital record, over the range of the measurements' gating.
+void La_MeasureDigitalTiming();
+// Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.
+std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
+// "Ch Off" for a channel that is not shown, "?" for no value.
+std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit = false);
