@@ -249,3 +249,29 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// The time cursors on the digital channels read the shown channels' states, D15 first in groups of four.
+TEST(LogicAnalyzer, CursorsReadTheStatesOfTheShownChannels) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON;:D2:DISPlay ON");
+    scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
+    const auto reads = [&] {
+        const std::string text = scpi.query("CURSor:V1Position?");
+        if (text.size() < 19) return false;
+        const std::string tail = text.substr(text.size() - 19);
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            const bool shown = i == 18 || i == 16;  // D0 and D2
+            if (i == 4 || i == 9 || i == 14 ? tail[i] != ' '
+                : shown                     ? tail[i] != '0' && tail[i] != '1'
+                                            : tail[i] != '-')
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(reads)) << scpi.query("CURSor:V1Position?");
+}
+
+}  // namespace

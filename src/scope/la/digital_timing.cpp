@@ -113,14 +113,6 @@ struct SampleRange {
     int to = 0;
 };
 
-// The record's sample under a display point, as the display controller spreads the window's samples over its columns.
-int SampleAtPoint(const WindowGeometry& window, double point) {
-    const double samplesShown = std::max(window.lastSample - window.firstSample + 1, 1);
-    const double columns = std::max(window.lastPixel - window.firstPixel + 1, 1);
-    const double column = point * WindowPixels / WindowPoints;
-    return window.firstSample + static_cast<int>((column - window.firstPixel) * samplesShown / columns);
-}
-
 // The samples that the gating measures: the whole record, the window, or the samples between the time cursors.
 SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const CursorSet& cursors) {
     const WindowGeometry& window = record.window;
@@ -128,7 +120,8 @@ SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const
     if (gating == MeasGatingMode::Screen) {
         range = {window.firstSample, window.lastSample + 1};
     } else if (gating == MeasGatingMode::Cursor) {
-        const int a = SampleAtPoint(window, cursors.timePosA - 1), b = SampleAtPoint(window, cursors.timePosB - 1);
+        const int a = La_SampleAtPoint(window, cursors.timePosA - 1),
+                  b = La_SampleAtPoint(window, cursors.timePosB - 1);
         range = {std::min(a, b), std::max(a, b) + 1};
     }
     range.from = std::clamp(range.from, 0, record.length);

@@ -1,6 +1,7 @@
 // What the base instrument calls of the logic analyzer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,3 +50,7 @@ void La_MeasureDigitalTiming();
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
 // "Ch Off" for a channel that is not shown, "?" for no value.
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit = false);
+
+// The states of the channels under the time cursors at these display points, D15 first in groups of four: "0" or
+// "1" for a channel that is shown, "-" for one that is not. All "-" where a cursor lies outside the record.
+std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points);
