@@ -275,3 +275,43 @@ TEST(LogicAnalyzer, CursorsReadTheStatesOfTheShownChannels) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsViewColour(Rgb pixel) { return pixel.red > 60 && pixel.blue > 60 && pixel.green < pixel.red / 3; }
+
+// A counter on D0-D7 is a ramp in A1: each column's trace lies higher than the one before, up to the wrap.
+TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6", "signal CH1 off"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DIGital:ANAlog:A1:DISPlay ON");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A2:DISPlay ON"), -114);  // an 8-channel probe has no A2
+    // The highest row of the view's colour in each column.
+    const auto tops = [&] {
+        const Picture screen = scope.screenshot();
+        std::vector<int> rows;
+        for (int column = 0; column < 750; ++column) {
+            for (int row = FirstRowTop; row < FirstRowTop + 400; ++row) {
+                if (IsViewColour(screen.at(WaveLeft + column, row))) {
+                    rows.push_back(row);
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const auto ramp = [&] {
+        const std::vector<int> rows = tops();
+        if (rows.size() < 600) return false;
+        int rising = 0, falling = 0;
+        for (std::size_t i = 1; i < rows.size(); ++i) (rows[i] <= rows[i - 1] ? rising : falling) += 1;
+        const auto [low, high] = std::ranges::minmax(rows);
+        return falling < static_cast<int>(rows.size()) / 10 && high - low > 20;
+    };
+    EXPECT_TRUE(Eventually(ramp)) << tops().size();
+    scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
+    EXPECT_TRUE(Eventually([&] { return tops().size() < 10; }));
+}
+
+}  // namespace

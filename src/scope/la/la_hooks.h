@@ -19,6 +19,10 @@ void La_AllDigitalOff();
 // The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
 void La_ResetDigitalSources();
 void La_ApplyDisplayMode();
+// The analog views: whether one is on, whether the one the menu has selected is, and a redraw of their slots.
+bool La_AnyAnalogViewOn();
+bool La_IsSelectedAnalogViewShown();
+void La_UpdateAnalogViewSlots();
 void La_LoadDisplayTable();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.

@@ -129,7 +129,7 @@ void La_InitModule() {
             assignment |= (LaModuleState.parallelBitChannels[8 * word + n] & 0xF) << la::BitsPerAssignment * n;
         PeriphRegs.write(la::BitAssignment[word], assignment);
     }
-    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn());
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
 }
 
