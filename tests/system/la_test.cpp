@@ -315,3 +315,58 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        EXPECT_TRUE(line.ends_with('\r')) << line;
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The Detail file of a channel holds its levels with their times, the Fast file every channel's word; every point.
+TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 duty=30 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D3:DISPlay ON;:D1:DISPlay ON");
+    // The cursors read digits once there is a digital record.
+    scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:V1Position?").find_first_of("01") != std::string::npos; }));
+    scpi.set("STOP");
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0);
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/all.CSV\""), 0);
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform D5,\"Disk:/off.CSV\""), 0);  // D5 is off
+
+    const auto detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+    ASSERT_GT(detail.size(), 18u);
+    EXPECT_EQ(detail[0], "Format,5.0K,");
+    EXPECT_EQ(detail[3], "Source,D3,");
+    EXPECT_EQ(detail[4], "Label, ,");
+    EXPECT_EQ(detail[5], "");
+    EXPECT_EQ(detail[17], "Waveform Data,");
+    const int length = std::stoi(detail[1].substr(std::string("Memory Length,").size()));
+    ASSERT_EQ(detail.size(), 18u + static_cast<std::size_t>(length));
+    int high = 0;
+    for (std::size_t i = 18; i < detail.size(); ++i) high += detail[i].ends_with(",1,");
+    EXPECT_NEAR(static_cast<double>(high) / length, 0.3, 0.05);
+
+    const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
+    EXPECT_EQ(fast[1], "Display,00001010,");
+    EXPECT_EQ(fast[5], "Threshold4_7,1.40V,");
+    ASSERT_GT(fast.size(), static_cast<std::size_t>(length));
+    // The words of the same points: bit 3 as the Detail file has it, and nothing on the lines that carry no signal.
+    const std::size_t first = fast.size() - static_cast<std::size_t>(length);
+    for (int k = 0; k < length; ++k) {
+        const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
+        ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
+    }
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DisplayRecord;
@@ -58,3 +60,9 @@ std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropU
 // The states of the channels under the time cursors at these display points, D15 first in groups of four: "0" or
 // "1" for a channel that is shown, "-" for one that is not. All "-" where a cursor lies outside the record.
 std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points);
+
+// The digital record as a CSV file: Detail, the time and level of one channel a line, or Fast, the word of all
+// channels a line, bit n for Dn. The sink takes each block of text with the progress in permille; false stops.
+enum class DigitalCsvForm : std::uint8_t { Detail, Fast };
+using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
+bool La_WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink);
