@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "platform/board/la_registers.h"
 #include "platform/log.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
@@ -55,7 +57,13 @@ bool FirstTurn = true;
 void HandleRemoval() {
     La_EnableProbe(false);
     Msg_Show(Message::LaProbeRemoved);
+    // The buses may decode digital lines: they start again from their defaults.
+    const bool busOn = Bus_IsOn(0);
     La_ResetDigitalSources();
+    if (busOn) {
+        Bus_TurnAllOff();
+        Bus_LoadDefaults();
+    }
     La_AllDigitalOff();
 }
 
@@ -90,7 +98,10 @@ void DropDigitalMeasurements() {
 
 // Every setting that names a digital channel or the logic pattern goes back to the first analog choice.
 void La_ResetDigitalSources() {
-    if (Trigger.type == TriggerType::Logic) Trigger.type = TriggerType::Edge;
+    const bool firstBusOn = Bus_IsOn(0);
+    if (Trigger.type == TriggerType::Logic || (firstBusOn && Trigger.type == TriggerType::Bus))
+        Trigger.type = TriggerType::Edge;
+    if (firstBusOn && SearchSettings.type == SearchType::Bus) SearchSettings.type = SearchType::Edge;
     if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
     if (SearchSettings.type == SearchType::Logic) SearchSettings.type = SearchType::Edge;
     if (SearchSettings.source >= SearchSource::D0) {
