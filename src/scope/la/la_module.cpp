@@ -12,6 +12,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
@@ -186,5 +187,6 @@ void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
     La_ApplyPodThresholds();
     La_LoadDisplayTable();
+    La_ApplyAnalogViewLayers();
     La_PrepareTriggerData();
 }
