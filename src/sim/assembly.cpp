@@ -8,6 +8,7 @@
 #include "sim/capture/readout.h"
 #include "sim/display/screen.h"
 #include "sim/fram.h"
+#include "sim/generator/generator.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
 
@@ -25,6 +26,7 @@ Parts Assemble(Board& board) {
     AddInputCommands(board, fpga);
     AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
+    board.add<WaveformGenerator>(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

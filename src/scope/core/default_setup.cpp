@@ -24,6 +24,7 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/bus.h"
 #include "scope/pending/options.h"

@@ -32,6 +32,7 @@
 #include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"

@@ -10,6 +10,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/options.h"
 #include "scope/search/search_results.h"

@@ -1,10 +1,7 @@
-// The function generator: idle answers until they are built.
+// The function generator: idle answers of its panels, editor and simple module until they are built.
 #pragma once
 
 inline bool Awg_SelfTestFailed() { return false; }
-inline void Awg_Start() {}
-inline void Awg_ResetOutputState() {}
-inline void Awg_ApplyAllSettings() {}
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
 inline void Awg_LimitBuiltInAmplitudes() {}
@@ -17,7 +14,6 @@ inline void Awg_FgenNumPadService() {}
 inline void Awg_NumPadService() {}
 inline void Awg_CloseEditPopup() {}
 inline void Awg_CloseArbEditor() {}
-inline bool Awg_IsAnyOutputOn() { return false; }
 inline bool Awg_IsArbEditorMenu() { return false; }
 inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_NumPadMustClose() { return false; }

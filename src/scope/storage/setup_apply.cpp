@@ -24,6 +24,7 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_settings.h"
 #include "scope/pending/apps.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"

@@ -239,6 +239,14 @@ enum class SideMenu : std::int32_t {
     GeneratorCal = 407,
     PowerSupplyCal = 412,
 
+    // Generator option: a waveform's menu is GeneratorWaveformFirst + its code, a parameter's GeneratorParamFirst + its
+    // code.
+    GeneratorOutputSetup = 232,
+    GeneratorWaveformList = 233,
+    GeneratorUtility = 250,
+    GeneratorWaveformFirst = 253,
+    GeneratorParamFirst = 281,
+
     // Math
     Math = 68,
     Fft = 69,

@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/awg/awg_commands.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr CommandGroup Groups[] = {
     {"Search, marks and segments", ScpiCmd_SearchCommands},
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
+    {"Waveform generator", Awg_Commands},
 };
 // clang-format on
 

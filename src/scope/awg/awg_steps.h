@@ -1,0 +1,25 @@
+// The value steps of the generator: what a knob turn, a typed value or a remote command does to a parameter of the
+// current output. A positive knob count lowers the value.
+#pragma once
+
+#include "scope/awg/awg_model.h"
+
+// Decimals that a parameter is kept to.
+int Awg_ParamDecimals(AwgParam param);
+
+// Checks, rounds and sends the value that a command has stored in the current output's parameter.
+void Awg_CommitParam(AwgParam param, double old);
+
+// One knob step of `count` detents at the output's cursor digit: a step past a limit keeps the old value and reports
+// it.
+void Awg_KnobStep(AwgParam param, int count);
+
+// The waveform of the current output: re-checks what depends on it, switches off what it cannot do, and sends it.
+void Awg_ChangeWaveform(AwgWaveform waveform);
+// The phase of an output, in degrees: limited to a half turn either way, in tenths.
+void Awg_SetPhase(int output, double degrees);
+void Awg_SetLoad(int output, AwgLoad load);
+void Awg_SetOutputOn(int output, bool on);
+// The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
+void Awg_SetPulseDuty(int output, double percent);
+void Awg_SetRampSymmetry(int output, double percent);
