@@ -2,6 +2,7 @@
 #include "scope/awg/awg_backend.h"
 
 #include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_model.h"
 
 namespace {
 
@@ -52,5 +53,7 @@ void Awg_SendAmDepth() {
 }
 
 void Awg_ResetBackend() {
-    if (BuiltIn()) Awg_ProgramAll();
+    if (!BuiltIn()) return;
+    Awg_RestoreSettings(true);
+    Awg_ProgramAll();
 }

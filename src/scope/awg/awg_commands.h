@@ -4,3 +4,5 @@
 #include "scope/remote/commands/shapes.h"
 
 ScpiCommands Awg_Commands();
+// Modulation, sweep and coupling; part of the above.
+ScpiCommands Awg_ModulationCommands();

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_panel_requests.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -183,4 +186,122 @@ void Awg_SetRampSymmetry(int output, double percent) {
     s.waveform = static_cast<std::uint8_t>(W::Ramp);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
     Awg_SendSymmetry();
+}
+
+namespace {
+
+bool TakesModulation(AwgWaveform w, AwgModType type) {
+    if (type == AwgModType::Am) return w != W::Dc && w != W::Noise;
+    if (type == AwgModType::Fm || type == AwgModType::Fsk) return w == W::Sine || w == W::Square || w == W::Ramp;
+    return false;  // phase modulation and sum are refused for every waveform
+}
+
+bool TakesSweep(AwgWaveform w) { return w == W::Sine || w == W::Square || w == W::Ramp; }
+
+// What a change of mode needs: the frequency and the parameters of the mode back in their limits.
+void RecheckMode(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_CheckFrequency(0, s.frequency, output, true);
+    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fm) Awg_CheckParamRange(0, 0, P::FmDeviation);
+    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fsk) Awg_CheckParamRange(0, 0, P::FskHop);
+    if (!s.modulation.on && s.sweep.on) {
+        for (const AwgParam p : {P::SweepStart, P::SweepStop, P::SweepSpan, P::SweepCentre, P::MarkerFrequency}) {
+            Awg_CheckParamRange(0, 0, p);
+        }
+    }
+    Awg_SelectParam(kept);
+}
+
+}  // namespace
+
+void Awg_SetModulationOn(int output, bool on) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (on && !TakesModulation(Awg_WaveformOf(output), AwgModType{s.modulation.type})) {
+        return Msg_Show(Message::FunctionConflict);
+    }
+    s.modulation.on = on ? 1 : 0;
+    if (on) {
+        AwgSettingsBlock.coupling.frequencyCoupling = 0;
+        s.sweep.on = 0;
+        s.burst.on = 0;
+    }
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetModulationType(int output, AwgModType type) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (s.modulation.on && !TakesModulation(Awg_WaveformOf(output), type)) return Msg_Show(Message::FunctionConflict);
+    s.modulation.type = static_cast<std::uint8_t>(type);
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetSweepOn(int output, bool on) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (on && !TakesSweep(Awg_WaveformOf(output))) return Msg_Show(Message::FunctionConflict);
+    s.sweep.on = on ? 1 : 0;
+    if (on) {
+        AwgSettingsBlock.coupling.frequencyCoupling = 0;
+        s.modulation.on = 0;
+        s.burst.on = 0;
+    }
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetSweepType(int output, bool logarithmic) {
+    Awg_Output(output).sweep.logarithmic = logarithmic ? 1 : 0;
+    Awg_ApplyModulationField();
+}
+
+void Awg_ApplyModulationField() {
+    const int output = Awg_CurrentChannel();
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode) {
+    AwgSettingsBlock.coupling.frequencyCoupling = static_cast<std::uint8_t>(mode);
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendFrequency();
+}
+
+void Awg_SetAmplitudeCoupling(bool on) {
+    AwgSettingsBlock.coupling.amplitudeUncoupled = on ? 0 : 1;
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendAmplitude();
+}
+
+void Awg_SetTracking(bool on) {
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    if (on && (c.frequencyCoupling != 0 || c.amplitudeUncoupled == 0)) {
+        c.frequencyCoupling = 0;
+        c.amplitudeUncoupled = 1;
+        Msg_Show(Message::SettingsConflict);
+    }
+    c.tracking = on ? 1 : 0;
+    if (on) {
+        for (int output = 0; output < AwgOutputCount; ++output) Awg_Output(output).phase = 0;
+    }
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendWaveform();
+}
+
+void Awg_ResetGenerator() {
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    Awg_ResetBackend();
+    Awg_SendOutputState();
+    Awg_SendPhase();
 }

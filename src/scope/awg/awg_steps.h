@@ -23,3 +23,19 @@ void Awg_SetOutputOn(int output, bool on);
 // The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
 void Awg_SetPulseDuty(int output, double percent);
 void Awg_SetRampSymmetry(int output, double percent);
+
+// Modulation and sweep switch on only for the waveforms that can take them; message 200 says when not. Either
+// switches the other off, with frequency coupling and burst.
+void Awg_SetModulationOn(int output, bool on);
+void Awg_SetModulationType(int output, AwgModType type);
+void Awg_SetSweepOn(int output, bool on);
+void Awg_SetSweepType(int output, bool logarithmic);
+// A modulation field that is not a parameter of the knob: depth, the shapes and their phase, duty, symmetry and rate.
+void Awg_ApplyModulationField();
+
+void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode);
+void Awg_SetAmplitudeCoupling(bool on);
+// Tracking switches the couplings off, with message 201 when one was on, and sets both phases to 0.
+void Awg_SetTracking(bool on);
+// The utility menu's preset: clears the arbitrary points and programs the back-end afresh.
+void Awg_ResetGenerator();

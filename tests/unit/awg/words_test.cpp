@@ -1,0 +1,169 @@
+// The generator's register words, codes and tables against values worked out by hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scope/awg/awg_tables.h"
+#include "scope/awg/awg_words.h"
+
+namespace {
+
+AwgChannelSettings Sine(double hertz) {
+    AwgChannelSettings s;
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    s.frequency = hertz;
+    return s;
+}
+
+TEST(AwgWords, PointCountsFollowTheSamplesOfAPeriodToOneDigit) {
+    struct Case {
+        double hertz;
+        std::uint32_t points;
+    };
+    for (const Case c : {Case{1e3, 10000}, {30e3, 6000}, {25e6, 10}, {1e6, 200}, {15.3e6, 10}, {0.1, 10000}}) {
+        EXPECT_EQ(Awg_CarrierPoints(Sine(c.hertz)), c.points) << c.hertz;
+    }
+    AwgChannelSettings square = Sine(3e3);
+    square.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    EXPECT_EQ(Awg_CarrierPoints(square), 10000u);
+    square.modulation.on = 1;
+    square.modulation.type = static_cast<std::uint8_t>(AwgModType::Fm);
+    EXPECT_EQ(Awg_CarrierPoints(square), 16000u);
+}
+
+TEST(AwgWords, CarrierPhaseModulationAndAmWords) {
+    const AwgCarrierWords words = Awg_CarrierWordsOf(Sine(1e3));
+    EXPECT_EQ(words.incrementHigh, 0u);
+    EXPECT_EQ(words.incrementLow, 214748364u);
+    EXPECT_EQ(Awg_PhaseWord(-90, 1000), 750u * 65536);
+    EXPECT_EQ(Awg_AmWordsOf(50).gain, 32768u);
+    EXPECT_EQ(Awg_AmWordsOf(50).bias, 16384u);
+    EXPECT_EQ(Awg_AmWordsOf(100).gain, 65536u);
+    EXPECT_EQ(Awg_AmWordsOf(100).bias, 0u);
+
+    AwgChannelSettings s = Sine(1e3);
+    s.modulation.on = 1;
+    s.modulation.type = static_cast<std::uint8_t>(AwgModType::Pm);
+    EXPECT_EQ(Awg_ModeOf(s), AwgMode::Table);
+    s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fsk);
+    EXPECT_EQ(Awg_ModeOf(s), AwgMode::Fsk);
+    s.modulation.on = 0;
+    s.sweep.on = 1;
+    s.sweep.span = 0;
+    EXPECT_EQ(Awg_ModeOf(s), AwgMode::Fm);
+    EXPECT_EQ(Awg_DeviationWordOf(s, 10000), 0u);
+}
+
+TEST(AwgWords, LevelCodesPickTheirCaseAndStayInSixteenBits) {
+    AwgChannelSettings s = Sine(1e3);
+    s.highImpedance = 0;
+    s.amplitude = 0.5f;
+    AwgLevelCodes codes = Awg_LevelCodesOf(s);
+    EXPECT_EQ(codes.amplitudeCase, 1);
+    EXPECT_EQ(codes.amplitudeCode, 43067u);
+    EXPECT_FALSE(codes.smallRange || codes.largeRange);
+
+    s.highImpedance = 1;
+    s.offset = 1.0f;
+    EXPECT_EQ(Awg_LevelCodesOf(s).amplitudeCase, 1);
+    s.offset = 1.001f;
+    EXPECT_EQ(Awg_LevelCodesOf(s).amplitudeCase, 4);
+
+    s.offset = 0;
+    s.amplitude = 0.159f;
+    codes = Awg_LevelCodesOf(s);
+    EXPECT_TRUE(codes.smallRange);
+    EXPECT_FALSE(codes.largeRange);
+
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Noise);
+    s.amplitude = 1;
+    EXPECT_EQ(Awg_LevelCodesOf(s).amplitudeCode, 42117u);
+
+    // A correction cannot carry either code out of the DAC's range.
+    s.amplitude = 10;
+    s.offset = -5;
+    codes = Awg_LevelCodesOf(s, {.amplitude = 40000, .offset = -40000});
+    EXPECT_EQ(codes.amplitudeCode, 65535u);
+    EXPECT_EQ(codes.offsetCode, 0u);
+}
+
+TEST(AwgTables, StandardShapes) {
+    std::vector<std::uint16_t> table(AwgLargestTable);
+    AwgChannelSettings s = Sine(1e3);
+    EXPECT_EQ(Awg_BuildCarrierTable(s, {}, table).points, 10000u);
+    EXPECT_EQ(table[0], 8191);
+    EXPECT_EQ(table[2500], 15562);
+    EXPECT_EQ(table[7500], 820);
+
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    s.frequency = 200e3;  // 1000 points
+    s.duty = 20;
+    const AwgCarrierTable pulse = Awg_BuildCarrierTable(s, {}, table);
+    EXPECT_EQ(pulse.highCount, 200u);
+    EXPECT_EQ(table[199], AwgHighCode);
+    EXPECT_EQ(table[200], AwgLowCode);
+
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Ramp);
+    s.symmetry = 50;
+    Awg_BuildCarrierTable(s, {}, table);
+    EXPECT_EQ(table[0], AwgMiddleCode);
+    EXPECT_EQ(table[249], AwgHighCode);
+    EXPECT_EQ(table[749], AwgLowCode);
+    EXPECT_EQ(table[750], AwgLowCode);
+    EXPECT_EQ(table[999], AwgMiddleCode);
+    // A rising part of a single point has no slope, and keeps its start value.
+    s.symmetry = 0.2f;
+    Awg_BuildCarrierTable(s, {}, table);
+    EXPECT_EQ(table[0], AwgMiddleCode);
+    EXPECT_EQ(table[1], AwgHighCode);
+}
+
+TEST(AwgTables, ArbitraryPointsAreHeldOrScaledIntoTheTable) {
+    const std::vector<std::uint16_t> three{0, 1, 2};
+    std::vector<std::uint16_t> ten(10);
+    Awg_ResamplePoints(three, ten);
+    EXPECT_EQ(ten, (std::vector<std::uint16_t>{0, 0, 0, 0, 1, 1, 1, 2, 2, 2}));
+
+    // Every place is written, whatever the ratio.
+    const std::vector<std::uint16_t> seven{1, 2, 3, 4, 5, 6, 7};
+    std::vector<std::uint16_t> many(1000, 9999);
+    Awg_ResamplePoints(seven, many);
+    EXPECT_EQ(std::ranges::count(many, 9999), 0);
+
+    AwgChannelSettings s = Sine(200e3);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Arbitrary);
+    const std::vector<std::uint16_t> extremes{AwgLargestPointCode, 0};
+    std::vector<std::uint16_t> table(AwgLargestTable);
+    Awg_BuildCarrierTable(s, extremes, table);
+    EXPECT_EQ(table[0], 15641);
+    EXPECT_EQ(table[999], 820);
+}
+
+TEST(AwgTables, ModulationAndBuiltInShapes) {
+    std::vector<std::uint16_t> table(AwgModPoints);
+    AwgChannelSettings s = Sine(1e3);
+    s.sweep.on = 1;
+    s.sweep.logarithmic = 1;
+    Awg_BuildModTable(s, table);
+    EXPECT_EQ(table[0], 1);
+    EXPECT_EQ(table[999], 1023);
+    s.sweep.logarithmic = 0;
+    Awg_BuildModTable(s, table);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[999], 1023);
+    EXPECT_TRUE(std::ranges::is_sorted(table));
+
+    std::vector<std::uint16_t> shape(AwgBuiltInSamples);
+    for (int code = static_cast<int>(AwgWaveform::Sinc); code < AwgWaveformCount; ++code) {
+        Awg_BuiltInShape(AwgWaveform(code), shape);
+        EXPECT_EQ(*std::ranges::min_element(shape), 0) << code;
+        EXPECT_EQ(*std::ranges::max_element(shape), 65535) << code;
+    }
+    Awg_BuiltInShape(AwgWaveform::Gaussian, shape);
+    EXPECT_EQ(shape[AwgBuiltInSamples / 2], 65535);
+    Awg_BuiltInShape(AwgWaveform::ExpFall, shape);
+    EXPECT_EQ(shape[0], 65535);
+    EXPECT_TRUE(std::ranges::is_sorted(shape, std::greater{}));
+}
+
+}  // namespace
