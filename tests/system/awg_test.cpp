@@ -140,6 +140,20 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
+    Instrument scope;
+    scope.scpi().set("AWG1:FREQ 24.9995E6");
+    scope.press("option bmenu1 bmenu2 bmenu2");
+    ASSERT_TRUE(scope.shows("24.99950000MHz"));
+    scope.turn("variable", -1);  // down by the kilohertz digit
+    EXPECT_TRUE(scope.shows("24.99850000MHz"));
+    EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("value clipped to upper limit"));
+    EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49995E+07");
+}
+
 TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
     ScpiClient& scpi = scope.scpi();

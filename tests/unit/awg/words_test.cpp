@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scope/awg/awg_tables.h"
+#include "scope/awg/awg_texts.h"
 #include "scope/awg/awg_words.h"
 
 namespace {
@@ -164,6 +165,17 @@ TEST(AwgTables, ModulationAndBuiltInShapes) {
     Awg_BuiltInShape(AwgWaveform::ExpFall, shape);
     EXPECT_EQ(shape[0], 65535);
     EXPECT_TRUE(std::ranges::is_sorted(shape, std::greater{}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AwgTexts, TheNumericEntryGroupsItsDigitsInThrees) {
+    EXPECT_EQ(Awg_GroupedDigits(1234567.9, 8, 1, "Hz"), "01,234,567.9 Hz");
+    EXPECT_EQ(Awg_GroupedDigits(0.5, 1, 3, "V"), "0.500 V");
+    EXPECT_EQ(Awg_GroupedDigits(-1.25, 2, 2, "V"), "-01.25 V");
+    EXPECT_EQ(Awg_GroupedDigits(25e6, 8, 0, "Hz"), "25,000,000 Hz");
 }
 
 }  // namespace
