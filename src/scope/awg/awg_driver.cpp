@@ -8,6 +8,7 @@
 
 #include "platform/board/generator_registers.h"
 #include "platform/board/registers.h"
+#include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_tables.h"
 
@@ -207,7 +208,8 @@ void Awg_ProgramCarrier(int output) {
         return;
     }
     std::vector<std::uint16_t> table(AwgLargestTable);
-    const AwgCarrierTable built = Awg_BuildCarrierTable(s, Awg_ArbPointsOf(output), table);
+    if (Awg_IsBuiltInShape(AwgWaveform{s.waveform})) Awg_LoadBuiltinWave(output, Awg_CarrierPoints(s));
+    const AwgCarrierTable built = Awg_BuildCarrierTable(s, Awg_ArbPointsOf(output), Awg_BuiltInWave(output), table);
     state.carrier = Awg_CarrierWordsOf(s);
     state.carrier.points = built.points;
     state.highCount = built.highCount;

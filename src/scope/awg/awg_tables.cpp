@@ -127,7 +127,7 @@ void Awg_ResamplePoints(std::span<const std::uint16_t> points, std::span<std::ui
 }
 
 AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<const std::uint16_t> arbPoints,
-                                      std::span<std::uint16_t> table) {
+                                      std::span<const std::uint16_t> builtInWave, std::span<std::uint16_t> table) {
     const auto w = AwgWaveform{s.waveform};
     AwgCarrierTable built{.points = w == AwgWaveform::Dc ? AwgDcPoints : Awg_CarrierPoints(s)};
     const std::uint32_t p = built.points;
@@ -148,11 +148,9 @@ AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<con
         break;
     }
     default: {
-        std::vector<std::uint16_t> shape(AwgBuiltInSamples), resampled(p);
-        Awg_BuiltInShape(w, shape);
-        constexpr double ToTableSwing = (AwgLargestPointCode * ArbScale) / FullScale;
-        for (auto& sample : shape) sample = static_cast<std::uint16_t>(sample * ToTableSwing);
-        Awg_ResamplePoints(shape, resampled);
+        // The built-in wave at driver length, 0..14821; one of another length is fitted to this one.
+        std::vector<std::uint16_t> resampled(p, 0);
+        if (!builtInWave.empty()) Awg_ResamplePoints(builtInWave, resampled);
         for (std::uint32_t i = 0; i < p; ++i) table[i] = static_cast<std::uint16_t>(resampled[i] + AwgLowCode);
         break;
     }

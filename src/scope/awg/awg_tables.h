@@ -19,9 +19,10 @@ struct AwgCarrierTable {
     std::uint32_t highCount = 0;  // points at the high code, for the edge generator
 };
 
-// Fills the first points of `table` for the output's waveform; `arbPoints` are its arbitrary points (codes 0..16383).
+// Fills the first points of `table` for the output's waveform; `arbPoints` are its arbitrary points (codes 0..16383),
+// `builtInWave` its built-in wave at driver length (0..14821).
 AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<const std::uint16_t> arbPoints,
-                                      std::span<std::uint16_t> table);
+                                      std::span<const std::uint16_t> builtInWave, std::span<std::uint16_t> table);
 // The points, N of them, resampled to `out`: the same, by cubic resampling to fewer, or held to more.
 void Awg_ResamplePoints(std::span<const std::uint16_t> points, std::span<std::uint16_t> out);
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_tables.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/awg_words.h"
@@ -91,7 +92,7 @@ TEST(AwgWords, LevelCodesPickTheirCaseAndStayInSixteenBits) {
 TEST(AwgTables, StandardShapes) {
     std::vector<std::uint16_t> table(AwgLargestTable);
     AwgChannelSettings s = Sine(1e3);
-    EXPECT_EQ(Awg_BuildCarrierTable(s, {}, table).points, 10000u);
+    EXPECT_EQ(Awg_BuildCarrierTable(s, {}, {}, table).points, 10000u);
     EXPECT_EQ(table[0], 8191);
     EXPECT_EQ(table[2500], 15562);
     EXPECT_EQ(table[7500], 820);
@@ -99,14 +100,14 @@ TEST(AwgTables, StandardShapes) {
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
     s.frequency = 200e3;  // 1000 points
     s.duty = 20;
-    const AwgCarrierTable pulse = Awg_BuildCarrierTable(s, {}, table);
+    const AwgCarrierTable pulse = Awg_BuildCarrierTable(s, {}, {}, table);
     EXPECT_EQ(pulse.highCount, 200u);
     EXPECT_EQ(table[199], AwgHighCode);
     EXPECT_EQ(table[200], AwgLowCode);
 
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Ramp);
     s.symmetry = 50;
-    Awg_BuildCarrierTable(s, {}, table);
+    Awg_BuildCarrierTable(s, {}, {}, table);
     EXPECT_EQ(table[0], AwgMiddleCode);
     EXPECT_EQ(table[249], AwgHighCode);
     EXPECT_EQ(table[749], AwgLowCode);
@@ -114,7 +115,7 @@ TEST(AwgTables, StandardShapes) {
     EXPECT_EQ(table[999], AwgMiddleCode);
     // A rising part of a single point has no slope, and keeps its start value.
     s.symmetry = 0.2f;
-    Awg_BuildCarrierTable(s, {}, table);
+    Awg_BuildCarrierTable(s, {}, {}, table);
     EXPECT_EQ(table[0], AwgMiddleCode);
     EXPECT_EQ(table[1], AwgHighCode);
 }
@@ -135,7 +136,7 @@ TEST(AwgTables, ArbitraryPointsAreHeldOrScaledIntoTheTable) {
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Arbitrary);
     const std::vector<std::uint16_t> extremes{AwgLargestPointCode, 0};
     std::vector<std::uint16_t> table(AwgLargestTable);
-    Awg_BuildCarrierTable(s, extremes, table);
+    Awg_BuildCarrierTable(s, extremes, {}, table);
     EXPECT_EQ(table[0], 15641);
     EXPECT_EQ(table[999], 820);
 }
@@ -165,6 +166,18 @@ TEST(AwgTables, ModulationAndBuiltInShapes) {
     Awg_BuiltInShape(AwgWaveform::ExpFall, shape);
     EXPECT_EQ(shape[0], 65535);
     EXPECT_TRUE(std::ranges::is_sorted(shape, std::greater{}));
+
+    // A wave file holds the shape over the full signed scale, and is read back to the table's span; a short one is
+    // not a wave.
+    const std::vector<std::uint8_t> file = Awg_BuiltInWaveFile(AwgWaveform::Gaussian);
+    ASSERT_EQ(file.size(), AwgBuiltInWaveBytes);
+    EXPECT_EQ(file[AwgBuiltInSamples], 0xFF);  // the peak, 32767, in the middle
+    EXPECT_EQ(file[AwgBuiltInSamples + 1], 0x7F);
+    const auto entries = Awg_BuiltInWaveEntries(file, AwgBuiltInSamples);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ((*entries)[AwgBuiltInSamples / 2], 14821);
+    EXPECT_LE((*entries)[0], 2);
+    EXPECT_FALSE(Awg_BuiltInWaveEntries(std::span(file).first(file.size() - 2), 1000));
 }
 
 }  // namespace
