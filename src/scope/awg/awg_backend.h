@@ -1,4 +1,5 @@
-// The senders of the generator: each setting that changed goes to the output back-end, which is the built-in generator.
+// The senders of the generator: each setting that changed goes to the output back-end, the built-in generator or a
+// companion generator on a serial link.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,9 @@ void Awg_SendDuty();
 void Awg_SendSymmetry();
 void Awg_SendModulation();
 void Awg_SendAmDepth();
+void Awg_SendCouplingMode();
+// These two only ever reach a companion.
+void Awg_SendAmplitudeCoupling();
+void Awg_SendTracking();
 // Re-programs the back-end from the settings.
 void Awg_ResetBackend();

@@ -273,13 +273,14 @@ void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode) {
     AwgSettingsBlock.coupling.frequencyCoupling = static_cast<std::uint8_t>(mode);
     Awg_ApplyCoupling(Awg_CurrentChannel());
     AwgPanelRequest.raise(AwgPanel::CouplingLines);
-    Awg_SendFrequency();
+    Awg_SendCouplingMode();
 }
 
 void Awg_SetAmplitudeCoupling(bool on) {
     AwgSettingsBlock.coupling.amplitudeUncoupled = on ? 0 : 1;
     Awg_ApplyCoupling(Awg_CurrentChannel());
     AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendAmplitudeCoupling();
     Awg_SendAmplitude();
 }
 
@@ -296,6 +297,7 @@ void Awg_SetTracking(bool on) {
     }
     Awg_ApplyCoupling(Awg_CurrentChannel());
     AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendTracking();
     Awg_SendWaveform();
 }
 
