@@ -24,9 +24,13 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
-    AttachSerialPeers(board, fpga);
+    auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
+    AttachSerialPeers(board, fpga, [&generator](std::string_view point) -> std::optional<Shape> {
+        if (point == "GEN1") return generator.openVolts(0);
+        if (point == "GEN2") return generator.openVolts(1);
+        return std::nullopt;
+    });
     AttachThermalModel(board, fpga, clock);
-    board.add<WaveformGenerator>(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -152,6 +154,55 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     scope.turn("variable", 1);
     EXPECT_TRUE(scope.shows("value clipped to upper limit"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49995E+07");
+}
+
+std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
+    std::ifstream file(scope.path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Output 1 alone, from the service level's generator menu.
+void CalibrateOutput1(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
+    scope.press("option bmenu1 bmenu5 rmenu3");
+    ASSERT_TRUE(scope.shows("Please press F3 key"));
+    scope.press("rmenu3");
+}
+
+TEST(Generator, TheOutputCalibrationRemovesTheOutputsErrorsAndAnUnknownMeterChangesNothing) {
+    Instrument scope(
+        {.speed = 100,
+         .script = {"serial meter model=T735 leads=GEN1", "fault GEN1 gain=1.02 offset=0.01", "wire GEN1 CH1"}});
+    CalibrateOutput1(scope);
+    ASSERT_TRUE(scope.shows("AWG calibration success", 240s));
+    const auto calibrated = FileBytes(scope, "/home/dso/CalAwgInfo.dat");
+    ASSERT_EQ(calibrated.size(), 10784u);
+    EXPECT_EQ(std::string(calibrated.begin() + 40, calibrated.begin() + 49), "[Success]");
+    EXPECT_NE(FileBytes(scope, "/home/dso/CalAwgInfo.csv").size(), 0u);
+    scope.press("rmenu2");
+
+    // Into an open input the calibrated output swings where it is set to, the errors of its stage taken out.
+    for (const char* line : {"AWG1:FUNC SQUAre", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OFFS 0.5", "AWG1:OUTP:STAT ON",
+                             "TIMebase:SCALe 500E-6", "CHANnel1:SCALe 0.5", ":RUN"}) {
+        scope.scpi().set(line);
+    }
+    EXPECT_TRUE(Measures(scope, {{"HIGH", 1.5, 0.01}, {"LOW", -0.5, 0.01}}));
+
+    // A T703 in its place does not take the set-up of the meter that was found before: the calibration stays.
+    scope.sim("serial meter model=T703 leads=GEN1");
+    scope.press("clearmenu");
+    CalibrateOutput1(scope);
+    EXPECT_TRUE(scope.shows("Config ZML-T7XX rate error!!", 60s));
+    EXPECT_EQ(FileBytes(scope, "/home/dso/CalAwgInfo.dat"), calibrated);
+}
+
+// Nothing is reset before there is a meter to measure with.
+TEST(Generator, WithTheT703TheCalibrationIsNotTouched) {
+    Instrument scope({.speed = 100, .script = {"serial meter model=T703 leads=GEN1"}});
+    CalibrateOutput1(scope);
+    EXPECT_TRUE(scope.shows("ZML-T7XX is not exist on Com:9600,8,n,1,Please press F2 key", 60s));
+    EXPECT_TRUE(FileBytes(scope, "/home/dso/CalAwgInfo.dat").empty());
 }
 
 TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {

@@ -365,3 +365,73 @@ void Awg_ApplyPulse() {
 void Awg_ApplySymmetry() { Awg_ApplyPulse(); }
 
 void Awg_WriteOutputEnables() { Awg_WriteEnableRegister(); }
+
+namespace {
+
+constexpr std::array<float, 3> CalDcReferenceAmplitudes{0.14f, 1.4f, 4.0f};  // Vpp, by range type
+constexpr int LargeOffsetCases = 3;
+constexpr float CalSquareFrequency = 1000;
+constexpr float CalLargeOffset = 1.2f;  // V, at which the large-offset cases are measured
+
+std::uint32_t DacCode(double code) { return static_cast<std::uint32_t>(std::clamp(code, 0.0, 65535.0)); }
+
+// The range bits of one output, the other's written as clear.
+void WriteCalRangeBits(int output, int amplitudeCase) {
+    Write(gen::SmallRange, Awg_CaseSmallRange(amplitudeCase) ? gen::OutputBit(output) : 0);
+    Write(gen::LargeRange, Awg_CaseLargeRange(amplitudeCase) ? gen::OutputBit(output) : 0);
+}
+
+float CalSourceAmplitude(const AwgChannelSettings& s) { return s.highImpedance ? s.amplitude : 2 * s.amplitude; }
+
+}  // namespace
+
+void Awg_WriteCalDcOffset(int output, int correction, int rangeType, bool setB) {
+    if (rangeType >= static_cast<int>(CalDcReferenceAmplitudes.size())) return;
+    const int amplitudeCase = rangeType + (setB ? LargeOffsetCases : 0);
+    const double nominal = std::trunc(Awg_NominalOffsetCode(amplitudeCase, Settings(output).offset));
+    WriteCalRangeBits(output, amplitudeCase);
+    Write(gen::OffsetCode[output], DacCode(nominal + correction));
+}
+
+void Awg_ProgramCalDc(int output, int rangeType, bool setB, float offset) {
+    AwgChannelSettings& s = Awg_Output(output);
+    Awg_SetRun(output, false);
+    s.waveform = static_cast<std::uint8_t>(W::Dc);
+    std::vector<std::uint16_t> table(AwgDcPoints, AwgMiddleCode);
+    LoadCarrierTable(output, table);
+    const float reference = CalDcReferenceAmplitudes[rangeType];
+    const int amplitudeCase = rangeType + (std::abs(offset) > 1 ? LargeOffsetCases : 0);
+    Write(gen::AmplitudeCode[output], DacCode(std::trunc(Awg_NominalAmplitudeCode(amplitudeCase, reference, false))));
+    s.offset = offset;
+    Awg_WriteCalDcOffset(output, 0, rangeType, setB);
+    Write(gen::CarrierDivider[output], 0);
+    Write(gen::CarrierIncrementHigh[output], 0);
+    Write(gen::CarrierIncrementLow[output], 0);
+    Awg_SetRun(output, true);
+}
+
+void Awg_WriteCalAmplitudeCode(int output, int correction, int amplitudeCase) {
+    const double nominal =
+        std::trunc(Awg_NominalAmplitudeCode(amplitudeCase, CalSourceAmplitude(Settings(output)), false));
+    WriteCalRangeBits(output, amplitudeCase);
+    Write(gen::AmplitudeCode[output], DacCode(nominal + correction));
+}
+
+void Awg_ProgramCalSquare(int output, float amplitude, int amplitudeCase) {
+    AwgChannelSettings& s = Awg_Output(output);
+    AwgDriverState& state = AwgDriver[output];
+    Awg_SetRun(output, false);
+    s.waveform = static_cast<std::uint8_t>(W::Square);
+    s.frequency = CalSquareFrequency;
+    std::vector<std::uint16_t> table(AwgLargestTable);
+    const AwgCarrierTable built = Awg_BuildCarrierTable(s, {}, {}, table);
+    state.carrier = Awg_CarrierWordsOf(s);
+    state.highCount = built.highCount;
+    LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
+    s.amplitude = amplitude;
+    s.offset = amplitudeCase >= LargeOffsetCases ? CalLargeOffset : 0.0f;
+    Awg_WriteCalAmplitudeCode(output, 0, amplitudeCase);
+    WriteOffsetCode(output);
+    WriteCarrierIncrement(output);
+    Awg_SetRun(output, true);
+}

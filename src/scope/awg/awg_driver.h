@@ -49,3 +49,13 @@ void Awg_ApplyPhaseSync();
 void Awg_ApplyPulse();
 void Awg_ApplySymmetry();
 void Awg_WriteOutputEnables();
+
+// The set-ups of the output calibration. The output's load is high impedance, so its fields are source values.
+// A flat DC output at `offset` volts in a range type's hardware range, with the offset DAC at its nominal code.
+void Awg_ProgramCalDc(int output, int rangeType, bool setB, float offset);
+// The offset DAC at the nominal code of the output's offset field plus `correction`.
+void Awg_WriteCalDcOffset(int output, int correction, int rangeType, bool setB);
+// A 1 kHz square wave of `amplitude` Vpp in an amplitude case, with the amplitude DAC at its nominal code.
+void Awg_ProgramCalSquare(int output, float amplitude, int amplitudeCase);
+// The amplitude DAC at the nominal code of the output's amplitude field plus `correction`.
+void Awg_WriteCalAmplitudeCode(int output, int correction, int amplitudeCase);

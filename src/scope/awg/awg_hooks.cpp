@@ -1,10 +1,12 @@
 #include "scope/awg/awg_hooks.h"
 
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/hw/presence.h"
 
 void Awg_Start() {
+    Awg_CalLoad();
     for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
     Awg_RestoreSettings(false);
     if (HwPresence.generator) Awg_ResetBackend();

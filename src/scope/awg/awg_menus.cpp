@@ -5,9 +5,13 @@
 #include <array>
 
 #include "base/text.h"
+#include "scope/awg/awg_cal_procedure.h"
+#include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/calibration/calibration.h"
+#include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 
@@ -140,9 +144,28 @@ SideMenuDef OutputSideMenu() {
                       {.label = N_("S_Phase"), .press = Awg_ResetPhases}}}};
 }
 
+// Each calibration key works only while the generator is fitted.
+MenuKey CalibrationKey(const char* label, int selection) {
+    return {.label = label, .press = [selection] {
+                if (HwPresence.generator) Awg_CalRunWithMeter(selection);
+            }};
+}
+
+SideMenuDef CalibrationMenu() {
+    return {.id = SideMenu::GeneratorCal,
+            .title = N_("AWG Cal"),
+            .keys = {{CalibrationKey(N_("AWG Calibration"), AwgCalBoth),
+                      {.label = N_("Status"),
+                       .note = [] { return "GEN1 " + Awg_CalStatusText(0) + "\nGEN2 " + Awg_CalStatusText(1); }},
+                      CalibrationKey(N_("Only Calibrate CH1"), 0),
+                      CalibrationKey(N_("Only Calibrate CH2"), 1),
+                      {}}}};
+}
+
 }  // namespace
 
 void Awg_RegisterMenus() {
+    Menu_Register(CalibrationMenu());
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::Generator,
                       .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},
@@ -152,7 +175,9 @@ void Awg_RegisterMenus() {
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
                                  .press = [] { Awg_Output(0).stateDisplayOn ^= 1; }},
-                                {},
+                                {.label = N_("Calibrate"),
+                                 .hidden = [] { return CalServiceLevel < ServiceLevel; },
+                                 .opens = SideMenu::GeneratorCal},
                                 {.label = N_("Preset alone"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },

@@ -223,15 +223,26 @@ AwgLevelCodes Awg_LevelCodesOf(const AwgChannelSettings& s, AwgLevelCorrections 
     codes.largeRange = largeOffset || range == 2;
 
     const bool noise = AwgWaveform{s.waveform} == AwgWaveform::Noise;
-    const AmplitudeMap& map = (noise ? NoiseAmplitudeMaps : AmplitudeMaps)[codes.amplitudeCase];
-    const double nominal = (amplitude - map.from) / map.span * map.codes + map.base;
+    const double nominal = Awg_NominalAmplitudeCode(codes.amplitudeCase, amplitude, noise);
     // The sum is kept in the DAC's 16 bits, as the offset's is.
     codes.amplitudeCode = static_cast<std::uint32_t>(
         std::clamp(std::trunc(std::max(nominal, 0.0)) + std::trunc(corrections.amplitude), 0.0, double{LargestCode}));
 
-    const OffsetMap& offsetMap = OffsetMaps[codes.amplitudeCase];
-    const double offsetCode = std::trunc(offset / offsetMap.divisor * offsetMap.codes + offsetMap.base);
+    const double offsetCode = std::trunc(Awg_NominalOffsetCode(codes.amplitudeCase, offset));
     codes.offsetCode =
         static_cast<std::uint32_t>(std::clamp(offsetCode + std::trunc(corrections.offset), 0.0, double{LargestCode}));
     return codes;
 }
+
+double Awg_NominalAmplitudeCode(int amplitudeCase, double sourceAmplitude, bool noise) {
+    const AmplitudeMap& map = (noise ? NoiseAmplitudeMaps : AmplitudeMaps)[amplitudeCase];
+    return (sourceAmplitude - map.from) / map.span * map.codes + map.base;
+}
+
+double Awg_NominalOffsetCode(int amplitudeCase, double sourceOffset) {
+    const OffsetMap& map = OffsetMaps[amplitudeCase];
+    return sourceOffset / map.divisor * map.codes + map.base;
+}
+
+bool Awg_CaseSmallRange(int amplitudeCase) { return amplitudeCase % LargeOffsetCases == 0; }
+bool Awg_CaseLargeRange(int amplitudeCase) { return amplitudeCase >= LargeOffsetCases || amplitudeCase == 2; }

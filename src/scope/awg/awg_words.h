@@ -66,3 +66,9 @@ float Awg_SourceAmplitude(const AwgChannelSettings& s);
 float Awg_SourceOffset(const AwgChannelSettings& s);
 int Awg_RangeType(float sourceAmplitude);
 AwgLevelCodes Awg_LevelCodesOf(const AwgChannelSettings& s, AwgLevelCorrections corrections = {});
+// The nominal DAC codes of an amplitude case, before truncation: for an amplitude of the source, and for an offset.
+double Awg_NominalAmplitudeCode(int amplitudeCase, double sourceAmplitude, bool noise);
+double Awg_NominalOffsetCode(int amplitudeCase, double sourceOffset);
+// The range bits of an amplitude case alone.
+bool Awg_CaseSmallRange(int amplitudeCase);
+bool Awg_CaseLargeRange(int amplitudeCase);

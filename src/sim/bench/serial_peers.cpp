@@ -31,7 +31,8 @@ struct Output {
 
 class SerialPeers : public platform::Device {
 public:
-    SerialPeers(Board& board, CaptureFpga& fpga) : board_(board), fpga_(fpga) {
+    SerialPeers(Board& board, CaptureFpga& fpga, MeterLeads leads)
+        : board_(board), fpga_(fpga), leads_(std::move(leads)) {
         board.attach(platform::BenchSerialDevice, *this);
         board.addCommand("serial", [this](Arguments words) { return plug(words); });
     }
@@ -100,6 +101,7 @@ private:
 
     void answerAsMeter(std::string_view command) {
         const std::string upper = ToUpper(command);
+        if (model_ != "T703") return answerAsNewMeter(upper);
         if (upper == "*IDN?")
             reply("ZML,T703,MTR0001,1.02\n");
         else if (upper == ":CALC:LIM:STAT 1")
@@ -114,6 +116,57 @@ private:
             reply(range_ == WideRange ? "5.000000\n" : ".5000000\n");
         else if (upper == ":VAL?" || upper == ":VAL1?")
             reply(reading());
+    }
+
+    // The later models: the family and model as one word, a detector rate, and DC and AC ranges by their size.
+    void answerAsNewMeter(const std::string& upper) {
+        const auto blank = upper.find(' ');
+        const std::string keyword = upper.substr(0, blank);
+        const double value =
+            blank == upper.npos ? 0 : ParseReal(Trim(std::string_view(upper).substr(blank))).value_or(0);
+        const bool numberedRanges = model_ == "T735";
+        if (keyword == "*IDN?") return reply("ZML" + model_ + ",MTR0002,2.10\n");
+        if (keyword == ":SENS:DET:RATE" && blank != upper.npos) rate_ = Trim(std::string_view(upper).substr(blank));
+        if (keyword == ":SENS:DET:RATE?") return reply(rate_ == "S" ? "SLOW\n" : rate_ == "M" ? "MID\n" : "FAST\n");
+        if ((keyword == ":CONF:VOLT:DC" || keyword == ":CONF:VOLT:AC") && value > 0) {
+            alternating_ = keyword == ":CONF:VOLT:AC";
+            range_ = value;
+        }
+        if ((keyword == ":CONF:RANG?" && !numberedRanges) || (keyword == "CONF:STAT:RANG?" && numberedRanges)) {
+            // The ranges count from 0.1 V, so that of 1 V is 2 in the numbered form.
+            const int number = static_cast<int>(std::lround(std::log10(range_))) + 2;
+            return reply(numberedRanges ? Format("%d\n", number) : Format("%g\n", range_));
+        }
+        if (keyword == ":VAL?") return reply(leadsReading());
+    }
+
+    // What the leads touch, as a DC mean or an AC RMS; beyond a fifth over the range, an overload.
+    std::string leadsReading() {
+        constexpr double OverRange = 1.2;
+        const std::optional<Shape> shape = leads_ ? leads_(leadsPoint_) : std::nullopt;
+        double volts = shape ? (alternating_ ? AcRms(*shape) : Mean(*shape)) : fpga_.calOutputVolts();
+        volts += std::normal_distribution(0.0, MeterNoise)(random_);
+        if (std::abs(volts) > range_ * OverRange) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
+        return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
+    }
+
+    static double Mean(const Shape& shape) {
+        double area = 0;
+        for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+            area +=
+                (shape.knots[i - 1].volts + shape.knots[i].volts) / 2 * (shape.knots[i].time - shape.knots[i - 1].time);
+        }
+        return area / shape.period();
+    }
+
+    static double AcRms(const Shape& shape) {
+        const double mean = Mean(shape);
+        double square = 0;
+        for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+            const double a = shape.knots[i - 1].volts - mean, b = shape.knots[i].volts - mean;
+            square += (a * a + a * b + b * b) / 3 * (shape.knots[i].time - shape.knots[i - 1].time);
+        }
+        return std::sqrt(square / shape.period());
     }
 
     std::string reading() {
@@ -172,8 +225,26 @@ private:
                                                                       {"meter", Peer::Meter},
                                                                       {"generator", Peer::Generator},
                                                                       {"silent", Peer::SilentMeter}};
+        std::string model = "T703", leads = "CAL";
+        for (const std::string_view word : words.subspan(1)) {
+            if (word.starts_with("model="))
+                model = ToUpper(word.substr(6));
+            else if (word.starts_with("leads="))
+                leads = ToUpper(word.substr(6));
+            else
+                return Error("a meter takes model=T703|T715|T735|T795 and leads=CAL|GEN1|GEN2");
+        }
+        if (model != "T703" && model != "T715" && model != "T735" && model != "T795") {
+            return Error("the meter models are T703 T715 T735 T795");
+        }
+        if (leads != "CAL" && leads != "GEN1" && leads != "GEN2")
+            return Error("the meter's leads are on CAL GEN1 GEN2");
         for (const auto& [name, peer] : Peers) {
             if (words[0] != name) continue;
+            model_ = model;
+            leadsPoint_ = leads;
+            rate_ = "F";
+            alternating_ = false;
             if (peer == Peer::None)
                 board_.detach(platform::BenchSerialDevice);
             else if (peer_ == Peer::None)
@@ -198,6 +269,7 @@ private:
 
     Board& board_;
     CaptureFpga& fpga_;
+    MeterLeads leads_;
     std::mutex lock_;  // for what follows
     Peer peer_ = Peer::Meter;
     termios settings_{};
@@ -206,12 +278,18 @@ private:
     int lines_ = 0;  // lines received since it was plugged in
     bool limits_ = false;
     double range_ = WideRange;
+    std::string model_ = "T703";
+    std::string leadsPoint_ = "CAL";
+    std::string rate_ = "F";
+    bool alternating_ = false;
     Output output_;
     std::mt19937 random_{7};
 };
 
 }  // namespace
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga) { board.add<SerialPeers>(board, fpga); }
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, MeterLeads leads) {
+    board.add<SerialPeers>(board, fpga, std::move(leads));
+}
 
 }  // namespace sim

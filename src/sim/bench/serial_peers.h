@@ -4,11 +4,20 @@
 // without arguments it reports the peer, the lines it has received and what the CAL output gives, in volts.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include "sim/board.h"
 #include "sim/capture/fpga.h"
 
 namespace sim {
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga);
+// What the meter's leads touch, by name ("GEN1", "GEN2"), as the voltage at an open input; nothing for the CAL output.
+using MeterLeads = std::function<std::optional<Shape>(std::string_view point)>;
+
+// `serial meter [model=T703|T715|T735|T795] [leads=CAL|GEN1|GEN2]`: the T703 answers as it always has; the later
+// models take the lines of the generator's calibration and read the point that their leads touch.
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, MeterLeads leads = {});
 
 }  // namespace sim

@@ -112,6 +112,14 @@ GeneratorPlan WaveformGenerator::plan(int output) {
     return planOf(output);
 }
 
+Shape WaveformGenerator::openVolts(int index) {
+    const std::scoped_lock lock(lock_);
+    const Output& output = outputs_[index];
+    Shape shape = *output.shape;
+    for (Knot& knot : shape.knots) knot.volts = knot.volts * output.faultGain + output.faultOffset;
+    return shape;
+}
+
 GeneratorPlan WaveformGenerator::planOf(int index) const {
     const Output& output = outputs_[index];
     const std::uint32_t bit = gen::OutputBit(index);

@@ -34,6 +34,8 @@ public:
 
     // An output as its registers now describe it.
     GeneratorPlan plan(int output);
+    // What it puts on an open input, its fault included.
+    Shape openVolts(int output);
 
 private:
     struct Wire {
