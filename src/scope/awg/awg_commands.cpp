@@ -123,5 +123,6 @@ ScpiCommands Awg_Commands() {
         rows.push_back(IdleRow(path, id, std::nullopt));
     }
     for (ScpiCommandDef& row : Awg_ModulationCommands()) rows.push_back(std::move(row));
+    for (ScpiCommandDef& row : Awg_ArbCommands()) rows.push_back(std::move(row));
     return rows;
 }

@@ -6,3 +6,5 @@
 ScpiCommands Awg_Commands();
 // Modulation, sweep and coupling; part of the above.
 ScpiCommands Awg_ModulationCommands();
+// The arbitrary-waveform editor; part of the above.
+ScpiCommands Awg_ArbCommands();

@@ -183,7 +183,7 @@ void Awg_RegisterMenus() {
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },
                                  .press = [] { Awg_Output(0).presetAlone ^= 1; }},
                                 {}}},
-                      .helpTopic = "AWG"});
+                      .helpTopic = "OAWG"});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());
