@@ -156,6 +156,30 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49995E+07");
 }
 
+TEST(Generator, TheArbitraryWaveformIsEditedAndPlayed) {
+    Instrument scope({.script = {"wire GEN1 CH1"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line :
+         {"AWG1:FUNC ARB", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "AWG1:ARB:EDIT:NUMP 100",
+          "AWG1:ARB:EDIT:FUNC PULSe", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
+        scpi.set(line);
+    }
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "100");
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 1000, 2}, {"PDUTy", 20, 1.5}, {"HIGH", 1, 0.03}, {"LOW", -1, 0.03}}));
+    // A line across the whole waveform makes a ramp from the low level to the high one.
+    scpi.set("AWG1:ARB:EDIT:LINe 1,-1,100,1");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 1, 0.05}, {"MINimum", -1, 0.05}, {"MEAN", 0, 0.05}}));
+    scpi.set("AWG1:ARB:EDIT:SCALe 0.5");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    // Copying a range onto itself is refused and changes nothing; the first half copied over the second is a
+    // rising ramp twice.
+    scpi.set("AWG1:ARB:EDIT:COPY 40,20,50");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    scpi.set("AWG1:ARB:EDIT:COPY 1,50,51");
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 2000, 4}}));
+    EXPECT_EQ(scpi.errorOf("AWG:ARB:EDIT:NUMP 10"), -131);
+}
+
 std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
     std::ifstream file(scope.path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};

@@ -37,7 +37,9 @@ ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vecto
     row.set = [edit](RemoteInterface& remote) {
         const int output = Awg_OutputOf(remote);
         Awg_SelectChannel(output);
-        if (edit(output, remote)) Awg_SendWaveform();
+        // A refused edit leaves its message on the screen.
+        if (!edit(output, remote)) return;
+        Awg_SendWaveform();
         Menu_CloseAll();
     };
     row.query = DoNothing;
