@@ -2,12 +2,16 @@
 // output as soon as it is made.
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
+#include "base/text.h"
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_command_rows.h"
 #include "scope/awg/awg_commands.h"
 #include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_wave_files.h"
+#include "scope/storage/storage_names.h"
 #include "scope/ui/menu.h"
 
 namespace {
@@ -47,6 +51,66 @@ ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vecto
 }
 
 ScpiParamDescriptor Optional(ScpiParamDescriptor param) { return OptionalParam(std::move(param)); }
+
+constexpr std::size_t ShortestFileName = 4, LongestFileName = 239;
+constexpr std::string_view WaveSuffix = ".UAW";
+// The channel and reference sources of a load, after the four slots.
+constexpr int FirstChannelSource = 4, LastSource = 11;
+
+// A file of a drive, its name checked as every remote file name is; an error when it is refused.
+std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument) {
+    if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
+    const RemoteFileName mapped = Save_MapRemoteName(argument, false);
+    if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
+    if (!EqualsIgnoringCase(std::string_view(*mapped.name).substr(std::max<std::size_t>(mapped.name->size(), 4) - 4),
+                            WaveSuffix)) {
+        return ScpiError::FileName;
+    }
+    return std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name;
+}
+
+const ScpiChoices SlotChoices{{"ARB1", 0}, {"ARB2", 1}, {"ARB3", 2}, {"ARB4", 3}};
+const ScpiChoices SourceChoices{{"ARB1", 0}, {"ARB2", 1}, {"ARB3", 2}, {"ARB4", 3}, {"CH1", 4},   {"CH2", 5},
+                                {"CH3", 6},  {"CH4", 7},  {"REF1", 8}, {"REF2", 9}, {"REF3", 10}, {"REF4", 11}};
+
+ScpiParamDescriptor ChoiceOrText(ScpiChoices choices) {
+    return {ScpiType::Choice | ScpiType::Text, std::move(choices)};
+}
+
+void SaveWave(RemoteInterface& remote) {
+    const int output = Awg_OutputOf(remote);
+    Awg_SelectChannel(output);
+    if (Scpi_IsChoiceParam(remote)) {
+        const int slot = Scpi_GetChoiceParam<int>(remote);
+        Awg_Output(output).editor.saveSlot = static_cast<std::uint8_t>(slot);
+        if (!Awg_SaveArbWave(output, Awg_SlotPath(slot), slot)) return Scpi_SetError(remote, ScpiError::MassStorage);
+        return Menu_CloseAll();
+    }
+    const auto path = WaveFilePath(Scpi_GetStringParam(remote));
+    if (const auto* error = std::get_if<ScpiError>(&path)) return Scpi_SetError(remote, *error);
+    if (!Awg_SaveArbWave(output, std::get<std::string>(path))) return Scpi_SetError(remote, ScpiError::MassStorage);
+    Menu_CloseAll();
+}
+
+void LoadWave(RemoteInterface& remote) {
+    const int output = Awg_OutputOf(remote);
+    Awg_SelectChannel(output);
+    std::string path;
+    if (Scpi_IsChoiceParam(remote)) {
+        const int source = Scpi_GetChoiceParam<int>(remote);
+        // Taking a channel's or a reference's record into the table is not offered by this instrument.
+        if (source >= FirstChannelSource && source <= LastSource) {
+            return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        }
+        path = Awg_SlotPath(source);
+    } else {
+        const auto file = WaveFilePath(Scpi_GetStringParam(remote));
+        if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
+        path = std::get<std::string>(file);
+    }
+    if (!Awg_LoadArbWave(output, path)) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
+    Menu_CloseAll();
+}
 
 }  // namespace
 
@@ -146,5 +210,17 @@ ScpiCommands Awg_ArbCommands() {
                     return true;
                 }),
         filter,
+        ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:SAVe:WAVEform",
+                       .id = 582,
+                       .summary = "Saves the arbitrary waveform to a slot, ARB1 to ARB4, or to a .UAW file",
+                       .takes = {ChoiceOrText(SlotChoices)},
+                       .guard = Awg_RefuseUnnamedOutput,
+                       .set = SaveWave},
+        ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:LOAd:WAVEform",
+                       .id = 583,
+                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, or from a .UAW file",
+                       .takes = {ChoiceOrText(SourceChoices)},
+                       .guard = Awg_RefuseUnnamedOutput,
+                       .set = LoadWave},
     };
 }

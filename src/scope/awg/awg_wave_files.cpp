@@ -1,0 +1,108 @@
+#include "scope/awg/awg_wave_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/text.h"
+#include "platform/files.h"
+#include "scope/awg/awg_arb.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_tables.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+constexpr std::size_t ModelAt = 0, FirmwareAt = 20, FrequencyAt = 40, AmplitudeAt = 48, OffsetAt = 52, CountAt = 76;
+constexpr std::size_t TextBytes = 20;
+constexpr int SampleScale = 4;
+constexpr int SampleBias = 32764;
+constexpr std::int32_t MostPoints = AwgLargestTable;
+
+template <class T>
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
+    std::memcpy(&bytes[at], &value, sizeof value);
+}
+template <class T>
+T Get(std::span<const std::uint8_t> bytes, std::size_t at) {
+    T value;
+    std::memcpy(&value, &bytes[at], sizeof value);
+    return value;
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text) {
+    std::memcpy(&bytes[at], text.data(), std::min(text.size(), TextBytes - 1));
+}
+
+}  // namespace
+
+std::string Awg_SlotPath(int slot) { return Format("/home/dso/AWG/Arb%d.UAW", slot + 1); }
+
+std::vector<std::uint8_t> Awg_WaveFileBytes(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    const auto points = Awg_ArbPointsOf(output);
+    std::vector<std::uint8_t> bytes(AwgWaveHeaderBytes + 2 * points.size());
+    PutText(bytes, ModelAt, SystemInfoRecord.modelNames[0].view());
+    PutText(bytes, FirmwareAt, FirmwareVersion);
+    Put(bytes, FrequencyAt, s.frequency);
+    Put(bytes, AmplitudeAt, s.amplitude);
+    Put(bytes, OffsetAt, s.offset);
+    Put(bytes, CountAt, static_cast<std::int32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int code = std::min<int>(points[i], AwgLargestPointCode);
+        Put(bytes, AwgWaveHeaderBytes + 2 * i,
+            static_cast<std::int16_t>(std::min(code * SampleScale - SampleBias, SampleBias)));
+    }
+    return bytes;
+}
+
+std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < AwgWaveHeaderBytes) return std::nullopt;
+    AwgWaveFile file{.frequency = Get<double>(bytes, FrequencyAt),
+                     .amplitude = Get<float>(bytes, AmplitudeAt),
+                     .offset = Get<float>(bytes, OffsetAt)};
+    if (!std::isfinite(file.frequency) || !std::isfinite(file.amplitude) || !std::isfinite(file.offset)) {
+        return std::nullopt;
+    }
+    const auto count = static_cast<std::size_t>(std::clamp(Get<std::int32_t>(bytes, CountAt), 1, MostPoints));
+    if (bytes.size() < AwgWaveHeaderBytes + 2 * count) return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sample = Get<std::int16_t>(bytes, AwgWaveHeaderBytes + 2 * i);
+        file.codes.push_back(static_cast<std::uint16_t>(std::clamp((sample + SampleBias) >> 2, 0, 16383)));
+    }
+    return file;
+}
+
+bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
+    const std::vector<std::uint8_t> bytes = Awg_WaveFileBytes(output);
+    if (!platform::WriteFile(path, bytes)) return false;
+    if (slot >= 0 && slot < AwgSlotCount) AwgSettingsBlock.coupling.arbSlotSaved[slot] = 1;
+    return true;
+}
+
+bool Awg_LoadArbWave(int output, const std::string& path) {
+    const auto bytes = platform::ReadFile(path, AwgWaveHeaderBytes + 2 * MostPoints);
+    if (!bytes) return false;
+    const auto file = Awg_ParseWaveFile(*bytes);
+    if (!file) return false;
+    AwgChannelSettings& s = Awg_Output(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    s.frequency = std::clamp(file->frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    s.userFrequency = s.frequency;
+    s.offset = 0;
+    s.amplitude = std::clamp(file->amplitude, Awg_MinAmplitude(output), Awg_MaxAmplitude(output));
+    const float bound = Awg_OffsetBound(output);
+    s.offset = std::clamp(file->offset, -bound, bound);
+    // A single point is played as two of the same.
+    std::vector<std::uint16_t> codes = file->codes;
+    if (codes.size() < 2) codes.push_back(codes.front());
+    std::ranges::copy(codes, AwgArbPoints[output].begin());
+    s.editor.pointCount = static_cast<std::uint32_t>(codes.size());
+    Awg_ResetEditParams(output);
+    Awg_SendWaveform();
+    Awg_SelectChannel(kept);
+    return true;
+}

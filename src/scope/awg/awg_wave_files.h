@@ -1,0 +1,30 @@
+// The generator's waveform files, .UAW: a 104-byte header with the instrument's model and firmware, the output's
+// frequency, amplitude, offset and point count, then the points as 16-bit samples, code x 4 - 32764.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr std::size_t AwgWaveHeaderBytes = 104;
+inline constexpr int AwgSlotCount = 4;
+
+// "/home/dso/AWG/Arb1.UAW" for slot 0.
+std::string Awg_SlotPath(int slot);
+
+struct AwgWaveFile {
+    double frequency = 0;
+    float amplitude = 0, offset = 0;
+    std::vector<std::uint16_t> codes;
+};
+
+std::vector<std::uint8_t> Awg_WaveFileBytes(int output);
+// Nothing for a file that is not a whole wave: a short header, numbers that are not numbers, fewer points than it says.
+std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes);
+
+// Whether the output's waveform was written whole; a slot's flag is set only then.
+bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
+// Loads a file into the output, its header's values brought into their limits. The table stays on failure.
+bool Awg_LoadArbWave(int output, const std::string& path);
