@@ -237,8 +237,9 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
           "AWG1:MOD:STAT ON", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
         scpi.set(line);
     }
-    // At 50 % the swing runs from 25 to 75 % of the amplitude.
+    // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
     EXPECT_TRUE(Measures(scope, {{"PK2Pk", 1.5, 0.04}}));
+    EXPECT_TRUE(scope.shows("+AM"));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
     scpi.set("AWG1:MOD:STAT OFF");

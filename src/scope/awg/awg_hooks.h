@@ -8,3 +8,8 @@ void Awg_ResetOutputState();
 // Programs both outputs from the settings, as after a recall.
 void Awg_ApplyAllSettings();
 bool Awg_IsAnyOutputOn();
+// While the arbitrary editor's menus are open the badge row shows nothing.
+bool Awg_IsArbEditorMenu();
+// The generator's badge in the badge row, and its removal.
+void Awg_PaintInfoPanel();
+void Awg_DestroyInfoPanel();

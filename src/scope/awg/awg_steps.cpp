@@ -6,8 +6,11 @@
 
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_panel_requests.h"
+#include "scope/display/redraw.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -141,6 +144,7 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
     Awg_FitRampSymmetry();
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
     Awg_SendWaveform();
 }
 
@@ -166,6 +170,8 @@ void Awg_SetLoad(int output, AwgLoad load) {
 void Awg_SetOutputOn(int output, bool on) {
     Awg_Output(output).on = on ? 1 : 0;
     AwgPanelRequest.raise(output == 0 ? AwgPanel::TitleOutput1 : AwgPanel::TitleOutput2);
+    Gui_UpdateBadge(Badge::Generator);
+    (Awg_IsAnyOutputOn() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Generator);
     Awg_SendOutputState();
 }
 
@@ -229,6 +235,7 @@ void Awg_SetModulationOn(int output, bool on) {
     RecheckMode(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
     Awg_SendModulation();
 }
 
@@ -264,6 +271,7 @@ void Awg_SetSweepType(int output, bool logarithmic) {
 
 void Awg_ApplyModulationField() {
     const int output = Awg_CurrentChannel();
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();

@@ -1,6 +1,7 @@
 // The requests that stand for whole sets of panels.
 #include <algorithm>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
@@ -10,7 +11,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/options.h"
 #include "scope/search/search_results.h"

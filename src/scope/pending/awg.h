@@ -5,8 +5,6 @@ inline bool Awg_SelfTestFailed() { return false; }
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
 inline void Awg_LimitBuiltInAmplitudes() {}
-inline void Awg_PaintInfoPanel() {}
-inline void Awg_DestroyInfoPanel() {}
 inline void Awg_ServiceInfoPanels() {}
 inline void Awg_TrackFgenEntry() {}
 inline void Awg_TrackArbEditor() {}
@@ -14,7 +12,6 @@ inline void Awg_FgenNumPadService() {}
 inline void Awg_NumPadService() {}
 inline void Awg_CloseEditPopup() {}
 inline void Awg_CloseArbEditor() {}
-inline bool Awg_IsArbEditorMenu() { return false; }
 inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_NumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }

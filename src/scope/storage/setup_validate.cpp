@@ -311,8 +311,8 @@ void ValidateGenerator(AwgSettingsRecord& generator) {
         AwgChannelSettings& s = generator.outputs[output];
         const AwgChannelSettings& usual = AwgDefaultSettings.outputs[output];
         s.waveform = Within(s.waveform, 0, AwgWaveformCount - 1, usual.waveform);
-        KeepSwitches(s.on, s.highImpedance, s.rateMode, s.arbFilterOn, s.modulation.on, s.sweep.on,
-                     s.sweep.logarithmic, s.burst.on);
+        KeepSwitches(s.on, s.highImpedance, s.rateMode, s.arbFilterOn, s.modulation.on, s.sweep.on, s.sweep.logarithmic,
+                     s.burst.on);
         for (std::uint8_t* preset : {&s.frequencyPreset, &s.frequencyDefaultPreset, &s.arbFrequencyPreset,
                                      &s.sampleRatePreset, &s.arbFrequencyDefaultPreset, &s.sampleRateDefaultPreset})
             KeepChoice(*preset, LastPreset);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
@@ -10,7 +11,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/options.h"
 #include "scope/search/search_settings.h"
