@@ -50,6 +50,8 @@ void Cursor_InitLines();
 void Cursor_SelectActiveSet();
 void Cursor_ActivateWindowSet(int window);
 void Cursor_ReloadWindowSets();
+// Switches off the cursors of the split window of slot 0..3, as when that window no longer shows anything.
+void Cursor_SwitchOffWindowSet(int slot);
 
 void Cursor_CycleMode();  // off, the time lines, both pairs, off
 void Cursor_SetMode(CursorMode mode);

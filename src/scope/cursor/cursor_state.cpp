@@ -131,6 +131,20 @@ void Cursor_ActivateWindowSet(int window) {
     CursorRecord = *active;
 }
 
+void Cursor_SwitchOffWindowSet(int slot) {
+    CursorSet& set = CursorSets.split[static_cast<std::size_t>(slot % MaxChannels)];
+    if (set.mode == CursorMode::Off) return;
+    CursorSet* const active = ActiveCursorSet;
+    ActiveCursorSet = &set;
+    CursorRecord = set;
+    EraseLines();
+    set.mode = CursorMode::Off;
+    ActiveCursorSet = active;
+    CursorRecord = *active;
+    Ovl_RedrawAll();
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
+}
+
 void Cursor_ReloadWindowSets() {
     if (!Disp_IsSplitLayout()) return;
     const WindowKind kind = DisplaySettings.layout == DisplayLayout::FourWindows ? WindowKind::Quad : WindowKind::Dual;
