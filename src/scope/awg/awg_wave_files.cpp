@@ -40,22 +40,29 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view 
 
 std::string Awg_SlotPath(int slot) { return Format("/home/dso/AWG/Arb%d.UAW", slot + 1); }
 
-std::vector<std::uint8_t> Awg_WaveFileBytes(int output) {
-    const AwgChannelSettings& s = Awg_Output(output);
-    const auto points = Awg_ArbPointsOf(output);
-    std::vector<std::uint8_t> bytes(AwgWaveHeaderBytes + 2 * points.size());
+std::vector<std::uint8_t> Awg_EncodeWaveFile(const AwgWaveFile& wave) {
+    std::vector<std::uint8_t> bytes(AwgWaveHeaderBytes + 2 * wave.codes.size());
     PutText(bytes, ModelAt, SystemInfoRecord.modelNames[0].view());
     PutText(bytes, FirmwareAt, FirmwareVersion);
-    Put(bytes, FrequencyAt, s.frequency);
-    Put(bytes, AmplitudeAt, s.amplitude);
-    Put(bytes, OffsetAt, s.offset);
-    Put(bytes, CountAt, static_cast<std::int32_t>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const int code = std::min<int>(points[i], AwgLargestPointCode);
+    Put(bytes, FrequencyAt, wave.frequency);
+    Put(bytes, AmplitudeAt, wave.amplitude);
+    Put(bytes, OffsetAt, wave.offset);
+    Put(bytes, CountAt, static_cast<std::int32_t>(wave.codes.size()));
+    for (std::size_t i = 0; i < wave.codes.size(); ++i) {
+        const int code = std::min<int>(wave.codes[i], AwgLargestPointCode);
         Put(bytes, AwgWaveHeaderBytes + 2 * i,
             static_cast<std::int16_t>(std::min(code * SampleScale - SampleBias, SampleBias)));
     }
     return bytes;
+}
+
+std::vector<std::uint8_t> Awg_WaveFileBytes(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    const auto points = Awg_ArbPointsOf(output);
+    return Awg_EncodeWaveFile({.frequency = s.frequency,
+                               .amplitude = s.amplitude,
+                               .offset = s.offset,
+                               .codes = {points.begin(), points.end()}});
 }
 
 std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes) {

@@ -21,6 +21,7 @@ struct AwgWaveFile {
 };
 
 std::vector<std::uint8_t> Awg_WaveFileBytes(int output);
+std::vector<std::uint8_t> Awg_EncodeWaveFile(const AwgWaveFile& wave);
 // Nothing for a file that is not a whole wave: a short header, numbers that are not numbers, fewer points than it says.
 std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes);
 
