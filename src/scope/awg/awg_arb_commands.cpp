@@ -53,17 +53,20 @@ ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vecto
 ScpiParamDescriptor Optional(ScpiParamDescriptor param) { return OptionalParam(std::move(param)); }
 
 constexpr std::size_t ShortestFileName = 4, LongestFileName = 239;
-constexpr std::string_view WaveSuffix = ".UAW";
+constexpr std::string_view WaveSuffix = ".UAW", TextSuffix = ".CSV";
 // The channel and reference sources of a load, after the four slots.
 constexpr int FirstChannelSource = 4, LastSource = 11;
 
 // A file of a drive, its name checked as every remote file name is; an error when it is refused.
-std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument) {
+bool EndsWith(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() && EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool textToo = false) {
     if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
     const RemoteFileName mapped = Save_MapRemoteName(argument, false);
     if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
-    if (!EqualsIgnoringCase(std::string_view(*mapped.name).substr(std::max<std::size_t>(mapped.name->size(), 4) - 4),
-                            WaveSuffix)) {
+    if (!EndsWith(*mapped.name, WaveSuffix) && !(textToo && EndsWith(*mapped.name, TextSuffix))) {
         return ScpiError::FileName;
     }
     return std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name;
@@ -104,11 +107,12 @@ void LoadWave(RemoteInterface& remote) {
         }
         path = Awg_SlotPath(source);
     } else {
-        const auto file = WaveFilePath(Scpi_GetStringParam(remote));
+        const auto file = WaveFilePath(Scpi_GetStringParam(remote), true);
         if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
         path = std::get<std::string>(file);
     }
-    if (!Awg_LoadArbWave(output, path)) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
+    const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadArbWave(output, path);
+    if (!loaded) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
     Menu_CloseAll();
 }
 
@@ -218,7 +222,7 @@ ScpiCommands Awg_ArbCommands() {
                        .set = SaveWave},
         ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:LOAd:WAVEform",
                        .id = 583,
-                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, or from a .UAW file",
+                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, or from a .UAW or .CSV file",
                        .takes = {ChoiceOrText(SourceChoices)},
                        .guard = Awg_RefuseUnnamedOutput,
                        .set = LoadWave},

@@ -113,3 +113,63 @@ bool Awg_LoadArbWave(int output, const std::string& path) {
     Awg_SelectChannel(kept);
     return true;
 }
+
+namespace {
+
+constexpr std::size_t LargestCsv = 7'000'000;
+constexpr std::string_view LineEnd = ",\r\n";
+constexpr std::int32_t FewestCsvPoints = 2;
+
+// The value of the line that begins with `label`, and where the line after it starts.
+std::optional<std::pair<std::string_view, std::size_t>> LabelledLine(std::string_view text, std::string_view label) {
+    const std::size_t at = text.find(label);
+    if (at == text.npos) return std::nullopt;
+    const std::size_t end = text.find(LineEnd, at);
+    if (end == text.npos) return std::nullopt;
+    return std::pair{Trim(text.substr(at + label.size(), end - at - label.size())), end + LineEnd.size()};
+}
+
+}  // namespace
+
+std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text) {
+    const auto start = LabelledLine(text, "Start:,");
+    const auto length = LabelledLine(text, "Length:,");
+    const auto rate = LabelledLine(text, "Sample Rate:,");
+    if (!start || start->first.empty() || !length || !rate) return std::nullopt;
+    const auto count = ParseReal(length->first);
+    const auto sampleRate = ParseReal(rate->first);
+    if (!count || *count != std::floor(*count) || *count < FewestCsvPoints || *count > MostPoints) return std::nullopt;
+    if (!sampleRate || !std::isfinite(*sampleRate) || *sampleRate <= 0) return std::nullopt;
+    AwgArbCsv csv{.sampleRate = *sampleRate};
+    std::size_t at = rate->second;
+    for (int i = 0; i < static_cast<int>(*count); ++i) {
+        const std::size_t end = text.find(LineEnd, at);
+        if (end == text.npos) return std::nullopt;
+        const auto value = ParseReal(Trim(text.substr(at, end - at)));
+        if (!value) return std::nullopt;
+        const auto sample = static_cast<std::int16_t>(static_cast<std::int32_t>(std::clamp(*value, -32768.0, 65535.0)));
+        csv.codes.push_back(static_cast<std::uint16_t>(std::clamp((sample + SampleBias) >> 2, 0, 16383)));
+        at = end + LineEnd.size();
+    }
+    return csv;
+}
+
+bool Awg_LoadArbCsv(int output, const std::string& path) {
+    const auto bytes = platform::ReadFile(path, LargestCsv);
+    if (!bytes) return false;
+    const auto csv = Awg_ParseArbCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!csv) return false;
+    AwgChannelSettings& s = Awg_Output(output);
+    const double frequency = csv->sampleRate / static_cast<double>(csv->codes.size());
+    s.arbFrequency = s.userArbFrequency = frequency;
+    s.frequency = s.userFrequency =
+        std::clamp(frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    std::ranges::copy(csv->codes, AwgArbPoints[output].begin());
+    s.editor.pointCount = static_cast<std::uint32_t>(csv->codes.size());
+    Awg_ResetEditParams(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    Awg_SendWaveform();
+    Awg_SelectChannel(kept);
+    return true;
+}

@@ -29,3 +29,13 @@ std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes
 bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
 // Loads a file into the output, its header's values brought into their limits. The table stays on failure.
 bool Awg_LoadArbWave(int output, const std::string& path);
+
+// An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
+// line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.
+struct AwgArbCsv {
+    double sampleRate = 0;
+    std::vector<std::uint16_t> codes;
+};
+std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text);
+// Loads such a file into the output; its frequency becomes the rate over the length. The table stays on failure.
+bool Awg_LoadArbCsv(int output, const std::string& path);

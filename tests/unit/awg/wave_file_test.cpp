@@ -54,3 +54,29 @@ TEST(AwgWaveFile, AFileThatIsNoWholeWaveIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AwgArbCsv, TheStatedExampleLoadsItsFourPoints) {
+    const auto csv =
+        Awg_ParseArbCsv("Start:,0,\r\nLength:,4,\r\nSample Rate:,4000,\r\n0,\r\n32767,\r\n0,\r\n-32764,\r\n");
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->codes, (std::vector<std::uint16_t>{8191, 16382, 8191, 0}));
+    EXPECT_EQ(csv->sampleRate / csv->codes.size(), 1000);
+}
+
+TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
+    for (const char* text : {
+             "Start:,0,\r\nLength:,16385,\r\nSample Rate:,4000,\r\n",
+             "Start:,0,\r\nLength:,1,\r\nSample Rate:,4000,\r\n5,\r\n",
+             "Start:,0,\r\nLength:,0,\r\nSample Rate:,4000,\r\n",
+             "Start:,0,\r\nLength:,3,\r\nSample Rate:,4000,\r\n1,\r\n2,\r\n",  // a point short
+             "Start:,0,\r\nLength:,2,\r\nSample Rate:,0,\r\n1,\r\n2,\r\n",     // no rate to divide
+             "Length:,2,\r\nSample Rate:,10,\r\n1,\r\n2,\r\n",                 // no start
+             "Start:,0,\r\nLength:,2.5,\r\nSample Rate:,10,\r\n1,\r\n2,\r\n3,\r\n",
+         }) {
+        EXPECT_FALSE(Awg_ParseArbCsv(text)) << text;
+    }
+}
+
+}  // namespace
