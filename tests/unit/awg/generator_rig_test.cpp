@@ -145,6 +145,57 @@ TEST_F(GeneratorRig, TheOutputsHoldTheirPhaseDifference) {
     }
 }
 
+// Rising passes through the middle in one period of a shape: whole carrier periods, whatever modulates them.
+int RisingPasses(const sim::Shape& shape, double middle) {
+    int passes = 0;
+    for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+        if (shape.knots[i - 1].volts < middle && shape.knots[i].volts >= middle) ++passes;
+    }
+    return passes;
+}
+
+TEST_F(GeneratorRig, FrequencyShiftSweepAndFrequencyModulationMoveTheCarrier) {
+    struct Case {
+        const char* what;
+        void (*set)(AwgChannelSettings&);
+        double period;   // s, of the modulation
+        double periods;  // of the carrier in it
+    };
+    const Case cases[]{
+        // Half of each 0.1 s at 1 kHz and half at the 2 kHz hop.
+        {"FSK",
+         [](AwgChannelSettings& s) {
+             s.modulation = {
+                 .on = 1, .type = static_cast<std::uint8_t>(AwgModType::Fsk), .fskHopFrequency = 2000, .fskRate = 10};
+         },
+         0.1, 150},
+        // From 100 Hz to 1 kHz in a second: 550 periods on average.
+        {"linear sweep",
+         [](AwgChannelSettings& s) {
+             s.sweep = {.on = 1, .start = 100, .stop = 1000, .time = 1, .span = 900, .centre = 550};
+         },
+         1, 550},
+        // A sine FM keeps the carrier's frequency on average.
+        {"FM",
+         [](AwgChannelSettings& s) {
+             s.modulation = {
+                 .on = 1, .type = static_cast<std::uint8_t>(AwgModType::Fm), .fmFrequency = 10, .fmDeviation = 500};
+         },
+         0.1, 100},
+    };
+    for (const Case& c : cases) {
+        AwgSettingsBlock = AwgDefaultSettings;
+        AwgChannelSettings& s = Awg_Output(0);
+        s.on = 1;
+        s.frequency = 1000;
+        c.set(s);
+        Awg_ProgramAll();
+        const sim::Shape shape = sim::GeneratorShape(generator->plan(0));
+        EXPECT_NEAR(shape.period(), c.period, c.period * 1e-3) << c.what;
+        EXPECT_NEAR(RisingPasses(shape, 0), c.periods, 0.02 * c.periods + 2) << c.what;
+    }
+}
+
 TEST_F(GeneratorRig, AnOutputThatIsOffGivesNothing) {
     Awg_Output(0).on = 0;
     Awg_ProgramAll();
