@@ -13,3 +13,6 @@ bool Awg_IsArbEditorMenu();
 // The generator's badge in the badge row, and its removal.
 void Awg_PaintInfoPanel();
 void Awg_DestroyInfoPanel();
+// The number popup of the value that the knob steps in a waveform menu.
+bool Awg_NumPadMustClose();
+void Awg_NumPadService();

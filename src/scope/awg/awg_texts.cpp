@@ -11,6 +11,21 @@ constexpr int FrequencyDigits = 10;  // significant, to show microhertz of a kil
 constexpr int LevelDigits = 4;
 constexpr int GroupSize = 3;
 
+// A frequency with every digit that the generator keeps, to ten significant ones: "1.2345679MHz".
+std::string FrequencyText(double hertz) {
+    struct Prefix {
+        double scale;
+        const char* unit;
+    };
+    constexpr Prefix Prefixes[]{{1e6, "MHz"}, {1e3, "kHz"}, {1, "Hz"}, {1e-3, "mHz"}};
+    for (const Prefix& prefix : Prefixes) {
+        if (std::abs(hertz) >= prefix.scale || prefix.scale == 1e-3) {
+            return Format("%.*g%s", FrequencyDigits, hertz / prefix.scale, prefix.unit);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string Awg_ParamText(int output, AwgParam param) {
@@ -24,7 +39,7 @@ std::string Awg_ParamText(int output, AwgParam param) {
     case AwgParam::BurstDelay: return Fmt_SiValue(value, "s", LevelDigits);
     case AwgParam::CouplingRatio:
     case AwgParam::BurstCycles: return Format("%.3f", value);
-    default: return Fmt_SiValue(value, "Hz", FrequencyDigits);
+    default: return FrequencyText(value);
     }
 }
 

@@ -9,11 +9,9 @@ inline void Awg_ServiceInfoPanels() {}
 inline void Awg_TrackFgenEntry() {}
 inline void Awg_TrackArbEditor() {}
 inline void Awg_FgenNumPadService() {}
-inline void Awg_NumPadService() {}
 inline void Awg_CloseEditPopup() {}
 inline void Awg_CloseArbEditor() {}
 inline bool Awg_FgenNumPadMustClose() { return false; }
-inline bool Awg_NumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
