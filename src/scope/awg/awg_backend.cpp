@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "base/text.h"
 #include "platform/clock.h"
@@ -63,6 +64,52 @@ constexpr std::array<const char*, AwgModTypeCount> ModulationNames{"AM", "FM", "
 void Awg_AttachCompanionLink(AwgCompanionLink link) { CompanionLink = std::move(link); }
 void Awg_DetachCompanionLink() { CompanionLink = {}; }
 bool Awg_IsCompanionAttached() { return static_cast<bool>(CompanionLink.write); }
+
+namespace {
+
+constexpr std::size_t LongestReply = 100;
+constexpr std::string_view Family = "Tolva";
+constexpr std::size_t ModelLength = 9, SerialLength = 9, VersionLength = 6;
+
+bool IsAlphanumeric(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Up to `count` characters from `at`, as far as the reply goes.
+std::string Piece(std::string_view reply, std::size_t at, std::size_t count) {
+    return std::string(reply.substr(std::min(at, reply.size()), count));
+}
+
+// Cuts the text at `place` (1-based) when the character there fails the test.
+void CutAt(std::string& text, std::size_t place, bool (*keeps)(char)) {
+    if (text.size() >= place && !keeps(text[place - 1])) text.resize(place - 1);
+}
+
+}  // namespace
+
+void Awg_ParseCompanionIdentity(std::string_view reply, AwgCompanionIdentity& identity) {
+    reply = reply.substr(0, LongestReply);
+    if (!reply.empty()) identity.reply = reply;
+    const std::string_view text = identity.reply;
+    if (const auto at = text.find(Family); at != text.npos) identity.model = Piece(text, at, ModelLength);
+    CutAt(identity.model, 8, IsAlphanumeric);
+    CutAt(identity.model, 9, IsAlphanumeric);
+    if (const auto at = text.find("SN:"); at != text.npos) {
+        std::string serial = Piece(text, at + 3, SerialLength);
+        if (serial.size() == SerialLength && !IsAlphanumeric(serial.back())) serial.pop_back();
+        identity.serial = serial;
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != 'V') continue;
+        const bool dotted =
+            (at + 2 < text.size() && text[at + 2] == '.') || (at + 3 < text.size() && text[at + 3] == '.');
+        if (!dotted) continue;
+        identity.version = Piece(text, at, VersionLength);
+        break;
+    }
+    CutAt(identity.version, 6, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    identity.mode = -1;
+    const auto fixed = text.find("MODE:F"), programmable = text.find("MODE:P");
+    if (fixed != text.npos || programmable != text.npos) identity.mode = fixed < programmable ? 0 : 1;
+}
 
 bool Awg_IsSupportedCompanionModel(std::string_view model) {
     return std::ranges::find(SupportedModels, model) != SupportedModels.end();

@@ -56,3 +56,27 @@ TEST_F(CompanionSenders, OnlyListedModelsAreSupported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompanionIdentity, TheNamesAreTakenFromTheReplyAlone) {
+    AwgCompanionIdentity identity;
+    Awg_ParseCompanionIdentity("Tolva-M2,SN:GEN000123,V1.02,MODE:P\r\n", identity);
+    EXPECT_EQ(identity.model, "Tolva-M2");  // the comma behind it is cut
+    EXPECT_TRUE(Awg_IsSupportedCompanionModel(identity.model));
+    EXPECT_EQ(identity.serial, "GEN000123");
+    EXPECT_EQ(identity.version, "V1.02");
+    EXPECT_EQ(identity.mode, 1);
+
+    // Names at the very end of a reply are read only as far as the reply goes.
+    Awg_ParseCompanionIdentity("xx SN:12 Tolva-L1", identity);
+    EXPECT_EQ(identity.model, "Tolva-L1");
+    EXPECT_EQ(identity.serial, "12 Tolva");  // eight, since the ninth is no letter or digit
+    EXPECT_EQ(identity.mode, -1);
+
+    // A silent link keeps what was known.
+    Awg_ParseCompanionIdentity("", identity);
+    EXPECT_EQ(identity.model, "Tolva-L1");
+}
+
+}  // namespace
