@@ -132,6 +132,15 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("AWG1:RAMP:SYM?"), "1.00000E+02");
     EXPECT_EQ(scpi.query("AWG1:FUNC?"), "RAMP");
 
+    // Leaving DC with the offset at its limit keeps a swing: the least amplitude, and the offset gives way.
+    scpi.set("AWG1:OUTP:LOAD:IMPED HIGHZ");
+    scpi.set("AWG1:FUNC DC");
+    scpi.set("AWG1:OFFS 10");
+    EXPECT_EQ(scpi.query("AWG1:OFFS?"), "2.50000E+00");
+    scpi.set("AWG1:FUNC SINE");
+    EXPECT_EQ(scpi.query("AWG1:AMPL?"), "2.00000E-02");
+    EXPECT_EQ(scpi.query("AWG1:OFFS?"), "2.49000E+00");
+
     // Frequency modulation is refused for a pulse, and no remote error is recorded.
     scpi.set("AWG1:FUNC PULSE");
     scpi.set("AWG1:MOD:TYP FM");
