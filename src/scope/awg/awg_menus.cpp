@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_cal_procedure.h"
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_limits.h"
@@ -97,18 +98,20 @@ SideMenuDef WaveformListMenu() {
 }
 
 BottomMenuDef OutputSetupMenu(int output) {
-    return {.id = SetupMenu(output),
-            .keys = {{{.label = N_("Waveform"), .opens = SideMenu::GeneratorWaveformList, .knobKey = 1},
-                      {.label = N_("Settings"),
-                       .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
-                       .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
-                       .knobKey = 1},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
-            .tab = output == 0 ? "G1" : "G2"};
+    return {
+        .id = SetupMenu(output),
+        .keys = {{{.label = N_("Waveform"), .opens = SideMenu::GeneratorWaveformList, .knobKey = 1},
+                  {.label = N_("Settings"),
+                   .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                   .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
+                   .knobKey = 1},
+                  {.label = N_("Waveform Edit"),
+                   .press = [output] { Menu_Open(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); }},
+                  {},
+                  {},
+                  {},
+                  {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
+        .tab = output == 0 ? "G1" : "G2"};
 }
 
 int SetupOutput() { return Awg_Output(0).setupOutput; }
@@ -165,6 +168,7 @@ SideMenuDef CalibrationMenu() {
 }  // namespace
 
 void Awg_RegisterMenus() {
+    Awg_RegisterArbMenus();
     Menu_Register(CalibrationMenu());
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::Generator,
