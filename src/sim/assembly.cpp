@@ -9,6 +9,8 @@
 #include "sim/display/screen.h"
 #include "sim/fram.h"
 #include "sim/generator/generator.h"
+#include "sim/logic/digital_display.h"
+#include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
 
@@ -24,16 +26,21 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
+    AttachThermalModel(board, fpga, clock);
+    board.add<MemoryWindow>(board, fpga);
+    AddLogicCommands(board, board.add<LogicModule>(board, fpga));
+    // The generator's registers lie inside the module's window, so they are attached after it, to cover it there.
     auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
     AttachSerialPeers(board, fpga, [&generator](std::string_view point) -> std::optional<Shape> {
         if (point == "GEN1") return generator.openVolts(0);
         if (point == "GEN2") return generator.openVolts(1);
         return std::nullopt;
     });
-    AttachThermalModel(board, fpga, clock);
-    board.add<MemoryWindow>(board, fpga);
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
+    auto& digital = board.add<DigitalDisplay>(board);
+    display.addLayer(
+        [&digital](Frame& frame, std::uint32_t layers, std::uint32_t layout) { digital.paint(frame, layers, layout); });
     board.add<Screen>(board, display);
     board.add<CopyEngine>(board, fpga);
     return {panel, board.add<Keyboard>(board), display};

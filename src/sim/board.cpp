@@ -64,7 +64,7 @@ void Board::addCommand(std::string name, CommandHandler handler) { commands_[std
 
 CommandHandler Board::command(std::string_view name) const {
     const auto found = commands_.find(name);
-    return found == commands_.end() ? CommandHandler{} : found->second;
+    return found == commands_.end() ? nullptr : found->second;
 }
 
 void Board::attach(std::string_view path, platform::Device& device) {

@@ -51,7 +51,7 @@ MenuKey TimeReferenceKey() {
         .label = N_("Use Cursor\nas 100%"), .greyed = TimeReferencesUnused, .press = Cursor_UseTimeLinesAsReference};
 }
 
-void TurnKnob(int count) { Cursor_MoveSelected(Key_CurveStep(KnobCurve::Position650, count)); }
+void TurnKnob(int count) { Cursor_TurnSelected(Key_CurveStep(KnobCurve::Position650, count)); }
 
 }  // namespace
 

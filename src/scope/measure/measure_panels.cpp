@@ -16,6 +16,7 @@
 #include "scope/measure/measure.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/badges.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
@@ -46,6 +47,9 @@ bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels |
 constexpr GrBox SummaryPlace{125, 20, 450, 370};
 constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
 constexpr int FirstRowBaseline = 55;
+constexpr int ColumnRule = 221;  // between the two columns
+constexpr int LabelGap = 6;      // pixels kept clear before a value
+constexpr int RowDescent = 5;    // of a row below its baseline
 constexpr GrXy SummaryTag{141, 8};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
@@ -89,10 +93,15 @@ void PaintSummary() {
         for (const SummaryRow& r : SummaryRows()) {
             const int baseline = FirstRowBaseline + RowHeight * r.row - top;
             if (baseline < 0 || baseline - RowHeight >= height) continue;
+            const int valueX = r.right ? RightValue : LeftValue;
             canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
-            canvas.text(r.right ? RightValue : LeftValue, baseline, PadTo10(Meas_ItemText(source, r.item)),
-                        Colour::White, TextMode::Left);
+            // The value stands on its own background, which cuts a long translation of the label short of it.
+            const int columnEnd = r.right ? SummaryPlace.width : ColumnRule;
+            Gui_FillBox(
+                canvas.drawable(), PanelFill,
+                {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
+            canvas.text(valueX, baseline, PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }
