@@ -153,9 +153,13 @@ void WriteDeviation(int output) {
     state.deviation = Awg_DeviationWordOf(s, state.carrier.points);
     Write(gen::DeviationHigh[output], static_cast<std::uint32_t>(state.deviation >> 32));
     Write(gen::DeviationLow[output], static_cast<std::uint32_t>(state.deviation));
-    // The period tables let the edge generator follow the frequency; this board's follows the accumulator, so an
-    // empty load keeps their registers as the sequence expects them.
-    if (AwgWaveform{s.waveform} == W::Square) Write(gen::PeriodAddress[output], 0);
+    // The period tables let the edge generator follow the frequency of a square wave.
+    if (AwgWaveform{s.waveform} != W::Square) return;
+    Write(gen::PeriodAddress[output], 0);
+    for (const AwgPeriodEntry& entry : Awg_PeriodTableOf(s, state.carrier.points)) {
+        Write(gen::PeriodDataWhole[output], entry.whole);
+        Write(gen::PeriodDataFraction[output], entry.fraction);
+    }
 }
 
 }  // namespace

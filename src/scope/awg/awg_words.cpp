@@ -246,3 +246,29 @@ double Awg_NominalOffsetCode(int amplitudeCase, double sourceOffset) {
 
 bool Awg_CaseSmallRange(int amplitudeCase) { return amplitudeCase % LargeOffsetCases == 0; }
 bool Awg_CaseLargeRange(int amplitudeCase) { return amplitudeCase >= LargeOffsetCases || amplitudeCase == 2; }
+
+std::vector<AwgPeriodEntry> Awg_PeriodTableOf(const AwgChannelSettings& s, std::uint32_t carrierPoints) {
+    constexpr double TicksFraction = 256;
+    constexpr std::uint32_t StoppedWhole = 0x3FFFFFF;  // where the frequency would be zero
+    const double unit = AwgClock / carrierPoints, f = s.frequency;
+    const bool fsk = s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fsk;
+    double swing = s.sweep.on && !s.modulation.on ? s.sweep.span / 2 : s.modulation.fmDeviation;
+    if (fsk) swing = s.modulation.fskHopFrequency;
+    std::vector<AwgPeriodEntry> entries(AwgPeriodEntries);
+    for (int i = 0; i < AwgPeriodEntries; ++i) {
+        double ticks = 0;
+        if (fsk) {
+            ticks = (i == 0 ? unit / f : unit / swing) * TicksFraction;
+        } else {
+            const double m = -1 + i / 512.0;
+            if (i == 0 && swing == f) {
+                entries[i] = {StoppedWhole, 0};
+                continue;
+            }
+            ticks = 1 / (f / unit * (swing / f * m + 1)) * TicksFraction;
+        }
+        const auto v = std::isfinite(ticks) && ticks > 0 ? static_cast<std::uint64_t>(ticks) : 0;
+        entries[i] = {static_cast<std::uint32_t>(v >> 8), static_cast<std::uint32_t>(v & 0xFF)};
+    }
+    return entries;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scope/awg/awg_model.h"
 
@@ -48,6 +49,14 @@ struct AwgAmWords {
 AwgAmWords Awg_AmWordsOf(float depthPercent);
 // FM and sweep: the swing; FSK: the hop frequency itself. 0 when neither applies.
 std::uint64_t Awg_DeviationWordOf(const AwgChannelSettings& s, std::uint32_t carrierPoints);
+
+// The edge generator's point durations across a modulation, in clock ticks: whole ticks and a fraction byte.
+inline constexpr int AwgPeriodEntries = 1024;
+struct AwgPeriodEntry {
+    std::uint32_t whole = 0;
+    std::uint32_t fraction = 0;
+};
+std::vector<AwgPeriodEntry> Awg_PeriodTableOf(const AwgChannelSettings& s, std::uint32_t carrierPoints);
 
 // The levels of an output: the source's amplitude and offset, their range and the two DAC codes.
 struct AwgLevelCodes {

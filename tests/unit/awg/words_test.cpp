@@ -56,6 +56,27 @@ TEST(AwgWords, CarrierPhaseModulationAndAmWords) {
     EXPECT_EQ(Awg_DeviationWordOf(s, 10000), 0u);
 }
 
+TEST(AwgWords, ThePeriodTableFollowsTheSwing) {
+    AwgChannelSettings s = Sine(3e3);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    s.modulation.on = 1;
+    s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fm);
+    s.modulation.fmDeviation = 3e3;  // down to nothing at the low end
+    const auto table = Awg_PeriodTableOf(s, Awg_CarrierPoints(s));
+    ASSERT_EQ(table.size(), 1024u);
+    EXPECT_EQ(table[0].whole, 0x3FFFFFFu);
+    EXPECT_EQ(table[0].fraction, 0u);
+    // In the middle the carrier's own duration: 200 MHz / 16,000 points / 3 kHz = 4.1666 ticks.
+    EXPECT_EQ(table[512].whole, 4u);
+    EXPECT_EQ(table[512].fraction, 42u);  // 1066 in 256ths
+
+    s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fsk);
+    s.modulation.fskHopFrequency = 6e3;
+    const auto hops = Awg_PeriodTableOf(s, Awg_CarrierPoints(s));
+    EXPECT_EQ(hops[0].whole, 4u);  // the carrier
+    EXPECT_EQ(hops[1].whole, 2u);  // the hop, twice as fast
+}
+
 TEST(AwgWords, LevelCodesPickTheirCaseAndStayInSixteenBits) {
     AwgChannelSettings s = Sine(1e3);
     s.highImpedance = 0;
