@@ -73,8 +73,8 @@ TEST(AwgWords, ThePeriodTableFollowsTheSwing) {
     s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fsk);
     s.modulation.fskHopFrequency = 6e3;
     const auto hops = Awg_PeriodTableOf(s, Awg_CarrierPoints(s));
-    EXPECT_EQ(hops[0].whole, 4u);  // the carrier
-    EXPECT_EQ(hops[1].whole, 2u);  // the hop, twice as fast
+    EXPECT_EQ(hops[0].whole, 6u);  // the carrier: 10,000 points without FM, 6.67 ticks each
+    EXPECT_EQ(hops[1].whole, 3u);  // the hop, twice as fast
 }
 
 TEST(AwgWords, LevelCodesPickTheirCaseAndStayInSixteenBits) {
