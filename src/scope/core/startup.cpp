@@ -10,6 +10,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -148,6 +149,7 @@ void StartSubsystems() {
     for (;;) {
         platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
         Meas_RunCycle();
+        Bus_ServeStoppedDecode();
     }
 }
 
