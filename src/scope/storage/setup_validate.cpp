@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/awg/awg_model.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/decode_result.h"
 #include "scope/core/model.h"
@@ -446,6 +447,48 @@ void ValidateDataLog(DlogSettingsRecord& dlog) {
     KeepChoice(dlog.builtInSetup, 2);
 }
 
+// The generator's choices index its tables; its numbers are put back to their defaults when they are not numbers at all
+// or lie beyond every limit.
+void ValidateGenerator(AwgSettingsRecord& generator) {
+    constexpr int LastPreset = 9, LastSlot = 3, LastLoadSource = 11, LastSweepSource = 2;
+    constexpr double LowestFrequency = 0.1, HighestFrequency = 25e6, HighestVolts = 10;
+    for (int output = 0; output < AwgOutputCount; ++output) {
+        AwgChannelSettings& s = generator.outputs[output];
+        const AwgChannelSettings& usual = AwgDefaultSettings.outputs[output];
+        s.waveform = Within(s.waveform, 0, AwgWaveformCount - 1, usual.waveform);
+        KeepSwitches(s.on, s.highImpedance, s.rateMode, s.arbFilterOn, s.modulation.on, s.sweep.on, s.sweep.logarithmic,
+                     s.burst.on);
+        for (std::uint8_t* preset : {&s.frequencyPreset, &s.frequencyDefaultPreset, &s.arbFrequencyPreset,
+                                     &s.sampleRatePreset, &s.arbFrequencyDefaultPreset, &s.sampleRateDefaultPreset})
+            KeepChoice(*preset, LastPreset);
+        KeepChoice(s.modulation.type, AwgModTypeCount - 1);
+        for (std::uint8_t* shape : {&s.modulation.amShape, &s.modulation.fmShape, &s.modulation.pmShape,
+                                    &s.modulation.sumShape, &s.editor.newShape})
+            KeepChoice(*shape, AwgModShapeCount - 1);
+        for (std::uint8_t* rate : {&s.modulation.amNoiseRate, &s.modulation.fmNoiseRate})
+            *rate = Within(*rate, 0, AwgNoiseRateCount - 1, AwgNoiseRateCount - 1);
+        KeepChoice(s.sweep.source, LastSweepSource);
+        KeepChoice(s.editor.saveSlot, LastSlot);
+        KeepChoice(s.editor.loadSlot, LastSlot);
+        KeepChoice(s.editor.loadSource, LastLoadSource);
+        s.editor.pointCount = Within(s.editor.pointCount, 2u, 16384u, usual.editor.pointCount);
+        s.frequency = Within(s.frequency, LowestFrequency, HighestFrequency, usual.frequency);
+        s.arbFrequency = Within(s.arbFrequency, LowestFrequency, HighestFrequency, usual.arbFrequency);
+        s.amplitude = Within(s.amplitude, 0.001f, static_cast<float>(HighestVolts), usual.amplitude);
+        s.offset = Within(s.offset, static_cast<float>(-HighestVolts), static_cast<float>(HighestVolts), usual.offset);
+        s.phase = Within(s.phase, -180.0f, 180.0f, 0.0f);
+    }
+    AwgCouplingSettings& coupling = generator.coupling;
+    KeepChoice(coupling.frequencyCoupling, 2);
+    KeepChoice(coupling.tracking, 2);
+    KeepSwitches(coupling.amplitudeUncoupled);
+    for (std::uint8_t& saved : coupling.arbSlotSaved) KeepSwitches(saved);
+    for (BuiltInGeneratorRecord& module : BuiltInGenerators) {
+        KeepChoice(module.waveform, static_cast<std::uint8_t>(module.waves.size() - 1));
+        KeepSwitches(module.on);
+    }
+}
+
 }  // namespace
 
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
@@ -499,6 +542,7 @@ void Setup_ValidateRecords() {
     ValidateSearch(SearchSettings, SegmentSettings);
     ValidateSaveRecall(SaveRecallSettings);
     ValidateBuses();
+    ValidateGenerator(AwgSettingsBlock);
     ValidateSystem();
     ValidateTimedSaving(TimedSaveSettings);
     ValidateDataLog(DlogSettings);

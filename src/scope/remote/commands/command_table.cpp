@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/awg/awg_commands.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -35,6 +36,7 @@ constexpr CommandGroup Groups[] = {
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
+    {"Waveform generator", Awg_Commands},
 };
 // clang-format on
 
