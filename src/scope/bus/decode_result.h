@@ -46,6 +46,7 @@ enum class BusSegmentKind : std::uint8_t {
     LinHeaderTime = 27,
     UartParityOk = 31,
     I2cRepeatedStart = 34,
+    ParallelValue = 99,  // a value of the parallel bus; its search events carry no kind
     // The results of the external decoder.
     AnnotationIdentifier = 100,
     AnnotationDlc,

@@ -34,6 +34,11 @@ constexpr GrColour EndColour = Rgb(255, 128, 0);
 constexpr GrColour ErrorColour = Rgb(255, 0, 0);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
+// The external decoder's annotations: identifier yellow, length purple, data cyan, checksum orange.
+constexpr std::array<GrColour, 8> AnnotationColours{Rgb(255, 0, 0),     Rgb(0, 128, 0),    Rgb(153, 0, 153),
+                                                    Rgb(0, 255, 255),   Rgb(255, 128, 0),  Rgb(255, 255, 0),
+                                                    Rgb(128, 128, 128), Rgb(255, 255, 255)};
+constexpr std::array<std::size_t, 4> AnnotationColourOfKind{5, 2, 3, 4};
 constexpr std::string_view OverflowText = "Too many packets to show";
 
 struct RowSet {
@@ -70,7 +75,8 @@ std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegme
     case BusSegmentKind::LinSync:
     case BusSegmentKind::LinIdentifier:
     case BusSegmentKind::LinData:
-    case BusSegmentKind::LinChecksum: return Bus_FormatValue(s.bits, s.value, format);
+    case BusSegmentKind::LinChecksum:
+    case BusSegmentKind::ParallelValue: return Bus_FormatValue(s.bits, s.value, format);
     case BusSegmentKind::LinBreak: return "Break";
     case BusSegmentKind::LinWakeUp: return "Wakeup";
     case BusSegmentKind::CanErrorFrame: return "Error Frame";
@@ -102,7 +108,7 @@ GrColour MarkColour(BusSegmentKind kind) {
 
 // One element, clipped to the row before anything is filled.
 void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResult& result, const BusSegment& s,
-                 BusDisplayFormat format, GrColour colour) {
+                 BusDisplayFormat format, int bus) {
     const int x0 = ColumnOf(map, s.start);
     const int x1 = ColumnOf(map, s.end);
     if (x1 < 0 || x0 >= RowWidth) return;
@@ -114,8 +120,7 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
             return;
     }
     const int left = std::max(x0, 0), right = std::min(x1, RowWidth - 1);
-    const bool error = s.kind == BusSegmentKind::UartGlitchData;
-    GrSetGCForeground(Gui_GcDecode, error ? ErrorColour : colour);
+    GrSetGCForeground(Gui_GcDecode, Bus_ElementColour(s.kind, bus));
     if (right > left) {
         GrLine(canvas, Gui_GcDecode, left, 2, right, 2);
         GrLine(canvas, Gui_GcDecode, left, RowHeight - 3, right, RowHeight - 3);
@@ -146,7 +151,7 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, const s
     if (!map) return;
     const BusDisplayFormat format = Bus_TableLayoutOf(bus).format;
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
-        DrawElement(canvas, *map, result, s, format, FrameColours[static_cast<std::size_t>(bus)]);
+        DrawElement(canvas, *map, result, s, format, bus);
     }
 }
 
@@ -209,6 +214,14 @@ void ServeBus(int bus, bool forced) {
 }
 
 }  // namespace
+
+GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
+    if (kind == BusSegmentKind::UartGlitchData) return ErrorColour;
+    const int annotation = static_cast<int>(kind) - static_cast<int>(BusSegmentKind::AnnotationIdentifier);
+    if (annotation >= 0 && annotation < static_cast<int>(AnnotationColourOfKind.size()))
+        return AnnotationColours[AnnotationColourOfKind[static_cast<std::size_t>(annotation)]];
+    return FrameColours[static_cast<std::size_t>(bus % BusCount)];
+}
 
 void Bus_ServiceDecodeWindows() {
     const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));

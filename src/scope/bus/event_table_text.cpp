@@ -212,6 +212,7 @@ BusTableLayout Bus_TableLayoutOf(int bus) {
     case BusType::Spi: layout.format = BusSpiParams.format[b]; break;
     case BusType::Can: layout.format = BusCanParams.format[b]; break;
     case BusType::Lin: layout.format = BusLinParams.format[b]; break;
+    case BusType::Parallel: layout.format = ParallelBusSettings.format[b]; break;
     default: break;
     }
     // ASCII is a UART format; elsewhere a stored ASCII choice reads as hexadecimal.
