@@ -41,8 +41,16 @@ constexpr std::array<GrColour, 8> AnnotationColours{Rgb(255, 0, 0),     Rgb(0, 1
 constexpr std::array<std::size_t, 4> AnnotationColourOfKind{5, 2, 3, 4};
 constexpr std::string_view OverflowText = "Too many packets to show";
 
+// The tag in the left margin that names the bus at its first row, as a channel's marker names the channel.
+constexpr int MarkerWidth = 22, MarkerHeight = 16;
+constexpr int MarkerBaseline = 12;
+constexpr GrColour MarkerTextColour = Rgb(0, 0, 0);
+// Knob steps of the row position move the overview pane's rows a quarter as far.
+constexpr int PaneStepDivisor = 4;
+
 struct RowSet {
     std::array<BackedWindow, 2> rows;
+    BackedWindow marker;
     std::uint32_t generation = ~0u;
     RecordView view;
     int y = -1;
@@ -166,7 +174,21 @@ void Drop(BackedWindow& row) {
 
 void Hide(RowSet& set) {
     for (BackedWindow& row : set.rows) Drop(row);
+    Drop(set.marker);
     set.generation = ~0u;
+}
+
+void DrawMarker(BackedWindow& marker, int bus, int y) {
+    const GrBox box{MainWaveBox.x - MarkerWidth - 1, y + RowMiddle - MarkerHeight / 2, MarkerWidth, MarkerHeight};
+    if (!marker.exists() || GrGetWindowInfo(marker.window()).y != box.y) {
+        Drop(marker);
+        marker.create(box);
+    }
+    const DrawableId canvas = marker.canvas();
+    Gui_FillBox(canvas, FrameColours[static_cast<std::size_t>(bus)], {0, 0, MarkerWidth, MarkerHeight});
+    GrSetGCForeground(Gui_GcDecode, MarkerTextColour);
+    Gui_DrawText(canvas, Gui_GcDecode, MarkerWidth / 2, MarkerBaseline, bus == 0 ? "B1" : "B2", TextMode::Centred);
+    marker.show();
 }
 
 // One set of rows at `y`, placed by the main or the zoom view of the record.
@@ -191,6 +213,7 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
         DrawRow(row.canvas(), result, line, map, bus);
         row.show();
     }
+    DrawMarker(set.marker, bus, y);
 }
 
 void ServeBus(int bus, bool forced) {
@@ -214,6 +237,19 @@ void ServeBus(int bus, bool forced) {
 }
 
 }  // namespace
+
+void Bus_StepRowPosition(int steps) {
+    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
+    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
+    const bool zoom = DisplayModeState == DisplayMode::Zoom;
+    at.main = static_cast<std::int16_t>(zoom ? std::clamp(at.main + steps, LowestZoomRow, HighestZoomRow - RowHeight)
+                                             : std::clamp(at.main + steps, LowestRow, HighestRow - RowHeight));
+    if (zoom) {
+        at.zoomPane = static_cast<std::int16_t>(
+            std::clamp(at.zoomPane + steps / PaneStepDivisor, LowestPaneRow, HighestPaneRow - RowHeight / 2));
+    }
+    SearchDecodeState.raise(DecodeState::Redraw);
+}
 
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
     if (kind == BusSegmentKind::UartGlitchData) return ErrorColour;

@@ -33,3 +33,7 @@ std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);
 // The colour of an element's frame on bus `bus`: the bus's own, red for data cut at a glitch, and for the external
 // decoder's annotations the colour of their kind. The zoom view draws every element as the main view does.
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus);
+
+// The VARIABLE knob on the row position: moves the table bus's rows by `steps` screen rows (the zoom layout's
+// overview rows a quarter as far), within the waveform area, and keeps the place in the settings.
+void Bus_StepRowPosition(int steps);

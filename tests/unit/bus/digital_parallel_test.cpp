@@ -6,6 +6,7 @@
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decode_view.h"
+#include "scope/bus/event_table.h"
 #include "scope/bus/parallel_bus.h"
 #include "scope/hw/presence.h"
 #include "unit/bus/traffic.h"
@@ -206,6 +207,30 @@ TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationCrc, 1), Rgb(255, 128, 0));
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::UartGlitchData, 0), Rgb(255, 0, 0));
     EXPECT_NE(Bus_ElementColour(BusSegmentKind::UartData, 0), Bus_ElementColour(BusSegmentKind::UartData, 1));
+}
+
+}  // namespace
+
+namespace {
+
+using DecodeRowPosition = BusSettingsKept;
+
+TEST_F(DecodeRowPosition, TheKnobMovesTheTableBusRowsWithinTheWaveformArea) {
+    BusTableBus = 1;
+    BusDecodeSettings.rows[1].main = 200;
+    const std::int16_t b1 = BusDecodeSettings.rows[0].main;
+    Bus_StepRowPosition(-7);
+    EXPECT_EQ(BusDecodeSettings.rows[1].main, 193);
+    EXPECT_EQ(BusDecodeSettings.rows[0].main, b1);  // only the table bus moves
+    // Far beyond either edge the rows stop at it, a whole row still on the screen.
+    Bus_StepRowPosition(-1000);
+    const std::int16_t top = BusDecodeSettings.rows[1].main;
+    Bus_StepRowPosition(1000);
+    const std::int16_t bottom = BusDecodeSettings.rows[1].main;
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, 401 - 25 + 18);
+    EXPECT_LT(top, bottom);
+    BusTableBus = 0;
 }
 
 }  // namespace
