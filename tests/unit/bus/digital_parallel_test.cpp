@@ -234,3 +234,44 @@ TEST_F(DecodeRowPosition, TheKnobMovesTheTableBusRowsWithinTheWaveformArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventTablePage, TheCursorMovesInThePageAndThePageTurnsAtItsEnds) {
+    struct Case {
+        TablePage from;
+        int rows, steps;
+        TablePage to;
+    };
+    const std::vector<Case> cases{
+        {{0, 0}, 100, 5, {5, 0}},      // within the page
+        {{16, 0}, 100, 1, {16, 1}},    // past the last row the page turns by one
+        {{10, 0}, 100, 20, {16, 14}},  // a fast turn keeps the selected packet at the bottom row
+        {{16, 83}, 100, 1, {16, 83}},  // at the last packet nothing moves
+        {{0, 40}, 100, -3, {0, 37}},   // up past the top row
+        {{2, 0}, 100, -10, {0, 0}},    // at the first packet it stops
+        {{3, 0}, 5, 10, {4, 0}},       // a short table stops at its last packet
+        {{0, 90}, 50, 1, {16, 33}},    // a page left beyond a shorter table comes back to its end
+        {{4, 0}, 20, 0, {4, 0}},       // no step, no move
+    };
+    for (const Case& c : cases) {
+        const TablePage page = Bus_ScrollPage(c.from, c.rows, c.steps);
+        EXPECT_EQ(page.cursor, c.to.cursor) << c.from.top << "+" << c.from.cursor << " by " << c.steps;
+        EXPECT_EQ(page.top, c.to.top) << c.from.top << "+" << c.from.cursor << " by " << c.steps;
+    }
+}
+
+TEST(EventTableByteView, APacketShowsItsAddressAndAtMost256Bytes) {
+    BusDecodeResult result;
+    for (int i = 0; i < 300; ++i) result.words.push_back(static_cast<std::uint32_t>(i));
+    BusPacket packet{.address = 0x50, .data = 4, .dataCount = 300};
+    packet.flags.raise(PacketFlag::Fields);
+    EXPECT_EQ(Bus_PacketAddressHex(packet), "50");
+    const auto bytes = Bus_PacketBytesHex(result, packet);
+    ASSERT_EQ(bytes.size(), 256u);  // past the words a packet names, nothing is read
+    EXPECT_EQ(bytes[0], "04");
+    EXPECT_EQ(bytes[16], "14");
+    EXPECT_EQ(bytes[255], "03");  // 259 in a byte
+}
+
+}  // namespace
