@@ -69,8 +69,9 @@ int ColumnOf(const BusScreenMap& map, int sample) {
     return static_cast<int>(std::clamp(column, -1.0, static_cast<double>(RowWidth)));
 }
 
-std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegment& s, BusDisplayFormat format) {
-    switch (s.kind) {
+// The elements whose label is a number in the bus's format.
+bool IsValue(BusSegmentKind kind) {
+    switch (kind) {
     case BusSegmentKind::SpiWord:
     case BusSegmentKind::UartData:
     case BusSegmentKind::UartGlitchData:
@@ -84,7 +85,14 @@ std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegme
     case BusSegmentKind::LinIdentifier:
     case BusSegmentKind::LinData:
     case BusSegmentKind::LinChecksum:
-    case BusSegmentKind::ParallelValue: return Bus_FormatValue(s.bits, s.value, format);
+    case BusSegmentKind::ParallelValue: return true;
+    default: return false;
+    }
+}
+
+std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegment& s, BusDisplayFormat format) {
+    if (IsValue(s.kind)) return Bus_FormatValue(s.bits, s.value, format);
+    switch (s.kind) {
     case BusSegmentKind::LinBreak: return "Break";
     case BusSegmentKind::LinWakeUp: return "Wakeup";
     case BusSegmentKind::CanErrorFrame: return "Error Frame";
@@ -140,8 +148,10 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
     // The label where it fits, cut to the visible part of the frame.
     const int room = std::max(right - left - 2 * FrameInset, 0) / CharacterWidth;
     if (room <= 0) return;
-    const std::string text =
-        label->size() > static_cast<std::size_t>(room) ? label->substr(0, static_cast<std::size_t>(room)) : *label;
+    // A value is shown whole or not at all, as its first digits alone would read as another value; a name is cut.
+    const bool cut = label->size() > static_cast<std::size_t>(room);
+    if (cut && IsValue(s.kind)) return;
+    const std::string text = cut ? label->substr(0, static_cast<std::size_t>(room)) : *label;
     GrSetGCForeground(Gui_GcDecode, TextColour);
     Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, TextBaseline, text, TextMode::Centred);
 }
