@@ -363,6 +363,11 @@ TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
         return true;
     };
     EXPECT_TRUE(Eventually(counts, 30s)) << text;
+
+    // With every analog channel off the digital records still decode, each new one in its turn.
+    scope.scpi().set("CHANnel1:DISPlay OFF");
+    const std::string before = Rows(listing()).at(0).at(1);
+    EXPECT_TRUE(Eventually([&] { return counts() && Rows(text).at(0).at(1) != before; }, 30s)) << text;
 }
 
 }  // namespace

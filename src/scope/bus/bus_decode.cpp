@@ -43,6 +43,7 @@ std::array<LineEdges, 4> WorkLines;
 BusDecodeResult WorkResult;
 // The logic analyzer's record of the pass, copied out under its lock.
 std::vector<std::uint16_t> DigitalWords;
+std::uint32_t DecodedDigitalSequence = 0;
 
 // The edges of source code `code` of `kind`: an analog channel 0..3, or a digital channel from `digitalBase` on.
 const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int code, int digitalBase, int slot) {
@@ -166,6 +167,7 @@ void GatherDigital(BusSampleSource& source) {
     if (record.sequence == 0 || record.length <= 0 || memoryRate <= 0) return;
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(record.length), record.samples.size());
     DigitalWords.assign(record.samples.begin(), record.samples.begin() + static_cast<std::ptrdiff_t>(length));
+    DecodedDigitalSequence = record.sequence;
     source.digital = DigitalWords;
     source.digitalRate = memoryRate / factor;
     source.digitalTrigger = record.triggerSample;
@@ -219,6 +221,11 @@ void DecodeBus(int bus, const BusSampleSource& source) {
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
+bool NewDigitalRecord() {
+    const std::scoped_lock lock(LaRecordLock);
+    return LaMainRecord.sequence != 0 && LaMainRecord.sequence != DecodedDigitalSequence;
+}
+
 void DecodeOnBuses() {
     const BusSampleSource source = GatherSamples();
     for (int bus = 0; bus < BusCount; ++bus) {
@@ -270,10 +277,18 @@ void Bus_DecodeNewData() {
 }
 
 void Bus_ServeStoppedDecode() {
-    if (!StoppedDecodeWanted.exchange(false) || !Bus_AnyOn()) return;
+    const bool wanted = StoppedDecodeWanted.exchange(false);
+    if (!Bus_AnyOn()) return;
+    const bool running = Hor_IsRunning() && !AcqStopFlags;
     // The snapshot of a stopped record stays as the last turn left it; the acquisition writes no new one.
-    if (Hor_IsRunning() && !AcqStopFlags) return;
-    DecodeOnBuses();
+    if (wanted && !running) {
+        DecodeOnBuses();
+        return;
+    }
+    // With no analog channel on the screen no measured turn comes: a bus on the digital channels decodes each new
+    // digital record here.
+    if (running && !HwPresence.laModule) return;
+    if (running && !AnyAnalogShown() && AnyDigitalBus() && NewDigitalRecord()) DecodeOnBuses();
 }
 
 void Bus_RunDecode() { StoppedDecodeWanted = true; }
