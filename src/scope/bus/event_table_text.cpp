@@ -197,7 +197,7 @@ void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& lay
         case BusType::Can:
         case BusType::CanFd: CanRow(result, p, text); break;
         case BusType::Lin: LinRow(result, p, layout, text); break;
-        case BusType::Parallel: Field(text, Hex(ByteBits, p.lineValue[0])); break;
+        case BusType::Parallel: Field(text, Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format)); break;
         }
         text += LineEnd;
     }

@@ -70,6 +70,7 @@ void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusD
         packet.flags.raise(PacketFlag::Begun | PacketFlag::Fields);
         packet.lineValue[0] = v.value;
         packet.lineHas[0] = true;
+        packet.valueBits = static_cast<std::uint8_t>(shape->width);
         result.packets.push_back(packet);
     }
 }

@@ -145,6 +145,26 @@ TEST_F(ParallelBusDecode, ACounterOnD0ToD7ReadsByEachClock) {
     }
 }
 
+TEST_F(ParallelBusDecode, AWideBusListsEveryBitOfItsValues) {
+    // Twelve bits without a clock: 0x000, 0xABC, 0xFFF.
+    BusDecodeSettings.protocol[0].type = BusType::Parallel;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    ParallelBusSettings.width[0] = 12;
+    ParallelBusSettings.clockEdge[0] = 3;
+    ParallelBusSettings.format[0] = BusDisplayFormat::Hex;
+    std::vector<std::uint16_t> words(30, 0xF000);
+    std::fill(words.begin() + 10, words.end(), 0xFABC);
+    std::fill(words.begin() + 20, words.end(), 0xFFFF);
+    BusDecodeResult result;
+    Bus_DecodeSamples(0, DigitalSource(words), result);
+    std::string text;
+    Bus_EventTableRows(result, Bus_TableLayoutOf(0), text);
+    EXPECT_NE(text.find(",000,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(",ABC,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(",FFF,\r\n"), std::string::npos) << text;
+}
+
 TEST_F(ParallelBusDecode, TooManyValuesOverflowAndAClockOnAnAnalogChannelGivesNothing) {
     BusDecodeSettings.protocol[0].type = BusType::Parallel;
     for (int bit = 0; bit < 16; ++bit)
