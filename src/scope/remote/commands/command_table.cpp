@@ -34,6 +34,7 @@ constexpr CommandGroup Groups[] = {
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
+    {"Timed saving", ScpiCmd_DatalogCommands},
 };
 // clang-format on
 
