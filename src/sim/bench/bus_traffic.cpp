@@ -357,7 +357,7 @@ constexpr std::uint8_t SyncByte = 0x55;
 constexpr std::uint8_t ClassicOnlyIds[] = {0x3C, 0x3D};  // the diagnostic frames
 constexpr double WakeUpSeconds = 300e-6;                 // within the 250 us to 5 ms of the standard
 constexpr double WakeUpRestBits = 10;
-constexpr double InterFrameBits = 4;
+constexpr double InterFrameBits = 10;
 constexpr double ResponseSpaceBits = 1;
 
 void SendLinByte(BitWriter& writer, std::uint8_t value, bool inverted) {

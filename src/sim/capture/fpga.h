@@ -24,7 +24,7 @@ public:
     // What a meter at the CAL output reads now, in volts.
     double calOutputVolts();
     // What a partial bitstream does.
-    void setPersonality(platform::fpga::TrigMode personality);
+    void setPersonality(platform::fpga::TrigMode personality, std::optional<BusBitstream> busBitstream = {});
 
     SegmentMemory::Segment segmentAt(int channel, std::uint32_t block);
     SegmentHeader header(std::uint32_t base);
@@ -42,6 +42,7 @@ private:
     RegisterFile registers_{platform::FpgaRegs.size};
     FrontEnd frontEnd_;
     platform::fpga::TrigMode personality_ = platform::fpga::TrigMode::Edge;
+    std::optional<BusBitstream> busBitstream_;
     SegmentMemory memory_;
     Sequencer sequencer_{memory_};
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "sim/capture/bus_trigger.h"
 #include "sim/capture/events.h"
 #include "sim/capture/front_end.h"
 #include "sim/capture/register_file.h"
@@ -12,8 +13,10 @@ namespace sim {
 class Trigger {
 public:
     Trigger() = default;
-    // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger.
-    Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality);
+    // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger; a bus bitstream adds
+    // the bus-trigger engine instead.
+    Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality,
+            std::optional<BusBitstream> busBitstream = std::nullopt);
 
     // The first moment at or after `time` at which it fires.
     std::optional<Time> next(Time time) const;
