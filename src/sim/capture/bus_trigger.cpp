@@ -97,8 +97,8 @@ Pattern ReadPattern(const RegisterFile& registers, platform::Register<std::uint3
 }
 
 // Whether `unit`, a word in the order it came off the wire (the first bit the most significant), matches unit `index`
-// of `width` bits. Contiguous units follow each other through all four words; otherwise each word holds as many as
-// start in it, the last one cut at the word's end.
+// of `width` bits. Of the units compared, the first on the wire is the most significant. Contiguous units follow each
+// other through all four words; otherwise each word holds as many as start in it, the last one cut at the word's end.
 bool UnitMatches(const Pattern& pattern, int index, int width, bool contiguous, std::uint32_t unit) {
     for (int bit = 0; bit < width; ++bit) {
         int position = 0;
@@ -142,17 +142,20 @@ Number DataNumber(std::span<const std::uint8_t> bytes) {
     return number;
 }
 
-// Where byte k of n lies: CAN keeps the first four in word 0 and the rest in word 1, each group right-aligned; LIN
-// keeps them left-aligned, the first four in word 1.
+// Where byte k of n lies. CAN keeps the bytes as one number in words 0 and 1, the first byte the most significant;
+// LIN keeps them from the top byte down, the first n - 4 of more than four in word 0 and the next four in word 1.
 struct BytePlace {
     std::size_t word;
     int shift;
 };
 BytePlace CanBytePlace(int k, int n) {
-    if (n <= 4) return {0, 8 * (n - 1 - k)};
-    return k < 4 ? BytePlace{0, 8 * (3 - k)} : BytePlace{1, 8 * (n - 1 - k)};
+    const int position = 8 * (n - 1 - k);
+    return {static_cast<std::size_t>(position / 32), position % 32};
 }
-BytePlace LinBytePlace(int k, int) { return k < 4 ? BytePlace{1, 24 - 8 * k} : BytePlace{0, 24 - 8 * (k - 4)}; }
+BytePlace LinBytePlace(int k, int n) {
+    if (n <= 4) return {1, 24 - 8 * k};
+    return k < n - 4 ? BytePlace{0, 24 - 8 * k} : BytePlace{1, 24 - 8 * (k - (n - 4))};
+}
 
 Number PatternNumber(const Pattern& pattern, int bytes, BytePlace (*place)(int, int)) {
     Number number;
@@ -243,7 +246,8 @@ std::vector<double> UartEvents(const RegisterFile& registers, const Lines& lines
             if (std::cmp_less(i + 1, count)) break;
             bool all = true;
             for (int unit = 0; unit < count && all; ++unit) {
-                all = UnitMatches(pattern, unit, shape.dataBits, false, characters[i + 1 - count + unit].wireBits);
+                all = UnitMatches(pattern, count - 1 - unit, shape.dataBits, false,
+                                  characters[i + 1 - count + unit].wireBits);
             }
             if (all) events.push_back(character.stop);
             break;
@@ -356,7 +360,7 @@ std::vector<double> I2cEvents(const RegisterFile& registers, const Lines& lines)
         if (bytes.size() < addressBytes + count) continue;
         bool all = true;
         for (std::size_t k = 0; k < count && all; ++k) {
-            all = UnitMatches(data, static_cast<int>(k), 8, true, bytes[addressBytes + k].value);
+            all = UnitMatches(data, static_cast<int>(count - 1 - k), 8, true, bytes[addressBytes + k].value);
         }
         if (all) events.push_back(bytes[addressBytes + count - 1].ackClock);
     }
@@ -408,7 +412,7 @@ std::vector<double> SpiEvents(const RegisterFile& registers, const Lines& lines)
             bool all = true;
             for (int block = 0; block < blocks && all; ++block) {
                 for (std::size_t k = 0; k < count && all; ++k) {
-                    all = UnitMatches(patterns[block], static_cast<int>(k), width, contiguous,
+                    all = UnitMatches(patterns[block], static_cast<int>(count - 1 - k), width, contiguous,
                                       words[last + 1 - count + k].lines[lineOf(block)]);
                 }
             }

@@ -82,7 +82,7 @@ Program Spi(fpga::SpiMatch match, int bits, int count, std::array<std::uint32_t,
 Program Can(fpga::CanMatch match, std::uint32_t id = 0, std::uint32_t idMask = Ones, bool extended = false,
             int size = 1, std::uint32_t data = 0, std::uint32_t dataMask = 0,
             fpga::CanFrameKind kind = fpga::CanFrameKind::Data,
-            fpga::CanDirectionCode direction = fpga::CanDirectionCode::Either) {
+            fpga::CanDirectionCode direction = fpga::CanDirectionCode::Either, std::uint32_t high = 0) {
     return [=](sim::RegisterFile& registers) {
         registers.set(fpga::TrigBusControl, fpga::BusEngineOn | Index(fpga::BusProtocol::CanOrLin));
         registers.set(fpga::TrigSelect, 0);
@@ -94,14 +94,15 @@ Program Can(fpga::CanMatch match, std::uint32_t id = 0, std::uint32_t idMask = O
         registers.set(fpga::BusFrameBitTime, 500);
         registers.set(fpga::BusFrameSamplePoint, 375);
         registers.set(fpga::BusFrameQualifier, 0);
-        Patterns(registers, {data, 0, 0, 0}, {dataMask, Ones, Ones, Ones});
+        Patterns(registers, {data, high, 0, 0}, {dataMask, size > 4 ? 0xFFFF0000 : Ones, Ones, Ones});
     };
 }
 
 // LIN at 19200 bit/s, recessive high, enhanced checksums.
 Program Lin(fpga::LinMatch match, std::uint32_t id = 0, std::uint32_t idMask = Ones, int size = 1,
             std::uint32_t data = 0, std::uint32_t dataMask = 0, fpga::LinErrorKind error = {},
-            fpga::DataComparison comparison = fpga::DataComparison::Equal) {
+            fpga::DataComparison comparison = fpga::DataComparison::Equal, std::uint32_t first = 0,
+            std::uint32_t firstMask = Ones) {
     return [=](sim::RegisterFile& registers) {
         registers.set(fpga::TrigBusControl, fpga::BusEngineOn | Index(fpga::BusProtocol::CanOrLin));
         registers.set(fpga::TrigSelect, fpga::BusIdleHighField.mask());
@@ -113,7 +114,7 @@ Program Lin(fpga::LinMatch match, std::uint32_t id = 0, std::uint32_t idMask = O
         registers.set(fpga::BusFrameSamplePoint, BitTime(19200) / 2);
         registers.set(fpga::BusFrameQualifier, Index(comparison));
         registers.set(fpga::BusLinStandard, Index(fpga::LinChecksumKind::Enhanced));
-        Patterns(registers, {0, data, 0, 0}, {Ones, dataMask, Ones, Ones});
+        Patterns(registers, {first, data, 0, 0}, {firstMask, dataMask, Ones, Ones});
     };
 }
 
@@ -135,15 +136,17 @@ const std::vector<std::string_view> SpiText{"spi",
 const std::vector<std::string_view> CanText{"can", "rate=500000", "clock=-1%",
                                             "frames=123:11,22,33;1ABCDEF0x:01;124r#2;7FF:55!crc;555:00!stuff;"
                                             "321:AA!ack"};
-const std::vector<std::string_view> LinText{"lin", "rate=19200", "clock=+2%",
-                                            "frames=10:01,02;11:5A;3C:00,FF;wake;20:01!checksum;21:02!parity"};
+const std::vector<std::string_view> LinText{
+    "lin", "rate=19200", "clock=+2%",
+    "frames=10:01,02;11:5A;3C:00,FF;wake;20:01!checksum;21:02!parity;22:01,02,03,04,05,06"};
+const std::vector<std::string_view> CanSixText{"can", "frames=100:11,22,33,44,55,66;101:11,22"};
 constexpr double LinMiddle = 6, CanMiddle = 3;
 
 const std::vector<Case> Cases{
     {"UART start bits", UartText, Bit::Uart, Uart(UartMatch::Start), 5},
     {"UART one character", UartText, Bit::Uart, Uart(UartMatch::Data, 1, Reversed(0x42), 0xFFFFFF00), 2},
     {"UART two characters", UartText, Bit::Uart,
-     Uart(UartMatch::Data, 2, Reversed(0x42) << 8 | Reversed(0x43), 0xFFFF0000), 0},
+     Uart(UartMatch::Data, 2, Reversed(0x43) << 8 | Reversed(0x42), 0xFFFF0000), 0},
     {"UART two characters in order", UartText, Bit::Uart,
      Uart(UartMatch::Data, 2, Reversed(0x0A) << 8 | Reversed(0x42), 0xFFFF0000), 1},
     {"UART near miss", UartText, Bit::Uart, Uart(UartMatch::Data, 1, Reversed(0x44), 0xFFFFFF00), 0},
@@ -161,8 +164,8 @@ const std::vector<Case> Cases{
     {"I2C address, reads", I2cText, Bit::I2c, I2c(I2cMatch::Address, 0x50 << 1 | 1, 0), 1},
     {"I2C address near miss", I2cText, Bit::I2c, I2c(I2cMatch::Address, 0x52 << 1, 1), 0},
     {"I2C EEPROM family", I2cText, Bit::I2c, I2c(I2cMatch::Address, 0x50 << 1, 0x07 << 1 | 1), 3},
-    {"I2C data", I2cText, Bit::I2c, I2c(I2cMatch::Data, 0, 0xFFFF, 2, 0x1100, 0xFFFF0000), 1},
-    {"I2C data near miss", I2cText, Bit::I2c, I2c(I2cMatch::Data, 0, 0xFFFF, 2, 0x1200, 0xFFFF0000), 0},
+    {"I2C data", I2cText, Bit::I2c, I2c(I2cMatch::Data, 0, 0xFFFF, 2, 0x0011, 0xFFFF0000), 1},
+    {"I2C data near miss", I2cText, Bit::I2c, I2c(I2cMatch::Data, 0, 0xFFFF, 2, 0x0012, 0xFFFF0000), 0},
     {"I2C address and data", I2cText, Bit::I2c, I2c(I2cMatch::AddressAndData, 0x50 << 1 | 1, 0, 1, 0xAA, 0xFFFFFF00),
      1},
     {"I2C address and data, wrong address", I2cText, Bit::I2c,
@@ -172,12 +175,12 @@ const std::vector<Case> Cases{
     {"SPI select", SpiText, Bit::Spi, Spi(SpiMatch::Select, 12, 1, {}, {}), 2},
     {"SPI one word", SpiText, Bit::Spi, Spi(SpiMatch::Mosi, 12, 1, {0x456}, {0xFFFFF000, Ones, Ones, Ones}), 1},
     {"SPI two words", SpiText, Bit::Spi,
-     Spi(SpiMatch::Mosi, 12, 2, {0xABC << 12 | 0x789}, {0xFF000000, Ones, Ones, Ones}), 1},
+     Spi(SpiMatch::Mosi, 12, 2, {0x789 << 12 | 0xABC}, {0xFF000000, Ones, Ones, Ones}), 1},
     {"SPI two words near miss", SpiText, Bit::Spi,
-     Spi(SpiMatch::Mosi, 12, 2, {0xABC << 12 | 0x788}, {0xFF000000, Ones, Ones, Ones}), 0},
+     Spi(SpiMatch::Mosi, 12, 2, {0x788 << 12 | 0xABC}, {0xFF000000, Ones, Ones, Ones}), 0},
     {"SPI MISO", SpiText, Bit::Spi, Spi(SpiMatch::Miso, 12, 1, {0x654}, {0xFFFFF000, Ones, Ones, Ones}), 1},
     {"SPI words across frames", SpiText, Bit::Spi,
-     Spi(SpiMatch::Mosi, 12, 2, {0x789 << 12 | 0x456}, {0xFF000000, Ones, Ones, Ones}), 0},
+     Spi(SpiMatch::Mosi, 12, 2, {0x456 << 12 | 0x789}, {0xFF000000, Ones, Ones, Ones}), 0},
 
     {"CAN start of frame", CanText, Bit::Can, Can(CanMatch::StartOfFrame), 6, CanMiddle},
     {"CAN standard identifier", CanText, Bit::Can, Can(CanMatch::Identifier, 0x123, 0x1FFFF800), 1, CanMiddle},
@@ -187,6 +190,10 @@ const std::vector<Case> Cases{
      CanMiddle},
     {"CAN data", CanText, Bit::Can, Can(CanMatch::Data, 0, 0, false, 2, 0x1122), 1, CanMiddle},
     {"CAN data near miss", CanText, Bit::Can, Can(CanMatch::Data, 0, 0, false, 2, 0x1123), 0, CanMiddle},
+    {"CAN six bytes", CanSixText, Bit::Can, Can(CanMatch::Data, 0, 0, false, 6, 0x33445566, 0, {}, {}, 0x1122), 1,
+     CanMiddle},
+    {"CAN six bytes near miss", CanSixText, Bit::Can,
+     Can(CanMatch::Data, 0, 0, false, 6, 0x33445567, 0, {}, {}, 0x1122), 0, CanMiddle},
     {"CAN identifier and data", CanText, Bit::Can, Can(CanMatch::IdentifierAndData, 0x123, 0x1FFFF800, false, 1, 0x11),
      1, CanMiddle},
     {"CAN remote frames", CanText, Bit::Can,
@@ -197,7 +204,7 @@ const std::vector<Case> Cases{
     {"CAN stuff error", CanText, Bit::Can, Can(CanMatch::StuffError), 1, CanMiddle},
     {"CAN end of frame", CanText, Bit::Can, Can(CanMatch::EndOfFrame), 3, CanMiddle},
 
-    {"LIN sync fields", LinText, Bit::Lin, Lin(LinMatch::Sync), 5, LinMiddle},
+    {"LIN sync fields", LinText, Bit::Lin, Lin(LinMatch::Sync), 6, LinMiddle},
     {"LIN identifier", LinText, Bit::Lin, Lin(LinMatch::Identifier, 0x11, 0xFFFFFFC0), 1, LinMiddle},
     {"LIN identifier near miss", LinText, Bit::Lin, Lin(LinMatch::Identifier, 0x12, 0xFFFFFFC0), 0, LinMiddle},
     {"LIN data", LinText, Bit::Lin, Lin(LinMatch::Data, 0, Ones, 1, 0x5A000000, 0x00FFFFFF), 1, LinMiddle},
@@ -206,6 +213,10 @@ const std::vector<Case> Cases{
      Lin(LinMatch::Data, 0, Ones, 1, 0x10000000, 0x00FFFFFF, {}, fpga::DataComparison::Greater), 1, LinMiddle},
     {"LIN identifier and data", LinText, Bit::Lin,
      Lin(LinMatch::IdentifierAndData, 0x10, 0xFFFFFFC0, 2, 0x01020000, 0x0000FFFF), 1, LinMiddle},
+    {"LIN six bytes", LinText, Bit::Lin, Lin(LinMatch::Data, 0, Ones, 6, 0x03040506, 0, {}, {}, 0x01020000, 0x0000FFFF),
+     1, LinMiddle},
+    {"LIN six bytes near miss", LinText, Bit::Lin,
+     Lin(LinMatch::Data, 0, Ones, 6, 0x03040507, 0, {}, {}, 0x01020000, 0x0000FFFF), 0, LinMiddle},
     {"LIN wake-up", LinText, Bit::Lin, Lin(LinMatch::WakeUp), 1, LinMiddle},
     {"LIN go to sleep", LinText, Bit::Lin, Lin(LinMatch::Sleep), 1, LinMiddle},
     {"LIN checksum error", LinText, Bit::Lin, Lin(LinMatch::Error, 0, Ones, 1, 0, 0, fpga::LinErrorKind::Checksum), 1,
