@@ -7,6 +7,7 @@
 #include "scope/autoset/autoset.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/bus/bus_settings.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/search_request.h"

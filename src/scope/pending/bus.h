@@ -3,15 +3,8 @@
 
 #include "scope/ui/menu_ids.h"
 
-inline bool Bus_TriggerAvailable() { return false; }
-inline BottomMenu Bus_TriggerMenu() { return BottomMenu::TriggerUart; }
-inline void Bus_PrepareTrigger() {}
-inline void Fpga_ApplyBusTrigger() {}
-inline int Bus_ThresholdChannel() { return 0; }
 inline bool Bus_IsThresholdMenuShown() { return false; }
-inline void Bus_ThresholdStep(int /*steps*/, int /*channel*/) {}
 inline void Bus_RestoreBusesAtStart() {}
-inline void Bus_LoadDefaults() {}
 inline void Bus_RefreshDecodeLayout() {}
 inline void Bus_ResetDecodePosition() {}
 inline void Bus_RunDecode() {}
@@ -26,4 +19,3 @@ inline void Bus_TablePaintService() {}
 inline void Bus_RequestTableRedraw() {}
 inline void Bus_TurnAllOff() {}
 inline void Bus_LatchChannelPositions() {}
-inline void Bus_NoteThresholdCode(int /*channel*/, int /*code*/) {}

@@ -24,3 +24,4 @@ ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
+ScpiCommands ScpiCmd_BusCommands();
