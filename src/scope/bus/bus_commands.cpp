@@ -7,6 +7,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/pending/bus.h"
@@ -35,6 +36,7 @@ std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 // Passes a change on to the trigger, which takes it only while it watches this bus.
 ScpiError Applied(int bus) {
     Fpga_ApplyBusTrigger(bus);
+    PanelPaintFlags.raise(Panel::Trigger);
     return ScpiError::None;
 }
 bool IsTriggerBus(int bus) { return BusTriggerSettings.sourceBus == bus; }
