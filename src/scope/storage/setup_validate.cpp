@@ -274,6 +274,77 @@ void ValidateSaveRecall(SaveRecallRecord& save) {
     KeepChoice(save.spectrumSaveTrace, SpectrumSaveTrace::AllDisplayed);
 }
 
+// Bus lines and list indexes, each within its list; the sizes within the words of their patterns.
+void ValidateBusLines() {
+    constexpr auto LastLine = static_cast<BusLine>(19);  // D15
+    constexpr auto LastOptionalLine = static_cast<OptionalBusLine>(20);
+    constexpr int LastDataBitsCode = 4, LastEndCharacter = 4, LastWordSizeCode = 31, LastParity = 2, LastProbe = 3;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(BusUartParams.tx[bus], LastOptionalLine);
+        KeepChoice(BusUartParams.rx[bus], LastOptionalLine);
+        KeepChoice(BusUartParams.dataBitsCode[bus], LastDataBitsCode);
+        KeepChoice(BusUartParams.parity[bus], LastParity);
+        KeepChoice(BusUartParams.endCharacterChoice[bus], LastEndCharacter);
+        KeepSwitches(BusUartParams.inverted[bus]);
+        KeepChoice(BusI2cParams.scl[bus], LastLine);
+        KeepChoice(BusI2cParams.sda[bus], LastLine);
+        KeepChoice(BusSpiParams.sclk[bus], LastLine);
+        KeepChoice(BusSpiParams.ss[bus], LastLine);
+        KeepChoice(BusSpiParams.mosi[bus], LastOptionalLine);
+        KeepChoice(BusSpiParams.miso[bus], LastOptionalLine);
+        KeepChoice(BusSpiParams.wordSizeCode[bus], LastWordSizeCode);
+        KeepSwitches(BusSpiParams.lsbFirst[bus], BusSpiParams.risingClock[bus], BusSpiParams.ssActiveHigh[bus]);
+        KeepChoice(BusCanParams.source[bus], LastLine);
+        KeepChoice(BusCanParams.thresholdSource[bus], LastLine);
+        KeepChoice(BusCanParams.probeType[bus], LastProbe);
+        Clamp(BusCanParams.samplePoint[bus], 5, 95);
+        KeepChoice(BusLinParams.source[bus], LastLine);
+        KeepChoice(BusLinParams.thresholdSource[bus], LastLine);
+        KeepChoice(BusLinParams.standard[bus], 2);
+        Clamp(BusLinParams.samplePoint[bus], 10, 90);
+        KeepSwitches(BusLinParams.inverted[bus]);
+        KeepChoice(BusDecodeSettings.sourceKind[bus], BusSourceKind::Digital);
+    }
+}
+
+void ValidateConditions(BusConditionRecord& conditions) {
+    constexpr int MostI2cBytes = 5, MostUartBytes = 10, PatternBits = 128, LastAddressType = 5;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(conditions.uart[bus], UartCondition::RxParityError);
+        KeepChoice(conditions.i2c[bus], I2cCondition::AddressAndData);
+        KeepChoice(conditions.spi[bus], SpiCondition::MosiAndMiso);
+        KeepChoice(conditions.i2cDirection[bus], BusDirection::Either);
+        KeepChoice(conditions.i2cAddressType[bus], LastAddressType);
+        KeepSwitches(conditions.i2cTenBitAddress[bus]);
+        KeepChoice(conditions.i2cDataSize[bus], MostI2cBytes - 1);
+        KeepChoice(conditions.uartTxDataSize[bus], MostUartBytes - 1);
+        KeepChoice(conditions.uartRxDataSize[bus], MostUartBytes - 1);
+        KeepChoice(conditions.spiDataSize[bus], PatternBits / (BusSpiParams.wordSizeCode[bus] + 1) - 1);
+    }
+}
+
+void ValidateCanConditions(CanConditionRecord& can) {
+    constexpr int LastFrameType = 3, MostBytes = 8;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(can.condition[bus], CanCondition::StuffingError);
+        KeepChoice(can.frameType[bus], LastFrameType);
+        KeepSwitches(can.extendedIdentifier[bus]);
+        KeepChoice(can.direction[bus], BusDirection::Either);
+        KeepChoice(can.qualifier[bus], DataQualifier::GreaterOrEqual);
+        can.dataSize[bus] = Within(can.dataSize[bus], 1, MostBytes, 1);
+    }
+}
+
+void ValidateLinConditions(LinConditionRecord& lin) {
+    constexpr int LastErrorType = 2, MostBytes = 8;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(lin.condition[bus], LinCondition::Error);
+        KeepChoice(lin.errorType[bus], LastErrorType);
+        KeepChoice(lin.qualifier[bus], DataQualifier::GreaterOrEqual);
+        lin.dataSize[bus] = Within(lin.dataSize[bus], 1, MostBytes, 1);
+    }
+}
+
 void ValidateBuses() {
     const auto keepRate = [](auto& params, std::int32_t slowest, std::int32_t fastest) {
         const std::remove_reference_t<decltype(params)> defaults;
@@ -285,6 +356,10 @@ void ValidateBuses() {
     keepRate(BusLinParams, 800, 100'000);
     for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
     KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
+    ValidateBusLines();
+    for (BusConditionRecord* conditions : {&BusTriggerSettings, &BusSearchSettings}) ValidateConditions(*conditions);
+    for (CanConditionRecord* can : {&BusCanTriggerSettings, &BusCanSearchSettings}) ValidateCanConditions(*can);
+    for (LinConditionRecord* lin : {&BusLinTriggerSettings, &BusLinSearchSettings}) ValidateLinConditions(*lin);
 }
 
 void ValidateSystem() {
