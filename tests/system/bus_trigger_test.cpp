@@ -173,4 +173,26 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
 }
 
+TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:TYPe CAN");
+    scpi.set("SEARCH:TRIGger:TYPe BUS");
+    scpi.set("SEARCH:TRIGger:BUS:B1:CAN:CONDition IDentifier");
+    scpi.set("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue \"0010010XX11\"");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "0010010XX11");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "SOF");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:TYPe?"), "CAN");
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:B1:CAN:DATa:SIZe 0"), -220);
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:THReshold:CH1 1"), -221);
+
+    scpi.set("SEARCH:COPY SEARCHtotrigger");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "IDENTIFIER");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "0010010XX11");
+    scpi.set("TRIGger:BUS:B1:CAN:CONDition EOF");
+    scpi.set("SEARCH:COPY TRIGgertosearch");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+}
+
 }  // namespace

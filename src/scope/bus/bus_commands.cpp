@@ -7,6 +7,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/trigger_registers.h"
@@ -290,32 +291,79 @@ ScpiCommands SetupCommands() {
 
 // ---- The bus trigger
 
+// The trigger's conditions and the search's: the same commands on their own records.
+struct TriggerConditions {
+    static BusConditionRecord& common() { return BusTriggerSettings; }
+    static CanConditionRecord& can() { return BusCanTriggerSettings; }
+    static LinConditionRecord& lin() { return BusLinTriggerSettings; }
+    static const BusConditionRecords& records() { return BusTriggerRecords; }
+    static constexpr bool Search = false;
+    static ScpiError apply(int bus) { return Applied(bus); }
+};
+struct SearchConditions {
+    static BusConditionRecord& common() { return BusSearchSettings; }
+    static CanConditionRecord& can() { return BusCanSearchSettings; }
+    static LinConditionRecord& lin() { return BusLinSearchSettings; }
+    static const BusConditionRecords& records() { return BusSearchRecords; }
+    static constexpr bool Search = true;
+    static ScpiError apply(int) {
+        Sys_RequestSearchUpdate(SearchUpdate::Search);
+        return ScpiError::None;
+    }
+};
+
+// Whether a condition of bus `bus` is one that the trigger or search examines.
+template <class R>
+bool IsSourceBus(int bus) {
+    return R::common().sourceBus == bus;
+}
+template <class R, class Store>
+ScpiError ForSourceBus(int bus, Store store) {
+    if (!IsSourceBus<R>(bus)) return ScpiError::SettingsConflict;
+    store();
+    return R::apply(bus);
+}
+
 // A pattern command: the query writes the field as text, a set reads it.
+template <class R>
 ScpiCommandDef PatternCommand(ScpiCommandDef row, BusPatternKind kind, void (*after)(int bus) = nullptr) {
     return TextCommand(
-        std::move(row), PatternBits, [kind](int bus) { return ScpiCmd_BusPatternToText(kind, bus); },
+        std::move(row), PatternBits, [kind](int bus) { return Bus_PatternToText(R::records(), kind, bus); },
         [kind, after](int bus, std::string_view text) {
-            if (!ScpiCmd_TextToBusPattern(text, kind, bus)) return ScpiError::Parameter;
-            if (!IsTriggerBus(bus)) return ScpiError::None;
+            if (!Bus_TextToPattern(R::records(), text, kind, bus)) return ScpiError::Parameter;
+            if (!IsSourceBus<R>(bus)) return ScpiError::None;
             if (after) after(bus);
-            return Applied(bus);
+            return R::apply(bus);
         });
 }
 
 // A size of 1 to `most` units, stored less one.
+template <class R>
 ScpiCommandDef SizeCommand(ScpiCommandDef row, int (*most)(int bus), std::uint8_t& (*stored)(int bus)) {
     return IntegerCommand(
         std::move(row), AnyNumber, [stored](int bus) { return stored(bus) + 1; },
         [most, stored](int bus, int size) {
             if (size < 1 || size > most(bus)) return ScpiError::Parameter;
-            return ForTriggerBus(bus, [&] { stored(bus) = static_cast<std::uint8_t>(size - 1); });
+            return ForSourceBus<R>(bus, [&] { stored(bus) = static_cast<std::uint8_t>(size - 1); });
         });
 }
 
-std::uint8_t& I2cSize(int bus) { return BusTriggerSettings.i2cDataSize[At(bus)]; }
-std::uint8_t& UartTxSize(int bus) { return BusTriggerSettings.uartTxDataSize[At(bus)]; }
-std::uint8_t& UartRxSize(int bus) { return BusTriggerSettings.uartRxDataSize[At(bus)]; }
-std::uint8_t& SpiSize(int bus) { return BusTriggerSettings.spiDataSize[At(bus)]; }
+template <class R>
+std::uint8_t& I2cSize(int bus) {
+    return R::common().i2cDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& UartTxSize(int bus) {
+    return R::common().uartTxDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& UartRxSize(int bus) {
+    return R::common().uartRxDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& SpiSize(int bus) {
+    return R::common().spiDataSize[At(bus)];
+}
 int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(bus)] + 1); }
 
 // The address presets: value, bits not compared, direction.
@@ -331,31 +379,33 @@ constexpr std::array<AddressPreset, 5> AddressPresets{{{0x00, 0, BusDirection::R
                                                        {0x01, 0, BusDirection::Either}}};
 constexpr int UserAddress = 5;
 
+template <class R>
 ScpiError SetAddressType(int bus, int type) {
-    BusTriggerSettings.i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
-    if (type == UserAddress || !IsTriggerBus(bus)) return ScpiError::None;
+    R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
+    if (type == UserAddress || !IsSourceBus<R>(bus)) return ScpiError::None;
     const AddressPreset& preset = AddressPresets[At(type)];
-    BusTriggerSettings.i2cTenBitAddress[At(bus)] = 0;
-    BusTriggerSettings.i2cAddress.value[At(bus)][0] = preset.value;
-    BusTriggerSettings.i2cAddress.mask[At(bus)][0] = preset.mask;
-    BusTriggerSettings.i2cDirection[At(bus)] = preset.direction;
-    return Applied(bus);
+    R::common().i2cTenBitAddress[At(bus)] = 0;
+    R::common().i2cAddress.value[At(bus)][0] = preset.value;
+    R::common().i2cAddress.mask[At(bus)][0] = preset.mask;
+    R::common().i2cDirection[At(bus)] = preset.direction;
+    return R::apply(bus);
 }
 
 // Switching the address width carries the don't-care state of the low three bits to the top three.
+template <class R>
 ScpiError SetAddressMode(int bus, int tenBit) {
     constexpr std::uint32_t LowThree = 0x7;
     constexpr int TopShift = 7;
-    std::uint32_t& mask = BusTriggerSettings.i2cAddress.mask[At(bus)][0];
+    std::uint32_t& mask = R::common().i2cAddress.mask[At(bus)][0];
     if (tenBit) mask = (mask & 0x7F) | (mask & LowThree) << TopShift;
-    BusTriggerSettings.i2cTenBitAddress[At(bus)] = static_cast<std::uint8_t>(tenBit);
-    return Applied(bus);
+    R::common().i2cTenBitAddress[At(bus)] = static_cast<std::uint8_t>(tenBit);
+    return R::apply(bus);
 }
 
-// A choice that only the trigger's bus may change.
-template <class Value, class Field>
-auto TriggerChoice(Field field) {
-    return [field](int bus, Value value) { return ForTriggerBus(bus, [&] { field(bus) = value; }); };
+// A choice that only the examined bus may change.
+template <class R, class Value, class Field>
+auto SourceChoice(Field field) {
+    return [field](int bus, Value value) { return ForSourceBus<R>(bus, [&] { field(bus) = value; }); };
 }
 
 ScpiError SetThreshold(int channel, double volts) {
@@ -373,31 +423,29 @@ ScpiError SetThreshold(int channel, double volts) {
 }
 
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", "PARALLEL", "CAN", "LIN", "", "CAN"};
+const char* TypeName(int bus) {
+    return ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus % BusCount)].type));
+}
 
-ScpiCommands TriggerCommands() {
+template <class R>
+ScpiCommands ConditionCommands(std::string_view prefix) {
+    const auto at = [prefix](std::string_view tail) { return std::string(prefix) + std::string(tail); };
     return {
         ChoiceCommand(
-            {.path = "TRIGger:BUS:SOUrce", .id = 236, .summary = "The bus that the trigger watches"},
-            {{"B1", 0}, {"B2", 1}}, [] { return BusTriggerSettings.sourceBus; },
-            [](int) { return ScpiError::SettingsConflict; }),
-        RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
-                        [] {
-                            const auto type =
-                                Index(BusDecodeSettings.protocol[BusTriggerSettings.sourceBus % BusCount].type);
-                            return std::optional<std::string>(ClampedAt(TypeNames, type));
-                        }),
+            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"},
+            {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
+            SetAddressMode<R>),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:I2C:ADDRess:MODe", .id = 238, .summary = "7- or 10-bit address"},
-            {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return BusTriggerSettings.i2cTenBitAddress[At(bus)]; },
-            SetAddressMode),
-        ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:I2C:ADDRess:TYPe", .id = 239, .summary = "Address presets"},
+            {.path = at("B<1-1>:I2C:ADDRess:TYPe"), .id = R::Search ? 0 : 239, .summary = "Address presets"},
             {{"GENeralcall", 0}, {"STARtbyte", 1}, {"HSmode", 2}, {"EEPROM", 3}, {"CBUS", 4}, {"USER", 5}},
-            [](int bus) { return BusTriggerSettings.i2cAddressType[At(bus)]; }, SetAddressType),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:I2C:ADDRess:VALue", .id = 240, .summary = "I2C address pattern"},
-                       BusPatternKind::I2cAddress, [](int) { Bus_TrimI2cAddressMask(BusTriggerSettings); }),
+            [](int bus) { return R::common().i2cAddressType[At(bus)]; }, SetAddressType<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:I2C:ADDRess:VALue"), .id = R::Search ? 0 : 240, .summary = "I2C address pattern"},
+            BusPatternKind::I2cAddress, [](int) { Bus_TrimI2cAddressMask(R::common()); }),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:I2C:CONDition", .id = 241, .summary = "What the I2C trigger waits for"},
+            {.path = at("B<1-1>:I2C:CONDition"),
+             .id = R::Search ? 0 : 241,
+             .summary = "What the I2C condition looks for"},
             {{"STARt", I2cCondition::Start},
              {"REPEATstart", I2cCondition::RepeatedStart},
              {"STOP", I2cCondition::Stop},
@@ -405,20 +453,22 @@ ScpiCommands TriggerCommands() {
              {"ADDRess", I2cCondition::Address},
              {"DATa", I2cCondition::Data},
              {"ADDRANDDATA", I2cCondition::AddressAndData}},
-            [](int bus) { return BusTriggerSettings.i2c[At(bus)]; },
-            TriggerChoice<I2cCondition>([](int bus) -> I2cCondition& { return BusTriggerSettings.i2c[At(bus)]; })),
+            [](int bus) { return R::common().i2c[At(bus)]; },
+            SourceChoice<R, I2cCondition>([](int bus) -> I2cCondition& { return R::common().i2c[At(bus)]; })),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:I2C:ADDRess:DIRection", .id = 242, .summary = "Read, write or either"},
-            Directions, [](int bus) { return BusTriggerSettings.i2cDirection[At(bus)]; },
-            TriggerChoice<BusDirection>(
-                [](int bus) -> BusDirection& { return BusTriggerSettings.i2cDirection[At(bus)]; })),
-        SizeCommand(
-            {.path = "TRIGger:BUS:B<1-1>:I2C:DATa:SIZe", .id = 243, .summary = "I2C bytes compared"},
-            [](int) { return MostI2cBytes; }, I2cSize),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:I2C:DATa:VALue", .id = 244, .summary = "I2C data pattern"},
-                       BusPatternKind::I2cData),
+            {.path = at("B<1-1>:I2C:ADDRess:DIRection"), .id = R::Search ? 0 : 242, .summary = "Read, write or either"},
+            Directions, [](int bus) { return R::common().i2cDirection[At(bus)]; },
+            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::common().i2cDirection[At(bus)]; })),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:I2C:DATa:SIZe"), .id = R::Search ? 0 : 243, .summary = "I2C bytes compared"},
+            [](int) { return MostI2cBytes; }, I2cSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:I2C:DATa:VALue"), .id = R::Search ? 0 : 244, .summary = "I2C data pattern"},
+            BusPatternKind::I2cData),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:UART:CONDition", .id = 245, .summary = "What the UART trigger waits for"},
+            {.path = at("B<1-1>:UART:CONDition"),
+             .id = R::Search ? 0 : 245,
+             .summary = "What the UART condition looks for"},
             {{"TXSTArt", UartCondition::TxStart},
              {"RXSTArt", UartCondition::RxStart},
              {"TXENDPacket", UartCondition::TxEndOfPacket},
@@ -427,38 +477,43 @@ ScpiCommands TriggerCommands() {
              {"RXDATA", UartCondition::RxData},
              {"TXPARItyerr", UartCondition::TxParityError},
              {"RXPARItyerr", UartCondition::RxParityError}},
-            [](int bus) { return BusTriggerSettings.uart[At(bus)]; },
-            TriggerChoice<UartCondition>([](int bus) -> UartCondition& { return BusTriggerSettings.uart[At(bus)]; })),
-        SizeCommand(
-            {.path = "TRIGger:BUS:B<1-1>:UART:RX:DATa:SIZe", .id = 246, .summary = "UART Rx bytes compared"},
-            [](int) { return MostUartBytes; }, UartRxSize),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:UART:RX:DATa:VALue", .id = 247, .summary = "UART Rx pattern"},
-                       BusPatternKind::UartRx),
-        SizeCommand(
-            {.path = "TRIGger:BUS:B<1-1>:UART:TX:DATa:SIZe", .id = 248, .summary = "UART Tx bytes compared"},
-            [](int) { return MostUartBytes; }, UartTxSize),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:UART:TX:DATa:VALue", .id = 249, .summary = "UART Tx pattern"},
-                       BusPatternKind::UartTx),
+            [](int bus) { return R::common().uart[At(bus)]; },
+            SourceChoice<R, UartCondition>([](int bus) -> UartCondition& { return R::common().uart[At(bus)]; })),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:UART:RX:DATa:SIZe"), .id = R::Search ? 0 : 246, .summary = "UART Rx bytes compared"},
+            [](int) { return MostUartBytes; }, UartRxSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:UART:RX:DATa:VALue"), .id = R::Search ? 0 : 247, .summary = "UART Rx pattern"},
+            BusPatternKind::UartRx),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:UART:TX:DATa:SIZe"), .id = R::Search ? 0 : 248, .summary = "UART Tx bytes compared"},
+            [](int) { return MostUartBytes; }, UartTxSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:UART:TX:DATa:VALue"), .id = R::Search ? 0 : 249, .summary = "UART Tx pattern"},
+            BusPatternKind::UartTx),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:SPI:CONDition", .id = 250, .summary = "What the SPI trigger waits for"},
+            {.path = at("B<1-1>:SPI:CONDition"),
+             .id = R::Search ? 0 : 250,
+             .summary = "What the SPI condition looks for"},
             {{"SS", SpiCondition::SelectActive},
              {"MOSI", SpiCondition::Mosi},
              {"MISO", SpiCondition::Miso},
              {"MISOMOSI", SpiCondition::MosiAndMiso}},
-            [](int bus) { return BusTriggerSettings.spi[At(bus)]; },
-            TriggerChoice<SpiCondition>([](int bus) -> SpiCondition& { return BusTriggerSettings.spi[At(bus)]; })),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:SPI:DATa:MISO:VALue", .id = 251, .summary = "SPI MISO pattern"},
-                       BusPatternKind::SpiMiso),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:SPI:DATa:MOSI:VALue", .id = 252, .summary = "SPI MOSI pattern"},
-                       BusPatternKind::SpiMosi),
-        SizeCommand({.path = "TRIGger:BUS:B<1-1>:SPI:DATa:SIZe", .id = 253, .summary = "SPI words compared"},
-                    SpiMostWords, SpiSize),
-        RealCommand(
-            {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
-            [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),
+            [](int bus) { return R::common().spi[At(bus)]; },
+            SourceChoice<R, SpiCondition>([](int bus) -> SpiCondition& { return R::common().spi[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:SPI:DATa:MISO:VALue"), .id = R::Search ? 0 : 251, .summary = "SPI MISO pattern"},
+            BusPatternKind::SpiMiso),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:SPI:DATa:MOSI:VALue"), .id = R::Search ? 0 : 252, .summary = "SPI MOSI pattern"},
+            BusPatternKind::SpiMosi),
+        SizeCommand<R>({.path = at("B<1-1>:SPI:DATa:SIZe"), .id = R::Search ? 0 : 253, .summary = "SPI words compared"},
+                       SpiMostWords, SpiSize<R>),
 
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:CONDition", .id = 461, .summary = "What the CAN trigger waits for"},
+            {.path = at("B<1-1>:CAN:CONDition"),
+             .id = R::Search ? 0 : 461,
+             .summary = "What the CAN condition looks for"},
             {{"SOF", CanCondition::StartOfFrame},
              {"FRAMEtype", CanCondition::FrameType},
              {"IDentifier", CanCondition::Identifier},
@@ -467,54 +522,52 @@ ScpiCommands TriggerCommands() {
              {"EOF", CanCondition::EndOfFrame},
              {"ACKMISS", CanCondition::MissingAck},
              {"STUFFERR", CanCondition::StuffingError}},
-            [](int bus) { return BusCanTriggerSettings.condition[At(bus)]; },
-            TriggerChoice<CanCondition>(
-                [](int bus) -> CanCondition& { return BusCanTriggerSettings.condition[At(bus)]; })),
+            [](int bus) { return R::can().condition[At(bus)]; },
+            SourceChoice<R, CanCondition>([](int bus) -> CanCondition& { return R::can().condition[At(bus)]; })),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:FRAMEtype", .id = 462, .summary = "CAN frame type"},
+            {.path = at("B<1-1>:CAN:FRAMEtype"), .id = R::Search ? 0 : 462, .summary = "CAN frame type"},
             {{"DATA", 0}, {"REMote", 1}, {"ERRor", 2}, {"OVERLoad", 3}},
-            [](int bus) { return BusCanTriggerSettings.frameType[At(bus)]; },
-            TriggerChoice<std::uint8_t>(
-                [](int bus) -> std::uint8_t& { return BusCanTriggerSettings.frameType[At(bus)]; })),
+            [](int bus) { return R::can().frameType[At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::can().frameType[At(bus)]; })),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:IDentifier:MODe", .id = 463, .summary = "Standard or extended"},
-            {{"STANDard", 0}, {"EXTended", 1}},
-            [](int bus) { return BusCanTriggerSettings.extendedIdentifier[At(bus)]; },
-            TriggerChoice<std::uint8_t>(
-                [](int bus) -> std::uint8_t& { return BusCanTriggerSettings.extendedIdentifier[At(bus)]; })),
-        PatternCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:IDentifier:VALue", .id = 464, .summary = "CAN identifier pattern"},
+            {.path = at("B<1-1>:CAN:IDentifier:MODe"), .id = R::Search ? 0 : 463, .summary = "Standard or extended"},
+            {{"STANDard", 0}, {"EXTended", 1}}, [](int bus) { return R::can().extendedIdentifier[At(bus)]; },
+            SourceChoice<R, std::uint8_t>(
+                [](int bus) -> std::uint8_t& { return R::can().extendedIdentifier[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:CAN:IDentifier:VALue"), .id = R::Search ? 0 : 464, .summary = "CAN identifier pattern"},
             BusPatternKind::CanIdentifier,
             [](int bus) {
-                BusCanTriggerSettings.identifier.mask[At(bus)][0] &=
-                    BusCanTriggerSettings.extendedIdentifier[At(bus)] ? 0x1FFFFFFFu : 0x7FFu;
+                R::can().identifier.mask[At(bus)][0] &= R::can().extendedIdentifier[At(bus)] ? 0x1FFFFFFFu : 0x7FFu;
             }),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:IDentifier:DIRection",
-             .id = 465,
+            {.path = at("B<1-1>:CAN:IDentifier:DIRection"),
+             .id = R::Search ? 0 : 465,
              .summary = "Data frames (WRITE), remote frames (READ) or either"},
-            Directions, [](int bus) { return BusCanTriggerSettings.direction[At(bus)]; },
-            TriggerChoice<BusDirection>(
-                [](int bus) -> BusDirection& { return BusCanTriggerSettings.direction[At(bus)]; })),
+            Directions, [](int bus) { return R::can().direction[At(bus)]; },
+            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::can().direction[At(bus)]; })),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:DATa:QUALifier", .id = 466, .summary = "How CAN data compares"},
-            Qualifiers, [](int bus) { return BusCanTriggerSettings.qualifier[At(bus)]; },
+            {.path = at("B<1-1>:CAN:DATa:QUALifier"), .id = R::Search ? 0 : 466, .summary = "How CAN data compares"},
+            Qualifiers, [](int bus) { return R::can().qualifier[At(bus)]; },
             [](int bus, DataQualifier qualifier) {
-                BusCanTriggerSettings.qualifier[At(bus)] = qualifier;
-                return Applied(bus);
+                R::can().qualifier[At(bus)] = qualifier;
+                return R::apply(bus);
             }),
         IntegerCommand(
-            {.path = "TRIGger:BUS:B<1-1>:CAN:DATa:SIZe", .id = 467, .summary = "CAN bytes compared"}, AnyNumber,
-            [](int bus) { return BusCanTriggerSettings.dataSize[At(bus)]; },
+            {.path = at("B<1-1>:CAN:DATa:SIZe"), .id = R::Search ? 0 : 467, .summary = "CAN bytes compared"}, AnyNumber,
+            [](int bus) { return R::can().dataSize[At(bus)]; },
             [](int bus, int size) {
                 if (size < 1) return ScpiError::Parameter;
-                BusCanTriggerSettings.dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
-                return Applied(bus);
+                R::can().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                return R::apply(bus);
             }),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:CAN:DATa:VALue", .id = 468, .summary = "CAN data pattern"},
-                       BusPatternKind::CanData),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:CAN:DATa:VALue"), .id = R::Search ? 0 : 468, .summary = "CAN data pattern"},
+            BusPatternKind::CanData),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:LIN:CONDition", .id = 469, .summary = "What the LIN trigger waits for"},
+            {.path = at("B<1-1>:LIN:CONDition"),
+             .id = R::Search ? 0 : 469,
+             .summary = "What the LIN condition looks for"},
             {{"SYNCField", LinCondition::Sync},
              {"IDentifier", LinCondition::Identifier},
              {"DATA", LinCondition::Data},
@@ -522,38 +575,66 @@ ScpiCommands TriggerCommands() {
              {"WAKEup", LinCondition::WakeUp},
              {"SLEEP", LinCondition::Sleep},
              {"ERRor", LinCondition::Error}},
-            [](int bus) { return BusLinTriggerSettings.condition[At(bus)]; },
-            TriggerChoice<LinCondition>(
-                [](int bus) -> LinCondition& { return BusLinTriggerSettings.condition[At(bus)]; })),
+            [](int bus) { return R::lin().condition[At(bus)]; },
+            SourceChoice<R, LinCondition>([](int bus) -> LinCondition& { return R::lin().condition[At(bus)]; })),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:LIN:DATa:QUALifier", .id = 471, .summary = "How LIN data compares"},
-            Qualifiers, [](int bus) { return BusLinTriggerSettings.qualifier[At(bus)]; },
+            {.path = at("B<1-1>:LIN:DATa:QUALifier"), .id = R::Search ? 0 : 471, .summary = "How LIN data compares"},
+            Qualifiers, [](int bus) { return R::lin().qualifier[At(bus)]; },
             [](int bus, DataQualifier qualifier) {
-                BusLinTriggerSettings.qualifier[At(bus)] = qualifier;
-                return Applied(bus);
+                R::lin().qualifier[At(bus)] = qualifier;
+                return R::apply(bus);
             }),
         IntegerCommand(
-            {.path = "TRIGger:BUS:B<1-1>:LIN:DATa:SIZe", .id = 472, .summary = "LIN bytes compared"}, AnyNumber,
-            [](int bus) { return BusLinTriggerSettings.dataSize[At(bus)]; },
+            {.path = at("B<1-1>:LIN:DATa:SIZe"), .id = R::Search ? 0 : 472, .summary = "LIN bytes compared"}, AnyNumber,
+            [](int bus) { return R::lin().dataSize[At(bus)]; },
             [](int bus, int size) {
                 if (size < 1) return ScpiError::Parameter;
-                BusLinTriggerSettings.dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
-                return Applied(bus);
+                R::lin().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                return R::apply(bus);
             }),
-        PatternCommand({.path = "TRIGger:BUS:B<1-1>:LIN:DATa:VALue", .id = 473, .summary = "LIN data pattern"},
-                       BusPatternKind::LinData),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:LIN:DATa:VALue"), .id = R::Search ? 0 : 473, .summary = "LIN data pattern"},
+            BusPatternKind::LinData),
         ChoiceCommand(
-            {.path = "TRIGger:BUS:B<1-1>:LIN:ERRTYPE", .id = 474, .summary = "LIN error: sync, parity, checksum"},
-            {{"SYNC", 0}, {"PARIty", 1}, {"CHecksum", 2}},
-            [](int bus) { return BusLinTriggerSettings.errorType[At(bus)]; },
-            TriggerChoice<std::uint8_t>(
-                [](int bus) -> std::uint8_t& { return BusLinTriggerSettings.errorType[At(bus)]; })),
-        PatternCommand(
-            {.path = "TRIGger:BUS:B<1-1>:LIN:IDentifier:VALue", .id = 475, .summary = "LIN identifier pattern"},
+            {.path = at("B<1-1>:LIN:ERRTYPE"),
+             .id = R::Search ? 0 : 474,
+             .summary = "LIN error: sync, parity, checksum"},
+            {{"SYNC", 0}, {"PARIty", 1}, {"CHecksum", 2}}, [](int bus) { return R::lin().errorType[At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::lin().errorType[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:LIN:IDentifier:VALue"), .id = R::Search ? 0 : 475, .summary = "LIN identifier pattern"},
             BusPatternKind::LinIdentifier,
             [](int bus) {
-                BusLinTriggerSettings.identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
+                R::lin().identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
             }),
+    };
+}
+
+// What only the trigger has, and the search's answers in its place.
+ScpiCommands SourceCommands() {
+    return {
+        ChoiceCommand(
+            {.path = "TRIGger:BUS:SOUrce", .id = 236, .summary = "The bus that the trigger watches"},
+            {{"B1", 0}, {"B2", 1}}, [] { return BusTriggerSettings.sourceBus; },
+            [](int) { return ScpiError::SettingsConflict; }),
+        RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
+                        [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); }),
+        RealCommand(
+            {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
+            [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),
+        {.path = "SEARCH:TRIGger:BUS:SOUrce",
+         .id = 364,
+         .summary = "Takes B1 or B2 and keeps the search's bus",
+         .takes = {ChoiceParam({{"B1", 0}, {"B2", 1}})},
+         .set = [](RemoteInterface&) {}},
+        RawQueryCommand({.path = "SEARCH:TRIGger:BUS:TYPe", .id = 365, .summary = "The protocol of the searched bus"},
+                        [] { return std::optional<std::string>(TypeName(BusSearchSettings.sourceBus)); }),
+        RealCommand(
+            {.path = "SEARCH:TRIGger:BUS:THReshold:CH<1-4>",
+             .id = 382,
+             .summary = "Refused: the search uses the trigger's thresholds"},
+            AnyNumber, [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); },
+            [](int, double) { return ScpiError::SettingsConflict; }),
     };
 }
 
@@ -561,6 +642,9 @@ ScpiCommands TriggerCommands() {
 
 ScpiCommands ScpiCmd_BusCommands() {
     ScpiCommands rows = SetupCommands();
-    for (ScpiCommandDef& row : TriggerCommands()) rows.push_back(std::move(row));
+    for (ScpiCommands more : {SourceCommands(), ConditionCommands<TriggerConditions>("TRIGger:BUS:"),
+                              ConditionCommands<SearchConditions>("SEARCH:TRIGger:BUS:")}) {
+        for (ScpiCommandDef& row : more) rows.push_back(std::move(row));
+    }
     return rows;
 }

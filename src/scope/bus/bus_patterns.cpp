@@ -23,8 +23,8 @@ Field FieldOf(BusPattern<Words>& pattern, int bus) {
     return {pattern.value[At(bus)], pattern.mask[At(bus)]};
 }
 
-Field FieldOf(BusPatternKind kind, int bus) {
-    BusConditionRecord& settings = BusTriggerSettings;
+Field FieldOf(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    BusConditionRecord& settings = records.common;
     switch (kind) {
     case BusPatternKind::I2cData: return FieldOf(settings.i2cData, bus);
     case BusPatternKind::I2cAddress: return FieldOf(settings.i2cAddress, bus);
@@ -33,10 +33,10 @@ Field FieldOf(BusPatternKind kind, int bus) {
     case BusPatternKind::UartTx: return FieldOf(settings.uartTx, bus);
     case BusPatternKind::UartRx: return FieldOf(settings.uartRx, bus);
     case BusPatternKind::Parallel: return FieldOf(settings.parallel, bus);
-    case BusPatternKind::CanIdentifier: return FieldOf(BusCanTriggerSettings.identifier, bus);
-    case BusPatternKind::CanData: return FieldOf(BusCanTriggerSettings.data, bus);
-    case BusPatternKind::LinIdentifier: return FieldOf(BusLinTriggerSettings.identifier, bus);
-    case BusPatternKind::LinData: return FieldOf(BusLinTriggerSettings.data, bus);
+    case BusPatternKind::CanIdentifier: return FieldOf(records.can.identifier, bus);
+    case BusPatternKind::CanData: return FieldOf(records.can.data, bus);
+    case BusPatternKind::LinIdentifier: return FieldOf(records.lin.identifier, bus);
+    case BusPatternKind::LinData: return FieldOf(records.lin.data, bus);
     }
     return {};
 }
@@ -45,8 +45,8 @@ int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBi
 
 }  // namespace
 
-int Bus_PatternWidth(BusPatternKind kind, int bus) {
-    const BusConditionRecord& settings = BusTriggerSettings;
+int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    const BusConditionRecord& settings = records.common;
     const std::size_t b = At(bus);
     const auto bytes = [](int size) { return 8 * std::max(size, 1); };
     int width = 0;
@@ -59,19 +59,19 @@ int Bus_PatternWidth(BusPatternKind kind, int bus) {
     case BusPatternKind::UartRx: width = (settings.uartRxDataSize[b] + 1) * UartCharacterBits(bus); break;
     case BusPatternKind::Parallel: width = ParallelBusSettings.width[b]; break;
     case BusPatternKind::CanIdentifier:
-        width = BusCanTriggerSettings.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
+        width = records.can.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
         break;
-    case BusPatternKind::CanData: width = bytes(BusCanTriggerSettings.dataSize[b]); break;
+    case BusPatternKind::CanData: width = bytes(records.can.dataSize[b]); break;
     case BusPatternKind::LinIdentifier: width = LinIdentifierBits; break;
-    case BusPatternKind::LinData: width = bytes(BusLinTriggerSettings.dataSize[b]); break;
+    case BusPatternKind::LinData: width = bytes(records.lin.dataSize[b]); break;
     }
     // A stored size may be beyond the field's words; the text never is.
-    return std::clamp(width, 1, static_cast<int>(FieldOf(kind, bus).value.size()) * WordBits);
+    return std::clamp(width, 1, static_cast<int>(FieldOf(records, kind, bus).value.size()) * WordBits);
 }
 
-std::string ScpiCmd_BusPatternToText(BusPatternKind kind, int bus) {
-    const Field field = FieldOf(kind, bus);
-    const int width = Bus_PatternWidth(kind, bus);
+std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    const Field field = FieldOf(records, kind, bus);
+    const int width = Bus_PatternWidth(records, kind, bus);
     std::string text(static_cast<std::size_t>(width), '0');
     for (int bit = 0; bit < width; ++bit) {
         const std::size_t word = At(bit / WordBits);
@@ -86,9 +86,9 @@ std::string ScpiCmd_BusPatternToText(BusPatternKind kind, int bus) {
     return text;
 }
 
-bool ScpiCmd_TextToBusPattern(std::string_view text, BusPatternKind kind, int bus) {
-    const Field field = FieldOf(kind, bus);
-    const int width = Bus_PatternWidth(kind, bus);
+bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text, BusPatternKind kind, int bus) {
+    const Field field = FieldOf(records, kind, bus);
+    const int width = Bus_PatternWidth(records, kind, bus);
     if (std::ssize(text) < width) return false;
     for (int bit = 0; bit < width; ++bit) {
         const std::size_t word = At(bit / WordBits);

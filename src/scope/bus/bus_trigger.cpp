@@ -482,3 +482,15 @@ void Bus_LoadDefaults() {
     BusLinSearchSettings = DefaultLinSearch;
     BusSourceStore = {};
 }
+
+void Bus_CopySearchToTrigger() {
+    BusTriggerSettings = BusSearchSettings;
+    BusCanTriggerSettings = BusCanSearchSettings;
+    BusLinTriggerSettings = BusLinSearchSettings;
+}
+
+void Bus_CopyTriggerToSearch() {
+    BusSearchSettings = BusTriggerSettings;
+    BusCanSearchSettings = BusCanTriggerSettings;
+    BusLinSearchSettings = BusLinTriggerSettings;
+}

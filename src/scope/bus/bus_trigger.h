@@ -73,3 +73,7 @@ void Bus_ThresholdStep(int steps, int channel);
 void Bus_NoteThresholdCode(int channel, int code);
 // The factory settings of every bus record.
 void Bus_LoadDefaults();
+
+// SEARCH:COPY of the bus conditions, which the trigger and the search keep in records of the same form.
+void Bus_CopySearchToTrigger();
+void Bus_CopyTriggerToSearch();

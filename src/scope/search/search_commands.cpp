@@ -68,7 +68,7 @@ ScpiError SetSource(SearchSource source) {
 }
 
 ScpiError SetType(SearchType type) {
-    if ((type == SearchType::Logic || type == SearchType::Bus) && !LaPresent()) return ScpiError::Hardware;
+    if (type == SearchType::Logic && !LaPresent()) return ScpiError::Hardware;  // the bus search needs no probe
     Search_SelectType(type);
     return ScpiError::None;
 }
