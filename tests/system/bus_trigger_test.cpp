@@ -193,6 +193,14 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     scpi.set("TRIGger:BUS:B1:CAN:CONDition EOF");
     scpi.set("SEARCH:COPY TRIGgertosearch");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+
+    // The SEARCH key opens the menu of the searched bus's protocol, whose keys step the search's own conditions.
+    scope.texts();
+    scope.press("search");
+    ASSERT_TRUE(scope.shows("End of Frame"));
+    scope.press("bmenu3");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "ACKMISS");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
 }
 
 }  // namespace

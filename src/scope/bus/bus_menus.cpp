@@ -7,6 +7,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
@@ -18,32 +19,44 @@ namespace {
 
 constexpr int MostI2cBytes = 5, MostUartBytes = 10, MostFrameBytes = 8, PatternBits = 128;
 
-std::size_t TriggerBus() { return BusTriggerSettings.sourceBus % BusCount; }
+// The trigger's menus and the search's work alike on their own records.
+struct Role {
+    BusConditionRecord& common;
+    CanConditionRecord& can;
+    LinConditionRecord& lin;
+    void (*apply)();
+    BottomMenu (*menuOf)();
 
-void Reprogram() {
+    std::size_t bus() const { return common.sourceBus % BusCount; }
+};
+
+void ReprogramTrigger() {
     Fpga_ApplyBusTrigger();
     PanelPaintFlags.raise(Panel::Trigger);
 }
+void SearchAgain() { Sys_RequestSearchUpdate(SearchUpdate::Search); }
+
+const Role TriggerRole{BusTriggerSettings, BusCanTriggerSettings, BusLinTriggerSettings, ReprogramTrigger,
+                       Bus_TriggerMenu};
+const Role SearchRole{BusSearchSettings, BusCanSearchSettings, BusLinSearchSettings, SearchAgain,
+                      Bus_SearchMenuForBusType};
 
 // Steps down a list by the knob, kept within it: a positive count moves down.
 template <class Setting>
-void StepWithin(Setting& setting, int count, int last) {
+void StepWithin(const Role& role, Setting& setting, int count, int last) {
     const int value = std::clamp(static_cast<int>(setting) + count, 0, last);
     setting = static_cast<Setting>(value);
-    Reprogram();
+    role.apply();
 }
 
-// The other bus, with the bitstream of its protocol.
-void ToggleBus() {
-    BusTriggerSettings.sourceBus = static_cast<std::uint8_t>(1 - TriggerBus());
-    Trig_ApplyType(SharedTriggerSlot, Trigger);
-    Menu_SwitchBottomMenu(Bus_TriggerMenu());
-    PanelPaintFlags.raise(Panel::Trigger);
-}
-
-MenuKey BusKey() {
-    return {
-        .label = N_("Bus"), .choices = "B1|B2", .choice = ChoiceOf(BusTriggerSettings.sourceBus), .press = ToggleBus};
+// The other bus. The trigger needs the bitstream of its protocol.
+MenuKey BusKey(const Role& role) {
+    return {.label = N_("Bus"), .choices = "B1|B2", .choice = ChoiceOf(role.common.sourceBus), .press = [&role] {
+                role.common.sourceBus = static_cast<std::uint8_t>(1 - role.bus());
+                if (&role == &TriggerRole) Trig_ApplyType(SharedTriggerSlot, Trigger);
+                role.apply();
+                Menu_SwitchBottomMenu(role.menuOf());
+            }};
 }
 
 MenuKey ThresholdKey() {
@@ -54,30 +67,34 @@ MenuKey ThresholdKey() {
 
 // A condition: a press takes the next one, the knob steps through them.
 template <class Condition, std::size_t N>
-MenuKey ConditionKey(PerBus<Condition>& conditions, const std::array<const char*, N>& names) {
-    return {.label = N_("Trigger On"),
-            .value = [&conditions, &names] { return std::string(ClampedAt(names, Index(conditions[TriggerBus()]))); },
-            .press =
-                [&conditions] {
-                    Condition& condition = conditions[TriggerBus()];
-                    condition = static_cast<Condition>((Index(condition) + 1) % N);
-                    Reprogram();
-                    // A CAN frame-type condition has a menu of its own.
-                    if (MenuState.bottom != Bus_TriggerMenu()) Menu_SwitchBottomMenu(Bus_TriggerMenu());
-                },
-            .knob = [&conditions](int count) { StepWithin(conditions[TriggerBus()], count, N - 1); }};
+MenuKey ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names) {
+    return {
+        .label = N_("Trigger On"),
+        .value = [&role, &conditions, &names] { return std::string(ClampedAt(names, Index(conditions[role.bus()]))); },
+        .press =
+            [&role, &conditions] {
+                Condition& condition = conditions[role.bus()];
+                condition = static_cast<Condition>((Index(condition) + 1) % N);
+                role.apply();
+                // A CAN frame-type condition has a menu of its own.
+                if (MenuState.bottom != role.menuOf()) Menu_SwitchBottomMenu(role.menuOf());
+            },
+        .knob = [&role, &conditions](int count) { StepWithin(role, conditions[role.bus()], count, N - 1); }};
 }
 
-// A count of units compared, stored less one or as it is.
-MenuKey SizeKey(BusBytes& sizes, int (*most)(), int offset) {
-    return {.label = N_("Data Size"),
-            .value = [&sizes, offset] { return std::to_string(sizes[TriggerBus()] + offset); },
-            .knob =
-                [&sizes, most, offset](int count) {
-                    const int value = std::clamp(sizes[TriggerBus()] + offset - count, 1, most());
-                    sizes[TriggerBus()] = static_cast<std::uint8_t>(value - offset);
-                    Reprogram();
-                }};
+// A count of units compared, stored less `offset`.
+MenuKey SizeKey(const Role& role, BusBytes& sizes, int (*most)(std::size_t bus), int offset,
+                bool (*matters)(const Role&) = nullptr) {
+    MenuKey key{.label = N_("Data Size"),
+                .value = [&role, &sizes, offset] { return std::to_string(sizes[role.bus()] + offset); },
+                .knob =
+                    [&role, &sizes, most, offset](int count) {
+                        const int value = std::clamp(sizes[role.bus()] + offset - count, 1, most(role.bus()));
+                        sizes[role.bus()] = static_cast<std::uint8_t>(value - offset);
+                        role.apply();
+                    }};
+    if (matters) key.greyed = [&role, matters] { return !matters(role); };
+    return key;
 }
 
 constexpr std::array<const char*, 8> UartNames{N_("Tx Start Bit"),     N_("Rx Start Bit"),   N_("Tx End of Packet"),
@@ -92,48 +109,101 @@ constexpr std::array<const char*, 8> CanNames{N_("Start of Frame"), N_("Type of 
 constexpr std::array<const char*, 7> LinNames{N_("Sync"),         N_("Identifier"),  N_("Data"), N_("Id & Data"),
                                               N_("Wakeup Frame"), N_("Sleep Frame"), N_("Error")};
 
-bool UartSizeMatters() {
-    const UartCondition condition = BusTriggerSettings.uart[TriggerBus()];
+bool UartSizeMatters(const Role& role) {
+    const UartCondition condition = role.common.uart[role.bus()];
     return condition == UartCondition::TxData || condition == UartCondition::RxData;
 }
 
-BusBytes& UartSizes() {
-    return Index(BusTriggerSettings.uart[TriggerBus()]) % 2 == 1 ? BusTriggerSettings.uartRxDataSize
-                                                                 : BusTriggerSettings.uartTxDataSize;
+int MostI2c(std::size_t) { return MostI2cBytes; }
+int MostUart(std::size_t) { return MostUartBytes; }
+int MostFrame(std::size_t) { return MostFrameBytes; }
+int MostSpi(std::size_t bus) { return PatternBits / (BusSpiParams.wordSizeCode[bus] + 1); }
+
+// The UART's sizes are kept apart for Tx and Rx; the condition says which one the key shows.
+MenuKey UartSizeKey(const Role& role) {
+    MenuKey key = SizeKey(role, role.common.uartTxDataSize, MostUart, 1, UartSizeMatters);
+    const auto sizes = [&role]() -> BusBytes& {
+        return Index(role.common.uart[role.bus()]) % 2 == 1 ? role.common.uartRxDataSize : role.common.uartTxDataSize;
+    };
+    key.value = [&role, sizes] { return std::to_string(sizes()[role.bus()] + 1); };
+    key.knob = [&role, sizes](int count) {
+        BusBytes& chosen = sizes();
+        chosen[role.bus()] =
+            static_cast<std::uint8_t>(std::clamp(chosen[role.bus()] + 1 - count, 1, MostUartBytes) - 1);
+        role.apply();
+    };
+    return key;
+}
+
+struct Menus {
+    BottomMenu uart, i2c, spi, can, canFrameType, lin;
+};
+
+void RegisterRole(const Role& role, const Menus& ids, MenuKey first, MenuKey last, const char* help) {
+    const MenuKey bus = BusKey(role), threshold = ThresholdKey();
+    const auto menu = [help](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
+        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = help});
+    };
+    menu(ids.uart,
+         {first, bus, ConditionKey(role, role.common.uart, UartNames), UartSizeKey(role), threshold, last, {}});
+    menu(ids.i2c, {first,
+                   bus,
+                   ConditionKey(role, role.common.i2c, I2cNames),
+                   SizeKey(role, role.common.i2cDataSize, MostI2c, 1),
+                   threshold,
+                   last,
+                   {}});
+    menu(ids.spi, {first,
+                   bus,
+                   ConditionKey(role, role.common.spi, SpiNames),
+                   SizeKey(role, role.common.spiDataSize, MostSpi, 1),
+                   threshold,
+                   last,
+                   {}});
+    for (const BottomMenu id : {ids.can, ids.canFrameType}) {
+        menu(id, {first,
+                  bus,
+                  ConditionKey(role, role.can.condition, CanNames),
+                  SizeKey(role, role.can.dataSize, MostFrame, 0),
+                  threshold,
+                  last,
+                  {}});
+    }
+    menu(ids.lin, {first,
+                   bus,
+                   ConditionKey(role, role.lin.condition, LinNames),
+                   SizeKey(role, role.lin.dataSize, MostFrame, 0),
+                   threshold,
+                   last,
+                   {}});
 }
 
 }  // namespace
 
-// clang-format off
 void Bus_RegisterMenus() {
-    const MenuKey type = Trig_TypeKey(), bus = BusKey(), threshold = ThresholdKey(), mode = Trig_ModeKey();
-    const auto menu = [](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
-        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = "TGBS"});
-    };
-    MenuKey uartSize{.label = N_("Data Size"), .value = [] { return std::to_string(UartSizes()[TriggerBus()] + 1); },
-                     .greyed = [] { return !UartSizeMatters(); },
-                     .knob = [](int count) {
-                         BusBytes& sizes = UartSizes();
-                         sizes[TriggerBus()] = static_cast<std::uint8_t>(
-                             std::clamp(sizes[TriggerBus()] + 1 - count, 1, MostUartBytes) - 1);
-                         Reprogram();
-                     }};
-    menu(BottomMenu::TriggerUart, {type, bus, ConditionKey(BusTriggerSettings.uart, UartNames), uartSize, threshold,
-                                   mode, {}});
-    menu(BottomMenu::TriggerI2c, {type, bus, ConditionKey(BusTriggerSettings.i2c, I2cNames),
-                                  SizeKey(BusTriggerSettings.i2cDataSize, [] { return MostI2cBytes; }, 1), threshold,
-                                  mode, {}});
-    menu(BottomMenu::TriggerSpi, {type, bus, ConditionKey(BusTriggerSettings.spi, SpiNames),
-                                  SizeKey(BusTriggerSettings.spiDataSize,
-                                          [] { return PatternBits / (BusSpiParams.wordSizeCode[TriggerBus()] + 1); },
-                                          1),
-                                  threshold, mode, {}});
-    for (const BottomMenu id : {BottomMenu::TriggerCan, BottomMenu::TriggerCanFd}) {
-        menu(id, {type, bus, ConditionKey(BusCanTriggerSettings.condition, CanNames),
-                  SizeKey(BusCanTriggerSettings.dataSize, [] { return MostFrameBytes; }, 0), threshold, mode, {}});
-    }
-    menu(BottomMenu::TriggerLin, {type, bus, ConditionKey(BusLinTriggerSettings.condition, LinNames),
-                                  SizeKey(BusLinTriggerSettings.dataSize, [] { return MostFrameBytes; }, 0),
-                                  threshold, mode, {}});
+    RegisterRole(TriggerRole,
+                 {BottomMenu::TriggerUart, BottomMenu::TriggerI2c, BottomMenu::TriggerSpi, BottomMenu::TriggerCan,
+                  BottomMenu::TriggerCanFd, BottomMenu::TriggerLin},
+                 Trig_TypeKey(), Trig_ModeKey(), "TGBS");
+    RegisterRole(SearchRole,
+                 {BottomMenu::SearchUart, BottomMenu::SearchI2c, BottomMenu::SearchSpi, BottomMenu::SearchCan,
+                  BottomMenu::SearchCanFd, BottomMenu::SearchLin},
+                 {.label = N_("Type"), .value = [] { return std::string(N_("Bus")); }, .opens = SideMenu::SearchType},
+                 {}, "SRCH");
 }
-// clang-format on
+
+BottomMenu Bus_SearchMenuForBusType() {
+    const std::size_t bus = BusSearchSettings.sourceBus % BusCount;
+    switch (BusDecodeSettings.protocol[bus].type) {
+    case BusType::Uart: return BottomMenu::SearchUart;
+    case BusType::I2c: return BottomMenu::SearchI2c;
+    case BusType::Spi: return BottomMenu::SearchSpi;
+    case BusType::Parallel: return BottomMenu::SearchParallel;
+    case BusType::Can:
+    case BusType::CanFd:
+        return BusCanSearchSettings.condition[bus] == CanCondition::FrameType ? BottomMenu::SearchCanFd
+                                                                              : BottomMenu::SearchCan;
+    case BusType::Lin: return BottomMenu::SearchLin;
+    }
+    return BottomMenu::SearchUart;
+}

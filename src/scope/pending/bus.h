@@ -12,7 +12,6 @@ inline void Bus_RestartDecodeTimers() {}
 inline void Bus_ServiceDecodeWindows() {}
 inline void Bus_KeyAction(int /*bus*/) {}
 inline bool Bus_IsSearchBusDecoding() { return false; }
-inline BottomMenu Bus_SearchMenuForBusType() { return BottomMenu::SearchUart; }
 inline void Bus_EventTableFollowMenu() {}
 inline void Bus_CloseEventTables() {}
 inline void Bus_TablePaintService() {}
