@@ -139,10 +139,11 @@ struct Menus {
     BottomMenu uart, i2c, spi, can, canFrameType, lin;
 };
 
-void RegisterRole(const Role& role, const Menus& ids, MenuKey first, MenuKey last, const char* help) {
+// Without help pages of their own yet, the menus open the help's home page.
+void RegisterRole(const Role& role, const Menus& ids, MenuKey first, MenuKey last) {
     const MenuKey bus = BusKey(role), threshold = ThresholdKey();
-    const auto menu = [help](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
-        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = help});
+    const auto menu = [](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
+        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys)});
     };
     menu(ids.uart,
          {first, bus, ConditionKey(role, role.common.uart, UartNames), UartSizeKey(role), threshold, last, {}});
@@ -184,12 +185,12 @@ void Bus_RegisterMenus() {
     RegisterRole(TriggerRole,
                  {BottomMenu::TriggerUart, BottomMenu::TriggerI2c, BottomMenu::TriggerSpi, BottomMenu::TriggerCan,
                   BottomMenu::TriggerCanFd, BottomMenu::TriggerLin},
-                 Trig_TypeKey(), Trig_ModeKey(), "TGBS");
+                 Trig_TypeKey(), Trig_ModeKey());
     RegisterRole(SearchRole,
                  {BottomMenu::SearchUart, BottomMenu::SearchI2c, BottomMenu::SearchSpi, BottomMenu::SearchCan,
                   BottomMenu::SearchCanFd, BottomMenu::SearchLin},
                  {.label = N_("Type"), .value = [] { return std::string(N_("Bus")); }, .opens = SideMenu::SearchType},
-                 {}, "SRCH");
+                 {});
 }
 
 BottomMenu Bus_SearchMenuForBusType() {
