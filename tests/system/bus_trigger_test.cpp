@@ -169,6 +169,11 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.errorOf("BUS1:INPut DIGital"), -240);
     EXPECT_EQ(scpi.errorOf("BUS1:UART:DATABits 4"), -222);
     EXPECT_EQ(scpi.errorOf("BUS2:TYPe UART"), -114);
+    EXPECT_EQ(scpi.errorOf("BUS1:UART:EOFPAcket 5"), -222);
+    scpi.set("BUS1:CAN:BITRate RATE250K");
+    EXPECT_EQ(scpi.query("BUS1:CAN:BITRate?"), "250000");
+    scpi.set("BUS1:CAN:BITRate 2e6");
+    EXPECT_EQ(scpi.query("BUS1:CAN:BITRate?"), "1000000");
     scpi.set("STOP");
     EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
 }

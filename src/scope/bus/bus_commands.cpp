@@ -153,6 +153,19 @@ ScpiCommands SetupCommands() {
                 BusUartParams.parity[At(bus)] = BusUartParams.parityCopy[At(bus)] = static_cast<std::uint8_t>(parity);
                 return Applied(bus);
             }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:PACKEt", .id = 224, .summary = "Shows UART characters as packets"}, {0, 1},
+            [](int bus) { return BusUartParams.packetView[At(bus)]; },
+            [](int bus, int on) { BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on); }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:EOFPAcket",
+             .id = 225,
+             .summary = "End of a UART packet: 0 NUL, 1 LF, 2 CR, 3 space, 4 FF"},
+            {0, 4}, [](int bus) { return BusUartParams.endCharacterChoice[At(bus)]; },
+            [](int bus, int choice) {
+                BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(choice);
+                return Applied(bus);
+            }),
         ChoiceCommand(
             {.path = "BUS<1-1>:UART:POLARity", .id = 707, .summary = "UART polarity: NORMal rests low"}, Polarities,
             [](int bus) { return BusUartParams.inverted[At(bus)]; },
@@ -240,14 +253,32 @@ ScpiCommands SetupCommands() {
                 BusCanParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
                 return Applied(bus);
             }),
-        ScpiCommandDef(IntegerCommand(
-            {.path = "BUS<1-1>:CAN:BITRate", .id = 454, .summary = "CAN bit rate, bit/s, or RATE10K ... RATE1M"},
-            {CanLeastRate, CanMostRate, OutOfRange::Clamp}, [](int bus) { return BusCanParams.bitRate[At(bus)]; },
-            [](int bus, int rate) {
-                BusCanParams.bitRateChoice[At(bus)] = 0;
-                BusCanParams.bitRate[At(bus)] = rate;
-                return Applied(bus);
-            })),
+        {.path = "BUS<1-1>:CAN:BITRate",
+         .id = 454,
+         .summary = "CAN bit rate, bit/s, or RATE10K ... RATE1M",
+         .takes = {RealOrChoiceParam({{"RATE10K", 0},
+                                      {"RATE20K", 1},
+                                      {"RATE50K", 2},
+                                      {"RATE125K", 3},
+                                      {"RATE250K", 4},
+                                      {"RATE500K", 5},
+                                      {"RATE800K", 6},
+                                      {"RATE1M", 7}})},
+         .set =
+             [](RemoteInterface& remote) {
+                 const int bus = ScpiCmd_Index(remote);
+                 const double rate = Scpi_IsChoiceParam(remote) ? CanRates[At(Scpi_GetChoiceParam(remote))]
+                                                                : std::round(Scpi_GetRealParam(remote));
+                 BusCanParams.bitRateChoice[At(bus)] = 0;
+                 BusCanParams.bitRate[At(bus)] =
+                     static_cast<std::int32_t>(std::clamp<double>(rate, CanLeastRate, CanMostRate));
+                 Applied(bus);
+                 ScpiCmd_Finish(remote);
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_Reply(remote, Format("%ld", static_cast<long>(BusCanParams.bitRate[At(ScpiCmd_Index(remote))])));
+             }},
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:SOURce", .id = 459, .summary = "LIN line"}, Lines,
             [](int bus) { return BusLinParams.source[At(bus)]; },
