@@ -178,6 +178,25 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
 }
 
+TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("b1");
+    ASSERT_TRUE(scope.shows("UART"));
+    scope.press("bmenu1");  // decode it
+    EXPECT_EQ(scpi.query("BUS1:STATe?"), "ON");
+    scope.press("bmenu2");  // the next protocol
+    ASSERT_TRUE(scope.shows("I2C"));
+    EXPECT_EQ(scpi.query("BUS1:TYPe?"), "I2C");
+    scope.press("bmenu5");  // SDA on the next channel
+    EXPECT_EQ(scpi.query("BUS1:I2C:SDA:SOURce?"), "CH3");
+    scope.texts();
+    scope.press("bmenu3");  // the logic probe's lines are not there
+    EXPECT_TRUE(scope.shows("card to enable the option"));
+    EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
+}
+
 TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();

@@ -182,6 +182,7 @@ void RegisterRole(const Role& role, const Menus& ids, MenuKey first, MenuKey las
 }  // namespace
 
 void Bus_RegisterMenus() {
+    Bus_RegisterSetupMenus();
     RegisterRole(TriggerRole,
                  {BottomMenu::TriggerUart, BottomMenu::TriggerI2c, BottomMenu::TriggerSpi, BottomMenu::TriggerCan,
                   BottomMenu::TriggerCanFd, BottomMenu::TriggerLin},

@@ -10,7 +10,6 @@ inline void Bus_ResetDecodePosition() {}
 inline void Bus_RunDecode() {}
 inline void Bus_RestartDecodeTimers() {}
 inline void Bus_ServiceDecodeWindows() {}
-inline void Bus_KeyAction(int /*bus*/) {}
 inline bool Bus_IsSearchBusDecoding() { return false; }
 inline void Bus_EventTableFollowMenu() {}
 inline void Bus_CloseEventTables() {}
