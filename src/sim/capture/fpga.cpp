@@ -145,6 +145,11 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     }
     if (offset == TrigFlags.offset && raised & static_cast<std::uint32_t>(TrigFlag::Force)) sequencer_.force(now);
     if (offset == SegmentSelect.offset) sequencer_.selectSegment(registers_[SegmentSelect]);
+    if (offset == ProbeCompDivider.offset && after != before) {
+        frontEnd_.writeProbeCompDivider(after);
+        trigger_.reset();
+        changedAt_ = now;
+    }
     if (offset == MemoryHold.offset && raised) sequencer_.acknowledge(now);
     if (offset == StepCommand.offset && raised & StepTogglePhase) {
         registers_.set(StepStatus, registers_[StepStatus] ^ StepPhase);
