@@ -16,6 +16,8 @@ using namespace platform::fpga;
 
 // ---- Lines
 
+constexpr std::size_t MostToggles = 1 << 20;
+
 // A line as the comparator reports it over the window of two periods of the clock line, so that a frame that
 // straddles the end of a period is seen whole once.
 class Wire {
@@ -34,7 +36,9 @@ public:
         double shift = std::fmod(static_cast<double>(shape.origin - origin), period);
         if (shift > 0) shift -= period;
         std::optional<bool> firstRising;
-        for (double start = shift; start < window; start += period) {
+        // A line much faster than the clock line would repeat without end: the engine takes that many edges of a
+        // line and no more, as its buffer holds.
+        for (double start = shift; start < window && toggles_.size() < MostToggles; start += period) {
             for (const Edge& edge : edges) {
                 const double time = start + edge.time;
                 if (time < 0 || time >= window) continue;

@@ -246,6 +246,21 @@ TEST(SimBusTrigger, FiresOnTheMatchingFrameAndNotOnANearMiss) {
     }
 }
 
+// A line far faster than the clock line, as any two signals on the bench may be: the engine takes a bounded share.
+TEST(SimBusTrigger, ALineMuchFasterThanTheClockLineIsCut) {
+    const auto square = [](double period) {
+        return std::make_shared<const sim::Shape>(
+            sim::Shape{{{0, 0}, {period / 2, 0}, {period / 2, 3.3}, {period, 3.3}}});
+    };
+    sim::BusInputs inputs{{{square(1), LogicMiddle, 0.1},
+                           {square(1e-8), LogicMiddle, 0.1},
+                           {square(1e-8), LogicMiddle, 0.1},
+                           {square(1e-8), LogicMiddle, 0.1}}};
+    sim::RegisterFile registers(platform::FpgaRegs.size);
+    Spi(SpiMatch::Mosi, 8, 1, {0xA5}, {0xFFFFFF00, Ones, Ones, Ones})(registers);
+    ASSERT_TRUE(sim::BusTriggerEvents(registers, inputs, Bit::Spi));
+}
+
 TEST(SimBusTrigger, IsOffUntilItsControlWordEnablesIt) {
     sim::RegisterFile registers(platform::FpgaRegs.size);
     Uart(UartMatch::Start)(registers);
