@@ -1,20 +1,25 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/companions.h"
+#include "sim/bench/meter_chip.h"
 #include "sim/bench/serial_peers.h"
+#include "sim/bench/supply.h"
 #include "sim/bench/thermal.h"
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
 #include "sim/capture/readout.h"
 #include "sim/display/screen.h"
 #include "sim/fram.h"
+#include "sim/logic/digital_display.h"
+#include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
 
 namespace sim {
 
 Parts Assemble(Board& board) {
-    board.add<OperatingSystem>(board);
+    auto& system = board.add<OperatingSystem>(board);
     board.add<Fram>(board);
     board.add<Sound>(board);
     Panel& panel = board.add<Panel>(board);
@@ -23,11 +28,17 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
-    AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
+    MeterChip& meter = AttachMeterChip(board, fpga, clock);
+    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock), meter);
+    AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
+    AddLogicCommands(board, board.add<LogicModule>(board, fpga));
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
+    auto& digital = board.add<DigitalDisplay>(board);
+    display.addLayer(
+        [&digital](Frame& frame, std::uint32_t layers, std::uint32_t layout) { digital.paint(frame, layers, layout); });
     board.add<Screen>(board, display);
     board.add<CopyEngine>(board, fpga);
     return {panel, board.add<Keyboard>(board), display};

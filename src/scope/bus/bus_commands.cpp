@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
@@ -192,20 +193,4 @@ void Bus_RegisterMenus() {
                   BottomMenu::SearchCanFd, BottomMenu::SearchLin},
                  {.label = N_("Type"), .value = [] { return std::string(N_("Bus")); }, .opens = SideMenu::SearchType},
                  {});
-}
-
-BottomMenu Bus_SearchMenuForBusType() {
-    const std::size_t bus = BusSearchSettings.sourceBus % BusCount;
-    switch (BusDecodeSettings.protocol[bus].type) {
-    case BusType::Uart: return BottomMenu::SearchUart;
-    case BusType::I2c: return BottomMenu::SearchI2c;
-    case BusType::Spi: return BottomMenu::SearchSpi;
-    case BusType::Parallel: return BottomMenu::SearchParallel;
-    case BusType::Can:
-    case BusType::CanFd:
-        return BusCanSearchSettings.condition[bus] == CanCondition::FrameType ? BottomMenu::SearchCanFd
-                                                                              : BottomMenu::SearchCan;
-    case BusType::Lin: return BottomMenu::SearchLin;
-    }
-    return BottomMenu::SearchUart;
 }

@@ -7,6 +7,3 @@ void Bus_RegisterMenus();
 void Bus_RegisterSetupMenus();
 // The B1 key: the set-up menu of its protocol.
 void Bus_KeyAction(int bus);
-
-// The bottom menu of the searched bus's type.
-BottomMenu Bus_SearchMenuForBusType();

@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/horizontal/run_state.h"

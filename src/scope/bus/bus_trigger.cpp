@@ -465,24 +465,6 @@ void Bus_NoteThresholdCode(int channel, int code) {
     if (channel >= 0 && channel < static_cast<int>(BusThresholdCodes.size())) BusThresholdCodes[At(channel)] = code;
 }
 
-void Bus_LoadDefaults() {
-    BusDecodeSettings = {};
-    BusUartParams = {};
-    BusI2cParams = {};
-    BusSpiParams = {};
-    BusCanParams = {};
-    BusLinParams = {};
-    ParallelBusSettings = {};
-    BusEventTable = {};
-    BusTriggerSettings = {};
-    BusCanTriggerSettings = {};
-    BusLinTriggerSettings = {};
-    BusSearchSettings = {};
-    BusCanSearchSettings = DefaultCanSearch;
-    BusLinSearchSettings = DefaultLinSearch;
-    BusSourceStore = {};
-}
-
 void Bus_CopySearchToTrigger() {
     BusTriggerSettings = BusSearchSettings;
     BusCanTriggerSettings = BusCanSearchSettings;

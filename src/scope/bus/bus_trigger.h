@@ -71,8 +71,6 @@ int Bus_ThresholdChannel();
 // Steps the bus-trigger threshold of `channel` and writes it.
 void Bus_ThresholdStep(int steps, int channel);
 void Bus_NoteThresholdCode(int channel, int code);
-// The factory settings of every bus record.
-void Bus_LoadDefaults();
 
 // SEARCH:COPY of the bus conditions, which the trigger and the search keep in records of the same form.
 void Bus_CopySearchToTrigger();

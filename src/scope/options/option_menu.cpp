@@ -1,6 +1,6 @@
 #include "scope/options/option_menu.h"
 
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/search/search.h"
@@ -45,4 +45,5 @@ void Opt_RegisterMenus() {
                                     {.label = N_("External Generator"), .greyed = true},
                                 }},
                                 .helpTopic = "OPTI"});
+    Opt_RegisterMeterMenus();
 }

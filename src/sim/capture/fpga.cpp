@@ -11,9 +11,12 @@ using Run = Sequencer::Run;
 
 constexpr std::uint16_t FpgaRevision = 42;
 constexpr std::uint32_t NoOptionFitted = 0xFFFF;
-// A clear bit is a fitted option. The standard board has the generator strap, which lets the OPTION key open its menu.
-constexpr std::uint32_t StandardOptions =
-    NoOptionFitted & ~static_cast<std::uint32_t>(platform::periph::Option::Generator);
+// A clear bit is a fitted option. The standard board has the generator strap, which lets the OPTION key open its menu,
+// the multimeter and the power supply.
+constexpr std::uint32_t StandardOptions = NoOptionFitted &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::Generator) &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::Multimeter) &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::PowerSupply);
 constexpr unsigned AllBanks = (1u << ChannelCount) - 1;
 
 bool IsTriggerRegister(std::uint32_t offset) {
@@ -80,6 +83,11 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
 }
 
 const Trigger& CaptureFpga::trigger() {
+    if (trigger_) return *trigger_;
+    const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
+    if (moduleTrigger_ && flags.test(TrigFlag::BusFromModule)) {
+        if (auto digital = moduleTrigger_()) trigger_ = std::make_shared<const Trigger>(std::move(*digital));
+    }
     if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_, busBitstream_);
     return *trigger_;
 }
@@ -135,7 +143,7 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     registers_.store(offset, width, value);
     const std::uint32_t after = registers_.load(offset, width), raised = after & ~before;
 
-    if (after != before && IsTriggerRegister(offset)) trigger_.reset();
+    if (after != before && (IsTriggerRegister(offset) || offset == TrigFlags.offset)) trigger_.reset();
     if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
 
     if (offset == Control.offset) {

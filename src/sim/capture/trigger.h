@@ -17,6 +17,9 @@ public:
     // the bus-trigger engine instead.
     Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality,
             std::optional<BusBitstream> busBitstream = std::nullopt);
+    // One that another part of the board, such as the logic-analyzer module, has worked out.
+    Trigger(EventTrain train, double holdoff, double latency, double frequency)
+        : train_(std::move(train)), holdoff_(holdoff), latency_(latency), frequency_(frequency) {}
 
     // The first moment at or after `time` at which it fires.
     std::optional<Time> next(Time time) const;
