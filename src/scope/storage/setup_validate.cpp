@@ -275,36 +275,14 @@ void ValidateSaveRecall(SaveRecallRecord& save) {
     KeepChoice(save.spectrumSaveTrace, SpectrumSaveTrace::AllDisplayed);
 }
 
-// Bus lines and list indexes, each within its list; the sizes within the words of their patterns.
+// What the decoders' check leaves: the threshold lines and the switches of the bus trigger's programming.
 void ValidateBusLines() {
-    constexpr auto LastLine = static_cast<BusLine>(19);  // D15
-    constexpr auto LastOptionalLine = static_cast<OptionalBusLine>(20);
-    constexpr int LastDataBitsCode = 4, LastEndCharacter = 4, LastWordSizeCode = 31, LastParity = 2, LastProbe = 3;
+    constexpr auto LastLine = static_cast<BusLine>(static_cast<int>(BusLine::D0) + 15);
     for (std::size_t bus = 0; bus < BusCount; ++bus) {
-        KeepChoice(BusUartParams.tx[bus], LastOptionalLine);
-        KeepChoice(BusUartParams.rx[bus], LastOptionalLine);
-        KeepChoice(BusUartParams.dataBitsCode[bus], LastDataBitsCode);
-        KeepChoice(BusUartParams.parity[bus], LastParity);
-        KeepChoice(BusUartParams.endCharacterChoice[bus], LastEndCharacter);
-        KeepSwitches(BusUartParams.inverted[bus]);
-        KeepChoice(BusI2cParams.scl[bus], LastLine);
-        KeepChoice(BusI2cParams.sda[bus], LastLine);
-        KeepChoice(BusSpiParams.sclk[bus], LastLine);
-        KeepChoice(BusSpiParams.ss[bus], LastLine);
-        KeepChoice(BusSpiParams.mosi[bus], LastOptionalLine);
-        KeepChoice(BusSpiParams.miso[bus], LastOptionalLine);
-        KeepChoice(BusSpiParams.wordSizeCode[bus], LastWordSizeCode);
-        KeepSwitches(BusSpiParams.lsbFirst[bus], BusSpiParams.risingClock[bus], BusSpiParams.ssActiveHigh[bus]);
-        KeepChoice(BusCanParams.source[bus], LastLine);
+        KeepSwitches(BusUartParams.inverted[bus], BusSpiParams.lsbFirst[bus], BusSpiParams.risingClock[bus],
+                     BusSpiParams.ssActiveHigh[bus], BusLinParams.inverted[bus]);
         KeepChoice(BusCanParams.thresholdSource[bus], LastLine);
-        KeepChoice(BusCanParams.probeType[bus], LastProbe);
-        Clamp(BusCanParams.samplePoint[bus], 5, 95);
-        KeepChoice(BusLinParams.source[bus], LastLine);
         KeepChoice(BusLinParams.thresholdSource[bus], LastLine);
-        KeepChoice(BusLinParams.standard[bus], 2);
-        Clamp(BusLinParams.samplePoint[bus], 10, 90);
-        KeepSwitches(BusLinParams.inverted[bus]);
-        KeepChoice(BusDecodeSettings.sourceKind[bus], BusSourceKind::Digital);
     }
 }
 
