@@ -31,5 +31,6 @@ ScpiCommands ScpiCmd_DigitalMemoryCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
+ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
