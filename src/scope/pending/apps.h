@@ -7,7 +7,6 @@
 #include "platform/kit/types.h"
 
 inline void App_Start() {}
-inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
 inline void App_ResetState() {}
 inline void App_NormaliseRestoredSettings() {}
@@ -18,7 +17,6 @@ inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_PyServiceRequests() {}
 inline void App_ServiceLuaWindows() {}
-inline void App_ServiceRuns() {}
 inline void App_ServiceMenuSwitches() {}
 inline bool AppView_PositionKnob(int /*count*/) { return false; }
 inline bool AppView_TimebaseKnob(int /*count*/) { return false; }
@@ -113,4 +111,8 @@ inline void Dlog_AcqHook() {}
 inline void Dlog_NoteAcquisition() {}
 inline void Mask_TestAcquisition() {}
 inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
-inline bool Lua_IsAbortRequested() { return false; }
+
+// Built by the script runtime (scope/script).
+bool App_StartThreads();
+void App_ServiceRuns();
+bool Lua_IsAbortRequested();
