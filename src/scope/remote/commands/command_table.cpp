@@ -27,6 +27,7 @@ constexpr CommandGroup Groups[] = {
     {"Search, marks and segments", ScpiCmd_SearchCommands},
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
+    {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on
 

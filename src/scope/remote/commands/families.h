@@ -24,3 +24,5 @@ ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
+// The script runtime's (scope/script).
+ScpiCommands ScpiCmd_ScriptCommands();

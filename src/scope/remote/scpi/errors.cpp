@@ -23,6 +23,7 @@ const char* MessageOf(ScpiError error) {
     case UndefinedHeader: return "Undefined header";
     case SuffixOutOfRange: return "Header suffix out of range";
     case NumericData: return "Numeric data error";
+    case StringData: return "String data error";
     case InvalidString: return "Invalid string data";
     case InvalidBlock: return "Invalid block data";
     case Execution: return "Execution error";
@@ -40,6 +41,7 @@ const char* MessageOf(ScpiError error) {
     case MediaFull: return "Media full";
     case FileNameNotFound: return "File name not found";
     case FileName: return "File name error";
+    case ProgramRunning: return "Program currently running";
     case DeviceSpecific: return "Device-specific error";
     case CalibrationFailed: return "Calibration failed";
     case QueueOverflow: return "Queue overflow";
