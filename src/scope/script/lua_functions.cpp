@@ -17,7 +17,6 @@
 
 namespace {
 
-using Words = std::array<const char*, 4>;
 constexpr const char* OnOff[] = {"ON", "OFF"};
 constexpr const char* Full[] = {"FULL"};
 constexpr const char* Couplings[] = {"AC", "DC", "GND"};
@@ -182,5 +181,5 @@ constexpr luaL_Reg Own[] = {
 
 }  // namespace
 
-std::span<const LuaFunction> LuaDso_TableFunctions() { return Table; }
+std::span<const LuaFunction> LuaDso_CoreFunctions() { return Table; }
 std::span<const luaL_Reg> LuaDso_OwnFunctions() { return Own; }

@@ -1,20 +1,44 @@
-// The module's functions: the table of plain command wrappers and the few that act on the instrument themselves.
+// The module's functions: the tables of plain command wrappers and the few that act on the instrument themselves.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <lua.hpp>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
-struct lua_State;
+enum class SelectorShape { None, Channel, Pair };  // a first argument that goes into the path's number: 1-4, 1-2
+enum class ValueShape {
+    Real,       // "?" or a number, sent with "%E"
+    Integer,    // "?" or a number, cut toward zero and sent with "%ld"
+    Keyword,    // "?" or a word of the list
+    QueryOnly,  // "?" only
+    Nil,        // nil given explicitly; always a query
+};
 
-enum class SelectorShape { None, Channel, Source };  // a first argument that goes into the path's number
-enum class ValueShape { Real, Integer, Keyword };    // what a number becomes; Keyword takes words only
+// A checked call, as the guards see it.
+struct LuaCall {
+    bool query = false;
+    bool isNumber = false;
+    double number = 0;
+    std::string_view text;  // the word of a set
+};
+
+// Why a call is refused: the state's name and the message's second field, or a message of its own.
+struct LuaRefusal {
+    const char* mode;
+    std::string field;
+    bool plain = false;  // `mode` is the whole message
+};
+using LuaGuard = std::optional<LuaRefusal> (*)(const LuaCall&);
 
 struct LuaFunction {
     const char* lua;      // its name in the module
     const char* message;  // its name in error texts
-    const char* path;     // of the command; "<n>" takes the selector or `suffix`
+    const char* path;     // of the command; "<n>" takes the selector, or nothing
     SelectorShape selector = SelectorShape::None;
     ValueShape value = ValueShape::Real;
     std::span<const char* const> words = {};  // accepted as they stand, letter case included
@@ -22,12 +46,22 @@ struct LuaFunction {
     double highest = std::numeric_limits<double>::infinity();
     std::span<const double> exact = {};  // when given, the only numbers accepted
     bool queryable = true;               // "?" asks
-    int suffix = -1;
-    std::string (*guard)(const LuaFunction&) = nullptr;  // a refusal text, empty to go on
+    bool singlePrecision = false;        // a number is rounded to float first
+    bool otherTextNotDefined = false;    // an unlisted text is "not define" even where a number is wanted
+    bool everyFaultTheType = false;      // every wrong argument is a type error of "the"
+    bool channelWords = false;           // "CH3" and "CH4" only on a four-channel model
+    const char* unsentWord = nullptr;    // accepted, but the command has no such choice: nothing is sent
+    LuaGuard guard = nullptr;            // the state checks, after the value's own
+    LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
 };
 
-std::span<const LuaFunction> LuaDso_TableFunctions();
+std::span<const LuaFunction> LuaDso_CoreFunctions();
+std::span<const LuaFunction> LuaDso_TriggerFunctions();
+std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
+
+// The header words of a row's path, with `suffix` for its "<n>" (left out below 1): "CHANNEL1", "SCALE".
+std::vector<std::string> LuaDso_HeaderWords(std::string_view path, int suffix);
 
 // The common error texts; `field` is "the", "first", "second" or the offending text.
 std::string LuaDso_TypeError(const char* name, const std::string& field);

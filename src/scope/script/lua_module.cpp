@@ -2,6 +2,7 @@
 // functions are rows of one table: a command path, the shape of its arguments and their limits.
 #include "scope/script/lua_module.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,7 @@ constexpr std::size_t MessageCapacity = 240;
 
 // One Lua argument as the checks see it.
 struct Argument {
-    enum class Kind { Other, Number, Text } kind = Kind::Other;
+    enum class Kind { Other, Nil, Number, Text } kind = Kind::Other;
     double number = 0;
     std::string text;
 };
@@ -30,6 +31,7 @@ Argument ReadArgument(lua_State* state, int index) {
     switch (lua_type(state, index)) {
     case LUA_TNUMBER: return {Argument::Kind::Number, lua_tonumber(state, index), {}};
     case LUA_TSTRING: return {Argument::Kind::Text, 0, lua_tostring(state, index)};
+    case LUA_TNIL: return {Argument::Kind::Nil, 0, {}};
     default: return {};
     }
 }
@@ -69,8 +71,9 @@ bool IsChannelNumber(int channel) {
     return channel >= 1 && channel <= 4 && !(Sys_AnalogChannelCount <= 2 && channel > 2);
 }
 
-// The header words of a path such as "CHANnel<n>:SCALe" with the number put in, or left out for a suffix below 1.
-std::vector<std::string> HeaderWords(std::string_view path, int suffix) {
+}  // namespace
+
+std::vector<std::string> LuaDso_HeaderWords(std::string_view path, int suffix) {
     std::vector<std::string> words;
     for (std::string_view part : Split(path, ':')) {
         std::string word = ToUpper(part);
@@ -81,34 +84,56 @@ std::vector<std::string> HeaderWords(std::string_view path, int suffix) {
     return words;
 }
 
-// The value's error, if any; fills what is sent. `position` names the argument in messages.
-std::string CheckValue(const LuaFunction& row, const Argument& value, const char* position, bool& query,
+namespace {
+
+bool Listed(const LuaFunction& row, std::string_view text) {
+    const bool twoChannels = Sys_AnalogChannelCount <= 2;
+    if (row.channelWords && twoChannels && (text == "CH3" || text == "CH4")) return false;
+    return std::ranges::find(row.words, text) != row.words.end();
+}
+
+// The value's error, if any; fills the call and what is sent. `position` names the argument in messages.
+std::string CheckValue(const LuaFunction& row, const Argument& value, const char* position, LuaCall& call,
                        std::vector<ScpiToken>& tokens) {
-    if (value.kind == Argument::Kind::Text && value.text == "?" && row.queryable) {
-        query = true;
+    const bool text = value.kind == Argument::Kind::Text;
+    const auto typeError = [&](const std::string& field) {
+        return LuaDso_TypeError(row.message, row.everyFaultTheType ? std::string(position) : field);
+    };
+    if (row.value == ValueShape::Nil) {
+        call.query = true;
+        return value.kind == Argument::Kind::Nil ? std::string() : typeError(position);
+    }
+    if (text && value.text == "?") {
+        if (!row.queryable)
+            return row.otherTextNotDefined ? LuaDso_NotDefined(row.message, position) : typeError(position);
+        call.query = true;
         return {};
     }
-    if (value.kind == Argument::Kind::Text) {
-        for (const char* word : row.words) {
-            if (value.text == word) {
-                tokens.push_back({.text = value.text});
-                return {};
-            }
-        }
-        if (row.value == ValueShape::Keyword) return LuaDso_NotDefined(row.message, value.text);
-        return LuaDso_TypeError(row.message, value.text);
+    if (text && row.value != ValueShape::QueryOnly && Listed(row, value.text)) {
+        call.text = value.text;
+        tokens.push_back({.text = value.text});
+        return {};
     }
-    if (value.kind != Argument::Kind::Number || row.value == ValueShape::Keyword)
-        return LuaDso_TypeError(row.message, position);
-    if (value.number < row.lowest || value.number > row.highest) return LuaDso_NotDefined(row.message, position);
-    if (!row.exact.empty() && std::ranges::find(row.exact, value.number) == row.exact.end())
+    if (text) {
+        if (row.value == ValueShape::Keyword || row.otherTextNotDefined)
+            return LuaDso_NotDefined(row.message, value.text);
+        return typeError(value.text);
+    }
+    if (value.kind != Argument::Kind::Number || row.value == ValueShape::Keyword || row.value == ValueShape::QueryOnly)
+        return typeError(position);
+    double number = row.singlePrecision ? static_cast<float>(value.number) : value.number;
+    if (row.value == ValueShape::Integer) number = std::trunc(number);
+    if (number < row.lowest || number > row.highest) return LuaDso_NotDefined(row.message, position);
+    if (!row.exact.empty() && std::ranges::find(row.exact, number) == row.exact.end())
         return LuaDso_NotDefined(row.message, position);
-    tokens.push_back({.text = row.value == ValueShape::Integer ? FormatInteger(static_cast<long>(value.number))
-                                                               : FormatReal(value.number)});
+    call.isNumber = true;
+    call.number = number;
+    tokens.push_back(
+        {.text = row.value == ValueShape::Integer ? FormatInteger(static_cast<long>(number)) : FormatReal(number)});
     return {};
 }
 
-// The selector's error, if any (channel, source number), and the suffix.
+// The selector's error, if any (channel, cursor or source number), and the suffix.
 std::string CheckSelector(const LuaFunction& row, const Argument& selector, int& suffix) {
     if (selector.kind != Argument::Kind::Number) return LuaDso_TypeError(row.message, "first");
     suffix = static_cast<int>(std::trunc(selector.number));
@@ -116,23 +141,32 @@ std::string CheckSelector(const LuaFunction& row, const Argument& selector, int&
     return valid ? std::string() : LuaDso_NotDefined(row.message, "first");
 }
 
+std::string RefusalText(const LuaFunction& row, const LuaRefusal& refusal) {
+    return refusal.plain ? std::string(refusal.mode) : LuaDso_Refusal(row.message, refusal.field, refusal.mode);
+}
+
 // Checks the arguments and runs the row's command. The error text, empty when it ran; the reply of a query.
 std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::string& reply) {
-    if (row.guard) {
-        if (std::string refusal = row.guard(row); !refusal.empty()) return refusal;
-    }
-    int suffix = row.suffix;
+    int suffix = -1;
     std::string error;
     const bool selected = row.selector != SelectorShape::None;
     if (selected) error = CheckSelector(row, ReadArgument(state, 1), suffix);
+    const Argument value = ReadArgument(state, selected ? 2 : 1);
+    if (row.guardFirst && value.kind == Argument::Kind::Text && value.text != "?") {
+        if (const auto refusal = row.guardFirst({.text = value.text})) return RefusalText(row, *refusal);
+    }
+    LuaCall call;
     std::vector<ScpiToken> tokens;
     // Of two faulty arguments the later is reported.
-    if (std::string valueError =
-            CheckValue(row, ReadArgument(state, selected ? 2 : 1), selected ? "second" : "the", query, tokens);
-        !valueError.empty())
+    if (std::string valueError = CheckValue(row, value, selected ? "second" : "the", call, tokens); !valueError.empty())
         error = std::move(valueError);
     if (!error.empty()) return error;
-    reply = Scpi_ExecInternalPath(HeaderWords(row.path, suffix), query, tokens).reply;
+    if (row.guard) {
+        if (const auto refusal = row.guard(call)) return RefusalText(row, *refusal);
+    }
+    query = call.query;
+    if (!query && row.unsentWord && call.text == row.unsentWord) return {};
+    reply = Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), query, tokens).reply;
     return {};
 }
 
@@ -198,10 +232,12 @@ int LuaDso_OpenModule(lua_State* state) {
     lua_pop(state, 1);
     const luaL_Reg none[] = {{nullptr, nullptr}};
     luaL_register(state, "dsodevice", none);
-    for (const LuaFunction& row : LuaDso_TableFunctions()) {
-        lua_pushlightuserdata(state, const_cast<LuaFunction*>(&row));
-        lua_pushcclosure(state, CallRow, 1);
-        lua_setfield(state, -2, row.lua);
+    for (const auto family : {LuaDso_CoreFunctions(), LuaDso_TriggerFunctions(), LuaDso_CursorMeasureFunctions()}) {
+        for (const LuaFunction& row : family) {
+            lua_pushlightuserdata(state, const_cast<LuaFunction*>(&row));
+            lua_pushcclosure(state, CallRow, 1);
+            lua_setfield(state, -2, row.lua);
+        }
     }
     for (const luaL_Reg& entry : LuaDso_OwnFunctions()) {
         lua_pushcfunction(state, entry.func);
