@@ -302,14 +302,25 @@ void ConfineFileSystem(lua_State* state) {
     for (const char* name : {"chdir", "link", "touch", "lock_dir", "setmode"}) Refuse(state, "lfs", name);
 }
 
-// socket and mime under the names that their Lua halves require.
+// socket and mime as globals, and under the names that their Lua halves require.
 void OpenNetworkLibraries(lua_State* state) {
     lua_getglobal(state, "package");
     lua_getfield(state, -1, "loaded");
-    luaopen_socket_core(state);
-    lua_setfield(state, -2, "socket.core");
-    luaopen_mime_core(state);
-    lua_setfield(state, -2, "mime.core");
+    struct Library {
+        lua_CFunction open;
+        const char* name;
+        const char* core;
+    };
+    for (const Library& library :
+         {Library{luaopen_socket_core, "socket", "socket.core"}, Library{luaopen_mime_core, "mime", "mime.core"}}) {
+        const auto& [open, name, core] = library;
+        open(state);
+        lua_pushvalue(state, -1);
+        lua_setfield(state, -3, core);
+        lua_pushvalue(state, -1);
+        lua_setfield(state, -3, name);
+        lua_setglobal(state, name);
+    }
     lua_pop(state, 2);
 }
 

@@ -83,6 +83,11 @@ TEST_F(LuaTest, FileSystemLibraryListsTheStorage) {
     EXPECT_TRUE(platform::IsFolder("/home/dso/new"));
 }
 
+TEST_F(LuaTest, NetworkLibrariesAreOpen) {
+    EXPECT_EQ(run("clock = type(socket.gettime()) .. type(require('socket.core').tcp) .. type(mime.b64)"), "");
+    EXPECT_EQ(global("clock"), "numberfunctionfunction");
+}
+
 TEST(LuaErrorDisplay, KeepsTheFileBelowTheStorageOnly) {
     const std::pair<const char*, const char*> cases[] = {
         {"/home/dso/app/main.lua:12: attempt to call a nil value", "main.dat:12: attempt to call a nil value"},
