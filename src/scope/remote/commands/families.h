@@ -21,8 +21,12 @@ ScpiCommands ScpiCmd_SpectrumCommands();
 ScpiCommands ScpiCmd_CursorCommands();
 ScpiCommands ScpiCmd_AlternativeCursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
+ScpiCommands ScpiCmd_ListerCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
+ScpiCommands ScpiCmd_LogicAnalyzerCommands();
+ScpiCommands ScpiCmd_LogicPatternCommands();
+ScpiCommands ScpiCmd_DigitalMemoryCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();
