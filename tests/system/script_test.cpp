@@ -106,13 +106,15 @@ put("bad", fault(d.acquirememory, "CH5"))
 }
 
 // Each function sets what its front-panel setting sets, as the remote query reads it back.
-TEST_F(ScriptTest, TriggerCursorAndMeasureFunctionsActAsTheirSettings) {
+TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     struct Case {
         const char* call;
         const char* query;
         const char* reply;  // null: the number 1e-6; no query: the setting reads back only in another state
     };
+    // Math first: showing it makes it the cursors' source.
     const Case cases[] = {
+        {"d.mathfunctiondisplay('ON')", "MATH:DISPlay?", "ON"},
         {"d.triggermode('NORMAL')", "TRIGger:MODe?", "NORMAL"},
         {"d.triggercouple('AC')", "TRIGger:COUPle?", "AC"},
         {"d.triggeredgeslop('FALL')", "TRIGger:EDGe:SLOP?", "FALL"},
@@ -124,12 +126,14 @@ TEST_F(ScriptTest, TriggerCursorAndMeasureFunctionsActAsTheirSettings) {
         {"d.measuregating('SCREEN')", "MEASure:GATing?", "SCREEN"},
         {"d.measuresource(2, 'CH3')", "MEASure:SOURce2?", "CH3"},
         {"d.measuremethod('MINMAX')", "MEASure:METHod?", "MINMAX"},
+        {"d.acquireintpmode('ET')", "ACQuire:INTERpolation?", "ET"},
+        {"d.acquireaverage(16)", "ACQuire:AVERage?", "16"},
     };
     std::string body;
     for (const Case& c : cases) body += std::string("put([[") + c.call + "]], " + c.call + ")\n";
     // Under the pulse-width type the edge slope is refused, naming the type.
     body += "put('refused', fault(d.triggeredgeslop, 'RISE'))\n";
-    body += "put('readout', d.measurefrequency('?'))\n";
+    body += "d.automeasure(nil)\nput('readout', d.measurefrequency('?'))\n";
     // The edge trigger's own settings read back only under its type.
     body += "put('type', d.triggertype('EDGE'))\n";
     WriteScript(scope_, "cases", "cases", Reporting(body));

@@ -5,12 +5,16 @@
 #include <cmath>
 #include <lua.hpp>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/held_run.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
+#include "scope/measure/measure.h"
+#include "scope/pending/apps.h"
 #include "scope/remote/command_queue.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -26,6 +30,19 @@ constexpr const char* AcquireModes[] = {"SAMPLE", "PDETECT", "HIRES", "AVERAGE"}
 constexpr const char* Graticules[] = {"FULL", "GRID", "CROSS", "FRAME"};
 constexpr const char* Waveforms[] = {"VECTOR", "DOT"};
 constexpr const char* Persistences[] = {"AUTO", "INFINITE", "OFF"};
+constexpr const char* MathTypes[] = {"DUAL", "FFT", "ADV"};
+constexpr const char* Operators[] = {"PLUS", "MINUS", "MUL", "DIV"};
+constexpr const char* FftSources[] = {"CH1", "CH2", "CH3", "CH4", "REF1", "REF2", "REF3", "REF4", "FUNC"};
+constexpr const char* DualSources[] = {"CH1", "CH2", "CH3", "CH4", "REF1", "REF2", "REF3", "REF4"};
+constexpr const char* ChannelSources[] = {"CH1", "CH2", "CH3", "CH4"};
+constexpr const char* Magnitudes[] = {"LINEAR", "DB"};
+constexpr const char* Windows[] = {"RECTANGULAR", "HAMMING", "HANNING", "BLACKMAN"};
+constexpr const char* AdvancedOperators[] = {"DIFF", "INTG", "SQRT"};
+constexpr const char* HardcopyModes[] = {"PRINT", "SAVE"};
+constexpr const char* ImageFormats[] = {"PNG", "BMP"};
+constexpr const char* Assignments[] = {"IMAGE", "WAVEFORM", "SETUP", "ALL"};
+constexpr const char* TimebaseModes[] = {"MAIN", "WINDOW", "SPLIT", "XY"};
+constexpr const char* Interpolations[] = {"SIN", "ET"};
 constexpr double Impedances[] = {50, 75, 1000000};
 
 constexpr double FewestAverages = 2, MostAverages = 256;
@@ -36,11 +53,29 @@ constexpr double SmallestRatio = 0.001, LargestRatio = 1000;
 using enum SelectorShape;
 using enum ValueShape;
 
+// The sinc interpolation is the only one of the zoom, XY and split views and of alternate triggering.
+std::optional<LuaRefusal> InterpolationChecks(const LuaCall& call) {
+    if (call.query) return std::nullopt;
+    const char* mode = nullptr;
+    if (Disp_IsSplitLayout()) {
+        mode = "SPLIT";
+    } else if (DisplayModeState == DisplayMode::Zoom) {
+        mode = "ZOOM";
+    } else if (DisplayModeState == DisplayMode::Xy) {
+        mode = "XY";
+    } else if (Trigger.alternate) {
+        mode = "ALT";
+    }
+    return mode ? std::optional<LuaRefusal>(LuaRefusal{mode, std::string(call.text)}) : std::nullopt;
+}
+
 // clang-format off
 constexpr LuaFunction Table[] = {
     {.lua = "acquiremode", .message = "dso.acquire.mode()", .path = "ACQuire<n>:MODe", .value = Keyword, .words = AcquireModes},
     {.lua = "acquireaverage", .message = "dso.acquire.average()", .path = "ACQuire<n>:AVERage", .value = Integer,
      .lowest = FewestAverages, .highest = MostAverages},
+    {.lua = "acquireintpmode", .message = "dso.acquire.intpmode()", .path = "ACQuire:INTERpolation", .value = Keyword,
+     .words = Interpolations, .guard = InterpolationChecks},
     {.lua = "acquirefilter", .message = "dso.acquire.filter()", .path = "ACQuire<n>:FILTer", .value = Keyword, .words = OnOff},
     {.lua = "channelbwlimit", .message = "dso.channel.bwlimit()", .path = "CHANnel<n>:BWLimit", .selector = Channel,
      .words = Full, .lowest = NarrowestLimit, .highest = WidestLimit},
@@ -72,6 +107,43 @@ constexpr LuaFunction Table[] = {
      .words = Graticules},
     {.lua = "displaywaveform", .message = "dso.display.waveform()", .path = "DISPlay:WAVEform", .value = Keyword,
      .words = Waveforms},
+    {.lua = "timebasemode", .message = "dso.timebase.mode()", .path = "TIMebase:MODe", .value = Keyword,
+     .words = TimebaseModes},
+    {.lua = "mathfunctiondisplay", .message = "dso.mathfunc.display()", .path = "MATH:DISPlay", .value = Keyword, .words = OnOff},
+    {.lua = "mathfunctiontype", .message = "dso.mathfunc.type()", .path = "MATH:TYPe", .value = Keyword, .words = MathTypes},
+    {.lua = "mathfunctiondualsource", .message = "dso.mathfunc.dual.source()", .path = "MATH:DUAL:SOURce<n>",
+     .selector = Pair, .value = Keyword, .words = DualSources, .channelWords = true},
+    {.lua = "mathfunctionoperator", .message = "dso.mathfunc.dual.operator()", .path = "MATH:DUAL:OPERator",
+     .value = Keyword, .words = Operators},
+    {.lua = "mathfunctiondualposition", .message = "dso.mathfunc.dual.position()", .path = "MATH:DUAL:POSition"},
+    {.lua = "mathfunctiondualscale", .message = "dso.mathfunc.dual.scale()", .path = "MATH:DUAL:SCALe"},
+    {.lua = "mathfunctionfftsource", .message = "dso.mathfunc.fft.source()", .path = "MATH:FFT:SOURce", .value = Keyword,
+     .words = FftSources, .channelWords = true},
+    {.lua = "mathfunctionmag", .message = "dso.mathfunc.fft.mag()", .path = "MATH:FFT:MAG", .value = Keyword,
+     .words = Magnitudes},
+    {.lua = "mathfunctionwindow", .message = "dso.mathfunc.fft.window()", .path = "MATH:FFT:WINDow", .value = Keyword,
+     .words = Windows},
+    {.lua = "mathfunctionfftposition", .message = "dso.mathfunc.fft.position()", .path = "MATH:FFT:POSition"},
+    {.lua = "mathfunctionfftscale", .message = "dso.mathfunc.fft.scale()", .path = "MATH:FFT:SCALe"},
+    {.lua = "mathfunctionfftzoomscale", .message = "dso.mathfunc.fft.zoom_scale()", .path = "MATH:FFT:HORizontal:SCALe"},
+    {.lua = "mathfunctionfftzoomposition", .message = "dso.mathfunc.fft.zoom_position()",
+     .path = "MATH:FFT:HORizontal:POSition"},
+    {.lua = "mathfunctionadvancededitsource", .message = "dso.mathfunc.advanced.edit.source()",
+     .path = "MATH:ADVanced:EDIT:SOURce<n>", .selector = Pair, .value = Keyword, .words = ChannelSources,
+     .channelWords = true},
+    {.lua = "mathfunctionadvancededitoperator", .message = "dso.mathfunc.advanced.edit.operator()",
+     .path = "MATH:ADVanced:EDIT:OPERator", .value = Keyword, .words = Operators},
+    {.lua = "hardcopystart", .message = "dso.hardcopy.start()", .path = "HARDcopy:START", .value = Nil, .queryable = false},
+    {.lua = "hardcopymode", .message = "dso.hardcopy.mode()", .path = "HARDcopy:MODe", .value = Keyword,
+     .words = HardcopyModes},
+    {.lua = "hardcopyprintinksaver", .message = "dso.hardcopy.printinksaver()", .path = "HARDcopy:PRINTINKSaver",
+     .value = Keyword, .words = OnOff},
+    {.lua = "hardcopysaveinksaver", .message = "dso.hardcopy.saveinksaver()", .path = "HARDcopy:SAVEINKSaver",
+     .value = Keyword, .words = OnOff},
+    {.lua = "hardcopysaveformat", .message = "dso.hardcopy.saveformat()", .path = "HARDcopy:SAVEFORMat", .value = Keyword,
+     .words = ImageFormats},
+    {.lua = "hardcopyassign", .message = "dso.hardcopy.assign()", .path = "HARDcopy:ASSIGN", .value = Keyword,
+     .words = Assignments},
     {.lua = "timebasewindowzoomposition", .message = "dso.timebase.windowzoom.position()", .path = "TIMebase:WINDow:POSition"},
     {.lua = "timebaseposition", .message = "dso.timebase.position()", .path = "TIMebase:POSition"},
     {.lua = "timebasewindowzoomscale", .message = "dso.timebase.windowzoom.scale()", .path = "TIMebase:WINDow:SCALe"},
@@ -126,6 +198,49 @@ int AcquireSingle(lua_State* state) {
     return 1;
 }
 
+constexpr int LongestChannelWaitTicks = 100;
+
+// acquirech1single to acquirech4single: the channel is the closure's upvalue.
+int AcquireChannelSingle(lua_State* state) {
+    const int channel = static_cast<int>(lua_tointeger(state, lua_upvalueindex(1)));
+    std::array<char, 40> message{};
+    std::snprintf(message.data(), message.size(), "dso.acquire.ch%dsingle()", channel + 1);
+    if (lua_type(state, 1) != LUA_TNUMBER) {
+        Raise(state, LuaDso_TypeError(message.data(), "the"));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    const double ticks = std::trunc(lua_tonumber(state, 1));
+    const char* refusal = nullptr;
+    if (ticks < 0 || ticks > LongestChannelWaitTicks) {
+        Raise(state, LuaDso_NotDefined(message.data(), "the"));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    // Each channel takes its own single sequence only where the channels trigger apart.
+    if (!Disp_IsSplitLayout() && !Trigger.alternate) {
+        refusal = "SINGAL";
+    } else if (channel >= Sys_AnalogChannelCount) {
+        refusal = channel == 2 ? "CH3" : "CH4";
+    }
+    if (refusal) {
+        Raise(state, LuaDso_Refusal(message.data(), " ", refusal));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    lua_pushnumber(state, Acq_AcquireSingleAndWait(channel, static_cast<int>(ticks)) ? 1 : 0);
+    return 1;
+}
+
+// Waits for a measurement pass that began after the call; an abort of the script ends the wait.
+int AutoMeasure(lua_State* state) {
+    constexpr double Look = 0.1;  // s between two looks at an abort
+    if (lua_type(state, 1) != LUA_TNIL) {
+        Raise(state, LuaDso_TypeError("dso.automeasure()", "the"));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    while (!Meas_WaitForFreshPass(Look) && !Lua_IsAbortRequested()) {
+    }
+    return 0;
+}
+
 int AcquireContinuous(lua_State*) {
     Acq_RequestRunStateWait(RunControl::Continuous, true);
     return 0;
@@ -172,14 +287,22 @@ int ChannelModels(lua_State* state) {
 }
 
 constexpr luaL_Reg Own[] = {
-    {"name", Name},
-    {"acquiresingle", AcquireSingle},
-    {"acquirecontinuous", AcquireContinuous},
-    {"acquirememory", AcquireMemory},
-    {"channelmodels", ChannelModels},
+    {"automeasure", AutoMeasure},     {"name", Name},
+    {"acquiresingle", AcquireSingle}, {"acquirecontinuous", AcquireContinuous},
+    {"acquirememory", AcquireMemory}, {"channelmodels", ChannelModels},
 };
 
 }  // namespace
 
 std::span<const LuaFunction> LuaDso_CoreFunctions() { return Table; }
 std::span<const luaL_Reg> LuaDso_OwnFunctions() { return Own; }
+
+void LuaDso_OpenChannelSingles(lua_State* state) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        std::array<char, 24> name{};
+        std::snprintf(name.data(), name.size(), "acquirech%dsingle", channel + 1);
+        lua_pushinteger(state, channel);
+        lua_pushcclosure(state, AcquireChannelSingle, 1);
+        lua_setfield(state, -2, name.data());
+    }
+}

@@ -59,6 +59,8 @@ std::span<const LuaFunction> LuaDso_CoreFunctions();
 std::span<const LuaFunction> LuaDso_TriggerFunctions();
 std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
+// Adds acquirech1single to acquirech4single to the module table on top of the stack.
+void LuaDso_OpenChannelSingles(lua_State* state);
 
 // The header words of a row's path, with `suffix` for its "<n>" (left out below 1): "CHANNEL1", "SCALE".
 std::vector<std::string> LuaDso_HeaderWords(std::string_view path, int suffix);

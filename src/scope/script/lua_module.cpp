@@ -100,7 +100,7 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         return LuaDso_TypeError(row.message, row.everyFaultTheType ? std::string(position) : field);
     };
     if (row.value == ValueShape::Nil) {
-        call.query = true;
+        call.query = row.queryable;
         return value.kind == Argument::Kind::Nil ? std::string() : typeError(position);
     }
     if (text && value.text == "?") {
@@ -165,6 +165,10 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
         if (const auto refusal = row.guard(call)) return RefusalText(row, *refusal);
     }
     query = call.query;
+    if (row.value == ValueShape::Nil && !query) {
+        Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), false);
+        return {};
+    }
     if (!query && row.unsentWord && call.text == row.unsentWord) return {};
     reply = Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), query, tokens).reply;
     return {};
@@ -239,6 +243,7 @@ int LuaDso_OpenModule(lua_State* state) {
             lua_setfield(state, -2, row.lua);
         }
     }
+    LuaDso_OpenChannelSingles(state);
     for (const luaL_Reg& entry : LuaDso_OwnFunctions()) {
         lua_pushcfunction(state, entry.func);
         lua_setfield(state, -2, entry.name);

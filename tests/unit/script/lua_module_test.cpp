@@ -127,6 +127,18 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.measurefrequency('freq')", "[error]:dso.measure.frequency() freq parameter type error !"},
         {"dsodevice.measuremethod('auto')", "[error]:dso.measure.method() auto parameter not define !"},
         {"dsodevice.measuresource(3, '?')", "[error]:dso.measure.source() first parameter not define !"},
+        {"dsodevice.mathfunctiontype('ADVANCED')", "[error]:dso.mathfunc.type() ADVANCED parameter not define !"},
+        {"dsodevice.mathfunctiondualsource(3, 'CH1')",
+         "[error]:dso.mathfunc.dual.source() first parameter not define !"},
+        {"dsodevice.mathfunctionfftscale('big')", "[error]:dso.mathfunc.fft.scale() big parameter type error !"},
+        {"dsodevice.displaypersistence('infinite')",
+         "[error]:dso.display.persistence() infinite parameter type error !"},
+        {"dsodevice.displayintensitygraticule(5)",
+         "[error]:dso.display.intensity.graticule() the parameter not define !"},
+        {"dsodevice.hardcopystart()", "[error]:dso.hardcopy.start() the parameter type error !"},
+        {"dsodevice.automeasure()", "[error]:dso.automeasure() the parameter type error !"},
+        {"dsodevice.acquirech1single(101)", "[error]:dso.acquire.ch1single() the parameter not define !"},
+        {"dsodevice.acquirech2single(5)", "[error]:dso.acquire.ch2single()   Not supported under SINGAL mode!"},
         {"dsodevice.measuresource(1, 'REF1')", "[error]:dso.measure.source() REF1 parameter not define !"},
     };
     for (const auto& [call, message] : cases) {
