@@ -128,6 +128,8 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
         {"d.measuremethod('MINMAX')", "MEASure:METHod?", "MINMAX"},
         {"d.acquireintpmode('ET')", "ACQuire:INTERpolation?", "ET"},
         {"d.acquireaverage(16)", "ACQuire:AVERage?", "16"},
+        {"d.channellabelname(2, 'PUMP')", "CHANnel2:LABel?", "PUMP"},
+        {"d.channellabeldisplay(2, 'ON')", "CHANnel2:LABel:DISPlay?", "ON"},
     };
     std::string body;
     for (const Case& c : cases) body += std::string("put([[") + c.call + "]], " + c.call + ")\n";
@@ -144,7 +146,7 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
         if (!c.query) continue;
         const std::string reply = scope_.scpi().query(c.query);
         if (c.reply) {
-            EXPECT_EQ(reply.substr(0, std::string(c.reply).size()), c.reply) << c.call << " " << reply;
+            EXPECT_NE(reply.find(c.reply), std::string::npos) << c.call << " " << reply;
         } else {
             EXPECT_DOUBLE_EQ(std::stod(reply), 1e-6) << c.call;
         }

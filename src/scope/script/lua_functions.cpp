@@ -16,6 +16,8 @@
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/remote/command_queue.h"
+#include "scope/script/lua_module.h"
+#include "scope/storage/reference/ref_script.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -144,6 +146,15 @@ constexpr LuaFunction Table[] = {
      .words = ImageFormats},
     {.lua = "hardcopyassign", .message = "dso.hardcopy.assign()", .path = "HARDcopy:ASSIGN", .value = Keyword,
      .words = Assignments},
+    {.lua = "channellabelname", .message = "dso.channel.label.name()", .path = "CHANnel<n>:LABel", .selector = Channel,
+     .value = Text},
+    {.lua = "channellabeldisplay", .message = "dso.channel.label.display()", .path = "CHANnel<n>:LABel:DISPlay",
+     .selector = Channel, .value = Keyword, .words = OnOff},
+    {.lua = "reflabelname", .message = "dso.ref.label.name()", .path = "REF<n>:LABel", .selector = Reference, .value = Text},
+    {.lua = "reflabeldisplay", .message = "dso.ref.label.display()", .path = "REF<n>:LABel:DISPlay",
+     .selector = Reference, .value = Keyword, .words = OnOff},
+    {.lua = "setlabelename", .message = "dso.set.label.name()", .path = "SETup<n>:LABel", .selector = Setup, .value = Text},
+    {.lua = "buzzer", .message = "dso.buzzer()", .path = "BUZZER", .value = Keyword, .words = OnOff},
     {.lua = "timebasewindowzoomposition", .message = "dso.timebase.windowzoom.position()", .path = "TIMebase:WINDow:POSition"},
     {.lua = "timebaseposition", .message = "dso.timebase.position()", .path = "TIMebase:POSition"},
     {.lua = "timebasewindowzoomscale", .message = "dso.timebase.windowzoom.scale()", .path = "TIMebase:WINDow:SCALe"},
@@ -286,10 +297,61 @@ int ChannelModels(lua_State* state) {
     return 1;
 }
 
+// The script's own run state, which the instrument shows and the remote commands read.
+int ScriptExecute(lua_State* state) {
+    constexpr const char* Message = "dso.script.execute()";
+    if (lua_type(state, 1) != LUA_TSTRING) {
+        Raise(state, LuaDso_TypeError(Message, "the"));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    const std::string_view text = lua_tostring(state, 1);
+    if (text == "?") {
+        lua_pushstring(state, ScriptExecuteFlag ? "ON" : "OFF");
+        return 1;
+    }
+    if (text != "ON" && text != "OFF") {
+        Raise(state, LuaDso_NotDefined(Message, std::string(text)));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    ScriptExecuteFlag = text == "ON";
+    return 1;
+}
+
+ScriptArgument ArgumentAt(lua_State* state, int index) {
+    switch (lua_type(state, index)) {
+    case LUA_TNUMBER: return lua_tonumber(state, index);
+    case LUA_TSTRING: return std::string(lua_tostring(state, index));
+    default: return std::monostate{};
+    }
+}
+
+// The reference functions check their arguments in the storage's own code.
+template <RefScriptFunction Function>
+int RefFunction(lua_State* state) {
+    {
+        const ScriptOutcome outcome = Ref_RunScriptFunction(Function, ArgumentAt(state, 1), ArgumentAt(state, 2));
+        std::snprintf(Fault.data(), Fault.size(), "%s", outcome.error.c_str());
+        if (outcome.error.empty() && lua_type(state, 2) == LUA_TSTRING &&
+            std::string_view(lua_tostring(state, 2)) == "?")
+            lua_pushstring(state, outcome.reply.c_str());
+    }
+    if (Fault[0] != 0) return LuaDso_RaiseError(state, Fault.data());
+    return 1;
+}
+
 constexpr luaL_Reg Own[] = {
-    {"automeasure", AutoMeasure},     {"name", Name},
-    {"acquiresingle", AcquireSingle}, {"acquirecontinuous", AcquireContinuous},
-    {"acquirememory", AcquireMemory}, {"channelmodels", ChannelModels},
+    {"scriptexecute", ScriptExecute},
+    {"refdisplay", RefFunction<RefScriptFunction::Display>},
+    {"reftimebaseposition", RefFunction<RefScriptFunction::TimebasePosition>},
+    {"reftimebasescale", RefFunction<RefScriptFunction::TimebaseScale>},
+    {"refscale", RefFunction<RefScriptFunction::Scale>},
+    {"refoffset", RefFunction<RefScriptFunction::Offset>},
+    {"automeasure", AutoMeasure},
+    {"name", Name},
+    {"acquiresingle", AcquireSingle},
+    {"acquirecontinuous", AcquireContinuous},
+    {"acquirememory", AcquireMemory},
+    {"channelmodels", ChannelModels},
 };
 
 }  // namespace

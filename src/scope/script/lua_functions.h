@@ -10,13 +10,21 @@
 #include <string_view>
 #include <vector>
 
-enum class SelectorShape { None, Channel, Pair };  // a first argument that goes into the path's number: 1-4, 1-2
+// A first argument that goes into the path's number.
+enum class SelectorShape {
+    None,
+    Channel,    // 1 to 4, not above 2 on a two-channel model
+    Pair,       // 1 or 2
+    Reference,  // 1 to 4 on every model
+    Setup,      // 1 to 20
+};
 enum class ValueShape {
     Real,       // "?" or a number, sent with "%E"
     Integer,    // "?" or a number, cut toward zero and sent with "%ld"
     Keyword,    // "?" or a word of the list
     QueryOnly,  // "?" only
-    Nil,        // nil given explicitly; always a query
+    Nil,        // nil given explicitly; a query unless it cannot be asked
+    Text,       // "?" or any other string, sent as it stands
 };
 
 // A checked call, as the guards see it.

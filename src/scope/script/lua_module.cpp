@@ -109,6 +109,12 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         call.query = true;
         return {};
     }
+    if (text && row.value == ValueShape::Text) {
+        call.text = value.text;
+        tokens.push_back({.kind = ScpiToken::Kind::Quoted, .text = value.text});
+        return {};
+    }
+    if (value.kind != Argument::Kind::Number && row.value == ValueShape::Text) return typeError(position);
     if (text && row.value != ValueShape::QueryOnly && Listed(row, value.text)) {
         call.text = value.text;
         tokens.push_back({.text = value.text});
@@ -137,7 +143,15 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
 std::string CheckSelector(const LuaFunction& row, const Argument& selector, int& suffix) {
     if (selector.kind != Argument::Kind::Number) return LuaDso_TypeError(row.message, "first");
     suffix = static_cast<int>(std::trunc(selector.number));
-    const bool valid = row.selector == SelectorShape::Channel ? IsChannelNumber(suffix) : suffix >= 1 && suffix <= 2;
+    constexpr int References = 4, Setups = 20;
+    bool valid = false;
+    switch (row.selector) {
+    case SelectorShape::Channel: valid = IsChannelNumber(suffix); break;
+    case SelectorShape::Pair: valid = suffix >= 1 && suffix <= 2; break;
+    case SelectorShape::Reference: valid = suffix >= 1 && suffix <= References; break;
+    case SelectorShape::Setup: valid = suffix >= 1 && suffix <= Setups; break;
+    case SelectorShape::None: break;
+    }
     return valid ? std::string() : LuaDso_NotDefined(row.message, "first");
 }
 

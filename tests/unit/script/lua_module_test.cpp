@@ -139,6 +139,12 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.automeasure()", "[error]:dso.automeasure() the parameter type error !"},
         {"dsodevice.acquirech1single(101)", "[error]:dso.acquire.ch1single() the parameter not define !"},
         {"dsodevice.acquirech2single(5)", "[error]:dso.acquire.ch2single()   Not supported under SINGAL mode!"},
+        {"dsodevice.channellabelname(1, true)", "[error]:dso.channel.label.name() second parameter type error !"},
+        {"dsodevice.reflabelname(5, 'x')", "[error]:dso.ref.label.name() first parameter not define !"},
+        {"dsodevice.setlabelename(21, '?')", "[error]:dso.set.label.name() first parameter not define !"},
+        {"dsodevice.buzzer('on')", "[error]:dso.buzzer() on parameter not define !"},
+        {"dsodevice.scriptexecute('RUN')", "[error]:dso.script.execute() RUN parameter not define !"},
+        {"dsodevice.refscale(9, '?')", "[error]:dso.ref.scale() first parameter not define !"},
         {"dsodevice.measuresource(1, 'REF1')", "[error]:dso.measure.source() REF1 parameter not define !"},
     };
     for (const auto& [call, message] : cases) {
