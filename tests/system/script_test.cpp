@@ -126,6 +126,8 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
         {"d.measuregating('SCREEN')", "MEASure:GATing?", "SCREEN"},
         {"d.measuresource(2, 'CH3')", "MEASure:SOURce2?", "CH3"},
         {"d.measuremethod('MINMAX')", "MEASure:METHod?", "MINMAX"},
+        {"d.searchtriggertype('RUNT')", "SEARCH:TRIGger:TYPe?", "RUNT"},
+        {"d.searchstate('ON')", "SEARCH:STATe?", "ON"},
         {"d.acquireintpmode('ET')", "ACQuire:INTERpolation?", "ET"},
         {"d.acquireaverage(16)", "ACQuire:AVERage?", "16"},
         {"d.channellabelname(2, 'PUMP')", "CHANnel2:LABel?", "PUMP"},

@@ -1,4 +1,6 @@
 // The cursor and measurement functions: settings, positions and readouts, one command each.
+#include <optional>
+
 #include "scope/script/lua_functions.h"
 
 namespace {
@@ -14,6 +16,20 @@ constexpr const char* Current[] = {"CURRENT"};
 constexpr const char* Gatings[] = {"OFF", "SCREEN", "CURSOR"};
 constexpr const char* Methods[] = {"AUTO", "HISTOGRAM", "MINMAX"};
 constexpr const char* Channels[] = {"CH1", "CH2", "CH3", "CH4"};
+
+constexpr const char* OnOff[] = {"ON", "OFF"};
+constexpr const char* SearchCopies[] = {"SEARCHTOTRIGGER", "TRIGGERTOSEARCH"};
+constexpr const char* SearchTypes[] = {"EDGE", "PULSEWIDTH", "RUNT", "RISEFALL", "LOGIC", "BUS"};
+constexpr const char* SearchSources[] = {"CH1", "CH2", "CH3", "CH4", "D0",  "D1",  "D2",  "D3",  "D4",  "D5",
+                                         "D6",  "D7",  "D8",  "D9",  "D10", "D11", "D12", "D13", "D14", "D15"};
+constexpr const char* NoLogicModule = "Please use the Korim-D8/D16 Card, enable the option!";
+
+// No logic-analyzer module is fitted to this instrument: its types and digital sources are refused.
+std::optional<LuaRefusal> LogicNeedsModule(const LuaCall& call) {
+    const bool digital = call.text.starts_with('D') || call.text == "LOGIC" || call.text == "BUS";
+    if (!call.query && digital) return LuaRefusal{NoLogicModule, {}, true};
+    return std::nullopt;
+}
 
 // A readout: "?" only.
 constexpr LuaFunction Readout(const char* lua, const char* message, const char* path) {
@@ -56,6 +72,14 @@ constexpr LuaFunction Table[] = {
     {.lua = "cursorvuse", .message = "dso.cursor.vuse()", .path = "CURSor:VUSE", .value = Keyword, .words = Current,
      .queryable = false},
 
+    {.lua = "searchstate", .message = "dso.search.state()", .path = "SEARCH:STATe", .value = Keyword, .words = OnOff},
+    {.lua = "searchcopy", .message = "dso.search.copy()", .path = "SEARCH:COPY", .value = Keyword, .words = SearchCopies,
+     .queryable = false, .questionIsWord = true},
+    {.lua = "setsearchtotal", .message = "dso.search.total()", .path = "SEARCH:TOTal", .value = Keyword},
+    {.lua = "searchtriggertype", .message = "dso.search.trigger.type()", .path = "SEARCH:TRIGger:TYPe", .value = Keyword,
+     .words = SearchTypes, .guard = LogicNeedsModule},
+    {.lua = "searchtriggersource", .message = "dso.search.trigger.source()", .path = "SEARCH:TRIGger:SOURce",
+     .value = Keyword, .words = SearchSources, .channelWords = true, .guard = LogicNeedsModule},
     {.lua = "measuregating", .message = "dso.measure.gating()", .path = "MEASure:GATing", .value = Keyword, .words = Gatings},
     {.lua = "measuresource", .message = "dso.measure.source()", .path = "MEASure:SOURce<n>", .selector = Pair,
      .value = Keyword, .words = Channels, .channelWords = true},

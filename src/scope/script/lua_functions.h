@@ -54,6 +54,7 @@ struct LuaFunction {
     double highest = std::numeric_limits<double>::infinity();
     std::span<const double> exact = {};  // when given, the only numbers accepted
     bool queryable = true;               // "?" asks
+    bool questionIsWord = false;         // "?" is only an unknown word, as for a command without a query
     bool singlePrecision = false;        // a number is rounded to float first
     bool otherTextNotDefined = false;    // an unlisted text is "not define" even where a number is wanted
     bool everyFaultTheType = false;      // every wrong argument is a type error of "the"

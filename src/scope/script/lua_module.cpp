@@ -103,7 +103,7 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         call.query = row.queryable;
         return value.kind == Argument::Kind::Nil ? std::string() : typeError(position);
     }
-    if (text && value.text == "?") {
+    if (text && value.text == "?" && !row.questionIsWord) {
         if (!row.queryable)
             return row.otherTextNotDefined ? LuaDso_NotDefined(row.message, position) : typeError(position);
         call.query = true;

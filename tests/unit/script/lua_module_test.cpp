@@ -145,6 +145,12 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.buzzer('on')", "[error]:dso.buzzer() on parameter not define !"},
         {"dsodevice.scriptexecute('RUN')", "[error]:dso.script.execute() RUN parameter not define !"},
         {"dsodevice.refscale(9, '?')", "[error]:dso.ref.scale() first parameter not define !"},
+        {"dsodevice.searchstate('on')", "[error]:dso.search.state() on parameter not define !"},
+        {"dsodevice.searchcopy('?')", "[error]:dso.search.copy() ? parameter not define !"},
+        {"dsodevice.setsearchtotal('TOTAL')", "[error]:dso.search.total() TOTAL parameter not define !"},
+        {"dsodevice.searchtriggertype('FFTPEAK')", "[error]:dso.search.trigger.type() FFTPEAK parameter not define !"},
+        {"dsodevice.searchtriggersource('D16')", "[error]:dso.search.trigger.source() D16 parameter not define !"},
+        {"dsodevice.searchtriggersource('D3')", "Please use the Korim-D8/D16 Card, enable the option!"},
         {"dsodevice.measuresource(1, 'REF1')", "[error]:dso.measure.source() REF1 parameter not define !"},
     };
     for (const auto& [call, message] : cases) {
