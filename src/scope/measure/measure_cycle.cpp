@@ -1,6 +1,7 @@
 // The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
 // their statistics, and format the texts that the panels and the remote replies read.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "scope/measure/sample_kernels.h"
 #include "scope/measure/source_measurement.h"
 #include "scope/measure/statistics.h"
+#include "scope/options/option_settings.h"
 #include "scope/search/segment_stats.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
@@ -57,6 +59,7 @@ std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
 std::array<float, MaxChannels> ChannelFrequencies{};
+std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
 // Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
@@ -132,6 +135,32 @@ const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, con
     return settings.cursors.main;
 }
 
+// The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %: AC
+// RMS, mean, RMS, duty and frequency, over whole periods where there are any.
+std::array<std::string, DvmModeCount> VoltmeterPass(const SampleRecord& record, int zero,
+                                                    const SourceScale& recordScale, const MeasPassSettings& turn) {
+    const MeasGate gate = Meas_GetGate(record, MeasGatingMode::Off, {}, 0);
+    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
+    const MeasResult result = Meas_MeasureSource(gate.samples, zero, pass).result;
+    SourceScale scale = recordScale;
+    scale.timebaseIndex = gate.timebaseIndex;
+    scale.samplesPerDiv = gate.samplesPerDiv;
+    const bool periodic = result[MeasItemId::Frequency].has_value();
+    const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
+    const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
+    MeasValue ac;
+    if (rms && mean) ac = std::sqrt(std::max(*rms * *rms - *mean * *mean, 0.0f));
+    std::array<std::string, DvmModeCount> texts;
+    texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatItemText(MeasItemId::Rms, ac, scale);
+    texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatItemText(MeasItemId::Mean, mean, scale);
+    texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatItemText(MeasItemId::Rms, rms, scale);
+    texts[static_cast<int>(DvmMode::Duty)] =
+        Meas_FormatItemText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
+    texts[static_cast<int>(DvmMode::Frequency)] =
+        Meas_FormatItemText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
+    return texts;
+}
+
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
@@ -143,6 +172,12 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
     state.measured = true;
+    const int channel = static_cast<int>(source);
+    if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
+        auto texts = VoltmeterPass(record, state.zero, state.scale, settings.pass);
+        const std::scoped_lock lock(TextMutex);
+        VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
+    }
 }
 
 // The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
@@ -417,6 +452,13 @@ std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second
     const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
     const std::scoped_lock lock(TextMutex);
     return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
+}
+
+std::string Meas_VoltmeterText(int channel, DvmMode mode) {
+    if (channel < 0 || channel >= MaxChannels || static_cast<int>(mode) >= DvmModeCount) return Meas_NoSourceText();
+    const std::scoped_lock lock(TextMutex);
+    const std::string& text = VoltmeterTexts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(mode)];
+    return text.empty() ? std::string(InvalidText) : text;
 }
 
 std::optional<float> Meas_ChannelFrequency(int channel) {

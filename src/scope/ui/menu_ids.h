@@ -238,6 +238,8 @@ enum class SideMenu : std::int32_t {
     ModuleGeneratorCal = 183,
     GeneratorCal = 407,
     PowerSupplyCal = 412,
+    PowerSupplyOutput1 = 409,
+    PowerSupplyOutput2 = 410,
 
     // Math
     Math = 68,

@@ -11,9 +11,12 @@ using Run = Sequencer::Run;
 
 constexpr std::uint16_t FpgaRevision = 42;
 constexpr std::uint32_t NoOptionFitted = 0xFFFF;
-// A clear bit is a fitted option. The standard board has the generator strap, which lets the OPTION key open its menu.
-constexpr std::uint32_t StandardOptions =
-    NoOptionFitted & ~static_cast<std::uint32_t>(platform::periph::Option::Generator);
+// A clear bit is a fitted option. The standard board has the generator strap, which lets the OPTION key open its menu,
+// the multimeter and the power supply.
+constexpr std::uint32_t StandardOptions = NoOptionFitted &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::Generator) &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::Multimeter) &
+                                          ~static_cast<std::uint32_t>(platform::periph::Option::PowerSupply);
 constexpr unsigned AllBanks = (1u << ChannelCount) - 1;
 
 bool IsTriggerRegister(std::uint32_t offset) { return offset >= TrigSelect.offset && offset <= TrigBusControl.offset; }

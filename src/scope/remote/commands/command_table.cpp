@@ -31,6 +31,9 @@ constexpr CommandGroup Groups[] = {
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
     {"Digital records", ScpiCmd_DigitalMemoryCommands},
+    {"Multimeter", ScpiCmd_MultimeterCommands},
+    {"Power supply", ScpiCmd_PowerSupplyCommands},
+    {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on

@@ -28,5 +28,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
 ScpiCommands ScpiCmd_LogicPatternCommands();
 ScpiCommands ScpiCmd_DigitalMemoryCommands();
+ScpiCommands ScpiCmd_MultimeterCommands();
+ScpiCommands ScpiCmd_PowerSupplyCommands();
+ScpiCommands ScpiCmd_VoltmeterCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();
