@@ -130,7 +130,7 @@ bool App_StartThreads() { return Lua_StartThread(); }
 
 bool Lua_IsAbortRequested() { return AbortRequested; }
 
-void App_ServiceRuns() {
+void Lua_ServiceRunMessages() {
     std::string error;
     {
         const std::scoped_lock lock(PathLock);

@@ -37,5 +37,8 @@ inline constexpr std::uint16_t AppKeyLeave = 72;
 void Lua_PostAppKey(std::uint16_t code);
 std::uint16_t Lua_TakeAppKey();
 
+// On the UI thread, once a turn: shows the error of a run that failed.
+void Lua_ServiceRunMessages();
+
 // Starts the thread. False when the system has none to give.
 bool Lua_StartThread();

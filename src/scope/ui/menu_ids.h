@@ -302,6 +302,8 @@ enum class SideMenu : std::int32_t {
     MultimeterMode = 177,
     DataLoggingSetup = 213,
     DataLogTrendAnalyze = 312,
+    DataLogTrendInputs = 321,
+    DataLogTiming = 327,
     DataLogPlotMode = 324,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,

@@ -34,6 +34,7 @@ constexpr CommandGroup Groups[] = {
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
+    {"Timed saving", ScpiCmd_DatalogCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on
