@@ -14,6 +14,10 @@ namespace {
 
 constexpr int MostClients = 5;
 constexpr platform::PeerTime PollInterval = 100ms;
+// A client whose computer vanished without a word is noticed after about a minute and a half of silence.
+constexpr platform::PeerTime KeepAliveIdle = 60s;
+constexpr platform::PeerTime KeepAliveInterval = 10s;
+constexpr int KeepAliveProbes = 3;
 
 std::string ListenAddress = "127.0.0.1";
 std::optional<platform::Listener> Reserved;
@@ -40,6 +44,7 @@ void AcceptClients(platform::Listener& listener) {
     while (Listening) {
         auto accepted = listener.accept(PollInterval);
         if (!accepted || !WaitForPlace()) continue;
+        accepted->keepAlive(KeepAliveIdle, KeepAliveInterval, KeepAliveProbes);
         const auto client = std::make_shared<platform::Stream>(std::move(*accepted));
         const unsigned generation = ClientGeneration;
         ++ClientCount;

@@ -29,6 +29,8 @@ private:
     Sent send(std::string_view bytes);
     bool receive(platform::PeerTime limit);
     bool Rmt_CheckDeviceClear();
+    // False once the client is to be served no more: what it sent is dropped with it.
+    bool clientStays() const { return keepServing_() && !stream_.peerGone(); }
 
     platform::Stream& stream_;
     RemoteInterface remote_;
@@ -51,7 +53,7 @@ bool Session::receive(platform::PeerTime limit) {
 }
 
 std::optional<ScpiMessage> Session::nextMessage() {
-    for (platform::PeerTime silence{}; keepServing_();) {
+    for (platform::PeerTime silence{}; clientStays();) {
         std::string_view bytes = received_;
         auto message = silence < UnfinishedBlockLimit ? reader_.read(bytes) : reader_.abandonBlock();
         received_.erase(0, received_.size() - bytes.size());
@@ -69,6 +71,7 @@ bool Session::serve(const ScpiMessage& message) {
     std::string line;
     bool answered = false;
     while (!parser.atEnd()) {
+        if (!clientStays()) return false;
         if (const ScpiError error = parser.next(Rmt_PreferredFamily(), remote_.command); error != ScpiError::None) {
             remote_.errors.push(error);
             break;
