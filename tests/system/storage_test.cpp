@@ -236,6 +236,38 @@ bool SaveUnderWay(const std::string& folder) {
     return false;
 }
 
+// Every failure of a save or a recall is an error of its own kind; the file commands keep their code and say why.
+TEST(SaveRecall, RemoteSavesAndRecallsSayWhatWentWrong) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const char* outOfRange : {"*SAV 0", "*SAV 21", "*RCL 0", "*RCL 21"}) EXPECT_EQ(scpi.errorOf(outOfRange), -222);
+    EXPECT_EQ(scpi.errorOf("*RCL 5"), -256);  // never saved
+
+    scpi.set(":TIMebase:SCALe 1e-3");
+    scpi.set("*SAV 3");
+    scpi.set("*RST");
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), 0);
+    EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-03");
+
+    const std::string slot = scope.path("/home/dso/setup/Set3.SET");
+    std::string damaged = Contents(slot);
+    damaged[100] ^= 0x55;
+    std::ofstream(slot, std::ios::binary) << damaged;
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), -250);
+    std::filesystem::remove(slot);
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), -256);
+
+    scope.sim("disk internal 1000");
+    EXPECT_EQ(scpi.errorOf("*SAV 4"), -250);
+    scpi.write("*CLS;:SAVe:SETUp \"Disk:/full.SET\"");
+    EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;Not enough disk space.\"");
+    scope.sim("disk internal unlimited");
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/a.TXT\""), -221);
+    std::ofstream(scope.path("/home/dso/Disk/bad.SET"), std::ios::binary) << damaged;
+    scpi.write("*CLS;:RECAll:SETUp \"Disk:/bad.SET\"");
+    EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;bad.SET can't be opened.\"");
+}
+
 // What a save that was killed leaves: its file under the hidden name, which the browser does not show.
 TEST(SaveRecall, SavesCutShortLeaveNoHiddenFileOnceTheirDriveIsBack) {
     Instrument scope;

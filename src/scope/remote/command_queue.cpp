@@ -64,6 +64,7 @@ CommandFamily Rmt_PreferredFamily() { return PreferredFamily; }
 
 void Rmt_RunCommand(RemoteInterface& remote) {
     remote.error = ScpiError::None;
+    remote.errorDetail.clear();
     remote.reply.reset();
     if (remote.command.def->immediate) {
         RunHandler(remote);
@@ -76,7 +77,7 @@ void Rmt_RunCommand(RemoteInterface& remote) {
         Sys_WakeUiThread();
         message.completed.wait();
     }
-    remote.errors.push(remote.error);
+    remote.errors.push(remote.error, remote.errorDetail);
 }
 
 void Scpi_ServeQueue() {

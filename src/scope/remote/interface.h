@@ -25,6 +25,7 @@ struct RemoteInterface {
     InterfaceId id;
     ScpiCommand command;
     ScpiError error = ScpiError::None;  // of the command being run
+    std::string errorDetail;            // what the instrument says of its cause, when anything
     ScpiErrorQueue errors;
     // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
     // UI thread.
@@ -50,6 +51,8 @@ int Scpi_GetSuffix(const RemoteInterface& remote, int n = 0);
 
 // Enters the queue when the command completes; a later call replaces an earlier one.
 void Scpi_SetError(RemoteInterface& remote, ScpiError error);
+// With a word on the cause, which SYSTem:ERRor? adds to the standard text.
+void Scpi_SetError(RemoteInterface& remote, ScpiError error, std::string_view detail);
 
 // Adds to the reply. The engine adds the header that the row asks for, the ";" and the line end.
 void Scpi_Reply(RemoteInterface& remote, std::string_view text);
