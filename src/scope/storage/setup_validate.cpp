@@ -250,7 +250,8 @@ void ValidateMeasurements(MeasSetupRecord& setup) {
     for (MeasListEntry& entry : setup.list.entries) ValidateMeasEntry(entry);
     MeasOptionsRecord& options = setup.options;
     options.gating = Within(options.gating, MeasGatingMode::Off, MeasGatingMode::Cursor, MeasGatingMode::Screen);
-    options.summarySource = std::min(options.summarySource, MeasSource::None);
+    options.summarySource = Counted(options.summarySource, std::min(options.summarySource, MeasSource::None));
+    KeepSwitches(options.statisticsOn, options.largeReadout, options.statisticsOnSingle, options.statisticsOnSplit);
     KeepChoice(options.topBaseMethod, MeasTopBaseMethod::MinMax);
     Clamp(options.statisticsWeighting, 2, 1000);
 }
@@ -294,6 +295,14 @@ void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segment
 
 void ValidateSaveRecall(SaveRecallRecord& save) {
     for (std::uint8_t& shown : save.refShown) KeepSwitches(shown);
+    for (auto* flags : {&save.setupSlotSaved, &save.waveformSlotSaved})
+        for (std::uint8_t& saved : *flags) KeepSwitches(saved);
+    for (std::uint8_t& shown : save.labelShown) KeepSwitches(shown);
+    KeepSwitches(save.imageInkSaver, save.fileManagerPending, save.mathLabelShown);
+    for (StoragePlace* place :
+         {&save.recallSetupFrom, &save.recallWaveformFrom, &save.saveSetupTo, &save.saveWaveformTo})
+        KeepChoice(*place, StoragePlace::File);
+    save.lastSaveKind = Within(save.lastSaveKind, LastSaveKind::Image, LastSaveKind::None, LastSaveKind::None);
     KeepChoice(save.setupSlot, SetupSlotCount - 1);
     KeepChoice(save.waveformSlot, WaveformSlotCount - 1);
     KeepChoice(save.targetReference, MaxReferences - 1);
