@@ -327,10 +327,12 @@ TEST(MathAlternative, PositionsAndScalesOfEveryKind) {
     EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 1000, 1e-6);
     scpi.set("MATH:VERT:POS -1");
     EXPECT_NEAR(scpi.number("MATH:FFT:POS?"), -1, 1e-9);
-    const double perDivision = scpi.number("MATH:HOR:SCA?");
-    EXPECT_GT(perDivision, 0);
-    scpi.set("MATH:HOR:POS " + std::to_string(perDivision * 3));
-    EXPECT_NEAR(scpi.number("MATH:HOR:POS?"), perDivision * 3, perDivision / 50);
+    // The FFT's hertz follow the record on show, which catches up with the timebase set above a moment later.
+    EXPECT_TRUE(Eventually([&] {
+        const double perDivision = scpi.number("MATH:HOR:SCA?");
+        scpi.set("MATH:HOR:POS " + std::to_string(perDivision * 3));
+        return perDivision > 0 && std::fabs(scpi.number("MATH:HOR:POS?") - perDivision * 3) <= perDivision / 50;
+    }));
 
     scpi.set("MATH:TYP ADV");
     EXPECT_EQ(scpi.errorOf("MATH:VERT:SCA 3"), 0);
