@@ -168,8 +168,6 @@ TEST(Hostile, PowerCutsDuringSavesLeaveNoHiddenFileAfterTheNextStart) {
     const int kills = FromEnvironment("DSO_HOSTILE_KILLS", 2);
     std::mt19937 random(Seed());
     Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
-    scope.press("acquire bmenu5 rmenu5");  // 10M points, so that a save to the stick takes a while
-    ASSERT_TRUE(scope.shows("10M"));
     const fs::path stick = scope.path("/mnt/usb");
     const fs::path internal = scope.path("/home/dso");
     int cutDuringSave = 0;
@@ -179,6 +177,9 @@ TEST(Hostile, PowerCutsDuringSavesLeaveNoHiddenFileAfterTheNextStart) {
         EXPECT_EQ(HiddenSaves(stick), std::vector<std::string>{}) << "after start " << kill;
         EXPECT_EQ(HiddenSaves(internal), std::vector<std::string>{}) << "after start " << kill;
         const bool toStick = Chance(random, 0.85);
+        scope.texts();
+        scope.scpi().set(":ACQuire:POINts 10000000");  // so that a save to the stick takes a while
+        ASSERT_TRUE(scope.shows("10M"));
         scope.scpi().write(toStick ? ":SAVe:WAVEform:FILEFormat DCSV;:SAVe:WAVEform CH1,\"USB:/cut.CSV\""
                                    : ":SAVe:IMAGe \"Disk:/cut.PNG\";:SAVe:SETUp \"Disk:/cut.SET\"");
         const fs::path& folder = toStick ? stick : internal;
@@ -269,9 +270,6 @@ void Mutate(std::string& bytes, std::size_t protectedBytes, std::mt19937& random
     }
 }
 
-constexpr const char* CalibrationFiles[] = {"ap.dat",     "trigK5.dat",      "CalLv.dat", "bwconf",
-                                            "VCal_T.dat", "TCompensate.dat", "SPC.dat"};
-
 TEST(Hostile, StartUpsOnMutatedFilesStartNoServiceProcedureAndSayWhatTheyRefused) {
     const int starts = FromEnvironment("DSO_HOSTILE_STARTS", 6);
     std::mt19937 random(Seed());
@@ -285,9 +283,11 @@ TEST(Hostile, StartUpsOnMutatedFilesStartNoServiceProcedureAndSayWhatTheyRefused
     const std::string fram = Contents(scope.path("/fram.bin"));
     const auto backup = Backup::image(fram);
     ASSERT_TRUE(backup && slot.size() > 100);
+    // A factory's calibration files, sound, as the fuzz seeds hold them.
     std::map<std::string, std::string> calibration;
-    for (const char* name : CalibrationFiles)
-        if (fs::exists(home / name)) calibration[name] = Contents(home / name);
+    for (const auto& seed : fs::directory_iterator(DSO_CALIBRATION_SEEDS))
+        calibration[seed.path().filename().string()] = Contents(seed.path());
+    ASSERT_GE(calibration.size(), 7u);
 
     int refusedFiles = 0, replacedSetups = 0, recallsRefused = 0;
     std::string noise(1000, '\0');
