@@ -100,9 +100,11 @@ bool Stream::send(std::string_view bytes, PeerTime stallLimit) {
     return true;
 }
 
-bool Stream::peerGone() const {
-    pollfd watch{descriptor_.number(), POLLIN, 0};
-    return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+Stream::Peer Stream::peer() const {
+    pollfd watch{descriptor_.number(), POLLIN | POLLRDHUP, 0};
+    if (::poll(&watch, 1, 0) <= 0) return Peer::Present;
+    if ((watch.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Peer::Gone;
+    return (watch.revents & POLLRDHUP) != 0 ? Peer::HungUp : Peer::Present;
 }
 
 void Stream::keepAlive(PeerTime idle, PeerTime interval, int probes) {

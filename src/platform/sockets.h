@@ -29,8 +29,10 @@ public:
     // The next line, without its line feed, for a peer that sends one and then waits for the answer. Nothing when the
     // peer is gone, is silent for `limit` or sends more than `longest` bytes.
     std::optional<std::string> receiveLine(PeerTime limit, std::size_t longest);
-    // Whether the peer has reset the connection or it failed, so that what it sent before need not be served.
-    bool peerGone() const;
+    // Whether the peer has hung up (it sends no more, but may still read) or is gone (it reset the connection, or the
+    // connection failed), so that what it sent before need not be served.
+    enum class Peer { Present, HungUp, Gone };
+    Peer peer() const;
     // Has the system probe a TCP peer that stays silent for `idle`, so that a vanished one is noticed.
     void keepAlive(PeerTime idle, PeerTime interval, int probes);
 

@@ -120,9 +120,10 @@ public:
         for (char byte = 0; byte != '\n';)
             if (::recv(socket_, &byte, 1, 0) != 1) throw std::runtime_error("the instrument hung up");
     }
-    void reset() {
+    // With a reset, or a plain close.
+    void hangUp(bool reset) {
         const linger right{.l_onoff = 1, .l_linger = 0};
-        ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &right, sizeof right);
+        if (reset) ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &right, sizeof right);
         ::close(std::exchange(socket_, -1));
     }
     ~ResettingClient() {
@@ -141,21 +142,25 @@ bool NewClientAnswers(int port) {
     }
 }
 
-// Thirty autosets take half a minute: the one that has begun ends, and the others go with the client.
-TEST(RemoteInterface, AClientThatHangsUpTakesItsQueuedWorkAndLeavesItsPlace) {
-    Instrument scope({.speed = 1});
-    std::vector<ScpiClient> others;
-    for (int i = 0; i < 4; ++i) {
-        others.emplace_back(scope.scpiPort());
-        ASSERT_THAT(others.back().query("*IDN?"), StartsWith("Ostrivel,"));
+// Thirty autosets take half a minute. A client that resets its connection takes them with it, but for the one that
+// has begun; one that closes it may still read replies, so they run, but its place goes to the next at once.
+TEST(RemoteInterface, AClientThatHangsUpLeavesItsPlaceAtOnce) {
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        Instrument scope({.speed = 1});
+        std::vector<ScpiClient> others;
+        for (int i = 0; i < 4; ++i) {
+            others.emplace_back(scope.scpiPort());
+            ASSERT_THAT(others.back().query("*IDN?"), StartsWith("Ostrivel,"));
+        }
+        std::string autosets = "*IDN?\n";
+        for (int i = 0; i < 30; ++i) autosets += "AUTOSet\n";
+        ResettingClient hasty(scope.scpiPort(), autosets);
+        hasty.awaitReply();
+        hasty.hangUp(reset);
+        EXPECT_TRUE(Eventually([&] { return NewClientAnswers(scope.scpiPort()); }, 8s));
+        EXPECT_THAT(others[0].query("*IDN?"), StartsWith("Ostrivel,"));
     }
-    std::string autosets = "*IDN?\n";
-    for (int i = 0; i < 30; ++i) autosets += "AUTOSet\n";
-    ResettingClient hasty(scope.scpiPort(), autosets);
-    hasty.awaitReply();
-    hasty.reset();
-    EXPECT_TRUE(Eventually([&] { return NewClientAnswers(scope.scpiPort()); }, 8s));
-    EXPECT_THAT(others[0].query("*IDN?"), StartsWith("Ostrivel,"));
 }
 
 TEST(RemoteInterface, TheUsbSerialPortAnswers) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,8 @@ struct RemoteInterface {
     ScpiError error = ScpiError::None;  // of the command being run
     std::string errorDetail;            // what the instrument says of its cause, when anything
     ScpiErrorQueue errors;
+    // Whether the client is still there, for a command that waits for its turn; none stands for always.
+    std::function<bool()> present;
     // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
     // UI thread.
     std::optional<std::string> reply;

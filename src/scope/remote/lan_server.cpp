@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -28,9 +29,15 @@ std::atomic<int> ClientCount = 0;
 // Clients are served while this has the value that it had when they came.
 std::atomic<unsigned> ClientGeneration = 0;
 
+// A client that hung up gives its place to the next, while what it had sent is still being served.
 void Lan_ClientThread(platform::Stream& client, unsigned generation) {
-    Rmt_ServeStream(client, InterfaceId::Socket, [generation] { return generation == ClientGeneration; });
-    --ClientCount;
+    bool placeHeld = true;
+    const auto leave = [&placeHeld] {
+        if (std::exchange(placeHeld, false)) --ClientCount;
+    };
+    Rmt_ServeStream(
+        client, InterfaceId::Socket, [generation] { return generation == ClientGeneration; }, leave);
+    leave();
 }
 
 // A client that has just hung up may not have been noticed yet, so a newcomer gets a moment for a place to come free.

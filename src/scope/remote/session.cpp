@@ -1,6 +1,7 @@
 #include "scope/remote/session.h"
 
 #include <array>
+#include <utility>
 
 #include "platform/clock.h"
 #include "scope/remote/command_queue.h"
@@ -16,8 +17,11 @@ constexpr std::size_t LongestHeldReply = 64 * 1024;
 
 class Session {
 public:
-    Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing)
-        : stream_(stream), remote_{id}, keepServing_(keepServing) {}
+    Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
+            const std::function<void()>& hungUp)
+        : stream_(stream), remote_{id}, keepServing_(keepServing), hungUp_(hungUp) {
+        remote_.present = [this] { return stream_.peer() != platform::Stream::Peer::Gone; };
+    }
 
     void run();
 
@@ -30,11 +34,13 @@ private:
     bool receive(platform::PeerTime limit);
     bool Rmt_CheckDeviceClear();
     // False once the client is to be served no more: what it sent is dropped with it.
-    bool clientStays() const { return keepServing_() && !stream_.peerGone(); }
+    bool clientStays();
 
     platform::Stream& stream_;
     RemoteInterface remote_;
     const std::function<bool()>& keepServing_;
+    const std::function<void()>& hungUp_;
+    bool toldHangUp_ = false;
     ScpiMessageReader reader_;
     std::string received_;
 };
@@ -43,6 +49,13 @@ void Session::run() {
     while (const auto message = nextMessage()) {
         if (!serve(*message)) return;
     }
+}
+
+bool Session::clientStays() {
+    if (!keepServing_()) return false;
+    const platform::Stream::Peer peer = stream_.peer();
+    if (peer == platform::Stream::Peer::HungUp && hungUp_ && !std::exchange(toldHangUp_, true)) hungUp_();
+    return peer != platform::Stream::Peer::Gone;
 }
 
 bool Session::receive(platform::PeerTime limit) {
@@ -109,6 +122,7 @@ bool Session::Rmt_CheckDeviceClear() {
 
 }  // namespace
 
-void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing) {
-    Session(stream, id, keepServing).run();
+void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
+                     const std::function<void()>& hungUp) {
+    Session(stream, id, keepServing, hungUp).run();
 }
