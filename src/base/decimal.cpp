@@ -10,10 +10,10 @@ EngineeringForm ToEngineeringForm(float value, int maxThousands) {
     if (!std::isfinite(value)) return {};
     const std::string printed = Format("%e", value);
     const std::size_t exponentAt = printed.find('e');
-    float mantissa = std::strtof(printed.substr(0, exponentAt).c_str(), nullptr);
+    double mantissa = std::strtod(printed.substr(0, exponentAt).c_str(), nullptr);
     int exponent = std::stoi(printed.substr(exponentAt + 1));
-    if (std::abs(mantissa) == 9.999999f) {
-        mantissa = std::copysign(1.0f, mantissa);
+    if (std::abs(mantissa) == 9.999999) {
+        mantissa = std::copysign(1.0, mantissa);
         ++exponent;
     }
 
@@ -23,7 +23,7 @@ EngineeringForm ToEngineeringForm(float value, int maxThousands) {
         thousands = maxThousands;
         shift = 2;
     }
-    constexpr std::array Decades{1.0f, 10.0f, 100.0f};
+    constexpr std::array Decades{1.0, 10.0, 100.0};
     return {mantissa * Decades[static_cast<std::size_t>(shift)], shift + 1, thousands};
 }
 

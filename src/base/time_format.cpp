@@ -20,7 +20,7 @@ std::size_t TimebaseRow(int index) { return static_cast<std::size_t>(std::clamp(
 EngineeringForm WithinPrefixes(float value, int minThousands, int maxThousands) {
     EngineeringForm form = ToEngineeringForm(value, maxThousands);
     if (form.thousands >= minThousands) return form;
-    return {form.mantissa * std::pow(1000.0f, static_cast<float>(form.thousands - minThousands)), 1, minThousands};
+    return {form.mantissa * std::pow(1000.0, form.thousands - minThousands), 1, minThousands};
 }
 
 }  // namespace

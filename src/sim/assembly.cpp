@@ -8,6 +8,8 @@
 #include "sim/capture/readout.h"
 #include "sim/display/screen.h"
 #include "sim/fram.h"
+#include "sim/logic/digital_display.h"
+#include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
 
@@ -26,8 +28,12 @@ Parts Assemble(Board& board) {
     AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
     board.add<MemoryWindow>(board, fpga);
+    AddLogicCommands(board, board.add<LogicModule>(board, fpga));
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
+    auto& digital = board.add<DigitalDisplay>(board);
+    display.addLayer(
+        [&digital](Frame& frame, std::uint32_t layers, std::uint32_t layout) { digital.paint(frame, layers, layout); });
     board.add<Screen>(board, display);
     board.add<CopyEngine>(board, fpga);
     return {panel, board.add<Keyboard>(board), display};

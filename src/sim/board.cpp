@@ -62,6 +62,11 @@ void Board::attach(PhysicalAddress base, std::size_t size, AddressRange& range) 
 
 void Board::addCommand(std::string name, CommandHandler handler) { commands_[std::move(name)] = std::move(handler); }
 
+CommandHandler Board::command(std::string_view name) const {
+    const auto found = commands_.find(name);
+    return found == commands_.end() ? nullptr : found->second;
+}
+
 void Board::attach(std::string_view path, platform::Device& device) {
     const std::scoped_lock lock(lock_);
     devices_[std::string(path)] = &device;

@@ -72,6 +72,8 @@ public:
     void attach(platform::PhysicalAddress base, std::size_t size, AddressRange& range);
     void attach(platform::System& system) { system_ = &system; }
     void addCommand(std::string name, CommandHandler handler);
+    // The handler of a command so far, so that a part can take over some of its arguments; null when there is none.
+    CommandHandler command(std::string_view name) const;
     // Nodes may also come and go while the instrument runs.
     void attach(std::string_view path, platform::Device& device);
     void detach(std::string_view path);

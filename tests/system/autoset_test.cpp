@@ -25,4 +25,34 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
+// The layout is made anew for the setup of before, and the information strip above the menu with it.
+TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    // Once its message has gone, autoset has settled.
+    const auto messageShown = [&] {
+        const Rgb pixel = scope.screenshot().at(330, 180);
+        return pixel.red > 200 && pixel.green > 100 && pixel.blue < 80;
+    };
+    ASSERT_TRUE(Eventually([&] { return !messageShown(); }));
+    scope.texts();
+    scope.press("bmenu7");  // Undo Autoset, back to 10 us/div; no remote command, which would repaint the panels
+    ASSERT_TRUE(scope.shows("10us"));
+    // The badge of CH1 in the strip, which stands over the foot of the grid while a menu is open.
+    const auto badgeShown = [&] {
+        const Picture picture = scope.screenshot();
+        int yellow = 0;
+        for (int y = 403; y < 420; ++y) {
+            for (int x = 24; x < 45; ++x) {
+                const Rgb pixel = picture.at(x, y);
+                yellow += pixel.red > 200 && pixel.green > 150 && pixel.blue < 100;
+            }
+        }
+        return yellow > 20;
+    };
+    EXPECT_TRUE(Eventually(badgeShown, 5s));
+}
+
 }  // namespace

@@ -222,6 +222,9 @@ TEST(Calibration, TheCalOutputIsMeteredLevelByLevel) {
     Instrument scope({.channels = 2, .speed = 8});
     EnterServiceLevel(scope);
     StartCalOutputCalibration(scope);
+    // The run takes minutes; its progress shows at the service level that started it.
+    EXPECT_TRUE(scope.shows("ZML MODEL: 0", 20s));
+    EXPECT_TRUE(scope.shows("Cal. Succeed, ", 60s));
     ASSERT_TRUE(scope.shows("Complete!", 120s));
     const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
     ASSERT_EQ(file.size(), 38u);
@@ -415,3 +418,18 @@ TEST(Calibration, TheVerticalCalibrationFileIsReadBackRemotely) {
 }
 
 }  // namespace
+
+// The factory page steps the model's bandwidth class, every channel back at full bandwidth, and stores it.
+TEST(Calibration, TheFactoryPageStepsAndStoresTheBandwidthClass) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.scpi().set("CHANnel1:BWLimit 20E6");
+    ASSERT_NE(scope.scpi().query("CHANnel1:BWLimit?"), "FULL");
+    scope.press("utility bmenu2 rmenu5 rmenu2");
+    ASSERT_TRUE(scope.shows("70MHz"));
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("100MHz"));
+    EXPECT_EQ(scope.scpi().query("CHANnel1:BWLimit?"), "FULL");
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] { return FileBytes(scope, "/home/dso/bwconf") == std::vector<std::uint8_t>{1}; }));
+}

@@ -92,6 +92,20 @@ TEST(Cursors, TheTimeLinesReadTheTraceAndMoveWithoutTrails) {
     EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) == 0; }));
 }
 
+TEST(Cursors, TwoLinesThatMoveTogetherStopAtTheEdgeAndKeepTheirDistance) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("cursor");
+    ASSERT_TRUE(Reads(scpi, "CURS:HDEL?", 50e-6, 1e-9));  // at 10 us/div, both lines on the knob
+    // Fast turns carry the pair far beyond the right edge of the screen, at +50 us.
+    for (int turn = 0; turn < 8; ++turn) scope.turn("variable", 10);
+    EXPECT_TRUE(Reads(scpi, "CURS:H2P?", 50e-6, 2e-7));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 50e-6, 1e-9));
+    for (int turn = 0; turn < 8; ++turn) scope.turn("variable", -10);
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -50e-6, 2e-7));
+    EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 50e-6, 1e-9));
+}
+
 TEST(Cursors, TheLevelLinesReadTheirValues) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
     ScpiClient& scpi = scope.scpi();

@@ -82,6 +82,28 @@ TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
     EXPECT_TRUE(Eventually([&] { return fs::is_directory(scope.path("/home/dso/Disk/Notes..1")); }));
 }
 
+TEST(FileManager, ALongNameScrollsInTheKeypadsField) {
+    Instrument scope;
+    scope.sim("keyboard plug");
+    scope.texts();
+    scope.press("saverecall bmenu3 rmenu3 rmenu4");  // Save Setup, To File, and the name of the file
+    ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
+    ASSERT_TRUE(Eventually([&] {
+        scope.sim("keyboard type Q");
+        return scope.shows("Q_", 500ms);
+    }));
+    const std::string tail = "ZYXWVUTSRQ";
+    for (int i = 0; i < 9; ++i) scope.sim("keyboard type abcdefghij");
+    scope.sim("keyboard type " + tail);
+    // The field shows the end of the name, where the cursor is, behind the mark that more lies before it.
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts()) {
+            if (text.starts_with("<") && text.ends_with(tail + "_.SET")) return true;
+        }
+        return false;
+    }));
+}
+
 TEST(FileManager, TheNetworkShareIsMountedWithoutStoringItsPassword) {
     Instrument scope;
     scope.sim("keyboard plug");

@@ -38,6 +38,24 @@ namespace {
 
 // The formula editor worked with the keys and the knob alone; a turn of one step clockwise selects the next
 // keyword that may follow.
+TEST(Formula, TheMathBoxOfAStoppedScopeShowsTheScaleThatTheFormulaChose) {
+    Instrument scope;
+    scope.press("runstop");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }));
+    scope.texts();
+    scope.press("math bmenu3");  // Advanced Math, CH1+CH1 of the 0.5 Vpp sine at 100 mV/div
+    // The box draws its scale and then the formula.
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<std::string> drawn = scope.texts();
+            for (std::size_t i = 0; i + 1 < drawn.size(); ++i) {
+                if (drawn[i] == "200mV" && drawn[i + 1] == "CH1+CH1") return true;
+            }
+            return false;
+        },
+        5s));
+}
+
 TEST(Formula, TheEditorBuildsAFormulaFromKeysAlone) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2", "signal CH2 triangle freq=2e3 vpp=1"}});
     ScpiClient& scpi = scope.scpi();

@@ -141,6 +141,16 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+TEST(Measure, TheScreenIsMeasuredWhereTheDisplayInterpolates) {
+    // Below 100 ns/div the screen shows fewer samples than points; the edge at the trigger is in the middle.
+    Instrument scope({.script = {"signal CH1 square freq=1e6 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    for (const char* scale : {"2e-8", "5e-9"}) {
+        scope.scpi().set(std::string(":TIMebase:SCALe ") + scale);
+        EXPECT_TRUE(MeasuresAll(scope, {{"MINimum", -1, 0.08}, {"MAXimum", 1, 0.08}, {"PK2Pk", 2, 0.1}})) << scale;
+    }
+}
+
 TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();
@@ -161,6 +171,54 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     scope.press("rmenu1");
     EXPECT_TRUE(scope.shows("Measurement Summary"));
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
+}
+
+TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.press("utility bmenu1 rmenu1");
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // Francais
+    scope.press("select");
+    scope.texts();
+    scope.press("measurement bmenu4 rmenu1");  // Display All, its source list
+    scope.turn("variable", -1);
+    scope.turn("variable", 1);  // CH1
+    ASSERT_TRUE(scope.shows("Rapport cyclique"));
+    // The few columns before each column of values, on every row: nothing of a label reaches into them.
+    const auto gapsClear = [&] {
+        const Picture picture = scope.screenshot();
+        for (const int x : {260, 476}) {
+            for (int y = 60; y < 380; ++y) {
+                for (int dx = 0; dx < 6; ++dx) {
+                    if (picture.at(x + dx, y).red > 160) return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(gapsClear, 5s));
+}
+
+TEST(Measure, TheBarIsOneBoxOfTwoRowsThatEndsOnTheScreen) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2");
+    scope.turn("variable", -1);  // Period
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("1.000ms"));
+    scope.press("clearmenu clearmenu");
+    // With the menu off the bar fills the foot of the screen: its edge on the last row, nothing across its middle.
+    const auto whiteAcross = [&](const Picture& picture, int y) {
+        int white = 0;
+        for (int x = 100; x < 700; ++x) white += picture.at(x, y) == Rgb{255, 255, 255};
+        return white;
+    };
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const Picture picture = scope.screenshot();
+            return whiteAcross(picture, 479) == 600 && whiteAcross(picture, 460) == 0;
+        },
+        5s));
 }
 
 TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {

@@ -191,6 +191,24 @@ TEST(Menus, ATimeIsSetByPresetAndThenDigitByDigit) {
     EXPECT_TRUE(Brings(scope, "rmenu5", "Minimum"));
 }
 
+TEST(Menus, TheProbeCompensationTerminalRunsAtItsFrequency) {
+    Instrument scope({.script = {"signal CH1 probecomp"}});
+    scope.scpi().set("AUTOSet");
+    const auto frequencyNear = [&](double hertz) {
+        return Eventually([&] {
+            const std::string reply = scope.scpi().query("MEASure:FREQuency?");
+            const double value =
+                std::strtod(reply.c_str(), nullptr) * (reply.find("kHz") != std::string::npos ? 1e3 : 1);
+            return std::abs(value - hertz) < hertz / 100;
+        });
+    };
+    EXPECT_TRUE(frequencyNear(1e3));
+    EXPECT_NEAR(std::strtod(scope.scpi().query("MEASure:AMPlitude?").c_str(), nullptr), 2, 0.1);  // 0 V to 2 V
+    ASSERT_TRUE(Brings(scope, "utility bmenu7", "Frequency"));
+    ASSERT_TRUE(TurningBrings(scope, Up, "2kHz"));
+    EXPECT_TRUE(frequencyNear(2e3));
+}
+
 TEST(Menus, AFastTurnMovesAValueFurtherThanItsDetents) {
     Instrument scope({.speed = 1});
     ASSERT_TRUE(Brings(scope, "utility bmenu7", "Frequency"));

@@ -70,6 +70,10 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
     EXPECT_EQ(client.query("ACQuire:AVERage?"), "4");
     client.set("ACQuire:AVERage 256");
     EXPECT_EQ(client.query("ACQ:AVER?"), "256");
+    // A suffix left out is 1.
+    client.set("MEASure:SOURce CH2");
+    EXPECT_EQ(client.query("MEASure:SOURce1?"), "CH2");
+    EXPECT_EQ(client.query("MEASure:SOURce?"), "CH2");
 }
 
 TEST(RemoteCommands, AChannelsLabelIsShownBesideItsTrace) {
@@ -102,6 +106,7 @@ TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
         {"CHANnel1:COUPling SIDEWAYS", -224},
         {"ACQuire:MEMory?", -114},  // the channel must be named
         {"CHANnel5:SCALe 1", -114},
+        {"SA:RBW 5e4", -222},  // above a thousandth of the 25 MHz span
     };
     for (const auto& [line, error] : cases) EXPECT_EQ(client.errorOf(line), error) << line;
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");

@@ -114,6 +114,14 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour)) << "min hold keeps the lower level";
+
+    // Select sets a frequency digit by digit: the span's 1 MHz digit, one step.
+    scope.press("bmenu2 rmenu2 select");
+    ASSERT_TRUE(scope.shows("Press \"Go Back\" key to exit."));
+    scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(Eventually([&] { return std::abs(std::abs(scope.scpi().number("SA:FREQ:SPAN?") - 10e6) - 1e6) < 1; }))
+        << scope.scpi().query("SA:FREQ:SPAN?");
 }
 
 TEST(Spectrum, RemoteCommandsDriveTheView) {

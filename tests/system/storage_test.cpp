@@ -377,6 +377,7 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     scope.press("ch2");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").starts_with("0 1 "); })) << scope.sim("leds");
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("SAVe:WAVEform ALL,\"Disk:/run1\"");
     for (const char* file : {"/run1/CH1.LSF", "/run1/CH2.LSF", "/run1/Ref1.LSF"}) {
         EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + file)).size(), 10'000u) << file;
@@ -420,7 +421,9 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     ASSERT_TRUE(ch1Is(0.2));
     scpi.set("CURS:MOD OFF");
     scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("REF1:DISP ON");
     scpi.set("SAVe:WAVEform CH1,REF2");
+    scpi.set("REF2:DISP ON");
     scpi.set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS;:MATH:DUAL:SCAL 0.2");
     scpi.set("MATH:DUAL:SOUR1 REF1;:MATH:DUAL:SOUR2 REF2");
     // 50 pixels a division, and the math position at the middle row.
@@ -452,10 +455,25 @@ TEST(SaveRecall, MathOnAReferenceFollowsWhatIsSavedIntoIt) {
     scpi.set("SAVe:WAVEform:FILEFormat LSF");
     scpi.set("SAVe:WAVEform MATH,\"Disk:/m.LSF\"");
     EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + "/m.LSF")).size(), 10'000u);
+    // Recalled, the math waveform keeps its own scale step, and the knob steps from there.
+    scpi.set("RECAll:WAVEform \"Disk:/m.LSF\",REF4");
+    EXPECT_DOUBLE_EQ(std::stod(scpi.query("REF4:SCALe?")), 0.2);
+    scope.press("ref bmenu4");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] {
+        const double scale = std::stod(scpi.query("REF4:SCALe?"));
+        return scale == 0.1 || scale == 0.5;
+    })) << scpi.query("REF4:SCALe?");
     // The FFT of the references is saved as a spectrum, once it has been worked out.
     scpi.set("MATH:TYP FFT");
     EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/f.LSF\"") == 0; }));
     EXPECT_NE(Contents(scope.path(Disk) + "/f.LSF").find("Source,FFT;"), std::string::npos);
+
+    // With math off there is nothing to save: the message asks for it to be opened.
+    scpi.set("MATH:DISP OFF");
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform MATH,REF3"), 0);
+    scope.press("saverecall bmenu2 rmenu4");  // the same save from the panel, which shows its message
+    EXPECT_TRUE(scope.shows("and save again!"));
 }
 
 // How often a trace crosses a row of the graticule: a white one (a reference), or any white or yellow one.
@@ -487,6 +505,7 @@ TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
     };
     ASSERT_TRUE(tenPeriods(false)) << crossings;  // the channel at 1M points
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("CHAN1:DISP OFF");
     EXPECT_TRUE(tenPeriods(true)) << crossings;
 }
@@ -506,6 +525,15 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     scope.press("hardcopy");
     EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
+
+    // The Utility menu's hardcopy page: its save form names the assignment, and its Function key turns it to printing.
+    scope.press("utility bmenu4");
+    ASSERT_TRUE(scope.shows("Assign"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("PRIN"); }));
+    scope.press("rmenu1");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("SAV"); }));
+    EXPECT_TRUE(scope.shows("Assign"));
 }
 
 // The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
@@ -513,6 +541,7 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
 TEST(SaveRecall, SaveOtherWritesEveryShownWaveformAsCodes) {
     Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
     scope.scpi().set("SAVe:WAVEform CH1,REF1");
+    scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 REF1");
     // The source list: CH1 to CH4, Math, REF1 to REF4 and All, the last.
     scope.press("saverecall bmenu7 rmenu1");
@@ -577,7 +606,10 @@ TEST(SaveRecall, TheFftIsSavedWithItsFrequencyAxis) {
         if (level > loudest) loudest = level, at = std::stod(std::string(fields[0]));
     }
     EXPECT_NEAR(at, 25'000, 10'000);
+    // Saving into a hidden reference fills it and leaves it hidden until it is shown.
     scpi.set("SAVe:WAVEform MATH,REF2");
+    EXPECT_EQ(scpi.query("REF2:DISP?"), "OFF");
+    scpi.set("REF2:DISP ON");
     EXPECT_EQ(scpi.query("REF2:DISP?"), "ON");
 }
 

@@ -149,6 +149,19 @@ TEST(TriggerLevel, StaysOnItsVoltageThroughScalePositionAndInvert) {
     EXPECT_TRUE(scope.shows("-100mV"));
 }
 
+TEST(TriggerLevel, InvertingTwiceGivesTheLevelBackWhereTheScreenEdgeHeldIt) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    // The ground line just above the bottom of the screen: -1 V lies beyond it, and the edge holds the level.
+    scpi.set("CHANnel1:SCALe 1;POSition -3.9;:TRIGger:LEVel 1");
+    scpi.set("CHANnel1:INVert ON");
+    const double held = std::strtod(scpi.query("TRIGger:LEVel?").c_str(), nullptr);
+    EXPECT_LT(held, 0);
+    EXPECT_GT(held, -0.2);
+    scpi.set("CHANnel1:INVert OFF");
+    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "1.000E+00");
+}
+
 TEST(TriggerLevel, AcCouplingFindsASmallSignalOnALargeOffset) {
     Instrument scope({.script = {"signal CH1 triangle freq=12.5e3 vpp=0.2 offset=0.3"}});
     scope.press("trigger bmenu3 rmenu2");

@@ -109,7 +109,8 @@ bool NeedsProcessing(const Pipeline& stages) {
     const bool watchesRecords = AcqSingleShotArmed || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
                                 AcqHoldFlags.test(HoldFlag::SinglePending);
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
-    return changesSamples || watchesRecords || memoryTooBusy || AcqDisplaySuspended;
+    // The display controller draws the digital traces only from what it is handed.
+    return changesSamples || watchesRecords || memoryTooBusy || AcqDisplaySuspended || La_AnyDigitalChannelOn();
 }
 
 }  // namespace

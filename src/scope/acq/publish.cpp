@@ -52,6 +52,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     } else {
         FillPoints(record, source);
         record.count = record.view.points;
+        record.flags.raise(SampleFlag::UsesPoints);
     }
 }
 
@@ -61,6 +62,7 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
     record.zoom.samplesPerDiv = PointsPerDivision * record.zoom.samplesPerPoint;
     if (zoom.wholeRatio == 0) {
         FillPoints(record, zoom);
+        record.flags.raise(SampleFlag::UsesPoints);
         return;
     }
     const int length = ReadoutLength();

@@ -15,7 +15,7 @@
 
 enum class SampleFlag : std::uint16_t {
     ZoomFollows = 0x01,  // the zoom window's samples start at samples[recordLength]
-    UsesPoints = 0x02,   // math only: the data are the display points
+    UsesPoints = 0x02,   // what a window shows are the display points: math, or a channel whose display interpolates
     MathUnit = 0x04,     // the unit is mathUnitIndex
     OwnScale = 0x08,     // the scale is voltsPerDiv, not a value of the 1-2-5 series
     Invalid = 0x10,      // math only: its source has no data

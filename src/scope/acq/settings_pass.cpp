@@ -92,7 +92,16 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep();
 }
 
+// In the zoom layout a moved or re-planned zoom window, like any pending redraw, needs every channel's record again.
+void RedisplayZoomedChannels(Flags<TimebaseChange> timebase) {
+    const bool zoomMoved = timebase.test(TimebaseChange::ZoomPlan | TimebaseChange::ZoomPosition);
+    if (AcqLayoutCode == AcqLayout::Zoom && (zoomMoved || AcqChannelRedisplay != 0))
+        AcqChannelRedisplay |= AllChannelsMask;
+}
+
 void Reconfigure(Flags<AcqJob> jobs) {
+    const Flags<TimebaseChange> timebase =
+        jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
     const bool halts = !jobs.test(AcqJob::CalMeasure) && !Cal_RunFlag;
     if (halts) {
         Fpga_StopAndWait();
@@ -108,6 +117,7 @@ void Reconfigure(Flags<AcqJob> jobs) {
     if (jobs.test(AcqJob::CalMeasure)) Acq_StartCalMeasure();
     // A change of the run state waits in its word until the calibration capture is over.
     if (!Acq_CalMeasureActive()) ResumeAcquisition(jobs, halts || jobs.test(AcqJob::CalMeasure));
+    RedisplayZoomedChannels(timebase);
 }
 
 }  // namespace

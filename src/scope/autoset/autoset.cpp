@@ -666,7 +666,8 @@ void Autoset_Undo() {
     Sys_ApplyAllSettings();
     // The menu of before comes back; the one in use is not closed by opening it again.
     if (UndoBottomMenu != BottomMenu::None && UndoBottomMenu != MenuState.bottom) Menu_Open(UndoBottomMenu);
-    PanelPaintFlags.raise(AllPanels);
+    // The layout is made anew, over the panels, so they are made anew too.
+    Disp_RebuildAllPanels();
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     RecordBarFlags.raise(RecordBar::Refresh);

@@ -41,11 +41,6 @@ void ChooseAxes(AutorangeAxes axes) {
     Autorange_Start();
 }
 
-void UndoAutoset() {
-    Autoset_Undo();
-    PanelPaintFlags.raise(AllPanels);
-}
-
 }  // namespace
 
 void Autoset_RegisterMenus() {
@@ -54,7 +49,7 @@ void Autoset_RegisterMenus() {
         {.label = N_("Autoranging"), .press = [] { Menu_Open(BottomMenu::Autorange); }},
         {}, {}, {}, {},
         FitModeKey(),
-        {.label = N_("Undo Autoset"), .press = UndoAutoset},
+        {.label = N_("Undo Autoset"), .press = Autoset_Undo},
     }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autorange, .keys = {{
         {.label = N_("Autoranging"), .choices = N_("ON|OFF"), .choice = [] { return AutorangeOn ? 0 : 1; },
@@ -67,7 +62,7 @@ void Autoset_RegisterMenus() {
          .press = [] { ChooseAxes(AutorangeAxes::Horizontal); }},
         {},
         FitModeKey(),
-        {.label = N_("Undo\nAutoranging"), .press = [] { Autorange_Cancel(ManualChange::Any); UndoAutoset(); }},
+        {.label = N_("Undo\nAutoranging"), .press = [] { Autorange_Cancel(ManualChange::Any); Autoset_Undo(); }},
     }}});
     // clang-format on
 }

@@ -13,6 +13,7 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
+#include "scope/storage/files/status_line.h"
 #include "scope/ui/message_box.h"
 
 const std::array<CalLevelDef, 19> CalLevelDefs{{
@@ -47,6 +48,9 @@ constexpr std::array<std::string_view, 3> Directions{"Low", "Pass", "High"};
 constexpr std::array<char, 4> Spinner{'|', '/', '-', '\\'};
 
 constexpr const char* NoMeterText = "ZML-T703 is not exist on Com:9600,8,n,1";
+
+// The run is a dialogue of minutes with the meter: its progress shows at every service level that starts it.
+void ShowProgress(std::string_view text) { Fm_ShowStatusText(text); }
 
 // Program-wide: once a meter of the family has been met, its reading query is used from then on.
 std::string ReadingQuery = ":VAL?\n";
@@ -124,7 +128,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
         // A reading equal to the one before may be stale: it is taken again once, without counting.
         if (reading == previous && !repeated) {
             repeated = true;
-            Cal_ShowStatus("Read T703 again!!");
+            ShowProgress("Read T703 again!!");
             continue;
         }
         previous = reading;
@@ -132,15 +136,15 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
         --left;
         done = !Cal_NextLevelCode(search, level, reading);
         spin = (spin + 1) % std::ssize(Spinner);
-        Cal_ShowStatus(Format("%s,%c%s", CalLevelDefs[level].name, Spinner[spin],
-                              Directions[Direction(level, reading) + 1].data()));
+        ShowProgress(Format("%s,%c%s", CalLevelDefs[level].name, Spinner[spin],
+                            Directions[Direction(level, reading) + 1].data()));
     }
     Cal_SerialSend(port, "*CLS\n");
     if (done) {
-        Cal_ShowStatus(Format("Cal. Succeed, %.5f", reading));
+        ShowProgress(Format("Cal. Succeed, %.5f", reading));
         return 0;
     }
-    Cal_ShowStatus("*Cal. failed*");
+    ShowProgress("*Cal. failed*");
     platform::Sleep(500ms);
     return NotConverged;
 }
@@ -152,7 +156,7 @@ int CalibrateLevels(SerialPort& port) {
     Cal_SerialFlush(port, 0, 1);
     Cal_SerialSend(port, "*IDN?\n");
     const auto model = Cal_MeterModel(Cal_SerialReadLine(port, 100ms));
-    Cal_ShowStatus(Format("ZML MODEL: %d", model.value_or(-1)));
+    ShowProgress(Format("ZML MODEL: %d", model.value_or(-1)));
     if (!model) return -1;
     SetUpMeter(port, *model);
     if (*model == 0 && !SwitchLimitsOn(port)) return -1;
@@ -226,7 +230,7 @@ int AutoCAL() {
         Cal_WaitForKey("Can't open device.press F5", ContinueKey);
         return NoMeter;
     }
-    Cal_ShowStatus("Start...");
+    ShowProgress("Start...");
     if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
         Cal_SerialClose(*port);
         Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
@@ -240,7 +244,7 @@ int AutoCAL() {
         StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
         Cal_SetCalLevel(CalIdleLevel);
         if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
-            Cal_ShowStatus("Cal: Data Saved");
+            ShowProgress("Cal: Data Saved");
             platform::Sleep(1s);
         }
         Msg_Show(Message::Complete, MessageTime::UntilClosed);

@@ -49,7 +49,10 @@ public:
         if (toEightBits_ && (format.bits != 16 || ask(platform::SoundSampleSizeRequest, 8) != 8)) {
             fail(Format("unable to set %d bit sample size", format.bits));
         }
+        if (toEightBits_ && error_.empty())
+            platform::Trace("unable to set %d bit sample size; playing 8 bit", format.bits);
         toMono_ = ask(platform::SoundStereoRequest, format.stereo) != 1 && format.stereo;
+        if (toMono_) platform::Trace("can't play in Stereo; playing only one channel");
         ask(platform::SoundSpeedRequest, format.rate);
     }
 
@@ -118,7 +121,15 @@ bool Sys_SoundIsWave(Bytes file) {
            HasTag(file, offsetof(WaveHeader, waveFmt), "WAVEfmt ") && HasTag(file, offsetof(WaveHeader, data), "data");
 }
 
-void Sys_SoundPlayPcm(Bytes samples, const SoundFormat& format, SoundOutput& output) {
+// The line that says what is about to play: "Playing WAVE : 16 bit, Speed 22050 Hz Stereo ...".
+std::string Sys_SoundStartLine(std::string_view kind, const SoundFormat& format) {
+    std::string line = Format("Playing %s : ", std::string(kind).c_str());
+    if (format.bits != 8) line += Format("%d bit, ", format.bits);
+    return line + Format("Speed %d Hz %s ...", format.rate, format.stereo ? "Stereo" : "Mono");
+}
+
+void Sys_SoundPlayPcm(Bytes samples, const SoundFormat& format, std::string_view kind, SoundOutput& output) {
+    platform::Trace("%s", Sys_SoundStartLine(kind, format).c_str());
     output.configure(format);
     output.play(samples);
 }
@@ -130,7 +141,7 @@ void PlayWave(Bytes file, SoundOutput& output) {
     if (header.channels > 2) return output.fail(Format("can't play WAVE-files with %d tracks", header.channels));
     const Bytes data = file.subspan(sizeof header);
     Sys_SoundPlayPcm(data.first(std::min<std::size_t>(data.size(), header.dataLength)),
-                     {SaturateCast<int>(header.rate), header.bits, header.channels == 2}, output);
+                     {SaturateCast<int>(header.rate), header.bits, header.channels == 2}, "WAVE", output);
 }
 
 // ---- Creative Voice
@@ -156,6 +167,7 @@ public:
         : file_(file), next_(firstBlock), output_(output) {}
 
     void play() {
+        platform::Trace("Playing Creative Labs Voice file ...");
         output_.configure({});
         while (output_.active() && next_ + VocBlockHeaderSize <= file_.size()) {
             const auto header = LoadLittleEndian<std::uint32_t>(file_.subspan(next_));
@@ -255,7 +267,7 @@ std::string Sys_SoundPlay(Bytes file, platform::Device& device, const std::atomi
     } else if (Sys_SoundIsWave(file)) {
         PlayWave(file, output);
     } else {
-        Sys_SoundPlayPcm(file, {}, output);
+        Sys_SoundPlayPcm(file, {}, "raw data", output);
     }
     return output.error();
 }

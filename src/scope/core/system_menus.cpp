@@ -1,10 +1,15 @@
 #include "scope/core/system_menus.h"
 
+#include "base/casts.h"
+#include "scope/acq/requests.h"
+#include "scope/calibration/cal_files.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_test.h"
+#include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
@@ -15,6 +20,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
+#include "scope/vertical/channel.h"
 
 namespace {
 
@@ -74,6 +80,37 @@ void RegisterSystemRing() {
     for (const auto& [id, page, next] : {std::tuple{SideMenu::SystemPage4, 4, SideMenu::SystemPage5},
                                          std::tuple{SideMenu::SystemPage5, 5, SideMenu::SystemPage1}})
         Menu_Register(SideMenuDef{.id = id, .title = N_("System"), .keys = {{{}, {}, {}, {}, MoreKey(page, 5, next)}}});
+}
+
+// ---- The factory page: the bandwidth class of the model, which the channels' full bandwidth follows
+
+constexpr std::array<const char*, BandwidthClassCount> BandwidthClassTexts{"  70MHz ", " 100MHz ", " 200MHz ",
+                                                                           " 300MHz "};
+
+void Menu_FactoryBandwidthKey() {
+    BandwidthClass = static_cast<Bandwidth>((Index(BandwidthClass) + 1) % BandwidthClassCount);
+    // A limit chosen for the old class may not exist in the new one: every channel starts again at full bandwidth.
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) Chan_SetBandwidthLimit(channel, 0);
+    Acq_RestartAndWait();
+    Menu_RequestSideItemRedraw(2);
+}
+
+void SaveBandwidthClass() {
+    if (!Cal_ReadWriteFile(CalFileId::Bandwidth, CalFileAccess::Write)) Msg_Show(Message::WriteFileError);
+}
+
+void RegisterFactoryPage() {
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::FactoryBandwidth,
+                    .title = "FACTORY",
+                    .keys = {{
+                        {},
+                        {.value = [] { return std::string(ClampedAt(BandwidthClassTexts, Index(BandwidthClass))); },
+                         .press = Menu_FactoryBandwidthKey},
+                        {},
+                        {.label = "Save Now", .press = SaveBandwidthClass, .opens = SideMenu::SystemPage2},
+                        {.label = N_("Back"), .opens = SideMenu::SystemPage2},
+                    }}});
 }
 
 template <class Switch>
@@ -147,6 +184,7 @@ void RegisterEducationPage() {
 
 void Sys_RegisterSystemPages() {
     RegisterSystemRing();
+    RegisterFactoryPage();
     RegisterUserPages();
     RegisterEducationPage();
 }

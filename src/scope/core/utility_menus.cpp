@@ -7,8 +7,10 @@
 #include "scope/core/key_state.h"
 #include "scope/core/system_menus.h"
 #include "scope/core/system_settings.h"
+#include "scope/horizontal/run_control.h"
 #include "scope/pending/options.h"
 #include "scope/storage/files/browser.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -41,10 +43,12 @@ SideMenuDef LanguageMenu() {
                  .list = {.count = Menu_CountEnabledLanguages,
                           .index = ChoiceOf(LanguageRow),
                           .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
-                          .choose = [](int row) { LanguageRow = row; }},
-                 .select = ApplyChosenLanguage},
+                          .choose = [](int row) { LanguageRow = row; }}},
                 {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
-            }}};
+            }},
+            // The chosen row is applied whether its list is open or not; until it is chosen it is the language in use.
+            .select = ApplyChosenLanguage,
+            .opened = [] { LanguageRow = std::max(Menu_GetLanguagePosition(), 0); }};
 }
 
 std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
@@ -74,6 +78,45 @@ SideMenu HardcopyPage() {
     return HardcopySettings.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
 }
 
+// ---- The hardcopy menus: what the hardcopy key does, printing the screen or saving with one press
+
+constexpr int HardcopyFunctionKey = 1, HardcopyInkSaverKey = 2, HardcopyFormatKey = 3;
+
+MenuKey HardcopyFunctionKeyDef(SideMenu menu) {
+    return {.label = N_("Function"),
+            .choices = N_("Print|Save"),
+            .choice = [] { return HardcopySettings.mode == HardcopyMode::Save ? 1 : 0; },
+            .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFunctionKey); }};
+}
+
+MenuKey HardcopyInkSaverKeyDef(SideMenu menu, std::uint8_t& inkSaver) {
+    return {.label = N_("Ink Saver"),
+            .choices = N_("Off|On"),
+            .choice = [&inkSaver] { return inkSaver != 0 ? 1 : 0; },
+            .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyInkSaverKey); }};
+}
+
+SideMenuDef HardcopySaveMenu() {
+    const SideMenu menu = SideMenu::HardcopySave;
+    return {.id = menu,
+            .title = N_("Hardcopy"),
+            .keys = {{HardcopyFunctionKeyDef(menu),
+                      HardcopyInkSaverKeyDef(menu, SaveRecallSettings.imageInkSaver),
+                      {.label = N_("File Format"),
+                       .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
+                       .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFormatKey); },
+                       .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), [](int row) {
+                           SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
+                       })}}}};
+}
+
+SideMenuDef HardcopyPrintMenu() {
+    const SideMenu menu = SideMenu::HardcopyPrint;
+    return {.id = menu,
+            .title = N_("Hardcopy"),
+            .keys = {{HardcopyFunctionKeyDef(menu), HardcopyInkSaverKeyDef(menu, HardcopySettings.printInkSaver)}}};
+}
+
 BottomMenuDef UtilityMenu() {
     BottomMenuDef menu{
         .id = BottomMenu::Utility,
@@ -94,7 +137,30 @@ BottomMenuDef UtilityMenu() {
 
 }  // namespace
 
+void Menu_HardcopyMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::HardcopySave && menu != SideMenu::HardcopyPrint) return;
+    const bool saving = HardcopySettings.mode == HardcopyMode::Save;
+    switch (key) {
+    case HardcopyFunctionKey:
+        HardcopySettings.mode = saving ? HardcopyMode::Print : HardcopyMode::Save;
+        Menu_RequestSideItemRedraw(HardcopyFunctionKey);
+        Hor_SetHardcopyLeds();
+        Menu_GoToSideMenu(HardcopyPage());
+        break;
+    case HardcopyInkSaverKey:
+        (saving ? SaveRecallSettings.imageInkSaver : HardcopySettings.printInkSaver) ^= 1;
+        Menu_RequestSideItemRedraw(HardcopyInkSaverKey);
+        break;
+    case HardcopyFormatKey:
+        if (saving) Menu_ToggleSideList(HardcopyFormatKey);
+        break;
+    default: break;
+    }
+}
+
 void Sys_RegisterUtilityMenus() {
+    Menu_Register(HardcopySaveMenu());
+    Menu_Register(HardcopyPrintMenu());
     Menu_Register(UtilityMenu());
     Menu_Register(LanguageMenu());
     Menu_Register(ProbeCompMenu());

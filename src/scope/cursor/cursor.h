@@ -50,6 +50,8 @@ void Cursor_InitLines();
 void Cursor_SelectActiveSet();
 void Cursor_ActivateWindowSet(int window);
 void Cursor_ReloadWindowSets();
+// Switches off the cursors of the split window of slot 0..3, as when that window no longer shows anything.
+void Cursor_SwitchOffWindowSet(int slot);
 
 void Cursor_CycleMode();  // off, the time lines, both pairs, off
 void Cursor_SetMode(CursorMode mode);
@@ -64,6 +66,8 @@ void Cursor_CycleKnobLine(bool levelLines);
 
 // Moves the lines that the knob moves: time lines by -step points, level lines by +step rows.
 void Cursor_MoveSelected(int step);
+// The same for a turn of the knob, which moves two lines picked together only as far as both can go.
+void Cursor_TurnSelected(int step);
 // Puts line `line` (0 A, 1 B) of the active set at a time point or a row, within the window.
 void Cursor_PlaceTimeLine(int line, int point);
 void Cursor_PlaceLevelLine(int line, int row);

@@ -51,7 +51,7 @@ MenuKey TimeReferenceKey() {
         .label = N_("Use Cursor\nas 100%"), .greyed = TimeReferencesUnused, .press = Cursor_UseTimeLinesAsReference};
 }
 
-void TurnKnob(int count) { Cursor_MoveSelected(Key_CurveStep(KnobCurve::Position650, count)); }
+void TurnKnob(int count) { Cursor_TurnSelected(Key_CurveStep(KnobCurve::Position650, count)); }
 
 }  // namespace
 
@@ -59,30 +59,33 @@ void Cursor_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::CursorH,
                                 .keys = {{TimeLineKey(), {}, UnitKey(), TimeReferenceKey()}},
                                 .knob = TurnKnob,
+                                .select = [] { Cursor_CycleKnobLine(false); },
                                 .opened = [] { ActiveCursorSet->levelLinesActive = 0; },
                                 .editLed = true,
                                 .helpTopic = "CURS"});
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::CursorHV,
-                      .keys = {{
-                          TimeLineKey(),
-                          {.label = N_("V Cursor"),
-                           .choices = LineChoices,
-                           .choice = [] { return TimeLinesHaveKnob() ? -1 : LineChoice(ActiveCursorSet->levelLine); },
-                           .greyed = [] { return IsLogicSource(ActiveCursorSet->source); },
-                           .press = [] { Cursor_CycleKnobLine(true); },
-                           .marked = true},
-                          UnitKey(),
-                          TimeReferenceKey(),
-                          {.label = N_("V Unit"),
-                           .choices = N_("Base|%"),
-                           .choice = [] { return static_cast<int>(ActiveCursorSet->verticalUnit); },
-                           .press = StepVerticalUnit},
-                          {.label = N_("Use Cursor\nas 100%"),
-                           .greyed = [] { return ActiveCursorSet->verticalUnit == CursorLevelUnit::Base; },
-                           .press = Cursor_UseLevelLinesAsReference},
-                      }},
-                      .knob = TurnKnob,
-                      .editLed = true,
-                      .helpTopic = "CURS"});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::CursorHV,
+        .keys = {{
+            TimeLineKey(),
+            {.label = N_("V Cursor"),
+             .choices = LineChoices,
+             .choice = [] { return TimeLinesHaveKnob() ? -1 : LineChoice(ActiveCursorSet->levelLine); },
+             .greyed = [] { return IsLogicSource(ActiveCursorSet->source); },
+             .press = [] { Cursor_CycleKnobLine(true); },
+             .marked = true},
+            UnitKey(),
+            TimeReferenceKey(),
+            {.label = N_("V Unit"),
+             .choices = N_("Base|%"),
+             .choice = [] { return static_cast<int>(ActiveCursorSet->verticalUnit); },
+             .press = StepVerticalUnit},
+            {.label = N_("Use Cursor\nas 100%"),
+             .greyed = [] { return ActiveCursorSet->verticalUnit == CursorLevelUnit::Base; },
+             .press = Cursor_UseLevelLinesAsReference},
+        }},
+        .knob = TurnKnob,
+        // The pair that has the knob steps on, as its key would.
+        .select = [] { Cursor_CycleKnobLine(!TimeLinesHaveKnob() && !IsLogicSource(ActiveCursorSet->source)); },
+        .editLed = true,
+        .helpTopic = "CURS"});
 }

@@ -70,6 +70,16 @@ std::int32_t MovedBack(std::int32_t point, std::int64_t step) { return SaturateC
 bool MovesFirst(CursorLine line) { return line != CursorLine::Second; }
 bool MovesSecond(CursorLine line) { return line != CursorLine::First; }
 
+// Two lines that move together stop where the first of them meets the edge, and keep their distance. `shift` is the
+// change of a position, which must stay in lowest..highest; a pair already beyond the edge does not move further.
+std::int64_t TrackingShift(std::int64_t shift, std::int64_t a, std::int64_t b, std::int64_t lowest,
+                           std::int64_t highest) {
+    const std::int64_t least = lowest - std::min(a, b);
+    const std::int64_t most = highest - std::max(a, b);
+    if (least > most) return 0;
+    return std::clamp(shift, least, most);
+}
+
 // Display points of the zoom window per point of the main window.
 double ZoomMagnification() { return Cursor_GetZoomRatio(false); }
 
@@ -129,6 +139,20 @@ void Cursor_ActivateWindowSet(int window) {
     Ovl_RedrawAll();
     ActiveCursorSet = active;
     CursorRecord = *active;
+}
+
+void Cursor_SwitchOffWindowSet(int slot) {
+    CursorSet& set = CursorSets.split[static_cast<std::size_t>(slot % MaxChannels)];
+    if (set.mode == CursorMode::Off) return;
+    CursorSet* const active = ActiveCursorSet;
+    ActiveCursorSet = &set;
+    CursorRecord = set;
+    EraseLines();
+    set.mode = CursorMode::Off;
+    ActiveCursorSet = active;
+    CursorRecord = *active;
+    Ovl_RedrawAll();
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
 }
 
 void Cursor_ReloadWindowSets() {
@@ -254,6 +278,18 @@ void Cursor_MoveSelected(int step) {
     Limit(set);
     Changed();
     DrawLines();
+}
+
+void Cursor_TurnSelected(int step) {
+    const CursorSet& set = *ActiveCursorSet;
+    const CursorWindow window = Cursor_WindowOf(set.window);
+    if (set.levelLinesActive && set.mode == CursorMode::TimeAndLevel) {
+        if (set.levelLine == CursorLine::Both)
+            step = static_cast<int>(TrackingShift(step, set.levelPosA, set.levelPosB, 1, window.height - 2));
+    } else if (set.timeLine == CursorLine::Both) {
+        step = static_cast<int>(-TrackingShift(-std::int64_t{step}, set.timePosA, set.timePosB, 1, window.lastPoint));
+    }
+    Cursor_MoveSelected(step);
 }
 
 void Cursor_PlaceTimeLine(int line, int point) {

@@ -1,12 +1,14 @@
 // The scale labels of the FFT and the spectrum, and the FFT's centre-frequency box.
 #include "scope/display/fft_labels.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/casts.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
@@ -45,6 +47,16 @@ void DrawLabel(std::string_view text, int x, int y, GrColour colour) {
     canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - Inset);
 }
 
+// The first row of the wave window that the panels stacked over the foot of the grid cover.
+int FirstCoveredRow(GrBox window) {
+    int top = window.height;
+    for (const Badge kind : {Badge::Math, Badge::Voltmeter, Badge::Generator, Badge::Segments, Badge::Search,
+                             Badge::DataLog, Badge::Multimeter, Badge::PowerSupply}) {
+        if (const auto place = Panel_BadgePlace(kind)) top = std::min(top, place->y - window.y);
+    }
+    return top;
+}
+
 std::string FrequencyText(float hertz, int width) {
     constexpr int HertzPrefix = 2;
     const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, width, HertzPrefix);
@@ -59,8 +71,13 @@ void Panel_PaintFftScaleLabels() {
 
     const bool split = Disp_IsSplitView();
     const DrawableId target = split ? ZoomTraceWindow : MainTraceWindow;
+    const GrBox wave = split ? ZoomWaveBox : MainWaveBox;
+    // A label that the panels would cover stands higher, clear of them, and leaves its old place when they move.
+    constexpr int LabelHeight = 16, AboveLine = 7;
+    const int lowest = FirstCoveredRow(wave) - LabelHeight;
+    static int lastLowest = 0;
     GrUnmapWindow(split ? MainTraceWindow : ZoomTraceWindow);
-    if (TakeUnitChange()) GrUnmapWindow(target);
+    if (TakeUnitChange() || std::exchange(lastLowest, lowest) != lowest) GrUnmapWindow(target);
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
@@ -68,9 +85,11 @@ void Panel_PaintFftScaleLabels() {
         IsSpectrumView() ? Spec_ScaleTexts() : SpecScaleTexts{FftStartText, FftStopText, FftGridLabels};
     DrawLabel(texts.start, 10, 1, corners);
     DrawLabel(texts.stop, 678, 1, corners);
-    const int divisionHeight = (split ? ZoomWaveBox : MainWaveBox).height / static_cast<int>(texts.grid.size());
-    for (int line = 1; line < std::ssize(texts.grid); line += 2)
-        DrawLabel(texts.grid[static_cast<std::size_t>(line)], 10, divisionHeight * line - 7, Colour::White);
+    const int divisionHeight = wave.height / static_cast<int>(texts.grid.size());
+    for (int line = 1; line < std::ssize(texts.grid); line += 2) {
+        DrawLabel(texts.grid[static_cast<std::size_t>(line)], 10, std::min(divisionHeight * line - AboveLine, lowest),
+                  Colour::White);
+    }
 
     Panel_PaintFftCenterBox();
 }

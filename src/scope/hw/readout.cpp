@@ -94,6 +94,8 @@ void Hw_CreateReadoutBuffers() {
     }
 }
 
+int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor; }
+
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {
     const std::scoped_lock lock(ReadoutLock);
     buffer.length = std::clamp<int>((length + 3) / 4 * 4, 0, buffer.data[0].size());
@@ -104,7 +106,7 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
     RingRead ring{.segment = Images.readoutBase / blocks,
                   .segmentSize = blocks * static_cast<int>(fpga::BlockSize),
                   .start = Images.readoutStart,
-                  .step = DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor};
+                  .step = Hw_ReadoutStep()};
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!HasChannel(channels, channel)) continue;
         ring.bank = channel;

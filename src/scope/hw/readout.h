@@ -28,6 +28,9 @@ inline ReadoutBuffer AcqOverviewStream;  // 1,000,000 samples
 // Without the memory for them the instrument stops with a message.
 void Hw_CreateReadoutBuffers();
 
+// Memory samples from one sample of a readout to the next, as the applied decimation says.
+int Hw_ReadoutStep();
+
 // Reads `length` samples of the channels, as the readout images and the applied decimation say.
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length);
 // Returns the number of samples copied; 0 when the channel was not read.

@@ -297,6 +297,11 @@ void Fpga_ForceTrigger() {
     }
 }
 
+void Fpga_SetModuleTrigger(bool on) {
+    Shadow.flags.set(fpga::TrigFlag::BusFromModule, on);
+    WriteFlags();
+}
+
 void Fpga_ClearBusTrigger() {
     FpgaRegs.write(fpga::TrigBusControl, 0);
     if (HwPresence.laModule) PeriphRegs.write(platform::periph::ModuleBusControl, 0);

@@ -67,6 +67,8 @@ void Trig_SetAutosetFlag(int slot, bool on);
 void Acq_WriteTriggerRegs(const TriggerSettings& settings);
 void Fpga_ForceTrigger();
 void Fpga_ClearBusTrigger();
+// The capture fires from the logic-analyzer module's trigger while this is on.
+void Fpga_SetModuleTrigger(bool on);
 
 // ---- Levels
 

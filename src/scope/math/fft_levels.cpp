@@ -198,6 +198,45 @@ void Fft_LevelDbZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out
     }
 }
 
+namespace {
+
+// Plus and minus: 2 mV .. 1 kV a division, the first eight as fractions of 2^15.
+constexpr std::array<FftVoltsPair, 18> AddSubVolts{{{65, 15},
+                                                    {163, 15},
+                                                    {327, 15},
+                                                    {655, 15},
+                                                    {1638, 15},
+                                                    {3276, 15},
+                                                    {6553, 15},
+                                                    {16384, 15},
+                                                    {1, 0},
+                                                    {2, 0},
+                                                    {5, 0},
+                                                    {10, 0},
+                                                    {20, 0},
+                                                    {50, 0},
+                                                    {100, 0},
+                                                    {200, 0},
+                                                    {500, 0},
+                                                    {1000, 0}}};
+// Multiply and divide: 2 pV .. 0.5 V a division, three rows a decade.
+constexpr std::array<std::int32_t, 35> MulDivMantissas{36029, 45036, 45036, 45036, 56295, 56295, 56295, 35184, 35184,
+                                                       35184, 43980, 43980, 43980, 54976, 54976, 54976, 34360, 34360,
+                                                       34360, 42950, 42950, 42950, 53687, 53687, 53687, 33554, 33554,
+                                                       33554, 41943, 41943, 41943, 52429, 52429, 52429, 32768};
+constexpr std::array<int, 35> MulDivShifts{54, 53, 52, 51, 50, 49, 48, 46, 45, 44, 43, 42, 41, 40, 39, 38, 36, 35,
+                                           34, 33, 32, 31, 30, 29, 28, 26, 25, 24, 23, 22, 21, 20, 19, 18, 16};
+
+}  // namespace
+
+std::optional<FftVoltsPair> Fft_EditFunctionVolts(bool multiplyDivide, int row) {
+    if (row < 0) return std::nullopt;
+    const auto at = static_cast<std::size_t>(row);
+    if (!multiplyDivide) return at < AddSubVolts.size() ? std::optional(AddSubVolts[at]) : std::nullopt;
+    if (at >= MulDivMantissas.size()) return std::nullopt;
+    return FftVoltsPair{MulDivMantissas[at], MulDivShifts[at]};
+}
+
 void Fft_LevelLinearZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
                          const ZoomLevelScale& level, int correction) {
     const int ci = std::clamp(correction, 0, ZoomCorrections - 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "scope/math/fft_engine.h"
@@ -46,6 +47,14 @@ struct ZoomLevelScale {
     int scale = 0;
     int position = 0;
 };
+// The volts a division of the edit function's record as mantissa / 2^shift, for the fixed-point zoom path: by its
+// scale row in the plus/minus list or in the multiply/divide list. Empty for a row beyond its list.
+struct FftVoltsPair {
+    std::int32_t mantissa = 1;
+    int shift = 0;
+};
+std::optional<FftVoltsPair> Fft_EditFunctionVolts(bool multiplyDivide, int row);
+
 void Fft_LevelDbZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,
                      const ZoomLevelScale& level, int correction);
 void Fft_LevelLinearZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t> out, std::int32_t start,

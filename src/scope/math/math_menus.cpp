@@ -30,6 +30,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/draw_order.h"
 
@@ -314,7 +315,22 @@ SideMenuDef DualMenu() {
             }}};
 }
 
+// The centre frequency, typed in digit by digit while the Horizontal key has the knob.
+constexpr int FftHorizontalKey = 5;
+ValueEntryRecord FftCentreEntry;
+
+bool Math_FftValueEntryAllowed() {
+    return MenuState.side == SideMenu::Fft && MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
 SideMenuDef FftMenu() {
+    FftCentreEntry = FrequencyEntry(
+        N_("Center"), [] { return static_cast<double>(Fft_GetCentreFrequency()); },
+        [](double hertz) { Fft_SetCentreFrequency(static_cast<float>(hertz)); });
+    MenuKey horizontal = KnobToggleKey(
+        N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
+        [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);
+    horizontal.entry = &FftCentreEntry;
     return {
         .id = SideMenu::Fft,
         .title = N_("FFT"),
@@ -337,10 +353,12 @@ SideMenuDef FftMenu() {
             KnobToggleKey(
                 N_("Vertical"), MathSettings.fftVerticalKnob, 4, [] { return Math_UpdateScaleText(), MathScaleText; },
                 [] { return PositionText(MathSettings.fftPosition); }, Fft_StepVertical),
-            KnobToggleKey(
-                N_("Horizontal"), MathSettings.fftHorizontalKnob, 5, SpanText,
-                [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal),
-        }}};
+            horizontal,
+        }},
+        .select = [] {
+            if (Math_FftValueEntryAllowed()) Menu_OpenValueEntry();
+            Menu_RequestListClose();
+        }};
 }
 
 BottomMenuDef MathMenu() {

@@ -167,10 +167,15 @@ void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::
         Fft_RunZoom(unit, window, samples.data(), offset);
         const DisplayRecord& record = RecordOf(MathPrimarySource, false);
         const auto input = Chan_GetVertInputParam(MathPrimarySource).value_or(VertInputParam{1, 0});
+        // The edit function's record is built at its own scale, not at that of a channel.
+        const FftVoltsPair volts = ofFunction ? Fft_EditFunctionVolts(MathSettings.funcOperator > MathOperation::Minus,
+                                                                      MathSettings.funcScaleIndex)
+                                                    .value_or(FftVoltsPair{})
+                                              : FftVoltsPair{input.value, input.shift};
         const ZoomLevelScale level{.verticalIndex = record.scaleIndex,
                                    .probeIndex = record.probeIndex,
-                                   .voltsMantissa = input.value,
-                                   .voltsShift = input.shift,
+                                   .voltsMantissa = volts.mantissa,
+                                   .voltsShift = volts.shift,
                                    .voltsPerDiv = FftVoltsPerDiv(),
                                    .scale = FftScaleIndex(),
                                    .position = MathSettings.fftPosition};

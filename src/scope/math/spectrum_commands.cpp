@@ -22,6 +22,14 @@ void SetState(bool on) {
     Menu_LeaveSpectrumView();
 }
 
+// The RBW is at most a thousandth of the span, so a wider one is refused rather than cut down to that.
+ScpiError SetRbw(double hertz) {
+    const SpecRange rbws = Spec_RbwRange();
+    if (hertz < rbws.min || hertz > SpectrumSettings.span / WindowPoints) return ScpiError::DataOutOfRange;
+    Spec_SetRbw(static_cast<float>(hertz));
+    return ScpiError::None;
+}
+
 std::size_t At(int trace) { return static_cast<std::size_t>(trace); }
 
 }  // namespace
@@ -39,8 +47,7 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
             [] { return SpectrumSettings.span; }, [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
         RealCommand(
             {.path = "SA:RBW", .summary = "The resolution bandwidth, in hertz; setting it makes it manual"},
-            frequencies, [] { return SpectrumSettings.rbw; },
-            [](double hertz) { Spec_SetRbw(static_cast<float>(hertz)); }),
+            frequencies, [] { return SpectrumSettings.rbw; }, SetRbw),
         ChoiceCommand(
             {.path = "SA:RBW:MODe", .summary = "The resolution bandwidth set by hand or from the span"},
             {{"AUTO", 0}, {"MANual", 1}}, [] { return int{SpectrumSettings.rbwManual}; },

@@ -15,14 +15,18 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
+#include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
 
 namespace {
 
@@ -235,42 +239,86 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
+// The four frequencies of the view, also set digit by digit after the Select key: 1 Hz up to the model's bandwidth.
+std::array<ValueEntryRecord, 4> FrequencyEntries;
+
+ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
+                                        std::function<void(double)> apply) {
+    ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+    entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
+    entry.updateLimits(entry);
+    return entry;
+}
+
+void CreateFrequencyEntries() {
+    const auto half = [] { return static_cast<double>(Settings.span) / 2; };
+    FrequencyEntries = {
+        SpectrumFrequencyEntry(
+            N_("Center"), [] { return static_cast<double>(Settings.centre); },
+            [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+        SpectrumFrequencyEntry(
+            N_("Span"), [] { return static_cast<double>(Settings.span); },
+            [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
+        SpectrumFrequencyEntry(
+            N_("Start"), [half] { return Settings.centre - half(); },
+            [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
+        SpectrumFrequencyEntry(
+            N_("Stop"), [half] { return Settings.centre + half(); },
+            [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
+    };
+}
+
+// A press gives the key the knob; the digit editor is the Select key's.
+void TakeKnob(int key) {
+    Menu_RequestListClose();
+    Menu_SetKnobKey(key);
+}
+
 SideMenuDef FrequencyMenu() {
+    CreateFrequencyEntries();
     return {.id = SideMenu::SpectrumFrequency,
             .title = N_("Frequency"),
             .keys = {{
                 {.label = N_("Center"),
                  .value = [] { return Hertz(Settings.centre); },
+                 .press = [] { TakeKnob(1); },
                  .knob =
                      [](int count) {
                          const float asked = Settings.centre - count * Settings.span / 100;
                          Spec_SetCenterFrequency(asked);
                          NoteLimit(asked, Settings.centre, 0);
-                     }},
+                     },
+                 .entry = &FrequencyEntries[0]},
                 {.label = N_("Span"),
                  .value = [] { return Hertz(Settings.span); },
+                 .press = [] { TakeKnob(2); },
                  .knob =
                      [](int count) {
                          const float asked = Step125(Settings.span, count);
                          Spec_SetSpan(asked);
                          NoteLimit(asked, Settings.span, 1);
-                     }},
+                     },
+                 .entry = &FrequencyEntries[1]},
                 {.label = N_("Start"),
                  .value = [] { return Hertz(Settings.centre - Settings.span / 2); },
+                 .press = [] { TakeKnob(3); },
                  .knob =
                      [](int count) {
                          const float asked = Settings.centre - Settings.span / 2 - count * Settings.span / 100;
                          Spec_SetStartFrequency(asked);
                          NoteLimit(asked, Settings.centre - Settings.span / 2, 2);
-                     }},
+                     },
+                 .entry = &FrequencyEntries[2]},
                 {.label = N_("Stop"),
                  .value = [] { return Hertz(Settings.centre + Settings.span / 2); },
+                 .press = [] { TakeKnob(4); },
                  .knob =
                      [](int count) {
                          const float asked = Settings.centre + Settings.span / 2 - count * Settings.span / 100;
                          Spec_SetStopFrequency(asked);
                          NoteLimit(asked, Settings.centre + Settings.span / 2, 3);
-                     }},
+                     },
+                 .entry = &FrequencyEntries[3]},
             }}};
 }
 

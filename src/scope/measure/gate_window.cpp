@@ -40,8 +40,12 @@ long ShownSamples(const RecordView& view) {
 MeasGate Meas_GetGate(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
                       int zoomTimebaseIndex) {
     MeasGate gate{.timebaseIndex = record.timebaseIndex, .samplesPerDiv = record.view.samplesPerDiv};
-    if (record.flags.test(SampleFlag::UsesPoints)) {
+    // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
+    // whole record is still its samples.
+    const bool windowed = mode == MeasGatingMode::Screen || mode == MeasGatingMode::Cursor;
+    if (record.flags.test(SampleFlag::UsesPoints) && (windowed || record.source == TraceSource::Math)) {
         gate.samplesPerDiv = PointsPerDivision;
+        if (IsChannel(record.source) && record.windowState == DisplayMode::Zoom) gate.timebaseIndex = zoomTimebaseIndex;
         const std::span<const Code> points(record.points.data(), std::min<std::size_t>(record.count, WindowPoints));
         gate.samples = mode == MeasGatingMode::Cursor ? BetweenCursors(points,
                                                                        {.start = 0,

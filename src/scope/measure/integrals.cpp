@@ -58,6 +58,10 @@ MeasFlicker Meas_ComputeFlicker(std::span<const Code> samples, int zero, const M
     if (!period) return flicker;
 
     const Extremes extremes = Meas_FindExtremes(*period);
+    // Flicker is that of a light's intensity, which never goes below 0 V: a cycle that does, beyond a code or two of
+    // noise, has a depth and an area near nothing and gives no flicker, rather than ratios of noise.
+    constexpr int NoiseCodes = 2;
+    if (extremes.smallest < zero - NoiseCodes) return flicker;
     const int depth = extremes.largest + extremes.smallest - 2 * zero;
     constexpr float Percent = 100;
     if (depth != 0) {
@@ -65,7 +69,7 @@ MeasFlicker Meas_ComputeFlicker(std::span<const Code> samples, int zero, const M
                           static_cast<float>(depth);
     }
     const std::int64_t total = Meas_SumOffsetSamples(*period, zero);
-    if (total != 0 && mean) {
+    if (total > 0 && mean) {
         const int level = static_cast<int>(*mean) + zero;
         std::int64_t above = 0;
         for (const Code sample : *period) above += std::max(sample - level, 0);

@@ -12,6 +12,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
@@ -145,9 +146,11 @@ void Panel_PaintMeasBars() {
         return MeasSelection.main;
     }();
     const MeasList measured = Meas_SelectedEntries();
-    // Row by row, in the height of the shared canvas.
+    // Row by row, in the height of the shared canvas; each row holds its slice of the bar's one box.
     for (int row = 0; row < 2; ++row) {
-        const PanelCanvas canvas = PanelCanvas::framed(BarWidth, PanelHeight, SeeThroughColour);
+        const int top = row * (PanelHeight - 1);
+        const PanelCanvas canvas(BarWidth, PanelHeight, SeeThroughColour);
+        Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BlackWhiteEdge, 0, -top, BarWidth, BarHeight);
         for (int i = row * SlotsPerRow; i < std::min<int>(entries.count, (row + 1) * SlotsPerRow); ++i) {
             const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
             // The value of the measurement thread's copy when it measured this entry already.
@@ -161,7 +164,7 @@ void Panel_PaintMeasBars() {
             }
             DrawSlot(canvas, entry, value, i % SlotsPerRow);
         }
-        canvas.showIn(BarWindow, 0, row * (PanelHeight - 1));
+        canvas.showIn(BarWindow, 0, top);
     }
 }
 

@@ -69,10 +69,10 @@ ScpiCommandDef ItemCommand(const ItemQuery& query) {
             }};
 }
 
-void SetSource(int index, MeasSource source) {
-    if (index < 0 || index > 1) return;
-    RemoteSources[static_cast<std::size_t>(index)] = source;
-}
+// Without a suffix the command names the first source.
+std::size_t SourceSlot(int index) { return static_cast<std::size_t>(std::clamp(index, 0, 1)); }
+
+void SetSource(int index, MeasSource source) { RemoteSources[SourceSlot(index)] = source; }
 
 ScpiError RefuseAbsentSource(const RemoteInterface& remote) {
     if (!Scpi_IsQuery(remote) && Scpi_GetParamCount(remote) > 0) {
@@ -96,7 +96,7 @@ ScpiCommands ScpiCmd_MeasureCommands() {
              {"CH3", MeasSource::Ch3},
              {"CH4", MeasSource::Ch4},
              {"MATH", MeasSource::Math}},
-            [](int index) { return RemoteSources[static_cast<std::size_t>(std::clamp(index, 0, 1))]; }, SetSource),
+            [](int index) { return RemoteSources[SourceSlot(index)]; }, SetSource),
         ChoiceCommand(
             {.path = "MEASure:GATing", .summary = "The part of the record that is measured"},
             {{"OFF", MeasGatingMode::Off}, {"SCREen", MeasGatingMode::Screen}, {"CURSor", MeasGatingMode::Cursor}},

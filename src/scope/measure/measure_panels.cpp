@@ -2,17 +2,25 @@
 // the statistics of the selected measurements. Both refresh their values every 200 ms.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/soft_timer.h"
 #include "base/text.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -39,6 +47,9 @@ bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels |
 constexpr GrBox SummaryPlace{125, 20, 450, 370};
 constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
 constexpr int FirstRowBaseline = 55;
+constexpr int ColumnRule = 221;  // between the two columns
+constexpr int LabelGap = 6;      // pixels kept clear before a value
+constexpr int RowDescent = 5;    // of a row below its baseline
 constexpr GrXy SummaryTag{141, 8};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
@@ -82,10 +93,15 @@ void PaintSummary() {
         for (const SummaryRow& r : SummaryRows()) {
             const int baseline = FirstRowBaseline + RowHeight * r.row - top;
             if (baseline < 0 || baseline - RowHeight >= height) continue;
+            const int valueX = r.right ? RightValue : LeftValue;
             canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
-            canvas.text(r.right ? RightValue : LeftValue, baseline, PadTo10(Meas_ItemText(source, r.item)),
-                        Colour::White, TextMode::Left);
+            // The value stands on its own background, which cuts a long translation of the label short of it.
+            const int columnEnd = r.right ? SummaryPlace.width : ColumnRule;
+            Gui_FillBox(
+                canvas.drawable(), PanelFill,
+                {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
+            canvas.text(valueX, baseline, PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }
@@ -96,36 +112,93 @@ void PaintSummary() {
 constexpr int StatWidth = 550;
 constexpr int StatLeft = 25;
 constexpr int StatBottom = 400;
-constexpr int BarRows = 39;  // the measurement bar under it
+constexpr GrXy SplitStatPlace{105, 200};  // of the split layouts, whatever the rows
+constexpr int BarRows = 39;               // the measurement bar under it
+constexpr int ReferenceBarRows = 21;      // the reference bar, while a reference is shown
+constexpr int BadgeRowHeight = 21;        // each row of up to three badges over the readouts
+constexpr int BadgesPerRow = 3;
+constexpr int MostBadgeRows = 4;
+constexpr int RowsPerDualWindow = 4;
+constexpr int RowsPerQuadWindow = 2;
 constexpr int FirstColumn = 130;
 constexpr int ColumnPitch = 80;
 constexpr int HeaderBaseline = 23;
+constexpr int FirstRowTop = 35;  // of the first row's box; its texts stand on its baseline
 constexpr int RowBaseline = 15;
 constexpr int TagLeft = 8;
 constexpr int TagTop = 2;
 constexpr int TagPitch = 16;
 constexpr int NameLeft = 28;
+constexpr GrXy RuleFrom{25, 30};
+constexpr int RuleTo = 524;
+constexpr GrColour RuleColour = Rgb(0x78, 0x78, 0x78);
+// The script of this language stands a pixel lower in its cell: its values are lifted by one.
+constexpr Language LiftedLanguage = Language::Russian;
 DrawableId StatWindow;
 
-bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && MeasSelection.main.count > 0; }
+bool AnyReferenceShown() {
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        if (RefShown(reference)) return true;
+    return false;
+}
+
+// The rows of the table: the main list, or in a split layout the first entries of each window's channel list.
+std::vector<MeasListEntry> StatisticsRows() {
+    std::vector<MeasListEntry> rows;
+    if (!Disp_IsSplitLayout()) {
+        const MeasList entries = Meas_SelectedEntries();
+        rows.assign(entries.entries.begin(), entries.entries.begin() + std::min<int>(entries.count, MeasSlotCount));
+        return rows;
+    }
+    const bool quad = DisplaySettings.layout == DisplayLayout::FourWindows;
+    const int windows = quad ? MaxWaveWindows : 2;
+    const int perWindow = quad ? RowsPerQuadWindow : RowsPerDualWindow;
+    for (int window = 0; window < windows; ++window) {
+        const TraceSource source = Menu_GetDefaultSource(window);
+        if (!IsChannel(source)) continue;
+        const MeasList& list = MeasSelection.channels[ChannelOf(source)];
+        for (int j = 0; j < std::min<int>(list.count, perWindow); ++j)
+            rows.push_back(list.entries[static_cast<std::size_t>(j)]);
+    }
+    return rows;
+}
+
+bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && !StatisticsRows().empty(); }
+
+// Over the readouts and whatever stands over them: the reference bar, the badges and the measurement bar.
+GrXy StatisticsPlace(int height) {
+    if (Disp_IsSplitLayout()) return SplitStatPlace;
+    int y = StatBottom;
+    if (AnyReferenceShown()) y -= ReferenceBarRows;
+    const int badges = Gui_CountBadges();
+    if (badges > 0) y -= BadgeRowHeight * std::min((badges + BadgesPerRow - 1) / BadgesPerRow, MostBadgeRows);
+    if (MeasSelection.main.count > 0) y -= BarRows;
+    return {StatLeft, y - height};
+}
 
 void PaintStatistics() {
-    const MeasList entries = Meas_SelectedEntries();
-    if (entries.count == 0) return;
-    const int height = entries.count * RowHeight + HeaderHeight;
-    ShowPanelWindow(StatWindow, {StatLeft, StatBottom - BarRows - height, StatWidth, height});
+    const std::vector<MeasListEntry> rows = StatisticsRows();
+    if (rows.empty()) return;
+    const int count = static_cast<int>(rows.size());
+    const int height = count * RowHeight + HeaderHeight;
+    const GrXy place = StatisticsPlace(height);
+    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
     {
-        const PanelCanvas header(StatWidth, HeaderHeight, PanelFill);
+        const PanelCanvas frame(StatWidth, height, PanelFill);
+        Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
+        GrSetGCForeground(Gui_GcDraw, RuleColour);
+        GrLine(frame.drawable(), Gui_GcDraw, RuleFrom.x, RuleFrom.y, RuleTo, RuleFrom.y);
         constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            header.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
-                        TextMode::Left);
+            frame.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
+                       TextMode::Left);
         }
-        header.showIn(StatWindow);
+        frame.showIn(StatWindow);
     }
-    for (int row = 0; row < entries.count; ++row) {
-        const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(row)];
-        const PanelCanvas line(StatWidth, RowHeight, PanelFill);
+    const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
+    for (int row = 0; row < count; ++row) {
+        const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
+        const PanelCanvas line(StatWidth - 2, RowHeight, PanelFill);
         const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
         if (Tagged(entry.source)) {
             line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
@@ -140,10 +213,10 @@ void PaintStatistics() {
                   TextMode::Left);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k, RowBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
+            line.text(FirstColumn + ColumnPitch * k, valueBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
                       Colour::White, TextMode::Left);
         }
-        line.showIn(StatWindow, 0, HeaderHeight + row * RowHeight);
+        line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
@@ -152,6 +153,13 @@ Findings RunSpectrum() {
 Findings Run() {
     if (SearchesSpectrumView()) return RunSpectrum();
     Findings found{.moves = MovesSoFar};
+    if (SearchSettings.type == SearchType::Logic) {
+        if (auto marks = La_FindLogicMarks()) {
+            found.positions = std::move(*marks);
+            found.valid = true;
+        }
+        return found;
+    }
     const SampleRecord* record = SourceRecord();
     if (record == nullptr) return found;
     std::scoped_lock lock(AcqSampleMutex);

@@ -1,5 +1,6 @@
 // The search menus: one bottom menu for each kind of event, and their side menus.
 #include <array>
+#include <cmath>
 
 #include "base/casts.h"
 #include "scope/core/model.h"
@@ -13,6 +14,7 @@
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/value_entry.h"
 
 namespace {
 
@@ -100,7 +102,14 @@ SideMenuDef SourceMenu() {
         .keys = {{{.label = N_("Source"), .value = [] { return SourceName(SearchSettings.source); }, .list = list}}}};
 }
 
+// The time of the search condition, also set digit by digit after the Select key; a press gives its key the knob.
+ValueEntryRecord SearchTimeEntry;
+constexpr int SearchTimeKey = 2;
+
 SideMenuDef WhenMenu() {
+    SearchTimeEntry = TimeEntry(
+        N_("Time"), [] { return static_cast<double>(SearchSettings.timeLimit); },
+        [](double time) { Search_SetTimeLimit(std::llround(time)); });
     return {.id = SideMenu::SearchWhen,
             .title = N_("When"),
             .keys = {{
@@ -113,7 +122,13 @@ SideMenuDef WhenMenu() {
                      }},
                 {.label = N_("Time"),
                  .value = [] { return Trig_FormatTime(SearchSettings.timeLimit); },
-                 .knob = [](int count) { Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count)); }},
+                 .press =
+                     [] {
+                         Menu_RequestListClose();
+                         Menu_SetKnobKey(SearchTimeKey);
+                     },
+                 .knob = [](int count) { Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count)); },
+                 .entry = &SearchTimeEntry},
             }}};
 }
 

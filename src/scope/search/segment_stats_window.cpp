@@ -53,6 +53,10 @@ constexpr int BarPitch = 36;
 constexpr int BarWidth = 27;
 constexpr int BarBottom = 261;
 constexpr int BarFull = 200;
+constexpr int BinBoxTop = 265;  // the bin numbers' boxes under the bars
+constexpr int BinBoxHeight = 14;
+constexpr int BinNumberX = 50;  // the centre of the first bin's number
+constexpr int BinNumberY = 277;
 
 DrawableId Window;
 DrawableId Pixmap;
@@ -140,7 +144,9 @@ bool DrawTableRows() {
     const int segments = Segments();
     int y = FirstRowY;
     bool allThere = segments > 0;
-    for (int s = SegmentStatView.tableFirstRow; s < segments && y < FirstRowY + RowPitch * TableRows; ++s) {
+    // The rows of the range that starts at the first shown one; a missing row gives its place to the next.
+    const int last = std::min(SegmentStatView.tableFirstRow + std::min(segments, TableRows), segments);
+    for (int s = SegmentStatView.tableFirstRow; s < last; ++s) {
         const std::vector<std::string> texts = Meas_FormatSegmentRow(SegmentSettings.tableSource, s);
         if (texts.empty()) {
             allThere = false;  // the next present row takes its place
@@ -172,20 +178,28 @@ bool DrawPlotBars() {
     if (!Histogram.valid) return false;
 
     const int firstBin = SegmentStatView.plotFirstBin;
+    const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
     for (int i = 0; i < PlotBars && firstBin + i < Histogram.binCount; ++i) {
         HistogramBin bin;
         Disp_GetHistogramBin(Histogram, static_cast<unsigned>(firstBin + i), bin);
         const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
         const int x = BarLeft + BarPitch * i;
+        if (h < BarFull) Fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
         Fill(BarColour, {x, BarBottom - h, BarWidth, h});
-        const bool chosen = firstBin + i == SegmentSettings.plotRow;
-        Fill(chosen ? Selected : Back, {x, BarBottom + 4, BarWidth, 14});
-        if (chosen && h > 0) {
-            GrSetGCForeground(Gc, Colour::White);
+        if (i == chosenPosition && h > 0) {
+            GrSetGCForeground(Gc, Selected);
             GrRect(Pixmap, Gc, x, BarBottom - h, BarWidth, h);
         }
-        Text(x + BarWidth / 2, BarBottom + 16, std::to_string(firstBin + i + 1), Colour::White, TextMode::Centred);
     }
+    // The number boxes run to the last division; the chosen bin's box is marked wherever it falls.
+    const int divisions = SegmentSettings.plotDivisions;
+    const int remaining = divisions - firstBin;
+    const int boxes =
+        firstBin >= 1 ? (remaining < 0 ? PlotBars : std::clamp(remaining, 1, PlotBars)) : std::min(divisions, PlotBars);
+    for (int i = 0; i < boxes; ++i) Fill(Back, {BarLeft + BarPitch * i, BinBoxTop, BarWidth, BinBoxHeight});
+    Fill(Selected, {BarLeft + BarPitch * chosenPosition, BinBoxTop, BarWidth, BinBoxHeight});
+    for (int i = 0; i < boxes; ++i)
+        Text(BinNumberX + BarPitch * i, BinNumberY, std::to_string(firstBin + i + 1), Colour::White, TextMode::Centred);
 
     HistogramBin bin;
     Disp_GetHistogramBin(Histogram, SegmentSettings.plotRow, bin);

@@ -221,6 +221,11 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
+    // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
+    if (Fm_CheckFreeSpace(SaveReserveBytes)) {
+        set.discard();
+        return false;
+    }
     for (const ShownWaveform& column : columns) {
         if (!set.write(Save_EncodeLsf(*column.record, column.extras), column.fileStem + ".LSF")) {
             set.discard();

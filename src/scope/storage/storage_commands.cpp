@@ -363,7 +363,7 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .query = ExportWaveform},
         {.path = "RECAll:WAVEform",
          .id = 206,
-         .summary = "Recalls W1..W20 or an LSF or CSV file into REF1..REF4",
+         .summary = "Recalls W1..W20, an LSF file or a Fast CSV file into REF1..REF4; a Detail CSV is refused",
          .takes = {{ScpiType::Choice | ScpiType::Text, NumberedChoices("W", 1, WaveformSlotCount, 0)}, References()},
          .set = RecallWaveform},
         {.path = "SETup<0-20>:LABel",

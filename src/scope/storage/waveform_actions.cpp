@@ -9,6 +9,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -104,10 +105,15 @@ bool SaveToReference(SaveSource source) {
     copy->verticalAdjustment = 0;
     copy->horizontalAdjustment = 0;
     copy->positionDifference = copy->horizontalBase - copy->horizontalOldPosition;
-    if (!CommitAndShow(target, *copy)) {
+    // The slot takes the record before its file is written, and counts as saved only once the file is; whether it is
+    // shown stays the user's choice.
+    const auto index = static_cast<std::size_t>(target);
+    const std::uint16_t wasSaved = SaveRecallSettings.refSaved[index];
+    if (!CommitAndShow(target, *copy, false)) {
         Msg_Show(Message::NotInThisMode);
         return false;
     }
+    SaveRecallSettings.refSaved[index] = wasSaved;
     {
         SaveBusyScope busy;
         if (!StoreReference(target)) {
@@ -115,6 +121,7 @@ bool SaveToReference(SaveSource source) {
             return false;
         }
     }
+    SaveRecallSettings.refSaved[index] = 1;
     Msg_Show(Message::WaveformSaved, Format("REF%c", '1' + target));
     return true;
 }
@@ -168,14 +175,15 @@ bool SaveToFile(SaveSource source) {
         return false;
     }
     const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    // A record longer than a WaveformRecord holds is read from capture memory; up to 1M points it is captured whole.
+    const bool longRecord = csv && IsChannelSource(source) && Acquire.recordLength > RecordLength::Points1M;
     bool written = false;
     {
         SaveBusyScope busy;
         const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
-        if (csv && IsChannelSource(source) && Acquire.recordLength >= RecordLength::Points1M) {
+        if (longRecord) {
             Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(Acquire.recordLength == RecordLength::Points1M ? Message::WaveformSavedToFile
-                                                                             : Message::LongWaveformSaved);
+            Msg_BeginProgress(Message::LongWaveformSaved);
             written = WriteLongRecordFile(source, form, name);
             Msg_CloseBox();
         } else if (csv) {
@@ -192,19 +200,24 @@ bool SaveToFile(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
     Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
     return true;
 }
 
+// The fault of the last file read aside; a file of a time mode no record can have is refused without a message.
+HeaderFault LastReadFault = HeaderFault::None;
+
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
+    LastReadFault = HeaderFault::None;
     const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
     if (!bytes) return nullptr;
     auto record = std::make_unique<WaveformRecord>();
     const ParsedHeader parsed =
         csv ? Recall_DecodeCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *record)
             : Recall_DecodeLsf(*bytes, *record);
+    LastReadFault = parsed.fault;
     if (parsed.fault != HeaderFault::None) return nullptr;
     return record;
 }
@@ -246,6 +259,10 @@ bool Save_WaveformAction() {
     }
     if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
     const bool mathReady = source == SaveSource::Math && Save_CaptureMath(Save_WorkRecord());
+    if (source == SaveSource::Math && MathSettings.shown == 0) {
+        Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
+        return false;
+    }
     if (!IsChannelSource(source) && !IsReferenceSource(source) && !mathReady) {
         Msg_Show(Message::NotInThisMode);
         return false;
@@ -269,6 +286,7 @@ bool Recall_WaveformAction() {
         }
         SaveBusyScope busy;
         if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), target)) {
+            if (LastReadFault == HeaderFault::UnknownMode) return false;
             Msg_Show(Message::CannotOpen, shown);
             return false;
         }
@@ -284,6 +302,7 @@ bool Recall_WaveformAction() {
     SaveBusyScope busy;
     const std::string path = FmCurrentFolder.pathOf(name);
     if (!(csv ? Recall_ReadCsvWaveformFile(path, target) : Recall_ReadWaveformFile(path, target))) {
+        if (LastReadFault == HeaderFault::UnknownMode) return false;
         Msg_Show(csv ? Message::NotInThisMode : Message::CannotOpen, FmCurrentFolder.shownPathOf(name));
         return false;
     }

@@ -13,6 +13,7 @@
 #include "base/time_format.h"
 #include "scope/acq/code.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/storage/reference/ref_scale.h"
 #include "scope/vertical/scale_tables.h"
 
 namespace {
@@ -238,6 +239,16 @@ void Assign(FixedText<N>& field, std::string_view text) {
     field = FixedText<N>(text);
 }
 
+// The step of a math record's scale list that a file's scale names; the first step when it names none.
+int MathScaleIndexOf(const WaveformHeader& header, double scale) {
+    constexpr double SameStep = 1e-3;  // relative: the file keeps four significant digits
+    for (int step = 0; step < Ref_ScaleStepCount(header); ++step) {
+        const double value = Ref_GetScaleValue(header, step);
+        if (std::abs(value - scale) <= SameStep * value) return step;
+    }
+    return 0;
+}
+
 void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     const double scale = in.real("Vertical Scale,", true);
     const double position = in.real("Vertical Position,");
@@ -254,8 +265,14 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
             header.verticalFineNumber = static_cast<std::int16_t>(Hw_FindScaleFine(index, volts));
         }
         header.verticalScaleIndex = static_cast<std::int16_t>(index);
+        Assign(header.verticalScale, Ref_FormatScale(header));
+    } else {
+        if (IsMathKind(header.kind)) {
+            header.verticalScaleIndex = static_cast<std::int16_t>(MathScaleIndexOf(header, scale / ratio));
+            header.verticalFineNumber = 0;
+        }
+        Assign(header.verticalScale, SiText(scale));
     }
-    Assign(header.verticalScale, SiText(scale) + std::string(header.verticalUnit.view()));
     if (!IsTimeDomain(header)) {
         header.verticalPosition = SaturateCast<std::int16_t>(position / SpectrumPositionStep);
         Assign(header.verticalPositionText, Format("%.2f", position));

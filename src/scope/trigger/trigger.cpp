@@ -239,5 +239,7 @@ int Trig_SourceToListPos(TriggerSource source) {
 bool Trig_TypeEntryAvailable(TriggerType type) {
     if (HasTwoLevels(type) || type == TriggerType::Timeout) return true;
     if (Disp_IsSplitLayout() || Trigger.alternate || DisplayModeState == DisplayMode::Xy) return false;
-    return type == TriggerType::Bus ? Bus_TriggerAvailable() : type == TriggerType::Logic && HwPresence.laModule;
+    // The logic trigger looks at the digital channels, which come with a probe.
+    return type == TriggerType::Bus ? Bus_TriggerAvailable()
+                                    : type == TriggerType::Logic && HwPresence.laModule && LaChannelCount > 0;
 }

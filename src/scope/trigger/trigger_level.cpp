@@ -198,10 +198,16 @@ void Trig_RewriteLevels() {
 }
 
 // The trigger stays on the same point of the signal, which is now drawn on the other side of the ground line.
+// A level that lands beyond the screen is held at its edge and keeps its place, as when the position moves it there.
 void Trig_InvertChannelLevels(int channel) {
-    const LevelBand band = ScreenBand(Channels[channel]);
     for (const LevelKind kind : BothLevels) {
-        Trig_StoreLevel(TriggerSourceOf(channel), kind, band.limit(0 - Level(channel, kind)));
+        Volts(channel, kind) = -Volts(channel, kind);
+        if (IsPushed(channel, kind)) {
+            SavedLevel(channel, kind) = -SavedLevel(channel, kind);
+        } else {
+            Level(channel, kind) = -Level(channel, kind);
+        }
+        Trig_FollowPosition(channel, kind);
     }
     Trig_WriteChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Trigger);

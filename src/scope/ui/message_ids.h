@@ -126,7 +126,7 @@ enum class Message : std::uint16_t {
     WrongUpdateFile = 138,
     SaveToExternalDisk = 139,
     LongWaveformSaved = 140,
-    AllLongWaveformsSaved = 141,
+    LongWaveformSavedDone = 141,
     SelectionNotAvailable = 142,
     BitSetupSaved = 143,
     BitSetupDuplicate = 144,

@@ -135,7 +135,7 @@ constexpr MessageText MessageTextTable[] = {
     {Message::WrongUpdateFile, N_("<L>Please use the DSO update file!<L>Please turn-off the oscilloscope and turn-on again!<E>")},
     {Message::SaveToExternalDisk, N_("<L>Please use USB or another device to save!<E>")},
     {Message::LongWaveformSaved, N_("<L>Long memory waveforms saved to <C1><S1><C0><E>")},
-    {Message::AllLongWaveformsSaved, N_("<L>Long memory waveforms saved to <C1><S1><C0>!<E>")},
+    {Message::LongWaveformSavedDone, N_("<L>Long memory waveforms saved to <C1><S1><C0>!<E>")},
     {Message::SelectionNotAvailable, N_("<L>The selection is not available!<E>")},
     {Message::BitSetupSaved, N_("<L>Setup saved successfully.<E>")},
     {Message::BitSetupDuplicate, N_("<L>                <C9>Warning!<C0><L>Setup not saved! The channel settings<L>   for each bit cannot be the same.<E>")},

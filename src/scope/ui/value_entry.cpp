@@ -82,6 +82,25 @@ ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::f
             .apply = std::move(apply)};
 }
 
+ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
+    constexpr int UnitsDigitPlace = UnitsPlace - 1;  // digit position 1 is the units
+    constexpr int HundredMegahertzPlace = UnitsPlace + 8;
+    constexpr double HighestFrequency = 1e9;
+    return {.name = name,
+            .unit = "Hz",
+            .min = 0,
+            .max = HighestFrequency,
+            .hasDefault = false,
+            .lowestPlace = UnitsDigitPlace,
+            .highestPlace = HundredMegahertzPlace,
+            .listEntries = HundredMegahertzPlace - UnitsDigitPlace + 1,
+            .highestDigit = HundredMegahertzPlace - UnitsDigitPlace,
+            .firstPresetShowsMin = false,
+            .limitedByOwner = true,
+            .get = std::move(get),
+            .apply = std::move(apply)};
+}
+
 ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
     return {.name = name, .min = 1, .max = 65535, .defaultValue = 1, .get = std::move(get), .apply = std::move(apply)};
 }

@@ -41,6 +41,9 @@ struct ValueEntryRecord {
 // A time of 4 ns to 10 s, stored in nanoseconds.
 ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
+// A frequency of 0 Hz upwards, in hertz, whose setter keeps it in range: digits from 1 Hz to 100 MHz.
+ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
+
 // A count of 1 to 65535.
 ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 

@@ -78,6 +78,11 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
 }
 
 const Trigger& CaptureFpga::trigger() {
+    if (trigger_) return *trigger_;
+    const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
+    if (moduleTrigger_ && flags.test(TrigFlag::BusFromModule)) {
+        if (auto digital = moduleTrigger_()) trigger_ = std::make_shared<const Trigger>(std::move(*digital));
+    }
     if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_);
     return *trigger_;
 }
@@ -133,7 +138,7 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     registers_.store(offset, width, value);
     const std::uint32_t after = registers_.load(offset, width), raised = after & ~before;
 
-    if (after != before && IsTriggerRegister(offset)) trigger_.reset();
+    if (after != before && (IsTriggerRegister(offset) || offset == TrigFlags.offset)) trigger_.reset();
     if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
 
     if (offset == Control.offset) {
@@ -143,6 +148,11 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     }
     if (offset == TrigFlags.offset && raised & static_cast<std::uint32_t>(TrigFlag::Force)) sequencer_.force(now);
     if (offset == SegmentSelect.offset) sequencer_.selectSegment(registers_[SegmentSelect]);
+    if (offset == ProbeCompDivider.offset && after != before) {
+        frontEnd_.writeProbeCompDivider(after);
+        trigger_.reset();
+        changedAt_ = now;
+    }
     if (offset == MemoryHold.offset && raised) sequencer_.acknowledge(now);
     if (offset == StepCommand.offset && raised & StepTogglePhase) {
         registers_.set(StepStatus, registers_[StepStatus] ^ StepPhase);

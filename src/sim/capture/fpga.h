@@ -26,6 +26,10 @@ public:
     // What a partial bitstream does.
     void setPersonality(platform::fpga::TrigMode personality);
 
+    // What fires the capture while TrigFlag::BusFromModule is set; the module's own trigger, when it has one.
+    using ModuleTrigger = std::function<std::optional<Trigger>()>;
+    void setModuleTrigger(ModuleTrigger trigger) { moduleTrigger_ = std::move(trigger); }
+
     SegmentMemory::Segment segmentAt(int channel, std::uint32_t block);
     SegmentHeader header(std::uint32_t base);
     std::shared_ptr<const Record> liveRecord();
@@ -48,6 +52,7 @@ private:
     // Registers are written by the dozen, so what follows from them is worked out only when it is needed.
     std::optional<Time> changedAt_ = 0;
     std::shared_ptr<const Trigger> trigger_;  // null when out of date
+    ModuleTrigger moduleTrigger_;
 };
 
 }  // namespace sim

@@ -76,6 +76,7 @@ constexpr double ExtHysteresis = 0.04, ExtNoiseRejectHysteresis = 0.1;
 FrontEnd::FrontEnd() {
     for (int channel = 0; channel < ChannelCount; ++channel) connect(channel, DefaultSource(channel));
     connect(ExtInput, DefaultSource(0));
+    writeProbeCompDivider(0);
 }
 
 bool FrontEnd::writeStateControl(std::uint32_t word) {
@@ -98,9 +99,15 @@ double FrontEnd::calOutputVolts() const {
     return io::CalLowRange.get(control_) ? (code - 140) / 109000.0 : (code - 115) / 10700.0;
 }
 
+void FrontEnd::writeProbeCompDivider(std::uint32_t divider) {
+    constexpr double DividerClock = 20e6;  // Hz
+    probeComp_ = ProbeCompShape(DividerClock / (static_cast<double>(divider) + 1));
+}
+
 std::shared_ptr<const Shape> FrontEnd::signalAt(int input) const {
-    const auto& shape = inputs_[input].source.shape;
-    return shape ? shape : std::make_shared<const Shape>(ConstantShape(calOutputVolts()));
+    const Source& source = inputs_[input].source;
+    if (source.probeComp) return probeComp_;
+    return source.shape ? source.shape : std::make_shared<const Shape>(ConstantShape(calOutputVolts()));
 }
 
 std::shared_ptr<const Waveform> FrontEnd::filtered(int channel, double bandwidth) {

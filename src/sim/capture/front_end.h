@@ -51,6 +51,8 @@ public:
     void writeConverter(int converter, std::uint32_t word);
 
     double calOutputVolts() const;
+    // The probe-compensation terminal runs at a 20 MHz clock divided by the divider plus one.
+    void writeProbeCompDivider(std::uint32_t divider);
     ChannelPath channel(int channel);
     ExtPath ext() const;
 
@@ -82,6 +84,7 @@ private:
     std::array<std::int16_t, platform::io::StateControlCount> dacs_{};
     std::array<std::uint32_t, ChannelCount> amplifiers_{};
     std::array<Core, ChannelCount> cores_;
+    std::shared_ptr<const Shape> probeComp_;
 };
 
 }  // namespace sim

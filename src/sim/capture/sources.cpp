@@ -201,9 +201,11 @@ std::variant<Source, std::string> ParseSource(Arguments words) {
 
     if (name == "off") return SourceOf(ConstantShape(0), settings.noise);
     if (name == "cal") return Source{nullptr, settings.noise};
+    if (name == "probecomp") return Source{nullptr, settings.noise, true};
     if (name == "file") return PlayFile(settings);
     const auto generator = std::ranges::find(Generators, name, &Generator::name);
-    if (generator == Generators.end()) return "the shapes are off dc sine square triangle pulse runt video file cal";
+    if (generator == Generators.end())
+        return "the shapes are off dc sine square triangle pulse runt video file cal probecomp";
     return Generate(generator->make, settings);
 }
 
@@ -215,6 +217,11 @@ Source DefaultSource(int channel) {
     case 2: return Generate(Triangle, {.freq = 25e3, .vpp = 0.4, .phase = 120});
     default: return Generate(Pulse, {.freq = 75e3, .vpp = 0.2, .duty = 20, .rise = 100e-9});
     }
+}
+
+std::shared_ptr<const Shape> ProbeCompShape(double hertz) {
+    constexpr double TerminalVolts = 2;
+    return Generate(Square, {.freq = hertz, .vpp = TerminalVolts, .offset = TerminalVolts / 2}).shape;
 }
 
 Shape MainsShape() { return *Generate(Sine, {.freq = 50, .vpp = 2}).shape; }

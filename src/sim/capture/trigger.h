@@ -14,6 +14,9 @@ public:
     Trigger() = default;
     // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger.
     Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality);
+    // One that another part of the board, such as the logic-analyzer module, has worked out.
+    Trigger(EventTrain train, double holdoff, double latency, double frequency)
+        : train_(std::move(train)), holdoff_(holdoff), latency_(latency), frequency_(frequency) {}
 
     // The first moment at or after `time` at which it fires.
     std::optional<Time> next(Time time) const;

@@ -280,6 +280,7 @@ void DisplayController::paintTraces(Frame& frame) {
     const Intensity intensity{get(IntensityOffset[0]), get(IntensityGain[0])};
     const std::vector<int> sources = sourcesBackToFront();
     const platform::Duration now = platform::Now();
+    for (const LayerPainter& layer : layers_) layer(frame, get(LayerEnable), get(Layout));
     for (const int source : sources)
         sources_[source].layer.paintAfterglow(frame, SourceColours[source], intensity, now);
     for (const int source : sources) sources_[source].layer.paintTrace(frame, SourceColours[source], intensity);

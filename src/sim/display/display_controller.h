@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,6 +24,11 @@ public:
     Frame compose();
     // How many traces of a source have been drawn since power-on.
     std::uint64_t traceCount(int source) const;
+
+    // Another layer, such as the digital traces, painted behind the channels: given the layer-enable word and the
+    // layout.
+    using LayerPainter = std::function<void(Frame&, std::uint32_t layerEnable, std::uint32_t layout)>;
+    void addLayer(LayerPainter painter) { layers_.push_back(std::move(painter)); }
 
     std::uint32_t load(std::uint32_t offset, int width) override;
     void store(std::uint32_t offset, int width, std::uint32_t value) override;
@@ -83,6 +89,7 @@ private:
     // Counts what makes a record that is being drawn from memory out of date.
     std::uint64_t interventions_ = 0;
 
+    std::vector<LayerPainter> layers_;
     std::jthread freeRunner_;
 };
 

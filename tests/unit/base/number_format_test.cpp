@@ -60,6 +60,11 @@ TEST(NumberFormat, CounterAndTimeReadouts) {
     EXPECT_EQ(Hor_FormatEngText(0.001f), "1.00000ms");
     EXPECT_EQ(Hor_FormatEngText(-2.5e-8f), "-25.0000ns");
     EXPECT_EQ(Hor_FormatEngText(0), "0.00000s");
+    // Round values whose float sits a hair below them, scaled to tens and units of their prefix.
+    EXPECT_EQ(Hor_FormatEngText(26.2e-9f), "26.2000ns");
+    EXPECT_EQ(Hor_FormatEngText(6.6e-9f), "6.60000ns");
+    EXPECT_EQ(Hor_FormatEngText(-131.4e-6f), "-131.400us");
+    EXPECT_EQ(Hor_FormatEngText(26.19996e-9f), "26.1999ns");  // the digits are cut, not rounded
     EXPECT_EQ(Hor_SecPerDivText(12), "10.00us\n");
     EXPECT_EQ(Hor_IndexToSecPerDiv(36), 1000.0f);
     EXPECT_EQ(Fmt_GroupedNanoseconds(0.001234567), "1,234,564ns");

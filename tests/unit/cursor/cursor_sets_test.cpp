@@ -49,6 +49,25 @@ TEST_F(CursorSets_, EachLayoutHasItsOwnSet) {
     EXPECT_EQ(CursorRecord.timePosA, CursorSets.lower.timePosA);
 }
 
+TEST_F(CursorSets_, ATurnMovesTwoLinesTogetherOnlyAsFarAsBothCanGo) {
+    Cursor_SelectActiveSet();
+    CursorSet& set = *ActiveCursorSet;
+    set.mode = CursorMode::TimeAndLevel;
+    const int distance = set.timePosB - set.timePosA;
+    Cursor_TurnSelected(-5000);  // both time lines, far to the right
+    EXPECT_EQ(set.timePosB, 1000);
+    EXPECT_EQ(set.timePosB - set.timePosA, distance);
+    Cursor_TurnSelected(std::numeric_limits<int>::max());
+    EXPECT_EQ(set.timePosA, 1);
+    EXPECT_EQ(set.timePosB - set.timePosA, distance);
+
+    Cursor_CycleKnobLine(true);  // the level lines, both
+    const int rows = set.levelPosB - set.levelPosA;
+    Cursor_TurnSelected(5000);
+    EXPECT_EQ(std::max(set.levelPosA, set.levelPosB), 399) << "the last row";
+    EXPECT_EQ(set.levelPosB - set.levelPosA, rows);
+}
+
 TEST_F(CursorSets_, TheKnobMovesThePickedLinesWithinTheWindow) {
     Cursor_SelectActiveSet();
     CursorSet& set = *ActiveCursorSet;

@@ -121,14 +121,17 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValue) {
         byZero, 200, [](int) { return std::nan(""); }, "CH1/0");
     EXPECT_TRUE(byZero.anyInvalid);
 
-    // A divisor exactly on its zero level counts as one code step.
+    // Between two channels a source exactly on its zero level counts as one code step, on either side.
+    const auto stepForZero = [](double v) { return v == 0 ? static_cast<double>(0.04f) : v; };
     ExpectPoints(
         Evaluate("CH1/CH2", r.inputs, workspace), 200,
-        [&](int j) {
-            const double d = r.ch2Volts(j);
-            return r.ch1Volts(j) / (d == 0 ? static_cast<double>(0.04f) : d);
-        },
-        "CH1/CH2");
+        [&](int j) { return stepForZero(r.ch1Volts(j)) / stepForZero(r.ch2Volts(j)); }, "CH1/CH2");
+    // A channel by a reference divides as it stands: by zero gives no finite value, kept as 0, and 0/0 none at all.
+    const std::vector<Code> flat(200, 128);
+    r.inputs.sources[5] = {.codes = flat, .voltsPerCode = 0.02f, .zeroCode = 128, .reference = true};
+    ExpectPoints(
+        Evaluate("CH1/Ref2", r.inputs, workspace), 200, [&](int j) { return r.ch1Volts(j) == 0 ? std::nan("") : 0.0; },
+        "CH1/Ref2");
     // The data log takes it as no value.
     r.inputs.zeroDivisorHasNoValue = true;
     ExpectPoints(
@@ -186,6 +189,7 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
         reference, 100, [&](int j) { return (r.ref1[j] - 128) * static_cast<double>(0.02f) * 2; }, "Ref1*2");
     EXPECT_EQ(reference.source, 4);
     EXPECT_EQ(Evaluate("Ref1*CH2", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("Sqrt(Ref1)", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     EXPECT_EQ(Evaluate("CH3+CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceUnavailable);
     EXPECT_EQ(Evaluate("CH1+CH3", r.inputs, workspace).failure, FormulaFailure::SecondSourceUnavailable);
     EXPECT_EQ(Evaluate("CH2*Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);

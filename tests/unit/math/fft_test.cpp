@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "scope/math/fft_engine.h"
@@ -218,3 +219,22 @@ TEST_F(Fft, ZoomTransformFindsTheTone) {
 }
 
 }  // namespace
+
+// The edit function's volts a division as the fixed-point zoom path takes them: each pair is its row of the 1-2-5
+// list, 2 mV .. 1 kV for plus and minus and 2 pV .. 1 V for multiply and divide, to a part in a hundred.
+TEST(FftEditFunctionVolts, PairsFollowTheScaleLists) {
+    const auto series = [](double first, int row) {
+        constexpr std::array<double, 3> Steps{1, 2.5, 5};  // from a 2: 2, 5, 10, 20, ...
+        return first * Steps[static_cast<std::size_t>(row % 3)] * std::pow(10.0, row / 3);
+    };
+    for (const auto& [multiplyDivide, rows, first] : {std::tuple{false, 18, 0.002}, std::tuple{true, 35, 2e-12}}) {
+        for (int row = 0; row < rows; ++row) {
+            const auto pair = Fft_EditFunctionVolts(multiplyDivide, row);
+            ASSERT_TRUE(pair) << row;
+            const double volts = pair->mantissa / std::ldexp(1.0, pair->shift);
+            EXPECT_NEAR(volts / series(first, row), 1.0, 0.01) << multiplyDivide << " row " << row;
+        }
+        EXPECT_FALSE(Fft_EditFunctionVolts(multiplyDivide, rows));
+        EXPECT_FALSE(Fft_EditFunctionVolts(multiplyDivide, -1));
+    }
+}

@@ -62,8 +62,15 @@ TEST(MeasureItems, EveryShapeMeasuresWhatItWasMadeWith) {
           {DutyCycle, 50, 0.3},
           {RiseTime, 0.8 * 4, 0.6},
           {FallTime, 0.8 * 4, 0.6},
-          {RiseOvershoot, 0, 0.01},
-          {PercentFlicker, 100 * 120 / 20.0, 2}}},
+          {RiseOvershoot, 0, 0.01}}},
+        {"light from dark to full",
+         {Shape::Square, 100, 400, 0.5, 4, 50},
+         0,
+         {{PercentFlicker, 100, 2}, {FlickerIndex, 0.5, 0.02}}},
+        {"light between a fifth and full",
+         {Shape::Sine, 80, 1000, 0.5, 0, 60},
+         0,
+         {{PercentFlicker, 100 * 80 / 120.0, 1}}},
         {"square with overshoot and noise",
          {Shape::Square, 100, 500, 0.5, 5, 0, 0.1},
          1,
@@ -125,6 +132,16 @@ TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
         EXPECT_FALSE(m.result[item].has_value()) << Index(item);
     }
     EXPECT_EQ(Meas_AcRms(m.result[Mean], m.result[Rms]), 0.0f);
+}
+
+TEST(MeasureItems, ASignalThatSwingsBelowZeroHasNoFlicker) {
+    // Its area over a cycle is next to nothing, and its depth too, so the ratios would be of noise.
+    for (const SignalSpec& signal :
+         {SignalSpec{Shape::Square, 120, 400, 0.5, 4, 10}, SignalSpec{Shape::Sine, 100, 1000}}) {
+        const SourceMeasurement m = Measure(MakeRecord(signal, 10'000, 1));
+        EXPECT_FALSE(m.result[PercentFlicker].has_value());
+        EXPECT_FALSE(m.result[FlickerIndex].has_value());
+    }
 }
 
 TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {

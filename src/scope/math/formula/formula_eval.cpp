@@ -77,13 +77,20 @@ struct Evaluator {
             outcome.failure = FormulaFailure::LengthMismatch;
             return false;
         }
+        // Two channels, or two references, as loaded: a source exactly on its zero level counts as one code step
+        // above it, on either side of the division. A mixed pair divides as it stands.
+        const bool sameKind = a.wave && b.wave && a.direct && b.direct && a.fromChannel == b.fromChannel;
+        const bool stepForZero = op == Token::Divide && sameKind && !inputs.zeroDivisorHasNoValue;
         const auto divisor = [&](double d) {
             if (d != 0.0 || op != Token::Divide) return d;
-            if (!b.wave || !b.direct || inputs.zeroDivisorHasNoValue) return NoValue;
-            return static_cast<double>(b.voltsPerCode);  // one code step
+            if (!b.wave || inputs.zeroDivisorHasNoValue) return NoValue;
+            return stepForZero ? static_cast<double>(b.voltsPerCode) : d;
+        };
+        const auto dividend = [&](double x) {
+            return x == 0.0 && stepForZero ? static_cast<double>(a.voltsPerCode) : x;
         };
         const auto apply = [&](double x, double y) {
-            return op == Token::Divide ? x / divisor(y) : Expr_ApplyOperator(op, x, y);
+            return op == Token::Divide ? dividend(x) / divisor(y) : Expr_ApplyOperator(op, x, y);
         };
         if (!a.wave && !b.wave) {
             a.scalar = Limited(apply(a.scalar, b.scalar));
@@ -117,12 +124,17 @@ struct Evaluator {
         return rate > 0 ? rate : 1.0;
     }
 
-    void function(TokenCode code) {
+    bool function(TokenCode code) {
         Value& x = stack[depth - 1];
         const bool overTime = code == Token::Intg || code == Token::Diff;
+        // A function of a reference as it was loaded takes a record as long as the current ones.
+        if (x.wave && x.direct && !x.fromChannel && x.length != inputs.pointCount) {
+            outcome.failure = FormulaFailure::LengthMismatch;
+            return false;
+        }
         if (!x.wave && !overTime) {
             x.scalar = Limited(Expr_ApplyFunction(code, x.scalar));
-            return;
+            return true;
         }
         const double rate = rateOf(x);
         if (!x.wave) {
@@ -147,6 +159,7 @@ struct Evaluator {
             for (float& v : values) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v)));
         }
         x.direct = false;
+        return true;
     }
 
     static double MeanOf(std::span<const float> values) {
@@ -199,7 +212,7 @@ struct Evaluator {
         } else if (code == Token::Constant) {
             pushScalar(program.constants[constant++]);
         } else if (IsFunction(code) || code == Token::Not) {
-            function(code);
+            return function(code);
         } else if (IsMeasurement(code)) {
             measurement(code);
         } else {

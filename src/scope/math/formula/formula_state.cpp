@@ -87,8 +87,12 @@ std::array<FormulaWorkspace, 2> WaveWorkspaces;
 void FollowAutoRange(float min, float max, bool measurementMissing) {
     if (FormulaAutoRangePasses <= 0) return;
     if (FormulaAutoRangeArmed && !measurementMissing) {
-        if (const std::optional<int> index = Expr_ChooseAdvScale(min, max)) {
+        const std::optional<int> index = Expr_ChooseAdvScale(min, max);
+        // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
+        if (index && *index != MathSettings.advScaleIndex) {
             MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
+            Math_UpdateScaleText();
+            PanelPaintFlags.raise(Panel::Math);
         }
     }
     if (--FormulaAutoRangePasses == 0) {

@@ -107,7 +107,8 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         def.summary = summary;
         return def;
     };
-    ScpiCommandDef bandwidth = row("BWLimit", "Bandwidth limit in Hz, or FULL");
+    ScpiCommandDef bandwidth = row(
+        "BWLimit", "Bandwidth limit in Hz, or FULL; the narrowest limit of the model that passes it, FULL beyond them");
     bandwidth.takes = {RealOrChoiceParam({{"FULL", 0}})};
     bandwidth.set = SetBandwidth;
     bandwidth.query = ReplyBandwidth;
@@ -137,8 +138,9 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         SwitchCommand(
             row("INVert", "Inverts the trace"), [](int ch) { return Ch(ch).invert != 0; },
             [](int ch, bool) { Chan_KeyInvert(ch); }),
-        RealCommand(row("POSition", "Vertical position: the voltage at the screen centre line"), AnyNumber,
-                    PositionVolts, SetPositionVolts),
+        RealCommand(row("POSition",
+                        "Vertical position, in volts: positive raises the trace, so the centre line is at minus this"),
+                    AnyNumber, PositionVolts, SetPositionVolts),
         RealCommand(
             row("PROBe:RATio", "Probe attenuation, 0.001 to 1000"), {0.001, 1000},
             [](int ch) { return ProbeFactor[Ch(ch).probeIndex]; },

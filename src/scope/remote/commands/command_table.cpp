@@ -27,6 +27,9 @@ constexpr CommandGroup Groups[] = {
     {"Search, marks and segments", ScpiCmd_SearchCommands},
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
+    {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
+    {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
+    {"Digital records", ScpiCmd_DigitalMemoryCommands},
 };
 // clang-format on
 

@@ -24,3 +24,6 @@ ScpiCommands ScpiCmd_SearchCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();
+ScpiCommands ScpiCmd_LogicAnalyzerCommands();
+ScpiCommands ScpiCmd_LogicPatternCommands();
+ScpiCommands ScpiCmd_DigitalMemoryCommands();

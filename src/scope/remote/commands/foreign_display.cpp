@@ -113,7 +113,7 @@ void SetInkSaver(RemoteInterface& remote) {
 
 ScpiError ChangeType(TriggerType type) {
     if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
-    if (type == TriggerType::Logic && !HwPresence.laModule) return ScpiError::Hardware;
+    if (type == TriggerType::Logic && (!HwPresence.laModule || LaChannelCount == 0)) return ScpiError::Hardware;
     if (type == Trigger.type) return ScpiError::None;
     return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
 }

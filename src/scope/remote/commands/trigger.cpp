@@ -43,6 +43,18 @@ ScpiError SetType(TriggerType type) {
     return Refused(!Trig_SetType(type));
 }
 
+// The analog sources, and the digital channels of the logic-analyzer module.
+ScpiChoices TriggerSourceChoices() {
+    static constexpr std::array<std::string_view, 16> Digital{"D0", "D1", "D2",  "D3",  "D4",  "D5",  "D6",  "D7",
+                                                              "D8", "D9", "D10", "D11", "D12", "D13", "D14", "D15"};
+    ScpiChoices choices{{"CH1", TriggerSource::Ch1}, {"CH2", TriggerSource::Ch2}, {"CH3", TriggerSource::Ch3},
+                        {"CH4", TriggerSource::Ch4}, {"EXT", TriggerSource::Ext}, {"LINE", TriggerSource::Line}};
+    for (std::size_t channel = 0; channel < Digital.size(); ++channel) {
+        choices.emplace_back(Digital[channel], static_cast<int>(TriggerSource::D0) + static_cast<int>(channel));
+    }
+    return choices;
+}
+
 ScpiError SetSource(TriggerSource source) {
     if (IsChannel(source) && ChannelOf(source) >= Sys_AnalogChannelCount) return ScpiError::DeviceSpecific;
     if (!Trig_SourceEntryAvailable(source)) return ScpiError::SettingsConflict;
@@ -182,13 +194,7 @@ ScpiCommands ScpiCmd_TriggerCommands() {
              {"LOGic", Logic}},
             [] { return Trigger.type; }, SetType),
         ChoiceCommand(
-            {.path = "TRIGger:SOURce", .summary = "Trigger source"},
-            {{"CH1", TriggerSource::Ch1},
-             {"CH2", TriggerSource::Ch2},
-             {"CH3", TriggerSource::Ch3},
-             {"CH4", TriggerSource::Ch4},
-             {"EXT", TriggerSource::Ext},
-             {"LINE", TriggerSource::Line}},
+            {.path = "TRIGger:SOURce", .summary = "Trigger source"}, TriggerSourceChoices(),
             [] { return Trigger.source; }, SetSource),
         ChoiceCommand(
             {.path = "TRIGger:MODe", .summary = "Sweep: AUTO runs without a trigger, NORMal waits for one"},

@@ -49,9 +49,17 @@ GrBox BoxFor() {
 
 char ChosenCharacter() { return Open->request.characters[static_cast<std::size_t>(Open->chosen)]; }
 
-std::string Shown() {
-    std::string shown = Open->request.secret ? std::string(Open->text.size(), '*') : Open->text;
-    return shown + "_" + Open->request.suffix;
+// A name longer than the field scrolls: its end, where the next character goes, stays in view, and a mark at the start
+// says that more lies before it.
+std::string Shown(const MenuFont& font, int room) {
+    constexpr std::string_view MoreBefore = "<";
+    const std::string shown = Open->request.secret ? std::string(Open->text.size(), '*') : Open->text;
+    std::string line = shown + "_" + Open->request.suffix;
+    if (Menu_LineWidth(font, line) <= room) return line;
+    do {
+        line.erase(0, 1);
+    } while (line.size() > 1 && Menu_LineWidth(font, std::string(MoreBefore) + line) > room);
+    return std::string(MoreBefore) + line;
 }
 
 void Draw() {
@@ -61,8 +69,10 @@ void Draw() {
     const MenuFont font = MenuFonts().front();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PadBox.width, PadBox.height);
     Menu_DrawText(canvas, {Inset, 4, PadBox.width - 2 * Inset, 22}, Translate(Open->request.title), Colour::White);
-    Gui_FillBox(canvas, FieldColour, {Inset, 30, PadBox.width - 2 * Inset, 30});
-    Menu_DrawLine(canvas, font, Inset + 6, 45, Shown(), Colour::White);
+    constexpr int FieldMargin = 6;
+    const GrBox field{Inset, 30, PadBox.width - 2 * Inset, 30};
+    Gui_FillBox(canvas, FieldColour, field);
+    Menu_DrawLine(canvas, font, field.x + FieldMargin, 45, Shown(font, field.width - 2 * FieldMargin), Colour::White);
 
     const std::string_view characters = Open->request.characters;
     for (int i = 0; i < static_cast<int>(characters.size()); ++i) {

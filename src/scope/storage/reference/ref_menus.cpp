@@ -193,7 +193,13 @@ SideMenuDef ReferenceMenu(int reference) {
 MenuKey RefKey(int reference) {
     return {.label = "{ref" + std::to_string(reference + 1) + "}",
             .note = [reference] { return BottomKeyNote(reference); },
-            .press = [reference] { RefKeyAccepted = !Ref_SelectToggle(reference); },
+            .press =
+                [reference] {
+                    RefKeyAccepted = !Ref_SelectToggle(reference);
+                    // The key of the selected reference keeps it selected with its menu open, shown or hidden.
+                    if (RefKeyAccepted && Ref_Selected() == reference)
+                        MenuKeyState[BottomMenu::Reference].selectedKey = 0;
+                },
             .opens = [reference] { return RefKeyAccepted ? SideMenu::Ref1 + reference : SideMenu::None; },
             .knobKey = VerticalKey};
 }

@@ -218,6 +218,25 @@ std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
 
 // In the split layouts: the window to pick after the reference of its slot came or went, and the source that the
 // picked window then shows. Nothing in the single layout.
+// How the REF key meets the cursors of the two-window layout: the reference leaves the first window while the other
+// window has cursors, or it comes before the only window, which has cursors.
+enum class WindowCursorCase : std::uint8_t { None, PartnerKeepsCursors, JoinsWindowWithCursors };
+
+bool WindowCursorsOn(int slot) { return CursorSets.split[static_cast<std::size_t>(slot)].mode != CursorMode::Off; }
+
+WindowCursorCase CursorCaseOf(int reference) {
+    if (DisplaySettings.layout != DisplayLayout::TwoWindows) return WindowCursorCase::None;
+    const int first = Menu_FindShownSlot(0);
+    const int second = Menu_FindShownSlot(1);
+    if (first < 0) return WindowCursorCase::None;
+    const bool channelShown = Channels[static_cast<std::size_t>(first)].display != 0;
+    if (first == reference && second >= 0 && WindowCursorsOn(second) && !channelShown && RefShown(first))
+        return WindowCursorCase::PartnerKeepsCursors;
+    if (reference < first && second < 0 && WindowCursorsOn(first) && (channelShown || RefShown(first)))
+        return WindowCursorCase::JoinsWindowWithCursors;
+    return WindowCursorCase::None;
+}
+
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
@@ -352,6 +371,7 @@ bool Ref_SelectToggle(int reference) {
 
     auto& shown = SaveRecallSettings.refShown[static_cast<std::size_t>(reference)];
     const bool old = shown != 0;
+    const WindowCursorCase cursorCase = CursorCaseOf(reference);
     const int selected = Ref_Selected() + 1;
     bool moved = false;
     int movedTo = -1;
@@ -370,6 +390,11 @@ bool Ref_SelectToggle(int reference) {
         shown = 1;
     }
     if (Disp_IsSplitLayout()) Acq_RestartAndWait();
+    if ((cursorCase == WindowCursorCase::PartnerKeepsCursors && shown == 0) ||
+        (cursorCase == WindowCursorCase::JoinsWindowWithCursors && shown != 0)) {
+        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
+        LayoutRequestFlags.raise(LayoutRequest::Grids);
+    }
     Disp_SelectXyPair(ReferenceSource(reference), shown != 0);
 
     if ((shown != 0) != old) {
@@ -377,6 +402,9 @@ bool Ref_SelectToggle(int reference) {
         Hw_SetTraceLayerEnable(reference, shown != 0);
         Ref_ConvertForDisplay(RefConvert::One, reference);
         RequestTrace(reference);
+        // A split window that shows nothing any more takes its cursors away with it.
+        const bool windowEmptied = old && Channels[static_cast<std::size_t>(reference)].display == 0;
+        if (windowEmptied && Disp_IsSplitLayout()) Cursor_SwitchOffWindowSet(reference);
     }
 
     const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);

@@ -1,0 +1,93 @@
+// The remote commands of the digital channels.
+#include <cmath>
+
+#include "base/text.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_probe.h"
+#include "scope/remote/commands/families.h"
+
+namespace {
+
+constexpr ScpiRange ThresholdRange{-10, 10};
+
+// The suffix counts from D0, so the row's index is one less than the channel.
+int ChannelOf(int index) { return index + 1; }
+
+ScpiError RefuseAbsentDigitalChannel(const RemoteInterface& remote) {
+    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
+    return Scpi_GetSuffix(remote) < LaChannelCount ? ScpiError::None : ScpiError::SuffixOutOfRange;
+}
+
+ScpiError SetThreshold(int index, double volts) {
+    return La_SetPodThreshold(ChannelOf(index) / 4, 0, static_cast<float>(volts)) ? ScpiError::None
+                                                                                  : ScpiError::Hardware;
+}
+
+ScpiError RefuseAbsentGroup(const RemoteInterface& remote) {
+    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
+    return Scpi_GetSuffix(remote) - 1 < LaChannelCount / 4 ? ScpiError::None : ScpiError::SuffixOutOfRange;
+}
+
+// A logic family, or a number of volts.
+void SetGroupThreshold(RemoteInterface& remote) {
+    const int pod = Scpi_GetSuffix(remote) - 1;
+    bool written = false;
+    if (Scpi_IsChoiceParam(remote)) {
+        written = La_SetPodThreshold(pod, Scpi_GetChoiceParam<int>(remote), LaSettingsBlock.userThreshold);
+    } else {
+        const double volts = Scpi_GetRealParam(remote);
+        if (volts < ThresholdRange.lowest || volts > ThresholdRange.highest)
+            return ScpiCmd_Finish(remote, ScpiError::DataOutOfRange);
+        written = La_SetPodThreshold(pod, 0, static_cast<float>(volts));
+    }
+    ScpiCmd_Finish(remote, written ? ScpiError::None : ScpiError::Hardware);
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
+    const auto row = [](const char* path, const char* summary) {
+        return ScpiCommandDef{
+            .path = std::string("D<0-15>:") + path, .summary = summary, .guard = RefuseAbsentDigitalChannel};
+    };
+    return {
+        SwitchCommand(
+            row("DISPlay", "Shows the digital channel"), [](int index) { return La_IsChannelShown(ChannelOf(index)); },
+            [](int index, bool on) { La_SetChannelOn(ChannelOf(index), on); }),
+        {.path = "D<0-15>:POSition",
+         .summary = "The row of the channel's trace, in divisions from the centre",
+         .takes = {RealParam},
+         .guard = RefuseAbsentDigitalChannel,
+         .set =
+             [](RemoteInterface& remote) {
+                 La_MoveChannelToPosition(Scpi_GetSuffix(remote), Scpi_GetRealParam(remote));
+                 ScpiCmd_Finish(remote);
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_Reply(remote,
+                            Format("%.2f DIV", static_cast<double>(La_ChannelPositionDiv(Scpi_GetSuffix(remote)))));
+             }},
+        {.path = "DIGital:GROUP<1-4>:THReshold",
+         .summary = "The threshold of the group of four channels: ECL, TTL, CMOS5, CMOS3, CMOS2, PECL, or volts",
+         .takes = {RealOrChoiceParam({{"ECL", 5}, {"TTL", 1}, {"CMOS5", 2}, {"CMOS3", 3}, {"CMOS2", 4}, {"PECL", 6}})},
+         .guard = RefuseAbsentGroup,
+         .set = SetGroupThreshold,
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_Reply(remote, Format("%.3e", La_ThresholdVolts(4 * (Scpi_GetSuffix(remote) - 1))));
+             }},
+        ChoiceCommand(
+            {.path = "DISPlay:DIGital:HEIght",
+             .summary = "The height of the digital traces: SMALL (20 rows), MEDIUM (16) or LARGE (8)",
+             .guard =
+                 [](const RemoteInterface&) { return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware; }},
+            {{"SMALL", DigitalRowMode::Small}, {"MEDIUM", DigitalRowMode::Medium}, {"LARGE", DigitalRowMode::Large}},
+            [] { return LaSettingsBlock.rowMode; }, [](DigitalRowMode mode) { La_SetRowMode(mode); }),
+        RealCommand(
+            row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
+            [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),
+    };
+}

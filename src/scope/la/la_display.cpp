@@ -1,0 +1,228 @@
+// Reads the digital record out of the module with each analog readout, places it on the screen as the analog
+// channels are placed, and hands it with the row layout to the display controller, which draws the traces.
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "platform/board/la_registers.h"
+#include "platform/clock.h"
+#include "scope/acq/applied.h"
+#include "scope/acq/channel_stages.h"
+#include "scope/acq/engine_state.h"
+#include "scope/hw/display_images.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/windows.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_record.h"
+#include "scope/la/la_trigger_settings.h"
+
+namespace {
+
+namespace la = platform::la;
+using namespace std::chrono_literals;
+
+constexpr auto TableBusyLimit = 100ms;
+
+// The records whose readout has been placed since they were last read.
+bool MainPlaced = false, ZoomPlaced = false;
+
+// A roll appends each fetch's newest samples; the digital trace shows the screenful that ends with them.
+struct RollProgress {
+    std::int64_t end = -1;  // ring address after the newest sample
+    int placed = 0;         // samples of the fetch under way
+    int valid = 0;          // samples of the screen that have been taken
+};
+RollProgress Roll;
+
+DigitalRecord* RecordFor(const ReadoutBuffer& window) {
+    if (&window == &AcqMainStream) return &LaMainRecord;
+    if (&window == &AcqZoomStream) return &LaZoomRecord;
+    return nullptr;
+}
+
+void WriteWindow(const la::DigitalWindowRegisters& regs, const WindowGeometry& window) {
+    DispCtrlRegs.write(regs.firstSample, window.firstSample);
+    DispCtrlRegs.write(regs.lastSample, window.lastSample);
+    DispCtrlRegs.write(regs.stepWhole, window.stepWhole);
+    DispCtrlRegs.write(regs.stepSixteenths, window.stepSixteenths);
+    DispCtrlRegs.write(regs.firstColumn, window.firstPixel);
+    DispCtrlRegs.write(regs.lastColumn, window.lastPixel);
+}
+
+// False, with a line in the log, when the controller stays busy.
+bool WaitForTable() {
+    return platform::WaitFor("the digital table", TableBusyLimit, [] { return DispCtrlRegs.read(la::TableBusy) == 0; });
+}
+
+void LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
+    if (!WaitForTable()) return;
+    const auto value = static_cast<std::uint32_t>(code);
+    DispCtrlRegs.write(la::TableLoad, value);
+    DispCtrlRegs.write(la::TableLoad, value | la::TableLoadStart);
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+        DispCtrlRegs.write(la::TableData, samples[i] | std::uint32_t{samples[i + 1]} << 16);
+    DispCtrlRegs.write(la::TableLoad, value);
+    WaitForTable();
+}
+
+// Where the analog channels' samples of the same readout go: in samples of the readout, or, while the channels are
+// interpolated, the samples that their display points stand for.
+WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
+    WindowGeometry window = PlannedGeometry(plan);
+    if (plan.intRatio >= 1 || plan.ratio <= 0) return window;
+    const float shown = plan.ratio * WindowPoints;
+    window.firstSample = static_cast<std::int32_t>((static_cast<float>(length) - shown) / 2);
+    window.lastSample = window.firstSample + std::max(static_cast<std::int32_t>(shown + 0.5f), 1) - 1;
+    return window;
+}
+
+void Upload(const DigitalRecord& record, bool zoom) {
+    if (record.length <= 0) return;
+    WriteWindow(zoom ? la::ZoomDigitalWindow : la::MainDigitalWindow, record.window);
+    LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
+}
+
+void UploadRecords() {
+    if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
+    const std::scoped_lock lock(LaRecordLock);
+    Upload(LaMainRecord, false);
+    if (IsZoomed()) Upload(LaZoomRecord, true);
+}
+
+}  // namespace
+
+int La_BitOfChannel(int channel) {
+    const auto& bits = LaModuleState.parallelBitChannels;
+    const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
+    return found == bits.end() ? channel : static_cast<int>(found - bits.begin());
+}
+
+std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel) {
+    const int bit = La_BitOfChannel(channel);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::max(record.length, 0)));
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = record.samples[i] >> bit & 1;
+    return levels;
+}
+
+void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
+    DigitalRecord* target = RecordFor(window);
+    if (!target) return;
+    const std::scoped_lock lock(LaRecordLock);
+    target->address = std::int64_t{record.base} * fpga::BlockSize + record.readoutStart;
+    target->step = std::max(Hw_ReadoutStep(), 1);
+    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
+    target->triggerSample = static_cast<int>(behind / target->step);
+    (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
+    if (target == &LaMainRecord) Roll.placed = record.length;
+}
+
+// Two samples a read, in bursts that the module takes.
+static void ReadRecord(DigitalRecord& record, int length) {
+    if (record.samples.empty()) record.samples.resize(DigitalSampleCapacity);
+    const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
+    std::int64_t address = record.address;
+    for (int done = 0; done < count;) {
+        const int words = std::min((count - done) / la::SamplesPerRead, la::MostWordsPerBurst);
+        PeriphRegs.write(la::ReadStart, static_cast<std::uint32_t>(address));
+        PeriphRegs.write(la::ReadStep, static_cast<std::uint32_t>(record.step));
+        PeriphRegs.write(la::ReadEnable, 1);
+        for (int word = 0; word < words; ++word) {
+            const std::uint32_t pair = PeriphRegs.read(la::DataPort);
+            record.samples[done++] = static_cast<std::uint16_t>(pair);
+            record.samples[done++] = static_cast<std::uint16_t>(pair >> 16);
+        }
+        PeriphRegs.write(la::ReadEnable, 0);
+        address += std::int64_t{words} * la::SamplesPerRead * record.step;
+    }
+    record.length = count;
+    record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
+    record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], count);
+}
+
+void La_ReadDigitalData(const ReadoutBuffer& window, int length) {
+    DigitalRecord* record = RecordFor(window);
+    if (!record || !HwPresence.laModule) return;
+    const std::scoped_lock lock(LaRecordLock);
+    ReadRecord(*record, length);
+}
+
+// The screenful of a roll that ends with the fetch's newest samples, with the part not yet taken left blank as the
+// analog channels leave it.
+static void ReadRollRecord() {
+    DigitalRecord& record = LaMainRecord;
+    const int length = ReadoutLength();
+    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    if (ring <= 0 || length <= 0) return;
+    // A roll that starts again does not continue where the last fetch ended.
+    if (record.address != Roll.end) Roll.valid = 0;
+    Roll.valid = std::min(Roll.valid + Roll.placed, length);
+    Roll.end = (record.address + std::int64_t{Roll.placed} * record.step) % ring;
+    const std::int64_t placedAddress = record.address;
+    record.address = ((Roll.end - std::int64_t{length} * record.step) % ring + ring) % ring;
+    ReadRecord(record, length);
+    record.address = placedAddress;
+
+    const HorizontalRecord& plan = AcqSourceHorizontal[0];
+    const int perPoint = std::max<int>(1, plan.intRatio);
+    const int points = std::min(Roll.valid / perPoint, WindowPoints);
+    WindowGeometry window = PlannedGeometry(plan);
+    window.firstSample = std::min(length - points * perPoint, window.lastSample);
+    window.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, window.lastPixel);
+    record.window = window;
+}
+
+// After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
+static void ReadPlacedRecords() {
+    if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
+    const std::scoped_lock lock(LaRecordLock);
+    if (AcqMainTimebase.roll) {
+        if (std::exchange(MainPlaced, false)) ReadRollRecord();
+        return;
+    }
+    if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
+    if (!IsZoomed()) return;
+    if (!std::exchange(ZoomPlaced, false)) {
+        LaZoomRecord.address = LaMainRecord.address;
+        LaZoomRecord.step = LaMainRecord.step;
+        LaZoomRecord.triggerSample = LaMainRecord.triggerSample;
+    }
+    ReadRecord(LaZoomRecord, ReadoutLength());
+}
+
+bool La_FetchRecord() { return HwPresence.laModule && La_AnyDigitalChannelOn(); }
+
+void La_AcqStep() {
+    ReadPlacedRecords();
+    UploadRecords();
+}
+
+void La_RedrawStoredRecord() { UploadRecords(); }
+
+// ---- The rows, the enables and the layer
+
+void La_LoadDisplayTable() {
+    if (!HwPresence.laModule) return;
+    La_LayoutRows();
+    const bool zoom = IsZoomed();
+    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
+    DispCtrlRegs.write(la::ZoomAreas, zoom ? 1 : 0);
+    DispCtrlRegs.write(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
+    DispCtrlRegs.write(la::ZoomRowHeight, ZoomRowHeights[mode]);
+    std::uint32_t enabled = 0;
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
+        const int bit = La_BitOfChannel(channel);
+        const bool on = La_IsChannelShown(channel);
+        if (on) enabled |= 1u << bit;
+        const int v = LaSettingsBlock.channels[channel].position;
+        DispCtrlRegs.write(la::MainRowPosition(bit),
+                           on ? static_cast<std::uint32_t>(zoom ? OverviewRow(v) : NormalRow(v)) : la::HiddenRow);
+        DispCtrlRegs.write(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
+    }
+    DispCtrlRegs.write(la::EnableMask, enabled);
+    DispCtrlRegs.write(la::HighlightMask, La_HighlightMask());
+    Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
+    UploadRecords();
+}

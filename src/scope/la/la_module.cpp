@@ -1,0 +1,152 @@
+// The logic-analyzer module at start-up, its once-a-second poll, and the probe plugged and pulled while it runs.
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "base/flags.h"
+#include "base/text.h"
+#include "platform/board/la_registers.h"
+#include "platform/log.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/windows.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_probe.h"
+#include "scope/la/la_record.h"
+#include "scope/la/la_trigger_settings.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/language.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+namespace la = platform::la;
+
+// The bits of the module control image.
+enum class ModuleControl : std::uint16_t {
+    Reset = 0x0008,
+    Clock = 0x0080,
+    Capture = 0x0100,
+    Readout = 0x0800,
+    Probe = 0x2000,
+    TestA = 0x4000,
+    TestB = 0x8000,
+};
+
+void SetControlBits(Flags<ModuleControl> bits, bool on) {
+    auto& image = LaModuleState.controlImage;
+    const auto mask = static_cast<std::uint16_t>(bits.bits());
+    image = static_cast<std::uint16_t>(on ? image | mask : image & ~mask);
+}
+
+// The probe's events, from the poll of the main loop to the service of the UI thread.
+enum class ProbeEvent : std::uint8_t { Removed = 0, Inserted = 1, None = 2 };
+std::atomic<ProbeEvent> PendingProbeEvent{ProbeEvent::None};
+std::atomic<int> SeenProbeChannels{0};
+int HandledProbeChannels = 0;
+bool FirstTurn = true;
+
+void ResetDigitalSources() {
+    if (Trigger.type == TriggerType::Logic) Trigger.type = TriggerType::Edge;
+    if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
+}
+
+void HandleRemoval() {
+    La_EnableProbe(false);
+    Msg_Show(Message::LaProbeRemoved);
+    ResetDigitalSources();
+    La_AllDigitalOff();
+}
+
+void HandleInsertion() {
+    La_LoadProbeCalibration();
+    if (!La_ProbeTagAccepted()) {
+        Msg_Show(Message::LaProbeInstallError);
+        return;
+    }
+    La_EnableProbe(true);
+    La_ApplyPodThresholds();
+    const bool wide = LaChannelCount == MaxDigitalChannels;
+    const bool checksumsMatch = La_CalDataChecksum(2) == LaProbeCalibration.storedChecksum1 &&
+                                (!wide || La_CalDataChecksum(3) == LaProbeCalibration.storedChecksum2);
+    Msg_SetParam(1, wide ? "(16ch)" : "(8ch)");
+    Msg_SetParam(2, checksumsMatch ? std::string(" ") : "(" + Translate("check sum error!") + ")");
+    Msg_Show(Message::LaProbeDetected);
+    La_LoadDisplayTable();
+}
+
+}  // namespace
+
+// Without the memory for the records the instrument stops with a message, as for its other tables.
+void La_Start() {
+    try {
+        LaMainRecord.samples.assign(DigitalSampleCapacity, 0);
+        LaZoomRecord.samples.assign(DigitalSampleCapacity, 0);
+    } catch (const std::bad_alloc&) {
+        platform::Fatal("[La_AllocBuffers]Mem. Init Failed!");
+    }
+}
+
+void La_InitModule() {
+    if (!HwPresence.laModule) return;
+    SetControlBits(ModuleControl::Readout | ModuleControl::Clock | ModuleControl::Probe, true);
+    SetControlBits(ModuleControl::TestA | ModuleControl::TestB, false);
+    SetControlBits(ModuleControl::Capture, true);
+    PeriphRegs.write(la::ModuleStart, 1);
+    SetControlBits(ModuleControl::Reset, false);
+    for (int word = 0; word < 2; ++word) {
+        std::uint32_t assignment = 0;
+        for (int n = 0; n < 8; ++n)
+            assignment |= (LaModuleState.parallelBitChannels[8 * word + n] & 0xF) << la::BitsPerAssignment * n;
+        PeriphRegs.write(la::BitAssignment[word], assignment);
+    }
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn());
+    Fpga_WriteAcqMode();
+}
+
+// The UI thread takes the probe as it finds it, without a message.
+void La_ApplyModuleAtStart() {
+    if (!HwPresence.laModule) return;
+    SeenProbeChannels = LaChannelCount.load();
+    HandledProbeChannels = SeenProbeChannels;
+    FirstTurn = false;
+    if (HandledProbeChannels == 0) return La_EnableProbe(false);
+    La_LoadProbeCalibration();
+    La_EnableProbe(La_ProbeTagAccepted());
+    if (La_ProbeTagAccepted()) La_ApplyPodThresholds();
+    La_LoadDisplayTable();
+}
+
+void La_PollModule() {
+    Hw_ProbeLaModule();
+    const int channels = LaChannelCount;
+    SeenProbeChannels = channels;
+    if (channels != HandledProbeChannels && PendingProbeEvent == ProbeEvent::None) {
+        PendingProbeEvent = channels ? ProbeEvent::Inserted : ProbeEvent::Removed;
+    }
+}
+
+void La_ServiceTurn() {
+    if (!HwPresence.laModule) return;
+    if (FirstTurn) {
+        FirstTurn = false;
+        HandledProbeChannels = SeenProbeChannels;
+        La_EnableProbe(HandledProbeChannels != 0);
+        return;
+    }
+    const ProbeEvent event = PendingProbeEvent.exchange(ProbeEvent::None);
+    if (event == ProbeEvent::None) return;
+    // A probe that is swapped for one of another size is pulled and plugged.
+    if (event == ProbeEvent::Removed || HandledProbeChannels != 0) HandleRemoval();
+    if (event == ProbeEvent::Inserted) HandleInsertion();
+    HandledProbeChannels = SeenProbeChannels;
+}
+
+void La_ApplyAllSettings() {
+    if (!HwPresence.laModule) return;
+    La_ApplyPodThresholds();
+    La_LoadDisplayTable();
+    La_PrepareTriggerData();
+}

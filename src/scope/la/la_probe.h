@@ -1,0 +1,44 @@
+// The logic probe: its memory of 50 words on two serial buses, and the threshold converters of its pods.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "scope/la/la_settings.h"
+
+// The identification that marks a probe made for this instrument; the model code is the part up to the first ']'.
+inline constexpr std::string_view ProbeTagText = "[DSO-4LA][0100]";
+
+inline constexpr int ProbeMemoryWords = 50;
+inline constexpr int ProbeBlockBytes = 20;
+
+// What the probe's memory holds, as last read.
+struct ProbeCalibration {
+    std::array<float, DigitalPodCount> podGain{1, 1, 1, 1};
+    std::array<std::int16_t, DigitalPodCount> podOffset{1, 1, 1, 1};  // 10 mV
+    std::array<std::uint8_t, ProbeBlockBytes> serial{};
+    std::array<std::uint8_t, ProbeBlockBytes> tag{};
+    std::uint16_t storedChecksum1 = 0;
+    std::uint16_t storedChecksum2 = 0;
+};
+inline ProbeCalibration LaProbeCalibration;
+
+// Words 0-24 are in the first memory, 25-49 in the second (a sixteen-channel probe's). None when the bus fails.
+std::optional<std::uint16_t> La_ProbeReadWord(int word);
+bool La_ProbeWriteWord(int word, std::uint16_t value);
+
+// The converter code of a threshold: 2048 at 0 V, 102.4 codes a volt, within 1024..3072.
+int La_ThresholdCode(double volts);
+// False on a bus error.
+bool La_WritePodThresholdDac(int pod, float volts);
+// The pod's setting through its calibration.
+float La_CalibratedPodVolts(int pod);
+void La_ApplyPodThresholds();
+
+// Kind 2: the first memory, kind 3: the second.
+std::uint16_t La_CalDataChecksum(int kind);
+void La_LoadProbeCalibration();
+bool La_ProbeTagAccepted();
+void La_EnableProbe(bool on);

@@ -1,0 +1,149 @@
+// Programs the module's trigger block for a trigger on the digital channels, and its channel delays.
+#include <cstdint>
+
+#include "platform/board/la_registers.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/hw/windows.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_trigger_settings.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+namespace la = platform::la;
+
+constexpr std::uint32_t SlopeNone = 3;
+
+std::uint32_t SelectFor(TriggerSource source) {
+    return la::TrigSelectBase + static_cast<std::uint32_t>(static_cast<int>(source));
+}
+
+std::uint32_t SlopeCode(Slope slope) {
+    const int code = static_cast<int>(slope);
+    return code >= 0 && code <= 2 ? static_cast<std::uint32_t>(code) : SlopeNone;
+}
+
+void Head(std::uint32_t select, la::DigitalTrigMode mode) {
+    Fpga_ClearBusTrigger();
+    Fpga_SetModuleTrigger(true);
+    PeriphRegs.write(la::TrigSelect, select);
+    LaModuleState.triggerModeCode = static_cast<std::uint32_t>(mode);
+    PeriphRegs.write(la::TrigMode, LaModuleState.triggerModeCode);
+}
+
+void WriteHoldoff() {
+    PeriphRegs.write(la::TrigHoldoffMode, 0);
+    PeriphRegs.write(la::TrigHoldoff, static_cast<std::uint32_t>(Trigger.holdoff));
+}
+
+// Equal and unequal take a tolerance of 5 % either side of the time.
+void WriteTime(std::int64_t time, bool toleranced) {
+    const auto tolerance = toleranced ? static_cast<std::int64_t>(static_cast<float>(time) * 0.05f * 2) : 0;
+    PeriphRegs.write(la::TrigTime, static_cast<std::uint32_t>(time - tolerance / 2));
+    PeriphRegs.write(la::TrigTolerance, static_cast<std::uint32_t>(tolerance));
+}
+
+// The board's compare codes: 0 shorter, 1 longer, 2 equal, 3 unequal.
+std::uint32_t CompareOf(TimeCondition when) {
+    switch (when) {
+    case TimeCondition::MoreThan: return static_cast<std::uint32_t>(la::TimeCompare::Longer);
+    case TimeCondition::LessThan: return static_cast<std::uint32_t>(la::TimeCompare::Shorter);
+    case TimeCondition::Equal: return static_cast<std::uint32_t>(la::TimeCompare::Equal);
+    case TimeCondition::NotEqual: return static_cast<std::uint32_t>(la::TimeCompare::Unequal);
+    }
+    return 0;
+}
+
+void TriggerEdge() {
+    Head(SelectFor(Trigger.source), la::DigitalTrigMode::Edge);
+    LaModuleState.triggerSlopeCode = SlopeCode(Trigger.slope);
+    PeriphRegs.write(la::TrigSlope, LaModuleState.triggerSlopeCode);
+    WriteHoldoff();
+}
+
+void TriggerPulse() {
+    Head(SelectFor(Trigger.source), la::DigitalTrigMode::PulseWidth);
+    PeriphRegs.write(la::TrigSlope, SlopeNone);
+    const bool negative = Trigger.pulsePolarity == Polarity::Negative;
+    PeriphRegs.write(la::TrigTimeCondition,
+                     (negative ? la::TimeConditionNegative : 0) | la::TimeConditionOn | CompareOf(Trigger.when));
+    WriteTime(Trigger.pulseTime, Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual);
+    WriteHoldoff();
+}
+
+void TriggerTimeout() {
+    Head(SelectFor(Trigger.source), la::DigitalTrigMode::Timeout);
+    PeriphRegs.write(la::TrigSlope, 0);
+    PeriphRegs.write(la::TrigTimeoutCondition, static_cast<std::uint32_t>(Trigger.timeoutWhen));
+    PeriphRegs.write(la::TrigTimeout, static_cast<std::uint32_t>(Trigger.timeoutTime));
+    WriteHoldoff();
+}
+
+void TriggerLogic() {
+    Head(la::TrigSelectLogic, la::DigitalTrigMode::Logic);
+    const LogicPatternSettings& pattern = LogicTriggerPattern;
+    std::uint32_t clock = la::NoClockChannel, word = 0;
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
+        const DigitalInput input = pattern.inputs[channel];
+        la::PatternCode code = la::PatternCode::Any;
+        if (input <= DigitalInput::ClockEither) {
+            clock = static_cast<std::uint32_t>(channel);
+        } else if (input == DigitalInput::High) {
+            code = la::PatternCode::High;
+        } else if (input == DigitalInput::Low) {
+            code = la::PatternCode::Low;
+        }
+        LaModuleState.patternCodes[channel] = static_cast<std::uint32_t>(code);
+        word |= static_cast<std::uint32_t>(code) << 2 * channel;
+    }
+    PeriphRegs.write(la::TrigPattern, word);
+    PeriphRegs.write(la::TrigClock, clock | (pattern.trueFalseKey != 0 ? la::TrigPatternGoesFalse : 0));
+    LaModuleState.logicSlopeCode =
+        clock == la::NoClockChannel ? SlopeNone : static_cast<std::uint32_t>(pattern.inputs[clock]);
+    PeriphRegs.write(la::TrigSlope, LaModuleState.logicSlopeCode);
+
+    std::uint32_t condition = 0;
+    switch (pattern.condition) {
+    case LogicCondition::GoesTrue:
+    case LogicCondition::GoesFalse: break;
+    case LogicCondition::TrueLonger: condition = la::TimeConditionOn | 1; break;
+    case LogicCondition::TrueShorter: condition = la::TimeConditionOn | 0; break;
+    case LogicCondition::TrueEqual: condition = la::TimeConditionOn | 2; break;
+    case LogicCondition::TrueUnequal: condition = la::TimeConditionOn | 3; break;
+    }
+    PeriphRegs.write(la::TrigTimeCondition, condition);
+    WriteTime(pattern.timeLimit, la::TimeConditionCode.get(condition) > 1);
+    WriteHoldoff();
+}
+
+// Without deskew tables the coarse delay takes back what an uncalibrated module lags by.
+void ApplyChannelDelays() {
+    const int coarse = HwPresence.laVersion != 0 ? -la::ModuleOwnSkewSteps : 0;
+    PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
+    for (int pair = 0; pair < la::FineDelayPairs; ++pair) PeriphRegs.write(la::FineDelay(pair), 0);
+}
+
+}  // namespace
+
+void La_PrepareTriggerData() {
+    if (!HwPresence.laModule) return;
+    PeriphRegs.write(platform::periph::ModuleSweep, Trigger.sweep == Sweep::Auto ? 1 : 0);
+    ApplyChannelDelays();
+    const bool digital = IsDigital(Trigger.source);
+    switch (Trigger.type) {
+    case TriggerType::Edge:
+        if (digital) return TriggerEdge();
+        break;
+    case TriggerType::PulseWidth:
+        if (digital) return TriggerPulse();
+        break;
+    case TriggerType::Timeout:
+        if (digital) return TriggerTimeout();
+        break;
+    case TriggerType::Logic: return TriggerLogic();
+    default: break;
+    }
+}
+
+void La_SelectTriggerSource(int /*digitalChannel*/) { La_PrepareTriggerData(); }

@@ -1,0 +1,219 @@
+// The logic-analyzer module on the running instrument: the probe plugged and pulled, the digital traces on the
+// screen in line with the analog channels, the logic trigger and the logic search.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "base/text.h"
+#include "system/instrument.h"
+
+namespace {
+
+constexpr int WaveLeft = 24;
+constexpr int FirstRowTop = 19, RowPitch = 20, RowHeight = 12;  // of the twenty rows
+// CH1's square waves reach from row 168 to row 268; this row meets only their edges.
+constexpr int AnalogEdgeRow = 200;
+
+// In the default layout D15 is in row 2 and D0 in row 17.
+int MiddleOfRow(int channel) { return FirstRowTop + (17 - channel) * RowPitch + RowHeight / 2; }
+
+// Green, or white for the selected channel.
+bool IsDigitalColour(Rgb pixel) {
+    const bool green = pixel.green > 150 && pixel.red < 100 && pixel.blue < 100;
+    return green || (pixel.red > 240 && pixel.green > 240 && pixel.blue > 240);
+}
+// Even the faint pixels of an edge, where the trace spends little time.
+bool IsCh1Colour(Rgb pixel) { return pixel.red > 20 && pixel.red >= pixel.green && pixel.blue < pixel.red / 2; }
+
+// The columns in which a pixel of that row has the colour: the edges of a trace.
+std::vector<int> EdgeColumns(const Picture& screen, int row, bool (*colour)(Rgb)) {
+    std::vector<int> columns;
+    for (int column = 0; column < 750; ++column)
+        if (colour(screen.at(WaveLeft + column, row))) columns.push_back(column);
+    return columns;
+}
+
+Instrument WithProbe(int channels, std::vector<std::string> script = {}) {
+    script.insert(script.begin(), "probe insert " + std::to_string(channels));
+    return Instrument({.script = std::move(script)});
+}
+
+TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
+    Instrument scope;
+    scope.texts();
+    scope.sim("probe insert 8");
+    EXPECT_TRUE(scope.shows("(8ch)"));
+    // The probe's calibration as read: gains and offsets of the pods, serial, checksums and the tag at byte 48.
+    std::ifstream stream(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 68u);
+    EXPECT_EQ(file.substr(48, 15), "[DSO-4LA][0100]");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    scope.sim("probe remove");
+    EXPECT_TRUE(scope.shows("LA probe removed."));
+
+    scope.sim("probe insert 16");
+    EXPECT_TRUE(scope.shows("(16ch)"));
+    scope.scpi().set("D0:DISPlay ON");
+    scope.scpi().set("TRIGger:SOURce D0");
+    EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "D0");
+    scope.texts();
+    scope.sim("probe remove");
+    EXPECT_TRUE(scope.shows("LA probe removed."));
+    EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "CH1");
+    EXPECT_EQ(scope.scpi().errorOf("D0:DISPlay ON"), -240);
+}
+
+TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
+    Instrument scope;
+    scope.texts();
+    scope.sim("probe insert 16 tag=5B4F544845525D5B303130305D");  // "[OTHER][0100]"
+    EXPECT_TRUE(scope.shows("installation error"));
+    EXPECT_TRUE(scope.sim("probe").starts_with("16 off"));
+}
+
+// Random square waves on random channels, each with its twin on CH1: the digital edges lie in CH1's columns.
+TEST(LogicAnalyzer, DigitalEdgesLineUpWithTheSameSignalOnCh1) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 3; ++round) {
+        // A row clear of CH1's trace, which lies in front of the digital ones.
+        const std::array rowsClearOfCh1{0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 15};
+        const int channel = rowsClearOfCh1[std::uniform_int_distribution<std::size_t>(0, 10)(random)];
+        const double freq = std::uniform_real_distribution(30e3, 200e3)(random);
+        const double phase = std::uniform_real_distribution(0.0, 360.0)(random);
+        const std::string shape = Format("square freq=%.6g phase=%.6g rise=1e-9", freq, phase);
+        Instrument scope = WithProbe(
+            16, {"signal CH1 " + shape + " vpp=0.2", Format("signal D%d ", channel) + shape + " vpp=3.3 offset=1.65"});
+        scope.scpi().set(Format("D%d:DISPlay ON", channel));
+        const auto agree = [&] {
+            const Picture screen = scope.screenshot();
+            const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
+            const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
+            if (digital.empty() || digital.size() > 40) return false;
+            for (const int column : digital) {
+                const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
+                if (!near) return false;
+            }
+            return analog.size() <= digital.size() + 2;
+        };
+        EXPECT_TRUE(Eventually(agree)) << "D" << channel << " " << freq << " Hz " << phase << " degrees";
+    }
+}
+
+// Counts 5, 13, 21 ... of a counter on D0-D7 hold the trace still, and the search marks every one of them.
+TEST(LogicAnalyzer, PatternTriggerHoldsACounterStillAndTheSearchMarksEachMatch) {
+    // CH1 flat on the centre line, clear of the rows of D0-D2.
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6", "signal CH1 off"});
+    for (int channel = 0; channel < 8; ++channel) scope.scpi().set(Format("D%d:DISPlay ON", channel));
+    scope.scpi().set("TRIGger:TYPe LOGic");
+    scope.scpi().set("TRIGger:MODe NORMal");
+    for (const char* prefix : {"TRIGger", "SEARCH:TRIGger"}) {
+        scope.scpi().set(Format("%s:LOGic:PATtern:INPut:D0 HIGH", prefix));
+        scope.scpi().set(Format("%s:LOGic:PATtern:INPut:D1 LOW", prefix));
+        scope.scpi().set(Format("%s:LOGic:PATtern:INPut:D2 HIGH", prefix));
+    }
+    // The low bits of the column in the middle are those of count 5 in every record.
+    const auto centre = [&] {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int bit = 0; bit < 3; ++bit)
+            if (IsDigitalColour(screen.at(WaveLeft + 376, MiddleOfRow(bit) - RowHeight / 2))) count |= 1 << bit;
+        return count;
+    };
+    ASSERT_TRUE(Eventually([&] { return centre() == 5; }));
+    for (int look = 0; look < 3; ++look) EXPECT_EQ(centre(), 5);
+
+    scope.scpi().set("SEARCH:TRIGger:TYPe LOGic");
+    scope.scpi().set("SEARCH:STATe ON");
+    // A count of 5 every 8 us, over the 100 us of the record.
+    EXPECT_TRUE(Eventually([&] {
+        const int total = static_cast<int>(scope.scpi().number("SEARCH:TOTal?"));
+        return total >= 12 && total <= 13;
+    }));
+
+    // An eight-channel probe has no D8.
+    EXPECT_EQ(scope.scpi().errorOf("TRIGger:LOGic:PATtern:INPut:D8 HIGH"), -114);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> Words(const std::string& block) {
+    std::vector<int> words;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+        words.push_back(static_cast<std::uint8_t>(block[i]) << 8 | static_cast<std::uint8_t>(block[i + 1]));
+    return words;
+}
+
+// A counter of 1 MHz at 100 MSa/s: D3 changes every 800 samples, and the whole word counts up by one every 100.
+TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    scope.scpi().set("D0:DISPlay ON");
+    std::string header;
+    ASSERT_TRUE(Eventually([&] {
+        scope.scpi().write("D0:MEMory?");
+        return !scope.scpi().readBlock(&header).empty();
+    }));
+    scope.scpi().set("STOP");
+
+    scope.scpi().write("D3:MEMory?");
+    const auto d3 = Words(scope.scpi().readBlock(&header));
+    EXPECT_NE(header.find("Source,D3;"), std::string::npos) << header;
+    ASSERT_EQ(d3.size(), 10'000u);
+    std::vector<int> runs{1};
+    for (std::size_t i = 1; i < d3.size(); ++i) {
+        ASSERT_LE(d3[i], 1);
+        if (d3[i] == d3[i - 1]) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+        }
+    }
+    ASSERT_GE(runs.size(), 12u);
+    for (std::size_t run = 1; run + 1 < runs.size(); ++run) EXPECT_NEAR(runs[run], 800, 1) << run;
+
+    scope.scpi().write("DIGital:MEMory?");
+    const auto all = Words(scope.scpi().readBlock(&header));
+    EXPECT_NE(header.find("Display,00000001;"), std::string::npos) << header;
+    int steps = 0;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const int step = (all[i] - all[i - 1] + 256) % 256;
+        ASSERT_LE(step, 1) << i;
+        steps += step;
+        EXPECT_EQ(all[i] >> 3 & 1, d3[i]) << i;
+    }
+    EXPECT_NEAR(steps, 100, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    for (int channel = 0; channel < 10; ++channel) scpi.set(Format("D%d:DISPlay ON", channel));
+    EXPECT_EQ(scpi.query("D3:POSition?"), "-2.00 DIV");
+    scpi.set("DISPlay:DIGital:HEIght LARGE");
+    EXPECT_EQ(scpi.query("DISPlay:DIGital:HEIght?"), "MEDIUM");
+    EXPECT_EQ(scpi.query("D0:POSition?"), "-4.00 DIV");
+    scpi.set("D0:POSition 0.2");
+    EXPECT_EQ(scpi.query("D0:POSition?"), "0.00 DIV");
+    EXPECT_EQ(scpi.query("D1:POSition?"), "-4.00 DIV");
+    EXPECT_EQ(scpi.errorOf("D12:DISPlay ON"), 0);
+    EXPECT_EQ(WithProbe(8).scpi().errorOf("D12:DISPlay ON"), -114);
+
+    // The pods' converters follow, through the probe's calibration of 10 mV and the converter's steps.
+    scpi.set("DIGital:GROUP2:THReshold CMOS5");
+    scpi.set("DIGital:GROUP3:THReshold -0.5");
+    EXPECT_EQ(scpi.query("D5:THReshold?"), "2.500E+00");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("probe") == "16 on 1.406 2.510 -0.498 1.406"; }))
+        << scope.sim("probe");
+}
+
+}  // namespace
