@@ -151,9 +151,14 @@ TEST(Hostile, FiveAbusiveClientsThatHangUpLeaveRoomForASixth) {
     const auto asked = Clock::now();
     EXPECT_TRUE(Eventually([&] { return NewcomerAnswers(scope.scpiPort(), 2s); }, 5s));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-    std::printf("%d s of abuse: %d lines, %d resets, %d closes, %d refused connections; the sixth waited %lld ms\n",
-                seconds, counts.lines.load(), counts.resets.load(), counts.closes.load(), counts.refused.load(),
-                static_cast<long long>(waited.count()));
+    // The commands that the five left behind run out, or go with them.
+    EXPECT_TRUE(CommandsRun(scope.scpiPort(), 120s));
+    const auto settled = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    std::printf(
+        "%d s of abuse: %d lines, %d resets, %d closes, %d refused connections; the sixth waited %lld ms, "
+        "commands ran again after %lld ms\n",
+        seconds, counts.lines.load(), counts.resets.load(), counts.closes.load(), counts.refused.load(),
+        static_cast<long long>(waited.count()), static_cast<long long>(settled.count()));
     // And five at once, once what the five left has run.
     std::vector<ScpiClient> five;
     for (int client = 0; client < 5; ++client) five.emplace_back(scope.scpiPort());

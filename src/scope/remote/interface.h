@@ -28,7 +28,8 @@ struct RemoteInterface {
     ScpiError error = ScpiError::None;  // of the command being run
     std::string errorDetail;            // what the instrument says of its cause, when anything
     ScpiErrorQueue errors;
-    // Whether the client is still there, for a command that waits for its turn; none stands for always.
+    // Whether the client is still there, asked now and then while a command waits for its turn; none stands for
+    // always.
     std::function<bool()> present;
     // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
     // UI thread.

@@ -20,7 +20,7 @@ public:
     Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
             const std::function<void()>& hungUp)
         : stream_(stream), remote_{id}, keepServing_(keepServing), hungUp_(hungUp) {
-        remote_.present = [this] { return stream_.peer() != platform::Stream::Peer::Gone; };
+        remote_.present = [this] { return clientStays(); };
     }
 
     void run();
