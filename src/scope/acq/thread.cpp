@@ -13,6 +13,7 @@
 #include "scope/acq/segments.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -25,7 +26,6 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 
 namespace {

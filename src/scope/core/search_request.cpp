@@ -5,13 +5,13 @@
 #include "base/soft_timer.h"
 #include "platform/threads.h"
 #include "scope/acq/status.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/core/key_state.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/math_request.h"
-#include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
@@ -119,10 +119,10 @@ void Key_UpdateLongRecordFlags() {
 }
 
 bool Sys_RequestSearchUpdate(SearchUpdate kind) {
-    if (!Bus_IsOn(0) && !SearchSettings.on) return false;
+    if (!Bus_AnyOn() && !SearchSettings.on) return false;
     Key_UpdateLongRecordFlags();
     DecodePending = false;
-    if (kind != SearchUpdate::Search && Bus_IsOn(0) && ResultsAreVoid()) {
+    if (kind != SearchUpdate::Search && Bus_AnyOn() && ResultsAreVoid()) {
         SearchDecodeRequest.raise(SearchRequest::Decode);
     }
     if (kind != SearchUpdate::Decode && SearchSettings.on) {

@@ -9,6 +9,7 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -149,6 +150,7 @@ void StartSubsystems() {
     for (;;) {
         platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
         Meas_RunCycle();
+        Bus_ServeStoppedDecode();
     }
 }
 

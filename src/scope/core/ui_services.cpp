@@ -1,6 +1,7 @@
 #include "scope/core/ui_services.h"
 
 #include "base/soft_timer.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -18,7 +19,6 @@
 #include "scope/math/spectrum_screen.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/storage/files/files_service.h"

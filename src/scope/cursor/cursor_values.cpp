@@ -10,6 +10,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
+#include "scope/bus/decode_view.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
@@ -438,6 +439,13 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
         texts.slope = vertical.slope;
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
+    }
+    // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
+    if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2)) {
+        const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
+        texts.valueA = a;
+        texts.valueB = b;
+        texts.delta = texts.slope = texts.slopeLabel = "";
     }
     WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }

@@ -3,6 +3,8 @@
 // opener paints it late, over the panels. Each returns at once when it has no request.
 #include <span>
 
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/event_table.h"
 #include "scope/core/notes_editor.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"
@@ -12,7 +14,6 @@
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/bus.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/remote/command_queue.h"

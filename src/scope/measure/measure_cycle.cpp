@@ -6,6 +6,7 @@
 
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
@@ -366,6 +367,8 @@ void Meas_RunCycle() {
         MeasList entries = TakeEntries();
         if (measured || restart) UpdateEntries(entries, settings, restart);
         if (news.segments) Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
+        // The buses decode the same records, while the snapshot still holds them.
+        if (measured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
         const bool shown = AnyShown();
         if (measured || shown != ShownLastTurn) {

@@ -1,6 +1,6 @@
 #include "scope/options/option_menu.h"
 
-#include "scope/pending/bus.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
 #include "scope/search/search.h"

@@ -10,20 +10,6 @@ inline void Fpga_ApplyBusTrigger() {}
 inline int Bus_ThresholdChannel() { return 0; }
 inline bool Bus_IsThresholdMenuShown() { return false; }
 inline void Bus_ThresholdStep(int /*steps*/, int /*channel*/) {}
-inline void Bus_RestoreBusesAtStart() {}
-inline void Bus_LoadDefaults() {}
-inline void Bus_RefreshDecodeLayout() {}
-inline void Bus_ResetDecodePosition() {}
-inline void Bus_RunDecode() {}
-inline void Bus_RestartDecodeTimers() {}
-inline void Bus_ServiceDecodeWindows() {}
-inline void Bus_KeyAction(int /*bus*/) {}
-inline bool Bus_IsSearchBusDecoding() { return false; }
-inline BottomMenu Bus_SearchMenuForBusType() { return BottomMenu::SearchUart; }
-inline void Bus_EventTableFollowMenu() {}
-inline void Bus_CloseEventTables() {}
-inline void Bus_TablePaintService() {}
-inline void Bus_RequestTableRedraw() {}
-inline void Bus_TurnAllOff() {}
-inline void Bus_LatchChannelPositions() {}
 inline void Bus_NoteThresholdCode(int /*channel*/, int /*code*/) {}
+// The bus keys open the decode menus, which come with the bus menus.
+inline void Bus_KeyAction(int /*bus*/) {}

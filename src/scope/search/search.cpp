@@ -12,6 +12,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/sample_record.h"
+#include "scope/bus/bus_search.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -23,6 +24,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/search/bus_marks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
 #include "scope/search/search_engine.h"
@@ -149,9 +151,27 @@ Findings RunSpectrum() {
     return found;
 }
 
+// The matches of the bus search in the decoded record, placed by the record that the first shown channel describes.
+Findings RunBus() {
+    Findings found{.moves = MovesSoFar};
+    // The conditions may have changed since the last decode; the matching is quick. Before the acquisition's lock,
+    // which the bus locks never wait for.
+    Bus_UpdateSearchMarks();
+    std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord* record = Search_BusRecord();
+    if (record == nullptr) return found;
+    found.place.sequence = record->sequence;
+    found.place.view = record->view;
+    found.place.events = Search_BusMarkSamples(record->recordLength);
+    for (const int event : found.place.events) found.positions.push_back(PointOf(found.place.view, event));
+    found.valid = true;
+    return found;
+}
+
 // The events of the record as it stands. Takes the acquisition's lock, so it may run on any thread.
 Findings Run() {
     if (SearchesSpectrumView()) return RunSpectrum();
+    if (SearchSettings.type == SearchType::Bus) return RunBus();
     Findings found{.moves = MovesSoFar};
     if (SearchSettings.type == SearchType::Logic) {
         if (auto marks = La_FindLogicMarks()) {

@@ -68,7 +68,8 @@ ScpiError SetSource(SearchSource source) {
 }
 
 ScpiError SetType(SearchType type) {
-    if ((type == SearchType::Logic || type == SearchType::Bus) && !LaPresent()) return ScpiError::Hardware;
+    // The bus search needs the module only for digital lines, which the bus settings check.
+    if (type == SearchType::Logic && !LaPresent()) return ScpiError::Hardware;
     Search_SelectType(type);
     return ScpiError::None;
 }

@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/bus/bus_conditions.h"
+#include "scope/bus/decode_result.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
@@ -318,6 +319,42 @@ void ValidateSaveRecall(SaveRecallRecord& save) {
     KeepChoice(save.spectrumSaveTrace, SpectrumSaveTrace::AllDisplayed);
 }
 
+// Lines up to D15, and the indexes that the decoders and the event table look up.
+void ValidateDecodeSettings() {
+    constexpr auto LastLine = static_cast<BusLine>(static_cast<int>(BusLine::D0) + 15);
+    constexpr auto LastSwitchable = static_cast<OptionalBusLine>(static_cast<int>(OptionalBusLine::D0) + 15);
+    constexpr std::uint8_t FiveDataBits = 4, EvenParity = 2, LastEndCharacter = 4, LastWordSize = 31;
+    constexpr std::uint8_t LastProbe = 3, LastLinStandard = 2, LowestPoint = 5, HighestPoint = 95;
+    constexpr std::int8_t LastTableRow = 16;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepSwitches(BusDecodeSettings.on[bus], BusDecodeSettings.eventTableOn[bus], BusDecodeSettings.byteViewOn[bus]);
+        KeepChoice(BusDecodeSettings.sourceKind[bus], BusSourceKind::Digital);
+        KeepChoice(BusUartParams.tx[bus], LastSwitchable);
+        KeepChoice(BusUartParams.rx[bus], LastSwitchable);
+        KeepChoice(BusUartParams.dataBitsCode[bus], FiveDataBits);
+        KeepChoice(BusUartParams.parity[bus], EvenParity);
+        KeepChoice(BusUartParams.endCharacterChoice[bus], LastEndCharacter);
+        KeepChoice(BusUartParams.format[bus], BusDisplayFormat::Ascii);
+        KeepChoice(BusI2cParams.scl[bus], LastLine);
+        KeepChoice(BusI2cParams.sda[bus], LastLine);
+        KeepChoice(BusI2cParams.format[bus], BusDisplayFormat::Ascii);
+        KeepChoice(BusSpiParams.sclk[bus], LastLine);
+        KeepChoice(BusSpiParams.ss[bus], LastLine);
+        KeepChoice(BusSpiParams.mosi[bus], LastSwitchable);
+        KeepChoice(BusSpiParams.miso[bus], LastSwitchable);
+        KeepChoice(BusSpiParams.wordSizeCode[bus], LastWordSize);
+        KeepChoice(BusSpiParams.format[bus], BusDisplayFormat::Ascii);
+        KeepChoice(BusCanParams.source[bus], LastLine);
+        KeepChoice(BusCanParams.probeType[bus], LastProbe);
+        BusCanParams.samplePoint[bus] = Within(BusCanParams.samplePoint[bus], LowestPoint, HighestPoint, 50);
+        KeepChoice(BusLinParams.source[bus], LastLine);
+        KeepChoice(BusLinParams.standard[bus], LastLinStandard);
+        BusLinParams.samplePoint[bus] = Within(BusLinParams.samplePoint[bus], LowestPoint, HighestPoint, 50);
+        BusEventTable.cursorRow[bus] = Within(BusEventTable.cursorRow[bus], 0, LastTableRow, 0);
+        BusEventTable.topRow[bus] = Within<std::int16_t>(BusEventTable.topRow[bus], 0, MaxBusPackets, 0);
+    }
+}
+
 void ValidateBuses() {
     const auto keepRate = [](auto& params, std::int32_t slowest, std::int32_t fastest) {
         const std::remove_reference_t<decltype(params)> defaults;
@@ -329,6 +366,7 @@ void ValidateBuses() {
     keepRate(BusLinParams, 800, 100'000);
     for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
     KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
+    ValidateDecodeSettings();
 }
 
 void ValidateSystem() {

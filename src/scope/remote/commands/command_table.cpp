@@ -25,6 +25,7 @@ constexpr CommandGroup Groups[] = {
     {"Network and clock", ScpiCmd_NetworkCommands},
     {"Other instruments' commands: acquisition, channels, timebase and holdoff", ScpiCmd_ForeignAcquisitionCommands},
     {"Search, marks and segments", ScpiCmd_SearchCommands},
+    {"Bus event list and external decoder", ScpiCmd_ListerCommands},
     {"Other instruments' commands: view, panel keys, single sequence and trigger type", ScpiCmd_ForeignDisplayCommands},
     {"Cursors, second alternative set", ScpiCmd_AlternativeCursorCommands},
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},

@@ -21,6 +21,7 @@ ScpiCommands ScpiCmd_SpectrumCommands();
 ScpiCommands ScpiCmd_CursorCommands();
 ScpiCommands ScpiCmd_AlternativeCursorCommands();
 ScpiCommands ScpiCmd_SearchCommands();
+ScpiCommands ScpiCmd_ListerCommands();
 ScpiCommands ScpiCmd_NetworkCommands();
 ScpiCommands ScpiCmd_ForeignAcquisitionCommands();
 ScpiCommands ScpiCmd_ForeignDisplayCommands();

@@ -28,6 +28,7 @@ const char* MessageOf(ScpiError error) {
     case NumericData: return "Numeric data error";
     case InvalidString: return "Invalid string data";
     case InvalidBlock: return "Invalid block data";
+    case BlockNotAllowed: return "Block data not allowed";
     case Execution: return "Execution error";
     case CommandProtected: return "Command protected";
     case Parameter: return "Parameter error";

@@ -23,6 +23,7 @@ enum class ScpiError : std::int16_t {
     NumericData = -120,
     InvalidString = -151,
     InvalidBlock = -161,
+    BlockNotAllowed = -168,
     Execution = -200,
     CommandProtected = -203,
     Parameter = -220,

@@ -1,0 +1,261 @@
+#include "scope/bus/bus_decode.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/status.h"
+#include "scope/bus/bus_conditions.h"
+#include "scope/bus/bus_decoders.h"
+#include "scope/bus/bus_search.h"
+#include "scope/bus/decoder_import.h"
+#include "scope/bus/event_table.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/core/search_request.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/readout.h"
+#include "scope/search/search.h"
+#include "scope/search/search_settings.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int LowestThreshold = 28;
+constexpr int HighestThreshold = 228;
+constexpr std::array<std::uint32_t, 5> UartEndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
+constexpr int MaxDataBitsCode = 4;  // five data bits
+constexpr int NineDataBits = 9;
+constexpr int DigitalLineBase = static_cast<int>(BusLine::D0);
+constexpr int SwitchableDigitalBase = static_cast<int>(OptionalBusLine::D0);
+constexpr int DigitalChannels = 16;
+
+std::atomic<bool> StoppedDecodeWanted{false};
+PerBus<std::int32_t> LatchedPositions{};
+
+// The edges of the four lines a protocol may use, reused from pass to pass.
+std::array<LineEdges, 4> WorkLines;
+BusDecodeResult WorkResult;
+
+// The edges of source code `code` of `kind`: an analog channel 0..3, or a digital channel from `digitalBase` on.
+const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int code, int digitalBase, int slot) {
+    LineEdges& line = WorkLines[static_cast<std::size_t>(slot)];
+    if (kind == BusSourceKind::Digital) {
+        const int bit = code - digitalBase;
+        if (bit < 0 || bit >= DigitalChannels || source.digital.empty()) return nullptr;
+        Bus_DigitalEdges(source.digital, bit, line);
+        return &line;
+    }
+    if (code < 0 || code >= MaxChannels) return nullptr;
+    const auto channel = static_cast<std::size_t>(code);
+    if (!source.held[channel].empty()) {
+        Bus_AnalogEdges(source.held[channel], source.threshold[channel], line);
+    } else if (!source.live[channel].empty()) {
+        Bus_AnalogEdges(source.live[channel], source.threshold[channel], line);
+    } else {
+        return nullptr;
+    }
+    return &line;
+}
+
+const LineEdges* Required(const BusSampleSource& source, BusSourceKind kind, BusLine line, int slot) {
+    const int code = static_cast<int>(line);
+    return Extract(source, kind, kind == BusSourceKind::Digital ? code : code, DigitalLineBase, slot);
+}
+
+const LineEdges* Switchable(const BusSampleSource& source, BusSourceKind kind, OptionalBusLine line, int slot) {
+    const int code = static_cast<int>(line);
+    if (line == OptionalBusLine::Off) return nullptr;
+    return kind == BusSourceKind::Digital ? Extract(source, kind, code, SwitchableDigitalBase, slot)
+                                          : Extract(source, kind, code - 1, 0, slot);
+}
+
+double SamplesPerBit(const BusSampleSource& source, std::int32_t bitRate) {
+    return bitRate > 0 ? source.sampleRate / bitRate : 0;
+}
+
+void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    const BusUartRecord& uart = BusUartParams;
+    const UartDecodeSettings settings{
+        .samplesPerBit = SamplesPerBit(source, uart.bitRate[b]),
+        .idleHigh = uart.inverted[b] != 0,
+        .dataBits = NineDataBits - std::min<int>(uart.dataBitsCode[b], MaxDataBitsCode),
+        .parity = static_cast<UartParity>(std::min<int>(uart.parity[b], 2)),
+        .packetView = uart.packetView[b] != 0,
+        .endCharacter =
+            UartEndCharacters[std::min<std::size_t>(uart.endCharacterChoice[b], UartEndCharacters.size() - 1)],
+    };
+    const LineEdges* tx = Switchable(source, kind, uart.tx[b], 0);
+    const LineEdges* rx = Switchable(source, kind, uart.rx[b], 1);
+    if (settings.samplesPerBit < 1 || (!tx && !rx)) return;
+    Bus_DecodeUartLines(tx, rx, settings, result);
+}
+
+void DecodeI2c(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    const LineEdges* scl = Required(source, kind, BusI2cParams.scl[b], 0);
+    const LineEdges* sda = Required(source, kind, BusI2cParams.sda[b], 1);
+    if (scl && sda) Bus_DecodeI2cLines(*scl, *sda, result);
+}
+
+void DecodeSpi(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    const BusSpiRecord& spi = BusSpiParams;
+    const LineEdges* sclk = Required(source, kind, spi.sclk[b], 0);
+    const LineEdges* ss = Required(source, kind, spi.ss[b], 1);
+    const LineEdges* mosi = Switchable(source, kind, spi.mosi[b], 2);
+    const LineEdges* miso = Switchable(source, kind, spi.miso[b], 3);
+    if (!sclk || !ss || (!mosi && !miso)) return;
+    const SpiDecodeSettings settings{.risingClock = spi.risingClock[b] != 0,
+                                     .selectActiveHigh = spi.ssActiveHigh[b] != 0,
+                                     .wordBits = spi.wordSizeCode[b] + 1,
+                                     .lsbFirst = spi.lsbFirst[b] != 0};
+    Bus_DecodeSpiLines(*sclk, *ss, mosi, miso, settings, result);
+}
+
+void DecodeCan(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    constexpr std::uint8_t CanHigh = 0;
+    const LineEdges* line = Required(source, kind, BusCanParams.source[b], 0);
+    const CanDecodeSettings settings{.samplesPerBit = SamplesPerBit(source, BusCanParams.bitRate[b]),
+                                     .dominantHigh = BusCanParams.probeType[b] == CanHigh,
+                                     .samplePointPercent = BusCanParams.samplePoint[b]};
+    if (line && settings.samplesPerBit >= 1) Bus_DecodeCanLine(*line, settings, result);
+}
+
+void DecodeLin(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    const LineEdges* line = Required(source, kind, BusLinParams.source[b], 0);
+    const LinDecodeSettings settings{.samplesPerBit = SamplesPerBit(source, BusLinParams.bitRate[b]),
+                                     .inverted = BusLinParams.inverted[b] != 0,
+                                     .standard = static_cast<LinStandard>(std::min<int>(BusLinParams.standard[b], 2)),
+                                     .samplePointPercent = BusLinParams.samplePoint[b]};
+    if (line && settings.samplesPerBit >= 1) Bus_DecodeLinLine(*line, settings, result);
+}
+
+int ThresholdCode(int channel, int position) {
+    const int level = Trigger.level[static_cast<std::size_t>(channel)];
+    return std::clamp(CentreCode + position + level, LowestThreshold, HighestThreshold);
+}
+
+bool AnyAnalogShown() {
+    return std::any_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; });
+}
+
+// The samples of the newest record: the held overview of a long record, else the measurement snapshot.
+BusSampleSource GatherSamples() {
+    BusSampleSource source;
+    const bool held = DriveModeLongRecord && Acq_DataState.test(DataState::HeldAnalog) && AcqOverviewStream.length > 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const auto c = static_cast<std::size_t>(channel);
+        const SampleRecord& record = SampleSnapshot[c];
+        const DisplayRecord& display = AcqDisplayRecords[c];
+        if (!Channels[c].display || record.recordLength <= 0) continue;
+        const int position = Hor_IsRunning()       ? record.position
+                             : LatchedPositions[c] ? LatchedPositions[c]
+                                                   : record.position;
+        source.threshold[c] = ThresholdCode(channel, position);
+        if (held && (AcqOverviewStream.channels & (1u << channel))) {
+            const int length = AcqOverviewStream.length;
+            source.held[c] = AcqOverviewStream.samples(channel);
+            const int whole = std::max(display.recordLength, length);
+            source.length = length;
+            source.sampleRate = record.sampleRate * length / whole;
+            source.triggerSample = static_cast<double>(display.triggerSample) * length / whole;
+        } else {
+            const int length = std::min<int>(record.recordLength, static_cast<int>(record.samples.size()));
+            source.live[c] = std::span<const std::int16_t>(record.samples).first(static_cast<std::size_t>(length));
+            source.length = length;
+            source.sampleRate = record.sampleRate;
+            source.triggerSample = display.triggerSample;
+        }
+    }
+    return source;
+}
+
+void DecodeBus(int bus, const BusSampleSource& source) {
+    const auto b = static_cast<std::size_t>(bus);
+    Bus_DecodeSamples(bus, source, WorkResult);
+    {
+        const std::scoped_lock lock(BusResultsLock);
+        std::swap(BusResults[b], WorkResult);
+        ++BusResultGeneration[b];
+        BusNoResults[b] = BusResults[b].packets.empty() && BusResults[b].segments[0].empty() && !BusResults[b].overflow;
+    }
+    Bus_NoteDecodedPass(bus);
+    Bus_UpdateSearchMarks();
+    // The search places the new matches on its next turn.
+    if (Bus_IsSearchBusDecoding()) Search_BuildPeakTable();
+    SearchDecodeState.raise(DecodeState::Redraw);
+}
+
+void DecodeOnBuses() {
+    const BusSampleSource source = GatherSamples();
+    for (int bus = 0; bus < BusCount; ++bus) {
+        if (Bus_IsOn(bus)) DecodeBus(bus, source);
+    }
+}
+
+}  // namespace
+
+void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& result) {
+    const auto b = static_cast<std::size_t>(bus);
+    result.clear();
+    const BusType type = BusDecodeSettings.protocol[b].type;
+    result.type = type;
+    result.length = source.length;
+    result.sampleRate = source.sampleRate;
+    result.triggerSample = source.triggerSample;
+    const BusSourceKind kind = BusDecodeSettings.sourceKind[b];
+    // With no analog channel shown there is no rate to time the bits by.
+    if (kind == BusSourceKind::Analog && !AnyAnalogShown()) return;
+    if (source.length <= 0 || source.sampleRate <= 0) return;
+    switch (type) {
+    case BusType::Uart: DecodeUart(b, source, kind, result); break;
+    case BusType::I2c: DecodeI2c(b, source, kind, result); break;
+    case BusType::Spi: DecodeSpi(b, source, kind, result); break;
+    case BusType::Can: DecodeCan(b, source, kind, result); break;
+    case BusType::Lin: DecodeLin(b, source, kind, result); break;
+    case BusType::CanFd: Bus_ImportDecoderResults(bus, result); break;
+    case BusType::Parallel: break;  // the logic analyzer's decoder
+    }
+    result.type = type;
+    result.length = source.length;
+    result.sampleRate = source.sampleRate;
+    result.triggerSample = source.triggerSample;
+}
+
+void Bus_DecodeNewData() {
+    if (!Bus_AnyOn()) return;
+    StoppedDecodeWanted = false;
+    DecodeOnBuses();
+}
+
+void Bus_ServeStoppedDecode() {
+    if (!StoppedDecodeWanted.exchange(false) || !Bus_AnyOn()) return;
+    // The snapshot of a stopped record stays as the last turn left it; the acquisition writes no new one.
+    if (Hor_IsRunning() && !AcqStopFlags) return;
+    DecodeOnBuses();
+}
+
+void Bus_RunDecode() { StoppedDecodeWanted = true; }
+
+void Bus_ResetDecodePosition() { StoppedDecodeWanted = true; }
+
+void Bus_RestartDecodeTimers() {}
+
+void Bus_LatchChannelPositions() {
+    for (std::size_t c = 0; c < LatchedPositions.size() && c < Channels.size(); ++c)
+        LatchedPositions[c] = Channels[c].position;
+}
+
+bool Bus_IsSearchBusDecoding() { return SearchSettings.on && SearchSettings.type == SearchType::Bus && Bus_AnyOn(); }
+
+BottomMenu Bus_SearchMenuForBusType() {
+    const std::size_t bus = BusSearchSettings.sourceBus % BusCount;
+    switch (BusDecodeSettings.protocol[bus].type) {
+    case BusType::I2c: return BottomMenu::SearchI2c;
+    case BusType::Spi: return BottomMenu::SearchSpi;
+    case BusType::Parallel: return BottomMenu::SearchParallel;
+    case BusType::Can: return BottomMenu::SearchCan;
+    case BusType::Lin: return BottomMenu::SearchLin;
+    default: return BottomMenu::SearchUart;
+    }
+}

@@ -1,0 +1,61 @@
+// Decoding of the two buses on the measurement thread: the samples of each line, the decoder of the bus type, and the
+// results that the rows, the event table, the cursors, the remote listing and the bus search read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "scope/bus/decode_result.h"
+#include "scope/bus/line_edges.h"
+#include "scope/ui/menu_ids.h"
+
+// The samples that one pass decodes: analog channels as codes with a threshold each, digital channels as words with a
+// bit per line. An empty span is a line that has no data.
+struct BusSampleSource {
+    int length = 0;
+    double sampleRate = 0;
+    double triggerSample = 0;
+    std::array<std::span<const std::uint8_t>, 4> held{};  // the overview of a long record
+    std::array<std::span<const std::int16_t>, 4> live{};  // the measurement snapshot
+    std::array<int, 4> threshold{};
+    std::span<const std::uint16_t> digital;
+};
+
+// The lines of a bus, ready for its decoder. Null where a line is off or has no data.
+struct BusLineSet {
+    std::array<const LineEdges*, 4> lines{};
+};
+
+// Turns one bus's settings and the samples into edges and decodes them into `result`. Pure apart from the settings.
+void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& result);
+
+// ---- The results, for the readers on the UI thread. Take the lock while reading.
+inline std::mutex BusResultsLock;
+inline PerBus<BusDecodeResult> BusResults;
+// Passes completed of each bus; a reader that keeps a copy compares it.
+inline PerBus<std::uint32_t> BusResultGeneration{};
+
+// Whether a bus's last pass gave nothing to show, because no analog channel is shown or a line has no source.
+inline PerBus<bool> BusNoResults{true, true};
+
+// ---- Calls of the base
+
+// The measurement thread, after a turn that measured new records, while the snapshot is held.
+void Bus_DecodeNewData();
+// The measurement thread, once a turn: decodes a stopped record again when a change asked for it.
+void Bus_ServeStoppedDecode();
+// The threads that change what a decode would give: decode again, from the record as it is.
+void Bus_RunDecode();
+void Bus_ResetDecodePosition();
+void Bus_RestartDecodeTimers();
+void Bus_LatchChannelPositions();
+
+void Bus_RestoreBusesAtStart();
+void Bus_LoadDefaults();
+void Bus_RefreshDecodeLayout();
+void Bus_ServiceDecodeWindows();
+void Bus_TurnAllOff();
+bool Bus_IsSearchBusDecoding();
+BottomMenu Bus_SearchMenuForBusType();

@@ -1,0 +1,126 @@
+#include "scope/bus/decode_view.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/text.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/event_table.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr std::string_view NoValue = "---";
+constexpr std::size_t ReadoutRoom = 21;  // characters of a cursor value text
+
+// Whole hexadecimal digits enough for the value.
+int HexBits(std::uint32_t value) {
+    int bits = 4;
+    while (bits < 32 && (value >> bits) != 0) bits += 4;
+    return bits;
+}
+
+std::string Hex(std::uint32_t value) { return Bus_FormatValue(HexBits(value), value, BusDisplayFormat::Hex); }
+
+// The prefix of a line of the two-line buses.
+std::string_view LineName(BusType type, int line, int lines) {
+    if (type == BusType::Spi) return line == 0 && lines == 2 ? "MOSI:" : line == 0 ? "" : "MISO:";
+    if (type == BusType::Uart) return line == 0 && lines == 2 ? "Tx:" : line == 0 ? "" : "Rx:";
+    return "";
+}
+
+std::optional<std::string> KindText(BusType type, const BusSegment& s) {
+    switch (s.kind) {
+    case BusSegmentKind::Start: return "Start";
+    case BusSegmentKind::End: return "End";
+    case BusSegmentKind::SpiWord:
+    case BusSegmentKind::UartData:
+    case BusSegmentKind::UartGlitchData: return Hex(s.value);
+    case BusSegmentKind::I2cAddress: return "Addr:0x" + Hex(s.value);
+    case BusSegmentKind::I2cData: return "Data:0x" + Hex(s.value);
+    case BusSegmentKind::CanIdentifier: return "Id:" + Hex(s.value);
+    case BusSegmentKind::CanDlc: return "DLC:" + Hex(s.value);
+    case BusSegmentKind::CanData:
+    case BusSegmentKind::LinData: return "Data:" + Hex(s.value);
+    case BusSegmentKind::CanCrc: return "CRC:" + Hex(s.value);
+    case BusSegmentKind::CanOverload: return "Overload Frame";
+    case BusSegmentKind::CanErrorFrame: return "Error Frame";
+    case BusSegmentKind::CanStuffError: return "Bit stuff Error";
+    case BusSegmentKind::Error: return type == BusType::Can ? std::optional<std::string>("Missing Ack") : std::nullopt;
+    case BusSegmentKind::LinBreak: return "Break";
+    case BusSegmentKind::LinSync: return "Sync";
+    case BusSegmentKind::LinIdentifier: return "Frame Id:" + Hex(s.value);
+    case BusSegmentKind::LinParity: return "Parity:" + Hex(s.value);
+    case BusSegmentKind::LinChecksum: return "Checksum:" + Hex(s.value);
+    case BusSegmentKind::LinWakeUp: return "Wakeup";
+    case BusSegmentKind::LinHeaderTime: return "HTE";
+    default: return std::nullopt;
+    }
+}
+
+std::string Cut(std::string text) {
+    if (text.size() > ReadoutRoom) text.resize(ReadoutRoom);
+    return text;
+}
+
+}  // namespace
+
+std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom) {
+    const std::scoped_lock lock(AcqSampleMutex);
+    for (std::size_t c = 0; c < Channels.size(); ++c) {
+        const SampleRecord& record = AcqSampleRecords[c];
+        if (!Channels[c].display || record.sequence == 0 || record.recordLength <= 0) continue;
+        const RecordView& view = zoom && record.windowState == DisplayMode::Zoom ? record.zoom : record.view;
+        if (view.points <= 0) return std::nullopt;
+        return BusScreenMap{view, result.length > 0 ? static_cast<double>(record.recordLength) / result.length : 1.0};
+    }
+    return std::nullopt;
+}
+
+double Bus_PointOf(const BusScreenMap& map, double sample) {
+    const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
+    return map.view.firstPoint + (sample * map.toRecord - map.view.start) / perPoint - HalfDisplayPoints;
+}
+
+double Bus_SampleAt(const BusScreenMap& map, double point) {
+    const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
+    return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start) / map.toRecord;
+}
+
+std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample) {
+    const auto& segments = result.segments[static_cast<std::size_t>(line & 1)];
+    // The last element that starts at or before the sample, and covers it; a mark covers a little either side.
+    auto at = std::upper_bound(segments.begin(), segments.end(), sample,
+                               [](int s, const BusSegment& segment) { return s < segment.start; });
+    while (at != segments.begin()) {
+        --at;
+        if (at->end >= sample) return KindText(result.type, *at);
+        if (at->start < sample) break;
+    }
+    return std::nullopt;
+}
+
+std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB) {
+    const std::scoped_lock lock(BusResultsLock);
+    const BusDecodeResult& result = BusResults[static_cast<std::size_t>(bus % BusCount)];
+    const std::optional<BusScreenMap> map = Bus_ScreenMap(result, false);
+    std::array<std::string, 2> texts;
+    const std::array<int, 2> points{pointA, pointB};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (!map || !Bus_IsOn(bus)) {
+            texts[k] = NoValue;
+            continue;
+        }
+        const int sample = static_cast<int>(Bus_SampleAt(*map, points[k] - HalfDisplayPoints));
+        const bool twoLines = result.type == BusType::Uart || result.type == BusType::Spi;
+        std::string text;
+        for (int line = 0; line < (twoLines ? std::max(result.lines, 1) : 1); ++line) {
+            if (!text.empty()) text += ' ';
+            const auto element = Bus_ElementText(result, line, sample);
+            text += LineName(result.type, line, result.lines);
+            text += element ? *element : std::string(NoValue);
+        }
+        texts[k] = Cut(text);
+    }
+    return texts;
+}

@@ -1,0 +1,30 @@
+// Where a bus's decoded samples lie on the screen, and what lies under a cursor. The decoded record is the shown
+// record or the held copy of it, so the shown channel record's view places both.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "scope/acq/sample_record.h"
+#include "scope/bus/decode_result.h"
+
+inline constexpr int DisplayPoints = 1000;  // across a waveform window, -500..500 from its centre
+inline constexpr int HalfDisplayPoints = DisplayPoints / 2;
+
+struct BusScreenMap {
+    RecordView view;
+    double toRecord = 1;  // record samples per decoded sample
+};
+
+// The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
+std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom);
+// Display points from the centre, and back.
+double Bus_PointOf(const BusScreenMap& map, double sample);
+double Bus_SampleAt(const BusScreenMap& map, double point);
+
+// The element of line `line` at `sample` as the cursor readout names it ("Addr:0x50", "Tx:41"), or nothing.
+std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample);
+
+// The readouts of the two time cursors on a bus, at display points 1..1000. "---" where nothing was decoded.
+std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);

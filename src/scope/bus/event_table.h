@@ -1,0 +1,62 @@
+// The event table as text: the heading line and one line per packet, as the CSV export writes it and the remote
+// listing sends it, and the value texts that the rows and the cursors share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scope/bus/decode_result.h"
+
+// Whatever decides the table's columns besides the packets.
+struct BusTableLayout {
+    BusDisplayFormat format = BusDisplayFormat::Hex;
+    bool uartTx = true;  // the lines that have a source
+    bool uartRx = true;
+    bool spiMosi = true;
+    bool spiMiso = true;
+    bool linParityColumn = false;  // the separate-parity identifier format
+    bool i2cExcludeRw = false;
+    int uartDataBits = 8;
+    int spiWordBits = 8;
+};
+
+// `bits` low bits of the value in the format: hexadecimal digits, binary digits, or one or two characters.
+std::string Bus_FormatValue(int bits, std::uint32_t value, BusDisplayFormat format);
+
+// The start of a packet, from the trigger point, as "-1.250ms".
+std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample);
+
+// Every field is followed by a comma; every line ends with CR LF.
+std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout);
+void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text);
+
+// The layout that the settings of a bus give.
+BusTableLayout Bus_TableLayoutOf(int bus);
+
+// The whole table of a bus, under the results lock. Empty when the bus has no packets.
+std::string Bus_BuildTableText(int bus);
+
+// The bus whose packets the table, the export and the remote listing show.
+inline int BusTableBus = 0;
+
+// After each pass of a bus: the table's row count and the request to repaint it.
+void Bus_NoteDecodedPass(int bus);
+
+// Event-table rows of the last pass of each bus.
+inline PerBus<int> BusTableRows{};
+
+enum class ExportResult { Written, Failed, NoFreeName };
+// Writes the table of the table bus as Event_TableNNNN.csv in the current save folder, at the first free number; an
+// empty table gives the heading line alone. `name` gets the file's name. Failures raise their file-error flags.
+ExportResult Bus_WriteEventTableFile(std::string* name = nullptr);
+// "Event_Table0007.csv"
+std::string Bus_EventTableFileName(int number);
+// The soft key's action: writes into the current save folder and says how it went.
+void Bus_ExportEventTable();
+
+// The hooks of the screen's redraw for the table window.
+void Bus_EventTableFollowMenu();
+void Bus_CloseEventTables();
+void Bus_TablePaintService();
+void Bus_RequestTableRedraw();

@@ -1,0 +1,251 @@
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "base/number_format.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/event_table.h"
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view BlankField = "  ";
+constexpr int HexDigitBits = 4;
+constexpr int TimeDigits = 4;
+constexpr int CanStandardBits = 11, CanExtendedBits = 29;
+constexpr int DlcBits = 4, CanCrcBits = 15;
+constexpr int LinIdBits = 6, LinPidBits = 8, LinParityBits = 2;
+constexpr int ByteBits = 8;
+constexpr int DataGroupBytes = 2;
+
+void Field(std::string& text, std::string_view field) {
+    text += field;
+    text += ',';
+}
+
+std::string Hex(int bits, std::uint32_t value) { return Bus_FormatValue(bits, value, BusDisplayFormat::Hex); }
+
+// The data bytes in groups of two, "1234 56".
+std::string DataGroups(const BusDecodeResult& result, const BusPacket& packet) {
+    std::string text;
+    for (int i = 0; i < packet.dataCount; ++i) {
+        if (i > 0 && i % DataGroupBytes == 0) text += ' ';
+        text += Hex(ByteBits, result.word(packet, i));
+    }
+    return text;
+}
+
+std::string AllBytes(const BusDecodeResult& result, const BusPacket& packet) {
+    std::string text;
+    for (int i = 0; i < packet.dataCount; ++i) text += Hex(ByteBits, result.word(packet, i));
+    return text;
+}
+
+std::string Words(const BusDecodeResult& result, int first, int count, int bits, BusDisplayFormat format) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += Bus_FormatValue(bits, result.words[static_cast<std::size_t>(first + i)], format);
+    return text;
+}
+
+void UartRow(const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+    const auto value = [&](std::size_t line) {
+        return p.lineHas[line] ? Bus_FormatValue(layout.uartDataBits, p.lineValue[line], layout.format) : std::string();
+    };
+    // The Rx line is decode line 1 when both lines are decoded, line 0 when it is alone.
+    const std::size_t rxLine = layout.uartTx ? 1 : 0;
+    Field(text, layout.uartTx ? value(0) : std::string(BlankField));
+    Field(text, layout.uartRx ? value(rxLine) : std::string(BlankField));
+    Field(text, p.flags.test(PacketFlag::ParityError) ? "Parity Error"
+                : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
+                                                      : " ");
+}
+
+void I2cRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+    Field(text, p.flags.test(PacketFlag::RepeatedStart) ? "x" : " ");
+    const bool fields = p.flags.test(PacketFlag::Fields);
+    const int shift = layout.i2cExcludeRw ? 1 : 0;
+    Field(text, fields ? Bus_FormatValue(p.addressBits - shift, p.address >> shift, layout.format) : " ");
+    Field(text, AllBytes(result, p));
+    Field(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+}
+
+void SpiRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+    Field(text, layout.spiMosi ? Words(result, p.data, p.dataCount, layout.spiWordBits, layout.format)
+                               : std::string(BlankField));
+    Field(text, layout.spiMiso ? Words(result, p.miso, p.misoCount, layout.spiWordBits, layout.format)
+                               : std::string(BlankField));
+}
+
+std::string CanIdentifier(const BusPacket& p) {
+    if (p.flags.test(PacketFlag::Fields)) return Hex(p.extended ? CanExtendedBits : CanStandardBits, p.identifier);
+    if (p.flags.test(PacketFlag::Overload)) return "Overload Frame";
+    if (p.flags.test(PacketFlag::StuffError)) return "Bit Stuffing Error";
+    if (p.flags.test(CanErrorFrame)) return "Error Frame";
+    return " ";
+}
+
+void CanRow(const BusDecodeResult& result, const BusPacket& p, std::string& text) {
+    const bool fields = p.flags.test(PacketFlag::Fields);
+    Field(text, CanIdentifier(p));
+    Field(text, fields ? Hex(DlcBits, p.dlc) : " ");
+    if (p.flags.test(PacketFlag::RemoteFrame)) {
+        Field(text, "Remote Frame");
+    } else {
+        Field(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+    }
+    // A frame cut by an error has no CRC of its own.
+    const bool whole = fields && !p.flags.test(PacketFlag::StuffError | CanErrorFrame);
+    Field(text, whole ? Hex(CanCrcBits, p.crc) : " ");
+    Field(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+}
+
+std::string LinErrors(const BusPacket& p) {
+    constexpr std::pair<PacketFlag, std::string_view> Names[]{
+        {PacketFlag::LinSyncError, "Sync Error"},
+        {PacketFlag::LinParityError, "Parity Error"},
+        {PacketFlag::LinChecksumError, "Checksum Error"},
+        {PacketFlag::LinHeaderTimeError, "Header Time Error"},
+        {PacketFlag::LinFrameTimeError, "Frame Time Error"},
+    };
+    std::string text;
+    for (const auto& [flag, name] : Names) {
+        if (!p.flags.test(flag)) continue;
+        if (!text.empty()) text += ',';
+        text += name;
+    }
+    return text.empty() ? " " : text;
+}
+
+void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+    const bool wakeUp = p.flags.test(PacketFlag::LinWakeUp);
+    const bool fields = p.flags.test(PacketFlag::Fields);
+    const int idBits = layout.linParityColumn ? LinIdBits : LinPidBits;
+    const std::uint32_t id = layout.linParityColumn ? p.identifier & 0x3F : p.identifier;
+    Field(text, wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ");
+    if (layout.linParityColumn) Field(text, fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ");
+    Field(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+    const bool hasChecksum = fields && (p.dataCount > 0 || p.checksum != 0);
+    Field(text, hasChecksum ? Hex(ByteBits, p.checksum) : " ");
+    Field(text, LinErrors(p));
+}
+
+}  // namespace
+
+std::string Bus_FormatValue(int bits, std::uint32_t value, BusDisplayFormat format) {
+    bits = std::clamp(bits, 0, 32);
+    if (bits < 32) value &= (1u << bits) - 1u;
+    std::string text;
+    switch (format) {
+    case BusDisplayFormat::Hex: {
+        const int digits = std::max(1, (bits + HexDigitBits - 1) / HexDigitBits);
+        for (int d = digits - 1; d >= 0; --d) text += "0123456789ABCDEF"[(value >> (d * HexDigitBits)) & 0xF];
+        break;
+    }
+    case BusDisplayFormat::Binary:
+        for (int d = bits - 1; d >= 0; --d) text += ((value >> d) & 1) ? '1' : '0';
+        break;
+    case BusDisplayFormat::Ascii:
+        if (bits == 0) break;
+        if (bits > ByteBits) text += static_cast<char>((value >> ByteBits) & 0xFF);
+        text += static_cast<char>(value & 0xFF);
+        break;
+    }
+    return text;
+}
+
+std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample) {
+    if (result.sampleRate <= 0) return " ";
+    return Fmt_SiValueUnchecked((sample - result.triggerSample) / result.sampleRate, "s", TimeDigits);
+}
+
+std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout) {
+    std::string text;
+    Field(text, "Time");
+    switch (type) {
+    case BusType::Uart:
+        for (const char* name : {"Tx", "Rx", "Errors"}) Field(text, name);
+        break;
+    case BusType::I2c:
+        for (const char* name : {"Repeat Start", "Address", "Data", "Missing Ack"}) Field(text, name);
+        break;
+    case BusType::Spi:
+        for (const char* name : {"MOSI", "MISO"}) Field(text, name);
+        break;
+    case BusType::Parallel: Field(text, "Data"); break;
+    case BusType::Can:
+    case BusType::CanFd:
+        for (const char* name : {"Identifier", "DLC", "Data", "CRC", "Missing Ack"}) Field(text, name);
+        break;
+    case BusType::Lin:
+        Field(text, "Identifier");
+        if (layout.linParityColumn) Field(text, "Parity");
+        for (const char* name : {"Data", "Checksum", "Errors"}) Field(text, name);
+        break;
+    }
+    text += LineEnd;
+    return text;
+}
+
+void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
+    for (const BusPacket& p : result.packets) {
+        Field(text, Bus_FormatPacketTime(result, p.start));
+        switch (result.type) {
+        case BusType::Uart: UartRow(p, layout, text); break;
+        case BusType::I2c: I2cRow(result, p, layout, text); break;
+        case BusType::Spi: SpiRow(result, p, layout, text); break;
+        case BusType::Can:
+        case BusType::CanFd: CanRow(result, p, text); break;
+        case BusType::Lin: LinRow(result, p, layout, text); break;
+        case BusType::Parallel: Field(text, Hex(ByteBits, p.lineValue[0])); break;
+        }
+        text += LineEnd;
+    }
+}
+
+BusTableLayout Bus_TableLayoutOf(int bus) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    BusTableLayout layout;
+    switch (BusDecodeSettings.protocol[b].type) {
+    case BusType::Uart: layout.format = BusUartParams.format[b]; break;
+    case BusType::I2c: layout.format = BusI2cParams.format[b]; break;
+    case BusType::Spi: layout.format = BusSpiParams.format[b]; break;
+    case BusType::Can: layout.format = BusCanParams.format[b]; break;
+    case BusType::Lin: layout.format = BusLinParams.format[b]; break;
+    default: break;
+    }
+    // ASCII is a UART format; elsewhere a stored ASCII choice reads as hexadecimal.
+    if (layout.format == BusDisplayFormat::Ascii && BusDecodeSettings.protocol[b].type != BusType::Uart) {
+        layout.format = BusDisplayFormat::Hex;
+    }
+    if (layout.format > BusDisplayFormat::Ascii) layout.format = BusDisplayFormat::Hex;
+    layout.uartTx = BusUartParams.tx[b] != OptionalBusLine::Off;
+    layout.uartRx = BusUartParams.rx[b] != OptionalBusLine::Off;
+    layout.uartDataBits = BusUartParams.dataBitsCode[b] == 0 ? 9 : 8;
+    layout.spiMosi = BusSpiParams.mosi[b] != OptionalBusLine::Off;
+    layout.spiMiso = BusSpiParams.miso[b] != OptionalBusLine::Off;
+    layout.spiWordBits = std::clamp(BusSpiParams.wordSizeCode[b] + 1, 1, 32);
+    layout.linParityColumn = BusLinParams.idWithParity[b] == 0;
+    layout.i2cExcludeRw = BusI2cParams.addressExcludesRw[b] != 0;
+    return layout;
+}
+
+std::string Bus_BuildTableText(int bus) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    const BusTableLayout layout = Bus_TableLayoutOf(bus);
+    const std::scoped_lock lock(BusResultsLock);
+    const BusDecodeResult& result = BusResults[b];
+    if (result.packets.empty()) return {};
+    std::string text = Bus_EventTableHeader(result.type, layout);
+    Bus_EventTableRows(result, layout, text);
+    return text;
+}
+
+void Bus_NoteDecodedPass(int bus) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    {
+        const std::scoped_lock lock(BusResultsLock);
+        BusTableRows[b] = static_cast<int>(BusResults[b].packets.size());
+    }
+    Bus_RequestTableRedraw();
+}

@@ -1,0 +1,157 @@
+// UART frames: a start bit, 5 to 9 data bits sent least significant first, an optional parity bit and a stop bit.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "scope/bus/bus_decoders.h"
+
+namespace {
+
+// A pulse shorter than this part of a bit is a glitch: it cuts a data field short, and a start bit that is back at
+// idle in its middle is no frame at all.
+constexpr double GlitchBitFraction = 0.5;
+constexpr double HalfBit = 0.5;
+
+struct UartFrame {
+    int start = 0;
+    int dataStart = 0;
+    int dataEnd = 0;
+    int parityAt = -1;
+    int stopAt = 0;
+    std::uint32_t value = 0;
+    bool parityError = false;
+    int glitch = -1;  // the sample where the data field was cut, or -1
+};
+
+int At(int start, double bits, double samplesPerBit) { return start + static_cast<int>(bits * samplesPerBit); }
+
+// The first glitch in [from, to): an edge that the next edge follows within the glitch width.
+int FindGlitch(const LineEdges& line, int from, int to, double width) {
+    auto edge = std::lower_bound(line.edges.begin(), line.edges.end(), from);
+    for (; edge != line.edges.end() && *edge < to; ++edge) {
+        const int next = edge + 1 != line.edges.end() ? *(edge + 1) : line.length;
+        if (next - *edge < width) return *edge;
+    }
+    return -1;
+}
+
+// Reads the frame that starts at `start`, or nothing when the record ends before its stop bit.
+std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartDecodeSettings& settings) {
+    const double spb = settings.samplesPerBit;
+    const int parityBits = settings.parity == UartParity::None ? 0 : 1;
+    UartFrame frame{.start = start};
+    frame.stopAt = At(start, HalfBit + 1 + settings.dataBits + parityBits, spb);
+    if (frame.stopAt >= line.length) return std::nullopt;
+    frame.dataStart = At(start, 1, spb);
+    frame.dataEnd = At(start, 1 + settings.dataBits, spb);
+    for (int bit = 0; bit < settings.dataBits; ++bit) {
+        const bool level = Bus_LevelAt(line, At(start, HalfBit + 1 + bit, spb));
+        if (level == settings.idleHigh) frame.value |= 1u << bit;
+    }
+    if (parityBits) {
+        frame.parityAt = At(start, HalfBit + 1 + settings.dataBits, spb);
+        const bool parity = Bus_LevelAt(line, frame.parityAt) == settings.idleHigh;
+        const bool oddOnes = ((std::popcount(frame.value) + (parity ? 1 : 0)) & 1) != 0;
+        frame.parityError = settings.parity == UartParity::Odd ? !oddOnes : oddOnes;
+    }
+    frame.glitch = FindGlitch(line, frame.dataStart, frame.dataEnd, spb * GlitchBitFraction);
+    return frame;
+}
+
+struct LineDecoder {
+    const LineEdges& line;
+    int index;  // decode line
+    const UartDecodeSettings& settings;
+    BusDecodeResult& result;
+    int row = 0;  // the packet of this line's next frame
+    int packetEnds = 0;
+
+    BusPacket* packetFor(int start) {
+        if (row < static_cast<int>(result.packets.size())) {
+            BusPacket& packet = result.packets[static_cast<std::size_t>(row)];
+            packet.start = std::min(packet.start, start);
+            return &packet;
+        }
+        return Bus_BeginPacket(result, start);
+    }
+
+    // False on an overflow.
+    bool add(const UartFrame& frame, bool endsPacket, BusPacket& packet) {
+        const int bits = settings.dataBits;
+        const bool glitch = frame.glitch >= 0;
+        const auto data = glitch ? BusSegmentKind::UartGlitchData : BusSegmentKind::UartData;
+        bool room = Bus_AddSegment(result, index, {.start = frame.start, .end = frame.start}) &&
+                    Bus_AddSegment(result, index,
+                                   {.start = frame.dataStart,
+                                    .end = glitch ? frame.glitch : frame.dataEnd,
+                                    .kind = data,
+                                    .bits = static_cast<std::uint8_t>(bits),
+                                    .value = frame.value});
+        if (room && frame.parityAt >= 0) {
+            const auto kind = frame.parityError ? BusSegmentKind::Error : BusSegmentKind::UartParityOk;
+            room = Bus_AddSegment(result, index, {.start = frame.parityAt, .end = frame.parityAt, .kind = kind});
+        }
+        if (room && endsPacket) {
+            room = Bus_AddSegment(result, index,
+                                  {.start = frame.stopAt, .end = frame.stopAt, .kind = BusSegmentKind::End});
+        }
+        packet.flags.raise(PacketFlag::Fields);
+        if (frame.parityError) packet.flags.raise(PacketFlag::ParityError);
+        if (glitch) packet.flags.raise(PacketFlag::Glitch);
+        packet.lineValue[static_cast<std::size_t>(index)] = frame.value;
+        packet.lineHas[static_cast<std::size_t>(index)] = true;
+        packet.end = std::max(packet.end, frame.stopAt);
+        return room;
+    }
+
+    // False on an overflow.
+    bool run() {
+        const bool active = !settings.idleHigh;
+        LineCursor cursor(line);
+        BusPacket* packet = nullptr;
+        for (int position = 0;;) {
+            const int start = cursor.seekEdgeTo(position, active);
+            if (start >= line.length) break;
+            // A spike from idle that is gone again by the middle of its start bit.
+            const int middle = At(start, HalfBit, settings.samplesPerBit);
+            if (middle >= line.length) break;
+            if (Bus_LevelAt(line, middle) != active) {
+                position = start + 1;
+                continue;
+            }
+            const std::optional<UartFrame> frame = ReadFrame(line, start, settings);
+            if (!frame) break;
+            if (!packet) packet = packetFor(start);
+            if (!packet) return false;
+            const bool endsPacket = !settings.packetView || frame->value == settings.endCharacter;
+            if (endsPacket && settings.packetView && ++packetEnds > MaxUartPacketEnds) return false;
+            if (!add(*frame, endsPacket, *packet)) return false;
+            if (endsPacket) {
+                packet = nullptr;
+                ++row;
+            }
+            position = frame->stopAt;
+        }
+        // A packet of the packet view that the record ends in the middle of stays, without its end mark.
+        return true;
+    }
+};
+
+}  // namespace
+
+void Bus_DecodeUartLines(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
+                         BusDecodeResult& result) {
+    result.clear();
+    result.type = BusType::Uart;
+    result.lines = (tx ? 1 : 0) + (rx ? 1 : 0);
+    int index = 0;
+    for (const LineEdges* line : {tx, rx}) {
+        if (!line) continue;
+        if (!LineDecoder{*line, index++, settings, result}.run()) {
+            result.clear();
+            result.overflow = true;
+            return;
+        }
+    }
+}

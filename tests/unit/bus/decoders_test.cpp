@@ -1,0 +1,535 @@
+// The decoders on traffic from the independent encoders of traffic.h: random data, rates, clock errors, rise times and
+// noise, compared frame by frame with what was sent.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "scope/bus/bus_decoders.h"
+#include "unit/bus/traffic.h"
+
+namespace {
+
+using traffic::Analog;
+using traffic::Track;
+
+constexpr int Threshold = 128;
+
+LineEdges EdgesOf(const Track& track, const Analog& analog, int count) {
+    LineEdges line;
+    const std::vector<std::int16_t> samples = traffic::Sample(track, analog, count);
+    Bus_AnalogEdges(std::span<const std::int16_t>(samples), Threshold, line);
+    return line;
+}
+
+int SamplesUntil(const Track& track, const Analog& analog, double tail = 0) {
+    return static_cast<int>((track.now + tail) * analog.rate);
+}
+
+std::vector<std::uint32_t> DataOf(const BusDecodeResult& result, const BusPacket& p) {
+    return {result.words.begin() + p.data, result.words.begin() + p.data + p.dataCount};
+}
+
+// ---- Line edges
+
+TEST(LineEdges, HysteresisKeepsNoiseOnASlowEdgeToOneChange) {
+    // A slow ramp through the threshold with a code of noise on it, and digital words of a made-up logic probe.
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 200; ++i) samples.push_back(static_cast<std::int16_t>(100 + i / 4 + (i % 2 ? 1 : -1)));
+    LineEdges line;
+    Bus_AnalogEdges(std::span<const std::int16_t>(samples), Threshold, line);
+    ASSERT_EQ(line.edges.size(), 1u);
+    EXPECT_NEAR(line.edges[0], (Threshold - 100) * 4, 4);
+    EXPECT_FALSE(Bus_LevelAt(line, 0));
+    EXPECT_TRUE(Bus_LevelAt(line, 199));
+    EXPECT_TRUE(Bus_LevelAt(line, 1'000'000));  // past the record: the last level
+
+    const std::vector<std::uint16_t> words{0b01, 0b11, 0b10, 0b10, 0b01};
+    Bus_DigitalEdges(words, 1, line);
+    EXPECT_EQ(line.edges, (std::vector<int>{1, 4}));
+    EXPECT_FALSE(line.firstLevel);
+}
+
+// ---- UART
+
+struct UartCase {
+    double bitRate, samplesPerBit, clockError;
+    bool idleHigh;
+    int dataBits, parity;
+    double riseBits, noise;
+};
+
+class UartTraffic : public testing::TestWithParam<UartCase> {};
+
+TEST_P(UartTraffic, DecodesEveryFrameAsSent) {
+    const UartCase c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.bitRate + c.dataBits * 7 + c.parity));
+    const double bitTime = 1 / (c.bitRate * (1 + c.clockError));
+    const traffic::UartLine uart{
+        .bitTime = bitTime, .idleHigh = c.idleHigh, .dataBits = c.dataBits, .parity = c.parity};
+    Track tx(c.idleHigh), rx(c.idleHigh);
+    std::vector<unsigned> sentTx, sentRx;
+    tx.hold(c.idleHigh, 3 * bitTime);
+    rx.hold(c.idleHigh, 7 * bitTime);
+    for (int i = 0; i < 60; ++i) {
+        sentTx.push_back(random() & ((1u << c.dataBits) - 1));
+        sentRx.push_back(random() & ((1u << c.dataBits) - 1));
+        traffic::UartFrame(tx, uart, sentTx.back());
+        traffic::UartFrame(rx, uart, sentRx.back());
+        tx.hold(c.idleHigh, bitTime * (random() % 4));  // idle gaps, none too
+        rx.hold(c.idleHigh, bitTime * (random() % 3));
+    }
+    const Analog analog{.rate = c.bitRate * c.samplesPerBit, .rise = c.riseBits / c.bitRate, .noise = c.noise};
+    const int count = SamplesUntil(std::max(tx.now, rx.now) > tx.now ? rx : tx, analog, 2 * bitTime);
+    const LineEdges txLine = EdgesOf(tx, analog, count);
+    const LineEdges rxLine = EdgesOf(rx, analog, count);
+    const UartDecodeSettings settings{.samplesPerBit = c.samplesPerBit,
+                                      .idleHigh = c.idleHigh,
+                                      .dataBits = c.dataBits,
+                                      .parity = static_cast<UartParity>(c.parity)};
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&txLine, &rxLine, settings, result);
+    ASSERT_FALSE(result.overflow);
+    ASSERT_EQ(result.packets.size(), sentTx.size());
+    for (std::size_t i = 0; i < sentTx.size(); ++i) {
+        const BusPacket& p = result.packets[i];
+        EXPECT_EQ(p.lineValue[0], sentTx[i]) << "frame " << i;
+        EXPECT_EQ(p.lineValue[1], sentRx[i]) << "frame " << i;
+        EXPECT_TRUE(p.lineHas[0] && p.lineHas[1]);
+        EXPECT_FALSE(p.flags.test(PacketFlag::ParityError | PacketFlag::Glitch)) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, UartTraffic,
+    testing::Values(UartCase{9600, 10, 0.02, true, 8, 0, 0.1, 2}, UartCase{115200, 12.3, -0.02, true, 8, 2, 0.2, 3},
+                    UartCase{1e6, 10, 0.01, false, 7, 1, 0.15, 2}, UartCase{250000, 16, -0.015, true, 9, 1, 0.1, 4},
+                    UartCase{19200, 20, 0.02, false, 5, 2, 0.05, 1}, UartCase{57600, 5, 0.02, true, 8, 0, 0, 0}));
+
+TEST(Uart, MarksParityErrorsSpikesAndFramesCutByTheRecord) {
+    const double bitTime = 1e-6;
+    const traffic::UartLine sent{.bitTime = bitTime, .parity = 1};
+    const traffic::UartLine wrong{.bitTime = bitTime, .parity = 2};
+    Track line(true);
+    line.hold(true, 5 * bitTime);
+    traffic::UartFrame(line, sent, 0x41);
+    line.hold(true, 4 * bitTime);
+    line.hold(false, 0.2 * bitTime);  // a spike on the idle line is no frame
+    line.hold(true, 4 * bitTime);
+    traffic::UartFrame(line, wrong, 0x42);  // even parity where odd is expected
+    line.hold(true, 3 * bitTime);
+    traffic::UartFrame(line, sent, 0x43);
+    const Analog analog{.rate = 10e6};
+    // The record ends in the middle of the last frame.
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 40);
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10, .parity = UartParity::Odd}, result);
+    ASSERT_EQ(result.packets.size(), 2u);
+    EXPECT_EQ(result.packets[0].lineValue[0], 0x41u);
+    EXPECT_FALSE(result.packets[0].flags.test(PacketFlag::ParityError));
+    EXPECT_EQ(result.packets[1].lineValue[0], 0x42u);
+    EXPECT_TRUE(result.packets[1].flags.test(PacketFlag::ParityError));
+    const auto& segments = result.segments[0];
+    EXPECT_EQ(std::count_if(segments.begin(), segments.end(),
+                            [](const BusSegment& s) { return s.kind == BusSegmentKind::Error; }),
+              1);
+}
+
+TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
+    const double bitTime = 1e-6;
+    Track line(true);
+    line.hold(true, 5 * bitTime);
+    line.hold(false, 1 * bitTime);  // start
+    line.hold(true, 2.3 * bitTime);
+    line.hold(false, 0.2 * bitTime);  // the glitch
+    line.hold(true, 6.5 * bitTime);
+    line.hold(true, 5 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10}, result);
+    ASSERT_EQ(result.packets.size(), 1u);
+    EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::Glitch));
+    ASSERT_GE(result.segments[0].size(), 2u);
+    EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::UartGlitchData);
+    EXPECT_NEAR(result.segments[0][1].end, 83, 2);  // 5 bits of idle, the start bit, 2.3 bits
+}
+
+TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
+    const double bitTime = 1e-6;
+    const traffic::UartLine uart{.bitTime = bitTime};
+    Track line(true);
+    line.hold(true, 3 * bitTime);
+    for (const unsigned byte : {0x48u, 0x49u, 0x0Au, 0x4Fu, 0x0Au}) {
+        traffic::UartFrame(line, uart, byte);
+        line.hold(true, bitTime);
+    }
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10, .packetView = true, .endCharacter = 0x0A}, result);
+    ASSERT_EQ(result.packets.size(), 2u);
+    const auto ends = std::count_if(result.segments[0].begin(), result.segments[0].end(),
+                                    [](const BusSegment& s) { return s.kind == BusSegmentKind::End; });
+    EXPECT_EQ(ends, 2);
+}
+
+// ---- I2C
+
+struct I2cTransfer {
+    unsigned address;  // 7 or 10 bits
+    bool tenBit, read;
+    std::vector<unsigned> data;
+    std::vector<bool> acks;  // of the address bytes, then of the data
+    bool repeated;           // begun by a repeated start
+};
+
+TEST(I2c, DecodesRandomTransfersWithTenBitAddressesRepeatedStartsAndNacks) {
+    std::mt19937 random(7);
+    traffic::I2cBus bus;
+    bus.idle(4e-6);
+    std::vector<I2cTransfer> sent;
+    for (int i = 0; i < 40; ++i) {
+        I2cTransfer t;
+        t.tenBit = random() % 4 == 0;
+        t.address = t.tenBit ? random() % 1024 : random() % 128;
+        t.read = random() % 2;
+        t.repeated = i > 0 && random() % 5 == 0;
+        for (unsigned n = random() % 6; n > 0; --n) t.data.push_back(random() % 256);
+        const int bytes = static_cast<int>(t.data.size()) + (t.tenBit ? 2 : 1);
+        for (int k = 0; k < bytes; ++k) t.acks.push_back(random() % 8 != 0);
+        if (!t.repeated) {
+            if (i > 0) bus.stop();
+            bus.idle(3e-6);
+        }
+        bus.start();
+        if (t.tenBit) {
+            bus.byte(0xF0 | ((t.address >> 8) & 3) << 1 | t.read, t.acks[0]);
+            bus.byte(t.address & 0xFF, t.acks[1]);
+        } else {
+            bus.byte(t.address << 1 | t.read, t.acks[0]);
+        }
+        for (std::size_t k = 0; k < t.data.size(); ++k) bus.byte(t.data[k], t.acks[k + (t.tenBit ? 2 : 1)]);
+        sent.push_back(t);
+    }
+    bus.stop();
+    bus.idle(4e-6);
+    const Analog analog{.rate = 400e3 * 25, .rise = 0.3e-6, .noise = 2};
+    const int count = SamplesUntil(bus.scl, analog);
+    const LineEdges scl = EdgesOf(bus.scl, analog, count);
+    const LineEdges sda = EdgesOf(bus.sda, Analog{.rate = analog.rate, .rise = 0.25e-6, .noise = 2, .seed = 3}, count);
+    BusDecodeResult result;
+    Bus_DecodeI2cLines(scl, sda, result);
+    ASSERT_EQ(result.packets.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const I2cTransfer& t = sent[i];
+        const BusPacket& p = result.packets[i];
+        const unsigned withRw = t.address << 1 | t.read;
+        EXPECT_EQ(p.address, withRw) << "transfer " << i;
+        EXPECT_EQ(p.addressBits, t.tenBit ? 11 : 8);
+        EXPECT_EQ(p.read, t.read);
+        std::vector<std::uint32_t> data(t.data.begin(), t.data.end());
+        EXPECT_EQ(DataOf(result, p), data) << "transfer " << i;
+        const bool nack = std::find(t.acks.begin(), t.acks.end(), false) != t.acks.end();
+        EXPECT_EQ(p.flags.test(PacketFlag::MissingAck), nack) << "transfer " << i;
+        EXPECT_EQ(p.flags.test(PacketFlag::RepeatedStart), t.repeated) << "transfer " << i;
+    }
+}
+
+TEST(I2c, AnAddressOnlyTransferHasNoDataAndOneCutByTheRecordIsDropped) {
+    traffic::I2cBus bus;
+    bus.idle(4e-6);
+    bus.start();
+    bus.byte(0x50 << 1, true);
+    bus.stop();
+    bus.idle(4e-6);
+    bus.start();
+    bus.byte(0x51 << 1, true);
+    bus.byte(0x12, true);
+    const Analog analog{.rate = 10e6};
+    const int count = SamplesUntil(bus.scl, analog);
+    BusDecodeResult result;
+    Bus_DecodeI2cLines(EdgesOf(bus.scl, analog, count), EdgesOf(bus.sda, analog, count), result);
+    ASSERT_EQ(result.packets.size(), 1u);
+    EXPECT_EQ(result.packets[0].dataCount, 0);
+    EXPECT_EQ(result.packets[0].address, 0xA0u);
+}
+
+TEST(I2c, DecodesTheSameTransferFromLogicWords) {
+    // A made-up logic probe: SCL on D3, SDA on D9, the other bits busy with a counter.
+    traffic::I2cBus bus;
+    bus.idle(4e-6);
+    bus.start();
+    bus.byte(0x3C << 1, true);
+    bus.byte(0x5A, true);
+    bus.stop();
+    bus.idle(4e-6);
+    const double rate = 10e6;
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(bus.scl.now * rate));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        words[i] =
+            static_cast<std::uint16_t>((i & 0x7) | (bus.scl.at(t) ? 1u << 3 : 0) | (bus.sda.at(t) ? 1u << 9 : 0));
+    }
+    LineEdges scl, sda;
+    Bus_DigitalEdges(words, 3, scl);
+    Bus_DigitalEdges(words, 9, sda);
+    BusDecodeResult result;
+    Bus_DecodeI2cLines(scl, sda, result);
+    ASSERT_EQ(result.packets.size(), 1u);
+    EXPECT_EQ(result.packets[0].address, 0x78u);
+    EXPECT_EQ(DataOf(result, result.packets[0]), (std::vector<std::uint32_t>{0x5A}));
+}
+
+// ---- SPI
+
+struct SpiCase {
+    bool idleClock, sampleRising, selectHigh, lsbFirst;
+    int wordBits;
+};
+
+class SpiTraffic : public testing::TestWithParam<SpiCase> {};
+
+TEST_P(SpiTraffic, DecodesEveryWordOfBothLines) {
+    const SpiCase c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.wordBits));
+    traffic::SpiBus bus;
+    bus.idleClock = c.idleClock;
+    bus.sclk = Track(c.idleClock);
+    bus.ss = Track(!c.selectHigh);
+    bus.sampleRising = c.sampleRising;
+    bus.selectActiveHigh = c.selectHigh;
+    bus.wordBits = c.wordBits;
+    bus.lsbFirst = c.lsbFirst;
+    bus.idle(2e-6);
+    const std::uint64_t mask = (std::uint64_t{1} << c.wordBits) - 1;
+    std::vector<std::vector<unsigned>> outs, ins;
+    for (int f = 0; f < 12; ++f) {
+        std::vector<unsigned> out, in;
+        for (unsigned n = 1 + random() % 5; n > 0; --n) {
+            out.push_back(static_cast<unsigned>(random() & mask));
+            in.push_back(static_cast<unsigned>(random() & mask));
+        }
+        bus.frame(out, in);
+        bus.idle(2e-6 * (1 + random() % 3));
+        outs.push_back(out);
+        ins.push_back(in);
+    }
+    const Analog analog{.rate = 20e6, .rise = 40e-9, .noise = 2};
+    const int count = SamplesUntil(bus.sclk, analog);
+    const LineEdges sclk = EdgesOf(bus.sclk, analog, count), ss = EdgesOf(bus.ss, analog, count);
+    const LineEdges mosi = EdgesOf(bus.mosi, analog, count), miso = EdgesOf(bus.miso, analog, count);
+    BusDecodeResult result;
+    Bus_DecodeSpiLines(sclk, ss, &mosi, &miso,
+                       {.risingClock = c.sampleRising,
+                        .selectActiveHigh = c.selectHigh,
+                        .wordBits = c.wordBits,
+                        .lsbFirst = c.lsbFirst},
+                       result);
+    ASSERT_EQ(result.packets.size(), outs.size());
+    for (std::size_t f = 0; f < outs.size(); ++f) {
+        const BusPacket& p = result.packets[f];
+        EXPECT_EQ(DataOf(result, p), std::vector<std::uint32_t>(outs[f].begin(), outs[f].end())) << "frame " << f;
+        const std::vector<std::uint32_t> miso(result.words.begin() + p.miso,
+                                              result.words.begin() + p.miso + p.misoCount);
+        EXPECT_EQ(miso, std::vector<std::uint32_t>(ins[f].begin(), ins[f].end())) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpiTraffic,
+                         testing::Values(SpiCase{false, true, false, false, 8}, SpiCase{true, false, false, false, 8},
+                                         SpiCase{false, false, true, true, 4}, SpiCase{true, true, false, false, 16},
+                                         SpiCase{false, true, false, true, 12}, SpiCase{false, true, true, false, 31}));
+
+TEST(Spi, AFrameCutByTheRecordIsCountedWithItsWholeWords) {
+    traffic::SpiBus bus;
+    bus.idle(2e-6);
+    bus.frame({0xA5, 0x3C, 0x77}, {0, 0, 0});
+    const Analog analog{.rate = 20e6};
+    // Cut after the second word: 1 half-bit of select lead, 16 bits of two half periods.
+    const int count = static_cast<int>((2e-6 + 0.5e-6 + 17 * 1e-6) * analog.rate);
+    const LineEdges sclk = EdgesOf(bus.sclk, analog, count), ss = EdgesOf(bus.ss, analog, count);
+    const LineEdges mosi = EdgesOf(bus.mosi, analog, count);
+    BusDecodeResult result;
+    Bus_DecodeSpiLines(sclk, ss, &mosi, nullptr, {.wordBits = 8}, result);
+    ASSERT_EQ(result.packets.size(), 1u);
+    EXPECT_EQ(DataOf(result, result.packets[0]), (std::vector<std::uint32_t>{0xA5, 0x3C}));
+}
+
+// ---- CAN
+
+struct CanCase {
+    double bitRate, samplesPerBit, clockError;
+    bool dominantHigh;
+    int samplePoint;
+};
+
+class CanTraffic : public testing::TestWithParam<CanCase> {};
+
+TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
+    const CanCase c = GetParam();
+    std::mt19937 random(static_cast<unsigned>(c.bitRate / 1000 + c.samplePoint));
+    const double bitTime = 1 / (c.bitRate * (1 + c.clockError));
+    Track line(!c.dominantHigh);
+    line.hold(!c.dominantHigh, 15 * bitTime);
+    std::vector<traffic::CanFrame> sent;
+    for (int i = 0; i < 30; ++i) {
+        traffic::CanFrame f;
+        f.extended = random() % 3 == 0;
+        f.id = f.extended ? random() & 0x1FFFFFFF : random() & 0x7FF;
+        f.remote = random() % 8 == 0;
+        const int dlc = random() % 9;
+        if (f.remote) {
+            f.dlc = dlc;
+        } else {
+            // Runs of equal bits that need stuffing as well as random bytes.
+            for (int k = 0; k < dlc; ++k)
+                f.data.push_back(random() % 3 == 0 ? (random() % 2 ? 0xFF : 0x00) : random() % 256);
+        }
+        f.acked = random() % 10 != 0;
+        traffic::CanBits(line, traffic::CanWire(f), bitTime, c.dominantHigh);
+        line.hold(!c.dominantHigh, bitTime * (random() % 5));
+        sent.push_back(f);
+    }
+    line.hold(!c.dominantHigh, 5 * bitTime);
+    const Analog analog{.rate = c.bitRate * c.samplesPerBit, .rise = 0.1 / c.bitRate, .noise = 2};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeCanLine(
+        edges, {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh, .samplePointPercent = c.samplePoint},
+        result);
+    ASSERT_EQ(result.packets.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const traffic::CanFrame& f = sent[i];
+        const BusPacket& p = result.packets[i];
+        EXPECT_EQ(p.identifier, f.id) << "frame " << i;
+        EXPECT_EQ(p.extended, f.extended);
+        EXPECT_EQ(p.flags.test(PacketFlag::RemoteFrame), f.remote);
+        EXPECT_EQ(p.dlc, f.dlc >= 0 ? f.dlc : static_cast<int>(f.data.size()));
+        EXPECT_EQ(DataOf(result, p), std::vector<std::uint32_t>(f.data.begin(), f.data.end())) << "frame " << i;
+        EXPECT_EQ(p.crc, traffic::CanCrcValue(f)) << "frame " << i;
+        EXPECT_EQ(p.flags.test(PacketFlag::MissingAck), !f.acked);
+        EXPECT_FALSE(p.flags.test(PacketFlag::StuffError | CanErrorFrame)) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CanTraffic,
+                         testing::Values(CanCase{500e3, 20, 0.01, true, 50}, CanCase{500e3, 10, -0.01, false, 75},
+                                         CanCase{800e3, 31.25, 0.005, true, 62}, CanCase{125e3, 16.4, 0.008, true, 87},
+                                         CanCase{1e6, 12.5, -0.006, false, 50}));
+
+TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
+    const double bitTime = 2e-6;
+    Track line(false);
+    line.hold(false, 15 * bitTime);
+    traffic::CanFrame big{.id = 0x123, .data = {1, 2, 3, 4, 5, 6, 7, 8}, .dlc = 12};
+    traffic::CanFrame stuffed{.id = 0x000, .data = {0, 0}, .stuffErrorAt = 2};
+    traffic::CanFrame crc{.id = 0x456, .data = {0x55}, .crcError = true};
+    traffic::CanFrame good{.id = 0x7FF, .data = {0xAA}};
+    for (const auto* f : {&big, &stuffed, &crc, &good}) {
+        traffic::CanBits(line, traffic::CanWire(*f), bitTime, true);
+        line.hold(false, 4 * bitTime);
+    }
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeCanLine(edges, {.samplesPerBit = 20}, result);
+    ASSERT_EQ(result.packets.size(), 4u);
+    EXPECT_EQ(result.packets[0].dlc, 12);
+    EXPECT_EQ(result.packets[0].dataCount, 8);
+    EXPECT_TRUE(result.packets[1].flags.test(PacketFlag::StuffError));
+    EXPECT_TRUE(result.packets[2].flags.test(CanErrorFrame));
+    EXPECT_EQ(result.packets[3].identifier, 0x7FFu);
+    EXPECT_FALSE(result.packets[3].flags.test(PacketFlag::StuffError | CanErrorFrame));
+}
+
+TEST(Can, AFrameCutByTheRecordIsNotCounted) {
+    const double bitTime = 2e-6;
+    Track line(false);
+    line.hold(false, 15 * bitTime);
+    traffic::CanBits(line, traffic::CanWire({.id = 0x10, .data = {1, 2}}), bitTime, true);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 200);
+    BusDecodeResult result;
+    Bus_DecodeCanLine(edges, {.samplesPerBit = 20}, result);
+    EXPECT_TRUE(result.packets.empty());
+    EXPECT_TRUE(result.segments[0].empty());
+}
+
+// ---- LIN
+
+TEST(Lin, DecodesFramesWithBothChecksumsAndMarksErrors) {
+    std::mt19937 random(11);
+    for (const LinStandard standard : {LinStandard::V1, LinStandard::V2, LinStandard::Both}) {
+        for (const double clockError : {-0.02, 0.0, 0.02}) {
+            const double bitTime = 1 / (19200 * (1 + clockError));
+            Track line(true);
+            line.hold(true, 20 * bitTime);
+            std::vector<traffic::LinFrame> sent;
+            for (int i = 0; i < 12; ++i) {
+                traffic::LinFrame f;
+                f.id = random() % 60;
+                for (unsigned n = 1 + random() % 8; n > 0; --n) f.data.push_back(random() % 256);
+                f.enhanced = standard == LinStandard::V2 || (standard == LinStandard::Both && random() % 2);
+                f.badChecksum = random() % 6 == 0;
+                f.headerOnly = random() % 10 == 0;
+                traffic::LinSend(line, f, bitTime);
+                line.hold(true, (20 + random() % 10) * bitTime);
+                sent.push_back(f);
+            }
+            const Analog analog{.rate = 19200 * 16, .rise = 2e-6, .noise = 3};
+            const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+            BusDecodeResult result;
+            Bus_DecodeLinLine(edges, {.samplesPerBit = 16, .standard = standard}, result);
+            ASSERT_EQ(result.packets.size(), sent.size());
+            for (std::size_t i = 0; i < sent.size(); ++i) {
+                const traffic::LinFrame& f = sent[i];
+                const BusPacket& p = result.packets[i];
+                EXPECT_EQ(p.identifier, traffic::LinPid(f.id)) << "frame " << i;
+                EXPECT_FALSE(p.flags.test(PacketFlag::LinParityError | PacketFlag::LinSyncError));
+                if (f.headerOnly) {
+                    EXPECT_EQ(p.dataCount, 0);
+                    EXPECT_FALSE(p.flags.test(PacketFlag::LinChecksumError));
+                    continue;
+                }
+                EXPECT_EQ(DataOf(result, p), std::vector<std::uint32_t>(f.data.begin(), f.data.end())) << "frame " << i;
+                EXPECT_EQ(p.flags.test(PacketFlag::LinChecksumError), f.badChecksum) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST(Lin, ALongDominantPulseWithoutSyncIsAWakeUp) {
+    const double bitTime = 1 / 9600.0;
+    Track line(true);
+    line.hold(true, 20 * bitTime);
+    line.hold(false, 15 * bitTime);
+    line.hold(true, 40 * bitTime);
+    traffic::LinSend(line, {.id = 0x10, .data = {1}}, bitTime);
+    line.hold(true, 20 * bitTime);
+    const Analog analog{.rate = 9600 * 10};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeLinLine(edges, {.samplesPerBit = 10}, result);
+    ASSERT_EQ(result.packets.size(), 2u);
+    EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::LinWakeUp));
+    EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
+}
+
+// ---- Bounds
+
+TEST(Bounds, TooManyFramesEndInTheOverflowStateWithNothingShown) {
+    const double bitTime = 1e-6;
+    const traffic::UartLine uart{.bitTime = bitTime};
+    Track line(true);
+    line.hold(true, 2 * bitTime);
+    for (int i = 0; i < MaxBusPackets + 10; ++i) traffic::UartFrame(line, uart, i & 0xFF);
+    const Analog analog{.rate = 5e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog, bitTime));
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 5}, result);
+    EXPECT_TRUE(result.overflow);
+    EXPECT_TRUE(result.packets.empty());
+    EXPECT_TRUE(result.segments[0].empty());
+}
+
+}  // namespace

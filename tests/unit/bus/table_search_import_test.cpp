@@ -1,0 +1,268 @@
+// The event table's text, the bus search's matching and the import of the external decoder's results, on packets
+// that the decoders made from encoded traffic or on packets and files written here.
+#include <gtest/gtest.h>
+
+#include "scope/bus/bus_decoders.h"
+#include "scope/bus/bus_search.h"
+#include "scope/bus/decode_view.h"
+#include "scope/bus/decoder_import.h"
+#include "scope/bus/event_table.h"
+#include "unit/bus/traffic.h"
+
+namespace {
+
+using traffic::Analog;
+using traffic::Track;
+
+LineEdges EdgesOf(const Track& track, const Analog& analog) {
+    LineEdges line;
+    const auto samples = traffic::Sample(track, analog, static_cast<int>(track.now * analog.rate) + 10);
+    Bus_AnalogEdges(std::span<const std::int16_t>(samples), 128, line);
+    return line;
+}
+
+TEST(ValueText, FormatsEachWidthInEachFormat) {
+    const struct {
+        int bits;
+        std::uint32_t value;
+        BusDisplayFormat format;
+        std::string_view text;
+    } cases[] = {
+        {9, 0x141, BusDisplayFormat::Hex, "141"},
+        {9, 0x141, BusDisplayFormat::Binary, "101000001"},
+        {8, 0x41, BusDisplayFormat::Ascii, "A"},
+        {11, 0x2A5, BusDisplayFormat::Hex, "2A5"},
+        {29, 0x1ABCDEF0, BusDisplayFormat::Hex, "1ABCDEF0"},
+        {4, 0xFF, BusDisplayFormat::Hex, "F"},
+        {0, 0, BusDisplayFormat::Hex, "0"},
+        {0, 0, BusDisplayFormat::Binary, ""},
+        {32, 0xFFFFFFFF, BusDisplayFormat::Hex, "FFFFFFFF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Bus_FormatValue(c.bits, c.value, c.format), c.text) << c.text;
+}
+
+TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
+    const double bitTime = 1e-6;
+    const traffic::UartLine uart{.bitTime = bitTime, .parity = 2};
+    const traffic::UartLine wrong{.bitTime = bitTime, .parity = 1};
+    Track tx(true), rx(true);
+    tx.hold(true, 5 * bitTime);
+    rx.hold(true, 6 * bitTime);
+    traffic::UartFrame(tx, uart, 0x41);
+    traffic::UartFrame(rx, wrong, 0x0A);
+    tx.hold(true, 3 * bitTime);
+    traffic::UartFrame(tx, uart, 0x7E);
+    tx.hold(true, 3 * bitTime);
+    rx.hold(true, tx.now - rx.now);
+    const Analog analog{.rate = 10e6};
+    const LineEdges txLine = EdgesOf(tx, analog), rxLine = EdgesOf(rx, analog);
+    BusDecodeResult result;
+    Bus_DecodeUartLines(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
+    result.sampleRate = analog.rate;
+    result.triggerSample = 100;
+    const BusTableLayout layout{};
+    std::string text = Bus_EventTableHeader(BusType::Uart, layout);
+    Bus_EventTableRows(result, layout, text);
+    // The first frame starts 5 bits in, at sample 50, which is 5 us before the trigger point at sample 100; the second
+    // Tx frame 11 bits and 3 of idle later. Rx has no second frame.
+    EXPECT_EQ(text,
+              "Time,Tx,Rx,Errors,\r\n"
+              "-5.000us,41,0A,Parity Error,\r\n"
+              "9.000us,7E,, ,\r\n");
+}
+
+TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
+    BusDecodeResult can;
+    can.type = BusType::Can;
+    can.sampleRate = 1e6;
+    can.words = {0x12, 0x34, 0x56};
+    can.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields,
+                           .identifier = 0x123,
+                           .dlc = 3,
+                           .crc = 0x1F2E,
+                           .data = 0,
+                           .dataCount = 3});
+    can.packets.push_back(
+        {.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::RemoteFrame | PacketFlag::MissingAck,
+         .identifier = 0x1ABCDEF0,
+         .extended = true,
+         .dlc = 2});
+    std::string text;
+    Bus_EventTableRows(can, {}, text);
+    const auto fields = [](std::string_view line) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; (at = line.find(',')) != std::string_view::npos; line.remove_prefix(at + 1))
+            out.emplace_back(line.substr(0, at));
+        return out;
+    };
+    const std::size_t split = text.find("\r\n");
+    const auto first = fields(std::string_view(text).substr(0, split));
+    const auto second = fields(std::string_view(text).substr(split + 2));
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(first[1], "123");
+    EXPECT_EQ(first[3], "1234 56");
+    EXPECT_EQ(first[4], "1F2E");
+    EXPECT_EQ(first[5], " ");
+    EXPECT_EQ(second[1], "1ABCDEF0");
+    EXPECT_EQ(second[3], "Remote Frame");
+    EXPECT_EQ(second[5], "x");
+
+    BusDecodeResult lin;
+    lin.type = BusType::Lin;
+    lin.sampleRate = 1e6;
+    lin.packets.push_back(
+        {.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::LinSyncError | PacketFlag::LinParityError,
+         .identifier = 0x80 | 0x10,
+         .parityBits = 2});
+    lin.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::LinWakeUp});
+    text.clear();
+    Bus_EventTableRows(lin, {.linParityColumn = true}, text);
+    EXPECT_NE(text.find(",10,2,  , ,Sync Error,Parity Error,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(",Wakeup, ,  , , ,\r\n"), std::string::npos) << text;
+}
+
+TEST(EventTable, I2cRowsListEveryDataByteAndTheAddressWithOrWithoutItsRwBit) {
+    BusDecodeResult result;
+    result.type = BusType::I2c;
+    result.sampleRate = 1e6;
+    result.words = {1, 2, 3, 4, 5};
+    result.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::RepeatedStart,
+                              .address = 0xA1,
+                              .addressBits = 8,
+                              .data = 0,
+                              .dataCount = 5});
+    std::string text;
+    Bus_EventTableRows(result, {}, text);
+    EXPECT_NE(text.find(",x,A1,0102030405, ,"), std::string::npos) << text;
+    text.clear();
+    Bus_EventTableRows(result, {.i2cExcludeRw = true}, text);
+    EXPECT_NE(text.find(",x,50,0102030405, ,"), std::string::npos) << text;
+}
+
+// ---- Search
+
+BusDecodeResult CanTraffic(const std::vector<traffic::CanFrame>& frames) {
+    const double bitTime = 2e-6;
+    Track line(false);
+    line.hold(false, 15 * bitTime);
+    for (const auto& f : frames) {
+        traffic::CanBits(line, traffic::CanWire(f), bitTime, true);
+        line.hold(false, 5 * bitTime);
+    }
+    BusDecodeResult result;
+    Bus_DecodeCanLine(EdgesOf(line, {.rate = 10e6}), {.samplesPerBit = 20}, result);
+    return result;
+}
+
+TEST(BusSearch, MarksExactlyTheFramesThatMeetTheConditionAndNotANearMiss) {
+    const BusDecodeResult result = CanTraffic({{.id = 0x123, .data = {0x10, 0x20}},
+                                               {.id = 0x122, .data = {0x10, 0x20}},
+                                               {.id = 0x123, .data = {0x10, 0x21}},
+                                               {.id = 0x0123, .extended = true, .data = {0x10}},
+                                               {.id = 0x123, .remote = true, .dlc = 2},
+                                               {.id = 0x7FF, .data = {0}, .acked = false}});
+    ASSERT_EQ(result.packets.size(), 6u);
+    BusConditionRecord serial;
+    LinConditionRecord lin;
+    CanConditionRecord can = DefaultCanSearch;
+    const BusSearchConditions conditions{serial, can, lin};
+    const auto starts = [&](std::initializer_list<int> indexes) {
+        std::vector<int> out;
+        for (const int i : indexes) out.push_back(result.packets[static_cast<std::size_t>(i)].start);
+        return out;
+    };
+    can.condition[0] = CanCondition::Identifier;
+    can.identifier.value[0][0] = 0x123;
+    EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({0, 2, 4}));
+    can.condition[0] = CanCondition::IdentifierAndData;
+    can.dataSize[0] = 2;
+    can.data.value[0][0] = 0x1020;
+    can.data.mask[0] = {};
+    EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({0}));
+    can.qualifier[0] = DataQualifier::Greater;
+    EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({2}));
+    can.condition[0] = CanCondition::MissingAck;
+    EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({5}));
+    can.condition[0] = CanCondition::FrameType;
+    can.frameType[0] = 1;  // remote
+    EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({4}));
+}
+
+TEST(BusSearch, PatternsOfSeveralItemsReadTheFirstItemAsTheMostSignificant) {
+    BusPattern<3> pattern;
+    pattern.value[1][0] = 0x414243;  // "ABC"
+    pattern.mask[1] = {0, ~0u, ~0u};
+    pattern.mask[1][0] = 0xFF000000;
+    const std::vector<std::uint32_t> abc{0x41, 0x42, 0x43}, abd{0x41, 0x42, 0x44};
+    EXPECT_TRUE(Bus_PatternMatches(pattern, 1, abc, 8));
+    EXPECT_FALSE(Bus_PatternMatches(pattern, 1, abd, 8));
+    pattern.mask[1][0] |= 0xFF;  // the last character is free
+    EXPECT_TRUE(Bus_PatternMatches(pattern, 1, abd, 8));
+    EXPECT_TRUE(Bus_PatternMatches(pattern, 0, abd, 8));  // the other bus's pattern leaves every bit free
+}
+
+// ---- Import
+
+TEST(DecoderImport, TakesTheAnnotationsJoinsExtendedIdentifiersAndSkipsWhatIsMalformed) {
+    const std::string_view json = R"([
+        {"ss": 10, "es": 10, "content": [0, "SOF"]},
+        {"ss": 11, "es": 40, "content": [0, "ID: 0x12"]},
+        {"ss": 41, "es": 80, "content": [0, "Extended ID: 0x48D15"]},
+        {"ss": 81, "es": 90, "content": [0, "Full ID: 0x1234"]},
+        {"SS": 91, "ES": 99, "CONTENT": [0, "DLC: 8"]},
+        {"ss": 100, "es": 120, "content": [0, "DB 0: 0x0123456789ABCDEF0123456789"]},
+        {"ss": 121, "content": [0, "DB 1: 0x01"]},
+        {"ss": 130, "es": 125, "content": [0, "DB 2: 0x02"]},
+        {"ss": 140, "es": 5000000, "content": [0, "DB 3: 0x03"]},
+        {"ss": 150, "es": 160, "content": [0]},
+        {"ss": 170, "es": 180, "content": [0, "CRC-17 no colon"]},
+        {"ss": 190, "es": 190, "content": [0, "EOF"]}
+    ])";
+    BusDecodeResult result;
+    ASSERT_TRUE(Bus_ParseDecodeJson(json, 1000, result));
+    const auto& s = result.segments[0];
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[0].kind, BusSegmentKind::Start);
+    EXPECT_EQ(s[1].kind, BusSegmentKind::AnnotationIdentifier);
+    EXPECT_EQ(s[1].end, 80);
+    EXPECT_EQ(result.texts[static_cast<std::size_t>(s[1].text)], "0x48D15");
+    EXPECT_EQ(s[2].kind, BusSegmentKind::AnnotationDlc);
+    EXPECT_EQ(result.texts[static_cast<std::size_t>(s[2].text)], "8");
+    EXPECT_EQ(result.texts[static_cast<std::size_t>(s[3].text)].size(), MaxAnnotationText);
+    EXPECT_EQ(s[4].kind, BusSegmentKind::AnnotationCrc);
+    EXPECT_EQ(result.texts[static_cast<std::size_t>(s[4].text)], "");
+    EXPECT_EQ(s[5].kind, BusSegmentKind::End);
+
+    EXPECT_FALSE(Bus_ParseDecodeJson(R"({"ss": 1})", 1000, result));
+    EXPECT_FALSE(Bus_ParseDecodeJson("[{\"ss\": 1,", 1000, result));
+    EXPECT_TRUE(result.segments[0].empty());
+    ASSERT_TRUE(Bus_ParseDecodeJson(R"([{"ss": 1, "es": 2, "content": [0, "Extended ID: 7"]}])", 1000, result));
+    EXPECT_TRUE(result.segments[0].empty());  // a join with nothing before it
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
+    BusDecodeResult i2c;
+    i2c.type = BusType::I2c;
+    i2c.segments[0] = {{.start = 10, .end = 10},
+                       {.start = 12, .end = 40, .kind = BusSegmentKind::I2cAddress, .value = 0x50},
+                       {.start = 45, .end = 80, .kind = BusSegmentKind::I2cData, .value = 0x100}};
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 10), "Start");
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 30), "Addr:0x50");
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 60), "Data:0x100");  // three digits for 0x100
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 42), std::nullopt);
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 500), std::nullopt);
+
+    BusDecodeResult can;
+    can.type = BusType::Can;
+    can.segments[0] = {{.start = 5, .end = 30, .kind = BusSegmentKind::CanIdentifier, .value = 0x1ABCDEF0},
+                       {.start = 31, .end = 31, .kind = BusSegmentKind::Error}};
+    EXPECT_EQ(Bus_ElementText(can, 0, 20), "Id:1ABCDEF0");
+    EXPECT_EQ(Bus_ElementText(can, 0, 31), "Missing Ack");
+}
+
+}  // namespace
