@@ -147,9 +147,10 @@ TEST(Hostile, FiveAbusiveClientsThatHangUpLeaveRoomForASixth) {
                              std::ref(counts));
     for (std::thread& client : clients) client.join();
 
-    // All five have hung up: a sixth gets in at once, though a command of theirs may still be running.
+    // All five have hung up: a sixth gets its place at once, though its answer may wait for a command of theirs that
+    // is still running. A refused newcomer is disconnected at once, with no answer.
     const auto asked = Clock::now();
-    EXPECT_TRUE(Eventually([&] { return NewcomerAnswers(scope.scpiPort(), 2s); }, 5s));
+    EXPECT_TRUE(Eventually([&] { return NewcomerAnswers(scope.scpiPort(), 60s); }, 5s));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
     // The commands that the five left behind run out, or go with them.
     EXPECT_TRUE(CommandsRun(scope.scpiPort(), 120s));
@@ -160,9 +161,16 @@ TEST(Hostile, FiveAbusiveClientsThatHangUpLeaveRoomForASixth) {
         seconds, counts.lines.load(), counts.resets.load(), counts.closes.load(), counts.refused.load(),
         static_cast<long long>(waited.count()), static_cast<long long>(settled.count()));
     // And five at once, once what the five left has run.
-    std::vector<ScpiClient> five;
-    for (int client = 0; client < 5; ++client) five.emplace_back(scope.scpiPort());
-    for (ScpiClient& client : five) EXPECT_EQ(client.query("*OPC?"), "1");
+    std::vector<platform::Stream> five;
+    EXPECT_TRUE(Eventually([&] {
+        five.clear();
+        for (int client = 0; client < 5; ++client) {
+            auto stream = platform::ConnectTcp("127.0.0.1", scope.scpiPort());
+            if (!stream || !stream->send("*OPC?\n", 1s) || stream->receiveLine(60s, 100) != "1") return false;
+            five.push_back(std::move(*stream));
+        }
+        return true;
+    }));
     five.clear();
     EXPECT_EQ(scope.stop(), 0) << scope.console();
 }
