@@ -1,7 +1,10 @@
 #include "sim/assembly.h"
 
 #include "platform/clock.h"
+#include "sim/bench/companions.h"
+#include "sim/bench/meter_chip.h"
 #include "sim/bench/serial_peers.h"
+#include "sim/bench/supply.h"
 #include "sim/bench/thermal.h"
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
@@ -16,7 +19,7 @@
 namespace sim {
 
 Parts Assemble(Board& board) {
-    board.add<OperatingSystem>(board);
+    auto& system = board.add<OperatingSystem>(board);
     board.add<Fram>(board);
     board.add<Sound>(board);
     Panel& panel = board.add<Panel>(board);
@@ -25,8 +28,10 @@ Parts Assemble(Board& board) {
     auto& fpga = board.add<CaptureFpga>(board, clock);
     AttachCaptureDevices(board, fpga);
     AddInputCommands(board, fpga);
-    AttachSerialPeers(board, fpga);
     AttachThermalModel(board, fpga, clock);
+    MeterChip& meter = AttachMeterChip(board, fpga, clock);
+    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock), meter);
+    AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
     AddLogicCommands(board, board.add<LogicModule>(board, fpga));
 

@@ -67,6 +67,14 @@ CommandHandler Board::command(std::string_view name) const {
     return found == commands_.end() ? nullptr : found->second;
 }
 
+void Board::addCommandFor(std::string name, std::function<bool(Arguments)> claims, CommandHandler handler) {
+    CommandHandler& slot = commands_[std::move(name)];
+    slot = [claims = std::move(claims), handler = std::move(handler), earlier = std::move(slot)](Arguments words) {
+        if (claims(words) || !earlier) return handler(words);
+        return earlier(words);
+    };
+}
+
 void Board::attach(std::string_view path, platform::Device& device) {
     const std::scoped_lock lock(lock_);
     devices_[std::string(path)] = &device;

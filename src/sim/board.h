@@ -74,6 +74,8 @@ public:
     void addCommand(std::string name, CommandHandler handler);
     // The handler of a command so far, so that a part can take over some of its arguments; null when there is none.
     CommandHandler command(std::string_view name) const;
+    // Gives the command's first words that `claims` takes to `handler`, and the others to the command as it was.
+    void addCommandFor(std::string name, std::function<bool(Arguments)> claims, CommandHandler handler);
     // Nodes may also come and go while the instrument runs.
     void attach(std::string_view path, platform::Device& device);
     void detach(std::string_view path);

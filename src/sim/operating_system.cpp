@@ -184,3 +184,17 @@ Reply OperatingSystem::networkCommand(Arguments arguments) {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+std::vector<platform::UsbHostDevice> OperatingSystem::usbHostDevices() {
+    const std::scoped_lock lock(hostLock_);
+    return hostDevices_ ? hostDevices_() : std::vector<platform::UsbHostDevice>{};
+}
+
+void OperatingSystem::setUsbHostDevices(std::function<std::vector<platform::UsbHostDevice>()> devices) {
+    const std::scoped_lock lock(hostLock_);
+    hostDevices_ = std::move(devices);
+}
+
+}  // namespace sim

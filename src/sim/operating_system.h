@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "sim/board.h"
@@ -32,6 +33,9 @@ public:
     void unmountShare(std::string_view mountPoint) override;
     bool configureNetwork(const platform::NetworkSettings& settings) override;
     platform::NetworkSettings network() override;
+    std::vector<platform::UsbHostDevice> usbHostDevices() override;
+    // What answers usbHostDevices: the companions on the bench.
+    void setUsbHostDevices(std::function<std::vector<platform::UsbHostDevice>()> devices);
 
     // The calendar clock and the watchdog.
     int request(std::uint32_t code, std::span<std::uint8_t> argument) override;
@@ -41,6 +45,8 @@ private:
     Reply diskCommand(Arguments arguments);
     Reply networkCommand(Arguments arguments);
 
+    std::mutex hostLock_;
+    std::function<std::vector<platform::UsbHostDevice>()> hostDevices_;
     std::atomic<std::time_t> clockOffset_ = 0;  // from the PC's clock, in seconds
     std::atomic<platform::UsbFunction> usbFunction_ = platform::UsbFunction::None;
     std::atomic<bool> stickPresent_ = false;

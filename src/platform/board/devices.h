@@ -101,6 +101,9 @@ inline constexpr std::string_view PartialBitstreamSwitch =
 // ---- The USB serial adapter to which bench instruments are connected. The requests are those of a tty.
 
 inline constexpr std::string_view BenchSerialDevice = "/dev/ttyUSB0";
+// The serial functions of the devices on the USB host port: /dev/ttyACM0 and on.
+inline constexpr std::string_view AcmDevicePrefix = "/dev/ttyACM";
+inline constexpr int AcmPortCount = 12;
 inline constexpr std::uint32_t SerialGetRequest = 0x5401;    // with a termios record
 inline constexpr std::uint32_t SerialSetRequest = 0x5402;    // with a termios record
 inline constexpr std::uint32_t SerialFlushCommand = 0x540B;  // discards what waits in both directions

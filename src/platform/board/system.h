@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sockets.h"
 
@@ -23,6 +24,13 @@ struct UsbIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::string serialNumber, manufacturer, product;
+};
+
+// A device on the instrument's USB host port, and the ttyACM port of its serial function: -1 without one.
+struct UsbHostDevice {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    int acmPort = -1;
 };
 
 struct NetworkSettings {
@@ -65,6 +73,9 @@ public:
 
     virtual bool mountShare(const NetworkShare& share, std::string_view mountPoint) = 0;
     virtual void unmountShare(std::string_view mountPoint) = 0;
+
+    // The devices on the USB host port, in the order of the bus.
+    virtual std::vector<UsbHostDevice> usbHostDevices() { return {}; }
 
     virtual bool configureNetwork(const NetworkSettings& settings) = 0;
     // The settings in force, with what DHCP gave.

@@ -8,6 +8,7 @@
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/options/option_settings.h"
 
 struct SampleRecord;
 struct MeasGate;
@@ -40,6 +41,9 @@ std::optional<int> Meas_ChannelMinPixels(int channel);
 
 // The frequency that the channel's last pass measured, in hertz.
 std::optional<float> Meas_ChannelFrequency(int channel);
+// The voltmeter's reading of a channel in one of its modes, from its own pass over the whole record; "?" before the
+// first or without a value.
+std::string Meas_VoltmeterText(int channel, DvmMode mode);
 
 // The texts of the selected measurement at a list position: the value, then mean, min, max and deviation.
 inline constexpr int StatisticsTextCount = 5;

@@ -1,6 +1,7 @@
 // The measurement thread's turn: take the new records, measure each source, refresh the selected measurements and
 // their statistics, and format the texts that the panels and the remote replies read.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/digital_timing.h"
+#include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/delay.h"
 #include "scope/measure/gate_window.h"
@@ -22,6 +25,7 @@
 #include "scope/measure/sample_kernels.h"
 #include "scope/measure/source_measurement.h"
 #include "scope/measure/statistics.h"
+#include "scope/options/option_settings.h"
 #include "scope/search/segment_stats.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
@@ -57,6 +61,7 @@ std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
 std::array<float, MaxChannels> ChannelFrequencies{};
+std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
 // Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
@@ -132,6 +137,32 @@ const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, con
     return settings.cursors.main;
 }
 
+// The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %: AC
+// RMS, mean, RMS, duty and frequency, over whole periods where there are any.
+std::array<std::string, DvmModeCount> VoltmeterPass(const SampleRecord& record, int zero,
+                                                    const SourceScale& recordScale, const MeasPassSettings& turn) {
+    const MeasGate gate = Meas_GetGate(record, MeasGatingMode::Off, {}, 0);
+    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
+    const MeasResult result = Meas_MeasureSource(gate.samples, zero, pass).result;
+    SourceScale scale = recordScale;
+    scale.timebaseIndex = gate.timebaseIndex;
+    scale.samplesPerDiv = gate.samplesPerDiv;
+    const bool periodic = result[MeasItemId::Frequency].has_value();
+    const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
+    const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
+    MeasValue ac;
+    if (rms && mean) ac = std::sqrt(std::max(*rms * *rms - *mean * *mean, 0.0f));
+    std::array<std::string, DvmModeCount> texts;
+    texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatItemText(MeasItemId::Rms, ac, scale);
+    texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatItemText(MeasItemId::Mean, mean, scale);
+    texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatItemText(MeasItemId::Rms, rms, scale);
+    texts[static_cast<int>(DvmMode::Duty)] =
+        Meas_FormatItemText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
+    texts[static_cast<int>(DvmMode::Frequency)] =
+        Meas_FormatItemText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
+    return texts;
+}
+
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
@@ -143,6 +174,12 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
     state.measured = true;
+    const int channel = static_cast<int>(source);
+    if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
+        auto texts = VoltmeterPass(record, state.zero, state.scale, settings.pass);
+        const std::scoped_lock lock(TextMutex);
+        VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
+    }
 }
 
 // The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
@@ -187,13 +224,26 @@ std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, 
     return Meas_FormatItemText(item, value, States[static_cast<std::size_t>(first)].scale);
 }
 
+bool IsDigitalEntry(const MeasListEntry& entry) {
+    return entry.source >= MeasSource::D0 && entry.source <= MeasSource::D15 && IsDigitalItem(entry.item);
+}
+int DigitalChannelOf(MeasSource source) { return static_cast<int>(source) - static_cast<int>(MeasSource::D0); }
+DigitalTimingKind DigitalKindOf(MeasItemId item) {
+    return static_cast<DigitalTimingKind>(Index(item) - Index(MeasItemId::DigitalFrequency));
+}
+
 MeasValue EntryValue(const MeasListEntry& entry) {
+    if (IsDigitalEntry(entry)) return La_DigitalTimingValue(DigitalChannelOf(entry.source), DigitalKindOf(entry.item));
     if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
     if (!IsMeasuredSource(entry.source) || !IsSingleSourceItem(entry.item)) return std::nullopt;
     return States[static_cast<std::size_t>(entry.source)].measurement.result[entry.item];
 }
 
 std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
+    if (IsDigitalEntry(entry)) {
+        if (!La_IsChannelShown(DigitalChannelOf(entry.source))) return Meas_NoSourceText();
+        return La_FormatTimingValue(DigitalKindOf(entry.item), value.value_or(NoTimingResult));
+    }
     if (entry.group == MeasItemGroup::TwoSource) {
         if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
     } else if (!IsMeasuredSource(entry.source)) {
@@ -363,6 +413,8 @@ void Meas_RunCycle() {
             MeasureSource(MeasSource::Math, settings);
             measured = true;
         }
+        // The digital record is read with the analog one.
+        if (measured) La_MeasureDigitalTiming();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         MeasList entries = TakeEntries();
         if (measured || restart) UpdateEntries(entries, settings, restart);
@@ -417,6 +469,13 @@ std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second
     const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
     const std::scoped_lock lock(TextMutex);
     return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
+}
+
+std::string Meas_VoltmeterText(int channel, DvmMode mode) {
+    if (channel < 0 || channel >= MaxChannels || static_cast<int>(mode) >= DvmModeCount) return Meas_NoSourceText();
+    const std::scoped_lock lock(TextMutex);
+    const std::string& text = VoltmeterTexts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(mode)];
+    return text.empty() ? std::string(InvalidText) : text;
 }
 
 std::optional<float> Meas_ChannelFrequency(int channel) {

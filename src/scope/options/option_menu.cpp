@@ -45,4 +45,5 @@ void Opt_RegisterMenus() {
                                     {.label = N_("External Generator"), .greyed = true},
                                 }},
                                 .helpTopic = "OPTI"});
+    Opt_RegisterMeterMenus();
 }

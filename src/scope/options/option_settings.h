@@ -5,6 +5,7 @@
 #include <cstdint>
 
 enum class DvmMode : std::uint8_t { AcRms, Dc, DcRms, Duty, Frequency };
+inline constexpr int DvmModeCount = 5;
 
 #pragma pack(push, 4)
 struct DvmSettingsRecord {

@@ -25,3 +25,8 @@ inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
 inline void Awg_ServiceRequest() {}
+// What the companion generator's link asks of the generator when it attaches and detaches one.
+inline void Awg_SendRemoteMode() {}
+inline void Awg_QueryCompanionIdentity() {}
+inline void Awg_ResetGenerator() {}
+inline void Awg_CloseGenerator() {}

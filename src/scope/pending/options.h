@@ -2,31 +2,8 @@
 #pragma once
 
 #include "platform/board/panel.h"
+#include "scope/options/option_hooks.h"
 
-inline void Opt_Start() {}
-inline bool Opt_StartThreads() { return true; }
-inline void Opt_LoadDefaults() {}
-inline void Psu_Poll() {}
-inline void Opt_ServiceWindows() {}
-inline void Opt_ServiceReadouts() {}
-inline void Opt_RequestWindowRebuild() {}
-inline void Comp_LoadIds() {}
-inline void Comp_TickPoll() {}
-inline void Comp_ServiceLink() {}
-inline bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
-inline void Psu_OutputsOff() {}
-inline void Dvm_PaintReadout() {}
-inline void Dvm_DestroyReadout() {}
-inline void Dmm_PaintReadout() {}
-inline void Dmm_DestroyReadout() {}
-inline void Psu_PaintPanel() {}
-inline void Psu_DestroyPanel() {}
 inline void Comp_TrackDeviceWindow() {}
 inline void Comp_OpenDeviceWindow() {}
 inline void Comp_CloseDeviceWindow() {}
-inline bool Dvm_IsShown() { return false; }
-inline bool Psu_IsAnyOutputOn() { return false; }
-inline void Opt_SwitchMetersOff() {}
-inline bool Dmm_IsReadoutShown() { return false; }
-inline bool Dmm_IsCalibrating() { return false; }
-inline void Dmm_ResetState() {}

@@ -101,6 +101,7 @@ void ResetSegments(SetupOrigin origin) {
 
 void DropDigitalChannels() {
     La_ClearDigitalTriggerSettings();
+    La_ResetDigitalSources();
     La_AllDigitalOff();
     DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
     Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));

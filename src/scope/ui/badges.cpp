@@ -31,7 +31,7 @@ std::vector<Badge> BadgeStack;
 bool IsOn(Badge kind) {
     switch (kind) {
     case Badge::Math: return MathSettings.shown;
-    case Badge::Voltmeter: return Dvm_IsShown() && DisplayModeState != DisplayMode::Xy;
+    case Badge::Voltmeter: return Dvm_IsBadgeListed();
     case Badge::Generator: return Awg_IsAnyOutputOn();
     case Badge::Segments: return SegmentSettings.on;
     case Badge::Search: return SearchSettings.on;
@@ -53,8 +53,8 @@ void Gui_UpdateBadge(Badge kind) {
     const bool on = IsOn(kind);
     std::erase(BadgeStack, kind);
     if (on) BadgeStack.push_back(kind);
-    if (kind == Badge::Voltmeter) (on ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
-    if (kind == Badge::Multimeter) (on ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
+    if (kind == Badge::Voltmeter) (Dvm_IsShown() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
+    if (kind == Badge::Multimeter) (Dmm_IsOn() ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
 }
 
 void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); }

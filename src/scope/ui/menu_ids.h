@@ -238,6 +238,8 @@ enum class SideMenu : std::int32_t {
     ModuleGeneratorCal = 183,
     GeneratorCal = 407,
     PowerSupplyCal = 412,
+    PowerSupplyOutput1 = 409,
+    PowerSupplyOutput2 = 410,
 
     // Math
     Math = 68,
@@ -300,6 +302,8 @@ enum class SideMenu : std::int32_t {
     MultimeterMode = 177,
     DataLoggingSetup = 213,
     DataLogTrendAnalyze = 312,
+    DataLogTrendInputs = 321,
+    DataLogTiming = 327,
     DataLogPlotMode = 324,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,

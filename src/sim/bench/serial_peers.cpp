@@ -10,12 +10,14 @@
 
 #include "base/text.h"
 #include "platform/board/devices.h"
+#include "sim/bench/meter_chip.h"
+#include "sim/bench/supply.h"
 #include "sim/capture/sources.h"
 
 namespace sim {
 namespace {
 
-enum class Peer { None, Meter, Generator, SilentMeter };
+enum class Peer { None, Meter, Generator, SilentMeter, Calibrator };
 
 constexpr double MeterResolution = 1e-6;  // volts
 constexpr double MeterNoise = 0.3e-6;     // volts rms
@@ -31,7 +33,8 @@ struct Output {
 
 class SerialPeers : public platform::Device {
 public:
-    SerialPeers(Board& board, CaptureFpga& fpga) : board_(board), fpga_(fpga) {
+    SerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter)
+        : board_(board), fpga_(fpga), supply_(supply), meter_(meter) {
         board.attach(platform::BenchSerialDevice, *this);
         board.addCommand("serial", [this](Arguments words) { return plug(words); });
     }
@@ -84,7 +87,8 @@ private:
     // A peer understands only the settings that it is set to itself: 9600 baud, 8 bits, no parity, 1 stop bit.
     bool speaks() const {
         const tcflag_t frame = settings_.c_cflag & (CBAUD | CSIZE | CSTOPB | PARENB);
-        return frame == (B9600 | CS8) && (peer_ == Peer::Meter || peer_ == Peer::Generator);
+        return frame == (B9600 | CS8) &&
+               (peer_ == Peer::Meter || peer_ == Peer::Generator || peer_ == Peer::Calibrator);
     }
 
     void reply(std::string_view text) { replies_.insert(replies_.end(), text.begin(), text.end()); }
@@ -93,6 +97,8 @@ private:
         for (const std::string_view command : Split(line, ';')) {
             if (peer_ == Peer::Meter)
                 answerAsMeter(Trim(command));
+            else if (peer_ == Peer::Calibrator)
+                answerAsCalibrator(Trim(command));
             else
                 answerAsGenerator(Trim(command));
         }
@@ -101,7 +107,17 @@ private:
     void answerAsMeter(std::string_view command) {
         const std::string upper = ToUpper(command);
         if (upper == "*IDN?")
-            reply("ZML,T703,MTR0001,1.02\n");
+            reply((model_.starts_with("ZML") ? model_ : "ZML," + model_) + ",MTR0001,1.02\n");
+        else if (upper == ":CONF:AUTO 0" || upper == "*CLS")
+            ;
+        else if (upper == ":SENS:DET:RATE S" || upper == ":SENS:DET:RATE M")
+            rate_ = upper.back() == 'S' ? "SLOW" : "MID";
+        else if (upper == ":SENS:DET:RATE?")
+            reply(rate_ + "\n");
+        else if (upper == ":CONF:VOLT:DC 10")
+            range_ = SupplyRange;
+        else if (upper == "CONF:STAT:RANG?")
+            reply(range_ == SupplyRange ? "3\n" : "2\n");
         else if (upper == ":CALC:LIM:STAT 1")
             limits_ = true;
         else if (upper == ":CALC:LIM:STAT?")
@@ -111,15 +127,80 @@ private:
         else if (upper == ":CONF:VOLT:DC 0.4")
             range_ = NarrowRange;
         else if (upper == ":CONF:RANG?")
-            reply(range_ == WideRange ? "5.000000\n" : ".5000000\n");
+            reply(range_ == SupplyRange ? "10\n" : range_ == WideRange ? "5.000000\n" : ".5000000\n");
         else if (upper == ":VAL?" || upper == ":VAL1?")
             reply(reading());
     }
 
+    double leadVolts() {
+        if (leads_ == Leads::Cal) return fpga_.calOutputVolts();
+        return SupplyOutputVolts(supply_, leads_ == Leads::Supply1 ? 0 : 1);
+    }
+
     std::string reading() {
-        const double volts = fpga_.calOutputVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
+        const double volts = leadVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
         if (std::abs(volts) > range_) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
         return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
+    }
+
+    // Volts, amperes or ohms at a frequency, on the socket that its cable is in.
+    void answerAsCalibrator(std::string_view command) {
+        const std::string upper = ToUpper(command);
+        if (upper == "*IDN?") return reply("KALIBR 5500X,CAL0001,1.0\n");
+        if (upper == "*OPC?") return reply("1\n");
+        if (upper == "OPER") {
+            operating_ = true;
+            return drive();
+        }
+        if (upper == "STBY") {
+            operating_ = false;
+            return drive();
+        }
+        if (!upper.starts_with("OUT ")) return;  // REMOTE, LOCAL, *CLS
+        std::string amount = upper.substr(4);
+        const auto take = [&](std::string_view suffix) {
+            if (!amount.ends_with(suffix)) return false;
+            amount.resize(amount.size() - suffix.size());
+            return true;
+        };
+        double scale = 1;
+        if (take("KHZ") || take("HZ")) {
+            const bool kilo = upper.ends_with("KHZ");
+            if (const auto f = ParseReal(amount)) frequency_ = *f * (kilo ? 1e3 : 1);
+            return drive();
+        }
+        char unit = 0;
+        if (take("MOHM"))
+            unit = 'R', scale = 1e6;
+        else if (take("KOHM"))
+            unit = 'R', scale = 1e3;
+        else if (take("OHM"))
+            unit = 'R';
+        else if (take("MV"))
+            unit = 'V', scale = 1e-3;
+        else if (take("V"))
+            unit = 'V';
+        else if (take("MA"))
+            unit = 'A', scale = 1e-3;
+        else if (take("A"))
+            unit = 'A';
+        const auto value = ParseReal(amount);
+        if (!unit || !value) return;
+        unit_ = unit;
+        calibratorOutput_ = *value * scale;
+        drive();
+    }
+
+    void drive() {
+        if (!operating_) return OpenMeterLeads(meter_);
+        const bool ac = frequency_ > 0;
+        std::string_view quantity;
+        if (unit_ == 'R' && cable_ == "V") quantity = "ohm";
+        if (unit_ == 'V' && cable_ == "V") quantity = ac ? "acv" : "dcv";
+        if (unit_ == 'A' && cable_ == "mA") quantity = ac ? "acma" : "dcma";
+        if (unit_ == 'A' && cable_ == "A") quantity = ac ? "aca" : "dca";
+        if (quantity.empty()) return OpenMeterLeads(meter_);
+        ConnectMeter(meter_, quantity, calibratorOutput_);
     }
 
     void answerAsGenerator(std::string_view command) {
@@ -171,9 +252,31 @@ private:
         static constexpr std::pair<std::string_view, Peer> Peers[] = {{"none", Peer::None},
                                                                       {"meter", Peer::Meter},
                                                                       {"generator", Peer::Generator},
-                                                                      {"silent", Peer::SilentMeter}};
+                                                                      {"silent", Peer::SilentMeter},
+                                                                      {"calibrator", Peer::Calibrator}};
         for (const auto& [name, peer] : Peers) {
             if (words[0] != name) continue;
+            std::string model = "T703";
+            Leads leads = Leads::Cal;
+            for (const std::string_view word : words.subspan(1)) {
+                const auto parts = Split(word, '=');
+                if (parts.size() == 2 && parts[0] == "model" && !parts[1].empty() && parts[1].size() < 20)
+                    model = std::string(parts[1]);
+                else if (word == "leads=cal")
+                    leads = Leads::Cal;
+                else if (word == "leads=PWR1")
+                    leads = Leads::Supply1;
+                else if (word == "leads=PWR2")
+                    leads = Leads::Supply2;
+                else if (word == "cable=V" || word == "cable=mA" || word == "cable=A")
+                    cable_ = std::string(word.substr(6));
+                else
+                    return Error("a meter takes model=TEXT and leads=cal|PWR1|PWR2, a calibrator cable=V|mA|A, not " +
+                                 std::string(word));
+            }
+            model_ = model;
+            leads_ = leads;
+            if (peer == peer_ && peer != Peer::None && words.size() > 1) return Ok();  // the leads have moved
             if (peer == Peer::None)
                 board_.detach(platform::BenchSerialDevice);
             else if (peer_ == Peer::None)
@@ -183,7 +286,7 @@ private:
             output_ = {};
             return Ok();
         }
-        return Error("the serial peers are none meter generator silent");
+        return Error("the serial peers are none meter generator silent calibrator");
     }
 
     static const char* Name(Peer peer) {
@@ -192,12 +295,25 @@ private:
         case Peer::Meter: return "meter";
         case Peer::Generator: return "generator";
         case Peer::SilentMeter: return "silent";
+        case Peer::Calibrator: return "calibrator";
         }
         return "";
     }
 
+    enum class Leads { Cal, Supply1, Supply2 };
+    static constexpr double SupplyRange = 10;
+
     Board& board_;
     CaptureFpga& fpga_;
+    PowerSupply& supply_;
+    MeterChip& meter_;
+    std::string model_ = "T703";
+    std::string cable_ = "V";  // the calibrator's cable: the meter's V, mA or A socket
+    char unit_ = 'V';          // of the calibrator's output: V, A or R (ohm)
+    double calibratorOutput_ = 0, frequency_ = 0;
+    bool operating_ = false;
+    std::string rate_ = "FAST";
+    Leads leads_ = Leads::Cal;
     std::mutex lock_;  // for what follows
     Peer peer_ = Peer::Meter;
     termios settings_{};
@@ -212,6 +328,8 @@ private:
 
 }  // namespace
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga) { board.add<SerialPeers>(board, fpga); }
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter) {
+    board.add<SerialPeers>(board, fpga, supply, meter);
+}
 
 }  // namespace sim

@@ -31,6 +31,10 @@ constexpr CommandGroup Groups[] = {
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
     {"Digital records", ScpiCmd_DigitalMemoryCommands},
+    {"Multimeter", ScpiCmd_MultimeterCommands},
+    {"Power supply", ScpiCmd_PowerSupplyCommands},
+    {"Voltmeter", ScpiCmd_VoltmeterCommands},
+    {"Timed saving", ScpiCmd_DatalogCommands},
 };
 // clang-format on
 

@@ -28,3 +28,8 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
 ScpiCommands ScpiCmd_LogicPatternCommands();
 ScpiCommands ScpiCmd_DigitalMemoryCommands();
+ScpiCommands ScpiCmd_MultimeterCommands();
+ScpiCommands ScpiCmd_PowerSupplyCommands();
+ScpiCommands ScpiCmd_VoltmeterCommands();
+// Defined by the application that owns them.
+ScpiCommands ScpiCmd_DatalogCommands();

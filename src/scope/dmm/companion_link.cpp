@@ -1,0 +1,365 @@
+#include "scope/dmm/companion_link.h"
+
+#include <termios.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "platform/board/board.h"
+#include "platform/board/devices.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "scope/core/system_settings.h"
+#include "scope/options/option_hooks.h"
+#include "scope/pending/awg.h"
+#include "scope/storage/files/bracketed_fields.h"
+#include "scope/storage/setup_files.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+constexpr std::size_t LongestIdList = 12;
+constexpr std::size_t LongestFoundList = 10;
+constexpr std::size_t LongestReply = 100;
+constexpr int TicksBetweenAttempts = 2;  // seconds
+constexpr int DemoPair = 1;
+constexpr platform::Duration GreetingPause = 200ms;
+constexpr const char* VendorIdFile = "/home/dso/OstrivelVID";
+constexpr const char* ProductIdFile = "/home/dso/OstrivelPID";
+
+// The generator pairs in the order they are tried, with what each stands for.
+struct GeneratorPair {
+    int pair;
+    CompanionGenerator kind;
+};
+constexpr std::array<GeneratorPair, 10> GeneratorPairs{{{11, {2, 0}},
+                                                        {10, {1, 0}},
+                                                        {2, {2, 1}},
+                                                        {3, {2, 1}},
+                                                        {4, {1, 1}},
+                                                        {5, {1, 1}},
+                                                        {6, {2, 1}},
+                                                        {7, {2, 1}},
+                                                        {8, {1, 1}},
+                                                        {9, {1, 1}}}};
+
+std::vector<std::uint32_t> VendorIds, ProductIds;
+
+struct Link {
+    platform::Device* device = nullptr;
+    int port = -1;
+};
+Link GeneratorLink, DemoLink;
+CompanionGenerator Generator;
+
+std::mutex TickLock;
+int Ticks = 0;
+
+std::vector<std::uint32_t> LoadIdList(const char* path) {
+    const auto bytes = platform::ReadFile(path, 64 << 10);
+    if (!bytes) return {};
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::size_t position = 0;
+    const auto hex = [](std::string_view field) -> std::optional<std::uint32_t> {
+        const std::string_view digits = Trim(field);
+        std::uint32_t value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value > 0xFFFF)
+            return std::nullopt;
+        return value;
+    };
+    const auto countField = Fm_NextBracketedField(text, position);
+    const auto count = countField ? hex(*countField) : std::nullopt;
+    std::vector<std::uint32_t> ids;
+    // Ids beyond the twelfth are left out.
+    for (std::uint32_t n = 0; count && n < std::min<std::uint32_t>(*count, LongestIdList); ++n) {
+        const auto field = Fm_NextBracketedField(text, position);
+        if (!field) break;
+        ids.push_back(hex(*field).value_or(0));
+    }
+    return ids;
+}
+
+bool IsPair(int pair, const platform::UsbHostDevice& device) {
+    const auto k = static_cast<std::size_t>(pair);
+    return k < VendorIds.size() && k < ProductIds.size() && VendorIds[k] == device.vendorId &&
+           ProductIds[k] == device.productId;
+}
+
+// The devices on the bus that match a pair, at most ten.
+std::vector<platform::UsbHostDevice> FoundDevices() {
+    std::vector<platform::UsbHostDevice> found;
+    for (const platform::UsbHostDevice& device : platform::TheSystem().usbHostDevices()) {
+        for (std::size_t k = 0; k < ProductIds.size() && found.size() < LongestFoundList; ++k) {
+            if (IsPair(static_cast<int>(k), device)) found.push_back(device);
+        }
+    }
+    return found;
+}
+
+std::optional<GeneratorPair> GeneratorKind(const platform::UsbHostDevice& device) {
+    for (const GeneratorPair& candidate : GeneratorPairs) {
+        if (IsPair(candidate.pair, device)) return candidate;
+    }
+    return std::nullopt;
+}
+
+speed_t BaudCode(int rate) {
+    switch (rate) {
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    default: return B115200;
+    }
+}
+
+// Raw, at the remote serial settings.
+std::optional<Link> OpenPort(int port) {
+    if (port < 0 || port >= platform::AcmPortCount) return std::nullopt;
+    platform::Device* device = platform::OpenDevice(std::string(platform::AcmDevicePrefix) + std::to_string(port));
+    if (!device) return std::nullopt;
+    const int rate = SerialBaudRates[std::min<std::size_t>(SerialSettings.baudIndex, SerialBaudRates.size() - 1)];
+    termios settings{};
+    settings.c_cflag = BaudCode(rate) | CS8 | CREAD | CLOCAL;
+    if (SerialSettings.parity == SerialParity::None) settings.c_iflag = IGNPAR;
+    if (SerialSettings.parity != SerialParity::None) settings.c_cflag |= PARENB;
+    if (SerialSettings.parity == SerialParity::Odd) settings.c_cflag |= PARODD;
+    if (SerialSettings.twoStopBits) settings.c_cflag |= CSTOPB;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    device->command(platform::SerialFlushCommand, TCIFLUSH);
+    if (device->requestWith(platform::SerialSetRequest, settings) != 0) return std::nullopt;
+    return Link{device, port};
+}
+
+bool Send(Link& link, std::string_view line, std::string_view end) {
+    if (!link.device) return false;
+    const std::string bytes = std::string(line) + std::string(end);
+    return link.device->write(AsBytes(std::string_view(bytes))) == std::ssize(bytes);
+}
+
+// Byte by byte, up to a line feed or the first read that gives nothing; never more than LongestReply.
+std::string ReadReply(Link& link, std::chrono::milliseconds pause) {
+    if (!link.device) return {};
+    if (pause.count() > 0) platform::Sleep(pause);
+    std::string reply;
+    std::array<std::uint8_t, 1> byte{};
+    while (reply.size() < LongestReply && link.device->read(byte) == 1) {
+        reply += static_cast<char>(byte[0]);
+        if (byte[0] == '\n') break;
+    }
+    return reply;
+}
+
+void DetachGenerator(bool closeOutputs) {
+    GeneratorLink = {};
+    Generator = {};
+    if (closeOutputs) Awg_CloseGenerator();
+    Gui_UpdateBadge(Badge::Generator);
+}
+
+}  // namespace
+
+void Comp_LoadIds() {
+    VendorIds = LoadIdList(VendorIdFile);
+    ProductIds = LoadIdList(ProductIdFile);
+}
+
+void Comp_TickPoll() {
+    const std::scoped_lock lock(TickLock);
+    ++Ticks;
+}
+
+void Comp_ServiceLink() {
+    {
+        const std::scoped_lock lock(TickLock);
+        if (Ticks < TicksBetweenAttempts) return;
+        Ticks = 0;
+    }
+    Comp_AttachGenerator();
+}
+
+void Comp_AttachGenerator() {
+    const std::vector<platform::UsbHostDevice> found = FoundDevices();
+    std::optional<platform::UsbHostDevice> generator;
+    for (const platform::UsbHostDevice& device : found) {
+        if (GeneratorKind(device)) {
+            generator = device;
+            break;
+        }
+    }
+    const bool open = GeneratorLink.device != nullptr;
+    if (open && (!generator || generator->acmPort != GeneratorLink.port)) {
+        DetachGenerator(true);
+        if (!generator) Msg_Show(Message::ConnectGenerator);
+        return;
+    }
+    if (!generator || open) return;
+    const auto link = OpenPort(generator->acmPort);
+    if (!link) {
+        Msg_Show(Message::ConnectGenerator);
+        return;
+    }
+    GeneratorLink = *link;
+    Generator = GeneratorKind(*generator)->kind;
+    Awg_SendRemoteMode();
+    platform::Sleep(GreetingPause);
+    Awg_QueryCompanionIdentity();
+    platform::Sleep(GreetingPause);
+    Awg_QueryCompanionIdentity();
+    Gui_UpdateBadge(Badge::Generator);
+    Awg_ResetGenerator();
+}
+
+bool Comp_GeneratorAttached() { return GeneratorLink.device != nullptr; }
+
+CompanionGenerator Comp_AttachedGenerator() { return Generator; }
+
+bool Comp_GeneratorSend(std::string_view line) {
+    if (Send(GeneratorLink, line, "\n")) return true;
+    if (GeneratorLink.device) DetachGenerator(true);
+    return false;
+}
+
+std::string Comp_GeneratorReadReply(std::chrono::milliseconds pause) { return ReadReply(GeneratorLink, pause); }
+
+// ---- The demo board
+
+namespace {
+
+constexpr std::string_view DemoIdentity = "Tuvel-07";
+constexpr std::string_view DemoMachine = ":DEMo:MACHine 3";
+constexpr std::string_view DemoLineEnd = "\r\n";
+constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
+
+bool OpenDemoBoard() {
+    std::optional<int> port;
+    for (const platform::UsbHostDevice& device : FoundDevices()) {
+        if (IsPair(DemoPair, device)) port = device.acmPort;
+    }
+    if (!port) {
+        DemoLink = {};
+        Msg_Show(Message::ConnectDemoBoard);
+        return false;
+    }
+    if (DemoLink.device && DemoLink.port != *port) DemoLink = {};
+    if (!DemoLink.device) {
+        const auto link = OpenPort(*port);
+        if (!link) {
+            Msg_Show(Message::ConnectDemoBoard);
+            return false;
+        }
+        DemoLink = *link;
+    }
+    if (!Send(DemoLink, "*idn?", DemoLineEnd)) {
+        DemoLink = {};
+        Msg_Show(Message::ConnectDemoBoard);
+        return false;
+    }
+    if (ReadReply(DemoLink, 100ms).find(DemoIdentity) == std::string::npos) {
+        Msg_Show(Message::ConnectDemoBoard);
+        return false;
+    }
+    Send(DemoLink, DemoMachine, DemoLineEnd);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+const char* DemoPrefix(int category) {
+    constexpr std::array<const char*, 6> Prefixes{"AMode", "DMode", "FMode", "GMode", "VMode", "CMode"};
+    return category >= 0 && category < static_cast<int>(Prefixes.size()) ? Prefixes[category] : nullptr;
+}
+
+bool SendPreset(int category, int preset) {
+    const char* prefix = DemoPrefix(category);
+    if (!prefix) return false;
+    const auto bytes = platform::ReadFile(Format("%s/%s%d.rmd", DemoFolder, prefix, preset), 4096);
+    if (!bytes) return true;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::size_t position = 0;
+    const auto line = Fm_NextBracketedField(text, position);
+    if (line && !HasControlCharacters(*line)) Send(DemoLink, *line, DemoLineEnd);
+    return true;
+}
+
+// The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
+void LoadPresetSetup(int category, int preset) {
+    const auto bytes = platform::ReadFile(Format("%s/%s%d.SET", DemoFolder, DemoPrefix(category), preset));
+    if (!bytes || bytes->size() != SetupImageSize) return;
+    SetupImage image;
+    std::ranges::copy(*bytes, image.begin());
+    Setup_LoadAndApply(image);
+}
+
+struct DemoCategory {
+    const char* name;
+    int presets;
+};
+constexpr std::array<DemoCategory, 6> Categories{{{N_("Analog Mode"), 9},
+                                                  {N_("Digital Mode"), 9},
+                                                  {N_("FM Mode"), 1},
+                                                  {N_("Generator Mode"), 1},
+                                                  {N_("Video Mode"), 1},
+                                                  {N_("Channel Decode Mode"), 5}}};
+int Category = 0;
+std::array<int, Categories.size()> Presets{1, 1, 1, 1, 1, 1};
+
+}  // namespace
+
+bool Comp_DemoRun(int category, int preset) {
+    if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
+        return false;
+    if (!OpenDemoBoard()) return false;
+    SendPreset(category, preset);
+    LoadPresetSetup(category, preset);
+    return true;
+}
+
+void Comp_RegisterMenus() {
+    std::vector<std::string> names;
+    for (const DemoCategory& c : Categories) names.emplace_back(c.name);
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::Demo,
+        .title = N_("Demo"),
+        .keys = {{
+            {.label = N_("Mode"), .list = FixedList(names, ChoiceOf(Category), [](int row) { Category = row; })},
+            {.label = N_("Preset"),
+             .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
+             // A press takes the next preset, and the last leads back to the first.
+             .press =
+                 [] {
+                     int& preset = Presets[static_cast<std::size_t>(Category)];
+                     preset = preset % Categories[static_cast<std::size_t>(Category)].presets + 1;
+                 },
+             .marked = true},
+            {.label = N_("Run"),
+             .press =
+                 [] {
+                     if (Comp_DemoRun(Category, Presets[static_cast<std::size_t>(Category)])) Menu_CloseAll();
+                 }},
+        }},
+        // The preset steps one at a time, within the category's.
+        .knob = [](int count) {
+            int& preset = Presets[static_cast<std::size_t>(Category)];
+            preset = std::clamp(preset - (count > 0   ? 1
+                                          : count < 0 ? -1
+                                                      : 0),
+                                1, Categories[static_cast<std::size_t>(Category)].presets);
+        }});
+}

@@ -1,0 +1,71 @@
+// The meter's answers to the base instrument.
+#include "scope/display/redraw.h"
+#include "scope/dmm/companion_link.h"
+#include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_measure.h"
+#include "scope/dmm/dmm_texts.h"
+#include "scope/dmm/dmm_verify.h"
+#include "scope/dmm/dvm.h"
+#include "scope/hw/presence.h"
+#include "scope/options/option_hooks.h"
+#include "scope/options/option_settings.h"
+#include "scope/psu/psu_calibration.h"
+#include "scope/psu/psu_outputs.h"
+
+void Opt_Start() {
+    Psu_LoadCalibration();
+    if (!HwPresence.multimeter) return;
+    Dmm_LoadCalibration();
+    Dmm_SetupThermocouple();
+}
+
+void Opt_RegisterMeterMenus() {
+    Psu_RegisterMenus();
+    Dvm_RegisterMenus();
+    Comp_RegisterMenus();
+    Dmm_RegisterMenus();
+    Dmm_RegisterCalibrationMenus();
+}
+
+bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
+
+void Opt_ServiceReadouts() {
+    Dvm_Service();
+    Dmm_CheckTestService();
+    if (!DmmState.displayOn) return;
+    if (DmmState.paused) {
+        const std::scoped_lock lock(DmmState.flagLock);
+        DmmState.requests.raise(DmmRequest::Switch);
+    }
+    Dmm_UpdateReadingTexts();
+    Dmm_ServiceReadout();
+}
+
+void Opt_SwitchMetersOff() {
+    Dmm_SwitchDisplay(false);
+    Dvm_SetOn(false);
+}
+
+bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning(); }
+
+// The meter's own strap also offers the thermocouple input.
+void Dmm_ResetState() { DmmState.tempAvailable = true; }
+
+bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
+
+void Opt_LoadDefaults() {
+    Dvm_SetOn(false);
+    DvmSettings = {};
+    PsuSettings = {};
+    Psu_OutputsOff();
+}
+
+void Opt_ServiceWindows() {
+    if (DmmState.requests.take(DmmRequest::Close)) AppPanelEraseFlags.raise(AppPanel::Multimeter);
+}
+
+void Opt_RequestWindowRebuild() {
+    if (DmmState.displayOn) AppPanelPaintFlags.raise(AppPanel::Multimeter);
+    Dvm_Refresh();
+}

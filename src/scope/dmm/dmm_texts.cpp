@@ -1,0 +1,299 @@
+#include "scope/dmm/dmm_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "base/text.h"
+
+namespace {
+
+using F = DmmFunction;
+
+constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
+constexpr platform::Duration RefreshPeriod = 200ms;
+constexpr std::size_t LongestOhmText = 6;
+const std::string Over = "OL", UnderNegative = "-OL", Nothing = "---";
+
+struct RangeFormat {
+    int decimals;
+    double scale;  // the value is divided by it
+};
+
+// Decimals of the reading text by function and range; 0 where the range has no entry.
+RangeFormat ReadingFormat(F function, int range, double value) {
+    const auto byRange = [&](std::initializer_list<int> decimals) {
+        return range >= 1 && range <= static_cast<int>(decimals.size()) ? *(decimals.begin() + range - 1) : -1;
+    };
+    switch (function) {
+    case F::AcV: return {byRange({3, 2, 1}), 1};
+    case F::DcV: return {byRange({3, 2, 1, 0}), 1};
+    case F::AcMv:
+    case F::DcMv:
+    case F::AcMa:
+    case F::DcMa: return {byRange({2, 1}), 1};
+    case F::AcA: return {value >= 10 ? 2 : 3, 1};
+    case F::DcA: return {std::abs(value) >= 10 ? 2 : 3, 1};
+    case F::Ohm: {
+        constexpr double Scales[] = {1, 1, 1, 1e3, 1e3, 1e3, 1e6, 1e6};
+        return {byRange({2, 1, 3, 2, 1, 3, 2}), range >= 1 && range <= 7 ? Scales[range] : 1};
+    }
+    case F::Diode: return {2, 1};
+    case F::Continuity: return {1, 1};
+    case F::Temperature: return {2, 1};
+    }
+    return {-1, 1};
+}
+
+std::string Fixed(double value, int decimals) { return Format("%.*f", decimals, value); }
+
+// The smallest step of a format, as a text.
+std::string StepText(int decimals) { return Fixed(std::pow(10.0, -decimals), decimals); }
+
+// The limits of the overload rules by range, and the function's top.
+double RangeLimit(F function, int range) {
+    auto at = [&](std::initializer_list<double> limits) {
+        return range >= 1 && range <= static_cast<int>(limits.size()) ? *(limits.begin() + range - 1) : 0.0;
+    };
+    switch (function) {
+    case F::AcV: return at({5.2, 52, 750});
+    case F::DcV: return at({5.2, 52, 520, 1070});
+    case F::AcMv:
+    case F::DcMv: return at({52, 520});
+    case F::AcMa:
+    case F::DcMa: return at({52, 620});
+    case F::Ohm: return at({52, 520, 5200, 52'000, 520'000, 5'800'000, 52'000'000});
+    default: return 0;
+    }
+}
+
+bool IsTopRange(F function, int range) {
+    switch (function) {
+    case F::AcV: return range >= 3;
+    case F::DcV: return range >= 4;
+    case F::AcMv:
+    case F::DcMv:
+    case F::AcMa:
+    case F::DcMa: return range >= 2;
+    default: return true;
+    }
+}
+
+bool IsAc(F function) { return function == F::AcV || function == F::AcMv || function == F::AcMa || function == F::AcA; }
+
+// The extremes' top for the MIN/MAX texts.
+double Top(F function) {
+    switch (function) {
+    case F::AcV: return 750;
+    case F::DcV: return 1070;
+    case F::AcMv:
+    case F::DcMv: return 520;
+    case F::AcMa:
+    case F::DcMa: return 620;
+    case F::AcA:
+    case F::DcA: return 12;
+    case F::Ohm: return 52'000'000;
+    default: return 0;
+    }
+}
+
+std::string ExtremeText(const DmmTextInput& in, double v) {
+    switch (in.function) {
+    case F::AcV:
+    case F::DcV: {
+        const double m = in.function == F::AcV ? v : std::abs(v);
+        if (in.function == F::AcV && v < 0) return "0.000";
+        return Fixed(v, m > 520 ? 0 : m > 52 ? 1 : m > 5.2 ? 2 : 3);
+    }
+    case F::AcMv:
+    case F::AcMa:
+    case F::DcMv:
+    case F::DcMa: {
+        if (IsAc(in.function) && v < 0) return "0.00";
+        const double m = std::abs(v);
+        return Fixed(v, m > 520 ? 0 : m > 52 ? 1 : 2);
+    }
+    case F::AcA: return v < 0 ? "0.000" : Fixed(v, v <= 10 ? 3 : 2);
+    case F::DcA: return Fixed(v, std::abs(v) > 10 ? 2 : 3);
+    case F::Ohm:
+        if (v <= 52) return Fixed(v, 2);
+        if (v <= 520) return Fixed(v, 1);
+        if (v <= 5200) return Fixed(v / 1e3, 3) + "k";
+        if (v <= 52'000) return Fixed(v / 1e3, 2) + "k";
+        if (v <= 520'000) return Fixed(v / 1e3, 1) + "k";
+        if (v <= 5'800'000) return Fixed(v / 1e6, 3) + "M";
+        return Fixed(v / 1e6, 2) + "M";
+    case F::Diode:
+    case F::Continuity: return Nothing;
+    case F::Temperature: return Fixed(in.fahrenheit ? v * FahrenheitPerCelsius + FahrenheitAtZero : v, 2);
+    }
+    return Nothing;
+}
+
+}  // namespace
+
+DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
+    DmmTexts out = before;
+    out.minValue = in.minValue;
+    const F f = in.function;
+    const int r = in.range;
+    const double v = in.value;
+
+    // The reading.
+    const RangeFormat format = ReadingFormat(f, r, v);
+    const double shown = f == F::Temperature && in.fahrenheit ? v * FahrenheitPerCelsius + FahrenheitAtZero : v;
+    if (format.decimals >= 0) out.reading = Fixed(shown / format.scale, format.decimals);
+
+    // The extremes; a fixed range over its limit shows "OL" for the side that is over.
+    const bool rangeChecked = in.manual && (Dmm_IsRangedFunction(f));
+    const double limit = RangeLimit(f, r);
+    const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
+    if (rangeChecked && limit > 0 && over(in.maxValue)) {
+        out.max = Over;
+    } else if (rangeChecked && limit > 0 && over(in.minValue)) {
+        out.min = Over;
+    } else {
+        out.max = ExtremeText(in, in.maxValue);
+        out.min = ExtremeText(in, in.minValue);
+    }
+
+    // The limits.
+    const double top = Top(f);
+    switch (f) {
+    case F::AcV:
+    case F::AcMv:
+    case F::AcMa:
+    case F::AcA: {
+        const bool topRange = IsTopRange(f, r);
+        const double rangeLimit = f == F::AcA ? 12 : topRange ? top : limit;
+        if (v > rangeLimit && (in.manual || topRange))
+            out.reading = Over;
+        else if (v < 0 && (r == 1 || in.manual || f == F::AcA))
+            out.reading = StepText(std::max(format.decimals, 0));
+        if (in.maxValue > top)
+            out.max = Over;
+        else if (in.maxValue < 0)
+            out.max = Nothing;
+        if (in.minValue < 0) {
+            const int decimals = f == F::AcV || f == F::AcA ? 3 : 2;
+            out.min = StepText(decimals);
+            out.minValue = std::pow(10.0, -decimals);
+        } else if (in.minValue > top) {
+            out.min = Nothing;
+        }
+        break;
+    }
+    case F::DcV:
+    case F::DcMv:
+    case F::DcMa:
+    case F::DcA: {
+        const bool topRange = IsTopRange(f, r);
+        const double rangeLimit = f == F::DcA ? 12 : topRange ? top : limit;
+        if (in.manual || topRange) {
+            if (v > rangeLimit)
+                out.reading = Over;
+            else if (v < -rangeLimit)
+                out.reading = UnderNegative;
+        }
+        if (in.maxValue > top)
+            out.max = Over;
+        else if (in.maxValue < -top)
+            out.max = Nothing;
+        if (in.minValue < -top)
+            out.min = UnderNegative;
+        else if (in.minValue > top)
+            out.min = Nothing;
+        break;
+    }
+    case F::Ohm:
+        if (r >= 1 && r <= 7) {
+            if (v > limit)
+                out.reading = Over;
+            else if (v < 0)
+                out.reading = StepText(format.decimals);
+        }
+        if (out.reading.size() > LongestOhmText) out.reading = Over;
+        if (in.maxValue > top)
+            out.max = Over;
+        else if (in.maxValue < 0)
+            out.max = Nothing;
+        if (in.minValue < 0) {
+            out.min = "0.01";
+            out.minValue = 0.01;
+        } else if (in.minValue > top) {
+            out.min = Nothing;
+        }
+        break;
+    case F::Diode:
+        if (v > 2.5) out.reading = Over;
+        break;
+    case F::Continuity:
+        if (v > 30) out.reading = Over;
+        break;
+    case F::Temperature:
+        if (v > 0 && v > in.tempHighLimit)
+            out.reading = Over;
+        else if (v < 0 && -v > in.tempLowLimit)
+            out.reading = UnderNegative;
+        if (in.maxValue > in.tempHighLimit)
+            out.max = Over;
+        else if (in.maxValue < -in.tempLowLimit)
+            out.max = Nothing;
+        if (in.minValue < -in.tempLowLimit)
+            out.min = UnderNegative;
+        else if (in.minValue > in.tempHighLimit)
+            out.min = Nothing;
+        break;
+    }
+    return out;
+}
+
+namespace {
+
+void Store(std::array<char, 50>& field, const std::string& text) {
+    field.fill(0);
+    std::memcpy(field.data(), text.data(), std::min(text.size(), field.size() - 1));
+}
+
+}  // namespace
+
+void Dmm_UpdateReadingTexts() {
+    DmmStateRecord& s = DmmState;
+    if (s.hold || s.settleCount != 0) return;
+    const platform::Duration now = platform::Now();
+    if (now < s.refreshAt) return;
+    s.refreshAt = now + RefreshPeriod;
+    {
+        const std::scoped_lock lock(s.readingLock);
+        s.readingF = static_cast<float>(s.reading);
+        s.readingFahrenheitF = static_cast<float>(s.readingFahrenheit);
+        if (s.minMax) {
+            s.maxValue = std::max<double>(s.maxValue, s.readingF);
+            s.minValue = std::min<double>(s.minValue, s.readingF);
+        } else {
+            s.maxValue = s.minValue = s.readingF;
+        }
+    }
+    const DmmTexts before = Dmm_CurrentTexts();
+    const DmmTexts texts = Dmm_FormatTexts({.function = s.selectedFunction,
+                                            .range = s.rangeInForce,
+                                            .manual = s.manualRange,
+                                            .value = s.readingF,
+                                            .maxValue = s.maxValue,
+                                            .minValue = s.minValue,
+                                            .fahrenheit = s.fahrenheit,
+                                            .tempLowLimit = s.tempLowLimit,
+                                            .tempHighLimit = s.tempHighLimit},
+                                           before);
+    const std::scoped_lock lock(s.readingLock);
+    s.minValue = texts.minValue;
+    Store(s.readingText, texts.reading);
+    Store(s.maxText, texts.max);
+    Store(s.minText, texts.min);
+}
+
+DmmTexts Dmm_CurrentTexts() {
+    const std::scoped_lock lock(DmmState.readingLock);
+    return {DmmState.readingText.data(), DmmState.maxText.data(), DmmState.minText.data(), DmmState.minValue};
+}

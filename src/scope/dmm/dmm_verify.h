@@ -1,0 +1,15 @@
+// The check test of the meter against the calibrator on the USB serial adapter: every range at its test points,
+// compared with the calibrator's output, with a report in DMM_REPORT.csv. It runs a step each UI turn.
+#pragma once
+
+#include <string>
+
+// Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
+bool Dmm_StartCheckTest();
+// The Next key: goes on after a cable change, or stops a run.
+void Dmm_CheckTestNext();
+void Dmm_CheckTestService();
+bool Dmm_CheckTestRunning();
+// "PASS", "ERROR", or empty before the first run.
+std::string Dmm_CheckTestResult();
+void Dmm_RegisterCalibrationMenus();

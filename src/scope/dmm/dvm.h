@@ -1,0 +1,13 @@
+// The voltmeter readout: one measurement of one channel in large digits, or a badge where the window cannot go.
+#pragma once
+
+#include "scope/options/option_settings.h"
+
+void Dvm_SetOn(bool on);  // switching it on switches the meter's display off
+void Dvm_SetSource(int channel);
+void Dvm_SetMode(DvmMode mode);
+// Asks for the readout to be drawn again; every 200 ms while it is on.
+void Dvm_Refresh();
+void Dvm_RegisterMenus();
+// Once a UI turn: the 200 ms refresh, and the change between the window and the badge.
+void Dvm_Service();

@@ -1,0 +1,33 @@
+// What the base instrument calls of the meter options; the options fill in the bodies.
+#pragma once
+
+#include "platform/board/panel.h"
+
+void Opt_Start();            // before the threads: calibration files and the meters' state
+bool Opt_StartThreads();     // false when a thread could not be started
+void Opt_ServiceReadouts();  // a turn of the UI thread
+void Opt_SwitchMetersOff();
+bool Dmm_IsOn();            // the meter's readout is on
+bool Dmm_IsReadoutShown();  // it is on, and shows as a strip in the badge stack: the cursors are on, or XY
+bool Dmm_IsCalibrating();
+void Dmm_ResetState();  // once the straps say that the meter is fitted
+// True when the key belongs to the meter's calibration run, which takes it.
+bool Dmm_RefuseKeyDuringCalibration(Key key);
+void Opt_RegisterMeterMenus();  // the meter's and the supply's, when fitted
+void Psu_Poll();                // the over-current poll, every turn
+void Psu_OutputsOff();          // a set-up is loaded: both outputs off
+bool Psu_IsAnyOutputOn();       // an output is on or has tripped: the badge is listed
+void Psu_PaintPanel();
+void Psu_DestroyPanel();
+bool Dvm_IsShown();        // the voltmeter is on
+bool Dvm_IsBadgeListed();  // it is on, and shows as a badge: the cursors are on, or the display is XY
+void Dvm_PaintReadout();
+void Dvm_DestroyReadout();
+void Comp_LoadIds();      // the companions' id lists, once
+void Comp_TickPoll();     // a second has passed
+void Comp_ServiceLink();  // a UI turn: every 2 s the companion generator is looked for
+void Dmm_PaintReadout();
+void Dmm_DestroyReadout();
+void Opt_LoadDefaults();          // the default setup: the voltmeter and both outputs off
+void Opt_ServiceWindows();        // a UI turn: the meters' close requests
+void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew

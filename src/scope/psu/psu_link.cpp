@@ -1,0 +1,111 @@
+#include "scope/psu/psu_link.h"
+
+#include <array>
+#include <initializer_list>
+#include <span>
+
+#include "platform/board/registers.h"
+#include "platform/board/supply.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "scope/hw/presence.h"
+
+namespace {
+
+using namespace platform::supply;
+using platform::PeriphRegs;
+
+constexpr platform::Duration StepPause = 200us;
+constexpr platform::Duration BusyLimit = 50ms;
+constexpr int SettlingReads = 1000;
+constexpr platform::Duration EnableSettle = 100ms;
+constexpr platform::Duration InitPause = 10ms;
+// vout_l, vout_h, vout_go, iout_lim, ctl1, ctl2.
+constexpr std::array<std::uint8_t, 6> InitRegisters{0, 0, 1, 30, 0x30, 0x30};
+constexpr std::uint8_t Control1Off = InitRegisters[Control1];
+
+std::uint16_t BusSelect = SelectFixed;
+bool Configured = false;
+
+void Select(int output) { BusSelect = output == 0 ? SelectFixed : SelectFixed | SelectSecond; }
+
+bool WaitIdle() {
+    return platform::WaitFor("the supply's bus master", BusyLimit,
+                             [] { return (PeriphRegs.read(BusStatus) & StatusBusy) == 0; });
+}
+
+void Transmit(Step step, std::uint8_t byte) {
+    if (!WaitIdle()) return;
+    PeriphRegs.write(BusControl, BusSelect | static_cast<std::uint16_t>(step));
+    PeriphRegs.write(BusTransmit, byte);
+    PeriphRegs.write(BusGo, BusGoValue);
+    if (!WaitIdle()) return;
+    for (int n = 0; n < SettlingReads && (PeriphRegs.read(BusStatus) & StatusSettling); ++n) {
+    }
+    platform::Sleep(StepPause);
+}
+
+std::uint8_t Receive(Step step) {
+    if (!WaitIdle()) return 0;
+    PeriphRegs.write(BusControl, BusSelect | static_cast<std::uint16_t>(step));
+    PeriphRegs.write(BusGo, BusGoValue);
+    if (!WaitIdle()) return 0;
+    return static_cast<std::uint8_t>(PeriphRegs.read(BusReceive));
+}
+
+void WriteRegisters(int output, std::uint8_t first, std::span<const std::uint8_t> bytes) {
+    Select(output);
+    Transmit(Step::StartTransmit, WriteAddress);
+    Transmit(Step::Transmit, first);
+    for (std::size_t n = 0; n + 1 < bytes.size(); ++n) Transmit(Step::Transmit, bytes[n]);
+    Transmit(Step::TransmitStop, bytes.back());
+}
+
+std::uint8_t ReadRegister(int output, std::uint8_t reg) {
+    Select(output);
+    Transmit(Step::StartTransmit, WriteAddress);
+    Transmit(Step::Transmit, reg);
+    Transmit(Step::RestartTransmit, ReadAddress);
+    return Receive(Step::ReceiveLast);
+}
+
+// The regulators' enable inputs follow the select word alone.
+void EnableChip(int output) {
+    Select(output);
+    PeriphRegs.write(BusControl, BusSelect);
+}
+
+}  // namespace
+
+void Psu_SetVoltageCode(int output, int code) {
+    const std::array<std::uint8_t, 3> bytes{static_cast<std::uint8_t>(code & VoutLowMask),
+                                            static_cast<std::uint8_t>((code >> VoutLowBits) & 0xFF), 1};
+    WriteRegisters(output, VoutLow, bytes);
+}
+
+void Psu_SetOutputEnable(int output, bool on) {
+    const std::uint8_t control = on ? Control1Off | OutputOnBit : Control1Off;
+    WriteRegisters(output, Control1, std::span(&control, 1));
+}
+
+bool Psu_ReadOverCurrent(int output) { return ReadRegister(output, Interrupt) & OvercurrentBit; }
+
+void Psu_ClearInterrupts(int output) {
+    const std::uint8_t clear = ClearInterrupts;
+    WriteRegisters(output, Interrupt, std::span(&clear, 1));
+}
+
+void Psu_Init() {
+    if (!HwPresence.powerSupply || Configured) return;
+    EnableChip(0);
+    EnableChip(1);
+    platform::Sleep(EnableSettle);
+    for (const int output : {0, 1}) {
+        WriteRegisters(output, VoutLow, InitRegisters);
+        platform::Sleep(InitPause);
+    }
+    Configured = true;
+    platform::Log("power supply: both regulators set up");
+}
+
+bool Psu_IsConfigured() { return Configured; }

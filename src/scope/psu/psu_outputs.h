@@ -1,0 +1,15 @@
+// The supply's two outputs: settings to regulator codes, switching, the over-current protection and its badge.
+#pragma once
+
+// Output 0 or 1; settings in tenths of a volt.
+int Psu_CodeFor(int output, int setting);
+void Psu_SetVoltage(int output, int setting);
+void Psu_SetSetting(int output, int setting);
+// False, with message 257, when the output has tripped.
+bool Psu_SwitchOutput(int output, bool on);
+void Psu_Reconfigure(int output);
+bool Psu_OcpTripped(int output);
+bool Psu_IsOutputOn(int output);
+int Psu_Setting(int output);
+
+void Psu_RegisterMenus();

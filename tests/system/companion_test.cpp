@@ -1,0 +1,43 @@
+// Companion instruments on the USB host port: the generator's link and the demo board.
+#include <gtest/gtest.h>
+
+#include "system/instrument.h"
+
+namespace {
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(Companions, AGeneratorIsOpenedWhenPluggedAndLetGoWhenPulled) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug 1234:5678");  // a device that is no companion is left alone
+    scope.sim("companion plug generator");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "710B opened=1"); }, 3s));
+    EXPECT_LE(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(Has(scope.sim("companion"), "5678 opened=0"));
+    scope.texts();
+    scope.sim("companion unplug");
+    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 3s));
+}
+
+TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {
+    Instrument scope({.speed = 1});
+    scope.press("app bmenu3 rmenu3");
+    EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
+    scope.sim("companion plug demo");
+    scope.press("rmenu2 rmenu3");  // the menu is still open
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[:DEMo:PRESet AMODE2]"); }));
+    EXPECT_TRUE(Has(scope.sim("companion"), "[*idn?] [:DEMo:MACHine 3] [:DEMo:PRESet AMODE2]"));
+    EXPECT_EQ(scope.scpi().query("CHANnel2:DISPlay?"), "ON");
+    EXPECT_EQ(scope.scpi().query("TIMebase:SCALe?"), "2.000E-04");
+}
+
+TEST(Companions, ABoardOfTheRightIdsButAnotherIdentityIsRefused) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug F0E1:7000");  // the ids of no demo board
+    scope.press("app bmenu3 rmenu3");
+    EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
+    EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));
+}
+
+}  // namespace

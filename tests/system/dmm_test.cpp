@@ -1,0 +1,214 @@
+// The multimeter on the running program: the bench's leads, the readings over DMM:*, the ranges and the interlock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "base/text.h"
+#include "system/instrument.h"
+
+namespace {
+
+struct Case {
+    const char* mode;
+    const char* quantity;
+    double lowest, highest;  // of the bench value
+    double toReading;        // bench value to the reply's unit
+    double resolution;       // of the reply, in its unit
+};
+
+// The reply of DMM:VALue? once it is within `tolerance` of `expected`.
+bool Reads(Instrument& scope, double expected, double tolerance) {
+    return Eventually(
+        [&] {
+            const std::string reply = scope.scpi().query("DMM:VALue?");
+            char* end = nullptr;
+            const double value = std::strtod(reply.c_str(), &end);
+            return end != reply.c_str() && std::abs(value - expected) <= tolerance;
+        },
+        20s);
+}
+
+// The number that the meter window shows in its large digits, read back from the picture; empty without one.
+std::string ShownDigits(const Picture& screen) {
+    constexpr int WindowX = 51, WindowY = 31, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30;
+    // Middles of the segments a to g of a 26 x 43 digit.
+    constexpr std::array<std::pair<int, int>, 7> Segments{
+        {{13, 1}, {24, 10}, {24, 31}, {13, 41}, {1, 31}, {1, 10}, {13, 20}}};
+    constexpr std::array<const char*, 10> Lit{"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    const auto lit = [&](int x, int y) { return screen.at(WindowX + x, WindowY + y) == Rgb{0, 255, 0}; };
+    std::string text;
+    int shift = 0;
+    if (lit(12, 46)) {
+        text += '-';
+        shift += Narrow;
+    }
+    for (int p = static_cast<int>(text.size()); p < 15; ++p) {
+        const int x = Pitch * (p + 1) - shift;
+        // A point stands left of where the next digit would be, so it is looked for first.
+        if (lit(x - 3, PointY + 2)) {
+            text += '.';
+            shift += Narrow;
+            continue;
+        }
+        std::string segments;
+        for (int n = 0; n < 7; ++n)
+            if (lit(x + Segments[n].first, DigitY + Segments[n].second)) segments += static_cast<char>('a' + n);
+        if (segments.empty()) break;
+        const auto digit = std::ranges::find(Lit, segments);
+        if (digit == Lit.end()) return {};
+        text += static_cast<char>('0' + (digit - Lit.begin()));
+    }
+    return text;
+}
+
+// Whether the digits are the reply, give or take the function's unit prefix.
+bool DigitsAgree(const std::string& digits, double reply, double resolution) {
+    char* end = nullptr;
+    const double shown = std::strtod(digits.c_str(), &end);
+    if (digits.empty() || end != digits.c_str() + digits.size()) return false;
+    for (const double unit : {1e-3, 1.0, 1e3, 1e6})
+        if (std::abs(shown * unit - reply) <= resolution * 1.01) return true;
+    return false;
+}
+
+class Multimeter : public ::testing::Test {
+protected:
+    Instrument scope{{.speed = 4}};
+    void SetUp() override { scope.scpi().set("DMM:STATe ON"); }
+};
+
+TEST_F(Multimeter, ReadsRandomInputsInEveryFunction) {
+    // Within each function's first ranges and its auto-ranging; the reply is in V, A or ohm.
+    const Case cases[] = {
+        {"DCV", "dcv", -4.5, 4.5, 1, 0.0011},     {"DCV", "dcv", 6, 45, 1, 0.011},
+        {"ACV", "acv", 0.5, 4.5, 1, 0.0011},      {"ACV", "acv", 60, 500, 1, 0.11},
+        {"DCMV", "dcmv", -0.045, 0.045, 1, 2e-5}, {"ACMV", "acmv", 0.06, 0.45, 1, 2e-4},
+        {"DCMA", "dcma", -0.045, 0.045, 1, 2e-5}, {"ACMA", "acma", 0.001, 0.045, 1, 2e-5},
+        {"DCA", "dca", -9, 9, 1, 0.0011},         {"ACA", "aca", 0.5, 9, 1, 0.0011},
+        {"OHM", "ohm", 100, 4000, 1, 0.2},        {"OHM", "ohm", 1e5, 4e6, 1, 1100},
+        {"DIODE", "diode", 0.3, 2, 1, 0.011},
+    };
+    std::mt19937 random(19);
+    for (const Case& c : cases) {
+        const double value = std::uniform_real_distribution(c.lowest, c.highest)(random);
+        scope.sim("signal DMM dcv value=0");
+        // The last function may still read above 5 V, which keeps it until the reading falls.
+        ASSERT_TRUE(Eventually([&] { return scope.scpi().errorOf(std::string("DMM:MODe ") + c.mode) == 0; })) << c.mode;
+        scope.sim(std::string("signal DMM ") + c.quantity + " value=" + std::to_string(value));
+        EXPECT_TRUE(Reads(scope, value * c.toReading, c.resolution))
+            << c.mode << " " << value << " read " << scope.scpi().query("DMM:VALue?");
+        const double reply = std::strtod(scope.scpi().query("DMM:VALue?").c_str(), nullptr);
+        EXPECT_TRUE(Eventually([&] { return DigitsAgree(ShownDigits(scope.screenshot()), reply, c.resolution); }, 5s))
+            << c.mode << " shows " << ShownDigits(scope.screenshot()) << " for " << reply;
+    }
+}
+
+TEST_F(Multimeter, ContinuityBeepsBelowFifteenOhms) {
+    scope.sim("signal DMM ohm value=0");
+    scope.scpi().set("DMM:MODe BEEP");
+    scope.sim("signal DMM ohm value=8.5");
+    EXPECT_TRUE(Reads(scope, 8.5, 0.11));
+    EXPECT_TRUE(Eventually([&] { return scope.sim("dmm").find("beeper=on") != std::string::npos; }));
+    scope.sim("signal DMM ohm value=20");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("dmm").find("beeper=off") != std::string::npos; }));
+}
+
+TEST_F(Multimeter, ReadsThermocouplesInBothUnits) {
+    scope.scpi().set("DMM:MODe TEMPerature");
+    scope.scpi().set("DMM:TEMPerature:SIM 0");
+    scope.scpi().set("DMM:TEMPerature:TYPe TYPEK");
+    scope.sim("signal DMM tc value=4.096");
+    EXPECT_TRUE(Reads(scope, 100, 0.006));
+    scope.scpi().set("DMM:TEMPerature:UNITs Fahrenheit");
+    EXPECT_TRUE(Reads(scope, 212, 0.011));
+    scope.scpi().set("DMM:TEMPerature:SIM 150");
+    EXPECT_EQ(scope.scpi().query("DMM:TEMPerature:SIM?"), "122.0");
+}
+
+TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
+    scope.scpi().set("DMM:MODe DCV");
+    scope.sim("signal DMM dcv value=1");
+    EXPECT_TRUE(Reads(scope, 1, 0.0011));
+    scope.sim("signal DMM dcv value=120");
+    EXPECT_TRUE(Reads(scope, 120, 0.11));
+    EXPECT_EQ(scope.sim("dmm").substr(0, 12), "setup=DCV3 b");
+
+    // Above 5 V the function stays, from either sign.
+    for (const char* volts : {"12", "-12"}) {
+        scope.sim(std::string("signal DMM dcv value=") + volts);
+        EXPECT_TRUE(Reads(scope, std::atof(volts), 0.011));
+        EXPECT_EQ(scope.scpi().errorOf("DMM:MODe OHM"), -222);
+        EXPECT_EQ(scope.scpi().query("DMM:MODe?"), "DCV");
+    }
+
+    scope.scpi().set("DMM:MODe:RANGe 5");
+    EXPECT_EQ(scope.scpi().errorOf("DMM:MODe:RANGe 0.5"), -221);
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("DMM:VALue?") == "-OL"; }));
+    EXPECT_EQ(scope.scpi().query("DMM:MODe:RANGe?"), "5.000E+00");
+}
+
+TEST(MultimeterOption, IsRefusedWhenTheBoardHasNone) {
+    Instrument scope({.script = {"option multimeter absent"}});
+    EXPECT_EQ(scope.scpi().errorOf("DMM:STATe ON"), -240);
+}
+
+}  // namespace
+
+namespace {
+
+// The meter's calibration page, at the service level.
+void OpenMeterCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu3");
+}
+
+// Runs the check test through both cable changes; the rows of the report, or none.
+std::vector<std::string> CheckTest(Instrument& scope) {
+    OpenMeterCalibration(scope);
+    scope.texts();
+    scope.press("rmenu1");
+    for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
+        if (!scope.shows(Format("Change the cable from %s to %s", from, to), 120s)) {
+            ADD_FAILURE() << "no prompt to move the cable to " << to;
+            return {};
+        }
+        scope.sim(std::string("serial calibrator cable=") + to);
+        scope.press("rmenu4");
+    }
+    const std::string path = scope.path("/home/dso/DMM_REPORT.csv");
+    if (!Eventually([&] { return std::ifstream(path).good(); }, 120s)) return {};
+    std::ifstream report(path);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(report, line);) rows.push_back(line);
+    return rows;
+}
+
+TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator"}});
+    const std::vector<std::string> rows = CheckTest(scope);
+    ASSERT_EQ(rows.size(), 4u + 147u);
+    EXPECT_TRUE(rows[0].starts_with("DMM REPORT,,,DATE:,"));
+    EXPECT_EQ(rows[4], "OHM,50,OHM,,,10.000,,0.000,PASS");
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",PASS"); }), 147);
+    EXPECT_TRUE(scope.shows("PASS"));
+    EXPECT_TRUE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
+}
+
+TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    const std::vector<std::string> rows = CheckTest(scope);
+    ASSERT_EQ(rows.size(), 4u + 147u);
+    // 1 % is beyond the tolerances of the DC and resistance rows, and within those of the AC rows.
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",FAIL"); }), 18 + 36 + 18);
+    EXPECT_TRUE(scope.shows("ERROR"));
+    EXPECT_FALSE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
+}
+
+}  // namespace
