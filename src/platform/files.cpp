@@ -135,6 +135,28 @@ bool RemoveTree(std::string_view path) {
     return ::unlinkat(place->folder.number(), place->name.c_str(), names ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
 }
 
+int RemoveStaleSaves(std::string_view path) {
+    constexpr int DeepestFolder = 16;  // below the folder that is cleaned
+    const auto clean = [](const auto& self, std::string_view path, int depth) -> int {
+        const auto place = Locate(path);
+        if (!place) return 0;
+        const Descriptor folder = OpenAt(*place, O_RDONLY | O_DIRECTORY);
+        int removed = 0;
+        for (const std::string& name : NamesIn(folder).value_or(std::vector<std::string>{})) {
+            const auto info = StatAt(folder.number(), name);
+            if (!info) continue;
+            if (info->isFolder && depth < DeepestFolder) {
+                removed += self(self, place->path + "/" + name, depth + 1);
+            } else if (!info->isFolder && name.starts_with(AsidePrefix) &&
+                       ::unlinkat(folder.number(), name.c_str(), 0) == 0) {
+                ++removed;
+            }
+        }
+        return removed;
+    };
+    return clean(clean, path, 0);
+}
+
 bool Rename(std::string_view from, std::string_view to) {
     const auto source = Locate(from);
     const auto target = source ? Locate(to) : std::nullopt;

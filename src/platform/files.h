@@ -35,6 +35,9 @@ bool MakeFolders(std::string_view path);
 bool RemoveFile(std::string_view path);
 // Removes a file, or a folder with all that is in it. True when it is gone afterwards.
 bool RemoveTree(std::string_view path);
+// Removes the files that saves cut short (by a kill or a power cut) left aside in a folder and in those within it,
+// and returns their count. Only while no save is being written there.
+int RemoveStaleSaves(std::string_view folder);
 // Replaces a file that has the new name.
 bool Rename(std::string_view from, std::string_view to);
 // Copies a file, or a folder with all that is in it; `to` is the name of the copy.

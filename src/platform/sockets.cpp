@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -17,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr int Backlog = 16;
+constexpr PeerTime ExhaustedBackOff{100};  // ms, before an accept that found no descriptor is tried again
 
 void SwitchOn(const Descriptor& socket, int level, int option) {
     const int on = 1;
@@ -98,6 +100,24 @@ bool Stream::send(std::string_view bytes, PeerTime stallLimit) {
     return true;
 }
 
+Stream::Peer Stream::peer() const {
+    pollfd watch{descriptor_.number(), POLLIN | POLLRDHUP, 0};
+    if (::poll(&watch, 1, 0) <= 0) return Peer::Present;
+    if ((watch.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return Peer::Gone;
+    return (watch.revents & POLLRDHUP) != 0 ? Peer::HungUp : Peer::Present;
+}
+
+void Stream::keepAlive(PeerTime idle, PeerTime interval, int probes) {
+    const auto seconds = [](PeerTime time) {
+        return static_cast<int>(std::max<PeerTime::rep>(1, time.count() / 1000));
+    };
+    const int idleSeconds = seconds(idle), intervalSeconds = seconds(interval);
+    SwitchOn(descriptor_, SOL_SOCKET, SO_KEEPALIVE);
+    ::setsockopt(descriptor_.number(), IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(descriptor_.number(), IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(descriptor_.number(), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
 std::optional<std::string> Stream::receiveLine(PeerTime limit, std::size_t longest) {
     std::size_t end = 0;
     while ((end = unread_.find('\n')) == unread_.npos) {
@@ -126,7 +146,11 @@ std::optional<Listener> Listener::onPath(const std::string& path) {
 
 std::optional<Stream> Listener::accept(PeerTime limit) {
     if (!Poll(socket_, POLLIN, limit)) return std::nullopt;
-    return StreamOf(Descriptor(::accept4(socket_.number(), nullptr, nullptr, SOCK_CLOEXEC)));
+    Descriptor peer(::accept4(socket_.number(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!peer && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+        ::poll(nullptr, 0, static_cast<int>(ExhaustedBackOff.count()));
+    }
+    return StreamOf(std::move(peer));
 }
 
 int Listener::port() const {

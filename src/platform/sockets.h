@@ -29,6 +29,12 @@ public:
     // The next line, without its line feed, for a peer that sends one and then waits for the answer. Nothing when the
     // peer is gone, is silent for `limit` or sends more than `longest` bytes.
     std::optional<std::string> receiveLine(PeerTime limit, std::size_t longest);
+    // Whether the peer has hung up (it sends no more, but may still read) or is gone (it reset the connection, or the
+    // connection failed), so that what it sent before need not be served.
+    enum class Peer { Present, HungUp, Gone };
+    Peer peer() const;
+    // Has the system probe a TCP peer that stays silent for `idle`, so that a vanished one is noticed.
+    void keepAlive(PeerTime idle, PeerTime interval, int probes);
 
 private:
     Descriptor descriptor_;
@@ -42,6 +48,8 @@ public:
     // At a path of the PC, for its owner only. Replaces a socket that was left there.
     static std::optional<Listener> onPath(const std::string& path);
 
+    // Nothing when no peer came within `limit`. When the process or the system is out of descriptors or memory, it
+    // waits a while before it returns, since the waiting peer keeps the socket ready.
     std::optional<Stream> accept(PeerTime limit);
     int port() const;
 

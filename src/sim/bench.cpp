@@ -1,5 +1,6 @@
 #include "sim/bench.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,11 @@ namespace {
 
 constexpr std::size_t LongestCommand = 8192;
 constexpr platform::PeerTime StallLimit = 10s;
+// Each client has a thread of its own, so their number is bounded: a script that opens sockets without end does not
+// take the process's descriptors and threads.
+constexpr int MostClients = 32;
+
+std::atomic<int> ClientCount = 0;
 
 std::string AnswerLine(Reply reply) {
     std::ranges::replace(reply.text, '\n', ' ');
@@ -32,7 +38,12 @@ void AcceptClients(Board& board, platform::Listener& listener) {
         auto accepted = listener.accept(platform::NoLimit);
         if (!accepted) continue;
         const auto client = std::make_shared<platform::Stream>(std::move(*accepted));
-        if (!platform::StartThread("bench client", [&board, client] { Serve(board, *client); })) {
+        const auto serve = [&board, client] {
+            Serve(board, *client);
+            --ClientCount;
+        };
+        if (++ClientCount > MostClients || !platform::StartThread("bench client", serve)) {
+            --ClientCount;
             client->send(AnswerLine(Error("too many clients")), 0ms);
         }
     }

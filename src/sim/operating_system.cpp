@@ -104,6 +104,11 @@ std::optional<platform::Stream> OperatingSystem::openRemotePort(platform::Remote
     return usbFunction_ == FunctionOfPort[Index(port)] ? cables_[Index(port)].plugIn() : std::nullopt;
 }
 
+bool OperatingSystem::usbStickMounted() {
+    const std::scoped_lock lock(lock_);
+    return stickMounted_;
+}
+
 bool OperatingSystem::mountUsbStick() {
     const std::scoped_lock lock(lock_);
     stickMounted_ = stickPresent_;

@@ -26,6 +26,7 @@ public:
     platform::UsbFunction usbFunction() override { return usbFunction_; }
     std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override;
     bool usbStickPresent() override { return stickPresent_; }
+    bool usbStickMounted() override;
     bool mountUsbStick() override;
     void unmountUsbStick() override;
     bool mountShare(const platform::NetworkShare& share, std::string_view mountPoint) override;

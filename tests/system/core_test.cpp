@@ -40,6 +40,27 @@ TEST(StartUp, BothModelsRunWithOneChannelAndReportTheirTest) {
     }
 }
 
+TEST(StartUp, ADamagedCalibrationFileIsReportedAndTheDefaultsServe) {
+    Instrument scope;
+    ASSERT_EQ(scope.stop(), 0);
+    std::string noise(1 << 20, '\0');
+    for (std::uint32_t state = 16; char& byte : noise)
+        byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    std::ofstream(scope.path("/home/dso/ap.dat"), std::ios::binary) << noise;
+    std::ofstream(scope.path("/home/dso/bwconf"), std::ios::binary) << '\x07';
+    scope.start();
+    EXPECT_TRUE(scope.shows("ap.dat"));
+    EXPECT_TRUE(scope.shows("bwconf"));
+    for (const std::string& text : scope.texts()) EXPECT_EQ(text.find("all passed"), std::string::npos);
+    // The defaults serve: the signal of CH1 is measured.
+    EXPECT_TRUE(Eventually([&] {
+        const std::string reply = scope.scpi().query(":MEASure:PK2Pk?");
+        char* end = nullptr;
+        std::strtod(reply.c_str(), &end);
+        return end != reply.c_str();
+    }));
+}
+
 TEST(StartUp, SettingsAndRunStateSurviveSwitchingOff) {
     Instrument scope;
     ChangeSettings(scope);

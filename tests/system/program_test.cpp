@@ -47,4 +47,33 @@ TEST(Program, TheSimulatorSocketIsPrivateAndRefusesMalformedCommands) {
     EXPECT_THAT(leds.output, StartsWith("ok"));
 }
 
+std::optional<std::string> BenchAnswer(platform::Stream& bench, std::string_view command) {
+    if (!bench.send(std::string(command) + "\n", 5s)) return std::nullopt;
+    return bench.receiveLine(5s, 1000);
+}
+
+// Each client holds a thread: past the bound a newcomer is told why, and one that leaves makes room.
+TEST(Program, TheSimulatorSocketServesABoundedNumberOfClients) {
+    Instrument scope;
+    std::vector<platform::Stream> clients;
+    for (;;) {
+        auto client = platform::ConnectPath(scope.path("/sim.sock"));
+        ASSERT_TRUE(client);
+        const auto answer = BenchAnswer(*client, "leds");
+        ASSERT_TRUE(answer);
+        if (answer->starts_with("error")) {
+            EXPECT_EQ(*answer, "error too many clients");
+            break;
+        }
+        clients.push_back(std::move(*client));
+        ASSERT_LT(clients.size(), 100u) << "no bound";
+    }
+    EXPECT_GE(clients.size(), 4u);
+    clients.pop_back();
+    EXPECT_TRUE(Eventually([&] {
+        auto client = platform::ConnectPath(scope.path("/sim.sock"));
+        return client && BenchAnswer(*client, "leds").value_or("").starts_with("ok");
+    }));
+}
+
 }  // namespace

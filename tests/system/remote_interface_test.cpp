@@ -1,6 +1,9 @@
 // The transports of remote control, with well and badly behaved clients.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -100,6 +103,64 @@ TEST(RemoteInterface, FiveClientsKeepTheirOwnErrorsAndASixthIsRefused) {
     const std::vector<std::string> lxi{"lxi",  "scpi", "-r", "-a", "127.0.0.1", "-p", std::to_string(scope.scpiPort()),
                                        "*IDN?"};
     EXPECT_TRUE(Eventually([&] { return RunProgram(lxi).output.starts_with("Ostrivel,"); }));
+}
+
+// A client that sends its bytes and, once the instrument has them, resets the connection, as a killed script does.
+class ResettingClient {
+public:
+    ResettingClient(int port, std::string_view bytes) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<std::uint16_t>(port))};
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::send(socket_, bytes.data(), bytes.size(), 0) != std::ssize(bytes))
+            throw std::runtime_error("the instrument took no client");
+    }
+    // The first line of reply: once it is there, the instrument has read what came with the query.
+    void awaitReply() {
+        for (char byte = 0; byte != '\n';)
+            if (::recv(socket_, &byte, 1, 0) != 1) throw std::runtime_error("the instrument hung up");
+    }
+    // With a reset, or a plain close.
+    void hangUp(bool reset) {
+        const linger right{.l_onoff = 1, .l_linger = 0};
+        if (reset) ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &right, sizeof right);
+        ::close(std::exchange(socket_, -1));
+    }
+    ~ResettingClient() {
+        if (socket_ >= 0) ::close(socket_);
+    }
+
+private:
+    int socket_;
+};
+
+bool NewClientAnswers(int port) {
+    try {
+        return ScpiClient(port).query("*IDN?").starts_with("Ostrivel,");
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// Thirty autosets take half a minute. A client that resets its connection takes them with it, but for the one that
+// has begun; one that closes it may still read replies, so they run, but its place goes to the next at once.
+TEST(RemoteInterface, AClientThatHangsUpLeavesItsPlaceAtOnce) {
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        Instrument scope({.speed = 1});
+        std::vector<ScpiClient> others;
+        for (int i = 0; i < 4; ++i) {
+            others.emplace_back(scope.scpiPort());
+            ASSERT_THAT(others.back().query("*IDN?"), StartsWith("Ostrivel,"));
+        }
+        std::string autosets = "*IDN?\n";
+        for (int i = 0; i < 30; ++i) autosets += "AUTOSet\n";
+        ResettingClient hasty(scope.scpiPort(), autosets);
+        hasty.awaitReply();
+        hasty.hangUp(reset);
+        EXPECT_TRUE(Eventually([&] { return NewClientAnswers(scope.scpiPort()); }, 8s));
+        EXPECT_THAT(others[0].query("*IDN?"), StartsWith("Ostrivel,"));
+    }
 }
 
 TEST(RemoteInterface, TheUsbSerialPortAnswers) {

@@ -236,6 +236,70 @@ bool SaveUnderWay(const std::string& folder) {
     return false;
 }
 
+// Every failure of a save or a recall is an error of its own kind; the file commands keep their code and say why.
+TEST(SaveRecall, RemoteSavesAndRecallsSayWhatWentWrong) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const char* outOfRange : {"*SAV 0", "*SAV 21", "*RCL 0", "*RCL 21"}) EXPECT_EQ(scpi.errorOf(outOfRange), -222);
+    EXPECT_EQ(scpi.errorOf("*RCL 5"), -256);  // never saved
+
+    scpi.set(":TIMebase:SCALe 1e-3");
+    scpi.set("*SAV 3");
+    scpi.set("*RST");
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), 0);
+    EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-03");
+
+    const std::string slot = scope.path("/home/dso/setup/Set3.SET");
+    std::string damaged = Contents(slot);
+    damaged[100] ^= 0x55;
+    std::ofstream(slot, std::ios::binary) << damaged;
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), -250);
+    std::filesystem::remove(slot);
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), -256);
+
+    scope.sim("disk internal 1000");
+    EXPECT_EQ(scpi.errorOf("*SAV 4"), -250);
+    scpi.write("*CLS;:SAVe:SETUp \"Disk:/full.SET\"");
+    EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;Not enough disk space.\"");
+    scope.sim("disk internal unlimited");
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/a.TXT\""), -221);
+    std::ofstream(scope.path("/home/dso/Disk/bad.SET"), std::ios::binary) << damaged;
+    scpi.write("*CLS;:RECAll:SETUp \"Disk:/bad.SET\"");
+    EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;bad.SET can't be opened.\"");
+}
+
+// What a save that was killed leaves: its file under the hidden name, which the browser does not show.
+TEST(SaveRecall, SavesCutShortLeaveNoHiddenFileOnceTheirDriveIsBack) {
+    Instrument scope;
+    ASSERT_EQ(scope.stop(), 0);
+    const std::vector<std::string> internal{"/home/dso/Disk/.saving-3", "/home/dso/Disk/a/b/.saving-12"};
+    const std::vector<std::string> stick{"/mnt/usb/.saving-0", "/mnt/usb/DIR/.saving-41"};
+    for (const auto& file : {internal[0], internal[1], stick[0], stick[1], std::string("/mnt/usb/.kept")}) {
+        std::filesystem::create_directories(std::filesystem::path(scope.path(file)).parent_path());
+        std::ofstream(scope.path(file)) << "cut short";
+    }
+    scope.start();
+    for (const auto& file : internal) EXPECT_FALSE(std::filesystem::exists(scope.path(file))) << file;
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    for (const auto& file : stick) EXPECT_FALSE(std::filesystem::exists(scope.path(file))) << file;
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/mnt/usb/.kept")));
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/a/b")));
+}
+
+// The board unmounts a pulled stick at once, and a quick return is too short for the instrument to see it go.
+TEST(SaveRecall, AStickPluggedAgainAtOnceTakesSaves) {
+    Instrument scope;
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    for (int pull = 0; pull < 2; ++pull) {
+        scope.sim("usb remove");
+        scope.sim("usb insert");
+        EXPECT_TRUE(Eventually([&] { return scope.scpi().errorOf("SAVe:SETUp \"USB:/a.SET\"") == 0; }, 10s));
+    }
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/mnt/usb/a.SET")));
+}
+
 TEST(SaveRecall, LongRecordsGoToTheStickWithEveryPointAndNothingIsLostOnTheWay) {
     Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
     scope.press("acquire bmenu5 rmenu5");  // 10M points

@@ -64,8 +64,10 @@ public:
     // Nothing unless the port has that role: its function is loaded, or for the adapter none is.
     virtual std::optional<Stream> openRemotePort(RemotePort port) = 0;
 
-    // The stick appears at UsbMountPoint while it is plugged in and mounted.
+    // The stick appears at UsbMountPoint while it is plugged in and mounted. The system unmounts a stick that is
+    // pulled, by itself and at once.
     virtual bool usbStickPresent() = 0;
+    virtual bool usbStickMounted() = 0;
     virtual bool mountUsbStick() = 0;
     virtual void unmountUsbStick() = 0;
 

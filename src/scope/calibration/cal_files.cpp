@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "base/casts.h"
@@ -11,9 +12,18 @@
 
 namespace {
 
+// Whether the records, as a file has just filled them, hold values that the instrument can use.
+using SoundCheck = bool (*)();
+
 struct CalFile {
     std::string_view path;
     std::vector<std::span<std::uint8_t>> records;  // in file order
+    SoundCheck sound = nullptr;                    // none for the files that only their module interprets
+
+    CalFile checkedBy(SoundCheck check) && {
+        sound = check;
+        return std::move(*this);
+    }
 };
 
 template <class... Records>
@@ -21,19 +31,89 @@ CalFile FileOf(std::string_view path, Records&... records) {
     return {path, {BytesOf(records)...}};
 }
 
+template <class T>
+bool InRange(T value, T first, T last) {
+    return value >= first && value <= last;  // NaN is within no range
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+    return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
+}
+
+// ---- The ranges of the records, by file
+
+// Converter trims are nine bits; the position steps of a scale are positive for positive positions and negative for
+// negative ones.
+bool FrontEndSound() {
+    constexpr std::uint16_t LargestTrim = 511;
+    constexpr std::int32_t LargestPositionStep = 1'000'000;  // six times the coarsest scale's default
+    for (const CoreCalTable& table : CoreCalTables)
+        for (const CoreCal& scale : table)
+            if (std::ranges::max(scale.offset) > LargestTrim || std::ranges::max(scale.gain) > LargestTrim)
+                return false;
+    for (const ZeroCalTable& table : ZeroCalTables)
+        for (const ZeroCal& scale : table)
+            if (!InRange(scale.step, 1, LargestPositionStep) || !InRange(scale.stepN, -LargestPositionStep, -1))
+                return false;
+    return true;
+}
+
+bool TriggerSound() {
+    constexpr float LargestScaleReference = 1000;
+    return std::ranges::all_of(TrigScaleReferences,
+                               [](float reference) { return InRange(reference, 0.0f, LargestScaleReference); });
+}
+
+// The levels come in pairs of a positive and a negative one.
+bool CalLevelsSound() {
+    for (int level = 0; level < CalIdleLevel; ++level) {
+        const std::int16_t code = CalLevelTable[level];
+        if (level % 2 == 0 ? code < 0 : code > 0) return false;
+    }
+    return true;
+}
+
+bool BandwidthSound() { return BandwidthClass <= Bandwidth::MHz300; }
+
+bool VerticalTempsSound() {
+    return std::ranges::all_of(VerticalCalTemps,
+                               [](const VerticalCalTemp& temps) { return AllZero(BytesOf(temps.spare)); });
+}
+
+bool TempCompensationSound() {
+    constexpr auto Records = static_cast<std::int8_t>(std::tuple_size_v<TempCompTable>);
+    const auto count = [](std::int8_t records) { return InRange<std::int8_t>(records, -1, Records); };
+    const auto offsets = [](const TempCompTable& table) {
+        return std::ranges::all_of(table, [](const TempCompRecord& record) {
+            return std::ranges::all_of(record.offset, [](std::int16_t offset) {
+                return InRange<std::int16_t>(offset, -MaxTempCompOffset, MaxTempCompOffset);
+            });
+        });
+    };
+    return TempCompState.enabled <= 1 && count(TempCompState.collectedA) && count(TempCompState.collectedB) &&
+           count(TempCompValid.validA) && count(TempCompValid.validB) && offsets(TempCompTableA) &&
+           offsets(TempCompTableB);
+}
+
+bool SpcSound() { return AllZero(SpcFileHeader.spare); }
+
 CalFile Describe(CalFileId id) {
     switch (id) {
     case CalFileId::FrontEnd:
         return FileOf("/home/dso/ap.dat", CalFileStamp, StateControlPresets, AuxScaleWords, CoreCalTables,
-                      ZeroCalTables);
-    case CalFileId::Trigger: return FileOf("/home/dso/trigK5.dat", TrigLevelCalTables, TrigScaleReferences);
-    case CalFileId::CalLevels: return FileOf("/home/dso/CalLv.dat", CalLevelTable);
-    case CalFileId::Bandwidth: return FileOf("/home/dso/bwconf", BandwidthClass);
+                      ZeroCalTables)
+            .checkedBy(FrontEndSound);
+    case CalFileId::Trigger:
+        return FileOf("/home/dso/trigK5.dat", TrigLevelCalTables, TrigScaleReferences).checkedBy(TriggerSound);
+    case CalFileId::CalLevels: return FileOf("/home/dso/CalLv.dat", CalLevelTable).checkedBy(CalLevelsSound);
+    case CalFileId::Bandwidth: return FileOf("/home/dso/bwconf", BandwidthClass).checkedBy(BandwidthSound);
     case CalFileId::AdcPhase: return FileOf("/home/dso/ADaPhase", AdcPhase);
-    case CalFileId::VerticalTemps: return FileOf("/home/dso/VCal_T.dat", VerticalCalTemps);
+    case CalFileId::VerticalTemps:
+        return FileOf("/home/dso/VCal_T.dat", VerticalCalTemps).checkedBy(VerticalTempsSound);
     case CalFileId::TempCompensation:
-        return FileOf("/home/dso/TCompensate.dat", TempCompState, TempCompTableA, TempCompTableB, TempCompValid);
-    case CalFileId::Spc: return FileOf("/home/dso/SPC.dat", SpcFileHeader, SpcTables);
+        return FileOf("/home/dso/TCompensate.dat", TempCompState, TempCompTableA, TempCompTableB, TempCompValid)
+            .checkedBy(TempCompensationSound);
+    case CalFileId::Spc: return FileOf("/home/dso/SPC.dat", SpcFileHeader, SpcTables).checkedBy(SpcSound);
     case CalFileId::LaDeskew: return FileOf("/home/dso/LA_Deskew.dat", LaDeskewData);
     case CalFileId::LaDeskewOffset: return FileOf("/home/dso/LA_Deskew_Offset.dat", LaDeskewOffsetData);
     case CalFileId::LaThreshold: return FileOf("/var/tmp/LA_Threshold.dat", LaThresholdData);
@@ -41,28 +121,41 @@ CalFile Describe(CalFileId id) {
     return {};
 }
 
-// These bytes index tables, so a damaged file must not bring in just any value.
-void LimitIndexes() {
-    if (BandwidthClass > Bandwidth::MHz300) BandwidthClass = Bandwidth::MHz70;
-    for (std::int8_t* count : {&TempCompValid.validA, &TempCompValid.validB}) {
-        if (*count < 0 || *count > std::ssize(TempCompTableA)) *count = -1;
+std::vector<CalFileId> Refused;
+
+void Refuse(CalFileId id) {
+    if (std::ranges::find(Refused, id) == Refused.end()) Refused.push_back(id);
+}
+
+std::size_t SizeOf(const CalFile& file) {
+    std::size_t size = 0;
+    for (const auto record : file.records) size += record.size();
+    return size;
+}
+
+void Fill(const CalFile& file, std::span<const std::uint8_t> bytes) {
+    for (const auto record : file.records) {
+        std::ranges::copy(bytes.first(record.size()), record.begin());
+        bytes = bytes.subspan(record.size());
     }
 }
 
-bool Read(const CalFile& file) {
+// The records keep what they held unless the whole file is sound.
+bool Read(CalFileId id, const CalFile& file) {
     if (!platform::IsFile(file.path)) return true;
-    const auto bytes = platform::ReadFile(file.path);
-    std::size_t size = 0;
-    for (const auto record : file.records) size += record.size();
-    if (!bytes || bytes->size() < size) return false;
-
-    auto next = bytes->begin();
-    for (const auto record : file.records) {
-        std::copy_n(next, record.size(), record.begin());
-        next += std::ssize(record);
+    const std::size_t size = SizeOf(file);
+    const auto bytes = platform::ReadFile(file.path, size);
+    if (!bytes || bytes->size() != size) {
+        Refuse(id);
+        return false;
     }
-    LimitIndexes();
-    return true;
+    std::vector<std::uint8_t> held;
+    for (const auto record : file.records) held.insert(held.end(), record.begin(), record.end());
+    Fill(file, *bytes);
+    if (!file.sound || file.sound()) return true;
+    Fill(file, held);
+    Refuse(id);
+    return false;
 }
 
 bool Write(const CalFile& file) {
@@ -75,9 +168,18 @@ bool Write(const CalFile& file) {
 
 std::string_view Cal_FilePath(CalFileId id) { return Describe(id).path; }
 
+std::string_view Cal_FileName(CalFileId id) {
+    const std::string_view path = Cal_FilePath(id);
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::span<const CalFileId> Cal_RefusedFiles() { return Refused; }
+
+void Cal_ForgetRefusedFiles() { Refused.clear(); }
+
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access) {
     const CalFile file = Describe(id);
-    return access == CalFileAccess::Read ? Read(file) : Write(file);
+    return access == CalFileAccess::Read ? Read(id, file) : Write(file);
 }
 
 bool Cal_WriteVerticalStatus(std::string_view text, int code) {

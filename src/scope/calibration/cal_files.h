@@ -1,6 +1,7 @@
 // The calibration files. Each is the bytes of a fixed list of records, with no header.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 enum class CalFileId {
@@ -19,12 +20,18 @@ enum class CalFileId {
 
 enum class CalFileAccess { Write, Read };
 
-// False when a write fails or a file is too short, and the records and the old file then stay as they were.
-// Reading a file that does not exist succeeds and changes nothing: the instrument runs on the defaults.
+// False when a write fails or a file is damaged, and the records and the old file then stay as they were. A file is
+// damaged when it has another size than its records, or a value out of its range; it is then counted among the
+// refused files. Reading a file that does not exist succeeds and changes nothing: the instrument runs on the defaults.
 bool Cal_ReadWriteFile(CalFileId id, CalFileAccess access);
 
-// Where the file lives, as the instrument names it.
+// Where the file lives, as the instrument names it, and its name alone.
 std::string_view Cal_FilePath(CalFileId id);
+std::string_view Cal_FileName(CalFileId id);
+
+// The files refused since start, each once, for the power-on report.
+std::span<const CalFileId> Cal_RefusedFiles();
+void Cal_ForgetRefusedFiles();
 
 // Records the outcome of the last vertical calibration. False when the file cannot be written.
 bool Cal_WriteVerticalStatus(std::string_view text, int code);

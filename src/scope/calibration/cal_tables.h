@@ -135,6 +135,8 @@ struct VerticalCalTemp {
 
 inline std::array<VerticalCalTemp, MaxChannels> VerticalCalTemps{};
 
+inline constexpr std::int16_t MaxTempCompOffset = 19200;  // 1/256 converter code, either way
+
 struct TempCompRecord {
     std::uint16_t temperature = 0;                   // sensor code
     std::array<std::int16_t, MaxChannels> offset{};  // 1/256 converter code

@@ -192,7 +192,7 @@ void Cal_TcInit() {
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempCompOffFlags.any() || TempCalPending()) return;
+    if (!TempCompActive || TempCompOffFlags.any() || TempCalPending() == TempCalRequested) return;
     Acq_PlainPassAndWait(AcqJob::TempCompensation);
 }
 
@@ -245,7 +245,7 @@ bool Cal_TcArmed() { return Armed; }
 void Cal_StartTempCalibration() {
     if (!Armed) return;
     Armed = false;
-    TempCalPending() = 1;
+    TempCalPending() = TempCalRequested;
     BackupStatus();
     Msg_ShowNow(Message::TemperatureCalPrepare);
     // The instrument is to be switched off now, and on again once it is cold.
@@ -253,7 +253,7 @@ void Cal_StartTempCalibration() {
 }
 
 void Cal_TcService() {
-    if (!TempCalPending()) return;
+    if (TempCalPending() != TempCalRequested) return;
     if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", 0);

@@ -12,7 +12,9 @@ inline unsigned TcChannelMask = 0;
 inline std::uint32_t WarmTemperature = 0;
 
 // A temperature calibration is to run at the next start. It is kept in the settings of CH1, which the settings
-// backup carries over the power cycle; a default setup clears it.
+// backup carries over the power cycle; a default setup clears it. Only the backup's own request counts: a recalled
+// setup keeps the instrument's mark, and any other value is no request.
+inline constexpr std::uint32_t TempCalRequested = 0x4C41'4354;  // "TCAL"
 inline std::uint32_t& TempCalPending() { return Channels[0].calibrationMark; }
 
 // At start, after the table file is read.

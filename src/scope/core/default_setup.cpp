@@ -65,11 +65,14 @@ SystemSettingsRecord DefaultSystemSettings(const SystemSettingsRecord& old) {
             .statusBarOptions = StatusBarDate};
 }
 
+// The saved flags of the setup and waveform slots say which slot files exist, which a default setup leaves alone.
 void LoadBlocksKeepingInterfaces() {
     const auto kept = std::tuple(DefaultSystemSettings(SystemSettings), GpibSettings, SerialSettings, BeeperSettings);
+    const auto slots = std::tuple(SaveRecallSettings.setupSlotSaved, SaveRecallSettings.waveformSlotSaved);
     const AwgSettingsRecord generator = AwgSettingsBlock;
     Setup_LoadDefaultBlocks();
     std::tie(SystemSettings, GpibSettings, SerialSettings, BeeperSettings) = kept;
+    std::tie(SaveRecallSettings.setupSlotSaved, SaveRecallSettings.waveformSlotSaved) = slots;
     if (generator.outputs[0].presetAlone) AwgSettingsBlock = generator;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/casts.h"
+#include "base/text.h"
+#include "scope/calibration/cal_files.h"
 #include "scope/pending/awg.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
@@ -12,6 +14,15 @@ namespace {
 
 // In the order of PowerOnTest.
 constexpr std::array FailureMessages{Message::PllTestFailed, Message::AdcTestFailed, Message::InterpolationTestFailed};
+
+// A damaged calibration file does not get better by switching off and on: it is named, and the defaults serve.
+void Sys_AppendRefusedFiles(std::string& report) {
+    for (const CalFileId file : Cal_RefusedFiles()) {
+        const std::string name(Cal_FileName(file));
+        report += Format(Translate(N_("<L><C9>Calibration file %s is damaged; the defaults are used.<C0>")).c_str(),
+                         name.c_str());
+    }
+}
 
 void Sys_AppendStatusText(std::string& report, Message id) {
     const std::string text = Translate(Msg_Text(id));
@@ -32,8 +43,10 @@ void Sys_ComposePowerOnReport() {
     for (std::size_t test = 0; test < FailureMessages.size(); ++test) {
         if (errors >> test & 1) Sys_AppendStatusText(report, FailureMessages[test]);
     }
-    Sys_AppendStatusText(report, errors != 0 ? Message::PowerCycleAfterError : Message::PowerOnTestPassed);
+    if (errors != 0) Sys_AppendStatusText(report, Message::PowerCycleAfterError);
+    Sys_AppendRefusedFiles(report);
+    if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(report, Message::PowerOnTestPassed);
 
-    const bool failed = errors != 0 || Awg_SelfTestFailed();
+    const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
     Msg_ShowText(report, failed ? MessageTime::UntilClosed : MessageTime::Normal);
 }

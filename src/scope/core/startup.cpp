@@ -88,6 +88,8 @@ void SysUtil_PrepareHomeFolders() {
         if (!platform::MakeFolders(folder)) platform::Trace("cannot create %s", folder);
     }
     platform::RemoveFile("/home/dso/RCMD.dat");
+    // Saves that were cut short by a power cut left their files aside.
+    for (const char* folder : {"/home/dso", "/var/tmp"}) platform::RemoveStaleSaves(folder);
 }
 
 // The key must be down at each of five readings, so that a touch does not throw the settings away.

@@ -79,8 +79,10 @@ static_assert(offsetof(SystemSettingsRecord, commandSet) == 12);
 static_assert(offsetof(SystemSettingsRecord, socketServerOn) == 134);
 static_assert(offsetof(SystemSettingsRecord, dateShown) == 142);
 
+inline constexpr std::uint8_t LastGpibAddress = 29;
+
 struct GpibSettingsRecord {
-    std::uint8_t address = 8;  // position in the menu's list, which shows it plus 1
+    std::uint8_t address = 8;  // position in the menu's list, which shows it plus 1; up to LastGpibAddress
     std::array<std::uint8_t, 11> reserved{};
 };
 static_assert(sizeof(GpibSettingsRecord) == 12);

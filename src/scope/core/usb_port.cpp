@@ -18,8 +18,6 @@ namespace {
 
 using platform::UsbFunction;
 
-constexpr int LastGpibAddress = 29;
-
 struct UsbIds {
     std::uint16_t vendor;
     std::uint16_t twoChannelProduct;

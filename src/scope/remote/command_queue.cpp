@@ -18,11 +18,22 @@ struct RemoteQueueMessage {
     platform::Semaphore completed;
 };
 
+constexpr platform::Duration PresenceCheckInterval = 100ms;
+
 std::mutex QueueLock;
 std::deque<RemoteQueueMessage*> Queue;
 
 // The UI thread's setting, published for the parsers.
 std::atomic<CommandFamily> PreferredFamily = CommandFamily::Native;
+
+// A client that is gone leaves: its command is taken from the queue unless it has begun. False when it had.
+bool Withdraw(RemoteQueueMessage* message) {
+    const std::scoped_lock lock(QueueLock);
+    const auto queued = std::ranges::find(Queue, message);
+    if (queued == Queue.end()) return false;
+    Queue.erase(queued);
+    return true;
+}
 
 RemoteQueueMessage* Rmt_TakeRequest() {
     const std::scoped_lock lock(QueueLock);
@@ -64,6 +75,7 @@ CommandFamily Rmt_PreferredFamily() { return PreferredFamily; }
 
 void Rmt_RunCommand(RemoteInterface& remote) {
     remote.error = ScpiError::None;
+    remote.errorDetail.clear();
     remote.reply.reset();
     if (remote.command.def->immediate) {
         RunHandler(remote);
@@ -74,9 +86,13 @@ void Rmt_RunCommand(RemoteInterface& remote) {
             Queue.push_back(&message);
         }
         Sys_WakeUiThread();
-        message.completed.wait();
+        while (!message.completed.waitFor(PresenceCheckInterval)) {
+            if (!remote.present || remote.present() || !Withdraw(&message)) continue;
+            remote.error = ScpiError::None;
+            return;
+        }
     }
-    remote.errors.push(remote.error);
+    remote.errors.push(remote.error, remote.errorDetail);
 }
 
 void Scpi_ServeQueue() {

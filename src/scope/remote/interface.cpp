@@ -32,7 +32,15 @@ int Scpi_GetSuffix(const RemoteInterface& remote, int n) {
     return n < std::ssize(remote.command.suffixes) ? remote.command.suffixes[n] : NoSuffix;
 }
 
-void Scpi_SetError(RemoteInterface& remote, ScpiError error) { remote.error = error; }
+void Scpi_SetError(RemoteInterface& remote, ScpiError error) {
+    remote.error = error;
+    remote.errorDetail.clear();
+}
+
+void Scpi_SetError(RemoteInterface& remote, ScpiError error, std::string_view detail) {
+    remote.error = error;
+    remote.errorDetail = detail;
+}
 
 void Scpi_Reply(RemoteInterface& remote, std::string_view text) {
     if (!remote.reply) remote.reply.emplace();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,7 +26,11 @@ struct RemoteInterface {
     InterfaceId id;
     ScpiCommand command;
     ScpiError error = ScpiError::None;  // of the command being run
+    std::string errorDetail;            // what the instrument says of its cause, when anything
     ScpiErrorQueue errors;
+    // Whether the client is still there, asked now and then while a command waits for its turn; none stands for
+    // always.
+    std::function<bool()> present;
     // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
     // UI thread.
     std::optional<std::string> reply;
@@ -50,6 +55,8 @@ int Scpi_GetSuffix(const RemoteInterface& remote, int n = 0);
 
 // Enters the queue when the command completes; a later call replaces an earlier one.
 void Scpi_SetError(RemoteInterface& remote, ScpiError error);
+// With a word on the cause, which SYSTem:ERRor? adds to the standard text.
+void Scpi_SetError(RemoteInterface& remote, ScpiError error, std::string_view detail);
 
 // Adds to the reply. The engine adds the header that the row asks for, the ";" and the line end.
 void Scpi_Reply(RemoteInterface& remote, std::string_view text);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr int MostClients = 5;
 constexpr platform::PeerTime PollInterval = 100ms;
+// A client whose computer vanished without a word is noticed after about a minute and a half of silence.
+constexpr platform::PeerTime KeepAliveIdle = 60s;
+constexpr platform::PeerTime KeepAliveInterval = 10s;
+constexpr int KeepAliveProbes = 3;
 
 std::string ListenAddress = "127.0.0.1";
 std::optional<platform::Listener> Reserved;
@@ -24,9 +29,15 @@ std::atomic<int> ClientCount = 0;
 // Clients are served while this has the value that it had when they came.
 std::atomic<unsigned> ClientGeneration = 0;
 
+// A client that hung up gives its place to the next, while what it had sent is still being served.
 void Lan_ClientThread(platform::Stream& client, unsigned generation) {
-    Rmt_ServeStream(client, InterfaceId::Socket, [generation] { return generation == ClientGeneration; });
-    --ClientCount;
+    bool placeHeld = true;
+    const auto leave = [&placeHeld] {
+        if (std::exchange(placeHeld, false)) --ClientCount;
+    };
+    Rmt_ServeStream(
+        client, InterfaceId::Socket, [generation] { return generation == ClientGeneration; }, leave);
+    leave();
 }
 
 // A client that has just hung up may not have been noticed yet, so a newcomer gets a moment for a place to come free.
@@ -40,6 +51,7 @@ void AcceptClients(platform::Listener& listener) {
     while (Listening) {
         auto accepted = listener.accept(PollInterval);
         if (!accepted || !WaitForPlace()) continue;
+        accepted->keepAlive(KeepAliveIdle, KeepAliveInterval, KeepAliveProbes);
         const auto client = std::make_shared<platform::Stream>(std::move(*accepted));
         const unsigned generation = ClientGeneration;
         ++ClientCount;

@@ -1,6 +1,7 @@
 #include "scope/remote/session.h"
 
 #include <array>
+#include <utility>
 
 #include "platform/clock.h"
 #include "scope/remote/command_queue.h"
@@ -16,8 +17,11 @@ constexpr std::size_t LongestHeldReply = 64 * 1024;
 
 class Session {
 public:
-    Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing)
-        : stream_(stream), remote_{id}, keepServing_(keepServing) {}
+    Session(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
+            const std::function<void()>& hungUp)
+        : stream_(stream), remote_{id}, keepServing_(keepServing), hungUp_(hungUp) {
+        remote_.present = [this] { return clientStays(); };
+    }
 
     void run();
 
@@ -29,10 +33,14 @@ private:
     Sent send(std::string_view bytes);
     bool receive(platform::PeerTime limit);
     bool Rmt_CheckDeviceClear();
+    // False once the client is to be served no more: what it sent is dropped with it.
+    bool clientStays();
 
     platform::Stream& stream_;
     RemoteInterface remote_;
     const std::function<bool()>& keepServing_;
+    const std::function<void()>& hungUp_;
+    bool toldHangUp_ = false;
     ScpiMessageReader reader_;
     std::string received_;
 };
@@ -43,6 +51,13 @@ void Session::run() {
     }
 }
 
+bool Session::clientStays() {
+    if (!keepServing_()) return false;
+    const platform::Stream::Peer peer = stream_.peer();
+    if (peer == platform::Stream::Peer::HungUp && hungUp_ && !std::exchange(toldHangUp_, true)) hungUp_();
+    return peer != platform::Stream::Peer::Gone;
+}
+
 bool Session::receive(platform::PeerTime limit) {
     std::array<char, 4096> chunk;
     const auto count = stream_.receive(chunk, limit);
@@ -51,7 +66,7 @@ bool Session::receive(platform::PeerTime limit) {
 }
 
 std::optional<ScpiMessage> Session::nextMessage() {
-    for (platform::PeerTime silence{}; keepServing_();) {
+    for (platform::PeerTime silence{}; clientStays();) {
         std::string_view bytes = received_;
         auto message = silence < UnfinishedBlockLimit ? reader_.read(bytes) : reader_.abandonBlock();
         received_.erase(0, received_.size() - bytes.size());
@@ -69,6 +84,7 @@ bool Session::serve(const ScpiMessage& message) {
     std::string line;
     bool answered = false;
     while (!parser.atEnd()) {
+        if (!clientStays()) return false;
         if (const ScpiError error = parser.next(Rmt_PreferredFamily(), remote_.command); error != ScpiError::None) {
             remote_.errors.push(error);
             break;
@@ -106,6 +122,7 @@ bool Session::Rmt_CheckDeviceClear() {
 
 }  // namespace
 
-void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing) {
-    Session(stream, id, keepServing).run();
+void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
+                     const std::function<void()>& hungUp) {
+    Session(stream, id, keepServing, hungUp).run();
 }

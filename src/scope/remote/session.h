@@ -10,5 +10,8 @@
 // USBDelay: the USB serial port pauses before each piece of a reply.
 inline std::atomic<bool> SerialOutputDelay = false;
 
-// Returns when the client is gone, stops taking its replies, or `keepServing` says no.
-void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing);
+// Returns when the client is gone, stops taking its replies, or `keepServing` says no. A client that resets the
+// connection is gone at once, with what it had sent; one that hangs up is served what it had sent, for it may still
+// read the replies, and `hungUp` is called once, so that its place can go to another.
+void Rmt_ServeStream(platform::Stream& stream, InterfaceId id, const std::function<bool()>& keepServing,
+                     const std::function<void()>& hungUp = {});

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/log.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/apps/limit_test_settings.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/search_request.h"
 #include "scope/core/system_settings.h"
@@ -42,6 +44,7 @@ namespace {
 
 SystemSettingsRecord KeptSystem;
 std::int16_t KeptOffsetTrim = 0;
+std::uint32_t KeptTempCalMark = 0;  // a recalled setup never brings a service procedure with it
 bool RecallRefused = false;
 
 void RestoreInstrumentSettings() {
@@ -55,6 +58,7 @@ void RestoreInstrumentSettings() {
     SystemSettings.socketPortEdit = KeptSystem.socketPortEdit;
     SystemSettings.reservedTransient = 0;
     BuiltInGenerators[0].offsetTrim = KeptOffsetTrim;
+    TempCalPending() = KeptTempCalMark;
 }
 
 int AttachedDigitalChannels() { return HwPresence.laModule ? LaChannelCount.load() : 0; }
@@ -137,6 +141,7 @@ void ResetOptionsAndApplications() {
 void Setup_KeepInstrumentSettings() {
     KeptSystem = SystemSettings;
     KeptOffsetTrim = BuiltInGenerators[0].offsetTrim;
+    KeptTempCalMark = TempCalPending();
 }
 
 bool Setup_ApplyAll(SetupOrigin origin) {
@@ -144,7 +149,8 @@ bool Setup_ApplyAll(SetupOrigin origin) {
 
     // These two come before the refusal, since the records stay in force until the default setup follows.
     if (!powerOn) RestoreInstrumentSettings();
-    Setup_ValidateRecords();
+    if (const int replaced = Setup_ValidateRecords(); replaced > 0)
+        platform::Log("setup: %d settings out of range were replaced", replaced);
     if (origin == SetupOrigin::Recall && NeedsAnotherProbe()) {
         RecallRefused = true;
         return false;

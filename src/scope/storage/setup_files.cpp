@@ -39,6 +39,16 @@ void PutBack(const SlotState& kept) {
     now.waveformSlotSaved = kept.waveformSlotSaved;
 }
 
+SetupRecallFailure RecallFailure = SetupRecallFailure::None;
+
+bool RecallFailed(SetupRecallFailure failure, Message message, std::string_view shown) {
+    RecallFailure = failure;
+    if (failure == SetupRecallFailure::DefaultsFollow) return false;
+    Msg_Show(message, shown);
+    Fm_NoteFailure(message, shown);
+    return false;
+}
+
 int SelectedSlot() { return SaveRecallSettings.setupSlot % SetupSlotCount; }
 
 std::string ShownSlot(int slot) { return Format("Set%2d", slot + 1); }
@@ -97,24 +107,25 @@ bool Save_SetupAction() {
     return true;
 }
 
+SetupRecallFailure Recall_SetupFailure() { return RecallFailure; }
+
 bool Recall_SetupAction() {
+    RecallFailure = SetupRecallFailure::None;
     const int slot = SelectedSlot();
     const bool fromFile = SaveRecallSettings.recallSetupFrom == StoragePlace::File;
     std::string path;
     std::string shown;
     std::string bare;
     if (!fromFile) {
-        if (SaveRecallSettings.setupSlotSaved[static_cast<std::size_t>(slot)] == 0) {
-            Msg_Show(Message::SaveNamedSetupFirst, Format("Set%d", slot + 1));
-            return false;
-        }
+        if (SaveRecallSettings.setupSlotSaved[static_cast<std::size_t>(slot)] == 0)
+            return RecallFailed(SetupRecallFailure::NotSaved, Message::SaveNamedSetupFirst, Format("Set%d", slot + 1));
         bare = shown = Setup_SlotFileName(slot);
         path = std::string(SetupFolder) + "/" + bare;
     } else {
         bare = Fm_RecallName(FileKind::Set);
         if (bare.empty()) {
-            Msg_Show(Message::SaveNamedSetupFirst, FmCurrentFolder.shownPathOf("DS0001.SET"));
-            return false;
+            return RecallFailed(SetupRecallFailure::NotSaved, Message::SaveNamedSetupFirst,
+                                FmCurrentFolder.shownPathOf("DS0001.SET"));
         }
         path = FmCurrentFolder.pathOf(bare);
         shown = FmCurrentFolder.shownPathOf(bare);
@@ -127,12 +138,13 @@ bool Recall_SetupAction() {
         image = ReadImage(path);
     }
     if (!image) {
-        Msg_Show(Message::CannotOpen, shown);
-        return false;
+        const bool there = platform::IsFile(path);
+        return RecallFailed(there ? SetupRecallFailure::Damaged : SetupRecallFailure::Missing, Message::CannotOpen,
+                            shown);
     }
     switch (Setup_LoadAndApply(*image)) {
-    case SetupLoad::Refused: Msg_Show(Message::CannotOpen, bare); return false;
-    case SetupLoad::DefaultsFollow: return false;
+    case SetupLoad::Refused: return RecallFailed(SetupRecallFailure::Damaged, Message::CannotOpen, bare);
+    case SetupLoad::DefaultsFollow: return RecallFailed(SetupRecallFailure::DefaultsFollow, {}, {});
     case SetupLoad::Applied: break;
     }
     PutBack(kept);

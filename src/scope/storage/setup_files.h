@@ -24,5 +24,15 @@ SetupLoad Setup_LoadAndApply(const SetupImage& image);
 bool Save_SetupAction();
 bool Recall_SetupAction();
 
+// Why the last Recall_SetupAction failed.
+enum class SetupRecallFailure : std::uint8_t {
+    None,
+    NotSaved,        // the slot was never saved, or no file is chosen
+    Missing,         // its file is not there
+    Damaged,         // its file is there but unreadable, or its checksum or check word is wrong
+    DefaultsFollow,  // it needs another logic probe
+};
+SetupRecallFailure Recall_SetupFailure();
+
 // Set by the file manager when it picks the setup that the next recall reads.
 inline bool RecallPickedByBrowser = false;

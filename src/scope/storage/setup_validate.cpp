@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/casts.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/awg/awg_model.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/decode_result.h"
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
@@ -34,31 +36,41 @@ namespace {
 template <class T>
 using Like = std::type_identity_t<T>;
 
+int Replaced = 0;  // fields that the running validation brought into range
+
+template <class T>
+T Counted(T value, T kept) {
+    if (!(kept == value)) ++Replaced;
+    return kept;
+}
+
 // NaN is within no range.
 template <class T>
-constexpr T Within(T value, Like<T> first, Like<T> last, Like<T> otherwise) {
-    return value >= first && value <= last ? value : otherwise;
+T Within(T value, Like<T> first, Like<T> last, Like<T> otherwise) {
+    if (value >= first && value <= last) return value;
+    ++Replaced;
+    return otherwise;
 }
 
 // A choice from the first of its list, which is also the replacement, up to `last`.
 template <class T>
-constexpr void KeepChoice(T& value, Like<T> last) {
+void KeepChoice(T& value, Like<T> last) {
     value = Within(value, T{}, last, T{});
 }
 
 // A byte that is taken as signed and stops at the ends of its list.
 template <class T>
-constexpr void ClampChoice(T& value, Like<T> last) {
-    value = static_cast<T>(std::clamp<int>(static_cast<std::int8_t>(value), 0, static_cast<int>(last)));
+void ClampChoice(T& value, Like<T> last) {
+    value = Counted(value, static_cast<T>(std::clamp<int>(static_cast<std::int8_t>(value), 0, static_cast<int>(last))));
 }
 
 template <class T>
-constexpr void Clamp(T& value, Like<T> first, Like<T> last) {
-    value = std::clamp(value, first, last);
+void Clamp(T& value, Like<T> first, Like<T> last) {
+    value = Counted(value, std::clamp(value, first, last));
 }
 
 template <class... T>
-constexpr void KeepSwitches(T&... values) {
+void KeepSwitches(T&... values) {
     (KeepChoice(values, 1), ...);
 }
 
@@ -207,18 +219,42 @@ void ValidateSpectrum(SpectrumSettingsRecord& spectrum) {
     Clamp(spectrum.avgExponent, 1, 8);
 }
 
+template <class Record>
+void ValidateMeasSources(Record& record) {
+    KeepChoice(record.source, MeasSource::D15);
+    record.secondSource = Within(record.secondSource, MeasSource::Ch1, MeasSource::SecondD15, MeasSource::None);
+}
+
+void ValidateMeasEntry(MeasListEntry& entry) {
+    ValidateMeasSources(entry);
+    KeepChoice(entry.group, MeasItemGroup::TwoSource);
+    KeepChoice(entry.item, MeasItemId::Phase);
+    KeepChoice(entry.slot, MeasSlotCount - 1);
+}
+
+// The thresholds of the timing items, and the choices that the measurement menus offer next.
+void ValidateMeasChoices() {
+    constexpr MeasRefLevelsRecord Default;
+    constexpr std::int16_t WholeAmplitude = 1000;  // tenths of a percent
+    MeasRefLevels.mode = Counted(MeasRefLevels.mode, Default.mode);
+    for (auto [level, otherwise] : {std::pair{&MeasRefLevels.high, Default.high},
+                                    {&MeasRefLevels.mid, Default.mid},
+                                    {&MeasRefLevels.mid2, Default.mid2},
+                                    {&MeasRefLevels.low, Default.low}})
+        *level = Within(*level, 0, WholeAmplitude, otherwise);
+    ValidateMeasSources(MeasSourceChoice);
+    ValidateMeasSources(MeasPipelineSettings);
+    KeepChoice(MeasPipelineSettings.group, MeasItemGroup::TwoSource);
+}
+
 void ValidateMeasurements(MeasSetupRecord& setup) {
     Clamp(setup.list.capacity, 0, MeasSlotCount);
     Clamp(setup.list.count, 0, setup.list.capacity);
-    for (MeasListEntry& entry : setup.list.entries) {
-        KeepChoice(entry.source, MeasSource::D15);
-        entry.secondSource = Within(entry.secondSource, MeasSource::Ch1, MeasSource::SecondD15, MeasSource::None);
-        KeepChoice(entry.item, MeasItemId::Phase);
-        KeepChoice(entry.slot, MeasSlotCount - 1);
-    }
+    for (MeasListEntry& entry : setup.list.entries) ValidateMeasEntry(entry);
     MeasOptionsRecord& options = setup.options;
     options.gating = Within(options.gating, MeasGatingMode::Off, MeasGatingMode::Cursor, MeasGatingMode::Screen);
-    options.summarySource = std::min(options.summarySource, MeasSource::None);
+    options.summarySource = Counted(options.summarySource, std::min(options.summarySource, MeasSource::None));
+    KeepSwitches(options.statisticsOn, options.largeReadout, options.statisticsOnSingle, options.statisticsOnSplit);
     KeepChoice(options.topBaseMethod, MeasTopBaseMethod::MinMax);
     Clamp(options.statisticsWeighting, 2, 1000);
 }
@@ -262,6 +298,14 @@ void ValidateSearch(SearchSettingsRecord& search, SegmentSettingsRecord& segment
 
 void ValidateSaveRecall(SaveRecallRecord& save) {
     for (std::uint8_t& shown : save.refShown) KeepSwitches(shown);
+    for (auto* flags : {&save.setupSlotSaved, &save.waveformSlotSaved})
+        for (std::uint8_t& saved : *flags) KeepSwitches(saved);
+    for (std::uint8_t& shown : save.labelShown) KeepSwitches(shown);
+    KeepSwitches(save.imageInkSaver, save.fileManagerPending, save.mathLabelShown);
+    for (StoragePlace* place :
+         {&save.recallSetupFrom, &save.recallWaveformFrom, &save.saveSetupTo, &save.saveWaveformTo})
+        KeepChoice(*place, StoragePlace::File);
+    save.lastSaveKind = Within(save.lastSaveKind, LastSaveKind::Image, LastSaveKind::None, LastSaveKind::None);
     KeepChoice(save.setupSlot, SetupSlotCount - 1);
     KeepChoice(save.waveformSlot, WaveformSlotCount - 1);
     KeepChoice(save.targetReference, MaxReferences - 1);
@@ -386,7 +430,23 @@ void ValidateSystem() {
     KeepChoice(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
     SystemSettings.commandSet =
         Within(SystemSettings.commandSet, CommandSet::Native, CommandSet::Alternative2, CommandSet::Native);
+    KeepChoice(SystemSettings.fitModeSetting, AutosetFitMode::AcPriority);
+    KeepChoice(SystemSettings.autorangeSetting, AutorangeAxes::Horizontal);
+    KeepSwitches(SystemSettings.autosetDisabled, SystemSettings.splitRunAll, SystemSettings.buzzerEnabled,
+                 SystemSettings.passFailInverted, SystemSettings.responseHeader, SystemSettings.socketServerOn,
+                 SystemSettings.dateShown, SystemSettings.fineScaleMode);
+    KeepChoice(SystemSettings.statusBarOptions, StatusBarDate);
+    for (std::uint16_t* port : {&SystemSettings.socketPort, &SystemSettings.socketPortEdit})
+        *port = Within(*port, 1, std::numeric_limits<std::uint16_t>::max(), DefaultSocketPort);
+
+    GpibSettings.address = Within(GpibSettings.address, 0, LastGpibAddress, GpibSettingsRecord{}.address);
     Clamp(SerialSettings.baudIndex, 0, SerialBaudRates.size() - 1);
+    KeepSwitches(SerialSettings.twoStopBits);
+    KeepChoice(SerialSettings.parity, SerialParity::Even);
+    KeepChoice(HardcopySettings.mode, HardcopyMode::Save);
+    KeepChoice(HardcopySettings.flags, HardcopyPrinterReady | HardcopyBmpSnapshot);
+    KeepSwitches(HardcopySettings.printInkSaver, BeeperSettings.on);
+    Clamp(BeeperSettings.previousLevel, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
     Clamp(ProbeCompSettings.frequencyKhz, 1, 200);
     Clamp(ProbeCompSettings.dutyPercent, 5, 95);
     Clamp(BeeperSettings.level, BeeperSettingsRecord::Muted, BeeperSettingsRecord::MaxLevel);
@@ -545,7 +605,8 @@ void ValidateGenerator(AwgSettingsRecord& generator) {
 }  // namespace
 
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
-    KeepSwitches(channel.display);
+    KeepSwitches(channel.display, channel.expandCenter, channel.fineKnob);
+    if (channel.calibrationMark != TempCalRequested) channel.calibrationMark = Counted(channel.calibrationMark, 0u);
     Clamp(channel.scaleIndex, 0, ScaleIndexCount - 1);
     Clamp(channel.finePercent, -MaxFinePercent, MaxFinePercent);
     Clamp(channel.fineCount, 0, static_cast<std::int8_t>(ClampedAt(FineStepCount, channel.scaleIndex)));
@@ -568,7 +629,8 @@ void Setup_ValidateTrigger(TriggerSettings& trigger) {
     ValidateTriggerValues(trigger);
 }
 
-void Setup_ValidateRecords() {
+int Setup_ValidateRecords() {
+    Replaced = 0;
     for (int number = 0; ChannelSettings & channel : Channels)
         Setup_ValidateChannel(channel, Chan_GetMaxBandwidthLimit(number++));
     for (HorizontalSettings& timebase : WindowTimebases) ValidateTimebase(timebase);
@@ -576,7 +638,8 @@ void Setup_ValidateRecords() {
     for (TriggerSettings& trigger : TriggerChannelRecords) Setup_ValidateTrigger(trigger);
     for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
         Setup_ValidateTrigger(*trigger);
-    ValidateAcquisition(Acquire);
+    for (AcquireSettings& acquire : WindowAcquire) ValidateAcquisition(acquire);
+    for (AcquireSettings* acquire : {&SavedAcquire, &Acquire}) ValidateAcquisition(*acquire);
     ValidateFilters(Filters);
     ValidateDisplay(DisplaySettings);
     ValidateTraceOrder(TraceOrder);
@@ -588,6 +651,8 @@ void Setup_ValidateRecords() {
     for (StoredFormula& formula : DlogExpressions.formulas) formula.back() = '\0';
     for (MeasSetupRecord& setup : MeasChannelSetups) ValidateMeasurements(setup);
     for (MeasSetupRecord* setup : {&MeasMainSetup, &MeasSlotSettings}) ValidateMeasurements(*setup);
+    ValidateMeasEntry(MeasImmSettings);
+    ValidateMeasChoices();
     for (CursorSet& set : CursorSets.split) ValidateCursors(set);
     for (CursorSet* set :
          {&CursorSets.main, &CursorSets.xyOverview, &CursorSets.xyPlot, &CursorSets.zoomOverview, &CursorSets.lower})
@@ -599,4 +664,5 @@ void Setup_ValidateRecords() {
     ValidateSystem();
     ValidateTimedSaving(TimedSaveSettings);
     ValidateDataLog(DlogSettings);
+    return std::exchange(Replaced, 0);
 }

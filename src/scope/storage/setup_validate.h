@@ -7,5 +7,6 @@
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit);
 void Setup_ValidateTrigger(TriggerSettings& trigger);
 
-// Every live record. What is out of range is replaced without a message.
-void Setup_ValidateRecords();
+// Every live record of the base instrument. What is out of range is replaced; the count of replaced fields is
+// returned, for the log.
+int Setup_ValidateRecords();

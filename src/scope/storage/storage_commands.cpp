@@ -10,6 +10,7 @@
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
@@ -51,9 +52,11 @@ struct FolderSwap {
     FolderSwap& operator=(const FolderSwap&) = delete;
 };
 
+// A failed action keeps the code of the file commands, with what the action told the user.
 void Finish(RemoteInterface& remote, bool done) {
     Disp_RequestFullRepaint();
-    ScpiCmd_Finish(remote, done ? ScpiError::None : ScpiError::SettingsConflict);
+    if (done) return ScpiCmd_Finish(remote);
+    Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
 }
 
 // Whether the last `count` characters are `upper` or the same in small letters.
@@ -75,6 +78,7 @@ struct NameSwap {
 };
 
 void SaveSetup(RemoteInterface& remote) {
+    Fm_ForgetFailure();
     if (Scpi_IsChoiceParam(remote)) {
         SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote) - 1);
         SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
@@ -94,11 +98,12 @@ void SaveSetup(RemoteInterface& remote) {
 }
 
 void RecallSetup(RemoteInterface& remote) {
+    Fm_ForgetFailure();
     if (Scpi_IsChoiceParam(remote)) {
         SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote) - 1);
         SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
         Save_SyncPlaceKeys();
-        if (!Recall_SetupAction()) Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (!Recall_SetupAction()) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
         return;
     }
     const std::string_view argument = Scpi_GetStringParam(remote);
@@ -111,10 +116,11 @@ void RecallSetup(RemoteInterface& remote) {
     NameSwap name(Fm_RecallName(FileKind::Set), *target.name);
     const bool recalled = Recall_SetupAction();
     name.restore();
-    if (!recalled) Scpi_SetError(remote, ScpiError::SettingsConflict);
+    if (!recalled) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
 }
 
 void SaveWaveform(RemoteInterface& remote) {
+    Fm_ForgetFailure();
     const int source = Scpi_GetIntParam(remote, 0);
     SaveRecallSettings.saveSource = static_cast<SaveSource>(source);
     if (Scpi_IsChoiceParam(remote, 1)) {
@@ -156,6 +162,7 @@ void SaveWaveform(RemoteInterface& remote) {
 }
 
 void RecallWaveform(RemoteInterface& remote) {
+    Fm_ForgetFailure();
     std::optional<NameSwap> name;
     std::optional<FolderSwap> folder;
     if (Scpi_IsChoiceParam(remote, 0)) {
@@ -185,6 +192,7 @@ void RecallWaveform(RemoteInterface& remote) {
 }
 
 void SaveImage(RemoteInterface& remote) {
+    Fm_ForgetFailure();
     const std::string_view argument = Scpi_GetStringParam(remote);
     ImageFormat& format = SaveRecallSettings.imageFormat;
     if (HasExtension(argument, "BMP")) {
@@ -262,27 +270,44 @@ void ExportWaveform(RemoteInterface& remote) {
     Scpi_Reply(remote, saved ? "OK" : "ERROR");
 }
 
-// *SAV and *RCL: slots 1..20; others are refused, and 0 does nothing at all.
-void SaveToSlot(RemoteInterface& remote) {
-    const int slot = Scpi_GetIntParam(remote);
-    if (slot == 0) return;
-    if (slot >= 1 && slot <= SlotChoiceCount) {
-        SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
-        SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
-        Save_SyncPlaceKeys();
-        Save_SetupAction();
+// *SAV and *RCL: slots 1..20. *SAV without a slot does nothing at all.
+bool IsSlotNumber(int slot) { return slot >= 1 && slot <= SlotChoiceCount; }
+
+ScpiError RecallError(SetupRecallFailure failure) {
+    switch (failure) {
+    case SetupRecallFailure::None: break;
+    case SetupRecallFailure::NotSaved:
+    case SetupRecallFailure::Missing: return ScpiError::FileNameNotFound;
+    case SetupRecallFailure::Damaged: return ScpiError::MassStorage;
+    case SetupRecallFailure::DefaultsFollow: return ScpiError::SettingsConflict;
     }
+    return ScpiError::None;
+}
+
+void SaveToSlot(RemoteInterface& remote) {
+    if (Scpi_GetParamCount(remote) == 0) return;
+    const int slot = Scpi_GetIntParam(remote);
+    if (!IsSlotNumber(slot)) {
+        if (slot != 0) Menu_CloseAll();
+        return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    }
+    Fm_ForgetFailure();
+    SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
+    SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
+    Save_SyncPlaceKeys();
+    if (!Save_SetupAction()) Scpi_SetError(remote, ScpiError::MassStorage, Fm_FailureText());
     Menu_CloseAll();
 }
 
 void RecallFromSlot(RemoteInterface& remote) {
     const int slot = Scpi_GetIntParam(remote);
-    if (slot >= 1 && slot <= SlotChoiceCount) {
-        SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
-        SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
-        Save_SyncPlaceKeys();
-        Recall_SetupAction();
-    }
+    Menu_CloseAll();
+    if (!IsSlotNumber(slot)) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    Fm_ForgetFailure();
+    SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
+    SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
+    Save_SyncPlaceKeys();
+    if (!Recall_SetupAction()) Scpi_SetError(remote, RecallError(Recall_SetupFailure()), Fm_FailureText());
     Menu_CloseAll();
 }
 

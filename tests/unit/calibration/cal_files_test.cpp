@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "platform/files.h"
 #include "scope/calibration/cal_tables.h"
 #include "unit/temporary_root.h"
@@ -55,10 +59,75 @@ TEST_F(CalFiles, MissingDamagedAndUnwritableFiles) {
     EXPECT_EQ(TempCompValid.validB, -1);
 
     ASSERT_TRUE(platform::WriteFile("/home/dso/bwconf", std::array<std::uint8_t, 1>{7}));
-    EXPECT_TRUE(read(CalFileId::Bandwidth));
+    EXPECT_FALSE(read(CalFileId::Bandwidth));
     EXPECT_EQ(BandwidthClass, Bandwidth::MHz70);
 
     EXPECT_FALSE(write(CalFileId::LaThreshold));  // its folder is not there
+}
+
+// A file of the right size whose bytes are changed at `offset`.
+struct Damage {
+    CalFileId id;
+    const char* path;
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;
+};
+
+void Put(std::vector<std::uint8_t>& file, std::size_t offset, auto value) {
+    std::memcpy(&file[offset], &value, sizeof value);
+}
+
+TEST_F(CalFiles, ADamagedFileIsRefusedNamedAndLeavesTheDefaults) {
+    const auto bytesOf = [](auto value) {
+        std::vector<std::uint8_t> bytes(sizeof value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+        return bytes;
+    };
+    const Damage damages[] = {
+        {CalFileId::FrontEnd, "/home/dso/ap.dat", 136 + 8, bytesOf(std::uint16_t{4000})},  // a gain trim
+        {CalFileId::FrontEnd, "/home/dso/ap.dat", 1928, bytesOf(std::int32_t{-5})},        // a position step
+        {CalFileId::Trigger, "/home/dso/trigK5.dat", 288, bytesOf(std::nanf(""))},         // a scale reference
+        {CalFileId::CalLevels, "/home/dso/CalLv.dat", 0, bytesOf(std::int16_t{-300})},     // a positive level
+        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 807, {50}},             // more than 40 records
+        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 4 + 2, bytesOf(std::int16_t{30000})},  // an offset
+        {CalFileId::TempCompensation, "/home/dso/TCompensate.dat", 1, {9}},                               // the switch
+        {CalFileId::Spc, "/home/dso/SPC.dat", 3, {1}},               // a spare byte
+        {CalFileId::VerticalTemps, "/home/dso/VCal_T.dat", 0, {1}},  // a spare word
+    };
+    for (const Damage& damage : damages) {
+        Cal_ForgetRefusedFiles();
+        ASSERT_TRUE(write(damage.id));
+        auto file = platform::ReadFile(damage.path).value();
+        std::ranges::copy(damage.bytes, file.begin() + damage.offset);
+        ASSERT_TRUE(platform::WriteFile(damage.path, file));
+        EXPECT_FALSE(read(damage.id)) << damage.path << " at " << damage.offset;
+        ASSERT_EQ(Cal_RefusedFiles().size(), 1u);
+        EXPECT_EQ(Cal_RefusedFiles()[0], damage.id);
+    }
+    EXPECT_EQ(CoreCalTables[0][0].gain[0], NominalAdcGain);
+    EXPECT_EQ(ZeroCalTables[0][0].step, DefaultZeroCalTable[0].step);
+    EXPECT_EQ(TrigScaleReferences[0], 18.5f);
+    EXPECT_EQ(CalLevelTable, DefaultCalLevelTable);
+    EXPECT_EQ(TempCompValid.validB, -1);
+    EXPECT_EQ(TempCompState.enabled, 0);
+}
+
+TEST_F(CalFiles, RandomBytesOrAnotherSizeAreRefused) {
+    std::mt19937 random(16);
+    std::vector<std::uint8_t> noise(1 << 20);
+    for (std::uint8_t& byte : noise) byte = random() % 256;
+    Cal_ForgetRefusedFiles();
+    for (const std::size_t size : {noise.size(), std::size_t{3273}, std::size_t{3272}}) {
+        ASSERT_TRUE(platform::WriteFile("/home/dso/ap.dat", std::span(noise).first(size)));
+        EXPECT_FALSE(read(CalFileId::FrontEnd)) << size;
+    }
+    EXPECT_EQ(Cal_RefusedFiles().size(), 1u);  // named once
+    EXPECT_EQ(Cal_FileName(CalFileId::FrontEnd), "ap.dat");
+    EXPECT_EQ(ZeroCalTables[3][5].zero.dc, DefaultZeroCode);
+
+    ASSERT_TRUE(write(CalFileId::FrontEnd));
+    EXPECT_TRUE(read(CalFileId::FrontEnd));
+    Cal_ForgetRefusedFiles();
 }
 
 }  // namespace

@@ -109,6 +109,16 @@ TEST(ScpiErrorQueue, KeepsTheOldestAndMarksAnOverflow) {
     EXPECT_EQ(Scpi_ErrorText(queue.pop()), "+0, \"No error.\"");
 }
 
+// The cause goes after the standard text, and cannot end the reply's string.
+TEST(ScpiErrorQueue, CarriesWhatTheInstrumentSaysOfTheCause) {
+    ScpiErrorQueue queue;
+    queue.push(ScpiError::SettingsConflict, "\"a.SET\" can't be opened.");
+    queue.push(ScpiError::DataOutOfRange);
+    EXPECT_EQ(queue.popText(), "-221, \"Settings conflict;'a.SET' can't be opened.\"");
+    EXPECT_EQ(queue.popText(), "-222, \"Data out of range\"");
+    EXPECT_EQ(queue.popText(), "+0, \"No error.\"");
+}
+
 // Two rows of one family that claim the same path would hide each other.
 TEST(CommandTable, EveryPathLeadsToItsOwnRow) {
     for (const ScpiCommandDef& row : Scpi_CommandTree().commands()) {

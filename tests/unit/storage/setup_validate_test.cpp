@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "scope/calibration/temp_comp.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -81,6 +82,44 @@ TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
         EXPECT_EQ(AdvancedMathSettings.formula.back(), '\0');
         EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     }
+}
+
+// A setup is outside input: whatever its bytes say, it never starts a service procedure of the factory.
+TEST_F(SetupValidation, NoSetupStartsTheTemperatureCalibration) {
+    constexpr std::size_t MarkOffset = SetupHeaderSize + offsetof(ChannelSettings, calibrationMark);
+    const auto unpackWithMark = [](std::uint32_t mark) {
+        SetupImage image = Setup_PackImage();
+        for (std::size_t byte = 0; byte < sizeof mark; ++byte) image[MarkOffset + byte] = mark >> 8 * byte & 0xFF;
+        Setup_KeepInstrumentSettings();
+        ASSERT_TRUE(Setup_UnpackImage(image));
+    };
+    for (const std::uint32_t mark : {1u, 0x100u, 0xFFFF'FFFFu, TempCalRequested}) {
+        unpackWithMark(mark);
+        Setup_ApplyAll(SetupOrigin::Recall);
+        EXPECT_EQ(TempCalPending(), 0u) << "recalled " << mark;
+        EXPECT_EQ(Channels[0].display, 1);
+    }
+    // The backup carries the request over the power cycle that the procedure asks for, and nothing else.
+    for (const std::uint32_t mark : {1u, 0x100u, TempCalRequested}) {
+        unpackWithMark(mark);
+        Setup_ApplyAll(SetupOrigin::PowerOn);
+        EXPECT_EQ(TempCalPending(), mark == TempCalRequested ? mark : 0u) << "restored " << mark;
+    }
+}
+
+TEST_F(SetupValidation, CountsTheFieldsThatItReplaced) {
+    EXPECT_EQ(Setup_ValidateRecords(), 0);
+    Channels[1].fineKnob = 7;
+    WindowAcquire[2].mode = AcquireMode{40};
+    SavedAcquire.persistence = 99;
+    GpibSettings.address = 200;
+    SerialSettings.parity = SerialParity{9};
+    MeasRefLevels.high = 3000;
+    EXPECT_EQ(Setup_ValidateRecords(), 6);
+    EXPECT_EQ(WindowAcquire[2].mode, AcquireMode{});
+    EXPECT_EQ(GpibSettings.address, GpibSettingsRecord{}.address);
+    EXPECT_EQ(MeasRefLevels.high, MeasRefLevelsRecord{}.high);
+    EXPECT_EQ(Setup_ValidateRecords(), 0);
 }
 
 TEST_F(SetupValidation, TimebasePositionsStayWithinTheFarthestThatAnyTimebaseReaches) {

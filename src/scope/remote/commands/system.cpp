@@ -39,7 +39,7 @@ ScpiCommands ScpiCmd_SystemCommands() {
         {.path = "SYSTem:ERRor",
          .id = 171,
          .summary = "Takes the oldest of this client's errors",
-         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, Scpi_ErrorText(remote.errors.pop())); }},
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, remote.errors.popText()); }},
         SwitchCommand(
             {.path = "SYSTem:LOCK", .id = 172, .summary = "Locks the front panel"}, [] { return PanelLocked.load(); },
             SetPanelLock),

@@ -1,11 +1,14 @@
 #include "scope/remote/scpi/errors.h"
 
+#include <algorithm>
+
 #include "base/casts.h"
 #include "base/text.h"
 
 namespace {
 
 constexpr std::size_t QueueLength = 16;
+constexpr std::size_t LongestDetail = 200;
 
 const char* MessageOf(ScpiError error) {
     using enum ScpiError;
@@ -52,20 +55,32 @@ const char* MessageOf(ScpiError error) {
 
 }  // namespace
 
-std::string Scpi_ErrorText(ScpiError error) { return Format("%+d, \"%s\"", Index(error), MessageOf(error)); }
+std::string Scpi_ErrorText(ScpiError error, std::string_view detail) {
+    // A quote would end the string of the reply.
+    std::string added = detail.empty() ? "" : ";" + std::string(detail.substr(0, LongestDetail));
+    std::ranges::replace(added, '"', '\'');
+    return Format("%+d, \"%s%s\"", Index(error), MessageOf(error), added.c_str());
+}
 
-void ScpiErrorQueue::push(ScpiError error) {
+void ScpiErrorQueue::push(ScpiError error, std::string_view detail) {
     if (error == ScpiError::None) return;
     if (errors_.size() < QueueLength) {
-        errors_.push_back(error);
+        errors_.push_back({error, std::string(detail)});
     } else {
-        errors_.back() = ScpiError::QueueOverflow;
+        errors_.back() = {ScpiError::QueueOverflow, {}};
     }
 }
 
 ScpiError ScpiErrorQueue::pop() {
     if (errors_.empty()) return ScpiError::None;
-    const ScpiError oldest = errors_.front();
+    const ScpiError oldest = errors_.front().error;
     errors_.pop_front();
     return oldest;
+}
+
+std::string ScpiErrorQueue::popText() {
+    if (errors_.empty()) return Scpi_ErrorText(ScpiError::None);
+    const Entry oldest = std::move(errors_.front());
+    errors_.pop_front();
+    return Scpi_ErrorText(oldest.error, oldest.detail);
 }

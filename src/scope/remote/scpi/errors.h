@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 // The values are the standard's codes.
 enum class ScpiError : std::int16_t {
@@ -45,16 +46,23 @@ enum class ScpiError : std::int16_t {
     InputBufferOverrun = -363,
 };
 
-// As SYSTem:ERRor? replies it: -221, "Settings conflict"
-std::string Scpi_ErrorText(ScpiError error);
+// As SYSTem:ERRor? replies it: -221, "Settings conflict", or with what the instrument adds on the cause,
+// -221, "Settings conflict;Not enough disk space."
+std::string Scpi_ErrorText(ScpiError error, std::string_view detail = {});
 
 // Oldest first. When it is full, the newest entry becomes "Queue overflow".
 class ScpiErrorQueue {
 public:
-    void push(ScpiError error);
+    void push(ScpiError error, std::string_view detail = {});
     ScpiError pop();
+    // The oldest entry as SYSTem:ERRor? replies it.
+    std::string popText();
     void clear() { errors_.clear(); }
 
 private:
-    std::deque<ScpiError> errors_;
+    struct Entry {
+        ScpiError error;
+        std::string detail;
+    };
+    std::deque<Entry> errors_;
 };

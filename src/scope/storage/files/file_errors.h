@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/flags.h"
+#include "scope/ui/message_ids.h"
 
 enum class FileError : std::uint8_t {
     DiskFull = 0x01,
@@ -21,3 +22,9 @@ void Fm_RaiseFileError(std::string_view path, FileError otherwise);
 
 // Shows the message of the lowest flag and clears them all. False when there was none.
 bool Fm_ShowFileErrorMessage();
+
+// What the last failed save or recall told the user, in English and without its markup, for the remote error list:
+// the remote commands forget it before they run an action and read it when the action failed.
+void Fm_NoteFailure(Message message, std::string_view parameter = {});
+std::string_view Fm_FailureText();
+void Fm_ForgetFailure();

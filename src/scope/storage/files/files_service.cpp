@@ -17,7 +17,10 @@ namespace {
 constexpr int PollsToTrust = 3;  // a stick must be seen, or missed, this many seconds in a row
 
 std::atomic<bool> StickSeen{false};  // by the poll, after its debounce
-bool MountFailed = false;            // tried for the stick that is in; it is tried again once it has been out
+// The poll found the stick in but not mounted: the system unmounted it when it was pulled, and it came back before
+// the debounce could see it go.
+std::atomic<bool> MountLost{false};
+bool MountFailed = false;  // tried for the stick that is in; it is tried again once it has been out
 std::vector<std::function<void()>> AfterMenus;
 
 void StickInserted() {
@@ -26,10 +29,20 @@ void StickInserted() {
         MountFailed = true;
         return Msg_Show(Message::UsbFormatUnsupported);
     }
+    MountLost = false;
+    platform::RemoveStaleSaves(platform::UsbMountPoint);
     Fm_SetDriveReady(Drive::Usb, true);
     Fm_UpdateStorageInfo();
     Fm_RequestListRefresh();
     Msg_Show(Message::UsbDetected);
+}
+
+void StickMountedAgain() {
+    Fm_RemountUsbDisk();
+    if (!Fm_IsDriveReady(Drive::Usb)) return;
+    platform::RemoveStaleSaves(platform::UsbMountPoint);
+    Fm_UpdateStorageInfo();
+    Fm_RequestListRefresh();
 }
 
 void StickRemoved() {
@@ -66,6 +79,7 @@ void Fm_RemountUsbDisk() {
 void Fm_PollUsbDisk() {
     static int agreeing = 0;
     const bool present = platform::TheSystem().usbStickPresent();
+    if (present && StickSeen && !platform::TheSystem().usbStickMounted()) MountLost = true;
     agreeing = present == StickSeen ? 0 : agreeing + 1;
     if (agreeing >= PollsToTrust) {
         StickSeen = present;
@@ -76,6 +90,10 @@ void Fm_PollUsbDisk() {
 void Fm_ServiceUsbDisk() {
     const bool seen = StickSeen;
     if (!seen) MountFailed = false;
-    if (seen != Fm_IsDriveReady(Drive::Usb)) seen ? StickInserted() : StickRemoved();
+    if (seen != Fm_IsDriveReady(Drive::Usb)) {
+        seen ? StickInserted() : StickRemoved();
+    } else if (seen && MountLost.exchange(false)) {
+        StickMountedAgain();
+    }
     Ref_ServiceOverRangeNotice();
 }
