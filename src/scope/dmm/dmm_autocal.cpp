@@ -1,5 +1,6 @@
 #include "scope/dmm/dmm_autocal.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -278,6 +279,19 @@ bool Dmm_CalComputeContinuity(std::int64_t average) {
     if (average <= 0) return false;
     DmmCalibration.slots[dmmslot::ContinuityCount] = static_cast<double>(average);
     return true;
+}
+
+bool Dmm_CalibrateFromTrimmedReading(DmmFunction function, int range, double trimmed, std::int64_t rawCount) {
+    const bool ac = IsAc(function);
+    const std::int64_t average = ac ? Dmm_ClippedRms(rawCount) : Dmm_SignedMainCode(rawCount);
+    if (average == 0 || !std::isfinite(trimmed) || (trimmed < 0) != (average < 0)) return false;
+    const double scale = function == F::Ohm ? Dmm_OhmScale(range) : Dmm_RangeMultiplier(function, range);
+    return Dmm_CalComputeGain(function, range, trimmed / scale, average);
+}
+
+double Dmm_HandTuneStep(int index) {
+    constexpr std::array<double, 7> Steps{0.0001, 0.001, 0.01, 0.1, 1, 10, 100};
+    return index >= 0 && index < static_cast<int>(Steps.size()) ? Steps[static_cast<std::size_t>(index)] : 0;
 }
 
 bool Dmm_AutoCalStart() {

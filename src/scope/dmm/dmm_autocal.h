@@ -35,6 +35,13 @@ bool Dmm_CalComputeZero(DmmFunction function, int range, std::int64_t average);
 bool Dmm_CalComputeGain(DmmFunction function, int range, double value, std::int64_t average);
 bool Dmm_CalComputeContinuity(std::int64_t average);
 
+// The hand tune: the gain of a value point that makes the reading from `rawCount` read `trimmed` (the shown reading
+// with the operator's offset, in the function's unit). False, with nothing stored, for a raw count of 0 or a
+// reading of the other sign.
+bool Dmm_CalibrateFromTrimmedReading(DmmFunction function, int range, double trimmed, std::int64_t rawCount);
+// The hand tune's steps by index 0..6; any other index steps by 0.
+double Dmm_HandTuneStep(int index);
+
 // Stops the meter and opens the calibrator; false when it is not there.
 bool Dmm_AutoCalStart();
 // The Next key: goes on after a cable change, or stops the run (the constants so far stay, the file is not written).

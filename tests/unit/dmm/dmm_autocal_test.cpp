@@ -135,3 +135,43 @@ TEST(DmmCalibrationConstants, AcZerosAboveTheirLimitCountAsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TrimCase {
+    F function;
+    int range;
+    double trimmed;       // in the function's unit
+    std::int64_t counts;  // signed
+};
+
+// The trimmed reading becomes the next reading: the range's factor and a negative point's magnitude are in the gain.
+TEST(DmmHandTune, TheTrimmedReadingBecomesTheNextReading) {
+    const TrimCase cases[] = {
+        {F::DcV, 2, 48.02, 1'000'000}, {F::DcV, 1, -4.81, -1'000'000}, {F::DcMv, 2, -480.5, -1'000'000},
+        {F::AcV, 3, 480.1, 1'000'000}, {F::Ohm, 4, 48'010, 1'000'000},
+    };
+    for (const TrimCase& c : cases) {
+        DmmCalibration = {};
+        const std::int64_t raw = c.counts < 0 ? c.counts + CodeSpan : c.counts;
+        ASSERT_TRUE(Dmm_CalibrateFromTrimmedReading(c.function, c.range, c.trimmed, raw)) << int(c.function);
+        double reading = 0;
+        if (c.function == F::AcV)
+            reading = Dmm_ScaleAc(dmmslot::AcVZero + 2, dmmslot::AcVGain + 2, raw) * Dmm_RangeMultiplier(c.function, 3);
+        else if (c.function == F::Ohm)
+            reading = c.counts * DmmCalibration.slots[dmmslot::OhmGain + 3] * Dmm_OhmScale(4);
+        else
+            reading = Dmm_ScaleDc(Dmm_DcConstants(c.function, c.range), raw) * Dmm_RangeMultiplier(c.function, c.range);
+        EXPECT_NEAR(reading, c.trimmed, std::abs(c.trimmed) * 1e-6) << int(c.function);
+    }
+    // A raw count of 0, or a trimmed value of the other sign, stores nothing.
+    DmmCalibration = {};
+    EXPECT_FALSE(Dmm_CalibrateFromTrimmedReading(F::DcV, 1, 4.8, 0));
+    EXPECT_FALSE(Dmm_CalibrateFromTrimmedReading(F::DcV, 1, -4.8, 1'000'000));
+    EXPECT_EQ(DmmCalibration.slots, DmmCalibrationRecord{}.slots);
+    EXPECT_EQ(Dmm_HandTuneStep(0), 0.0001);
+    EXPECT_EQ(Dmm_HandTuneStep(6), 100);
+    EXPECT_EQ(Dmm_HandTuneStep(7), 0);
+}
+
+}  // namespace
