@@ -2,6 +2,7 @@
 #include "scope/acq/acquire_menu.h"
 #include "scope/apps/application_menu.h"
 #include "scope/autoset/autoset.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
 #include "scope/cursor/cursor.h"
@@ -30,6 +31,7 @@ void Menu_RegisterAll() {
     Acq_RegisterMenus();
     Sys_RegisterUtilityMenus();
     Opt_RegisterMenus();
+    Awg_RegisterMenus();
     App_RegisterMenus();
     Chan_RegisterMenus();
     Chan_RegisterFilterMenus();

@@ -11,6 +11,7 @@
 #include "sim/capture/readout.h"
 #include "sim/display/screen.h"
 #include "sim/fram.h"
+#include "sim/generator/generator.h"
 #include "sim/logic/digital_display.h"
 #include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
@@ -30,10 +31,17 @@ Parts Assemble(Board& board) {
     AddInputCommands(board, fpga);
     AttachThermalModel(board, fpga, clock);
     MeterChip& meter = AttachMeterChip(board, fpga, clock);
-    AttachSerialPeers(board, fpga, AttachPowerSupply(board, fpga, clock), meter);
+    PowerSupply& supply = AttachPowerSupply(board, fpga, clock);
     AttachCompanions(board, fpga, system);
     board.add<MemoryWindow>(board, fpga);
     AddLogicCommands(board, board.add<LogicModule>(board, fpga));
+    // The generator's registers lie inside the module's window, so they are attached after it, to cover it there.
+    auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
+    AttachSerialPeers(board, fpga, supply, meter, [&generator](std::string_view point) -> std::optional<Shape> {
+        if (point == "GEN1") return generator.openVolts(0);
+        if (point == "GEN2") return generator.openVolts(1);
+        return std::nullopt;
+    });
 
     auto& display = board.add<DisplayController>(board, board.add<LiveFeed>(board, fpga));
     auto& digital = board.add<DigitalDisplay>(board);

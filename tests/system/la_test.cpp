@@ -61,10 +61,15 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     scope.scpi().set("D0:DISPlay ON");
     scope.scpi().set("TRIGger:SOURce D0");
     EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "D0");
+    scope.scpi().set("SEARCH:TRIGger:SOURce D5");
+    scope.scpi().set("SEARCH:TRIGger:TYPe LOGic");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "LOGIC");
     scope.texts();
     scope.sim("probe remove");
     EXPECT_TRUE(scope.shows("LA probe removed."));
     EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "CH1");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:SOURce?"), "CH1");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "EDGE");
     EXPECT_EQ(scope.scpi().errorOf("D0:DISPlay ON"), -240);
 }
 
@@ -214,6 +219,154 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
     EXPECT_EQ(scpi.query("D5:THReshold?"), "2.500E+00");
     EXPECT_TRUE(Eventually([&] { return scope.sim("probe") == "16 on 1.406 2.510 -0.498 1.406"; }))
         << scope.sim("probe");
+}
+
+}  // namespace
+
+namespace {
+
+// Square waves of random rate and duty: the digital frequency and duty cycle agree with them; a flat channel has none.
+TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
+    std::mt19937 random(11);
+    const double freq = std::uniform_real_distribution(20e3, 80e3)(random);
+    const double duty = std::uniform_real_distribution(20.0, 80.0)(random);
+    Instrument scope = WithProbe(8, {Format("signal D3 square freq=%.6g duty=%.4g vpp=3.3 offset=1.65", freq, duty)});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("D3:DISPlay ON;:D5:DISPlay ON");
+    scpi.set("MEASUrement:MEAS1:SOUrce D3;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASUrement:MEAS2:SOUrce D3;:MEASUrement:MEAS2:TYPe PDUTy;:MEASUrement:MEAS2:STATe ON");
+    scpi.set("MEASUrement:MEAS3:SOUrce D5;:MEASUrement:MEAS3:TYPe FREQuency;:MEASUrement:MEAS3:STATe ON");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:SOUrce?"), "D3");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") / freq - 1) < 0.01; }))
+        << scpi.query("MEASUrement:MEAS1:VALue?") << " for " << freq;
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS2:VALue?") - duty) < 2; }))
+        << scpi.query("MEASUrement:MEAS2:VALue?") << " for " << duty;
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), scpi.query("MEASUrement:MEAS4:VALue?"));  // none
+    // Rise time has no digital twin; a channel that the probe lacks is refused.
+    EXPECT_NE(scpi.errorOf("MEASUrement:MEAS4:SOUrce D3;:MEASUrement:MEAS4:TYPe RISe;:MEASUrement:MEAS4:STATe ON"), 0);
+    EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The time cursors on the digital channels read the shown channels' states, D15 first in groups of four.
+TEST(LogicAnalyzer, CursorsReadTheStatesOfTheShownChannels) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON;:D2:DISPlay ON");
+    scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
+    const auto reads = [&] {
+        const std::string text = scpi.query("CURSor:V1Position?");
+        if (text.size() < 19) return false;
+        const std::string tail = text.substr(text.size() - 19);
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            const bool shown = i == 18 || i == 16;  // D0 and D2
+            if (i == 4 || i == 9 || i == 14 ? tail[i] != ' '
+                : shown                     ? tail[i] != '0' && tail[i] != '1'
+                                            : tail[i] != '-')
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(reads)) << scpi.query("CURSor:V1Position?");
+}
+
+}  // namespace
+
+namespace {
+
+bool IsViewColour(Rgb pixel) { return pixel.red > 60 && pixel.blue > 60 && pixel.green < pixel.red / 3; }
+
+// A counter on D0-D7 is a ramp in A1: each column's trace lies higher than the one before, up to the wrap.
+TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6", "signal CH1 off"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DIGital:ANAlog:A1:DISPlay ON");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A2:DISPlay ON"), -114);  // an 8-channel probe has no A2
+    // The highest row of the view's colour in each column.
+    const auto tops = [&] {
+        const Picture screen = scope.screenshot();
+        std::vector<int> rows;
+        for (int column = 0; column < 750; ++column) {
+            for (int row = FirstRowTop; row < FirstRowTop + 400; ++row) {
+                if (IsViewColour(screen.at(WaveLeft + column, row))) {
+                    rows.push_back(row);
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const auto ramp = [&] {
+        const std::vector<int> rows = tops();
+        if (rows.size() < 600) return false;
+        int rising = 0, falling = 0;
+        for (std::size_t i = 1; i < rows.size(); ++i) (rows[i] <= rows[i - 1] ? rising : falling) += 1;
+        const auto [low, high] = std::ranges::minmax(rows);
+        return falling < static_cast<int>(rows.size()) / 10 && high - low > 20;
+    };
+    EXPECT_TRUE(Eventually(ramp)) << tops().size();
+    scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
+    EXPECT_TRUE(Eventually([&] { return tops().size() < 10; }));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        EXPECT_TRUE(line.ends_with('\r')) << line;
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The Detail file of a channel holds its levels with their times, the Fast file every channel's word; every point.
+TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 duty=30 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D3:DISPlay ON;:D1:DISPlay ON");
+    // The cursors read digits once there is a digital record.
+    scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:V1Position?").find_first_of("01") != std::string::npos; }));
+    scpi.set("STOP");
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0);
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/all.CSV\""), 0);
+    EXPECT_NE(scpi.errorOf("SAVe:WAVEform D5,\"Disk:/off.CSV\""), 0);  // D5 is off
+
+    const auto detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+    ASSERT_GT(detail.size(), 18u);
+    EXPECT_EQ(detail[0], "Format,5.0K,");
+    EXPECT_EQ(detail[3], "Source,D3,");
+    EXPECT_EQ(detail[4], "Label, ,");
+    EXPECT_EQ(detail[5], "");
+    EXPECT_EQ(detail[17], "Waveform Data,");
+    const int length = std::stoi(detail[1].substr(std::string("Memory Length,").size()));
+    ASSERT_EQ(detail.size(), 18u + static_cast<std::size_t>(length));
+    int high = 0;
+    for (std::size_t i = 18; i < detail.size(); ++i) high += detail[i].ends_with(",1,");
+    EXPECT_NEAR(static_cast<double>(high) / length, 0.3, 0.05);
+
+    const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
+    EXPECT_EQ(fast[1], "Display,00001010,");
+    EXPECT_EQ(fast[5], "Threshold4_7,1.40V,");
+    ASSERT_GT(fast.size(), static_cast<std::size_t>(length));
+    // The words of the same points: bit 3 as the Detail file has it, and nothing on the lines that carry no signal.
+    const std::size_t first = fast.size() - static_cast<std::size_t>(length);
+    for (int k = 0; k < length; ++k) {
+        const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
+        ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
+    }
 }
 
 }  // namespace

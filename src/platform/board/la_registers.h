@@ -117,5 +117,9 @@ inline constexpr auto ZoomRowHeight = WordRegister(0x3094 / 4);
 constexpr Register<std::uint32_t> ZoomRowPosition(int bit) { return {0x3098 + 4 * static_cast<std::uint32_t>(bit)}; }
 inline constexpr std::uint32_t HiddenRow = 430;  // a row position that hides the bit
 inline constexpr int MostTableSamples = 2'048'000;
+// The colour, as 0xRRGGBB, of waveform slots 4 and 5, which show the analog views A1 and A2 while one is on.
+inline constexpr auto AnalogViewColour = WordRegister(0x70 / 4);
+inline constexpr std::uint32_t AnalogViewOnColour = 0x990099, AnalogViewOffColour = 0xFFFFFF;
+inline constexpr std::array<int, 2> AnalogViewSlots{4, 5};
 
 }  // namespace platform::la

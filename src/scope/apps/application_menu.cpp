@@ -1,5 +1,7 @@
 #include "scope/apps/application_menu.h"
 
+#include "scope/apps/dlog/dlog_menus.h"
+#include "scope/apps/timed_save/timed_save.h"
 #include "scope/ui/menu_form.h"
 
 void App_RegisterMenus() {
@@ -14,4 +16,6 @@ void App_RegisterMenus() {
                                     pageKey(N_("Mount Remote Disk"), SideMenu::MountDrive),
                                 }},
                                 .helpTopic = "TEST"});
+    TimedSave_RegisterMenus();
+    Dlog_RegisterMenus();
 }

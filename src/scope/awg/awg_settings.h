@@ -10,11 +10,11 @@
 // What the editor of arbitrary waveforms remembers. Points count from 1.
 struct AwgEditorSettings {
     std::uint32_t linePoint = 1;
-    std::uint32_t lineLevel = 0;
+    float lineLevel = 0;  // V
     std::uint32_t lineLength = 1;
     std::array<std::uint8_t, 8> reserved1{};
     std::array<std::uint32_t, 2> diagonalPoints{1, 1};
-    std::array<std::uint32_t, 2> diagonalLevels{};
+    std::array<float, 2> diagonalLevels{};  // V
     std::array<std::uint8_t, 8> reserved2{};
     std::uint32_t copyStart = 1;
     std::uint32_t copyLength = 1;
@@ -32,7 +32,7 @@ struct AwgEditorSettings {
     std::uint8_t reserved6 = 0;
     std::uint32_t editPoint = 1;
     std::uint32_t pointCount = 1024;
-    std::uint32_t editLevel = 0;
+    float editLevel = 0;  // V
     std::array<std::uint8_t, 8> reserved7{};
     std::uint32_t newPointCount = 1024;
     std::uint8_t newShape = 0;

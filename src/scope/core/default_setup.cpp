@@ -5,6 +5,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/apps/limit_test_settings.h"
 #include "scope/autoset/autoset.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_settings.h"

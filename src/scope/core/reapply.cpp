@@ -5,6 +5,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor_geometry.h"

@@ -9,6 +9,7 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/calibration.h"

@@ -60,6 +60,9 @@ ScpiCommandDef LineCommand(ScpiCommandDef row, int line, bool level) {
         Cursor_UpdateReadouts();
         const CursorTexts& texts = Texts();
         if (Disp_IsXyMode()) return Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(line)]);
+        // The states of the digital channels are no quantity.
+        if (level && ActiveCursorSet->source == CursorSource::Digital)
+            return Scpi_Reply(remote, line == 0 ? texts.valueA : texts.valueB);
         Scpi_ReplyReadout(remote,
                           level ? (line == 0 ? texts.valueA : texts.valueB) : (line == 0 ? texts.timeA : texts.timeB));
     };

@@ -17,6 +17,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
@@ -423,6 +424,14 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     texts.timeB = horizontal.b;
     texts.timeDelta = horizontal.delta;
 
+    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
+        const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
+        texts.valueA = states[0];
+        texts.valueB = states[1];
+        texts.delta = texts.slope = texts.slopeLabel = "";
+        WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
+        return;
+    }
     const LevelScale scale = LevelScaleOf(set.source);
     if (set.mode == CursorMode::Time && Cursor_IsSourceUnavailable(set.source)) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;

@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge.h"

@@ -1,6 +1,7 @@
 // The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
 #include <span>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"

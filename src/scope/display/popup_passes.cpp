@@ -3,6 +3,7 @@
 // opener paints it late, over the panels. Each returns at once when it has no request.
 #include <span>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/notes_editor.h"

@@ -1,6 +1,7 @@
 // The requests that stand for whole sets of panels.
 #include <algorithm>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"

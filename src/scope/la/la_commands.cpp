@@ -1,8 +1,10 @@
 // The remote commands of the digital channels.
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
@@ -43,6 +45,57 @@ void SetGroupThreshold(RemoteInterface& remote) {
         written = La_SetPodThreshold(pod, 0, static_cast<float>(volts));
     }
     ScpiCmd_Finish(remote, written ? ScpiError::None : ScpiError::Hardware);
+}
+
+// ---- The analog views: the suffix selects the view at once, even for a command that then fails.
+
+int ViewOf(const RemoteInterface& remote) { return Scpi_GetSuffix(remote) - 1; }
+
+ScpiError SelectView(const RemoteInterface& remote) {
+    LaSettingsBlock.selectedView = static_cast<std::uint8_t>(ViewOf(remote));
+    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
+    return ViewOf(remote) == 0 || LaChannelCount == MaxDigitalChannels ? ScpiError::None : ScpiError::SuffixOutOfRange;
+}
+
+ScpiError ErrorOf(ViewChange change) {
+    switch (change) {
+    case ViewChange::Done: return ScpiError::None;
+    case ViewChange::NoProbe: return ScpiError::Hardware;
+    case ViewChange::NoSuchView: return ScpiError::SuffixOutOfRange;
+    case ViewChange::ReferenceShown: return ScpiError::SettingsConflict;
+    }
+    return ScpiError::None;
+}
+
+constexpr ScpiRange ViewRatioRange{0.1, 1.0};
+constexpr ScpiRange ViewPositionRange{0, MostViewPosition / ViewCodesPerDivision};
+
+// The ratio moves by whole tenths, the position by whole codes, as the knob moves them.
+void SetViewRatio(int view, double ratio) {
+    const double target = std::clamp(ratio / ViewGainPerScale, double{LeastViewScale}, double{MostViewScale});
+    const int steps = static_cast<int>(target - LaSettingsBlock.viewScale[static_cast<std::size_t>(view)]);
+    La_AnalogViewKnobStep(view, ViewKnob::Scale, -steps);
+}
+
+void SetViewPosition(int view, double divisions) {
+    const int target =
+        std::clamp(static_cast<int>(divisions * ViewCodesPerDivision), LeastViewPosition, MostViewPosition);
+    La_AnalogViewKnobStep(view, ViewKnob::Position,
+                          target - LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)]);
+}
+
+ScpiCommandDef ViewRow(const char* path, int id, const char* summary) {
+    return {.path = std::string("DIGital:ANAlog:A<1-2>:") + path, .id = id, .summary = summary, .guard = SelectView};
+}
+
+ScpiCommandDef ViewRealRow(ScpiCommandDef row, ScpiRange range, double (*get)(int), void (*set)(int, double)) {
+    row.takes = {RealParam};
+    row.set = [range, set](RemoteInterface& remote) {
+        set(ViewOf(remote), std::clamp(Scpi_GetRealParam(remote), range.lowest, range.highest));
+        ScpiCmd_Finish(remote);
+    };
+    row.query = [get](RemoteInterface& remote) { Scpi_Reply(remote, Format("%.1f", get(ViewOf(remote)))); };
+    return row;
 }
 
 }  // namespace
@@ -86,6 +139,30 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
                  [](const RemoteInterface&) { return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware; }},
             {{"SMALL", DigitalRowMode::Small}, {"MEDIUM", DigitalRowMode::Medium}, {"LARGE", DigitalRowMode::Large}},
             [] { return LaSettingsBlock.rowMode; }, [](DigitalRowMode mode) { La_SetRowMode(mode); }),
+        {.path = "DIGital:ANAlog:A<1-2>:DISPlay",
+         .id = 403,
+         .summary = "Shows the analog view: A1 of D0-D7, A2 of D8-D15; the other view goes off",
+         .takes = {SwitchParam},
+         .guard = SelectView,
+         .set =
+             [](RemoteInterface& remote) {
+                 ScpiCmd_Finish(remote, ErrorOf(La_SetAnalogViewOn(ViewOf(remote), Scpi_GetSwitchParam(remote))));
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_Reply(remote, LaSettingsBlock.viewOn[static_cast<std::size_t>(ViewOf(remote))] ? "ON" : "OFF");
+             }},
+        ViewRealRow(
+            ViewRow("RATio", 404, "The gain of the analog view, 0.1 to 1.0 in tenths"), ViewRatioRange,
+            [](int view) { return LaSettingsBlock.viewScale[static_cast<std::size_t>(view)] * ViewGainPerScale; },
+            SetViewRatio),
+        ViewRealRow(
+            ViewRow("POSition", 405, "The position of the analog view, in divisions from the bottom"),
+            ViewPositionRange,
+            [](int view) {
+                return LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision;
+            },
+            SetViewPosition),
         RealCommand(
             row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),

@@ -13,6 +13,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
@@ -176,7 +177,7 @@ static void ReadRollRecord() {
 
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
 static void ReadPlacedRecords() {
-    if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
+    if (!La_FetchRecord()) return;
     const std::scoped_lock lock(LaRecordLock);
     if (AcqMainTimebase.roll) {
         if (std::exchange(MainPlaced, false)) ReadRollRecord();
@@ -192,14 +193,18 @@ static void ReadPlacedRecords() {
     ReadRecord(LaZoomRecord, ReadoutLength());
 }
 
-bool La_FetchRecord() { return HwPresence.laModule && La_AnyDigitalChannelOn(); }
+bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
 
 void La_AcqStep() {
     ReadPlacedRecords();
     UploadRecords();
+    La_ComputeAnalogViews();
 }
 
-void La_RedrawStoredRecord() { UploadRecords(); }
+void La_RedrawStoredRecord() {
+    UploadRecords();
+    La_ComputeAnalogViews();
+}
 
 // ---- The rows, the enables and the layer
 

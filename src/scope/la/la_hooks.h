@@ -1,7 +1,12 @@
 // What the base instrument calls of the logic analyzer.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct DisplayRecord;
@@ -13,7 +18,13 @@ float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
 void La_PrepareTriggerData();
 void La_AllDigitalOff();
+// The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
+void La_ResetDigitalSources();
 void La_ApplyDisplayMode();
+// The analog views: whether one is on, whether the one the menu has selected is, and a redraw of their slots.
+bool La_AnyAnalogViewOn();
+bool La_IsSelectedAnalogViewShown();
+void La_UpdateAnalogViewSlots();
 void La_LoadDisplayTable();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
@@ -33,3 +44,25 @@ void La_RedrawStoredRecord();
 
 // The logic search's marks on the digital record, in display points from the window's centre; none without a record.
 std::optional<std::vector<float>> La_FindLogicMarks();
+
+// ---- The digital timing measurements
+
+enum class DigitalTimingKind : std::uint8_t { Frequency, Period, PositiveWidth, NegativeWidth, Duty };
+inline constexpr int DigitalTimingKindCount = 5;
+
+// Measures every shown channel on the last digital record, over the range of the measurements' gating.
+void La_MeasureDigitalTiming();
+// Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.
+std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
+// "Ch Off" for a channel that is not shown, "?" for no value.
+std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit = false);
+
+// The states of the channels under the time cursors at these display points, D15 first in groups of four: "0" or
+// "1" for a channel that is shown, "-" for one that is not. All "-" where a cursor lies outside the record.
+std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points);
+
+// The digital record as a CSV file: Detail, the time and level of one channel a line, or Fast, the word of all
+// channels a line, bit n for Dn. The sink takes each block of text with the progress in permille; false stops.
+enum class DigitalCsvForm : std::uint8_t { Detail, Fast };
+using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
+bool La_WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink);

@@ -7,6 +7,7 @@
 #include "scope/acq/requests.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
@@ -52,10 +53,10 @@ std::uint32_t La_HighlightMask() {
     return mask;
 }
 
-// The module captures while a digital channel is shown.
-static void ApplyCapture() {
+// The module captures while a digital channel or an analog view is shown.
+void La_ApplyCapture() {
     if (!HwPresence.laModule) return;
-    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn());
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
     Acq_RequestDisplay(DisplayChange::LogicAnalyzer);
 }
@@ -149,7 +150,7 @@ bool La_SetChannelOn(int channel, bool on) {
                                             [](const DigitalChannelSettings& c) { return c.on != 0; });
     LaSettingsBlock.highPodsOn = std::all_of(LaSettingsBlock.channels.begin() + 8, LaSettingsBlock.channels.end(),
                                              [](const DigitalChannelSettings& c) { return c.on != 0; });
-    ApplyCapture();
+    La_ApplyCapture();
     La_LoadDisplayTable();
     return true;
 }
@@ -158,7 +159,8 @@ void La_AllDigitalOff() {
     for (DigitalChannelSettings& channel : LaSettingsBlock.channels) channel.on = 0;
     LaSettingsBlock.lowPodsOn = LaSettingsBlock.highPodsOn = 0;
     if (!HwPresence.laModule) return;
-    ApplyCapture();
+    La_SetAnalogViews(false);
+    La_ApplyCapture();
     La_LoadDisplayTable();
 }
 

@@ -23,6 +23,8 @@ constexpr int ZoomRow(int v, int mode) { return ZoomScaled(v) + (mode == 0 ? 99 
 
 // A channel is shown while it is on and the probe has it.
 bool La_IsChannelShown(int channel);
+// Switches the module's capture by whether anything digital is shown.
+void La_ApplyCapture();
 // Gives each channel of the row table the position of its row.
 void La_LayoutRows();
 std::uint32_t La_HighlightMask();

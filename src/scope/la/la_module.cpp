@@ -7,14 +7,21 @@
 #include "base/text.h"
 #include "platform/board/la_registers.h"
 #include "platform/log.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_trigger_settings.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/search/search_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -48,15 +55,16 @@ std::atomic<int> SeenProbeChannels{0};
 int HandledProbeChannels = 0;
 bool FirstTurn = true;
 
-void ResetDigitalSources() {
-    if (Trigger.type == TriggerType::Logic) Trigger.type = TriggerType::Edge;
-    if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
-}
-
 void HandleRemoval() {
     La_EnableProbe(false);
     Msg_Show(Message::LaProbeRemoved);
-    ResetDigitalSources();
+    // The buses may decode digital lines: they start again from their defaults.
+    const bool busOn = Bus_IsOn(0);
+    La_ResetDigitalSources();
+    if (busOn) {
+        Bus_TurnAllOff();
+        Bus_LoadDefaults();
+    }
     La_AllDigitalOff();
 }
 
@@ -77,7 +85,38 @@ void HandleInsertion() {
     La_LoadDisplayTable();
 }
 
+bool IsDigitalMeasSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
+
+// The measurements of the digital channels leave the list; the panel closes with the last of them.
+void DropDigitalMeasurements() {
+    const MeasList selected = Meas_SelectedEntries();
+    for (int position = selected.count; position-- > 0;)
+        if (IsDigitalMeasSource(selected.entries[static_cast<std::size_t>(position)].source))
+            Meas_RemoveSelectedAt(position);
+}
+
 }  // namespace
+
+// Every setting that names a digital channel or the logic pattern goes back to the first analog choice.
+void La_ResetDigitalSources() {
+    const bool firstBusOn = Bus_IsOn(0);
+    if (Trigger.type == TriggerType::Logic || (firstBusOn && Trigger.type == TriggerType::Bus))
+        Trigger.type = TriggerType::Edge;
+    if (firstBusOn && SearchSettings.type == SearchType::Bus) SearchSettings.type = SearchType::Edge;
+    if (IsDigital(Trigger.source)) Trig_SetSource(TriggerSource::Ch1);
+    if (SearchSettings.type == SearchType::Logic) SearchSettings.type = SearchType::Edge;
+    if (SearchSettings.source >= SearchSource::D0) {
+        SearchSettings.source = SearchSource::Ch1;
+        SearchSettings.sourceListPosition = 0;
+    }
+    if (IsDigitalMeasSource(MeasSourceChoice.source)) {
+        MeasSourceChoice.source = MeasSource::Ch1;
+        MeasSourceChoice.sourceListPosition = 0;
+    }
+    if (IsDigitalMeasSource(MeasImmSettings.source)) MeasImmSettings.source = MeasSource::Ch1;
+    if (IsDigitalMeasSource(MeasPipelineSettings.source)) MeasPipelineSettings.source = MeasSource::Ch1;
+    DropDigitalMeasurements();
+}
 
 // Without the memory for the records the instrument stops with a message, as for its other tables.
 void La_Start() {
@@ -102,7 +141,7 @@ void La_InitModule() {
             assignment |= (LaModuleState.parallelBitChannels[8 * word + n] & 0xF) << la::BitsPerAssignment * n;
         PeriphRegs.write(la::BitAssignment[word], assignment);
     }
-    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn());
+    Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
 }
 
@@ -148,5 +187,6 @@ void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
     La_ApplyPodThresholds();
     La_LoadDisplayTable();
+    La_ApplyAnalogViewLayers();
     La_PrepareTriggerData();
 }

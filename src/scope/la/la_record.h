@@ -29,3 +29,5 @@ inline std::mutex LaRecordLock;
 int La_BitOfChannel(int channel);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);
+// The record's sample under a display point of its window, as the display controller spreads the samples.
+int La_SampleAtPoint(const WindowGeometry& window, double point);

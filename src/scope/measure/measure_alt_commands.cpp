@@ -6,6 +6,7 @@
 #include "base/number_format.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/hw/presence.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
@@ -169,9 +170,35 @@ ScpiChoices SlotSourceChoices() {
     return choices;
 }
 
+constexpr int CodeOf(auto source) { return static_cast<int>(source); }
+
+MeasSource MeasSourceOf(SlotSource source) {
+    if (source >= SlotSource::D0)
+        return static_cast<MeasSource>(CodeOf(MeasSource::D0) + CodeOf(source) - CodeOf(SlotSource::D0));
+    return source == SlotSource::Math ? MeasSource::Math : static_cast<MeasSource>(source);
+}
+
+SlotSource SlotSourceOf(MeasSource code) {
+    if (code >= MeasSource::D0 && code <= MeasSource::D15)
+        return static_cast<SlotSource>(CodeOf(SlotSource::D0) + CodeOf(code) - CodeOf(MeasSource::D0));
+    return code == MeasSource::Math ? SlotSource::Math : static_cast<SlotSource>(code);
+}
+
+bool IsDigital(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
+
+// A digital channel has its own timing items, in the order of its list: the analog item of the same name.
+std::optional<MeasItemId> DigitalItemOf(MeasItemId item) {
+    using enum MeasItemId;
+    constexpr std::array<MeasItemId, 5> Twins{Frequency, Period, PositiveWidth, NegativeWidth, DutyCycle};
+    const auto twin = std::find(Twins.begin(), Twins.end(), item);
+    if (twin == Twins.end()) return std::nullopt;
+    return static_cast<MeasItemId>(Index(DigitalFrequency) + (twin - Twins.begin()));
+}
+
 void SetSlotSource(RemoteInterface& remote) {
     const auto source = Scpi_GetChoiceParam<SlotSource>(remote);
-    if (source >= SlotSource::D0) return Scpi_SetError(remote, ScpiError::Hardware);  // no logic analyzer here
+    if (source >= SlotSource::D0 && (!HwPresence.laModule || CodeOf(source) - CodeOf(SlotSource::D0) >= LaChannelCount))
+        return Scpi_SetError(remote, ScpiError::Hardware);
     if ((source >= SlotSource::Ref1 && source <= SlotSource::Ref4) || source == SlotSource::Math1) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     }
@@ -179,7 +206,7 @@ void SetSlotSource(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::DeviceSpecific);
     }
     const int slot = SlotOf(remote);
-    const auto code = source == SlotSource::Math ? MeasSource::Math : static_cast<MeasSource>(source);
+    const MeasSource code = MeasSourceOf(source);
     (SourceSuffix(remote, 1) == 0 ? SlotRecord(slot).source : SlotRecord(slot).secondSource) = code;
     UpdateListedSlot(slot);
     ScpiCmd_Finish(remote);
@@ -188,8 +215,7 @@ void SetSlotSource(RemoteInterface& remote) {
 void QuerySlotSource(RemoteInterface& remote) {
     const MeasListEntry& record = SlotRecord(SlotOf(remote));
     const MeasSource code = SourceSuffix(remote, 1) == 0 ? record.source : record.secondSource;
-    const auto source = code == MeasSource::Math ? SlotSource::Math : static_cast<SlotSource>(code);
-    Scpi_ReplyChoice(remote, source, ReplyKeywordForm);
+    Scpi_ReplyChoice(remote, SlotSourceOf(code), ReplyKeywordForm);
 }
 
 void SetSlotType(RemoteInterface& remote) {
@@ -209,6 +235,12 @@ void SetSlotState(RemoteInterface& remote) {
     MeasListEntry record = SlotRecord(SlotOf(remote));
     record.slot = SlotOf(remote);
     if (record.group != MeasItemGroup::TwoSource) record.secondSource = MeasSource::None;
+    if (IsDigital(record.source)) {
+        const auto digital = DigitalItemOf(record.item);
+        if (!digital) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        record.item = *digital;
+        record.itemIndex = static_cast<std::uint8_t>(Index(*digital) - Index(MeasItemId::DigitalFrequency));
+    }
     Menu_SetMeasurementItem(value == 1, record);
     ScpiCmd_Finish(remote);
 }

@@ -14,6 +14,8 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/digital_timing.h"
+#include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/delay.h"
 #include "scope/measure/gate_window.h"
@@ -222,13 +224,26 @@ std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, 
     return Meas_FormatItemText(item, value, States[static_cast<std::size_t>(first)].scale);
 }
 
+bool IsDigitalEntry(const MeasListEntry& entry) {
+    return entry.source >= MeasSource::D0 && entry.source <= MeasSource::D15 && IsDigitalItem(entry.item);
+}
+int DigitalChannelOf(MeasSource source) { return static_cast<int>(source) - static_cast<int>(MeasSource::D0); }
+DigitalTimingKind DigitalKindOf(MeasItemId item) {
+    return static_cast<DigitalTimingKind>(Index(item) - Index(MeasItemId::DigitalFrequency));
+}
+
 MeasValue EntryValue(const MeasListEntry& entry) {
+    if (IsDigitalEntry(entry)) return La_DigitalTimingValue(DigitalChannelOf(entry.source), DigitalKindOf(entry.item));
     if (entry.group == MeasItemGroup::TwoSource) return TwoSourceValue(entry.item, entry.source, entry.secondSource);
     if (!IsMeasuredSource(entry.source) || !IsSingleSourceItem(entry.item)) return std::nullopt;
     return States[static_cast<std::size_t>(entry.source)].measurement.result[entry.item];
 }
 
 std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
+    if (IsDigitalEntry(entry)) {
+        if (!La_IsChannelShown(DigitalChannelOf(entry.source))) return Meas_NoSourceText();
+        return La_FormatTimingValue(DigitalKindOf(entry.item), value.value_or(NoTimingResult));
+    }
     if (entry.group == MeasItemGroup::TwoSource) {
         if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
     } else if (!IsMeasuredSource(entry.source)) {
@@ -398,6 +413,8 @@ void Meas_RunCycle() {
             MeasureSource(MeasSource::Math, settings);
             measured = true;
         }
+        // The digital record is read with the analog one.
+        if (measured) La_MeasureDigitalTiming();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         MeasList entries = TakeEntries();
         if (measured || restart) UpdateEntries(entries, settings, restart);

@@ -5,12 +5,13 @@
 
 #include "platform/board/panel.h"
 #include "platform/kit/types.h"
+#include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/timed_save/timed_save_hooks.h"
 
-inline void App_Start() {}
 inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
-inline void App_ResetState() {}
-inline void App_NormaliseRestoredSettings() {}
 inline bool App_IsScriptRunning() { return false; }
 inline void App_StopScriptOnPanelKey() {}
 inline bool App_InfoKeyHook(Key) { return false; }
@@ -18,26 +19,17 @@ inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_PyServiceRequests() {}
 inline void App_ServiceLuaWindows() {}
-inline void App_ServiceRuns() {}
 inline void App_ServiceMenuSwitches() {}
-inline bool AppView_PositionKnob(int /*count*/) { return false; }
-inline bool AppView_TimebaseKnob(int /*count*/) { return false; }
 inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
-inline bool Dlog_IsTimedSaveBusy() { return false; }
-inline bool Dlog_RefuseKeyWhileRecording(Key) { return false; }
 inline bool Fra_ViewKeyHook(Key) { return false; }
 inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
 inline bool Mask_IsTestOn() { return false; }
 inline void Gng_RequestBeep() {}
-inline void Dlog_ClampTimeSettings() {}
-inline void Dlog_SplitTimeSettings() {}
 inline void App_DrawScriptInfoBar() {}
-inline void AppView_Replot() {}
 inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
-inline bool Dlog_HoldsRemoteControl() { return false; }
 inline bool Fra_IsSweepBusy() { return false; }
 inline void AppView_HideViewPanels() {}
 inline void AppView_ShowTrendPanels() {}
@@ -108,9 +100,6 @@ inline std::string Dlog_PositionText() { return {}; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
-inline bool Dlog_IsRunning() { return false; }
-inline void Dlog_AcqHook() {}
-inline void Dlog_NoteAcquisition() {}
 inline void Mask_TestAcquisition() {}
 inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
 inline bool Lua_IsAbortRequested() { return false; }

@@ -1,26 +1,17 @@
-// The function generator: idle answers until they are built.
+// The function generator: idle answers of its panels, editor and simple module until they are built.
 #pragma once
 
 inline bool Awg_SelfTestFailed() { return false; }
-inline void Awg_Start() {}
-inline void Awg_ResetOutputState() {}
-inline void Awg_ApplyAllSettings() {}
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
 inline void Awg_LimitBuiltInAmplitudes() {}
-inline void Awg_PaintInfoPanel() {}
-inline void Awg_DestroyInfoPanel() {}
 inline void Awg_ServiceInfoPanels() {}
 inline void Awg_TrackFgenEntry() {}
 inline void Awg_TrackArbEditor() {}
 inline void Awg_FgenNumPadService() {}
-inline void Awg_NumPadService() {}
 inline void Awg_CloseEditPopup() {}
 inline void Awg_CloseArbEditor() {}
-inline bool Awg_IsAnyOutputOn() { return false; }
-inline bool Awg_IsArbEditorMenu() { return false; }
 inline bool Awg_FgenNumPadMustClose() { return false; }
-inline bool Awg_NumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}

@@ -11,16 +11,12 @@ inline void La_ApplyZoomPosition() {}
 inline void La_SetZoomPosition(int /*points*/) {}
 inline void La_NoteHorizontalChange() {}
 inline const DisplayRecord* La_HeldRecord() { return nullptr; }
-inline bool La_AnyAnalogViewOn() { return false; }
 inline void La_RefreshZoomView() {}
 inline void La_RequestSnapshot(int /*segment*/) {}
 inline void La_SelectForMenu() {}
 inline void La_ClearDigitalTriggerSettings() {}
 inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
-// Whether the analog view that the analog-view menu has selected is shown.
-inline bool La_IsSelectedAnalogViewShown() { return false; }
-inline void La_UpdateAnalogViewSlots() {}
 inline void La_ServiceSelectionBlink() {}
 inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}

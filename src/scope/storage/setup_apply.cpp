@@ -6,6 +6,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/apps/limit_test_settings.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/search_request.h"
@@ -97,6 +98,7 @@ void ResetSegments(SetupOrigin origin) {
 
 void DropDigitalChannels() {
     La_ClearDigitalTriggerSettings();
+    La_ResetDigitalSources();
     La_AllDigitalOff();
     DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
     Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));

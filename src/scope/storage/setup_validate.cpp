@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "base/casts.h"
+#include "scope/apps/dlog_settings.h"
+#include "scope/awg/awg_model.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/decode_result.h"
 #include "scope/core/model.h"
@@ -339,6 +341,154 @@ void ValidateSystem() {
     KeepChoice(DvmSettings.mode, DvmMode::Frequency);
 }
 
+// ---- The data log and timed saving ----
+
+constexpr int TimedSaveLastSource = 20;  // "All"
+constexpr int TimedSaveLastSaveKind = 1;
+constexpr int DlogLastSource = 18;  // Meas_8
+constexpr int DlogLastColour = DlogItemCount - 1;
+constexpr int DlogLeastItems = 2;
+constexpr int DlogLastTimeDiv = 40;
+constexpr int DlogLastViewKind = 2;
+constexpr int DlogLastSampleMode = 2;
+constexpr int DlogLastSaveMode = 2;
+constexpr int DlogLastXyRole = 4;
+constexpr int DlogLastRangeMode = 2;
+constexpr int DlogLastBinChoice = 2;
+constexpr int DlogLastHistDisplay = 2;
+constexpr int DlogFewestBins = 30;
+constexpr int DlogLastMeasKind = 3;
+constexpr float DlogLeastScale = 0.1f, DlogMostScale = 10;
+constexpr std::int16_t DlogMostOffset = 400, DlogMostXOffset = 500;
+constexpr int PlotLastX = 750, PlotLastY = 320, HistLastLine = 600;
+constexpr std::int16_t MostPermille = 1000, LeastPulse = 5, MostPulse = 1000;
+
+void ValidateTimedSaving(TimedSaveRecord& timed) {
+    timed.active = 0;  // a recalled setup starts no run
+    KeepChoice(timed.sourceCode, TimedSaveLastSource);
+    timed.sourceListPos = timed.sourceCode;
+    KeepChoice(timed.saveKind, TimedSaveLastSaveKind);
+    // The clamp and split of the recall bring the two times into their ranges; a NaN becomes the default here.
+    timed.intervalSec = Within(timed.intervalSec, 0.0f, 1e7f, 2.0f);
+    timed.durationSec = Within(timed.durationSec, 0.0f, 1e7f, 300.0f);
+}
+
+bool IsDlogView(View view) { return view >= View::Scope && view <= View::ImpedanceFull; }
+
+void ValidateDlogItems(DlogItemSet& set) {
+    set.itemCount = Within(set.itemCount, DlogLeastItems, DlogItemCount, DlogItemCount);
+    for (int item = 0; item < DlogItemCount; ++item) {
+        KeepChoice(set.source[item], DlogLastSource);
+        set.colour[item] = Within(set.colour[item], 0, DlogLastColour, item);
+        DlogItemSet::Measurement& measure = set.measure[item];
+        if (measure.group > DlogLastMeasKind || measure.source >= DlogItemCount ||
+            measure.secondSource >= DlogItemCount)
+            measure = {};
+        KeepSwitches(set.enabled[item], set.statsEnabled[item]);
+        set.scale[item] = Within(set.scale[item], DlogLeastScale, DlogMostScale, 1.0f);
+        Clamp(set.offset[item], -DlogMostOffset, DlogMostOffset);
+        KeepChoice(set.xyRole[item], DlogLastXyRole);
+    }
+    const int last = set.itemCount - 1;
+    for (std::uint8_t* index : {&set.currentItem, &set.trendListPos, &set.trendItem, &set.trendItemPos, &set.xyListPos,
+                                &set.xyRolePos, &set.histListPos, &set.histItem, &set.histItemPos})
+        *index = Within(*index, 0, last, 0);
+    KeepChoice(set.trendRangeMode, DlogLastRangeMode);
+    KeepChoice(set.xyRangeMode, DlogLastRangeMode);
+    KeepChoice(set.histRangeMode, DlogLastRangeMode);
+    KeepSwitches(set.xyPair, set.xyCursorAxis);
+    set.xyPairCount = Within(set.xyPairCount, 1, 2, 1);
+    for (int pair = 0; pair < 2; ++pair) {
+        set.xyYScale[pair] = Within(set.xyYScale[pair], DlogLeastScale, DlogMostScale, 1.0f);
+        set.xyXScale[pair] = Within(set.xyXScale[pair], DlogLeastScale, DlogMostScale, 1.0f);
+        Clamp(set.xyYOffset[pair], -DlogMostOffset, DlogMostOffset);
+        Clamp(set.xyXOffset[pair], -DlogMostXOffset, DlogMostXOffset);
+    }
+    KeepChoice(set.histRange, DlogLastBinChoice);
+    KeepChoice(set.histDisplay, DlogLastHistDisplay);
+    const int bins = DlogFewestBins << set.histRange;
+    set.histBinCursor = static_cast<std::uint8_t>(Within<int>(set.histBinCursor, 1, bins, 1));
+}
+
+void ValidateDataLog(DlogSettingsRecord& dlog) {
+    dlog.running = 0;
+    KeepChoice(dlog.viewKind, DlogLastViewKind);
+    KeepSwitches(dlog.statsShown, dlog.legendShown, dlog.fullScreen, dlog.durationInfinite, dlog.infoShown);
+    KeepChoice(dlog.saveMode, DlogLastSaveMode);
+    KeepChoice(dlog.sampleMode, DlogLastSampleMode);
+    if (!IsDlogView(dlog.viewCode)) dlog.viewCode = View::Scope;
+    if (!IsDlogView(dlog.prevViewCode)) dlog.prevViewCode = View::Scope;
+    KeepChoice(dlog.timeDivIndex, DlogLastTimeDiv);
+    dlog.timeOffset = std::isfinite(dlog.timeOffset) ? dlog.timeOffset : 0.0;
+    ValidateDlogItems(dlog.liveSet);
+    ValidateDlogItems(dlog.recordSet);
+    for (float* seconds : {&dlog.intervalSec, &dlog.savedIntervalSec}) *seconds = Within(*seconds, 0.0f, 1e7f, 0.2f);
+    dlog.durationSec = Within(dlog.durationSec, 0.0f, 1e7f, 1800.0f);
+    PlotCursors& cursors = dlog.cursors;
+    KeepSwitches(cursors.on);
+    cursors.selected = Within(cursors.selected, 1, 2, 1);
+    for (int n = 0; n < 2; ++n) {
+        Clamp(cursors.x[n], 0, PlotLastX);
+        Clamp(cursors.y[n], 0, PlotLastY);
+        cursors.sample[n] = 0;  // found again from the position
+        Clamp(dlog.limits.x[n], 0, PlotLastX);
+        Clamp(dlog.limits.y[n], 0, PlotLastY);
+        Clamp(dlog.histLimitLine[n], 0, HistLastLine);
+    }
+    dlog.trendVisible = {};
+    dlog.xyVisible = {};
+    dlog.gateIndex = 0;
+    KeepSwitches(dlog.gateByValue, dlog.pulse.on, dlog.limits.shown);
+    Clamp(dlog.gatePermille, std::int16_t{0}, MostPermille);
+    dlog.gateValue = std::isfinite(dlog.gateValue) ? std::fabs(dlog.gateValue) : 0.0f;
+    Clamp(dlog.pulse.width, LeastPulse, MostPulse);
+    KeepChoice(dlog.limits.xSelection, 2);
+    KeepChoice(dlog.limits.ySelection, 2);
+    KeepChoice(dlog.builtInSetup, 2);
+}
+
+// The generator's choices index its tables; its numbers are put back to their defaults when they are not numbers at all
+// or lie beyond every limit.
+void ValidateGenerator(AwgSettingsRecord& generator) {
+    constexpr int LastPreset = 9, LastSlot = 3, LastLoadSource = 11, LastSweepSource = 2;
+    constexpr double LowestFrequency = 0.1, HighestFrequency = 25e6, HighestVolts = 10;
+    for (int output = 0; output < AwgOutputCount; ++output) {
+        AwgChannelSettings& s = generator.outputs[output];
+        const AwgChannelSettings& usual = AwgDefaultSettings.outputs[output];
+        s.waveform = Within(s.waveform, 0, AwgWaveformCount - 1, usual.waveform);
+        KeepSwitches(s.on, s.highImpedance, s.rateMode, s.arbFilterOn, s.modulation.on, s.sweep.on, s.sweep.logarithmic,
+                     s.burst.on);
+        for (std::uint8_t* preset : {&s.frequencyPreset, &s.frequencyDefaultPreset, &s.arbFrequencyPreset,
+                                     &s.sampleRatePreset, &s.arbFrequencyDefaultPreset, &s.sampleRateDefaultPreset})
+            KeepChoice(*preset, LastPreset);
+        KeepChoice(s.modulation.type, AwgModTypeCount - 1);
+        for (std::uint8_t* shape : {&s.modulation.amShape, &s.modulation.fmShape, &s.modulation.pmShape,
+                                    &s.modulation.sumShape, &s.editor.newShape})
+            KeepChoice(*shape, AwgModShapeCount - 1);
+        for (std::uint8_t* rate : {&s.modulation.amNoiseRate, &s.modulation.fmNoiseRate})
+            *rate = Within(*rate, 0, AwgNoiseRateCount - 1, AwgNoiseRateCount - 1);
+        KeepChoice(s.sweep.source, LastSweepSource);
+        KeepChoice(s.editor.saveSlot, LastSlot);
+        KeepChoice(s.editor.loadSlot, LastSlot);
+        KeepChoice(s.editor.loadSource, LastLoadSource);
+        s.editor.pointCount = Within(s.editor.pointCount, 2u, 16384u, usual.editor.pointCount);
+        s.frequency = Within(s.frequency, LowestFrequency, HighestFrequency, usual.frequency);
+        s.arbFrequency = Within(s.arbFrequency, LowestFrequency, HighestFrequency, usual.arbFrequency);
+        s.amplitude = Within(s.amplitude, 0.001f, static_cast<float>(HighestVolts), usual.amplitude);
+        s.offset = Within(s.offset, static_cast<float>(-HighestVolts), static_cast<float>(HighestVolts), usual.offset);
+        s.phase = Within(s.phase, -180.0f, 180.0f, 0.0f);
+    }
+    AwgCouplingSettings& coupling = generator.coupling;
+    KeepChoice(coupling.frequencyCoupling, 2);
+    KeepChoice(coupling.tracking, 2);
+    KeepSwitches(coupling.amplitudeUncoupled);
+    for (std::uint8_t& saved : coupling.arbSlotSaved) KeepSwitches(saved);
+    for (BuiltInGeneratorRecord& module : BuiltInGenerators) {
+        KeepChoice(module.waveform, static_cast<std::uint8_t>(module.waves.size() - 1));
+        KeepSwitches(module.on);
+    }
+}
+
 }  // namespace
 
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
@@ -392,5 +542,8 @@ void Setup_ValidateRecords() {
     ValidateSearch(SearchSettings, SegmentSettings);
     ValidateSaveRecall(SaveRecallSettings);
     ValidateBuses();
+    ValidateGenerator(AwgSettingsBlock);
     ValidateSystem();
+    ValidateTimedSaving(TimedSaveSettings);
+    ValidateDataLog(DlogSettings);
 }

@@ -9,6 +9,8 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
@@ -165,6 +167,52 @@ bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& nam
     });
 }
 
+bool IsDigitalSource(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
+
+// The digital channels have CSV files of their own; the 10M record only on a drive other than the internal disk.
+bool SaveDigitalFile(SaveSource source) {
+    const int channel = static_cast<int>(source) - static_cast<int>(SaveSource::D0);
+    const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    if (SaveRecallSettings.saveWaveformTo != StoragePlace::File || type == WaveformFileType::Lsf) {
+        Msg_Show(Message::NotInThisMode);
+        return false;
+    }
+    if (!La_IsChannelShown(channel)) {
+        Msg_Show(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
+        return false;
+    }
+    if (Acquire.recordLength == RecordLength::Points10M && FmCurrentFolder.drive == Drive::Disk) {
+        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+        ShowFailure();
+        return false;
+    }
+    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+        Msg_BeginProgress(Message::WaveformSavedToFile);
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+        const DigitalCsvForm form = type == WaveformFileType::FastCsv ? DigitalCsvForm::Fast : DigitalCsvForm::Detail;
+        written = save.ok() &&
+                  La_WriteDigitalCsv(channel, form,
+                                     [&save](std::string_view text, int permille) {
+                                         Msg_ShowProgress(permille);
+                                         return Save_Append(save, text);
+                                     }) &&
+                  Save_Commit(save);
+        Msg_CloseBox();
+    }
+    if (!written) {
+        ShowFailure();
+        return false;
+    }
+    Menu_RequestSideItemRedraw(3);
+    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(SaveName::Csv);
+    return true;
+}
+
 bool SaveToFile(SaveSource source) {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
@@ -263,6 +311,7 @@ bool Save_WaveformAction() {
         Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
         return false;
     }
+    if (IsDigitalSource(source)) return SaveDigitalFile(source);
     if (!IsChannelSource(source) && !IsReferenceSource(source) && !mathReady) {
         Msg_Show(Message::NotInThisMode);
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"

@@ -241,6 +241,20 @@ enum class SideMenu : std::int32_t {
     PowerSupplyOutput1 = 409,
     PowerSupplyOutput2 = 410,
 
+    // Generator option: a waveform's menu is GeneratorWaveformFirst + its code, a parameter's GeneratorParamFirst + its
+    // code.
+    GeneratorArbLine = 237,
+    GeneratorArbScale = 239,
+    GeneratorArbCopy = 241,
+    GeneratorArbClear = 243,
+    GeneratorArbPoint = 246,
+    GeneratorArbCreate = 247,
+    GeneratorOutputSetup = 232,
+    GeneratorWaveformList = 233,
+    GeneratorUtility = 250,
+    GeneratorWaveformFirst = 253,
+    GeneratorParamFirst = 281,
+
     // Math
     Math = 68,
     Fft = 69,
@@ -302,6 +316,8 @@ enum class SideMenu : std::int32_t {
     MultimeterMode = 177,
     DataLoggingSetup = 213,
     DataLogTrendAnalyze = 312,
+    DataLogTrendInputs = 321,
+    DataLogTiming = 327,
     DataLogPlotMode = 324,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,

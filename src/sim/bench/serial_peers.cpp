@@ -33,8 +33,8 @@ struct Output {
 
 class SerialPeers : public platform::Device {
 public:
-    SerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter)
-        : board_(board), fpga_(fpga), supply_(supply), meter_(meter) {
+    SerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter, MeterLeads leads)
+        : board_(board), fpga_(fpga), supply_(supply), meter_(meter), leads_(std::move(leads)) {
         board.attach(platform::BenchSerialDevice, *this);
         board.addCommand("serial", [this](Arguments words) { return plug(words); });
     }
@@ -106,18 +106,9 @@ private:
 
     void answerAsMeter(std::string_view command) {
         const std::string upper = ToUpper(command);
+        if (model_ != "T703") return answerAsNewMeter(upper);
         if (upper == "*IDN?")
-            reply((model_.starts_with("ZML") ? model_ : "ZML," + model_) + ",MTR0001,1.02\n");
-        else if (upper == ":CONF:AUTO 0" || upper == "*CLS")
-            ;
-        else if (upper == ":SENS:DET:RATE S" || upper == ":SENS:DET:RATE M")
-            rate_ = upper.back() == 'S' ? "SLOW" : "MID";
-        else if (upper == ":SENS:DET:RATE?")
-            reply(rate_ + "\n");
-        else if (upper == ":CONF:VOLT:DC 10")
-            range_ = SupplyRange;
-        else if (upper == "CONF:STAT:RANG?")
-            reply(range_ == SupplyRange ? "3\n" : "2\n");
+            reply("ZML,T703,MTR0001,1.02\n");
         else if (upper == ":CALC:LIM:STAT 1")
             limits_ = true;
         else if (upper == ":CALC:LIM:STAT?")
@@ -127,18 +118,69 @@ private:
         else if (upper == ":CONF:VOLT:DC 0.4")
             range_ = NarrowRange;
         else if (upper == ":CONF:RANG?")
-            reply(range_ == SupplyRange ? "10\n" : range_ == WideRange ? "5.000000\n" : ".5000000\n");
+            reply(range_ == WideRange ? "5.000000\n" : ".5000000\n");
         else if (upper == ":VAL?" || upper == ":VAL1?")
             reply(reading());
     }
 
-    double leadVolts() {
-        if (leads_ == Leads::Cal) return fpga_.calOutputVolts();
-        return SupplyOutputVolts(supply_, leads_ == Leads::Supply1 ? 0 : 1);
+    // The later models: the family and model as one word, a detector rate, and DC and AC ranges by their size.
+    void answerAsNewMeter(const std::string& upper) {
+        const auto blank = upper.find(' ');
+        const std::string keyword = upper.substr(0, blank);
+        const double value =
+            blank == upper.npos ? 0 : ParseReal(Trim(std::string_view(upper).substr(blank))).value_or(0);
+        const bool numberedRanges = model_ == "T735";
+        if (keyword == "*IDN?") return reply("ZML" + model_ + ",MTR0002,2.10\n");
+        if (keyword == ":SENS:DET:RATE" && blank != upper.npos) rate_ = Trim(std::string_view(upper).substr(blank));
+        if (keyword == ":SENS:DET:RATE?") return reply(rate_ == "S" ? "SLOW\n" : rate_ == "M" ? "MID\n" : "FAST\n");
+        if ((keyword == ":CONF:VOLT:DC" || keyword == ":CONF:VOLT:AC") && value > 0) {
+            alternating_ = keyword == ":CONF:VOLT:AC";
+            range_ = value;
+        }
+        if ((keyword == ":CONF:RANG?" && !numberedRanges) || (keyword == "CONF:STAT:RANG?" && numberedRanges)) {
+            // The ranges count from 0.1 V, so that of 1 V is 2 in the numbered form.
+            const int number = static_cast<int>(std::lround(std::log10(range_))) + 2;
+            return reply(numberedRanges ? Format("%d\n", number) : Format("%g\n", range_));
+        }
+        if (keyword == ":VAL?") return reply(leadsReading());
+    }
+
+    // What the leads touch, as a DC mean or an AC RMS; beyond a fifth over the range, an overload.
+    std::string leadsReading() {
+        constexpr double OverRange = 1.2;
+        double volts = 0;
+        if (leadsPoint_ == "PWR1" || leadsPoint_ == "PWR2") {
+            volts = alternating_ ? 0 : SupplyOutputVolts(supply_, leadsPoint_ == "PWR1" ? 0 : 1);
+        } else {
+            const std::optional<Shape> shape = leads_ ? leads_(leadsPoint_) : std::nullopt;
+            volts = shape ? (alternating_ ? AcRms(*shape) : Mean(*shape)) : fpga_.calOutputVolts();
+        }
+        volts += std::normal_distribution(0.0, MeterNoise)(random_);
+        if (std::abs(volts) > range_ * OverRange) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
+        return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
+    }
+
+    static double Mean(const Shape& shape) {
+        double area = 0;
+        for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+            area +=
+                (shape.knots[i - 1].volts + shape.knots[i].volts) / 2 * (shape.knots[i].time - shape.knots[i - 1].time);
+        }
+        return area / shape.period();
+    }
+
+    static double AcRms(const Shape& shape) {
+        const double mean = Mean(shape);
+        double square = 0;
+        for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+            const double a = shape.knots[i - 1].volts - mean, b = shape.knots[i].volts - mean;
+            square += (a * a + a * b + b * b) / 3 * (shape.knots[i].time - shape.knots[i - 1].time);
+        }
+        return std::sqrt(square / shape.period());
     }
 
     std::string reading() {
-        const double volts = leadVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
+        const double volts = fpga_.calOutputVolts() + std::normal_distribution(0.0, MeterNoise)(random_);
         if (std::abs(volts) > range_) return volts > 0 ? "+ -OL- \n" : "- -OL- \n";
         return Format("%+.6f\n", std::round(volts / MeterResolution) * MeterResolution);
     }
@@ -254,29 +296,33 @@ private:
                                                                       {"generator", Peer::Generator},
                                                                       {"silent", Peer::SilentMeter},
                                                                       {"calibrator", Peer::Calibrator}};
+        // A meter plugged again keeps its model unless it is named; "ZMLT715" names the model T715.
+        std::string model = peer_ == Peer::Meter ? model_ : "T703", leads = "CAL";
+        for (const std::string_view word : words.subspan(1)) {
+            if (word.starts_with("model="))
+                model = ToUpper(word.substr(6));
+            else if (word.starts_with("leads="))
+                leads = ToUpper(word.substr(6));
+            else if (word == "cable=V" || word == "cable=mA" || word == "cable=A")
+                cable_ = std::string(word.substr(6));
+            else
+                return Error(
+                    "a meter takes model=T703|T715|T735|T795 and leads=CAL|GEN1|GEN2|PWR1|PWR2, "
+                    "a calibrator cable=V|mA|A, not " +
+                    std::string(word));
+        }
+        if (model.starts_with("ZML")) model.erase(0, 3);
+        if (model != "T703" && model != "T715" && model != "T735" && model != "T795") {
+            return Error("the meter models are T703 T715 T735 T795");
+        }
+        if (leads != "CAL" && leads != "GEN1" && leads != "GEN2" && leads != "PWR1" && leads != "PWR2")
+            return Error("the meter's leads are on CAL GEN1 GEN2 PWR1 PWR2");
         for (const auto& [name, peer] : Peers) {
             if (words[0] != name) continue;
-            std::string model = "T703";
-            Leads leads = Leads::Cal;
-            for (const std::string_view word : words.subspan(1)) {
-                const auto parts = Split(word, '=');
-                if (parts.size() == 2 && parts[0] == "model" && !parts[1].empty() && parts[1].size() < 20)
-                    model = std::string(parts[1]);
-                else if (word == "leads=cal")
-                    leads = Leads::Cal;
-                else if (word == "leads=PWR1")
-                    leads = Leads::Supply1;
-                else if (word == "leads=PWR2")
-                    leads = Leads::Supply2;
-                else if (word == "cable=V" || word == "cable=mA" || word == "cable=A")
-                    cable_ = std::string(word.substr(6));
-                else
-                    return Error("a meter takes model=TEXT and leads=cal|PWR1|PWR2, a calibrator cable=V|mA|A, not " +
-                                 std::string(word));
-            }
             model_ = model;
-            leads_ = leads;
-            if (peer == peer_ && peer != Peer::None && words.size() > 1) return Ok();  // the leads have moved
+            leadsPoint_ = leads;
+            rate_ = "F";
+            alternating_ = false;
             if (peer == Peer::None)
                 board_.detach(platform::BenchSerialDevice);
             else if (peer_ == Peer::None)
@@ -300,20 +346,11 @@ private:
         return "";
     }
 
-    enum class Leads { Cal, Supply1, Supply2 };
-    static constexpr double SupplyRange = 10;
-
     Board& board_;
     CaptureFpga& fpga_;
     PowerSupply& supply_;
     MeterChip& meter_;
-    std::string model_ = "T703";
-    std::string cable_ = "V";  // the calibrator's cable: the meter's V, mA or A socket
-    char unit_ = 'V';          // of the calibrator's output: V, A or R (ohm)
-    double calibratorOutput_ = 0, frequency_ = 0;
-    bool operating_ = false;
-    std::string rate_ = "FAST";
-    Leads leads_ = Leads::Cal;
+    MeterLeads leads_;
     std::mutex lock_;  // for what follows
     Peer peer_ = Peer::Meter;
     termios settings_{};
@@ -322,14 +359,22 @@ private:
     int lines_ = 0;  // lines received since it was plugged in
     bool limits_ = false;
     double range_ = WideRange;
+    std::string model_ = "T703";
+    std::string leadsPoint_ = "CAL";
+    std::string rate_ = "F";
+    bool alternating_ = false;
+    std::string cable_ = "V";  // the calibrator's cable: the meter's V, mA or A socket
+    char unit_ = 'V';          // of the calibrator's output: V, A or R (ohm)
+    double calibratorOutput_ = 0, frequency_ = 0;
+    bool operating_ = false;
     Output output_;
     std::mt19937 random_{7};
 };
 
 }  // namespace
 
-void AttachSerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter) {
-    board.add<SerialPeers>(board, fpga, supply, meter);
+void AttachSerialPeers(Board& board, CaptureFpga& fpga, PowerSupply& supply, MeterChip& meter, MeterLeads leads) {
+    board.add<SerialPeers>(board, fpga, supply, meter, std::move(leads));
 }
 
 }  // namespace sim

@@ -1,7 +1,9 @@
 #include "sim/capture/fpga.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace sim {
 namespace {
@@ -69,6 +71,8 @@ void WriteCounter(RegisterFile& registers, double frequency) {
 
 }  // namespace
 
+constexpr std::size_t KeptOutputChanges = 64;
+
 CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
     Flags<Strap> straps = Strap::StandardBoard | Strap::PeripheralBlock;
     straps.set(Strap::FourChannels, board.channelCount() == 4);
@@ -78,6 +82,20 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
     registers_.store(platform::PeriphRegs.base - platform::FpgaRegs.base + platform::periph::OptionStraps.offset, 4,
                      StandardOptions);
     board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, *this);
+    board.addCommand("outputs", [this](Arguments arguments) { return outputsCommand(arguments); });
+}
+
+Reply CaptureFpga::outputsCommand(Arguments arguments) {
+    if (!arguments.empty()) return Error("usage: outputs");
+    const std::scoped_lock lock(lock_);
+    std::string reply = "passfail=" + std::to_string(registers_[platform::fpga::PassFailOutput] & 1) + " changes=";
+    for (std::size_t n = 0; n < passFailChanges_.size(); ++n) {
+        std::array<char, 48> change{};
+        std::snprintf(change.data(), change.size(), "%s%.6Lf:%d", n ? "," : "", passFailChanges_[n].at,
+                      passFailChanges_[n].level ? 1 : 0);
+        reply += change.data();
+    }
+    return Ok(reply);
 }
 
 const Trigger& CaptureFpga::trigger() {
@@ -141,6 +159,10 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     registers_.store(offset, width, value);
     const std::uint32_t after = registers_.load(offset, width), raised = after & ~before;
 
+    if (offset == platform::fpga::PassFailOutput.offset && ((after ^ before) & 1)) {
+        if (passFailChanges_.size() == KeptOutputChanges) passFailChanges_.erase(passFailChanges_.begin());
+        passFailChanges_.push_back({now, (after & 1) != 0});
+    }
     if (after != before && (IsTriggerRegister(offset) || offset == TrigFlags.offset)) trigger_.reset();
     if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "sim/board.h"
 #include "sim/capture/sequencer.h"
@@ -34,6 +35,9 @@ public:
     SegmentHeader header(std::uint32_t base);
     std::shared_ptr<const Record> liveRecord();
 
+    // The bench command "outputs": the level of each output the instrument drives and the times it changed.
+    Reply outputsCommand(Arguments arguments);
+
 private:
     Time catchUp();
     void replan(Time now);
@@ -53,6 +57,13 @@ private:
     std::optional<Time> changedAt_ = 0;
     std::shared_ptr<const Trigger> trigger_;  // null when out of date
     ModuleTrigger moduleTrigger_;
+
+    // The pass/fail output's changes, oldest first, in instrument seconds; only the latest are kept.
+    struct OutputChange {
+        Time at;
+        bool level;
+    };
+    std::vector<OutputChange> passFailChanges_;
 };
 
 }  // namespace sim

@@ -41,6 +41,7 @@ public:
     FrontEnd();
 
     void connect(int input, Source source) { inputs_[input].source = std::move(source); }
+    const Source& source(int input) const { return inputs_[input].source; }
     Fault& fault(int input) { return inputs_[input].fault; }
     // What the board's temperature does to a channel's offset, in volts at the input.
     void setDrift(int channel, double volts) { inputs_[channel].drift = volts; }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/board/la_registers.h"
+
 namespace sim {
 namespace {
 
@@ -281,9 +283,16 @@ void DisplayController::paintTraces(Frame& frame) {
     const std::vector<int> sources = sourcesBackToFront();
     const platform::Duration now = platform::Now();
     for (const LayerPainter& layer : layers_) layer(frame, get(LayerEnable), get(Layout));
-    for (const int source : sources)
-        sources_[source].layer.paintAfterglow(frame, SourceColours[source], intensity, now);
-    for (const int source : sources) sources_[source].layer.paintTrace(frame, SourceColours[source], intensity);
+    // The slots of the logic analyzer's analog views take the colour that the module's word gives them.
+    const std::uint32_t viewColour = get(platform::la::AnalogViewColour);
+    const auto colourOf = [&](int source) {
+        if (viewColour == 0 ||
+            std::ranges::find(platform::la::AnalogViewSlots, source) == platform::la::AnalogViewSlots.end())
+            return SourceColours[source];
+        return Rgb(viewColour >> 16 & 0xFF, viewColour >> 8 & 0xFF, viewColour & 0xFF);
+    };
+    for (const int source : sources) sources_[source].layer.paintAfterglow(frame, colourOf(source), intensity, now);
+    for (const int source : sources) sources_[source].layer.paintTrace(frame, colourOf(source), intensity);
 }
 
 Frame DisplayController::compose() {

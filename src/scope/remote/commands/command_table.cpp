@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/awg/awg_commands.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -34,6 +35,8 @@ constexpr CommandGroup Groups[] = {
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
+    {"Timed saving", ScpiCmd_DatalogCommands},
+    {"Waveform generator", Awg_Commands},
 };
 // clang-format on
 

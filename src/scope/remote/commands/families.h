@@ -31,3 +31,5 @@ ScpiCommands ScpiCmd_DigitalMemoryCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
+// Defined by the application that owns them.
+ScpiCommands ScpiCmd_DatalogCommands();

@@ -23,6 +23,7 @@ const char* MessageOf(ScpiError error) {
     case UndefinedHeader: return "Undefined header";
     case SuffixOutOfRange: return "Header suffix out of range";
     case NumericData: return "Numeric data error";
+    case InvalidSuffix: return "Invalid suffix";
     case InvalidString: return "Invalid string data";
     case InvalidBlock: return "Invalid block data";
     case BlockNotAllowed: return "Block data not allowed";

@@ -20,6 +20,7 @@ enum class ScpiError : std::int16_t {
     UndefinedHeader = -113,
     SuffixOutOfRange = -114,
     NumericData = -120,
+    InvalidSuffix = -131,
     InvalidString = -151,
     InvalidBlock = -161,
     BlockNotAllowed = -168,

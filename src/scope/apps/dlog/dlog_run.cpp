@@ -1,0 +1,260 @@
+#include "scope/apps/dlog/dlog_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "base/soft_timer.h"
+#include "platform/clock.h"
+#include "scope/acq/code.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/sample_record.h"
+#include "scope/apps/dlog_settings.h"
+#include "scope/apps/view/axis_map.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/measure/measure.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr double TickSeconds = 0.05;
+constexpr float MissingMeasurement = 600.0f;  // the measurements' mark for no result
+
+enum RunBit : std::uint32_t {
+    Recording = 0x1,
+    TriggerSeen = 0x2,
+    IntervalDue = 0x4,
+    SelectPressed = 0x8,
+};
+constexpr std::uint32_t ConditionBits = Recording | TriggerSeen | IntervalDue | SelectPressed;
+
+struct RunTiming {
+    std::uint32_t intervalTicks = 0;
+    std::uint32_t remainingTicks = 0;
+    bool finalPending = false;  // the wait under way is the last of the duration
+    bool durationUsed = false;  // and it has run out
+    platform::Duration startTime{};
+};
+
+std::atomic<std::uint32_t> RunFlags{0};
+std::atomic<std::uint32_t> Published{0};
+std::atomic<bool> StopRequested{false};
+std::atomic<bool> RecordingStarted{false};
+RunTiming Timing;
+std::mutex TimeOffsetLock;  // the acquisition thread scrolls, the UI thread steps
+double ElapsedSec = 0;
+constexpr int ScrollDivisions = 9;  // the newest sample stays in the last division
+SoftTimer SampleTimer;
+
+// The bits that let a sample be taken, by the sampling mode.
+std::uint32_t TakeableBits() {
+    switch (static_cast<DlogSampleMode>(DlogSettings.sampleMode)) {
+    case DlogSampleMode::Triggered: return Recording | TriggerSeen | IntervalDue;
+    case DlogSampleMode::UserSelect: return Recording | IntervalDue | SelectPressed;
+    default: return Recording | IntervalDue;
+    }
+}
+
+DlogReading ReadChannel(int channel) {
+    const std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(channel)];
+    if (!Channels[static_cast<std::size_t>(channel)].display || record.sequence == 0 || record.samples.empty())
+        return {};
+    // The first sample of the record, in volts at the probe tip.
+    const int code = record.samples.front();
+    const double divisions = (code - record.position - CentreCode) / static_cast<double>(CodesPerDivision);
+    return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
+}
+
+DlogReading ReadMath() {
+    const std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord& record = AcqSampleRecords.back();
+    if (!record.shown || record.sequence == 0 || record.samples.empty()) return {};
+    const double divisions =
+        (record.samples.front() - record.position - CentreCode) / static_cast<double>(CodesPerDivision);
+    return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
+}
+
+DlogReading ReadMeasurement(int entry) {
+    const MeasList list = Meas_SelectedEntries();
+    if (entry >= list.count) return {MissingMeasurement, false};
+    const MeasListEntry& measured = list.entries[static_cast<std::size_t>(entry)];
+    const bool valid = (measured.statisticsFlags & static_cast<std::uint16_t>(MeasEntryFlag::ValueValid)) != 0;
+    if (!valid || measured.value == MissingMeasurement) return {MissingMeasurement, false};
+    return {measured.value, true};
+}
+
+DlogReading ReadSource(DlogSource source) {
+    const int code = static_cast<int>(source);
+    if (source <= DlogSource::Ch4) return ReadChannel(code);
+    if (source == DlogSource::Math) return ReadMath();
+    if (source >= DlogSource::Measurement1) return ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
+    return {};  // the expressions and the meters need their owners' readers
+}
+
+std::uint32_t ElapsedMs() {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime);
+    return static_cast<std::uint32_t>(elapsed.count());  // the stamp is the elapsed time modulo 2^32 ms
+}
+
+// The next wait: a whole interval, or what is left of the duration. The wait that uses the duration up is the
+// last; its end takes the last sample.
+void ScheduleNextWait() {
+    std::uint32_t wait = Timing.intervalTicks;
+    if (!DlogSettings.durationInfinite) {
+        if (Timing.remainingTicks <= Timing.intervalTicks) {
+            wait = Timing.remainingTicks;
+            Timing.remainingTicks = 0;
+            Timing.finalPending = true;
+        } else {
+            Timing.remainingTicks -= Timing.intervalTicks;
+        }
+    }
+    SampleTimer.count = static_cast<int>(wait);
+}
+
+bool IsRecordFull() { return Dlog_Record().run.sampleCount >= DlogMostSamples; }
+
+void ScrollTrend() {
+    ElapsedSec += DlogSettings.intervalSec;
+    const double perDivision = AppView_TimeScaleSeconds(DlogSettings.timeDivIndex);
+    const std::scoped_lock lock(TimeOffsetLock);
+    if (ElapsedSec > ScrollDivisions * perDivision + DlogSettings.timeOffset)
+        DlogSettings.timeOffset += DlogSettings.intervalSec;
+}
+
+void TakeSample() {
+    const DlogSampleResult result = Dlog_TakeSample(Dlog_Record(), DlogSettings.recordSet, ReadSource, ElapsedMs());
+    if (result.appended) Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    RunFlags.fetch_and(Recording);
+}
+
+constexpr int PulseWidthStepUs = 100;  // the unit of the pulse width
+
+// Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
+void PulseEndOfRecording() {
+    if (!DlogSettings.pulse.on) return;
+    Acq_SetPassFailOutput(true);
+    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
+    Acq_SetPassFailOutput(false);
+}
+
+}  // namespace
+
+DlogLog& Dlog_Record() {
+    static DlogLog& record = *new DlogLog;
+    return record;
+}
+
+std::uint32_t Dlog_PublishedCount() { return Published.load(std::memory_order_acquire); }
+
+double Dlog_TimeOffset() {
+    const std::scoped_lock lock(TimeOffsetLock);
+    return DlogSettings.timeOffset;
+}
+
+void Dlog_SetTimeOffset(double seconds) {
+    const std::scoped_lock lock(TimeOffsetLock);
+    DlogSettings.timeOffset = seconds;
+}
+
+bool Dlog_IsRunning() { return DlogSettings.running != 0; }
+
+bool Dlog_CheckStart() {
+    const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+    // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
+    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
+        Msg_Show(Message::IntervalBelow50ms);
+        return false;
+    }
+    if (!DlogSettings.durationInfinite && DlogSettings.intervalSec > DlogSettings.durationSec) {
+        Msg_Show(Message::IntervalAboveDuration);
+        return false;
+    }
+    if (Acquire.recordLength != RecordLength::Points1k && Acquire.recordLength != RecordLength::Points10k) {
+        Msg_Show(Message::Only1kOr10kRecord);
+        return false;
+    }
+    return true;
+}
+
+void Dlog_StartRecording() {
+    RunFlags = 0;
+    Published = 0;
+    Dlog_ResetLog(Dlog_Record());
+    DlogSettings.recordSet = DlogSettings.liveSet;
+    Dlog_SetTimeOffset(0);
+    ElapsedSec = 0;
+    // In single precision, as the menus keep it: 0.65 s is 12 ticks.
+    const float intervalTicks = DlogSettings.intervalSec / static_cast<float>(TickSeconds);
+    Timing.intervalTicks = static_cast<std::uint32_t>(intervalTicks);
+    Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.durationSec) / TickSeconds);
+    Timing.finalPending = false;
+    Timing.durationUsed = false;
+    Timing.startTime = platform::Now();
+    StopRequested = false;
+    ScheduleNextWait();
+    DlogSettings.running = 1;
+    RecordingStarted = true;
+    RunFlags = Recording;
+}
+
+void Dlog_StopRecording() {
+    PulseEndOfRecording();
+    RunFlags = 0;
+    RecordingStarted = false;
+    DlogSettings.running = 0;
+    StopRequested = false;
+    Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+void Dlog_StartStopKey() {
+    if (Dlog_IsRunning()) return Dlog_StopRecording();
+    if (Dlog_CheckStart()) Dlog_StartRecording();
+}
+
+void Dlog_ServiceStopRequest() {
+    if (!StopRequested.exchange(false)) return;
+    if (Dlog_IsRunning()) Dlog_StopRecording();
+}
+
+void Dlog_AcqHook() {
+    if (!(RunFlags.load() & Recording) || StopRequested || IsRecordFull()) return;
+    if (Timer_Expired(SampleTimer) && !Timing.durationUsed) {
+        RunFlags.fetch_or(IntervalDue);
+        ScrollTrend();
+        if (Timing.finalPending) {
+            Timing.durationUsed = true;
+        } else {
+            ScheduleNextWait();
+        }
+    }
+    // Tested on every call while the sample is due, so that a steady trigger samples every interval.
+    if ((RunFlags.load() & ConditionBits) == TakeableBits()) TakeSample();
+    if (Timing.durationUsed || IsRecordFull()) StopRequested = true;
+}
+
+void Dlog_NoteRecordForSampling() {
+    const std::uint32_t flags = RunFlags.load();
+    if ((flags & (Recording | IntervalDue)) == (Recording | IntervalDue)) RunFlags.fetch_or(TriggerSeen);
+}
+
+bool Dlog_RefuseKeyWhileRecording(Key key) {
+    if (!RecordingStarted) return false;
+    if (key == Key::Select && DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect)) {
+        RunFlags.fetch_or(SelectPressed);
+        return true;
+    }
+    // Not the first bottom key: a recording ends by its duration.
+    const bool passes =
+        key == Key::Bottom2 || key == Key::Bottom4 || key == Key::Bottom5 || IsSideKey(key) || key == Key::VariableKnob;
+    if (passes) return false;
+    Msg_Show(Message::TurnOffDataLogging, MessageTime::UntilClosed);
+    return true;
+}

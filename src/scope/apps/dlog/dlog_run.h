@@ -1,0 +1,39 @@
+// A recording of the data log: the start check, start and stop, and the sampling that the acquisition thread does
+// once the interval is due. The log is written on the acquisition thread and read on the UI thread: a sample is
+// written first and its count published after it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/board/panel.h"
+#include "scope/apps/dlog/sample_log.h"
+
+// The record of the running or last recording. Allocated once, for the whole process.
+DlogLog& Dlog_Record();
+
+// The samples that the UI thread may read.
+std::uint32_t Dlog_PublishedCount();
+
+inline constexpr float DlogShortestInterval = 0.2f;         // s
+inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the Select key
+
+enum class DlogSampleMode : std::uint8_t { Timestamp, Triggered, UserSelect };
+
+// The trend's start time, s. The acquisition thread scrolls it while recording and the knobs step it.
+double Dlog_TimeOffset();
+void Dlog_SetTimeOffset(double seconds);
+
+// The refusal shown, or none when the recording may start.
+bool Dlog_CheckStart();
+void Dlog_StartRecording();
+void Dlog_StopRecording();
+void Dlog_StartStopKey();
+
+// UI thread, every turn: the end of a recording that the acquisition thread asked for.
+void Dlog_ServiceStopRequest();
+
+// The names by which the base reaches the data log.
+bool Dlog_IsRunning();
+void Dlog_AcqHook();                // acquisition thread, every turn
+void Dlog_NoteRecordForSampling();  // acquisition thread, after a fetched record
+bool Dlog_RefuseKeyWhileRecording(Key key);

@@ -1,0 +1,28 @@
+// The data log's three views: the trend of the shown items over time, one item against another, and the histogram
+// of one item. Each draws the published samples into the plot window of the current view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/types.h"
+
+// By colour index of an item.
+inline constexpr std::array<GrColour, 8> DlogItemColours{0xFF555555, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
+                                                         0xFF00CFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+inline constexpr int DlogMostShownItems = 4;
+
+// From the current bottom menu and the view kind; full screen or the strip beside the traces.
+void AppView_SwitchView(bool fullScreen);
+void AppView_Replot();
+
+// The trend's time per division, by the knob count limited to one step, and its start time, by hundredths of a
+// division.
+void Dlog_StepTimeScale(int count);
+void Dlog_StepTimeOffset(int steps);
+// The horizontal knobs of the full-screen trend.
+bool AppView_TimebaseKnob(int count);
+bool AppView_PositionKnob(int count);
+
+// Every turn: a data-log view without the data log's menus gives way to the scope view.
+void Dlog_SyncViewCode();

@@ -1,0 +1,29 @@
+// The arbitrary waveform of each output: its point codes (0 the low level, 16383 the high level), their conversion to
+// and from volts, the shapes that fill them, and the editor's operations. Points count from 1; every range is kept
+// inside the waveform's points before it is used.
+#pragma once
+
+#include <cstdint>
+
+#include "scope/awg/awg_model.h"
+
+float Awg_PointToVolts(int output, int point);
+std::int32_t Awg_VoltsToCode(int output, float volts);
+
+// Fills the new point count of points with the editor's new shape, and makes that the waveform's count.
+void Awg_GenerateShape(int output);
+// The editor's positions back to their start: line, diagonal, copy and paste at point 1, the scale at 1.0.
+void Awg_ResetEditParams(int output);
+
+// The editor's operations, each on the current table, keeping it as the undo copy first.
+void Awg_ClearPoints(int output, int start, int length);
+void Awg_ClearAllPoints(int output);
+void Awg_DrawLine(int output, int firstPoint, float firstVolts, int lastPoint, float lastVolts);
+// False, with message 201, when the ranges overlap.
+bool Awg_CopyPoints(int output, int start, int length, int destination);
+// Scales every point about the middle from the undo copy, by tenths 1..100.
+void Awg_ScalePoints(int output, int tenths);
+void Awg_SetPoint(int output, int point, float volts);
+// Adds a copy of the point behind it, or removes it; the count stays within 2..16384.
+void Awg_InsertPoint(int output, int point);
+void Awg_DeletePoint(int output, int point);

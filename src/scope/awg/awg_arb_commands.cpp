@@ -1,0 +1,230 @@
+// The AWG<n>:ARBitrary commands: the arbitrary-waveform editor of each output, from outside. Each edit is sent to the
+// output as soon as it is made.
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "base/text.h"
+#include "scope/awg/awg_arb.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_command_rows.h"
+#include "scope/awg/awg_commands.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_wave_files.h"
+#include "scope/storage/storage_names.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+constexpr double FewestPoints = 2, MostPoints = AwgLargestTable;
+constexpr double LeastScale = 0.1, MostScale = 10;  // times
+constexpr int TenthsPerUnit = 10;
+
+AwgEditorSettings& Editor(int output) { return Awg_Output(output).editor; }
+
+// Points are numbers limited before they become integers, so that no number wraps.
+int PointParam(const RemoteInterface& remote, int n) {
+    const double value = Scpi_GetRealParam(remote, n);
+    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1.0, MostPoints + 1)) : 1;
+}
+
+float VoltsParam(const RemoteInterface& remote, int n) {
+    const double value = Scpi_GetRealParam(remote, n);
+    return std::isfinite(value) ? static_cast<float>(std::clamp(value, -1e3, 1e3)) : 0.0f;
+}
+
+// A set-only row whose action edits the addressed output's table and sends it.
+ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vector<ScpiParamDescriptor> takes,
+                       bool (*edit)(int output, const RemoteInterface& remote)) {
+    ScpiCommandDef row = Awg_Row(std::string("ARBitrary:") + path, id, summary);
+    row.takes = std::move(takes);
+    row.set = [edit](RemoteInterface& remote) {
+        const int output = Awg_OutputOf(remote);
+        Awg_SelectChannel(output);
+        // A refused edit leaves its message on the screen.
+        if (!edit(output, remote)) return;
+        Awg_SendWaveform();
+        Menu_CloseAll();
+    };
+    row.query = DoNothing;
+    return row;
+}
+
+ScpiParamDescriptor Optional(ScpiParamDescriptor param) { return OptionalParam(std::move(param)); }
+
+constexpr std::size_t ShortestFileName = 4, LongestFileName = 239;
+constexpr std::string_view WaveSuffix = ".UAW", TextSuffix = ".CSV";
+// The channel and reference sources of a load, after the four slots.
+constexpr int FirstChannelSource = 4, LastSource = 11;
+
+// A file of a drive, its name checked as every remote file name is; an error when it is refused.
+bool EndsWith(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() && EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool textToo = false) {
+    if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
+    const RemoteFileName mapped = Save_MapRemoteName(argument, false);
+    if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
+    if (!EndsWith(*mapped.name, WaveSuffix) && !(textToo && EndsWith(*mapped.name, TextSuffix))) {
+        return ScpiError::FileName;
+    }
+    return std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name;
+}
+
+const ScpiChoices SlotChoices{{"ARB1", 0}, {"ARB2", 1}, {"ARB3", 2}, {"ARB4", 3}};
+const ScpiChoices SourceChoices{{"ARB1", 0}, {"ARB2", 1}, {"ARB3", 2}, {"ARB4", 3}, {"CH1", 4},   {"CH2", 5},
+                                {"CH3", 6},  {"CH4", 7},  {"REF1", 8}, {"REF2", 9}, {"REF3", 10}, {"REF4", 11}};
+
+ScpiParamDescriptor ChoiceOrText(ScpiChoices choices) {
+    return {ScpiType::Choice | ScpiType::Text, std::move(choices)};
+}
+
+void SaveWave(RemoteInterface& remote) {
+    const int output = Awg_OutputOf(remote);
+    Awg_SelectChannel(output);
+    if (Scpi_IsChoiceParam(remote)) {
+        const int slot = Scpi_GetChoiceParam<int>(remote);
+        Awg_Output(output).editor.saveSlot = static_cast<std::uint8_t>(slot);
+        if (!Awg_SaveArbWave(output, Awg_SlotPath(slot), slot)) return Scpi_SetError(remote, ScpiError::MassStorage);
+        return Menu_CloseAll();
+    }
+    const auto path = WaveFilePath(Scpi_GetStringParam(remote));
+    if (const auto* error = std::get_if<ScpiError>(&path)) return Scpi_SetError(remote, *error);
+    if (!Awg_SaveArbWave(output, std::get<std::string>(path))) return Scpi_SetError(remote, ScpiError::MassStorage);
+    Menu_CloseAll();
+}
+
+void LoadWave(RemoteInterface& remote) {
+    const int output = Awg_OutputOf(remote);
+    Awg_SelectChannel(output);
+    std::string path;
+    if (Scpi_IsChoiceParam(remote)) {
+        const int source = Scpi_GetChoiceParam<int>(remote);
+        // Taking a channel's or a reference's record into the table is not offered by this instrument.
+        if (source >= FirstChannelSource && source <= LastSource) {
+            return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        }
+        path = Awg_SlotPath(source);
+    } else {
+        const auto file = WaveFilePath(Scpi_GetStringParam(remote), true);
+        if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
+        path = std::get<std::string>(file);
+    }
+    const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadArbWave(output, path);
+    if (!loaded) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
+    Menu_CloseAll();
+}
+
+}  // namespace
+
+ScpiCommands Awg_ArbCommands() {
+    ScpiCommandDef points = EditRow(
+        "EDIT:NUMPoint", 579, "Fills the arbitrary waveform with its shape at this many points", {RealParam},
+        [](int output, const RemoteInterface& remote) {
+            const double count = Scpi_GetRealParam(remote);
+            if (!std::isfinite(count)) return false;
+            Editor(output).newPointCount = static_cast<std::uint32_t>(std::clamp(count, FewestPoints, MostPoints));
+            Awg_GenerateShape(output);
+            return true;
+        });
+    points.query = [](RemoteInterface& remote) {
+        Awg_SelectChannel(Awg_OutputOf(remote));
+        Scpi_ReplyInteger(remote, Editor(Awg_OutputOf(remote)).pointCount);
+    };
+    ScpiCommandDef filter = Awg_ChoiceRow(
+        "ARBitrary:FILTer", 616, "The output filter of the arbitrary waveform", {{"OFF", 0}, {"ON", 1}},
+        [](int o) { return int{Awg_Output(o).arbFilterOn}; },
+        [](int o, int on) {
+            Awg_Output(o).arbFilterOn = on != 0;
+            Awg_WriteFilterAndMode();
+        });
+    return {
+        points,
+        EditRow("EDIT:FUNCtion", 577, "The shape that fills the arbitrary waveform",
+                {ChoiceParam({{"SINE", 0}, {"SQUAre", 1}, {"PULSe", 2}, {"RAMP", 3}, {"NOISe", 4}})},
+                [](int output, const RemoteInterface& remote) {
+                    Editor(output).newShape = static_cast<std::uint8_t>(Scpi_GetChoiceParam<int>(remote));
+                    Awg_GenerateShape(output);
+                    return true;
+                }),
+        EditRow("EDIT:COPY", 609, "Copies points: start, length and destination", {RealParam, RealParam, RealParam},
+                [](int output, const RemoteInterface& remote) {
+                    AwgEditorSettings& e = Editor(output);
+                    e.copyStart = static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1));
+                    e.copyLength = static_cast<std::uint32_t>(std::max(PointParam(remote, 1), 1));
+                    e.pasteTo = static_cast<std::uint32_t>(std::max(PointParam(remote, 2), 1));
+                    return Awg_CopyPoints(output, static_cast<int>(e.copyStart), static_cast<int>(e.copyLength),
+                                          static_cast<int>(e.pasteTo));
+                }),
+        EditRow("EDIT:CLEar", 610, "Sets points to the middle: ALL, or a start and a length",
+                {RealOrChoiceParam({{"ALL", -1}}), Optional(RealParam)},
+                [](int output, const RemoteInterface& remote) {
+                    if (Scpi_IsChoiceParam(remote)) {
+                        Awg_ClearAllPoints(output);
+                        return true;
+                    }
+                    AwgEditorSettings& e = Editor(output);
+                    e.clearStart = static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1));
+                    if (Scpi_GetParamCount(remote) > 1) {
+                        e.clearLength = static_cast<std::uint32_t>(std::max(PointParam(remote, 1), 1));
+                    }
+                    Awg_ClearPoints(output, static_cast<int>(e.clearStart), static_cast<int>(e.clearLength));
+                    return true;
+                }),
+        EditRow("EDIT:LINe", 611, "A straight line: start point, its volts, end point, its volts",
+                {RealParam, RealParam, RealParam, RealParam},
+                [](int output, const RemoteInterface& remote) {
+                    AwgEditorSettings& e = Editor(output);
+                    e.diagonalPoints = {static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1)),
+                                        static_cast<std::uint32_t>(std::max(PointParam(remote, 2), 1))};
+                    e.diagonalLevels = {VoltsParam(remote, 1), VoltsParam(remote, 3)};
+                    Awg_DrawLine(output, static_cast<int>(e.diagonalPoints[0]), e.diagonalLevels[0],
+                                 static_cast<int>(e.diagonalPoints[1]), e.diagonalLevels[1]);
+                    return true;
+                }),
+        EditRow("EDIT:SCALe", 612, "Scales the waveform about its middle, 0.1 to 10 times", {RealParam},
+                [](int output, const RemoteInterface& remote) {
+                    const double factor = Scpi_GetRealParam(remote);
+                    if (!std::isfinite(factor)) return false;
+                    Awg_ScalePoints(output,
+                                    static_cast<int>(std::clamp(factor, LeastScale, MostScale) * TenthsPerUnit));
+                    return true;
+                }),
+        EditRow("EDIT:POINt", 613, "Sets one point: its number and its volts", {RealParam, Optional(RealParam)},
+                [](int output, const RemoteInterface& remote) {
+                    const int point = PointParam(remote, 0);
+                    const float volts =
+                        Scpi_GetParamCount(remote) > 1 ? VoltsParam(remote, 1) : Awg_PointToVolts(output, point);
+                    Awg_SetPoint(output, point, volts);
+                    return true;
+                }),
+        EditRow("EDIT:POINt:ADD", 614, "Adds a copy of a point behind it", {Optional(RealParam)},
+                [](int output, const RemoteInterface& remote) {
+                    const int point = Scpi_GetParamCount(remote) > 0 ? PointParam(remote, 0)
+                                                                     : static_cast<int>(Editor(output).editPoint);
+                    Awg_InsertPoint(output, point);
+                    return true;
+                }),
+        EditRow("EDIT:POINt:DELEte", 615, "Removes a point", {Optional(RealParam)},
+                [](int output, const RemoteInterface& remote) {
+                    const int point = Scpi_GetParamCount(remote) > 0 ? PointParam(remote, 0)
+                                                                     : static_cast<int>(Editor(output).editPoint);
+                    Awg_DeletePoint(output, point);
+                    return true;
+                }),
+        filter,
+        ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:SAVe:WAVEform",
+                       .id = 582,
+                       .summary = "Saves the arbitrary waveform to a slot, ARB1 to ARB4, or to a .UAW file",
+                       .takes = {ChoiceOrText(SlotChoices)},
+                       .guard = Awg_RefuseUnnamedOutput,
+                       .set = SaveWave},
+        ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:LOAd:WAVEform",
+                       .id = 583,
+                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, or from a .UAW or .CSV file",
+                       .takes = {ChoiceOrText(SourceChoices)},
+                       .guard = Awg_RefuseUnnamedOutput,
+                       .set = LoadWave},
+    };
+}

@@ -1,0 +1,4 @@
+// The menus of the arbitrary-waveform editor.
+#pragma once
+
+void Awg_RegisterArbMenus();

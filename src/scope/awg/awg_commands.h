@@ -1,0 +1,10 @@
+// The remote commands of the generator option.
+#pragma once
+
+#include "scope/remote/commands/shapes.h"
+
+ScpiCommands Awg_Commands();
+// Modulation, sweep and coupling; part of the above.
+ScpiCommands Awg_ModulationCommands();
+// The arbitrary-waveform editor; part of the above.
+ScpiCommands Awg_ArbCommands();

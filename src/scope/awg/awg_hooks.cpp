@@ -1,0 +1,21 @@
+#include "scope/awg/awg_hooks.h"
+
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_calibration.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/hw/presence.h"
+
+void Awg_Start() {
+    Awg_CalLoad();
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    Awg_RestoreSettings(false);
+    if (HwPresence.generator) Awg_ResetBackend();
+}
+
+void Awg_ResetOutputState() { Awg_RestoreSettings(false); }
+
+void Awg_ApplyAllSettings() {
+    if (HwPresence.generator) Awg_ResetBackend();
+}
+
+bool Awg_IsAnyOutputOn() { return Awg_Output(0).on == 1 || Awg_Output(1).on == 1; }

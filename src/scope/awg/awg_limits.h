@@ -1,0 +1,36 @@
+// The limits of the generator's parameters, and the one check that brings a changed value back into them.
+#pragma once
+
+#include "scope/awg/awg_model.h"
+
+// Lower (upper false) or upper frequency limit of an output's waveform, in Hz.
+double Awg_FrequencyLimit(int output, bool upper);
+double Awg_FmDeviationLimit(int output, bool upper);
+double Awg_FskHopLimit(int output, bool upper);
+
+// Vpp at the output's own load: the source's limits, doubled into a high impedance.
+float Awg_MaxAmplitude(int output);
+float Awg_MinAmplitude(int output);
+// The bound of the offset's magnitude at the output's amplitude.
+float Awg_OffsetBound(int output);
+
+// Checks the frequency of `output`. With `revert` non-zero an out-of-range value gets `old` back; with `clamp` it is
+// set to the violated limit. Returns whether it was out of range, which is reported.
+bool Awg_CheckFrequency(int revert, double old, int output, bool clamp);
+// The same for any parameter of the current output (revert: the knob's direction, 0 from a command).
+bool Awg_CheckParamRange(int revert, double old, AwgParam param);
+
+// Keep the pulse duty, the ramp symmetry and the FM deviation consistent with the frequency of the current output.
+void Awg_FitPulseDuty();
+void Awg_FitRampSymmetry();
+void Awg_FitFmDeviation();
+
+// Percent steps of the pulse duty and of its margin at each end, and of the ramp symmetry, at the output's frequency.
+double Awg_DutyResolution(int output);
+double Awg_DutyLimitUnit(int output);
+double Awg_SymmetryResolution(int output);
+// Snaps a percentage to a resolution of 0.1, 0.5, 1, 5 or 10.
+double Awg_SnapPercent(double value, double resolution);
+
+void Awg_SweepEdgesFromCentre(int output);
+void Awg_SweepCentreFromEdges(int output);

@@ -1,0 +1,197 @@
+// The generator's soft-key menus: the main menu, the setup of each output, the output setup, and one side menu for
+// each waveform, whose values the VARIABLE knob steps.
+#include "scope/awg/awg_menus.h"
+
+#include <array>
+
+#include "base/text.h"
+#include "scope/awg/awg_arb_menus.h"
+#include "scope/awg/awg_cal_procedure.h"
+#include "scope/awg/awg_calibration.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_texts.h"
+#include "scope/calibration/calibration.h"
+#include "scope/hw/presence.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+
+namespace {
+
+using W = AwgWaveform;
+
+constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
+    N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
+    N_("Sinc"),      N_("Gaussian"), N_("Lorentz"), N_("Exp Rise"), N_("Exp Fall"), N_("Haversine"), N_("Cardiac")};
+
+SideMenu WaveformMenu(int code) {
+    return static_cast<SideMenu>(static_cast<int>(SideMenu::GeneratorWaveformFirst) + code);
+}
+BottomMenu SetupMenu(int output) { return output == 0 ? BottomMenu::GeneratorCh1 : BottomMenu::GeneratorCh2; }
+
+int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
+
+// The knob of a parameter key works on the output whose menu is open.
+MenuKey ParamKey(const char* label, AwgParam param) {
+    return {.label = label,
+            .value = [param] { return Awg_ParamText(OutputOfMenu(), param); },
+            .knob =
+                [param](int count) {
+                    Awg_SelectChannel(OutputOfMenu());
+                    Awg_KnobStep(param, count);
+                }};
+}
+
+MenuKey ShapeKey(W waveform) {
+    if (waveform == W::Pulse) {
+        return {.label = N_("Dutycycle"),
+                .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).duty); },
+                .knob =
+                    [](int count) {
+                        const int output = OutputOfMenu();
+                        Awg_SelectChannel(output);
+                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_DutyResolution(output));
+                    }};
+    }
+    if (waveform == W::Ramp) {
+        return {.label = N_("Symmetry"),
+                .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).symmetry); },
+                .knob =
+                    [](int count) {
+                        const int output = OutputOfMenu();
+                        Awg_SelectChannel(output);
+                        Awg_SetRampSymmetry(output,
+                                            Awg_Output(output).symmetry - count * Awg_SymmetryResolution(output));
+                    }};
+    }
+    return {};
+}
+
+SideMenuDef WaveformSideMenu(int code) {
+    const auto waveform = AwgWaveform(code);
+    const bool still = waveform == W::Dc;
+    SideMenuDef menu{.id = WaveformMenu(code), .title = WaveformLabels[code]};
+    if (!still) menu.keys[0] = ParamKey(N_("Frequency"), AwgParam::Frequency);
+    if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
+    menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
+    menu.keys[3] = ShapeKey(waveform);
+    return menu;
+}
+
+SideMenuDef WaveformListMenu() {
+    std::vector<std::string> rows(WaveformLabels.begin(), WaveformLabels.end());
+    return {
+        .id = SideMenu::GeneratorWaveformList,
+        .title = N_("Waveform"),
+        .keys = {{{.label = N_("Waveform"),
+                   .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                   .list = FixedList(
+                       rows, [] { return int{Awg_Output(OutputOfMenu()).waveform}; },
+                       [](int row) {
+                           Awg_SelectChannel(OutputOfMenu());
+                           Awg_ChangeWaveform(AwgWaveform(row));
+                       })},
+                  {.label = N_("Settings"), .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); }},
+                  {},
+                  {},
+                  {}}}};
+}
+
+BottomMenuDef OutputSetupMenu(int output) {
+    return {
+        .id = SetupMenu(output),
+        .keys = {{{.label = N_("Waveform"), .opens = SideMenu::GeneratorWaveformList, .knobKey = 1},
+                  {.label = N_("Settings"),
+                   .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                   .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
+                   .knobKey = 1},
+                  {.label = N_("Waveform Edit"),
+                   .press = [output] { Menu_Open(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); }},
+                  {},
+                  {},
+                  {},
+                  {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
+        .tab = output == 0 ? "G1" : "G2"};
+}
+
+int SetupOutput() { return Awg_Output(0).setupOutput; }
+
+SideMenuDef OutputSideMenu() {
+    return {.id = SideMenu::GeneratorOutputSetup,
+            .title = N_("Output Setup"),
+            .keys = {{{.label = N_("Select"),
+                       .choices = N_("GEN1|GEN2"),
+                       .choice = [] { return SetupOutput(); },
+                       .press = [] { Awg_Output(0).setupOutput ^= 1; }},
+                      {.label = N_("Output"),
+                       .choices = N_("Off|On"),
+                       .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
+                       .press = [] { Awg_SetOutputOn(SetupOutput(), Awg_Output(SetupOutput()).on == 0); }},
+                      {.label = N_("Load"),
+                       .choices = N_("50 Ω|High Z"),
+                       .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
+                       .press =
+                           [] {
+                               const int output = SetupOutput();
+                               Awg_SetLoad(output,
+                                           Awg_IsFiftyOhms(output) ? AwgLoad::HighImpedance : AwgLoad::FiftyOhms);
+                           }},
+                      {.label = N_("Phase"),
+                       .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
+                       .knob =
+                           [](int count) {
+                               const int output = SetupOutput();
+                               Awg_SelectChannel(output);
+                               Awg_SetPhase(output, Awg_Output(output).phase - count * 0.1);
+                           }},
+                      {.label = N_("S_Phase"), .press = Awg_ResetPhases}}}};
+}
+
+// Each calibration key works only while the generator is fitted.
+MenuKey CalibrationKey(const char* label, int selection) {
+    return {.label = label, .press = [selection] {
+                if (HwPresence.generator) Awg_CalRunWithMeter(selection);
+            }};
+}
+
+SideMenuDef CalibrationMenu() {
+    return {.id = SideMenu::GeneratorCal,
+            .title = N_("AWG Cal"),
+            .keys = {{CalibrationKey(N_("AWG Calibration"), AwgCalBoth),
+                      {.label = N_("Status"),
+                       .note = [] { return "GEN1 " + Awg_CalStatusText(0) + "\nGEN2 " + Awg_CalStatusText(1); }},
+                      CalibrationKey(N_("Only Calibrate CH1"), 0),
+                      CalibrationKey(N_("Only Calibrate CH2"), 1),
+                      {}}}};
+}
+
+}  // namespace
+
+void Awg_RegisterMenus() {
+    Awg_RegisterArbMenus();
+    Menu_Register(CalibrationMenu());
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::Generator,
+                      .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},
+                                {.label = N_("GEN1 Setup"), .press = [] { Menu_Open(BottomMenu::GeneratorCh1); }},
+                                {.label = N_("GEN2 Setup"), .press = [] { Menu_Open(BottomMenu::GeneratorCh2); }},
+                                {.label = N_("State Disp"),
+                                 .choices = N_("Off|On"),
+                                 .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
+                                 .press = [] { Awg_Output(0).stateDisplayOn ^= 1; }},
+                                {.label = N_("Calibrate"),
+                                 .hidden = [] { return CalServiceLevel < ServiceLevel; },
+                                 .opens = SideMenu::GeneratorCal},
+                                {.label = N_("Preset alone"),
+                                 .choices = N_("Off|On"),
+                                 .choice = [] { return int{Awg_Output(0).presetAlone}; },
+                                 .press = [] { Awg_Output(0).presetAlone ^= 1; }},
+                                {}}},
+                      .helpTopic = "OAWG"});
+    for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
+    Menu_Register(OutputSideMenu());
+    Menu_Register(WaveformListMenu());
+    for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
+    Menu_RegisterKey(BottomMenu::Options, 1,
+                     {.label = N_("Generator"), .press = [] { Menu_Open(BottomMenu::Generator); }});
+}

@@ -1,0 +1,4 @@
+// The generator's soft-key menus.
+#pragma once
+
+void Awg_RegisterMenus();

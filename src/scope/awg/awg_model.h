@@ -1,0 +1,102 @@
+// The generator option's settings model: waveform and parameter codes, the current output and parameter, the fields
+// that each parameter edits, and what keeps the two outputs consistent (coupling and tracking).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scope/awg/awg_settings.h"
+
+inline constexpr int AwgOutputCount = 2;
+
+enum class AwgWaveform : std::uint8_t {
+    Arbitrary = 0,
+    Sine = 1,
+    Square = 2,
+    Pulse = 3,
+    Ramp = 4,
+    Dc = 5,
+    Noise = 6,
+    Sinc = 7,
+    Gaussian = 8,
+    Lorentz = 9,
+    ExpRise = 10,
+    ExpFall = 11,
+    Haversine = 12,
+    Cardiac = 13,
+};
+inline constexpr int AwgWaveformCount = 14;
+inline constexpr bool Awg_IsBuiltInShape(AwgWaveform w) { return w >= AwgWaveform::Sinc; }
+
+enum class AwgModType : std::uint8_t { Am = 0, Fm = 1, Fsk = 2, Pm = 3, Sum = 4 };
+inline constexpr int AwgModTypeCount = 5;
+// The shapes that modulate; LogSweep is the driver's own, for a logarithmic sweep.
+enum class AwgModShape : std::uint8_t { Sine = 0, Square = 1, Pulse = 2, Ramp = 3, Noise = 4, LogSweep = 10 };
+inline constexpr int AwgModShapeCount = 5;
+inline constexpr int AwgNoiseRateCount = 9;
+
+enum class AwgLoad : std::uint8_t { FiftyOhms = 0, HighImpedance = 1 };
+enum class AwgFrequencyCoupling : std::uint8_t { Off = 0, Offset = 1, Ratio = 2 };
+enum class AwgTracking : std::uint8_t { Off = 0, On = 1, Inverted = 2 };
+
+// The parameter that the knob, the numeric entry and the parameter menus edit.
+enum class AwgParam : std::uint8_t {
+    Frequency = 0,
+    Amplitude = 1,
+    Offset = 2,
+    PulseWidth = 3,
+    ArbFrequency = 4,
+    SampleRate = 5,
+    AmFrequency = 6,
+    FmDeviation = 7,
+    FmFrequency = 8,
+    FskHop = 9,
+    FskRate = 10,
+    PmFrequency = 11,
+    SumFrequency = 12,
+    SweepStart = 13,
+    SweepStop = 14,
+    SweepTime = 15,
+    SweepSpan = 16,
+    SweepCentre = 17,
+    MarkerFrequency = 18,
+    BurstCycles = 19,
+    BurstPeriod = 20,
+    BurstDelay = 21,
+    CouplingOffset = 22,
+    CouplingRatio = 23,
+};
+inline constexpr int AwgParamCount = 24;
+
+inline AwgChannelSettings& Awg_Output(int output) { return AwgSettingsBlock.outputs[output]; }
+inline AwgWaveform Awg_WaveformOf(int output) { return AwgWaveform{Awg_Output(output).waveform}; }
+inline bool Awg_IsFiftyOhms(int output) { return Awg_Output(output).highImpedance == 0; }
+inline const AwgSettingsRecord AwgDefaultSettings{};
+
+// The output that the generator's operations work on, and the parameter being edited.
+int Awg_CurrentChannel();
+void Awg_SelectChannel(int output);
+AwgParam Awg_CurrentParam();
+void Awg_SelectParam(AwgParam param);
+
+// The value of a parameter of an output, widened to double; the shared coupling values for 22 and 23.
+double Awg_ParamValue(int output, AwgParam param);
+void Awg_SetParamValue(int output, AwgParam param, double value);
+// Whether the field is a float, which the parameter menus round in single precision.
+bool Awg_IsFloatParam(AwgParam param);
+
+// The frequency that an output plays: the arbitrary frequency in rate mode, else the carrier frequency.
+double Awg_ActiveFrequency(int output);
+
+// 1 or 2: with 2 outputs the coupling and the two-output panel work.
+int Awg_OutputCount();
+
+double Awg_UpdateCoupling();
+void Awg_ApplyCoupling(int output);
+void Awg_RestoreSettings(bool loadDefaults);
+void Awg_ResetPhases();
+
+// Rounds half away from zero to `digits` decimals in single precision, as the generator's levels are kept; returns
+// 10 to the power `digits`.
+float Awg_RoundToDigits(float& value, int digits);
+double Awg_RoundToDigitsDouble(double& value, int digits);

@@ -1,0 +1,317 @@
+// Value steps of the generator's parameters, shared by the knob, the menus and the remote commands.
+#include "scope/awg/awg_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_hooks.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_panel_requests.h"
+#include "scope/display/redraw.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+using P = AwgParam;
+using W = AwgWaveform;
+
+constexpr int FrequencyDecimals = 6;  // microhertz
+constexpr int LevelDecimals = 3;      // millivolts
+constexpr int TimeDecimals = 9;
+constexpr double HalfTurn = 180;        // degrees
+constexpr double PhaseResolution = 10;  // steps a degree
+
+// The exponent of the step at cursor position 0 of a parameter's digit layout.
+int TopExponent(AwgParam param) {
+    switch (param) {
+    case P::Amplitude:
+    case P::Offset: return 0;
+    case P::PulseWidth:
+    case P::SweepTime:
+    case P::BurstPeriod:
+    case P::BurstDelay: return 0;
+    default: return 7;
+    }
+}
+
+// Cursor positions of the knob, per output and parameter; they live in memory only.
+constexpr std::array<std::uint8_t, AwgParamCount> InitialDigits{4, 2, 2, 12, 4, 5, 3, 5, 3, 5, 4, 3,
+                                                                3, 5, 4, 1,  5, 5, 5, 4, 4, 9, 8, 4};
+std::array<std::array<std::uint8_t, AwgParamCount>, AwgOutputCount> StepDigits{InitialDigits, InitialDigits};
+
+void Send(AwgParam param) {
+    switch (param) {
+    case P::Amplitude: return Awg_SendAmplitude();
+    case P::Offset: return Awg_SendOffset();
+    case P::PulseWidth: return Awg_SendDuty();
+    case P::Frequency:
+    case P::ArbFrequency:
+    case P::SampleRate:
+    case P::CouplingOffset:
+    case P::CouplingRatio: return Awg_SendFrequency();
+    default: return Awg_SendModulation();
+    }
+}
+
+AwgPanel ParamsLine(int output) { return output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2; }
+
+bool IsLevel(AwgParam param) { return param == P::Amplitude || param == P::Offset; }
+
+// After a change of waveform the settings it depends on are brought into its limits; the amplitude keeps at least its
+// least value, and the offset then gives way, so that no output is left without a swing.
+void RecheckLevels(int output) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (Awg_WaveformOf(output) == W::Dc) {
+        const float bound = Awg_OffsetBound(output);
+        s.offset = std::clamp(s.offset, -bound, bound);
+        return;
+    }
+    const float upper = std::abs(Awg_MaxAmplitude(output) - 2 * std::abs(s.offset));
+    s.amplitude = std::clamp(s.amplitude, Awg_MinAmplitude(output), std::max(upper, Awg_MinAmplitude(output)));
+    const float bound = Awg_OffsetBound(output);
+    s.offset = std::clamp(s.offset, -bound, bound);
+}
+
+}  // namespace
+
+int Awg_ParamDecimals(AwgParam param) {
+    if (IsLevel(param)) return LevelDecimals;
+    if (param == P::PulseWidth || param == P::SweepTime || param == P::BurstPeriod || param == P::BurstDelay) {
+        return TimeDecimals;
+    }
+    return FrequencyDecimals;
+}
+
+void Awg_CommitParam(AwgParam param, double old) {
+    const int output = Awg_CurrentChannel();
+    Awg_SelectParam(param);
+    if (IsLevel(param)) {
+        float value = static_cast<float>(Awg_ParamValue(output, param));
+        Awg_RoundToDigits(value, LevelDecimals);
+        Awg_SetParamValue(output, param, value);
+    } else if (param != P::BurstCycles) {
+        double value = Awg_ParamValue(output, param);
+        Awg_RoundToDigitsDouble(value, Awg_ParamDecimals(param));
+        Awg_SetParamValue(output, param, value);
+    }
+    Awg_CheckParamRange(0, old, param);
+    if (param == P::Frequency) Awg_Output(output).userFrequency = Awg_Output(output).frequency;
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Send(param);
+}
+
+void Awg_KnobStep(AwgParam param, int count) {
+    const int output = Awg_CurrentChannel();
+    const int digit = StepDigits[output][static_cast<int>(param)];
+    const double step = std::pow(10.0, TopExponent(param) - digit);
+    const double old = Awg_ParamValue(output, param);
+    Awg_SetParamValue(output, param, old - count * step);
+    const int revert = std::clamp(count, -1, 1);
+    if (Awg_CheckParamRange(revert, old, param)) return;
+    Awg_CommitParam(param, old);
+}
+
+void Awg_ChangeWaveform(AwgWaveform waveform) {
+    const int output = Awg_CurrentChannel();
+    AwgChannelSettings& s = Awg_Output(output);
+    s.waveform = static_cast<std::uint8_t>(waveform);
+    const auto type = AwgModType{s.modulation.type};
+    switch (waveform) {
+    case W::Sine:
+    case W::Square:
+    case W::Ramp: break;
+    case W::Dc:
+    case W::Noise:
+        s.modulation.on = 0;
+        s.sweep.on = 0;
+        if (waveform == W::Noise) AwgSettingsBlock.coupling.frequencyCoupling = 0;
+        break;
+    default:
+        if (type == AwgModType::Fm || type == AwgModType::Fsk)
+            s.modulation.type = static_cast<std::uint8_t>(AwgModType::Am);
+        else
+            s.sweep.on = 0;
+        break;
+    }
+    Awg_CheckFrequency(0, s.frequency, output, true);
+    RecheckLevels(output);
+    Awg_FitPulseDuty();
+    Awg_FitRampSymmetry();
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
+    Awg_SendWaveform();
+}
+
+void Awg_SetPhase(int output, double degrees) {
+    // Limited first, then cut to tenths: a large number cannot wrap round a narrow field.
+    const double limited = std::clamp(degrees, -HalfTurn, HalfTurn);
+    Awg_Output(output).phase = static_cast<float>(std::trunc(limited * PhaseResolution) / PhaseResolution);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendPhase();
+}
+
+void Awg_SetLoad(int output, AwgLoad load) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (AwgLoad{s.highImpedance} == load) return;
+    const float factor = load == AwgLoad::HighImpedance ? 2.0f : 0.5f;
+    s.highImpedance = static_cast<std::uint8_t>(load);
+    s.amplitude *= factor;
+    s.offset *= factor;
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendLoad();
+}
+
+void Awg_SetOutputOn(int output, bool on) {
+    Awg_Output(output).on = on ? 1 : 0;
+    AwgPanelRequest.raise(output == 0 ? AwgPanel::TitleOutput1 : AwgPanel::TitleOutput2);
+    Gui_UpdateBadge(Badge::Generator);
+    (Awg_IsAnyOutputOn() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Generator);
+    Awg_SendOutputState();
+}
+
+void Awg_SetPulseDuty(int output, double percent) {
+    AwgChannelSettings& s = Awg_Output(output);
+    const double unit = Awg_DutyLimitUnit(output);
+    const double snapped = Awg_SnapPercent(percent, Awg_DutyResolution(output));
+    s.duty = static_cast<float>(std::clamp(snapped, 2 * unit, 100 - 2 * unit));
+    s.waveform = static_cast<std::uint8_t>(W::Pulse);
+    AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+    Awg_SendDuty();
+}
+
+void Awg_SetRampSymmetry(int output, double percent) {
+    AwgChannelSettings& s = Awg_Output(output);
+    const double resolution = Awg_SymmetryResolution(output);
+    s.symmetry = static_cast<float>(std::clamp(Awg_SnapPercent(percent, resolution), 0.0, 100.0));
+    s.waveform = static_cast<std::uint8_t>(W::Ramp);
+    AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+    Awg_SendSymmetry();
+}
+
+namespace {
+
+bool TakesModulation(AwgWaveform w, AwgModType type) {
+    if (type == AwgModType::Am) return w != W::Dc && w != W::Noise;
+    if (type == AwgModType::Fm || type == AwgModType::Fsk) return w == W::Sine || w == W::Square || w == W::Ramp;
+    return false;  // phase modulation and sum are refused for every waveform
+}
+
+bool TakesSweep(AwgWaveform w) { return w == W::Sine || w == W::Square || w == W::Ramp; }
+
+// What a change of mode needs: the frequency and the parameters of the mode back in their limits.
+void RecheckMode(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_CheckFrequency(0, s.frequency, output, true);
+    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fm) Awg_CheckParamRange(0, 0, P::FmDeviation);
+    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fsk) Awg_CheckParamRange(0, 0, P::FskHop);
+    if (!s.modulation.on && s.sweep.on) {
+        for (const AwgParam p : {P::SweepStart, P::SweepStop, P::SweepSpan, P::SweepCentre, P::MarkerFrequency}) {
+            Awg_CheckParamRange(0, 0, p);
+        }
+    }
+    Awg_SelectParam(kept);
+}
+
+}  // namespace
+
+void Awg_SetModulationOn(int output, bool on) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (on && !TakesModulation(Awg_WaveformOf(output), AwgModType{s.modulation.type})) {
+        return Msg_Show(Message::FunctionConflict);
+    }
+    s.modulation.on = on ? 1 : 0;
+    if (on) {
+        AwgSettingsBlock.coupling.frequencyCoupling = 0;
+        s.sweep.on = 0;
+        s.burst.on = 0;
+    }
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
+    Awg_SendModulation();
+}
+
+void Awg_SetModulationType(int output, AwgModType type) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (s.modulation.on && !TakesModulation(Awg_WaveformOf(output), type)) return Msg_Show(Message::FunctionConflict);
+    s.modulation.type = static_cast<std::uint8_t>(type);
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetSweepOn(int output, bool on) {
+    AwgChannelSettings& s = Awg_Output(output);
+    if (on && !TakesSweep(Awg_WaveformOf(output))) return Msg_Show(Message::FunctionConflict);
+    s.sweep.on = on ? 1 : 0;
+    if (on) {
+        AwgSettingsBlock.coupling.frequencyCoupling = 0;
+        s.modulation.on = 0;
+        s.burst.on = 0;
+    }
+    RecheckMode(output);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetSweepType(int output, bool logarithmic) {
+    Awg_Output(output).sweep.logarithmic = logarithmic ? 1 : 0;
+    Awg_ApplyModulationField();
+}
+
+void Awg_ApplyModulationField() {
+    const int output = Awg_CurrentChannel();
+    if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
+    Awg_ApplyCoupling(output);
+    AwgPanelRequest.raise(ParamsLine(output));
+    Awg_SendModulation();
+}
+
+void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode) {
+    AwgSettingsBlock.coupling.frequencyCoupling = static_cast<std::uint8_t>(mode);
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendCouplingMode();
+}
+
+void Awg_SetAmplitudeCoupling(bool on) {
+    AwgSettingsBlock.coupling.amplitudeUncoupled = on ? 0 : 1;
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendAmplitudeCoupling();
+    Awg_SendAmplitude();
+}
+
+void Awg_SetTracking(bool on) {
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    if (on && (c.frequencyCoupling != 0 || c.amplitudeUncoupled == 0)) {
+        c.frequencyCoupling = 0;
+        c.amplitudeUncoupled = 1;
+        Msg_Show(Message::SettingsConflict);
+    }
+    c.tracking = on ? 1 : 0;
+    if (on) {
+        for (int output = 0; output < AwgOutputCount; ++output) Awg_Output(output).phase = 0;
+    }
+    Awg_ApplyCoupling(Awg_CurrentChannel());
+    AwgPanelRequest.raise(AwgPanel::CouplingLines);
+    Awg_SendTracking();
+    Awg_SendWaveform();
+}
+
+void Awg_ResetGenerator() {
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    Awg_ResetBackend();
+    Awg_SendOutputState();
+    Awg_SendPhase();
+}

@@ -1,0 +1,41 @@
+// The value steps of the generator: what a knob turn, a typed value or a remote command does to a parameter of the
+// current output. A positive knob count lowers the value.
+#pragma once
+
+#include "scope/awg/awg_model.h"
+
+// Decimals that a parameter is kept to.
+int Awg_ParamDecimals(AwgParam param);
+
+// Checks, rounds and sends the value that a command has stored in the current output's parameter.
+void Awg_CommitParam(AwgParam param, double old);
+
+// One knob step of `count` detents at the output's cursor digit: a step past a limit keeps the old value and reports
+// it.
+void Awg_KnobStep(AwgParam param, int count);
+
+// The waveform of the current output: re-checks what depends on it, switches off what it cannot do, and sends it.
+void Awg_ChangeWaveform(AwgWaveform waveform);
+// The phase of an output, in degrees: limited to a half turn either way, in tenths.
+void Awg_SetPhase(int output, double degrees);
+void Awg_SetLoad(int output, AwgLoad load);
+void Awg_SetOutputOn(int output, bool on);
+// The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
+void Awg_SetPulseDuty(int output, double percent);
+void Awg_SetRampSymmetry(int output, double percent);
+
+// Modulation and sweep switch on only for the waveforms that can take them; message 200 says when not. Either
+// switches the other off, with frequency coupling and burst.
+void Awg_SetModulationOn(int output, bool on);
+void Awg_SetModulationType(int output, AwgModType type);
+void Awg_SetSweepOn(int output, bool on);
+void Awg_SetSweepType(int output, bool logarithmic);
+// A modulation field that is not a parameter of the knob: depth, the shapes and their phase, duty, symmetry and rate.
+void Awg_ApplyModulationField();
+
+void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode);
+void Awg_SetAmplitudeCoupling(bool on);
+// Tracking switches the couplings off, with message 201 when one was on, and sets both phases to 0.
+void Awg_SetTracking(bool on);
+// The utility menu's preset: clears the arbitrary points and programs the back-end afresh.
+void Awg_ResetGenerator();

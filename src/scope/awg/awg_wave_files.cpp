@@ -1,0 +1,175 @@
+#include "scope/awg/awg_wave_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/text.h"
+#include "platform/files.h"
+#include "scope/awg/awg_arb.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_tables.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+constexpr std::size_t ModelAt = 0, FirmwareAt = 20, FrequencyAt = 40, AmplitudeAt = 48, OffsetAt = 52, CountAt = 76;
+constexpr std::size_t TextBytes = 20;
+constexpr int SampleScale = 4;
+constexpr int SampleBias = 32764;
+constexpr std::int32_t MostPoints = AwgLargestTable;
+
+template <class T>
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
+    std::memcpy(&bytes[at], &value, sizeof value);
+}
+template <class T>
+T Get(std::span<const std::uint8_t> bytes, std::size_t at) {
+    T value;
+    std::memcpy(&value, &bytes[at], sizeof value);
+    return value;
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text) {
+    std::memcpy(&bytes[at], text.data(), std::min(text.size(), TextBytes - 1));
+}
+
+}  // namespace
+
+std::string Awg_SlotPath(int slot) { return Format("/home/dso/AWG/Arb%d.UAW", slot + 1); }
+
+std::vector<std::uint8_t> Awg_EncodeWaveFile(const AwgWaveFile& wave) {
+    std::vector<std::uint8_t> bytes(AwgWaveHeaderBytes + 2 * wave.codes.size());
+    PutText(bytes, ModelAt, SystemInfoRecord.modelNames[0].view());
+    PutText(bytes, FirmwareAt, FirmwareVersion);
+    Put(bytes, FrequencyAt, wave.frequency);
+    Put(bytes, AmplitudeAt, wave.amplitude);
+    Put(bytes, OffsetAt, wave.offset);
+    Put(bytes, CountAt, static_cast<std::int32_t>(wave.codes.size()));
+    for (std::size_t i = 0; i < wave.codes.size(); ++i) {
+        const int code = std::min<int>(wave.codes[i], AwgLargestPointCode);
+        Put(bytes, AwgWaveHeaderBytes + 2 * i,
+            static_cast<std::int16_t>(std::min(code * SampleScale - SampleBias, SampleBias)));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> Awg_WaveFileBytes(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    const auto points = Awg_ArbPointsOf(output);
+    return Awg_EncodeWaveFile({.frequency = s.frequency,
+                               .amplitude = s.amplitude,
+                               .offset = s.offset,
+                               .codes = {points.begin(), points.end()}});
+}
+
+std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < AwgWaveHeaderBytes) return std::nullopt;
+    AwgWaveFile file{.frequency = Get<double>(bytes, FrequencyAt),
+                     .amplitude = Get<float>(bytes, AmplitudeAt),
+                     .offset = Get<float>(bytes, OffsetAt)};
+    if (!std::isfinite(file.frequency) || !std::isfinite(file.amplitude) || !std::isfinite(file.offset)) {
+        return std::nullopt;
+    }
+    const auto count = static_cast<std::size_t>(std::clamp(Get<std::int32_t>(bytes, CountAt), 1, MostPoints));
+    if (bytes.size() < AwgWaveHeaderBytes + 2 * count) return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sample = Get<std::int16_t>(bytes, AwgWaveHeaderBytes + 2 * i);
+        file.codes.push_back(static_cast<std::uint16_t>(std::clamp((sample + SampleBias) >> 2, 0, 16383)));
+    }
+    return file;
+}
+
+bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
+    const std::vector<std::uint8_t> bytes = Awg_WaveFileBytes(output);
+    if (!platform::WriteFile(path, bytes)) return false;
+    if (slot >= 0 && slot < AwgSlotCount) AwgSettingsBlock.coupling.arbSlotSaved[slot] = 1;
+    return true;
+}
+
+bool Awg_LoadArbWave(int output, const std::string& path) {
+    const auto bytes = platform::ReadFile(path, AwgWaveHeaderBytes + 2 * MostPoints);
+    if (!bytes) return false;
+    const auto file = Awg_ParseWaveFile(*bytes);
+    if (!file) return false;
+    AwgChannelSettings& s = Awg_Output(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    s.frequency = std::clamp(file->frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    s.userFrequency = s.frequency;
+    s.offset = 0;
+    s.amplitude = std::clamp(file->amplitude, Awg_MinAmplitude(output), Awg_MaxAmplitude(output));
+    const float bound = Awg_OffsetBound(output);
+    s.offset = std::clamp(file->offset, -bound, bound);
+    // A single point is played as two of the same.
+    std::vector<std::uint16_t> codes = file->codes;
+    if (codes.size() < 2) codes.push_back(codes.front());
+    std::ranges::copy(codes, AwgArbPoints[output].begin());
+    s.editor.pointCount = static_cast<std::uint32_t>(codes.size());
+    Awg_ResetEditParams(output);
+    Awg_SendWaveform();
+    Awg_SelectChannel(kept);
+    return true;
+}
+
+namespace {
+
+constexpr std::size_t LargestCsv = 7'000'000;
+constexpr std::string_view LineEnd = ",\r\n";
+constexpr std::int32_t FewestCsvPoints = 2;
+
+// The value of the line that begins with `label`, and where the line after it starts.
+std::optional<std::pair<std::string_view, std::size_t>> LabelledLine(std::string_view text, std::string_view label) {
+    const std::size_t at = text.find(label);
+    if (at == text.npos) return std::nullopt;
+    const std::size_t end = text.find(LineEnd, at);
+    if (end == text.npos) return std::nullopt;
+    return std::pair{Trim(text.substr(at + label.size(), end - at - label.size())), end + LineEnd.size()};
+}
+
+}  // namespace
+
+std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text) {
+    const auto start = LabelledLine(text, "Start:,");
+    const auto length = LabelledLine(text, "Length:,");
+    const auto rate = LabelledLine(text, "Sample Rate:,");
+    if (!start || start->first.empty() || !length || !rate) return std::nullopt;
+    const auto count = ParseReal(length->first);
+    const auto sampleRate = ParseReal(rate->first);
+    if (!count || *count != std::floor(*count) || *count < FewestCsvPoints || *count > MostPoints) return std::nullopt;
+    if (!sampleRate || !std::isfinite(*sampleRate) || *sampleRate <= 0) return std::nullopt;
+    AwgArbCsv csv{.sampleRate = *sampleRate};
+    std::size_t at = rate->second;
+    for (int i = 0; i < static_cast<int>(*count); ++i) {
+        const std::size_t end = text.find(LineEnd, at);
+        if (end == text.npos) return std::nullopt;
+        const auto value = ParseReal(Trim(text.substr(at, end - at)));
+        if (!value) return std::nullopt;
+        const auto sample = static_cast<std::int16_t>(static_cast<std::int32_t>(std::clamp(*value, -32768.0, 65535.0)));
+        csv.codes.push_back(static_cast<std::uint16_t>(std::clamp((sample + SampleBias) >> 2, 0, 16383)));
+        at = end + LineEnd.size();
+    }
+    return csv;
+}
+
+bool Awg_LoadArbCsv(int output, const std::string& path) {
+    const auto bytes = platform::ReadFile(path, LargestCsv);
+    if (!bytes) return false;
+    const auto csv = Awg_ParseArbCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!csv) return false;
+    AwgChannelSettings& s = Awg_Output(output);
+    const double frequency = csv->sampleRate / static_cast<double>(csv->codes.size());
+    s.arbFrequency = s.userArbFrequency = frequency;
+    s.frequency = s.userFrequency =
+        std::clamp(frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    std::ranges::copy(csv->codes, AwgArbPoints[output].begin());
+    s.editor.pointCount = static_cast<std::uint32_t>(csv->codes.size());
+    Awg_ResetEditParams(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    Awg_SendWaveform();
+    Awg_SelectChannel(kept);
+    return true;
+}

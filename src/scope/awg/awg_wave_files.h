@@ -1,0 +1,41 @@
+// The generator's waveform files, .UAW: a 104-byte header with the instrument's model and firmware, the output's
+// frequency, amplitude, offset and point count, then the points as 16-bit samples, code x 4 - 32764.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr std::size_t AwgWaveHeaderBytes = 104;
+inline constexpr int AwgSlotCount = 4;
+
+// "/home/dso/AWG/Arb1.UAW" for slot 0.
+std::string Awg_SlotPath(int slot);
+
+struct AwgWaveFile {
+    double frequency = 0;
+    float amplitude = 0, offset = 0;
+    std::vector<std::uint16_t> codes;
+};
+
+std::vector<std::uint8_t> Awg_WaveFileBytes(int output);
+std::vector<std::uint8_t> Awg_EncodeWaveFile(const AwgWaveFile& wave);
+// Nothing for a file that is not a whole wave: a short header, numbers that are not numbers, fewer points than it says.
+std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes);
+
+// Whether the output's waveform was written whole; a slot's flag is set only then.
+bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
+// Loads a file into the output, its header's values brought into their limits. The table stays on failure.
+bool Awg_LoadArbWave(int output, const std::string& path);
+
+// An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
+// line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.
+struct AwgArbCsv {
+    double sampleRate = 0;
+    std::vector<std::uint16_t> codes;
+};
+std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text);
+// Loads such a file into the output; its frequency becomes the rate over the length. The table stays on failure.
+bool Awg_LoadArbCsv(int output, const std::string& path);

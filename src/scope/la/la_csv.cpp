@@ -1,0 +1,152 @@
+// The digital record as comma-separated text: the Detail form of one channel, a time and a level a line, and the Fast
+// form of all channels, the word of each sample a line.
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <mutex>
+
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/rtc.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_record.h"
+#include "scope/storage/system_info.h"
+
+namespace {
+
+constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int FirstClockYear = 2022, LastClockYear = 2037;
+constexpr int ShortRecord = 1000;
+constexpr int SmallBlock = 100, LargeBlock = 1000;
+constexpr int Permille = 1000;
+constexpr const char* LineEnd = "\r\n";
+
+std::string ClockText() {
+    std::tm now{};
+    Hw_ReadRtc(now);
+    int year = now.tm_year + 1900;
+    if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, 11)], year % 100,
+                  now.tm_hour, now.tm_min, now.tm_sec);
+}
+
+struct Saved {
+    std::vector<std::uint16_t> samples;
+    int triggerSample = 0;
+    double samplePeriod = 0;
+};
+
+Saved Take() {
+    Saved saved;
+    const float rate = AcqSourceHorizontal[0].sampleRate;
+    const std::scoped_lock lock(LaRecordLock);
+    const DigitalRecord& record = LaMainRecord;
+    if (record.sequence != 0 && record.length > 0)
+        saved.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
+    saved.triggerSample = record.triggerSample;
+    if (rate > 0) saved.samplePeriod = AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate);
+    return saved;
+}
+
+class Header {
+public:
+    void field(std::string_view key, std::string_view value) {
+        text_.append(key).append(value).append(",").append(LineEnd);
+    }
+    void empty() { text_ += LineEnd; }
+    void bare(std::string_view key) { text_ += std::string(key) + LineEnd; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+void HorizontalFields(Header& header) {
+    const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
+    header.field("Horizontal Units,", "S");
+    header.field("Horizontal Scale,", Format("%.3E", secondsPerDiv));
+    header.field("Horizontal Position,",
+                 Fmt_SiValue(MainTimebase.position * secondsPerDiv / PointsPerDivision, "s", 4));
+    header.field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
+}
+
+std::string DetailHeader(const Saved& saved, int channel) {
+    Header header;
+    header.field("Format,", "5.0K");
+    header.field("Memory Length,", std::to_string(saved.samples.size()));
+    header.field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
+    header.field("Source,", Format("D%d", channel));
+    header.field("Label,", " ");
+    header.empty();
+    header.field("Vertical Units,", "V");
+    header.empty();
+    header.empty();
+    HorizontalFields(header);
+    header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
+    header.field("Firmware,", FirmwareVersion);
+    header.field("Time,", ClockText());
+    header.bare("Mode,Detail,");
+    header.bare("Waveform Data,");
+    return header.text();
+}
+
+std::string FastHeader(const Saved& saved) {
+    const int channels = LaChannelCount;
+    Header header;
+    header.field("Format,", "5.0K");
+    std::string shown;
+    for (int n = channels - 1; n >= 0; --n) shown += La_IsChannelShown(n) ? '1' : '0';
+    header.field("Display,", shown);
+    header.field("Memory Length,", std::to_string(saved.samples.size()));
+    header.field("IntpDistance,", "0");
+    header.field("Trigger Address,", std::to_string(saved.triggerSample));
+    for (int pod = channels / 4 - 1; pod >= 0; --pod)
+        header.field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3), Format("%.2fV", La_ThresholdVolts(4 * pod)));
+    header.field("Vertical Units,", "V");
+    for (int n = channels - 1; n >= 0; --n) header.field(Format("Label%d,", n), " ");
+    header.field("Firmware,", FirmwareVersion);
+    HorizontalFields(header);
+    header.field("SincET Mode,", "Real Time");
+    header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
+    header.field("Time,", ClockText());
+    header.bare("Mode,Fast,");
+    header.bare("Waveform Data,");
+    return header.text();
+}
+
+}  // namespace
+
+// Every point is written: a record that is no whole number of blocks ends with a shorter one.
+bool La_WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
+    const Saved saved = Take();
+    const bool fast = form == DigitalCsvForm::Fast;
+    if (!sink(fast ? FastHeader(saved) : DetailHeader(saved, channel), 0)) return false;
+    const int length = static_cast<int>(saved.samples.size());
+    const int block = length > ShortRecord ? LargeBlock : SmallBlock;
+    std::array<int, MaxDigitalChannels> bits{};
+    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_BitOfChannel(n);
+    const double half = static_cast<float>(length / 2) * static_cast<float>(saved.samplePeriod);
+    std::string text;
+    for (int first = 0; first < length; first += block) {
+        const int end = std::min(first + block, length);
+        text.clear();
+        for (int k = first; k < end; ++k) {
+            const std::uint16_t word = saved.samples[static_cast<std::size_t>(k)];
+            if (fast) {
+                unsigned ordered = 0;
+                for (int n = 0; n < LaChannelCount; ++n) ordered |= (word >> bits[n] & 1u) << n;
+                text += Format("0x%x,%s", ordered, LineEnd);
+            } else {
+                text += Format("%.6e,%d,%s", k * saved.samplePeriod - half, word >> bits[channel] & 1, LineEnd);
+            }
+        }
+        if (!sink(text, static_cast<int>(static_cast<std::int64_t>(Permille) * end / length))) return false;
+    }
+    return true;
+}

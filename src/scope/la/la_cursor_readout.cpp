@@ -1,0 +1,56 @@
+// The states of the digital channels under the two time cursors.
+#include <algorithm>
+#include <mutex>
+
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_record.h"
+
+int La_SampleAtPoint(const WindowGeometry& window, double point) {
+    const double samplesShown = std::max(window.lastSample - window.firstSample + 1, 1);
+    const double columns = std::max(window.lastPixel - window.firstPixel + 1, 1);
+    const double column = point * WindowPixels / WindowPoints;
+    return window.firstSample + static_cast<int>((column - window.firstPixel) * samplesShown / columns);
+}
+
+namespace {
+
+// Four groups of four, D15 first.
+constexpr std::string_view NoStates = "---- ---- ---- ----";
+constexpr int ChannelsPerGroup = 4;
+
+std::string StatesText(std::optional<std::uint16_t> sample) {
+    if (!sample) return std::string(NoStates);
+    std::string text;
+    for (int channel = MaxDigitalChannels; channel-- > 0;) {
+        text += La_IsChannelShown(channel) ? static_cast<char>('0' + (*sample >> La_BitOfChannel(channel) & 1)) : '-';
+        if (channel % ChannelsPerGroup == 0 && channel > 0) text += ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points) {
+    std::array<std::optional<std::uint16_t>, 2> samples{};
+    bool valid = false;
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        const DigitalRecord& record = zoom ? LaZoomRecord : LaMainRecord;
+        valid = record.sequence != 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const int at = La_SampleAtPoint(record.window, points[k]);
+            if (at >= 0 && at < record.length) samples[k] = valid ? record.samples[static_cast<std::size_t>(at)] : 0;
+        }
+    }
+    std::array<std::string, 2> texts;
+    for (std::size_t k = 0; k < 2; ++k) {
+        texts[k] = StatesText(samples[k]);
+        // Before the first digital record there is nothing to show of any channel.
+        if (!valid && samples[k])
+            std::ranges::replace_if(
+                texts[k], [](char c) { return c != ' '; }, '-');
+    }
+    return texts;
+}

@@ -1,0 +1,282 @@
+// The waveform generator on the running instrument: its outputs wired to the inputs, set over SCPI, and measured by
+// the instrument itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "base/text.h"
+#include "system/instrument.h"
+
+namespace {
+
+// "1.000kHz", "-2.04V" and the like in the base unit; empty for "?" and "Ch Off".
+std::optional<double> ValueOf(const std::string& text) {
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    const std::string unit(end);
+    static const std::map<char, double> Prefixes{{'p', 1e-12}, {'n', 1e-9}, {'u', 1e-6}, {'m', 1e-3},
+                                                 {'k', 1e3},   {'M', 1e6},  {'G', 1e9}};
+    if (unit.size() >= 2 && Prefixes.contains(unit[0])) return number * Prefixes.at(unit[0]);
+    return number;
+}
+
+// The smallest step of 1, 2 and 5 that is at least `value`.
+double StepAbove(double value) {
+    const double decade = std::pow(10, std::floor(std::log10(value)));
+    for (const double step : {1., 2., 5., 10.}) {
+        if (step * decade >= value * (1 - 1e-9)) return step * decade;
+    }
+    return 10 * decade;
+}
+
+struct Measured {
+    const char* item;
+    double value;
+    double tolerance;
+};
+
+testing::AssertionResult Measures(Instrument& scope, const std::vector<Measured>& expected) {
+    std::string replies;
+    const bool ok = Eventually(
+        [&] {
+            replies.clear();
+            bool all = true;
+            for (const Measured& m : expected) {
+                const std::string reply = scope.scpi().query(std::string(":MEASure:") + m.item + "?");
+                replies += std::string(m.item) + "=" + reply + " ";
+                const auto value = ValueOf(reply);
+                all = all && value && std::abs(*value - m.value) <= m.tolerance;
+            }
+            return all;
+        },
+        20s);
+    if (ok) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << replies;
+}
+
+TEST(Generator, TheInputMeasuresWhatThePanelSays) {
+    Instrument scope;
+    std::mt19937 random(1229);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution(low, high)(random); };
+    constexpr const char* Waveforms[]{"SINE", "SQUAre", "RAMP", "PULSe"};
+    for (int trial = 0; trial < 4; ++trial) {
+        const bool fifty = trial % 2 == 0;
+        const double most = fifty ? 2.5 : 5;
+        const double frequency = std::round(std::exp(uniform(std::log(200.0), std::log(200e3))) * 1000) / 1000;
+        const double amplitude = std::round(uniform(0.2, 0.7) * most * 1000) / 1000;
+        const double offset = std::round(uniform(-1, 1) * (most - amplitude) / 2 * 0.8 * 1000) / 1000;
+        const std::string what = Format("%s %.3f Hz %.3f Vpp %+.3f V%s", Waveforms[trial], frequency, amplitude, offset,
+                                        fifty ? " into 50 ohms" : "");
+
+        scope.sim(Format("wire GEN1 CH1 load=%s", fifty ? "50" : "high"));
+        for (const std::string& line :
+             {Format("AWG1:OUTP:LOAD:IMPED %s", fifty ? "FIFTY" : "HIGHZ"), Format("AWG1:FUNC %s", Waveforms[trial]),
+              Format("AWG1:FREQ %.3f", frequency), Format("AWG1:OFFS 0"), Format("AWG1:AMPL %.3f", amplitude),
+              Format("AWG1:OFFS %.3f", offset), std::string("AWG1:PULS:DUTY 30"),
+              Format("AWG1:FUNC %s", Waveforms[trial]), std::string("AWG1:OUTP:STAT ON"),
+              Format("CHANnel1:SCALe %g", StepAbove((std::abs(offset) + amplitude / 2) / 3.6)),
+              Format("TIMebase:SCALe %g", StepAbove(3 / frequency / 10)), Format("TRIGger:LEVel %g", offset)}) {
+            scope.scpi().set(line);
+        }
+        const double volts = StepAbove((std::abs(offset) + amplitude / 2) / 3.6) / 25;  // one code
+        EXPECT_TRUE(Measures(scope, {{"FREQuency", frequency, frequency * 2e-3},
+                                     {"MAXimum", offset + amplitude / 2, 0.01 * amplitude + 2 * volts},
+                                     {"MINimum", offset - amplitude / 2, 0.01 * amplitude + 2 * volts}}))
+            << what;
+    }
+    EXPECT_EQ(scope.scpi().query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
+TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AWG1:FREQ 30E6");
+    EXPECT_EQ(scpi.query("AWG1:FREQ?"), "2.50000E+07");
+    scpi.set("AWG1:FUNC RAMP");
+    EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.00000E+06");
+    EXPECT_EQ(scpi.errorOf("AWG:FREQ 1000"), -131);
+    EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.00000E+06");
+
+    // Into 50 ohms the second output reaches 2.5 V, whatever the first is set for.
+    scpi.set("AWG1:OUTP:LOAD:IMPED HIGHZ");
+    scpi.set("AWG2:OUTP:LOAD:IMPED FIFTY");
+    scpi.set("AWG2:AMPL 10");
+    EXPECT_EQ(scpi.query("AWG2:AMPL?"), "2.50000E+00");
+    scpi.set("AWG2:AMPL 0");
+    EXPECT_EQ(scpi.query("AWG2:AMPL?"), "1.00000E-02");
+    scpi.set("AWG2:AMPL 1");
+    scpi.set("AWG2:OFFS 5");
+    EXPECT_EQ(scpi.query("AWG2:OFFS?"), "7.50000E-01");
+    scpi.set("AWG2:OUTP:LOAD:IMPED HIGHZ");
+    EXPECT_EQ(scpi.query("AWG2:AMPL?"), "2.00000E+00");
+    EXPECT_EQ(scpi.query("AWG2:OFFS?"), "1.50000E+00");
+
+    // A phase far out of range is limited, not wrapped.
+    for (const auto& [sent, kept] :
+         {std::pair{"4000", "1.80000E+02"}, {"-4000", "-1.80000E+02"}, {"12.34", "1.23000E+01"}}) {
+        scpi.set(std::string("AWG1:PHA ") + sent);
+        EXPECT_EQ(scpi.query("AWG1:PHA?"), kept) << sent;
+    }
+    scpi.set("AWG1:FUNC SINE");
+    scpi.set("AWG1:FREQ 300E3");
+    scpi.set("AWG1:PULS:DUTY 33.3");
+    EXPECT_EQ(scpi.query("AWG1:PULS:DUTY?"), "3.30000E+01");
+    EXPECT_EQ(scpi.query("AWG1:FUNC?"), "PULSE");
+    scpi.set("AWG1:RAMP:SYM 120");
+    EXPECT_EQ(scpi.query("AWG1:RAMP:SYM?"), "1.00000E+02");
+    EXPECT_EQ(scpi.query("AWG1:FUNC?"), "RAMP");
+
+    // Leaving DC with the offset at its limit keeps a swing: the least amplitude, and the offset gives way.
+    scpi.set("AWG1:OUTP:LOAD:IMPED HIGHZ");
+    scpi.set("AWG1:FUNC DC");
+    scpi.set("AWG1:OFFS 10");
+    EXPECT_EQ(scpi.query("AWG1:OFFS?"), "2.50000E+00");
+    scpi.set("AWG1:FUNC SINE");
+    EXPECT_EQ(scpi.query("AWG1:AMPL?"), "2.00000E-02");
+    EXPECT_EQ(scpi.query("AWG1:OFFS?"), "2.49000E+00");
+
+    // Frequency modulation is refused for a pulse, and no remote error is recorded.
+    scpi.set("AWG1:FUNC PULSE");
+    scpi.set("AWG1:MOD:TYP FM");
+    scpi.set("AWG1:MOD:STAT ON");
+    EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
+    scpi.set("AWG1:MOD:AM:DEP 150");
+    EXPECT_EQ(scpi.query("AWG1:MOD:AM:DEP?"), "1.20000E+02");
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
+TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
+    Instrument scope;
+    scope.scpi().set("AWG1:FREQ 24.9995E6");
+    scope.press("option bmenu1 bmenu2 bmenu2");
+    ASSERT_TRUE(scope.shows("24.9995MHz"));
+    EXPECT_TRUE(scope.shows("24,999,500.0 Hz"));  // the popup of the value, its digits grouped
+    scope.turn("variable", -1);                   // down by the kilohertz digit
+    EXPECT_TRUE(scope.shows("24.9985MHz"));
+    EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("value clipped to upper limit"));
+    EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49995E+07");
+}
+
+TEST(Generator, TheArbitraryWaveformIsEditedAndPlayed) {
+    Instrument scope({.script = {"wire GEN1 CH1"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line :
+         {"AWG1:FUNC ARB", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "AWG1:ARB:EDIT:NUMP 100",
+          "AWG1:ARB:EDIT:FUNC PULSe", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
+        scpi.set(line);
+    }
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "100");
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 1000, 2}, {"PDUTy", 20, 1.5}, {"HIGH", 1, 0.03}, {"LOW", -1, 0.03}}));
+    // A line across the whole waveform makes a ramp from the low level to the high one.
+    scpi.set("AWG1:ARB:EDIT:LINe 1,-1,100,1");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 1, 0.05}, {"MINimum", -1, 0.05}, {"MEAN", 0, 0.05}}));
+    scpi.set("AWG1:ARB:EDIT:SCALe 0.5");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    // Copying a range onto itself is refused and changes nothing; the first half copied over the second is a
+    // rising ramp twice.
+    scpi.set("AWG1:ARB:EDIT:COPY 40,20,50");
+    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    scpi.set("AWG1:ARB:EDIT:COPY 1,50,51");
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 2000, 4}}));
+    EXPECT_EQ(scpi.errorOf("AWG:ARB:EDIT:NUMP 10"), -131);
+}
+
+std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
+    std::ifstream file(scope.path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Output 1 alone, from the service level's generator menu.
+void CalibrateOutput1(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
+    scope.press("option bmenu1 bmenu5 rmenu3");
+    ASSERT_TRUE(scope.shows("Please press F3 key"));
+    scope.press("rmenu3");
+}
+
+TEST(Generator, TheOutputCalibrationRemovesTheOutputsErrorsAndAnUnknownMeterChangesNothing) {
+    Instrument scope(
+        {.speed = 100,
+         .script = {"serial meter model=T735 leads=GEN1", "fault GEN1 gain=1.02 offset=0.01", "wire GEN1 CH1"}});
+    CalibrateOutput1(scope);
+    ASSERT_TRUE(scope.shows("AWG calibration success", 240s));
+    const auto calibrated = FileBytes(scope, "/home/dso/CalAwgInfo.dat");
+    ASSERT_EQ(calibrated.size(), 10784u);
+    EXPECT_EQ(std::string(calibrated.begin() + 40, calibrated.begin() + 49), "[Success]");
+    EXPECT_NE(FileBytes(scope, "/home/dso/CalAwgInfo.csv").size(), 0u);
+    scope.press("rmenu2");
+
+    // Into an open input the calibrated output swings where it is set to, the errors of its stage taken out.
+    for (const char* line : {"AWG1:FUNC SQUAre", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OFFS 0.5", "AWG1:OUTP:STAT ON",
+                             "TIMebase:SCALe 500E-6", "CHANnel1:SCALe 0.5", ":RUN"}) {
+        scope.scpi().set(line);
+    }
+    EXPECT_TRUE(Measures(scope, {{"HIGH", 1.5, 0.01}, {"LOW", -0.5, 0.01}}));
+
+    // A T703 in its place does not take the set-up of the meter that was found before: the calibration stays.
+    scope.sim("serial meter model=T703 leads=GEN1");
+    scope.press("clearmenu");
+    CalibrateOutput1(scope);
+    EXPECT_TRUE(scope.shows("Config ZML-T7XX rate error!!", 60s));
+    EXPECT_EQ(FileBytes(scope, "/home/dso/CalAwgInfo.dat"), calibrated);
+}
+
+// Nothing is reset before there is a meter to measure with.
+TEST(Generator, WithTheT703TheCalibrationIsNotTouched) {
+    Instrument scope({.speed = 100, .script = {"serial meter model=T703 leads=GEN1"}});
+    CalibrateOutput1(scope);
+    EXPECT_TRUE(scope.shows("ZML-T7XX is not exist on Com:9600,8,n,1,Please press F2 key", 60s));
+    EXPECT_TRUE(FileBytes(scope, "/home/dso/CalAwgInfo.dat").empty());
+}
+
+TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
+    Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line :
+         {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:MOD:TYP AM", "AWG1:MOD:AM:FREQ 1000", "AWG1:MOD:AM:DEP 50",
+          "AWG1:MOD:STAT ON", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
+        scpi.set(line);
+    }
+    // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
+    EXPECT_TRUE(Measures(scope, {{"PK2Pk", 1.5, 0.04}}));
+    EXPECT_TRUE(scope.shows("+AM"));
+
+    // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
+    scpi.set("AWG1:MOD:STAT OFF");
+    scpi.set("AWG2:FUNC SINE");
+    scpi.set("AWG:UTIL:FREQCpl OFFSet");
+    scpi.set("AWG:UTIL:FREQCpl:OFFSet 100");
+    scpi.set("AWG1:FREQ 1000");
+    EXPECT_EQ(scpi.query("AWG2:FREQ?"), "1.10000E+03");
+    scpi.set("AWG:UTIL:FREQCpl RATio");
+    scpi.set("AWG:UTIL:FREQCpl:RATio 2");
+    scpi.set("AWG1:FREQ 2000");
+    EXPECT_EQ(scpi.query("AWG2:FREQ?"), "4.00000E+03");
+    scpi.set("AWG:UTIL:AMPCpl ON");
+    scpi.set("AWG1:AMPL 1.5");
+    EXPECT_EQ(scpi.query("AWG2:AMPL?"), "1.50000E+00");
+    for (const char* line : {"AWG2:OUTP:STAT ON", ":CHANnel2:DISPlay ON", "CHANnel2:SCALe 0.5", "TIMebase:SCALe 100E-6",
+                             ":MEASure:SOURce1 CH2"}) {
+        scpi.set(line);
+    }
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 4000, 8}, {"PK2Pk", 1.5, 0.05}}));
+
+    // With tracking the second output takes the first one's waveform too.
+    scpi.set("AWG:UTIL:TRACking ON");
+    EXPECT_EQ(scpi.query("AWG:UTIL:FREQCpl?"), "OFF");
+    scpi.set("AWG1:FUNC SQUAre");
+    EXPECT_EQ(scpi.query("AWG2:FUNC?"), "SQUARE");
+    EXPECT_TRUE(Measures(scope, {{"FREQuency", 2000, 4}, {"PDUTy", 50, 1}}));
+}
+
+}  // namespace
