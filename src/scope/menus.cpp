@@ -3,6 +3,7 @@
 #include "scope/apps/application_menu.h"
 #include "scope/autoset/autoset.h"
 #include "scope/awg/awg_menus.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/utility_menus.h"
 #include "scope/cursor/cursor.h"
@@ -37,6 +38,7 @@ void Menu_RegisterAll() {
     Chan_RegisterFilterMenus();
     Hor_RegisterMenus();
     Trig_RegisterMenus();
+    Bus_RegisterMenus();
     Disp_RegisterMenus();
     Expr_RegisterMenus();
     Ref_RegisterMenus();

@@ -74,6 +74,11 @@ void TurnKnob(Walk& walk) {
 void Remote(Walk& walk, const std::string& line) {
     walk.note("scpi " + line.substr(0, 120));
     if (walk.link.carryOut(line)) return;
+    // A calibration that the walk started may hold the instrument at its prompt until the Continue key, the fifth
+    // side key, is pressed.
+    walk.note("pressing Continue for a prompt that may be waiting");
+    walk.scope.press("rmenu5");
+    if (walk.link.carryOut(line)) return;
     if (!walk.findRemote() || !walk.link.carryOut(line))
         throw std::runtime_error("no answer to the remote command " + line.substr(0, 120));
 }

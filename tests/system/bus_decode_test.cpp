@@ -27,6 +27,8 @@ constexpr std::size_t UartTx = 0, UartRx = 2, UartInverted = 6, UartBitRate = 28
 constexpr std::size_t CanSource = 0, CanProbe = 4, CanBitRate = 16;
 constexpr std::size_t CanSearchRecord = 7680, CanSearchCondition = 0, CanSearchId = 12, CanSearchIdMask = 20;
 constexpr std::uint8_t ByIdentifier = 2;
+constexpr std::size_t DecodeSourceKind = 20;
+constexpr std::uint8_t ParallelType = 3, DigitalKind = 1, UartOnD0 = 5;
 
 // The track as float32 volts with a rise time, noise and the sender's clock error already in its bit times.
 void WriteVolts(const std::string& path, const traffic::Track& track, double seconds, unsigned seed) {
@@ -300,6 +302,72 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
     scope.scpi().set("SEARCH:TRIGger:TYPe BUS;:SEARCH:STATe ON");
     EXPECT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == static_cast<double>(matching); }, 20s))
         << wanted << " in " << held;
+}
+
+// Buses on the logic probe's channels: a UART on D3 played from a file, and the parallel bus over a counter on D0-D7.
+class DigitalBusDecode : public BusDecode {
+protected:
+    void plugProbe() {
+        scope.sim("probe insert 16");
+        ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    }
+};
+
+TEST_F(DigitalBusDecode, AUartOnADigitalChannelIsListedAsSent) {
+    plugProbe();
+    std::mt19937 random(11);
+    const double bitRate = 500e3;
+    const traffic::UartLine uart{.bitTime = 1 / (bitRate * 0.985), .idleHigh = true};
+    traffic::Track line(true);
+    line.hold(true, 5e-6);
+    std::vector<std::string> sent;
+    while (line.now < 1.9e-3) {
+        const unsigned byte = random() & 0xFF;
+        traffic::UartFrame(line, uart, byte);
+        line.hold(true, (random() % 6) * 1e-6);
+        sent.push_back(Format("%02X", byte));
+    }
+    line.hold(true, 2e-3 - line.now);
+    WriteVolts(scope.path("/uart-d3.f32"), line, 2e-3, 2);
+    scope.sim("signal D3 file path=" + scope.path("/uart-d3.f32") + " rate=100e6");
+    scope.scpi().set("D3:DISPlay ON");
+    constexpr int Channel = 3;
+    SetupEdit(scope)
+        .byte(DecodeRecord + BusType0, 0)
+        .byte(DecodeRecord + BusOn, 1)
+        .byte(DecodeRecord + DecodeSourceKind, DigitalKind)
+        .byte(UartRecord + UartTx, UartOnD0 + Channel)
+        .byte(UartRecord + UartRx, 0)
+        .byte(UartRecord + UartInverted, 1)
+        .word(UartRecord + UartBitRate, static_cast<std::uint32_t>(bitRate))
+        .recall();
+    std::string text;
+    EXPECT_TRUE(Eventually([&] { return InSentOrder(Column(text = listing(), 1), sent, 40, 3); }, 30s)) << text;
+}
+
+TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
+    plugProbe();
+    scope.sim("signal D0-D7 counter freq=1e6");
+    for (int channel = 0; channel < 8; ++channel) scope.scpi().set(Format("D%d:DISPlay ON", channel));
+    scope.scpi().set("TIMebase:SCALe 10E-6");
+    // The stored parallel bus: bits 0-7 on D0-D7 and no clock, so a value at every count.
+    SetupEdit(scope).byte(DecodeRecord + BusType0, ParallelType).byte(DecodeRecord + BusOn, 1).recall();
+    std::string text;
+    const auto counts = [&] {
+        const auto values = Column(text = listing(), 1);
+        if (values.size() < 50) return false;
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            const unsigned before = std::stoul(values[k - 1], nullptr, 16), now = std::stoul(values[k], nullptr, 16);
+            if (now != ((before + 1) & 0xFF)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(counts, 30s)) << text;
+
+    // With every analog channel off the digital records still decode, each new one in its turn.
+    scope.scpi().set("CHANnel1:DISPlay OFF");
+    const std::string before = Rows(listing()).at(0).at(1);
+    EXPECT_TRUE(Eventually([&] { return counts() && Rows(text).at(0).at(1) != before; }, 30s)) << text;
 }
 
 }  // namespace

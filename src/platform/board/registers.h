@@ -204,7 +204,88 @@ inline constexpr auto TrigTimeoutLevel = WordRegister(16424);
 enum class TimeoutLevel : std::uint32_t { High, Low, Either };
 inline constexpr auto TrigTimeoutRange = WordRegister(16425);
 inline constexpr auto TrigTimeout = WordRegister(16426);
+
+// ---- The bus-trigger engine. It watches the channels at their TrigLevel codes, and fires on a decoded frame.
+
 inline constexpr auto TrigBusControl = WordRegister(16448);
+inline constexpr std::uint32_t BusEngineOn = 0x80000000;
+inline constexpr BitField BusProtocolField{0, 2};
+enum class BusProtocol : std::uint32_t { Spi, I2c, Uart, CanOrLin };
+
+// TrigSelect, while the engine is on: the lines, by channel.
+inline constexpr BitField BusLineField{0, 4};  // UART data; CAN and LIN take 8 bits
+inline constexpr BitField BusWideLineField{0, 8};
+inline constexpr BitField BusIdleHighField{16, 1};  // UART: mark high. LIN: recessive high. CAN: dominant low
+inline constexpr BitField I2cSclField{0, 4};
+inline constexpr BitField I2cSdaField{4, 4};
+inline constexpr BitField SpiSelectField{0, 4};
+inline constexpr BitField SpiClockField{4, 4};
+inline constexpr BitField SpiMosiField{8, 4};
+inline constexpr BitField SpiMisoField{12, 4};
+inline constexpr BitField SpiSelectHighField{16, 1};
+inline constexpr BitField SpiRisingClockField{17, 1};
+
+inline constexpr auto BusSpiFormat = HalfRegister(32900);
+inline constexpr BitField SpiConditionField{0, 2};
+inline constexpr BitField SpiCountField{2, 5};     // words compared, less one
+inline constexpr BitField SpiWordBitsField{7, 5};  // less one
+inline constexpr BitField SpiLsbFirstField{12, 1};
+enum class SpiMatch : std::uint32_t { Select, Mosi, Miso, MosiAndMiso };
+
+inline constexpr auto BusI2cFormat = HalfRegister(32902);
+inline constexpr BitField I2cConditionField{0, 3};
+inline constexpr BitField I2cTenBitField{3, 1};
+inline constexpr BitField I2cCountField{4, 4};  // bytes compared, less one
+enum class I2cMatch : std::uint32_t { Start, RepeatedStart, Stop, MissingAck, Address, Data, AddressAndData };
+inline constexpr auto BusI2cAddress = HalfRegister(32904);  // address << 1 | read
+inline constexpr auto BusI2cAddressMask = HalfRegister(32906);
+
+inline constexpr auto BusUartFormat = HalfRegister(32912);
+inline constexpr BitField UartMatchField{0, 2};
+inline constexpr BitField UartCountField{2, 5};     // characters compared, less one
+inline constexpr BitField UartDataBitsField{7, 4};  // less one
+inline constexpr BitField UartParityField{11, 2};
+enum class UartMatch : std::uint32_t { Start, EndOfPacket, Data, ParityError };
+enum class UartParity : std::uint32_t { None, Odd = 2, Even = 3 };
+inline constexpr auto BusUartBitTime = WordRegister(16458);  // in BusTimeUnit
+
+// CAN and LIN.
+inline constexpr auto BusFrameFormat = HalfRegister(32920);
+inline constexpr BitField FrameConditionField{0, 3};
+inline constexpr BitField FrameTypeField{3, 2};  // CAN frame type; LIN error type
+inline constexpr BitField FrameIsLinField{5, 1};
+inline constexpr BitField CanExtendedField{6, 1};
+enum class CanMatch : std::uint32_t {
+    StartOfFrame,
+    FrameType,
+    Identifier,
+    Data,
+    IdentifierAndData,
+    EndOfFrame,
+    MissingAck,
+    StuffError
+};
+enum class CanFrameKind : std::uint32_t { Data, Remote, Error, Overload };
+enum class LinMatch : std::uint32_t { Sync, Identifier, Data, IdentifierAndData, WakeUp, Sleep, Error };
+enum class LinErrorKind : std::uint32_t { Sync, Parity, Checksum };
+inline constexpr auto BusFrameDataSize = HalfRegister(32922);  // bytes
+inline constexpr auto BusFrameId = WordRegister(16462);
+inline constexpr auto BusFrameIdMask = WordRegister(16463);  // a set bit is not compared
+inline constexpr auto BusCanDirection = HalfRegister(32928);
+enum class CanDirectionCode : std::uint32_t { Remote, Data, Either };
+inline constexpr auto BusFrameBitTime = WordRegister(16465);      // in BusTimeUnit
+inline constexpr auto BusFrameSamplePoint = WordRegister(16466);  // from the start of a bit, in BusTimeUnit
+inline constexpr auto BusFrameQualifier = HalfRegister(32934);
+enum class DataComparison : std::uint32_t { Equal, Unequal, Less, Greater, LessOrEqual, GreaterOrEqual };
+inline constexpr auto BusLinStandard = HalfRegister(32936);
+enum class LinChecksumKind : std::uint32_t { Classic, Enhanced, Either };
+
+inline constexpr double BusTimeUnit = 4e-9;
+inline constexpr int BusPatternWords = 4;
+inline constexpr auto BusPatternWord = WordRegister(16480);  // [0..3]
+inline constexpr auto BusSecondPatternWord = WordRegister(16484);
+inline constexpr auto BusMaskWord = WordRegister(16488);  // a set bit is not compared
+inline constexpr auto BusSecondMaskWord = WordRegister(16492);
 
 }  // namespace fpga
 

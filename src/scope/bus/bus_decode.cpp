@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
 #include "scope/bus/bus_conditions.h"
@@ -13,7 +14,10 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
+#include "scope/la/la_record.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -37,6 +41,9 @@ PerBus<std::int32_t> LatchedPositions{};
 // The edges of the four lines a protocol may use, reused from pass to pass.
 std::array<LineEdges, 4> WorkLines;
 BusDecodeResult WorkResult;
+// The logic analyzer's record of the pass, copied out under its lock.
+std::vector<std::uint16_t> DigitalWords;
+std::uint32_t DecodedDigitalSequence = 0;
 
 // The edges of source code `code` of `kind`: an analog channel 0..3, or a digital channel from `digitalBase` on.
 const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int code, int digitalBase, int slot) {
@@ -44,7 +51,7 @@ const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int 
     if (kind == BusSourceKind::Digital) {
         const int bit = code - digitalBase;
         if (bit < 0 || bit >= DigitalChannels || source.digital.empty()) return nullptr;
-        Bus_DigitalEdges(source.digital, bit, line);
+        Bus_DigitalEdges(source.digital, La_BitOfChannel(bit), line);
         return &line;
     }
     if (code < 0 || code >= MaxChannels) return nullptr;
@@ -61,7 +68,7 @@ const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int 
 
 const LineEdges* Required(const BusSampleSource& source, BusSourceKind kind, BusLine line, int slot) {
     const int code = static_cast<int>(line);
-    return Extract(source, kind, kind == BusSourceKind::Digital ? code : code, DigitalLineBase, slot);
+    return Extract(source, kind, code, DigitalLineBase, slot);
 }
 
 const LineEdges* Switchable(const BusSampleSource& source, BusSourceKind kind, OptionalBusLine line, int slot) {
@@ -139,9 +146,37 @@ bool AnyAnalogShown() {
     return std::any_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; });
 }
 
+bool AnyDigitalBus() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        const auto b = static_cast<std::size_t>(bus);
+        if (Bus_IsOn(bus) && (BusDecodeSettings.sourceKind[b] == BusSourceKind::Digital ||
+                              BusDecodeSettings.protocol[b].type == BusType::Parallel))
+            return true;
+    }
+    return false;
+}
+
+// The digital record on the screen, at the rate of its readout: the memory's rate over the decimation.
+void GatherDigital(BusSampleSource& source) {
+    DigitalWords.clear();
+    if (!HwPresence.laModule || !AnyDigitalBus()) return;
+    const double memoryRate = AcqSourceHorizontal[0].sampleRate;
+    const int factor = std::max<int>(AcqCtrlImages.appliedDecimation.factor, 1);
+    const std::scoped_lock lock(LaRecordLock);
+    const DigitalRecord& record = LaMainRecord;
+    if (record.sequence == 0 || record.length <= 0 || memoryRate <= 0) return;
+    const auto length = std::min<std::size_t>(static_cast<std::size_t>(record.length), record.samples.size());
+    DigitalWords.assign(record.samples.begin(), record.samples.begin() + static_cast<std::ptrdiff_t>(length));
+    DecodedDigitalSequence = record.sequence;
+    source.digital = DigitalWords;
+    source.digitalRate = memoryRate / factor;
+    source.digitalTrigger = record.triggerSample;
+}
+
 // The samples of the newest record: the held overview of a long record, else the measurement snapshot.
 BusSampleSource GatherSamples() {
     BusSampleSource source;
+    GatherDigital(source);
     const bool held = DriveModeLongRecord && Acq_DataState.test(DataState::HeldAnalog) && AcqOverviewStream.length > 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
@@ -186,6 +221,11 @@ void DecodeBus(int bus, const BusSampleSource& source) {
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
+bool NewDigitalRecord() {
+    const std::scoped_lock lock(LaRecordLock);
+    return LaMainRecord.sequence != 0 && LaMainRecord.sequence != DecodedDigitalSequence;
+}
+
 void DecodeOnBuses() {
     const BusSampleSource source = GatherSamples();
     for (int bus = 0; bus < BusCount; ++bus) {
@@ -195,15 +235,23 @@ void DecodeOnBuses() {
 
 }  // namespace
 
-void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& result) {
+void Bus_DecodeSamples(int bus, const BusSampleSource& analog, BusDecodeResult& result) {
     const auto b = static_cast<std::size_t>(bus);
     result.clear();
     const BusType type = BusDecodeSettings.protocol[b].type;
+    // The parallel bus reads digital channels only.
+    const BusSourceKind kind = type == BusType::Parallel ? BusSourceKind::Digital : BusDecodeSettings.sourceKind[b];
+    // A bus on digital lines times its bits by the logic analyzer's record.
+    BusSampleSource source = analog;
+    if (kind == BusSourceKind::Digital) {
+        source.length = static_cast<int>(analog.digital.size());
+        source.sampleRate = analog.digitalRate;
+        source.triggerSample = analog.digitalTrigger;
+    }
     result.type = type;
     result.length = source.length;
     result.sampleRate = source.sampleRate;
     result.triggerSample = source.triggerSample;
-    const BusSourceKind kind = BusDecodeSettings.sourceKind[b];
     // With no analog channel shown there is no rate to time the bits by.
     if (kind == BusSourceKind::Analog && !AnyAnalogShown()) return;
     if (source.length <= 0 || source.sampleRate <= 0) return;
@@ -214,7 +262,7 @@ void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& 
     case BusType::Can: DecodeCan(b, source, kind, result); break;
     case BusType::Lin: DecodeLin(b, source, kind, result); break;
     case BusType::CanFd: Bus_ImportDecoderResults(bus, result); break;
-    case BusType::Parallel: break;  // the logic analyzer's decoder
+    case BusType::Parallel: Bus_DecodeParallelWords(bus, source.digital, result); break;
     }
     result.type = type;
     result.length = source.length;
@@ -229,10 +277,18 @@ void Bus_DecodeNewData() {
 }
 
 void Bus_ServeStoppedDecode() {
-    if (!StoppedDecodeWanted.exchange(false) || !Bus_AnyOn()) return;
+    const bool wanted = StoppedDecodeWanted.exchange(false);
+    if (!Bus_AnyOn()) return;
+    const bool running = Hor_IsRunning() && !AcqStopFlags;
     // The snapshot of a stopped record stays as the last turn left it; the acquisition writes no new one.
-    if (Hor_IsRunning() && !AcqStopFlags) return;
-    DecodeOnBuses();
+    if (wanted && !running) {
+        DecodeOnBuses();
+        return;
+    }
+    // With no analog channel on the screen no measured turn comes: a bus on the digital channels decodes each new
+    // digital record here.
+    if (running && !HwPresence.laModule) return;
+    if (running && !AnyAnalogShown() && AnyDigitalBus() && NewDigitalRecord()) DecodeOnBuses();
 }
 
 void Bus_RunDecode() { StoppedDecodeWanted = true; }

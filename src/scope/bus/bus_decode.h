@@ -20,7 +20,11 @@ struct BusSampleSource {
     std::array<std::span<const std::uint8_t>, 4> held{};  // the overview of a long record
     std::array<std::span<const std::int16_t>, 4> live{};  // the measurement snapshot
     std::array<int, 4> threshold{};
+    // The logic analyzer's record, on its own timebase: bit n of a word is the channel that the bit assignment puts
+    // there (with the identity assignment Dn).
     std::span<const std::uint16_t> digital;
+    double digitalRate = 0;
+    double digitalTrigger = 0;
 };
 
 // The lines of a bus, ready for its decoder. Null where a line is off or has no data.
@@ -30,6 +34,8 @@ struct BusLineSet {
 
 // Turns one bus's settings and the samples into edges and decodes them into `result`. Pure apart from the settings.
 void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& result);
+// The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
+void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 
 // ---- The results, for the readers on the UI thread. Take the lock while reading.
 inline std::mutex BusResultsLock;

@@ -46,6 +46,7 @@ enum class BusSegmentKind : std::uint8_t {
     LinHeaderTime = 27,
     UartParityOk = 31,
     I2cRepeatedStart = 34,
+    ParallelValue = 99,  // a value of the parallel bus; its search events carry no kind
     // The results of the external decoder.
     AnnotationIdentifier = 100,
     AnnotationDlc,
@@ -88,7 +89,8 @@ struct BusPacket {
     int end = 0;
     std::array<std::uint32_t, 2> lineValue{};  // UART: the data of Tx and Rx
     std::array<bool, 2> lineHas{};
-    std::uint32_t address = 0;  // I2C
+    std::uint8_t valueBits = 8;  // parallel: the bus width
+    std::uint32_t address = 0;   // I2C
     std::uint8_t addressBits = 8;
     bool read = false;             // I2C: the R/W bit of the address
     std::uint32_t identifier = 0;  // CAN; LIN protected identifier

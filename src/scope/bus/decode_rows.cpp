@@ -34,10 +34,23 @@ constexpr GrColour EndColour = Rgb(255, 128, 0);
 constexpr GrColour ErrorColour = Rgb(255, 0, 0);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
+// The external decoder's annotations: identifier yellow, length purple, data cyan, checksum orange.
+constexpr std::array<GrColour, 8> AnnotationColours{Rgb(255, 0, 0),     Rgb(0, 128, 0),    Rgb(153, 0, 153),
+                                                    Rgb(0, 255, 255),   Rgb(255, 128, 0),  Rgb(255, 255, 0),
+                                                    Rgb(128, 128, 128), Rgb(255, 255, 255)};
+constexpr std::array<std::size_t, 4> AnnotationColourOfKind{5, 2, 3, 4};
 constexpr std::string_view OverflowText = "Too many packets to show";
+
+// The tag in the left margin that names the bus at its first row, as a channel's marker names the channel.
+constexpr int MarkerWidth = 22, MarkerHeight = 16;
+constexpr int MarkerBaseline = 12;
+constexpr GrColour MarkerTextColour = Rgb(0, 0, 0);
+// Knob steps of the row position move the overview pane's rows a quarter as far.
+constexpr int PaneStepDivisor = 4;
 
 struct RowSet {
     std::array<BackedWindow, 2> rows;
+    BackedWindow marker;
     std::uint32_t generation = ~0u;
     RecordView view;
     int y = -1;
@@ -56,8 +69,9 @@ int ColumnOf(const BusScreenMap& map, int sample) {
     return static_cast<int>(std::clamp(column, -1.0, static_cast<double>(RowWidth)));
 }
 
-std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegment& s, BusDisplayFormat format) {
-    switch (s.kind) {
+// The elements whose label is a number in the bus's format.
+bool IsValue(BusSegmentKind kind) {
+    switch (kind) {
     case BusSegmentKind::SpiWord:
     case BusSegmentKind::UartData:
     case BusSegmentKind::UartGlitchData:
@@ -70,7 +84,15 @@ std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegme
     case BusSegmentKind::LinSync:
     case BusSegmentKind::LinIdentifier:
     case BusSegmentKind::LinData:
-    case BusSegmentKind::LinChecksum: return Bus_FormatValue(s.bits, s.value, format);
+    case BusSegmentKind::LinChecksum:
+    case BusSegmentKind::ParallelValue: return true;
+    default: return false;
+    }
+}
+
+std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegment& s, BusDisplayFormat format) {
+    if (IsValue(s.kind)) return Bus_FormatValue(s.bits, s.value, format);
+    switch (s.kind) {
     case BusSegmentKind::LinBreak: return "Break";
     case BusSegmentKind::LinWakeUp: return "Wakeup";
     case BusSegmentKind::CanErrorFrame: return "Error Frame";
@@ -102,7 +124,7 @@ GrColour MarkColour(BusSegmentKind kind) {
 
 // One element, clipped to the row before anything is filled.
 void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResult& result, const BusSegment& s,
-                 BusDisplayFormat format, GrColour colour) {
+                 BusDisplayFormat format, int bus) {
     const int x0 = ColumnOf(map, s.start);
     const int x1 = ColumnOf(map, s.end);
     if (x1 < 0 || x0 >= RowWidth) return;
@@ -114,8 +136,7 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
             return;
     }
     const int left = std::max(x0, 0), right = std::min(x1, RowWidth - 1);
-    const bool error = s.kind == BusSegmentKind::UartGlitchData;
-    GrSetGCForeground(Gui_GcDecode, error ? ErrorColour : colour);
+    GrSetGCForeground(Gui_GcDecode, Bus_ElementColour(s.kind, bus));
     if (right > left) {
         GrLine(canvas, Gui_GcDecode, left, 2, right, 2);
         GrLine(canvas, Gui_GcDecode, left, RowHeight - 3, right, RowHeight - 3);
@@ -127,8 +148,10 @@ void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResu
     // The label where it fits, cut to the visible part of the frame.
     const int room = std::max(right - left - 2 * FrameInset, 0) / CharacterWidth;
     if (room <= 0) return;
-    const std::string text =
-        label->size() > static_cast<std::size_t>(room) ? label->substr(0, static_cast<std::size_t>(room)) : *label;
+    // A value is shown whole or not at all, as its first digits alone would read as another value; a name is cut.
+    const bool cut = label->size() > static_cast<std::size_t>(room);
+    if (cut && IsValue(s.kind)) return;
+    const std::string text = cut ? label->substr(0, static_cast<std::size_t>(room)) : *label;
     GrSetGCForeground(Gui_GcDecode, TextColour);
     Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, TextBaseline, text, TextMode::Centred);
 }
@@ -146,7 +169,7 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, const s
     if (!map) return;
     const BusDisplayFormat format = Bus_TableLayoutOf(bus).format;
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
-        DrawElement(canvas, *map, result, s, format, FrameColours[static_cast<std::size_t>(bus)]);
+        DrawElement(canvas, *map, result, s, format, bus);
     }
 }
 
@@ -161,7 +184,21 @@ void Drop(BackedWindow& row) {
 
 void Hide(RowSet& set) {
     for (BackedWindow& row : set.rows) Drop(row);
+    Drop(set.marker);
     set.generation = ~0u;
+}
+
+void DrawMarker(BackedWindow& marker, int bus, int y) {
+    const GrBox box{MainWaveBox.x - MarkerWidth - 1, y + RowMiddle - MarkerHeight / 2, MarkerWidth, MarkerHeight};
+    if (!marker.exists() || GrGetWindowInfo(marker.window()).y != box.y) {
+        Drop(marker);
+        marker.create(box);
+    }
+    const DrawableId canvas = marker.canvas();
+    Gui_FillBox(canvas, FrameColours[static_cast<std::size_t>(bus)], {0, 0, MarkerWidth, MarkerHeight});
+    GrSetGCForeground(Gui_GcDecode, MarkerTextColour);
+    Gui_DrawText(canvas, Gui_GcDecode, MarkerWidth / 2, MarkerBaseline, bus == 0 ? "B1" : "B2", TextMode::Centred);
+    marker.show();
 }
 
 // One set of rows at `y`, placed by the main or the zoom view of the record.
@@ -186,6 +223,7 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
         DrawRow(row.canvas(), result, line, map, bus);
         row.show();
     }
+    DrawMarker(set.marker, bus, y);
 }
 
 void ServeBus(int bus, bool forced) {
@@ -209,6 +247,27 @@ void ServeBus(int bus, bool forced) {
 }
 
 }  // namespace
+
+void Bus_StepRowPosition(int steps) {
+    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
+    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
+    const bool zoom = DisplayModeState == DisplayMode::Zoom;
+    at.main = static_cast<std::int16_t>(zoom ? std::clamp(at.main + steps, LowestZoomRow, HighestZoomRow - RowHeight)
+                                             : std::clamp(at.main + steps, LowestRow, HighestRow - RowHeight));
+    if (zoom) {
+        at.zoomPane = static_cast<std::int16_t>(
+            std::clamp(at.zoomPane + steps / PaneStepDivisor, LowestPaneRow, HighestPaneRow - RowHeight / 2));
+    }
+    SearchDecodeState.raise(DecodeState::Redraw);
+}
+
+GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
+    if (kind == BusSegmentKind::UartGlitchData) return ErrorColour;
+    const int annotation = static_cast<int>(kind) - static_cast<int>(BusSegmentKind::AnnotationIdentifier);
+    if (annotation >= 0 && annotation < static_cast<int>(AnnotationColourOfKind.size()))
+        return AnnotationColours[AnnotationColourOfKind[static_cast<std::size_t>(annotation)]];
+    return FrameColours[static_cast<std::size_t>(bus % BusCount)];
+}
 
 void Bus_ServiceDecodeWindows() {
     const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));

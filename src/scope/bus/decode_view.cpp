@@ -6,12 +6,31 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/la/la_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
 
 constexpr std::string_view NoValue = "---";
-constexpr std::size_t ReadoutRoom = 21;  // characters of a cursor value text
+constexpr std::size_t ReadoutRoom = 21;       // characters of a cursor value text
+constexpr double PointsPerPixel = 4.0 / 3.0;  // 1000 display points over 750 columns
+
+// With no analog channel on the screen, the digital record places the decoded samples, as its traces lie.
+std::optional<BusScreenMap> DigitalScreenMap(const BusDecodeResult& result, bool zoom) {
+    const std::scoped_lock lock(LaRecordLock);
+    const DigitalRecord& record = zoom && LaZoomRecord.sequence != 0 ? LaZoomRecord : LaMainRecord;
+    if (record.sequence == 0 || record.length <= 0) return std::nullopt;
+    const WindowGeometry& window = record.window;
+    const int samples = window.lastSample - window.firstSample + 1;
+    const double points = (window.lastPixel - window.firstPixel + 1) * PointsPerPixel;
+    if (samples <= 0 || points <= 0) return std::nullopt;
+    RecordView view{.start = window.firstSample,
+                    .span = samples,
+                    .firstPoint = static_cast<int>(window.firstPixel * PointsPerPixel),
+                    .points = static_cast<int>(points),
+                    .samplesPerPoint = static_cast<float>(samples / points)};
+    return BusScreenMap{view, result.length > 0 ? static_cast<double>(record.length) / result.length : 1.0};
+}
 
 // Whole hexadecimal digits enough for the value.
 int HexBits(std::uint32_t value) {
@@ -66,6 +85,8 @@ std::string Cut(std::string text) {
 }  // namespace
 
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom) {
+    if (std::none_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; }))
+        return DigitalScreenMap(result, zoom);
     const std::scoped_lock lock(AcqSampleMutex);
     for (std::size_t c = 0; c < Channels.size(); ++c) {
         const SampleRecord& record = AcqSampleRecords[c];

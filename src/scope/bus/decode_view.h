@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/kit/types.h"
 #include "scope/acq/sample_record.h"
 #include "scope/bus/decode_result.h"
 
@@ -28,3 +29,11 @@ std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int li
 
 // The readouts of the two time cursors on a bus, at display points 1..1000. "---" where nothing was decoded.
 std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);
+
+// The colour of an element's frame on bus `bus`: the bus's own, red for data cut at a glitch, and for the external
+// decoder's annotations the colour of their kind. The zoom view draws every element as the main view does.
+GrColour Bus_ElementColour(BusSegmentKind kind, int bus);
+
+// The VARIABLE knob on the row position: moves the table bus's rows by `steps` screen rows (the zoom layout's
+// overview rows a quarter as far), within the waveform area, and keeps the place in the settings.
+void Bus_StepRowPosition(int steps);

@@ -60,3 +60,18 @@ void Bus_EventTableFollowMenu();
 void Bus_CloseEventTables();
 void Bus_TablePaintService();
 void Bus_RequestTableRedraw();
+
+// The VARIABLE knob on the event table: moves the table bus's cursor by `steps` rows, turning the page at its ends.
+void Bus_ScrollEventTable(int steps);
+// The page of `rows` packets after a scroll by `steps`: the cursor row in the page and the packet in its top row.
+struct TablePage {
+    int cursor = 0;
+    int top = 0;
+};
+TablePage Bus_ScrollPage(TablePage page, int rows, int steps);
+// The event table's and the byte view's on/off keys for the table bus.
+void Bus_EventTableKey();
+void Bus_ByteViewKey();
+// The byte view's cells of a packet: its address, and two hexadecimal digits a data byte, at most 256 bytes.
+std::string Bus_PacketAddressHex(const BusPacket& packet);
+std::vector<std::string> Bus_PacketBytesHex(const BusDecodeResult& result, const BusPacket& packet);

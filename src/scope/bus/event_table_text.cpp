@@ -197,7 +197,7 @@ void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& lay
         case BusType::Can:
         case BusType::CanFd: CanRow(result, p, text); break;
         case BusType::Lin: LinRow(result, p, layout, text); break;
-        case BusType::Parallel: Field(text, Hex(ByteBits, p.lineValue[0])); break;
+        case BusType::Parallel: Field(text, Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format)); break;
         }
         text += LineEnd;
     }
@@ -212,6 +212,7 @@ BusTableLayout Bus_TableLayoutOf(int bus) {
     case BusType::Spi: layout.format = BusSpiParams.format[b]; break;
     case BusType::Can: layout.format = BusCanParams.format[b]; break;
     case BusType::Lin: layout.format = BusLinParams.format[b]; break;
+    case BusType::Parallel: layout.format = ParallelBusSettings.format[b]; break;
     default: break;
     }
     // ASCII is a UART format; elsewhere a stored ASCII choice reads as hexadecimal.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
 #include "scope/ui/backed_window.h"
@@ -22,9 +23,20 @@ constexpr int CharacterWidth = 8;
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
 constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
 constexpr GrColour RuleColour = Rgb(255, 255, 255);
+constexpr GrColour KnobColour = Rgb(0x00, 0x66, 0xCC);
+// The scroll bar at the right of the table: its track, and a knob as long as the page's share of the rows.
+constexpr GrBox ScrollTrack{TableBox.width - 17, 39, 13, 291};
+constexpr int ShortestKnob = 22;
+// The byte view beside the table: 16 rows of 16 bytes of the selected packet under its address.
+constexpr GrBox ByteViewBox{TableBox.x + TableBox.width - 517, TableBox.y, 517, 362};
+constexpr int ByteViewColumns = 16, ByteViewRows = 16;
+constexpr int AddressX = 95, LabelX = 15, RowLabelX = 55, FirstCellX = 85, CellPitch = 24;
+constexpr int AddressBaseline = 25, DataBaseline = 58, FirstCellBaseline = 80;
+constexpr std::string_view ByteColumnsText = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
 
 std::atomic<bool> TableRedrawWanted{true};
 BackedWindow TableWindow;
+BackedWindow ByteWindow;
 std::uint32_t DrawnGeneration = ~0u;
 int DrawnBus = -1;
 
@@ -40,6 +52,23 @@ std::vector<std::string_view> Lines(std::string_view text) {
     for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(end + 2))
         lines.push_back(text.substr(0, end));
     return lines;
+}
+
+// The knob's length and place: the page's share of the rows, at least ShortestKnob long, within the track.
+void DrawScrollBar(DrawableId canvas, int rows, int top) {
+    Gui_FillBox(canvas, Background, ScrollTrack);
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrRect(canvas, Gui_GcDraw, ScrollTrack.x, ScrollTrack.y, ScrollTrack.width, ScrollTrack.height);
+    const int track = ScrollTrack.height - 2;
+    int length = track, y = 0;
+    if (rows > PageRows) {
+        const int share = PageRows * track / rows + 1;
+        length = std::max(share, ShortestKnob);
+        y = static_cast<int>(static_cast<float>(top) * static_cast<float>(track - share) /
+                             static_cast<float>(rows - PageRows));
+        y = std::min(y, track - length);
+    }
+    Gui_FillBox(canvas, KnobColour, {ScrollTrack.x + 1, ScrollTrack.y + 1 + y, ScrollTrack.width - 2, length});
 }
 
 // Each column as wide as its widest text on the page, the first at the left edge.
@@ -96,10 +125,93 @@ void DrawTable(int bus) {
         const int y = i == 0 ? HeadingBaseline : FirstRowBaseline + static_cast<int>(i - 1) * RowPitch;
         DrawLine(canvas, cells[i], columns, y);
     }
+    DrawScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }
 
+void DrawByteView(int bus) {
+    const auto b = static_cast<std::size_t>(bus);
+    std::string address;
+    std::vector<std::string> bytes;
+    {
+        const std::scoped_lock lock(BusResultsLock);
+        const BusDecodeResult& result = BusResults[b];
+        const int selected = BusEventTable.topRow[b] + BusEventTable.cursorRow[b];
+        if (selected >= 0 && selected < static_cast<int>(result.packets.size())) {
+            const BusPacket& packet = result.packets[static_cast<std::size_t>(selected)];
+            address = Bus_PacketAddressHex(packet);
+            bytes = Bus_PacketBytesHex(result, packet);
+        }
+    }
+    if (!ByteWindow.exists()) ByteWindow.create(ByteViewBox);
+    const DrawableId canvas = ByteWindow.canvas();
+    Gui_FillBox(canvas, Background, {0, 0, ByteViewBox.width, ByteViewBox.height});
+    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, AddressBaseline, "Address", TextMode::Left);
+    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, DataBaseline, "Data", TextMode::Left);
+    Gui_DrawText(canvas, Gui_GcTextWhite, FirstCellX, DataBaseline, ByteColumnsText, TextMode::Left);
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrLine(canvas, Gui_GcDraw, 6, AddressBaseline + 10, ByteViewBox.width - 7, AddressBaseline + 10);
+    GrSetGCForeground(Gui_GcDraw, KnobColour);
+    Gui_DrawText(canvas, Gui_GcDraw, AddressX, AddressBaseline, address, TextMode::Left);
+    for (int r = 0; r < ByteViewRows; ++r) {
+        const int y = FirstCellBaseline + r * RowPitch;
+        Gui_DrawText(canvas, Gui_GcTextWhite, RowLabelX, y, Format("%X0", r), TextMode::Left);
+        for (int j = 0; j < ByteViewColumns; ++j) {
+            const auto index = static_cast<std::size_t>(r * ByteViewColumns + j);
+            if (index < bytes.size())
+                Gui_DrawText(canvas, Gui_GcDraw, FirstCellX + j * CellPitch, y, bytes[index], TextMode::Left);
+        }
+    }
+    ByteWindow.show();
+}
+
 }  // namespace
+
+TablePage Bus_ScrollPage(TablePage page, int rows, int steps) {
+    if (steps == 0 || rows <= 0) return page;
+    const int selected = std::clamp(page.top + page.cursor + steps, 0, rows - 1);
+    page.top = std::clamp(page.top, 0, std::max(rows - PageRows, 0));
+    // The cursor moves within the page; past its ends the page turns so that the selected packet stays in it.
+    if (selected < page.top) page.top = selected;
+    if (selected >= page.top + PageRows) page.top = selected - (PageRows - 1);
+    page.cursor = selected - page.top;
+    return page;
+}
+
+void Bus_ScrollEventTable(int steps) {
+    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
+    const TablePage page = Bus_ScrollPage({BusEventTable.cursorRow[b], BusEventTable.topRow[b]},
+                                          BusEventTable.rowCount[b], static_cast<std::int8_t>(steps));
+    BusEventTable.previousCursorRow[b] = static_cast<std::uint8_t>(BusEventTable.cursorRow[b]);
+    BusEventTable.cursorRow[b] = static_cast<std::int8_t>(page.cursor);
+    BusEventTable.topRow[b] = static_cast<std::int16_t>(page.top);
+    TableRedrawWanted = true;
+}
+
+void Bus_EventTableKey() {
+    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
+    BusDecodeSettings.eventTableOn[b] = static_cast<std::uint8_t>((BusDecodeSettings.eventTableOn[b] + 1) & 1);
+    TableRedrawWanted = true;
+}
+
+void Bus_ByteViewKey() {
+    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
+    BusDecodeSettings.byteViewOn[b] = static_cast<std::uint8_t>((BusDecodeSettings.byteViewOn[b] + 1) & 1);
+    TableRedrawWanted = true;
+}
+
+std::string Bus_PacketAddressHex(const BusPacket& packet) {
+    if (!packet.flags.test(PacketFlag::Fields)) return {};
+    return Bus_FormatValue(packet.addressBits > 8 ? 12 : 8, packet.address, BusDisplayFormat::Hex);
+}
+
+std::vector<std::string> Bus_PacketBytesHex(const BusDecodeResult& result, const BusPacket& packet) {
+    std::vector<std::string> bytes;
+    const int count = std::clamp(packet.dataCount, 0, MaxI2cBytes);
+    for (int i = 0; i < count && packet.data + i < static_cast<int>(result.words.size()); ++i)
+        bytes.push_back(Format("%02X", result.word(packet, i) & 0xFF));
+    return bytes;
+}
 
 void Bus_RequestTableRedraw() { TableRedrawWanted = true; }
 
@@ -112,6 +224,8 @@ void Bus_CloseEventTables() {
         TableWindow.destroy();
         DrawnBus = -1;
     }
+    const bool bytesShown = shown && BusDecodeSettings.byteViewOn[static_cast<std::size_t>(bus)] != 0;
+    if (!bytesShown && ByteWindow.exists()) ByteWindow.destroy();
 }
 
 void Bus_TablePaintService() {
@@ -123,8 +237,10 @@ void Bus_TablePaintService() {
         const std::scoped_lock lock(BusResultsLock);
         return BusResultGeneration[b];
     }();
-    if (TableWindow.exists() && DrawnBus == bus && !wanted && DrawnGeneration == generation) return;
+    const bool bytesWanted = BusDecodeSettings.byteViewOn[b] != 0 && !ByteWindow.exists();
+    if (TableWindow.exists() && DrawnBus == bus && !wanted && !bytesWanted && DrawnGeneration == generation) return;
     if (!TableWindow.exists()) TableWindow.create(TableBox);
     DrawnBus = bus;
     DrawTable(bus);
+    if (BusDecodeSettings.byteViewOn[b]) DrawByteView(bus);
 }

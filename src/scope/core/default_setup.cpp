@@ -9,6 +9,7 @@
 #include "scope/awg/awg_settings.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_settings.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/search_request.h"

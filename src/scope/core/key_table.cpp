@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/function_keys.h"
 #include "scope/core/key_actions.h"

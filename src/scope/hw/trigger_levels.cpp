@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/code.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"

@@ -30,6 +30,8 @@ void La_LoadDisplayTable();
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_Start();
 void La_InitModule();
+// Writes the parallel-bus bit assignment of LaModuleState to the module.
+void La_WriteBitAssignment();
 void La_ApplyModuleAtStart();
 void La_PollModule();
 void La_ServiceTurn();

@@ -128,6 +128,16 @@ void La_Start() {
     }
 }
 
+void La_WriteBitAssignment() {
+    if (!HwPresence.laModule) return;
+    for (int word = 0; word < 2; ++word) {
+        std::uint32_t assignment = 0;
+        for (int n = 0; n < 8; ++n)
+            assignment |= (LaModuleState.parallelBitChannels[8 * word + n] & 0xF) << la::BitsPerAssignment * n;
+        PeriphRegs.write(la::BitAssignment[word], assignment);
+    }
+}
+
 void La_InitModule() {
     if (!HwPresence.laModule) return;
     SetControlBits(ModuleControl::Readout | ModuleControl::Clock | ModuleControl::Probe, true);
@@ -135,12 +145,7 @@ void La_InitModule() {
     SetControlBits(ModuleControl::Capture, true);
     PeriphRegs.write(la::ModuleStart, 1);
     SetControlBits(ModuleControl::Reset, false);
-    for (int word = 0; word < 2; ++word) {
-        std::uint32_t assignment = 0;
-        for (int n = 0; n < 8; ++n)
-            assignment |= (LaModuleState.parallelBitChannels[8 * word + n] & 0xF) << la::BitsPerAssignment * n;
-        PeriphRegs.write(la::BitAssignment[word], assignment);
-    }
+    La_WriteBitAssignment();
     Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
 }

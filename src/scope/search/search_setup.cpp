@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/sample_record.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/search/search.h"
@@ -126,6 +127,13 @@ void Search_SetPeakCount(int count) {
 }
 
 void Search_CopyToTrigger() {
+    if (SearchSettings.type == SearchType::Bus) {
+        Bus_CopySearchToTrigger();
+        Trigger.type = TriggerType::Bus;
+        Trig_ApplyAll();
+        Disp_RequestFullRepaint();
+        return;
+    }
     const SearchSource source = SearchSettings.source;
     if (!IsChannel(source) && source < SearchSource::D0) return;
     Trigger.type = TriggerTypeOf(SearchSettings.type);
@@ -145,6 +153,12 @@ void Search_CopyToTrigger() {
 }
 
 void Search_CopyFromTrigger() {
+    if (Trigger.type == TriggerType::Bus) {
+        Bus_CopyTriggerToSearch();
+        SearchSettings.type = SearchType::Bus;
+        Search_ConditionChanged();
+        return;
+    }
     const std::optional<SearchType> type = SearchTypeOf(Trigger.type);
     if (!type || (!IsChannel(Trigger.source) && !IsDigital(Trigger.source))) return;
     SearchSettings.type = *type;

@@ -277,6 +277,55 @@ void ValidateSaveRecall(SaveRecallRecord& save) {
     KeepChoice(save.spectrumSaveTrace, SpectrumSaveTrace::AllDisplayed);
 }
 
+// What the decoders' check leaves: the threshold lines and the switches of the bus trigger's programming.
+void ValidateBusLines() {
+    constexpr auto LastLine = static_cast<BusLine>(static_cast<int>(BusLine::D0) + 15);
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepSwitches(BusUartParams.inverted[bus], BusSpiParams.lsbFirst[bus], BusSpiParams.risingClock[bus],
+                     BusSpiParams.ssActiveHigh[bus], BusLinParams.inverted[bus]);
+        KeepChoice(BusCanParams.thresholdSource[bus], LastLine);
+        KeepChoice(BusLinParams.thresholdSource[bus], LastLine);
+    }
+}
+
+void ValidateConditions(BusConditionRecord& conditions) {
+    constexpr int MostI2cBytes = 5, MostUartBytes = 10, PatternBits = 128, LastAddressType = 5;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(conditions.uart[bus], UartCondition::RxParityError);
+        KeepChoice(conditions.i2c[bus], I2cCondition::AddressAndData);
+        KeepChoice(conditions.spi[bus], SpiCondition::MosiAndMiso);
+        KeepChoice(conditions.i2cDirection[bus], BusDirection::Either);
+        KeepChoice(conditions.i2cAddressType[bus], LastAddressType);
+        KeepSwitches(conditions.i2cTenBitAddress[bus]);
+        KeepChoice(conditions.i2cDataSize[bus], MostI2cBytes - 1);
+        KeepChoice(conditions.uartTxDataSize[bus], MostUartBytes - 1);
+        KeepChoice(conditions.uartRxDataSize[bus], MostUartBytes - 1);
+        KeepChoice(conditions.spiDataSize[bus], PatternBits / (BusSpiParams.wordSizeCode[bus] + 1) - 1);
+    }
+}
+
+void ValidateCanConditions(CanConditionRecord& can) {
+    constexpr int LastFrameType = 3, MostBytes = 8;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(can.condition[bus], CanCondition::StuffingError);
+        KeepChoice(can.frameType[bus], LastFrameType);
+        KeepSwitches(can.extendedIdentifier[bus]);
+        KeepChoice(can.direction[bus], BusDirection::Either);
+        KeepChoice(can.qualifier[bus], DataQualifier::GreaterOrEqual);
+        can.dataSize[bus] = Within(can.dataSize[bus], 1, MostBytes, 1);
+    }
+}
+
+void ValidateLinConditions(LinConditionRecord& lin) {
+    constexpr int LastErrorType = 2, MostBytes = 8;
+    for (std::size_t bus = 0; bus < BusCount; ++bus) {
+        KeepChoice(lin.condition[bus], LinCondition::Error);
+        KeepChoice(lin.errorType[bus], LastErrorType);
+        KeepChoice(lin.qualifier[bus], DataQualifier::GreaterOrEqual);
+        lin.dataSize[bus] = Within(lin.dataSize[bus], 1, MostBytes, 1);
+    }
+}
+
 // Lines up to D15, and the indexes that the decoders and the event table look up.
 void ValidateDecodeSettings() {
     constexpr auto LastLine = static_cast<BusLine>(static_cast<int>(BusLine::D0) + 15);
@@ -324,6 +373,10 @@ void ValidateBuses() {
     keepRate(BusLinParams, 800, 100'000);
     for (auto& protocol : BusDecodeSettings.protocol) KeepChoice(protocol.type, BusType::CanFd);
     KeepSwitches(BusTriggerSettings.sourceBus, BusSearchSettings.sourceBus);
+    ValidateBusLines();
+    for (BusConditionRecord* conditions : {&BusTriggerSettings, &BusSearchSettings}) ValidateConditions(*conditions);
+    for (CanConditionRecord* can : {&BusCanTriggerSettings, &BusCanSearchSettings}) ValidateCanConditions(*can);
+    for (LinConditionRecord* lin : {&BusLinTriggerSettings, &BusLinSearchSettings}) ValidateLinConditions(*lin);
     ValidateDecodeSettings();
 }
 

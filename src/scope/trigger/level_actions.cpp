@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/deferred_action.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"

@@ -8,6 +8,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"

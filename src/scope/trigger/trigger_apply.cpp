@@ -6,6 +6,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_settings.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/fpga_setup.h"

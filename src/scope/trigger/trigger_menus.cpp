@@ -2,6 +2,7 @@
 #include "scope/trigger/trigger_menus.h"
 
 #include "base/casts.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/pending/bus.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"

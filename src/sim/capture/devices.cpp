@@ -57,17 +57,27 @@ public:
         struct Personality {
             std::string_view name;
             TrigMode mode;
+            std::optional<BusBitstream> bus;
         };
-        static constexpr std::array<Personality, 6> Personalities{{{"ab", TrigMode::Delay},
-                                                                   {"pwt", TrigMode::PulseWidth},
-                                                                   {"video", TrigMode::Video},
-                                                                   {"runt", TrigMode::Runt},
-                                                                   {"slew", TrigMode::RiseFall},
-                                                                   {"time", TrigMode::Timeout}}};
+        static constexpr std::array<Personality, 11> Personalities{{{"ab", TrigMode::Delay, {}},
+                                                                    {"pwt", TrigMode::PulseWidth, {}},
+                                                                    {"video", TrigMode::Video, {}},
+                                                                    {"runt", TrigMode::Runt, {}},
+                                                                    {"slew", TrigMode::RiseFall, {}},
+                                                                    {"time", TrigMode::Timeout, {}},
+                                                                    {"uart", TrigMode::Edge, BusBitstream::Uart},
+                                                                    {"i2c", TrigMode::Edge, BusBitstream::I2c},
+                                                                    {"spi", TrigMode::Edge, BusBitstream::Spi},
+                                                                    {"can", TrigMode::Edge, BusBitstream::Can},
+                                                                    {"lin", TrigMode::Edge, BusBitstream::Lin}}};
         const auto words = SplitWords(Trim(AsText(bytes)));
         if (!partialMode_.isOn() || words.size() != 2 || words[0] != "dso-bitstream") return -1;
         const auto found = std::ranges::find(Personalities, words[1], &Personality::name);
-        fpga_.setPersonality(found == Personalities.end() ? TrigMode::Edge : found->mode);
+        if (found == Personalities.end()) {
+            fpga_.setPersonality(TrigMode::Edge);
+        } else {
+            fpga_.setPersonality(found->mode, found->bus);
+        }
         return std::ssize(bytes);
     }
 

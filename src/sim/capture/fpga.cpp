@@ -21,7 +21,9 @@ constexpr std::uint32_t StandardOptions = NoOptionFitted &
                                           ~static_cast<std::uint32_t>(platform::periph::Option::PowerSupply);
 constexpr unsigned AllBanks = (1u << ChannelCount) - 1;
 
-bool IsTriggerRegister(std::uint32_t offset) { return offset >= TrigSelect.offset && offset <= TrigBusControl.offset; }
+bool IsTriggerRegister(std::uint32_t offset) {
+    return offset >= TrigSelect.offset && offset <= BusSecondMaskWord[BusPatternWords - 1].offset;
+}
 
 // Whether a capture depends on the register.
 bool IsPlanRegister(std::uint32_t offset) {
@@ -104,7 +106,7 @@ const Trigger& CaptureFpga::trigger() {
     if (moduleTrigger_ && flags.test(TrigFlag::BusFromModule)) {
         if (auto digital = moduleTrigger_()) trigger_ = std::make_shared<const Trigger>(std::move(*digital));
     }
-    if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_);
+    if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_, busBitstream_);
     return *trigger_;
 }
 
@@ -212,8 +214,11 @@ double CaptureFpga::calOutputVolts() {
     return frontEnd_.calOutputVolts();
 }
 
-void CaptureFpga::setPersonality(TrigMode personality) {
-    changeFrontEnd([&](FrontEnd&) { personality_ = personality; });
+void CaptureFpga::setPersonality(TrigMode personality, std::optional<BusBitstream> busBitstream) {
+    changeFrontEnd([&](FrontEnd&) {
+        personality_ = personality;
+        busBitstream_ = busBitstream;
+    });
 }
 
 SegmentMemory::Segment CaptureFpga::segmentAt(int channel, std::uint32_t block) {

@@ -25,7 +25,7 @@ public:
     // What a meter at the CAL output reads now, in volts.
     double calOutputVolts();
     // What a partial bitstream does.
-    void setPersonality(platform::fpga::TrigMode personality);
+    void setPersonality(platform::fpga::TrigMode personality, std::optional<BusBitstream> busBitstream = {});
 
     // What fires the capture while TrigFlag::BusFromModule is set; the module's own trigger, when it has one.
     using ModuleTrigger = std::function<std::optional<Trigger>()>;
@@ -50,6 +50,7 @@ private:
     RegisterFile registers_{platform::FpgaRegs.size};
     FrontEnd frontEnd_;
     platform::fpga::TrigMode personality_ = platform::fpga::TrigMode::Edge;
+    std::optional<BusBitstream> busBitstream_;
     SegmentMemory memory_;
     Sequencer sequencer_{memory_};
 

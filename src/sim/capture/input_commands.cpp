@@ -1,6 +1,7 @@
 #include "sim/capture/input_commands.h"
 
 #include "base/text.h"
+#include "sim/bench/bus_signals.h"
 
 namespace sim {
 namespace {
@@ -14,7 +15,20 @@ std::optional<int> InputNamed(std::string_view name, int channelCount) {
     return std::nullopt;
 }
 
-Reply Connect(CaptureFpga& fpga, int input, Arguments words) {
+// Serial traffic may take several inputs at once, all from one moment on.
+Reply ConnectBus(CaptureFpga& fpga, int input, Arguments words, int channelCount) {
+    auto parsed = ParseBusSignal(input, words, [&](std::string_view name) { return InputNamed(name, channelCount); });
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return Error(*problem);
+    fpga.changeFrontEnd([&](FrontEnd& frontEnd) {
+        for (BusConnection& connection : std::get<std::vector<BusConnection>>(parsed)) {
+            frontEnd.connect(connection.input, std::move(connection.source));
+        }
+    });
+    return Ok();
+}
+
+Reply Connect(CaptureFpga& fpga, int input, Arguments words, int channelCount) {
+    if (!words.empty() && IsBusShape(words[0])) return ConnectBus(fpga, input, words, channelCount);
     auto parsed = ParseSource(words);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return Error(*problem);
     fpga.changeFrontEnd([&](FrontEnd& frontEnd) { frontEnd.connect(input, std::get<Source>(std::move(parsed))); });
@@ -22,7 +36,7 @@ Reply Connect(CaptureFpga& fpga, int input, Arguments words) {
 }
 
 // What is not named is without error.
-Reply InjectFault(CaptureFpga& fpga, int input, Arguments words) {
+Reply InjectFault(CaptureFpga& fpga, int input, Arguments words, int) {
     Fault fault;
     for (const std::string_view word : words) {
         const auto parts = Split(word, '=');
@@ -39,10 +53,10 @@ Reply InjectFault(CaptureFpga& fpga, int input, Arguments words) {
     return Ok();
 }
 
-void AddCommand(Board& board, CaptureFpga& fpga, std::string name, Reply (*action)(CaptureFpga&, int, Arguments)) {
+void AddCommand(Board& board, CaptureFpga& fpga, std::string name, Reply (*action)(CaptureFpga&, int, Arguments, int)) {
     board.addCommand(std::move(name), [&fpga, action, channels = board.channelCount()](Arguments words) {
         const auto input = words.empty() ? std::nullopt : InputNamed(words[0], channels);
-        if (input) return action(fpga, *input, words.subspan(1));
+        if (input) return action(fpga, *input, words.subspan(1), channels);
         return Error(channels == ChannelCount ? "the inputs are CH1 CH2 CH3 CH4" : "the inputs are CH1 CH2 EXT");
     });
 }

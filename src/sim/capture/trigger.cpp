@@ -176,15 +176,34 @@ std::vector<double> FirstStageEvents(const RegisterFile& registers, const Input&
     return {};
 }
 
+// The bus engine, while it is on: it takes the place of the trigger type.
+std::optional<BusEvents> BusEngineEvents(const RegisterFile& registers, FrontEnd& frontEnd,
+                                         std::optional<BusBitstream> bitstream, BusInputs& inputs) {
+    if ((registers[TrigBusControl] & BusEngineOn) == 0) return std::nullopt;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        const Input input = ChannelInput(registers, frontEnd, channel);
+        inputs[static_cast<std::size_t>(channel)] = {input.shape, input.level, input.hysteresis};
+    }
+    return BusTriggerEvents(registers, inputs, bitstream);
+}
+
 }  // namespace
 
-Trigger::Trigger(const RegisterFile& registers, FrontEnd& frontEnd, TrigMode personality) {
+Trigger::Trigger(const RegisterFile& registers, FrontEnd& frontEnd, TrigMode personality,
+                 std::optional<BusBitstream> busBitstream) {
     const Input input = SelectInput(registers, frontEnd, TrigSourceA);
     const TrigMode mode{registers[TrigType]};
     const auto firingSource = mode == TrigMode::Delay ? TrigSourceB : TrigSourceA;
     latency_ = firingSource.get(registers[TrigSelect]) < ChannelCount ? ChannelLatency : DirectLatency;
     holdoff_ = Seconds(registers[TrigHoldoff], registers[TrigHoldoffRange] != 0);
     frequency_ = EventTrain(*input.shape, EdgeEvents(input, TrigEdge::Rising)).rate();
+    BusInputs busInputs;
+    if (const auto bus = BusEngineEvents(registers, frontEnd, busBitstream, busInputs)) {
+        latency_ = ChannelLatency;
+        train_ = EventTrain(*busInputs[static_cast<std::size_t>(bus->clockLine)].shape, bus->times);
+        train_.applyHoldoff(holdoff_);
+        return;
+    }
     if (mode != TrigMode::Edge && mode != personality) return;
 
     train_ = EventTrain(*input.shape, FirstStageEvents(registers, input, mode));

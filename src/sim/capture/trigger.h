@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "sim/capture/bus_trigger.h"
 #include "sim/capture/events.h"
 #include "sim/capture/front_end.h"
 #include "sim/capture/register_file.h"
@@ -12,8 +13,10 @@ namespace sim {
 class Trigger {
 public:
     Trigger() = default;
-    // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger.
-    Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality);
+    // `personality` is the type that the partial bitstream in the FPGA adds to the edge trigger; a bus bitstream adds
+    // the bus-trigger engine instead.
+    Trigger(const RegisterFile& registers, FrontEnd& frontEnd, platform::fpga::TrigMode personality,
+            std::optional<BusBitstream> busBitstream = std::nullopt);
     // One that another part of the board, such as the logic-analyzer module, has worked out.
     Trigger(EventTrain train, double holdoff, double latency, double frequency)
         : train_(std::move(train)), holdoff_(holdoff), latency_(latency), frequency_(frequency) {}

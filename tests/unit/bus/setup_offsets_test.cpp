@@ -30,6 +30,8 @@ TEST(BusSetup, TheBusRecordsLieWhereSetupFilesKeepThem) {
     EXPECT_EQ(ImageOffsetOf(&BusLinParams), 7756u);
     EXPECT_EQ(ImageOffsetOf(&BusSearchSettings), 7084u);
     EXPECT_EQ(ImageOffsetOf(&BusCanSearchSettings), 7680u);
+    EXPECT_EQ(ImageOffsetOf(&ParallelBusSettings), 5816u);
+    EXPECT_EQ(ImageOffsetOf(&BusEventTable), 3404u);
     EXPECT_EQ(offsetof(CanConditionRecord, identifier), 12u);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "base/soft_timer.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/pen.h"

@@ -37,6 +37,8 @@ constexpr CommandGroup Groups[] = {
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Waveform generator", Awg_Commands},
+    {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on
 

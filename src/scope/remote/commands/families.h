@@ -31,5 +31,8 @@ ScpiCommands ScpiCmd_DigitalMemoryCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
+ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
+// The script runtime's (scope/script).
+ScpiCommands ScpiCmd_ScriptCommands();

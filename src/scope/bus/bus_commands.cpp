@@ -1,0 +1,682 @@
+// Remote commands of the serial buses: their set-up, and the bus-trigger conditions and patterns. They reach bus B1.
+#include <algorithm>
+#include <cmath>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/requests.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_patterns.h"
+#include "scope/bus/bus_trigger.h"
+#include "scope/core/search_request.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/pending/bus.h"
+#include "scope/remote/commands/families.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
+
+namespace {
+
+constexpr int UartLeastRate = 50, UartMostRate = 10'000'000;
+constexpr int CanLeastRate = 800, CanMostRate = 1'000'000;
+constexpr int LinLeastRate = 800, LinMostRate = 100'000;
+constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95;
+constexpr int LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
+constexpr int NineDataBits = 0;  // the data-bits code, which has no room for a parity bit
+constexpr int MostI2cBytes = 5, MostUartBytes = 10, MostFrameBytes = 8;
+constexpr int PatternBits = 128;
+constexpr int LevelCountsPerDivision = 25;
+constexpr std::array<std::int32_t, 8> CanRates{10000, 20000, 50000, 125000, 250000, 500000, 800000, 1000000};
+
+std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
+
+// Passes a change on to the trigger, which takes it only while it watches this bus.
+ScpiError Applied(int bus) {
+    Fpga_ApplyBusTrigger(bus);
+    PanelPaintFlags.raise(Panel::Trigger);
+    return ScpiError::None;
+}
+bool IsTriggerBus(int bus) { return BusTriggerSettings.sourceBus == bus; }
+
+// A setting that only the trigger's bus may change.
+template <class Store>
+ScpiError ForTriggerBus(int bus, Store store) {
+    if (!IsTriggerBus(bus)) return ScpiError::SettingsConflict;
+    store();
+    return Applied(bus);
+}
+
+// After a type change the trigger needs the bitstream of the new protocol.
+void ReloadTrigger() {
+    if (Trigger.type == TriggerType::Bus) {
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
+        Acq_PlainPassAndWait();
+    }
+}
+
+const ScpiChoices OptionalLines{{"OFF", OptionalBusLine::Off},
+                                {"CH1", OptionalBusLine::Ch1},
+                                {"CH2", OptionalBusLine::Ch2},
+                                {"CH3", OptionalBusLine::Ch3},
+                                {"CH4", OptionalBusLine::Ch4}};
+const ScpiChoices Lines{{"CH1", BusLine::Ch1}, {"CH2", BusLine::Ch2}, {"CH3", BusLine::Ch3}, {"CH4", BusLine::Ch4}};
+const ScpiChoices Polarities{{"NORMal", 0}, {"INVerted", 1}};
+const ScpiChoices Directions{
+    {"WRITE", BusDirection::Write}, {"READ", BusDirection::Read}, {"NOCARE", BusDirection::Either}};
+const ScpiChoices Qualifiers{{"EQual", DataQualifier::Equal},
+                             {"UNEQual", DataQualifier::Unequal},
+                             {"LESSthan", DataQualifier::Less},
+                             {"MOREthan", DataQualifier::Greater},
+                             {"THAN", DataQualifier::Greater},
+                             {"LESSEQual", DataQualifier::LessOrEqual},
+                             {"MOREEQual", DataQualifier::GreaterOrEqual}};
+
+// A line of the analog channels; the logic probe's lines come with the logic analyzer.
+template <class Line>
+ScpiError SetLine(int bus, PerBus<Line>& lines, Line line) {
+    lines[At(bus)] = line;
+    return Applied(bus);
+}
+
+ScpiError SetType(int bus, BusType type) {
+    // A type change while stopped would decode a record taken under another protocol.
+    if (Hor_IsStopped()) return ScpiError::SettingsConflict;
+    BusDecodeSettings.protocol[At(bus)].type = type;
+    Bus_RefreshDecodeLayout();
+    ReloadTrigger();
+    return Applied(bus);
+}
+
+ScpiError SetInput(int bus, BusSourceKind kind) {
+    if (kind == BusSourceKind::Digital) return ScpiError::Hardware;  // no logic probe on this model yet
+    BusDecodeSettings.sourceKind[At(bus)] = kind;
+    return Applied(bus);
+}
+
+ScpiError SetOn(int bus, bool on) {
+    BusDecodeSettings.on[At(bus)] = on ? 1 : 0;
+    Bus_RefreshDecodeLayout();
+    return Applied(bus);
+}
+
+ScpiCommands SetupCommands() {
+    return {
+        SwitchCommand(
+            {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus"}, [](int bus) { return Bus_IsOn(bus); },
+            SetOn),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},
+            {{"UART", BusType::Uart},
+             {"I2C", BusType::I2c},
+             {"SPI", BusType::Spi},
+             {"PARallel", BusType::Parallel},
+             {"CAN", BusType::Can},
+             {"LIN", BusType::Lin}},
+            [](int bus) { return BusDecodeSettings.protocol[At(bus)].type; }, SetType),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:INPut", .id = 502, .summary = "Analog channels or the logic probe's lines"},
+            {{"ANAlog", BusSourceKind::Analog}, {"DIGital", BusSourceKind::Digital}},
+            [](int bus) { return BusDecodeSettings.sourceKind[At(bus)]; }, SetInput),
+
+        ChoiceCommand(
+            {.path = "BUS<1-1>:UART:TX:SOURce", .id = 226, .summary = "UART Tx line"}, OptionalLines,
+            [](int bus) { return BusUartParams.tx[At(bus)]; },
+            [](int bus, OptionalBusLine line) { return SetLine(bus, BusUartParams.tx, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:UART:RX:SOURce", .id = 227, .summary = "UART Rx line"}, OptionalLines,
+            [](int bus) { return BusUartParams.rx[At(bus)]; },
+            [](int bus, OptionalBusLine line) { return SetLine(bus, BusUartParams.rx, line); }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:BITRate", .id = 222, .summary = "UART bit rate, bit/s"},
+            {UartLeastRate, UartMostRate, OutOfRange::Clamp}, [](int bus) { return BusUartParams.bitRate[At(bus)]; },
+            [](int bus, int rate) {
+                BusUartParams.bitRateChoice[At(bus)] = 0;
+                BusUartParams.bitRate[At(bus)] = rate;
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:DATABits", .id = 510, .summary = "UART data bits, 5 to 9"}, {5, 9},
+            [](int bus) { return 9 - BusUartParams.dataBitsCode[At(bus)]; },
+            [](int bus, int bits) {
+                BusUartParams.dataBitsCode[At(bus)] = static_cast<std::uint8_t>(9 - bits);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:PARIty", .id = 223, .summary = "UART parity: 0 none, 1 odd, 2 even"}, {0, 2},
+            [](int bus) { return BusUartParams.parity[At(bus)]; },
+            [](int bus, int parity) {
+                if (BusUartParams.dataBitsCode[At(bus)] == NineDataBits) return ScpiError::None;
+                BusUartParams.parity[At(bus)] = BusUartParams.parityCopy[At(bus)] = static_cast<std::uint8_t>(parity);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:PACKEt", .id = 224, .summary = "Shows UART characters as packets"}, {0, 1},
+            [](int bus) { return BusUartParams.packetView[At(bus)]; },
+            [](int bus, int on) { BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on); }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:UART:EOFPAcket",
+             .id = 225,
+             .summary = "End of a UART packet: 0 NUL, 1 LF, 2 CR, 3 space, 4 FF"},
+            {0, 4}, [](int bus) { return BusUartParams.endCharacterChoice[At(bus)]; },
+            [](int bus, int choice) {
+                BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(choice);
+                return Applied(bus);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:UART:POLARity", .id = 707, .summary = "UART polarity: NORMal rests low"}, Polarities,
+            [](int bus) { return BusUartParams.inverted[At(bus)]; },
+            [](int bus, int inverted) {
+                BusUartParams.inverted[At(bus)] = static_cast<std::uint8_t>(inverted);
+                return Applied(bus);
+            }),
+
+        ChoiceCommand(
+            {.path = "BUS<1-1>:I2C:SCLK:SOURce", .id = 220, .summary = "I2C clock line"}, Lines,
+            [](int bus) { return BusI2cParams.scl[At(bus)]; },
+            [](int bus, BusLine line) { return SetLine(bus, BusI2cParams.scl, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:I2C:SDA:SOURce", .id = 221, .summary = "I2C data line"}, Lines,
+            [](int bus) { return BusI2cParams.sda[At(bus)]; },
+            [](int bus, BusLine line) { return SetLine(bus, BusI2cParams.sda, line); }),
+
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:SCLK:SOURce", .id = 229, .summary = "SPI clock line"}, Lines,
+            [](int bus) { return BusSpiParams.sclk[At(bus)]; },
+            [](int bus, BusLine line) { return SetLine(bus, BusSpiParams.sclk, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:SS:SOURce", .id = 231, .summary = "SPI select line"}, Lines,
+            [](int bus) { return BusSpiParams.ss[At(bus)]; },
+            [](int bus, BusLine line) { return SetLine(bus, BusSpiParams.ss, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:MOSI:SOURce", .id = 234, .summary = "SPI MOSI line"}, OptionalLines,
+            [](int bus) { return BusSpiParams.mosi[At(bus)]; },
+            [](int bus, OptionalBusLine line) { return SetLine(bus, BusSpiParams.mosi, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:MISO:SOURce", .id = 235, .summary = "SPI MISO line"}, OptionalLines,
+            [](int bus) { return BusSpiParams.miso[At(bus)]; },
+            [](int bus, OptionalBusLine line) { return SetLine(bus, BusSpiParams.miso, line); }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:SCLK:POLARity", .id = 228, .summary = "The clock edge that takes the data"},
+            {{"FALL", 0}, {"RISe", 1}}, [](int bus) { return BusSpiParams.risingClock[At(bus)]; },
+            [](int bus, int rising) {
+                BusSpiParams.risingClock[At(bus)] = static_cast<std::uint8_t>(rising);
+                return Applied(bus);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:SPI:SS:POLARity", .id = 230, .summary = "The select line's active level"},
+            {{"LOW", 0}, {"HIGH", 1}}, [](int bus) { return BusSpiParams.ssActiveHigh[At(bus)]; },
+            [](int bus, int high) {
+                BusSpiParams.ssActiveHigh[At(bus)] = static_cast<std::uint8_t>(high);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:SPI:WORDSize", .id = 232, .summary = "SPI bits a word, 4 to 32"}, {4, 32},
+            [](int bus) { return BusSpiParams.wordSizeCode[At(bus)] + 1; },
+            [](int bus, int bits) {
+                BusSpiParams.wordSizeCode[At(bus)] = static_cast<std::uint8_t>(bits - 1);
+                // The trigger's words must still fit its pattern.
+                std::uint8_t& size = BusTriggerSettings.spiDataSize[At(bus)];
+                size = static_cast<std::uint8_t>(std::min(size + 1, PatternBits / bits) - 1);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:SPI:BITORder", .id = 233, .summary = "0 MSB first, 1 LSB first"}, {0, 1},
+            [](int bus) { return BusSpiParams.lsbFirst[At(bus)]; },
+            [](int bus, int lsb) {
+                BusSpiParams.lsbFirst[At(bus)] = static_cast<std::uint8_t>(lsb);
+                return Applied(bus);
+            }),
+
+        ChoiceCommand(
+            {.path = "BUS<1-1>:CAN:SOURce", .id = 451, .summary = "CAN line"}, Lines,
+            [](int bus) { return BusCanParams.source[At(bus)]; },
+            [](int bus, BusLine line) {
+                BusCanParams.thresholdSource[At(bus)] = line;
+                return SetLine(bus, BusCanParams.source, line);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:CAN:PROBe", .id = 452, .summary = "What the CAN line is"},
+            {{"CANH", 0}, {"CANL", 1}, {"TX", 2}, {"RX", 3}}, [](int bus) { return BusCanParams.probeType[At(bus)]; },
+            [](int bus, int probe) {
+                BusCanParams.probeType[At(bus)] = static_cast<std::uint8_t>(probe);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:CAN:SAMPLEpoint", .id = 453, .summary = "CAN sample point, percent"},
+            {CanLeastSamplePoint, CanMostSamplePoint, OutOfRange::Clamp},
+            [](int bus) { return BusCanParams.samplePoint[At(bus)]; },
+            [](int bus, int percent) {
+                BusCanParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
+                return Applied(bus);
+            }),
+        {.path = "BUS<1-1>:CAN:BITRate",
+         .id = 454,
+         .summary = "CAN bit rate, bit/s, or RATE10K ... RATE1M",
+         .takes = {RealOrChoiceParam({{"RATE10K", 0},
+                                      {"RATE20K", 1},
+                                      {"RATE50K", 2},
+                                      {"RATE125K", 3},
+                                      {"RATE250K", 4},
+                                      {"RATE500K", 5},
+                                      {"RATE800K", 6},
+                                      {"RATE1M", 7}})},
+         .set =
+             [](RemoteInterface& remote) {
+                 const int bus = ScpiCmd_Index(remote);
+                 const double rate = Scpi_IsChoiceParam(remote) ? CanRates[At(Scpi_GetChoiceParam(remote))]
+                                                                : std::round(Scpi_GetRealParam(remote));
+                 BusCanParams.bitRateChoice[At(bus)] = 0;
+                 BusCanParams.bitRate[At(bus)] =
+                     static_cast<std::int32_t>(std::clamp<double>(rate, CanLeastRate, CanMostRate));
+                 Applied(bus);
+                 ScpiCmd_Finish(remote);
+             },
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_Reply(remote, Format("%ld", static_cast<long>(BusCanParams.bitRate[At(ScpiCmd_Index(remote))])));
+             }},
+        ChoiceCommand(
+            {.path = "BUS<1-1>:LIN:SOURce", .id = 459, .summary = "LIN line"}, Lines,
+            [](int bus) { return BusLinParams.source[At(bus)]; },
+            [](int bus, BusLine line) {
+                BusLinParams.thresholdSource[At(bus)] = line;
+                return SetLine(bus, BusLinParams.source, line);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:LIN:BITRate", .id = 455, .summary = "LIN bit rate, bit/s"},
+            {LinLeastRate, LinMostRate, OutOfRange::Clamp}, [](int bus) { return BusLinParams.bitRate[At(bus)]; },
+            [](int bus, int rate) {
+                BusLinParams.bitRateChoice[At(bus)] = 0;
+                BusLinParams.bitRate[At(bus)] = rate;
+                return Applied(bus);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:LIN:POLARity", .id = 457, .summary = "LIN polarity: NORMal rests high"}, Polarities,
+            [](int bus) { return BusLinParams.inverted[At(bus)]; },
+            [](int bus, int inverted) {
+                BusLinParams.inverted[At(bus)] = static_cast<std::uint8_t>(inverted);
+                BusLinParams.notInverted[At(bus)] = static_cast<std::uint8_t>(1 - inverted);
+                return Applied(bus);
+            }),
+        IntegerCommand(
+            {.path = "BUS<1-1>:LIN:SAMPLEpoint", .id = 458, .summary = "LIN sample point, percent"},
+            {LinLeastSamplePoint, LinMostSamplePoint, OutOfRange::Clamp},
+            [](int bus) { return BusLinParams.samplePoint[At(bus)]; },
+            [](int bus, int percent) {
+                BusLinParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
+                return Applied(bus);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:LIN:STANDard", .id = 460, .summary = "LIN checksum: V1X classic, V2X enhanced"},
+            {{"V1X", 0}, {"V2X", 1}, {"BOTH", 2}}, [](int bus) { return BusLinParams.standard[At(bus)]; },
+            [](int bus, int standard) {
+                BusLinParams.standard[At(bus)] = static_cast<std::uint8_t>(standard);
+                return Applied(bus);
+            }),
+    };
+}
+
+// ---- The bus trigger
+
+// The trigger's conditions and the search's: the same commands on their own records.
+struct TriggerConditions {
+    static BusConditionRecord& common() { return BusTriggerSettings; }
+    static CanConditionRecord& can() { return BusCanTriggerSettings; }
+    static LinConditionRecord& lin() { return BusLinTriggerSettings; }
+    static const BusConditionRecords& records() { return BusTriggerRecords; }
+    static constexpr bool Search = false;
+    static ScpiError apply(int bus) { return Applied(bus); }
+};
+struct SearchConditions {
+    static BusConditionRecord& common() { return BusSearchSettings; }
+    static CanConditionRecord& can() { return BusCanSearchSettings; }
+    static LinConditionRecord& lin() { return BusLinSearchSettings; }
+    static const BusConditionRecords& records() { return BusSearchRecords; }
+    static constexpr bool Search = true;
+    static ScpiError apply(int) {
+        Sys_RequestSearchUpdate(SearchUpdate::Search);
+        return ScpiError::None;
+    }
+};
+
+// Whether a condition of bus `bus` is one that the trigger or search examines.
+template <class R>
+bool IsSourceBus(int bus) {
+    return R::common().sourceBus == bus;
+}
+template <class R, class Store>
+ScpiError ForSourceBus(int bus, Store store) {
+    if (!IsSourceBus<R>(bus)) return ScpiError::SettingsConflict;
+    store();
+    return R::apply(bus);
+}
+
+// A pattern command: the query writes the field as text, a set reads it.
+template <class R>
+ScpiCommandDef PatternCommand(ScpiCommandDef row, BusPatternKind kind, void (*after)(int bus) = nullptr) {
+    return TextCommand(
+        std::move(row), PatternBits, [kind](int bus) { return Bus_PatternToText(R::records(), kind, bus); },
+        [kind, after](int bus, std::string_view text) {
+            if (!Bus_TextToPattern(R::records(), text, kind, bus)) return ScpiError::Parameter;
+            if (!IsSourceBus<R>(bus)) return ScpiError::None;
+            if (after) after(bus);
+            return R::apply(bus);
+        });
+}
+
+// A size of 1 to `most` units, stored less one.
+template <class R>
+ScpiCommandDef SizeCommand(ScpiCommandDef row, int (*most)(int bus), std::uint8_t& (*stored)(int bus)) {
+    return IntegerCommand(
+        std::move(row), AnyNumber, [stored](int bus) { return stored(bus) + 1; },
+        [most, stored](int bus, int size) {
+            if (size < 1 || size > most(bus)) return ScpiError::Parameter;
+            return ForSourceBus<R>(bus, [&] { stored(bus) = static_cast<std::uint8_t>(size - 1); });
+        });
+}
+
+template <class R>
+std::uint8_t& I2cSize(int bus) {
+    return R::common().i2cDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& UartTxSize(int bus) {
+    return R::common().uartTxDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& UartRxSize(int bus) {
+    return R::common().uartRxDataSize[At(bus)];
+}
+template <class R>
+std::uint8_t& SpiSize(int bus) {
+    return R::common().spiDataSize[At(bus)];
+}
+int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(bus)] + 1); }
+
+// The address presets: value, bits not compared, direction.
+struct AddressPreset {
+    std::uint32_t value;
+    std::uint32_t mask;
+    BusDirection direction;
+};
+constexpr std::array<AddressPreset, 5> AddressPresets{{{0x00, 0, BusDirection::Read},
+                                                       {0x00, 0, BusDirection::Write},
+                                                       {0x04, 0x03, BusDirection::Either},
+                                                       {0x50, 0x07, BusDirection::Either},
+                                                       {0x01, 0, BusDirection::Either}}};
+constexpr int UserAddress = 5;
+
+template <class R>
+ScpiError SetAddressType(int bus, int type) {
+    R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
+    if (type == UserAddress || !IsSourceBus<R>(bus)) return ScpiError::None;
+    const AddressPreset& preset = AddressPresets[At(type)];
+    R::common().i2cTenBitAddress[At(bus)] = 0;
+    R::common().i2cAddress.value[At(bus)][0] = preset.value;
+    R::common().i2cAddress.mask[At(bus)][0] = preset.mask;
+    R::common().i2cDirection[At(bus)] = preset.direction;
+    return R::apply(bus);
+}
+
+// Switching the address width carries the don't-care state of the low three bits to the top three.
+template <class R>
+ScpiError SetAddressMode(int bus, int tenBit) {
+    constexpr std::uint32_t LowThree = 0x7;
+    constexpr int TopShift = 7;
+    std::uint32_t& mask = R::common().i2cAddress.mask[At(bus)][0];
+    if (tenBit) mask = (mask & 0x7F) | (mask & LowThree) << TopShift;
+    R::common().i2cTenBitAddress[At(bus)] = static_cast<std::uint8_t>(tenBit);
+    return R::apply(bus);
+}
+
+// A choice that only the examined bus may change.
+template <class R, class Value, class Field>
+auto SourceChoice(Field field) {
+    return [field](int bus, Value value) { return ForSourceBus<R>(bus, [&] { field(bus) = value; }); };
+}
+
+ScpiError SetThreshold(int channel, double volts) {
+    const float perDivision = Chan_GetVoltsPerDiv(static_cast<TraceSource>(channel));
+    if (perDivision <= 0) return ScpiError::Parameter;
+    const float limit = 2 * std::round(static_cast<float>(Chan_PositionLimit(Channels[At(channel)])));
+    const float level = std::clamp(static_cast<float>(volts) * LevelCountsPerDivision / perDivision, -limit, limit);
+    const TriggerSource source = TriggerSourceOf(channel);
+    Trig_StoreLevel(source, LevelKind::Main, level);
+    BusEditedThreshold = static_cast<std::uint8_t>(channel);
+    Trig_StepLevel(0, source);
+    Trig_WriteBusThreshold(channel);
+    Acq_RestartAndWait();
+    return ScpiError::None;
+}
+
+constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", "PARALLEL", "CAN", "LIN", "", "CAN"};
+const char* TypeName(int bus) {
+    return ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus % BusCount)].type));
+}
+
+template <class R>
+ScpiCommands ConditionCommands(std::string_view prefix) {
+    const auto at = [prefix](std::string_view tail) { return std::string(prefix) + std::string(tail); };
+    return {
+        ChoiceCommand(
+            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"},
+            {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
+            SetAddressMode<R>),
+        ChoiceCommand(
+            {.path = at("B<1-1>:I2C:ADDRess:TYPe"), .id = R::Search ? 0 : 239, .summary = "Address presets"},
+            {{"GENeralcall", 0}, {"STARtbyte", 1}, {"HSmode", 2}, {"EEPROM", 3}, {"CBUS", 4}, {"USER", 5}},
+            [](int bus) { return R::common().i2cAddressType[At(bus)]; }, SetAddressType<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:I2C:ADDRess:VALue"), .id = R::Search ? 0 : 240, .summary = "I2C address pattern"},
+            BusPatternKind::I2cAddress, [](int) { Bus_TrimI2cAddressMask(R::common()); }),
+        ChoiceCommand(
+            {.path = at("B<1-1>:I2C:CONDition"),
+             .id = R::Search ? 0 : 241,
+             .summary = "What the I2C condition looks for"},
+            {{"STARt", I2cCondition::Start},
+             {"REPEATstart", I2cCondition::RepeatedStart},
+             {"STOP", I2cCondition::Stop},
+             {"ACKMISS", I2cCondition::MissingAck},
+             {"ADDRess", I2cCondition::Address},
+             {"DATa", I2cCondition::Data},
+             {"ADDRANDDATA", I2cCondition::AddressAndData}},
+            [](int bus) { return R::common().i2c[At(bus)]; },
+            SourceChoice<R, I2cCondition>([](int bus) -> I2cCondition& { return R::common().i2c[At(bus)]; })),
+        ChoiceCommand(
+            {.path = at("B<1-1>:I2C:ADDRess:DIRection"), .id = R::Search ? 0 : 242, .summary = "Read, write or either"},
+            Directions, [](int bus) { return R::common().i2cDirection[At(bus)]; },
+            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::common().i2cDirection[At(bus)]; })),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:I2C:DATa:SIZe"), .id = R::Search ? 0 : 243, .summary = "I2C bytes compared"},
+            [](int) { return MostI2cBytes; }, I2cSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:I2C:DATa:VALue"), .id = R::Search ? 0 : 244, .summary = "I2C data pattern"},
+            BusPatternKind::I2cData),
+        ChoiceCommand(
+            {.path = at("B<1-1>:UART:CONDition"),
+             .id = R::Search ? 0 : 245,
+             .summary = "What the UART condition looks for"},
+            {{"TXSTArt", UartCondition::TxStart},
+             {"RXSTArt", UartCondition::RxStart},
+             {"TXENDPacket", UartCondition::TxEndOfPacket},
+             {"RXENDPacket", UartCondition::RxEndOfPacket},
+             {"TXDATA", UartCondition::TxData},
+             {"RXDATA", UartCondition::RxData},
+             {"TXPARItyerr", UartCondition::TxParityError},
+             {"RXPARItyerr", UartCondition::RxParityError}},
+            [](int bus) { return R::common().uart[At(bus)]; },
+            SourceChoice<R, UartCondition>([](int bus) -> UartCondition& { return R::common().uart[At(bus)]; })),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:UART:RX:DATa:SIZe"), .id = R::Search ? 0 : 246, .summary = "UART Rx bytes compared"},
+            [](int) { return MostUartBytes; }, UartRxSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:UART:RX:DATa:VALue"), .id = R::Search ? 0 : 247, .summary = "UART Rx pattern"},
+            BusPatternKind::UartRx),
+        SizeCommand<R>(
+            {.path = at("B<1-1>:UART:TX:DATa:SIZe"), .id = R::Search ? 0 : 248, .summary = "UART Tx bytes compared"},
+            [](int) { return MostUartBytes; }, UartTxSize<R>),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:UART:TX:DATa:VALue"), .id = R::Search ? 0 : 249, .summary = "UART Tx pattern"},
+            BusPatternKind::UartTx),
+        ChoiceCommand(
+            {.path = at("B<1-1>:SPI:CONDition"),
+             .id = R::Search ? 0 : 250,
+             .summary = "What the SPI condition looks for"},
+            {{"SS", SpiCondition::SelectActive},
+             {"MOSI", SpiCondition::Mosi},
+             {"MISO", SpiCondition::Miso},
+             {"MISOMOSI", SpiCondition::MosiAndMiso}},
+            [](int bus) { return R::common().spi[At(bus)]; },
+            SourceChoice<R, SpiCondition>([](int bus) -> SpiCondition& { return R::common().spi[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:SPI:DATa:MISO:VALue"), .id = R::Search ? 0 : 251, .summary = "SPI MISO pattern"},
+            BusPatternKind::SpiMiso),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:SPI:DATa:MOSI:VALue"), .id = R::Search ? 0 : 252, .summary = "SPI MOSI pattern"},
+            BusPatternKind::SpiMosi),
+        SizeCommand<R>({.path = at("B<1-1>:SPI:DATa:SIZe"), .id = R::Search ? 0 : 253, .summary = "SPI words compared"},
+                       SpiMostWords, SpiSize<R>),
+
+        ChoiceCommand(
+            {.path = at("B<1-1>:CAN:CONDition"),
+             .id = R::Search ? 0 : 461,
+             .summary = "What the CAN condition looks for"},
+            {{"SOF", CanCondition::StartOfFrame},
+             {"FRAMEtype", CanCondition::FrameType},
+             {"IDentifier", CanCondition::Identifier},
+             {"DATA", CanCondition::Data},
+             {"IDANDDATA", CanCondition::IdentifierAndData},
+             {"EOF", CanCondition::EndOfFrame},
+             {"ACKMISS", CanCondition::MissingAck},
+             {"STUFFERR", CanCondition::StuffingError}},
+            [](int bus) { return R::can().condition[At(bus)]; },
+            SourceChoice<R, CanCondition>([](int bus) -> CanCondition& { return R::can().condition[At(bus)]; })),
+        ChoiceCommand(
+            {.path = at("B<1-1>:CAN:FRAMEtype"), .id = R::Search ? 0 : 462, .summary = "CAN frame type"},
+            {{"DATA", 0}, {"REMote", 1}, {"ERRor", 2}, {"OVERLoad", 3}},
+            [](int bus) { return R::can().frameType[At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::can().frameType[At(bus)]; })),
+        ChoiceCommand(
+            {.path = at("B<1-1>:CAN:IDentifier:MODe"), .id = R::Search ? 0 : 463, .summary = "Standard or extended"},
+            {{"STANDard", 0}, {"EXTended", 1}}, [](int bus) { return R::can().extendedIdentifier[At(bus)]; },
+            SourceChoice<R, std::uint8_t>(
+                [](int bus) -> std::uint8_t& { return R::can().extendedIdentifier[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:CAN:IDentifier:VALue"), .id = R::Search ? 0 : 464, .summary = "CAN identifier pattern"},
+            BusPatternKind::CanIdentifier,
+            [](int bus) {
+                R::can().identifier.mask[At(bus)][0] &= R::can().extendedIdentifier[At(bus)] ? 0x1FFFFFFFu : 0x7FFu;
+            }),
+        ChoiceCommand(
+            {.path = at("B<1-1>:CAN:IDentifier:DIRection"),
+             .id = R::Search ? 0 : 465,
+             .summary = "Data frames (WRITE), remote frames (READ) or either"},
+            Directions, [](int bus) { return R::can().direction[At(bus)]; },
+            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::can().direction[At(bus)]; })),
+        ChoiceCommand(
+            {.path = at("B<1-1>:CAN:DATa:QUALifier"), .id = R::Search ? 0 : 466, .summary = "How CAN data compares"},
+            Qualifiers, [](int bus) { return R::can().qualifier[At(bus)]; },
+            [](int bus, DataQualifier qualifier) {
+                R::can().qualifier[At(bus)] = qualifier;
+                return R::apply(bus);
+            }),
+        IntegerCommand(
+            {.path = at("B<1-1>:CAN:DATa:SIZe"), .id = R::Search ? 0 : 467, .summary = "CAN bytes compared"}, AnyNumber,
+            [](int bus) { return R::can().dataSize[At(bus)]; },
+            [](int bus, int size) {
+                if (size < 1) return ScpiError::Parameter;
+                R::can().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                return R::apply(bus);
+            }),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:CAN:DATa:VALue"), .id = R::Search ? 0 : 468, .summary = "CAN data pattern"},
+            BusPatternKind::CanData),
+        ChoiceCommand(
+            {.path = at("B<1-1>:LIN:CONDition"),
+             .id = R::Search ? 0 : 469,
+             .summary = "What the LIN condition looks for"},
+            {{"SYNCField", LinCondition::Sync},
+             {"IDentifier", LinCondition::Identifier},
+             {"DATA", LinCondition::Data},
+             {"IDANDDATA", LinCondition::IdentifierAndData},
+             {"WAKEup", LinCondition::WakeUp},
+             {"SLEEP", LinCondition::Sleep},
+             {"ERRor", LinCondition::Error}},
+            [](int bus) { return R::lin().condition[At(bus)]; },
+            SourceChoice<R, LinCondition>([](int bus) -> LinCondition& { return R::lin().condition[At(bus)]; })),
+        ChoiceCommand(
+            {.path = at("B<1-1>:LIN:DATa:QUALifier"), .id = R::Search ? 0 : 471, .summary = "How LIN data compares"},
+            Qualifiers, [](int bus) { return R::lin().qualifier[At(bus)]; },
+            [](int bus, DataQualifier qualifier) {
+                R::lin().qualifier[At(bus)] = qualifier;
+                return R::apply(bus);
+            }),
+        IntegerCommand(
+            {.path = at("B<1-1>:LIN:DATa:SIZe"), .id = R::Search ? 0 : 472, .summary = "LIN bytes compared"}, AnyNumber,
+            [](int bus) { return R::lin().dataSize[At(bus)]; },
+            [](int bus, int size) {
+                if (size < 1) return ScpiError::Parameter;
+                R::lin().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                return R::apply(bus);
+            }),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:LIN:DATa:VALue"), .id = R::Search ? 0 : 473, .summary = "LIN data pattern"},
+            BusPatternKind::LinData),
+        ChoiceCommand(
+            {.path = at("B<1-1>:LIN:ERRTYPE"),
+             .id = R::Search ? 0 : 474,
+             .summary = "LIN error: sync, parity, checksum"},
+            {{"SYNC", 0}, {"PARIty", 1}, {"CHecksum", 2}}, [](int bus) { return R::lin().errorType[At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::lin().errorType[At(bus)]; })),
+        PatternCommand<R>(
+            {.path = at("B<1-1>:LIN:IDentifier:VALue"), .id = R::Search ? 0 : 475, .summary = "LIN identifier pattern"},
+            BusPatternKind::LinIdentifier,
+            [](int bus) {
+                R::lin().identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
+            }),
+    };
+}
+
+// What only the trigger has, and the search's answers in its place.
+ScpiCommands SourceCommands() {
+    return {
+        ChoiceCommand(
+            {.path = "TRIGger:BUS:SOUrce", .id = 236, .summary = "The bus that the trigger watches"},
+            {{"B1", 0}, {"B2", 1}}, [] { return BusTriggerSettings.sourceBus; },
+            [](int) { return ScpiError::SettingsConflict; }),
+        RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
+                        [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); }),
+        RealCommand(
+            {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
+            [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),
+        {.path = "SEARCH:TRIGger:BUS:SOUrce",
+         .id = 364,
+         .summary = "Takes B1 or B2 and keeps the search's bus",
+         .takes = {ChoiceParam({{"B1", 0}, {"B2", 1}})},
+         .set = [](RemoteInterface&) {}},
+        RawQueryCommand({.path = "SEARCH:TRIGger:BUS:TYPe", .id = 365, .summary = "The protocol of the searched bus"},
+                        [] { return std::optional<std::string>(TypeName(BusSearchSettings.sourceBus)); }),
+        RealCommand(
+            {.path = "SEARCH:TRIGger:BUS:THReshold:CH<1-4>",
+             .id = 382,
+             .summary = "Refused: the search uses the trigger's thresholds"},
+            AnyNumber, [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); },
+            [](int, double) { return ScpiError::SettingsConflict; }),
+    };
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_BusCommands() {
+    ScpiCommands rows = SetupCommands();
+    for (ScpiCommands more : {SourceCommands(), ConditionCommands<TriggerConditions>("TRIGger:BUS:"),
+                              ConditionCommands<SearchConditions>("SEARCH:TRIGger:BUS:")}) {
+        for (ScpiCommandDef& row : more) rows.push_back(std::move(row));
+    }
+    return rows;
+}

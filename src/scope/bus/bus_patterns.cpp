@@ -1,0 +1,105 @@
+#include "scope/bus/bus_patterns.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr int WordBits = 32;
+constexpr int I2cTenBits = 10, I2cSevenBits = 7;
+constexpr int CanExtendedBits = 29, CanStandardBits = 11;
+constexpr int LinIdentifierBits = 6;
+
+std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
+
+// The value and mask words of a field.
+struct Field {
+    std::span<std::uint32_t> value;
+    std::span<std::uint32_t> mask;
+};
+
+template <std::size_t Words>
+Field FieldOf(BusPattern<Words>& pattern, int bus) {
+    return {pattern.value[At(bus)], pattern.mask[At(bus)]};
+}
+
+Field FieldOf(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    BusConditionRecord& settings = records.common;
+    switch (kind) {
+    case BusPatternKind::I2cData: return FieldOf(settings.i2cData, bus);
+    case BusPatternKind::I2cAddress: return FieldOf(settings.i2cAddress, bus);
+    case BusPatternKind::SpiMosi: return FieldOf(settings.spiMosi, bus);
+    case BusPatternKind::SpiMiso: return FieldOf(settings.spiMiso, bus);
+    case BusPatternKind::UartTx: return FieldOf(settings.uartTx, bus);
+    case BusPatternKind::UartRx: return FieldOf(settings.uartRx, bus);
+    case BusPatternKind::Parallel: return FieldOf(settings.parallel, bus);
+    case BusPatternKind::CanIdentifier: return FieldOf(records.can.identifier, bus);
+    case BusPatternKind::CanData: return FieldOf(records.can.data, bus);
+    case BusPatternKind::LinIdentifier: return FieldOf(records.lin.identifier, bus);
+    case BusPatternKind::LinData: return FieldOf(records.lin.data, bus);
+    }
+    return {};
+}
+
+int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[At(bus)], 0, 4); }
+
+}  // namespace
+
+int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    const BusConditionRecord& settings = records.common;
+    const std::size_t b = At(bus);
+    const auto bytes = [](int size) { return 8 * std::max(size, 1); };
+    int width = 0;
+    switch (kind) {
+    case BusPatternKind::I2cData: width = bytes(settings.i2cDataSize[b] + 1); break;
+    case BusPatternKind::I2cAddress: width = settings.i2cTenBitAddress[b] ? I2cTenBits : I2cSevenBits; break;
+    case BusPatternKind::SpiMosi:
+    case BusPatternKind::SpiMiso: width = (settings.spiDataSize[b] + 1) * (BusSpiParams.wordSizeCode[b] + 1); break;
+    case BusPatternKind::UartTx: width = (settings.uartTxDataSize[b] + 1) * UartCharacterBits(bus); break;
+    case BusPatternKind::UartRx: width = (settings.uartRxDataSize[b] + 1) * UartCharacterBits(bus); break;
+    case BusPatternKind::Parallel: width = ParallelBusSettings.width[b]; break;
+    case BusPatternKind::CanIdentifier:
+        width = records.can.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
+        break;
+    case BusPatternKind::CanData: width = bytes(records.can.dataSize[b]); break;
+    case BusPatternKind::LinIdentifier: width = LinIdentifierBits; break;
+    case BusPatternKind::LinData: width = bytes(records.lin.dataSize[b]); break;
+    }
+    // A stored size may be beyond the field's words; the text never is.
+    return std::clamp(width, 1, static_cast<int>(FieldOf(records, kind, bus).value.size()) * WordBits);
+}
+
+std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    const Field field = FieldOf(records, kind, bus);
+    const int width = Bus_PatternWidth(records, kind, bus);
+    std::string text(static_cast<std::size_t>(width), '0');
+    for (int bit = 0; bit < width; ++bit) {
+        const std::size_t word = At(bit / WordBits);
+        const int at = bit % WordBits;
+        char& character = text[static_cast<std::size_t>(width - 1 - bit)];
+        if (field.mask[word] >> at & 1) {
+            character = 'X';
+        } else if (field.value[word] >> at & 1) {
+            character = '1';
+        }
+    }
+    return text;
+}
+
+bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text, BusPatternKind kind, int bus) {
+    const Field field = FieldOf(records, kind, bus);
+    const int width = Bus_PatternWidth(records, kind, bus);
+    if (std::ssize(text) < width) return false;
+    for (int bit = 0; bit < width; ++bit) {
+        const std::size_t word = At(bit / WordBits);
+        const std::uint32_t one = 1u << (bit % WordBits);
+        const char character = text[static_cast<std::size_t>(width - 1 - bit)];
+        if (character == '0' || character == '1') {
+            field.mask[word] &= ~one;
+            field.value[word] = character == '1' ? field.value[word] | one : field.value[word] & ~one;
+        } else {
+            field.mask[word] |= one;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+// The bus trigger: from the bus and bus-trigger settings to the FPGA's protocol engine, and the trigger-side answers
+// that the rest of the instrument asks of the buses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "scope/bus/bus_conditions.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/ui/menu_ids.h"
+
+// What the engine was last given, as the FPGA cannot be read back. One record for the main engine and one for the
+// logic-analyzer module's twin.
+struct BusTriggerMirror {
+    std::uint32_t control = 0;
+    std::uint32_t source = 0;
+    std::uint32_t spiFormat = 0;
+    std::uint32_t i2cFormat = 0;
+    std::uint32_t i2cAddress = 0;
+    std::uint32_t i2cAddressMask = 0;
+    std::uint32_t uartFormat = 0;
+    std::uint32_t uartBitTime = 0;
+    std::uint32_t frameFormat = 0;
+    std::uint32_t frameDataSize = 0;
+    std::uint32_t canDirection = 0;
+    std::uint32_t frameBitTime = 0;
+    std::uint32_t frameSamplePoint = 0;
+    std::uint32_t frameQualifier = 0;
+    std::uint32_t linStandard = 0;
+};
+inline BusTriggerMirror BusTriggerMain;
+inline BusTriggerMirror BusTriggerModule;
+// The threshold code of each channel as last written for the bus trigger.
+inline std::array<int, 4> BusThresholdCodes{128, 128, 128, 128};
+// The channel whose threshold the trigger-level knob edits while the trigger type is bus.
+inline std::uint8_t BusEditedThreshold = 0;
+
+// A packed pattern: four value words and four mask words (a set mask bit is not compared).
+struct PackedPattern {
+    std::array<std::uint32_t, 4> value{};
+    std::array<std::uint32_t, 4> mask{~0u, ~0u, ~0u, ~0u};
+};
+// Units of `width` bits from `value` and `mask`: copied bit for bit, or each unit reversed and every source word
+// starting a new target word. At most 128 bits.
+PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<const std::uint32_t> mask, int width,
+                              int units, bool reverseUnits);
+
+// The count of a bit time in the FPGA's 4 ns units, worked in single precision as the FPGA's own tools do.
+std::uint32_t Bus_BitTimeCount(std::int32_t bitRate);
+
+// Programs the engine for bus `bus` if it is the trigger's bus and the trigger type is bus: 0; otherwise it only
+// clears the engine: -1.
+int Fpga_ApplyBusTrigger(int bus = BusTriggerSettings.sourceBus);
+void Fpga_ProgramUartTrigger(int bus);
+void Fpga_ProgramI2cTrigger(int bus);
+void Fpga_ProgramSpiTrigger(int bus);
+void Fpga_ProgramParallelTrigger(int bus);
+void Fpga_ProgramCanTrigger(int bus);
+void Fpga_ProgramLinTrigger(int bus);
+void Fpga_WriteBusPattern(int bus);
+
+// ---- What the base asks of the bus trigger.
+
+bool Bus_TriggerAvailable();
+// The bottom menu of the trigger bus's type.
+BottomMenu Bus_TriggerMenu();
+// On the change to the bus trigger type: a trigger bus that exists.
+void Bus_PrepareTrigger();
+int Bus_ThresholdChannel();
+// Steps the bus-trigger threshold of `channel` and writes it.
+void Bus_ThresholdStep(int steps, int channel);
+void Bus_NoteThresholdCode(int channel, int code);
+
+// SEARCH:COPY of the bus conditions, which the trigger and the search keep in records of the same form.
+void Bus_CopySearchToTrigger();
+void Bus_CopyTriggerToSearch();

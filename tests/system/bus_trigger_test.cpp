@@ -1,0 +1,230 @@
+// Each bus trigger, set up by remote commands over serial traffic from the bench: a single shot waits through a stream
+// that just misses its condition, fires once the matching frame comes, and fires on that same frame every time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "system/instrument.h"
+
+namespace {
+
+struct BusTriggerCase {
+    const char* name;
+    std::vector<std::string> setup;  // after the bus is on and the trigger type is bus
+    std::string miss;
+    std::string hit;
+};
+
+void PrintTo(const BusTriggerCase& c, std::ostream* out) { *out << c.name; }
+
+// 0.3 V logic at 100 mV/div, sliced at its middle.
+const std::string Logic = " high=0.3";
+const std::vector<std::string> Uart{"BUS1:TYPe UART", "BUS1:UART:TX:SOURce CH1", "BUS1:UART:BITRate 9600",
+                                    "BUS1:UART:POLARity INVerted", "TIMebase:SCALe 1e-3"};
+const std::vector<std::string> I2c{"BUS1:TYPe I2C", "BUS1:I2C:SCLK:SOURce CH1", "BUS1:I2C:SDA:SOURce CH2",
+                                   "TRIGger:BUS:THReshold:CH2 0.15", "TIMebase:SCALe 50e-6"};
+const std::vector<std::string> Spi{"BUS1:TYPe SPI",
+                                   "BUS1:SPI:SCLK:SOURce CH1",
+                                   "BUS1:SPI:SS:SOURce CH2",
+                                   "BUS1:SPI:MOSI:SOURce CH3",
+                                   "BUS1:SPI:MISO:SOURce OFF",
+                                   "BUS1:SPI:WORDSize 8",
+                                   "BUS1:SPI:SCLK:POLARity RISe",
+                                   "BUS1:SPI:SS:POLARity LOW",
+                                   "TRIGger:BUS:THReshold:CH2 0.15",
+                                   "TRIGger:BUS:THReshold:CH3 0.15",
+                                   "TIMebase:SCALe 5e-6"};
+const std::vector<std::string> Can{"BUS1:TYPe CAN",           "BUS1:CAN:SOURce CH1",     "BUS1:CAN:PROBe TX",
+                                   "BUS1:CAN:BITRate 500000", "BUS1:CAN:SAMPLEpoint 75", "TIMebase:SCALe 50e-6"};
+const std::vector<std::string> Lin{"BUS1:TYPe LIN",          "BUS1:LIN:SOURce CH1",
+                                   "BUS1:LIN:BITRate 19200", "BUS1:LIN:POLARity NORMal",
+                                   "BUS1:LIN:STANDard V2X",  "TIMebase:SCALe 1e-3"};
+
+std::vector<std::string> With(std::vector<std::string> bus, std::initializer_list<std::string> more) {
+    bus.insert(bus.end(), more);
+    return bus;
+}
+
+const std::string I2cLines = "i2c rate=100000 sda=CH2" + Logic;
+const std::string SpiLines = "spi rate=1000000 ss=CH2 mosi=CH3 width=8" + Logic;
+const std::string CanLine = "can rate=500000 line=tx clock=+0.5%" + Logic;
+const std::string LinLine = "lin rate=19200 clock=-1%" + Logic;
+
+const BusTriggerCase Cases[] = {
+    {"UartData",
+     With(Uart, {"TRIGger:BUS:B1:UART:CONDition TXDATA", "TRIGger:BUS:B1:UART:TX:DATa:SIZe 2",
+                 "TRIGger:BUS:B1:UART:TX:DATa:VALue \"0100001000001010\""}),
+     "uart rate=9600 bytes=41,42,0B,43,0A clock=+1.5%" + Logic, "uart rate=9600 bytes=41,42,0A,43 clock=+1.5%" + Logic},
+    {"I2cEepromAddress", With(I2c, {"TRIGger:BUS:B1:I2C:CONDition ADDRess", "TRIGger:BUS:B1:I2C:ADDRess:TYPe EEPROM"}),
+     I2cLines + " frames=60w:00;48r:01", I2cLines + " frames=60w:00;53r:01"},
+    {"I2cMaskedData",
+     With(I2c, {"TRIGger:BUS:B1:I2C:CONDition DATa", "TRIGger:BUS:B1:I2C:DATa:SIZe 1",
+                "TRIGger:BUS:B1:I2C:DATa:VALue \"1010XXXX\""}),
+     I2cLines + " frames=50w:3A;50w:B7", I2cLines + " frames=50w:3A;50w:A7"},
+    {"SpiPattern",
+     With(Spi, {"TRIGger:BUS:B1:SPI:CONDition MOSI", "TRIGger:BUS:B1:SPI:DATa:SIZe 2",
+                "TRIGger:BUS:B1:SPI:DATa:MOSI:VALue \"0001001000110100\""}),
+     SpiLines + " words=12,35;34,56", SpiLines + " words=12,35;12,34"},
+    {"CanIdentifier",
+     With(Can, {"TRIGger:BUS:B1:CAN:CONDition IDentifier", "TRIGger:BUS:B1:CAN:IDentifier:VALue \"00100100011\""}),
+     CanLine + " frames=122:01;124:01", CanLine + " frames=122:01;123:01"},
+    {"CanData",
+     With(Can, {"TRIGger:BUS:B1:CAN:CONDition DATA", "TRIGger:BUS:B1:CAN:DATa:SIZe 2",
+                "TRIGger:BUS:B1:CAN:DATa:VALue \"0101010110101010\""}),
+     CanLine + " frames=100:55,AB;101:55", CanLine + " frames=100:55,AB;101:55,AA"},
+    {"CanRemoteFrame", With(Can, {"TRIGger:BUS:B1:CAN:CONDition FRAMEtype", "TRIGger:BUS:B1:CAN:FRAMEtype REMote"}),
+     CanLine + " frames=100:01;101:02", CanLine + " frames=100:01;101r#2"},
+    {"CanErrorFrame", With(Can, {"TRIGger:BUS:B1:CAN:CONDition FRAMEtype", "TRIGger:BUS:B1:CAN:FRAMEtype ERRor"}),
+     CanLine + " frames=100:01;101:02", CanLine + " frames=100:01;101:02!crc"},
+    {"LinIdentifier",
+     With(Lin, {"TRIGger:BUS:B1:LIN:CONDition IDentifier", "TRIGger:BUS:B1:LIN:IDentifier:VALue \"010001\""}),
+     LinLine + " frames=10:01;12:5A", LinLine + " frames=10:01;11:5A"},
+    {"LinData",
+     With(Lin, {"TRIGger:BUS:B1:LIN:CONDition DATA", "TRIGger:BUS:B1:LIN:DATa:SIZe 1",
+                "TRIGger:BUS:B1:LIN:DATa:VALue \"01011010\""}),
+     LinLine + " frames=10:01;11:5B", LinLine + " frames=10:01;11:5A"},
+    {"LinWakeUp", With(Lin, {"TRIGger:BUS:B1:LIN:CONDition WAKEup"}), LinLine + " frames=10:01;11:5A",
+     LinLine + " frames=10:01;wake;11:5A"},
+};
+
+// CH1's record, 16-bit words high byte first.
+std::vector<int> Record(Instrument& scope) {
+    scope.scpi().write("ACQuire1:MEMory?");
+    const std::string block = scope.scpi().readBlock();
+    std::vector<int> samples;
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+        samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(block[i]) << 8 |
+                                                    static_cast<std::uint8_t>(block[i + 1])));
+    }
+    return samples;
+}
+
+// Two records of the same place of a repeating stream differ only where an edge falls between two samples.
+bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
+    constexpr int Tolerance = 10;  // of 25 a division
+    constexpr double MostAtEdges = 0.03;
+    if (a.size() != b.size() || a.empty()) return false;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += std::abs(a[i] - b[i]) > Tolerance;
+    return differ <= MostAtEdges * static_cast<double>(a.size());
+}
+
+bool Busy(const std::vector<int>& record) {
+    const auto [low, high] = std::ranges::minmax(record);
+    return high - low > 25;
+}
+
+class BusTrigger : public testing::TestWithParam<BusTriggerCase> {};
+
+TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
+    const BusTriggerCase& c = GetParam();
+    Instrument scope({.script = {"signal CH1 " + c.miss}});
+    for (const std::string& line : c.setup) scope.scpi().set(line);
+    for (const char* line :
+         {"BUS1:STATe ON", "TRIGger:TYPe BUS", "TRIGger:MODe NORMal", "TRIGger:BUS:THReshold:CH1 0.15"}) {
+        scope.scpi().set(line);
+    }
+
+    scope.press("clearmenu clearmenu");
+    scope.texts();
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Trig?"));
+    // The stream repeats every few milliseconds: a wrong match would have stopped it by the time these are answered.
+    for (int i = 0; i < 5; ++i) ASSERT_NE(scope.scpi().query("TRIGger:STATe?"), "STOP") << "fired on the near miss";
+
+    scope.texts();
+    scope.sim("signal CH1 " + c.hit);
+    ASSERT_TRUE(scope.shows("Stop"));
+    const std::vector<int> first = Record(scope);
+    ASSERT_TRUE(Busy(first));
+
+    for (int shot = 0; shot < 2; ++shot) {
+        scope.texts();
+        scope.press("singleseq");
+        ASSERT_TRUE(scope.shows("Stop"));
+        EXPECT_TRUE(SamePlace(first, Record(scope))) << "shot " << shot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, BusTrigger, testing::ValuesIn(Cases), testing::PrintToStringParamName());
+
+TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:TYPe I2C");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:DATa:SIZe 6"), -220);
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:DATa:SIZe 0"), -220);
+    scpi.set("TRIGger:BUS:B1:I2C:DATa:SIZe 5");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:DATa:SIZe?"), "5");
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe EEPROM");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "1010XXX");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "NOCARE");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:ADDRess:VALue \"10X\""), -220);
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:MODe ADDR10");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "XXX1010XXX");
+    scpi.set("BUS1:SPI:WORDSize 32");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:SPI:DATa:SIZe 5"), -220);
+    scpi.set("TRIGger:BUS:B1:SPI:DATa:SIZe 4");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:SOUrce B2"), -221);
+    EXPECT_EQ(scpi.errorOf("BUS1:INPut DIGital"), -240);
+    EXPECT_EQ(scpi.errorOf("BUS1:UART:DATABits 4"), -222);
+    EXPECT_EQ(scpi.errorOf("BUS2:TYPe UART"), -114);
+    EXPECT_EQ(scpi.errorOf("BUS1:UART:EOFPAcket 5"), -222);
+    scpi.set("BUS1:CAN:BITRate RATE250K");
+    EXPECT_EQ(scpi.query("BUS1:CAN:BITRate?"), "250000");
+    scpi.set("BUS1:CAN:BITRate 2e6");
+    EXPECT_EQ(scpi.query("BUS1:CAN:BITRate?"), "1000000");
+    scpi.set("STOP");
+    EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
+}
+
+TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("b1");
+    ASSERT_TRUE(scope.shows("UART"));
+    scope.press("bmenu1");  // decode it
+    EXPECT_EQ(scpi.query("BUS1:STATe?"), "ON");
+    scope.press("bmenu2");  // the next protocol
+    ASSERT_TRUE(scope.shows("I2C"));
+    EXPECT_EQ(scpi.query("BUS1:TYPe?"), "I2C");
+    scope.press("bmenu5");  // SDA on the next channel
+    EXPECT_EQ(scpi.query("BUS1:I2C:SDA:SOURce?"), "CH3");
+    scope.texts();
+    scope.press("bmenu3");  // the logic probe's lines are not there
+    EXPECT_TRUE(scope.shows("card to enable the option"));
+    EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
+}
+
+TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:TYPe CAN");
+    scpi.set("SEARCH:TRIGger:TYPe BUS");
+    scpi.set("SEARCH:TRIGger:BUS:B1:CAN:CONDition IDentifier");
+    scpi.set("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue \"0010010XX11\"");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "0010010XX11");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "SOF");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:TYPe?"), "CAN");
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:B1:CAN:DATa:SIZe 0"), -220);
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:THReshold:CH1 1"), -221);
+
+    scpi.set("SEARCH:COPY SEARCHtotrigger");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "IDENTIFIER");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "0010010XX11");
+    scpi.set("TRIGger:BUS:B1:CAN:CONDition EOF");
+    scpi.set("SEARCH:COPY TRIGgertosearch");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+
+    // The SEARCH key opens the menu of the searched bus's protocol, whose keys step the search's own conditions.
+    scope.texts();
+    scope.press("search");
+    ASSERT_TRUE(scope.shows("End of Frame"));
+    scope.press("bmenu3");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "ACKMISS");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+}
+
+}  // namespace
