@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -173,7 +175,7 @@ void OpenMeterCalibration(Instrument& scope) {
 std::vector<std::string> CheckTest(Instrument& scope) {
     OpenMeterCalibration(scope);
     scope.texts();
-    scope.press("rmenu1");
+    scope.press("rmenu4");
     for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
         if (!scope.shows(Format("Change the cable from %s to %s", from, to), 120s)) {
             ADD_FAILURE() << "no prompt to move the cable to " << to;
@@ -209,6 +211,68 @@ TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
     EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",FAIL"); }), 18 + 36 + 18);
     EXPECT_TRUE(scope.shows("ERROR"));
     EXPECT_FALSE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Runs the automatic calibration through both cable changes; false when it does not write the calibration file.
+bool AutoCalibrate(Instrument& scope) {
+    const std::string path = scope.path("/home/dso/DMMCAL.dat");
+    std::filesystem::remove(path);
+    OpenMeterCalibration(scope);
+    scope.texts();
+    scope.press("rmenu1");
+    for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
+        if (!scope.shows(Format("Change the cable from %s to %s", from, to), 240s)) {
+            ADD_FAILURE() << "no prompt to move the cable to " << to;
+            return false;
+        }
+        scope.sim(std::string("serial calibrator cable=") + to);
+        scope.press("rmenu4");
+    }
+    return Eventually([&] { return std::filesystem::exists(path); }, 240s);
+}
+
+TEST(MultimeterCalibration, AutoRepairsAGainErrorAndTheConstantsHoldAfterARestart) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    ASSERT_TRUE(AutoCalibrate(scope));
+    scope.stop();
+    scope.start();
+    scope.sim("serial calibrator cable=V");
+    const std::vector<std::string> rows = CheckTest(scope);
+    ASSERT_EQ(rows.size(), 4u + 147u);
+    EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",PASS"); }), 147);
+    for (const auto& row : rows)
+        if (row.ends_with(",FAIL")) ADD_FAILURE() << row;
+    EXPECT_TRUE(scope.shows("PASS"));
+}
+
+TEST(MultimeterCalibration, KeysOtherThanNextAreRefusedDuringARun) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator"}});
+    OpenMeterCalibration(scope);
+    const auto shipped = FileBytes(scope.path("/home/dso/DMMCAL.dat"));
+    scope.press("rmenu1");
+    // The calibrator hears more than the identification once the run drives it.
+    ASSERT_TRUE(Eventually([&] { return std::atoi(scope.sim("serial").substr(11).c_str()) > 4; }));
+    // Go Back and a front-panel key are refused with the out-of-range message; Next stops the run.
+    for (const char* key : {"rmenu5", "ch2", "rmenu1"}) {
+        scope.texts();
+        scope.press(key);
+        EXPECT_TRUE(scope.shows("Measure value out of range!")) << key;
+    }
+    scope.press("rmenu4");
+    // Stopped, the keys go through again, and the file is as it was.
+    scope.texts();
+    scope.press("ch2");
+    EXPECT_FALSE(scope.shows("Measure value out of range!", 3s));
+    EXPECT_EQ(FileBytes(scope.path("/home/dso/DMMCAL.dat")), shipped);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The meter's answers to the base instrument.
 #include "scope/display/redraw.h"
 #include "scope/dmm/companion_link.h"
+#include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
@@ -33,6 +34,7 @@ bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 void Opt_ServiceReadouts() {
     Dvm_Service();
     Dmm_CheckTestService();
+    Dmm_AutoCalService();
     if (!DmmState.displayOn) return;
     if (DmmState.paused) {
         const std::scoped_lock lock(DmmState.flagLock);
@@ -47,12 +49,12 @@ void Opt_SwitchMetersOff() {
     Dvm_SetOn(false);
 }
 
-bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning(); }
+bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); }
 
 // The meter's own strap also offers the thermocouple input.
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 
-bool Dmm_RefuseKeyDuringCalibration(Key) { return false; }
+bool Dmm_RefuseKeyDuringCalibration(Key key) { return Dmm_CalibrationRefusesKey(key); }
 
 void Opt_LoadDefaults() {
     Dvm_SetOn(false);

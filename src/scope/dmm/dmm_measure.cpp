@@ -220,6 +220,11 @@ DcConstants Dmm_DcConstants(DmmFunction function, int range) {
     }
 }
 
+double Dmm_OhmScale(int range) {
+    const auto r = static_cast<std::size_t>(std::clamp(range, 1, 8));
+    return OhmMultiplier[r] * OhmToOhms[r];
+}
+
 bool Dmm_IsNegativeCode(std::int64_t code) { return code > LargestCode; }
 
 std::int64_t Dmm_CodeMagnitude(std::int64_t code) { return Dmm_IsNegativeCode(code) ? CodeSpan - code : code; }

@@ -18,6 +18,8 @@ std::int64_t Dmm_CodeMagnitude(std::int64_t code);
 // In the range's base unit.
 float Dmm_ScaleDc(DcConstants constants, std::int64_t code);
 float Dmm_ScaleAc(int zeroSlot, int gainSlot, std::int64_t rms);
+// Ohms of the reading = counts x gain x this.
+double Dmm_OhmScale(int range);
 // reading = value x this.
 double Dmm_RangeMultiplier(DmmFunction function, int range);
 

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
+#include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_measure.h"
@@ -133,13 +134,7 @@ void Send(std::string_view line) {
 
 // The calibrator has finished what it was told; a calibrator that never says so is not waited for beyond a limit.
 void WaitForCompletion() {
-    if (!State.port) return;
-    for (int poll = 0; poll < CompletionPolls; ++poll) {
-        Send("*OPC?\n");
-        const std::string reply = Cal_SerialReadLine(*State.port, ReplyWait);
-        Send("*CLS\n");
-        if (reply.starts_with("1")) return;
-    }
+    if (State.port) Dmm_CalibratorWait(*State.port);
 }
 
 void Operate() {
@@ -266,9 +261,7 @@ bool Advance() {
     SetUpRange();
     if (before == after) return true;
     State.waitingForCable = true;
-    Msg_ShowText(
-        Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", SocketName(before), SocketName(after)),
-        MessageTime::UntilClosed);
+    Dmm_ShowCableChange(SocketName(before), SocketName(after));
     return false;
 }
 
@@ -285,17 +278,16 @@ bool StopMeter() {
 
 }  // namespace
 
-bool Dmm_StartCheckTest() {
-    if (State.running || !HwPresence.multimeter || !StopMeter()) return false;
+std::optional<SerialPort> Dmm_CalibratorOpen() {
     auto port = Cal_SerialOpen(platform::BenchSerialDevice);
     if (!port) {
         Cal_WaitForKey("Can't open device.press F5", ContinueKey);
-        return false;
+        return std::nullopt;
     }
     if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
         Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
         Cal_SerialClose(*port);
-        return false;
+        return std::nullopt;
     }
     Cal_SerialSend(*port, "REMOTE\n");
     Cal_SerialSend(*port, "*idn?\n");
@@ -303,8 +295,31 @@ bool Dmm_StartCheckTest() {
     if (identity.size() < 8 || (identity[7] != '5' && identity[7] != '7')) {
         Cal_SerialClose(*port);
         Cal_WaitForKey("No calibrator answers.press F5", ContinueKey);
-        return false;
+        return std::nullopt;
     }
+    return port;
+}
+
+void Dmm_CalibratorWait(SerialPort& port) {
+    for (int poll = 0; poll < CompletionPolls; ++poll) {
+        Cal_SerialSend(port, "*OPC?\n");
+        const std::string reply = Cal_SerialReadLine(port, ReplyWait);
+        Cal_SerialSend(port, "*CLS\n");
+        if (reply.starts_with("1")) return;
+    }
+}
+
+void Dmm_ShowCableChange(const char* from, const char* to) {
+    Msg_ShowText(Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", from, to),
+                 MessageTime::UntilClosed);
+}
+
+bool Dmm_StopMeterForCalibration() { return StopMeter(); }
+
+bool Dmm_StartCheckTest() {
+    if (State.running || Dmm_AutoCalRunning() || !HwPresence.multimeter || !StopMeter()) return false;
+    auto port = Dmm_CalibratorOpen();
+    if (!port) return false;
     // A run starts afresh: what an earlier run found does not fail this one.
     State = {};
     State.port = std::move(port);
@@ -350,20 +365,29 @@ std::string Dmm_CheckTestResult() { return State.result; }
 
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
-    Menu_Register(SideMenuDef{.id = SideMenu::DmmCal,
-                              .title = N_("DMM Cal"),
-                              .keys = {{
-                                  {.label = N_("Check Test"),
-                                   .note = Dmm_CheckTestResult,
-                                   .greyed = Dmm_CheckTestRunning,
-                                   .press = [] { Dmm_StartCheckTest(); }},
-                                  {},
-                                  {},
-                                  {.label = N_("Next"), .press = Dmm_CheckTestNext},
-                                  {.label = N_("Go Back"),
-                                   .greyed = Dmm_CheckTestRunning,
-                                   .press = [] { DmmState.calScreen = false; },
-                                   .opens = SideMenu::SystemPage5},
-                              }}});
+    const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DmmCal,
+        .title = N_("DMM Cal"),
+        .keys = {{
+            {.label = N_("Auto"), .note = Dmm_AutoCalResult, .greyed = running, .press = [] { Dmm_AutoCalStart(); }},
+            {},
+            {},
+            {.label = N_("Check test"),
+             .note = Dmm_CheckTestResult,
+             .press =
+                 [] {
+                     if (Dmm_AutoCalRunning())
+                         Dmm_AutoCalNext();
+                     else if (Dmm_CheckTestRunning())
+                         Dmm_CheckTestNext();
+                     else
+                         Dmm_StartCheckTest();
+                 }},
+            {.label = N_("Go Back"),
+             .greyed = running,
+             .press = [] { DmmState.calScreen = false; },
+             .opens = SideMenu::SystemPage5},
+        }}});
     Menu_RegisterKey(SideMenu::SystemPage5, 3, {.label = N_("DMM Cal"), .opens = SideMenu::DmmCal});
 }

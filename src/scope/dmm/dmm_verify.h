@@ -2,7 +2,10 @@
 // compared with the calibrator's output, with a report in DMM_REPORT.csv. It runs a step each UI turn.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "scope/calibration/serial_port.h"
 
 // Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
 bool Dmm_StartCheckTest();
@@ -13,3 +16,11 @@ bool Dmm_CheckTestRunning();
 // "PASS", "ERROR", or empty before the first run.
 std::string Dmm_CheckTestResult();
 void Dmm_RegisterCalibrationMenus();
+
+// The calibrator on the USB serial adapter, in remote and identified; nullopt, with the prompt shown, when not there.
+std::optional<SerialPort> Dmm_CalibratorOpen();
+// Until the calibrator says it has done what it was told, within a limit.
+void Dmm_CalibratorWait(SerialPort& port);
+void Dmm_ShowCableChange(const char* from, const char* to);
+// False when the meter's thread did not let go of the chip in time.
+bool Dmm_StopMeterForCalibration();

@@ -1,0 +1,343 @@
+#include "scope/dmm/dmm_autocal.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/board/meter.h"
+#include "platform/clock.h"
+#include "scope/calibration/serial_port.h"
+#include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_chip.h"
+#include "scope/dmm/dmm_measure.h"
+#include "scope/dmm/dmm_verify.h"
+#include "scope/hw/presence.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+using F = DmmFunction;
+using platform::meter::CodeSpan;
+using platform::meter::LargestCode;
+
+// Above these the AC zero steps take the average as 0.
+constexpr std::int64_t AcMvZeroLimit = LargestCode, AcCurrentZeroLimit = 10'000'000;
+constexpr platform::Duration CommandPause = 10us;
+constexpr float CalibrationReferenceTemp = 23;
+constexpr Thermocouple CalibrationThermocouple = Thermocouple::K;
+
+enum class StepKind { Zero, Gain, Continuity };
+enum class Socket { Volts, Milliamps, Amps };
+
+struct CalStep {
+    F function;
+    int range;
+    StepKind kind;
+    double value;         // of a gain step: the reading in the range's unit at the calibrator's output
+    const char* command;  // the output; a zero step's is "OUT 0V" or its like
+};
+
+bool IsAc(F function) { return function == F::AcV || function == F::AcMv || function == F::AcMa || function == F::AcA; }
+
+Socket SocketOf(F function) {
+    if (function == F::DcMa || function == F::AcMa) return Socket::Milliamps;
+    if (function == F::DcA || function == F::AcA) return Socket::Amps;
+    return Socket::Volts;
+}
+
+const char* SocketName(Socket socket) {
+    return socket == Socket::Milliamps ? "mA" : socket == Socket::Amps ? "A" : "V";
+}
+
+constexpr double Full = 4.8, TopFull = 9.6;
+
+// clang-format off
+const std::vector<CalStep> Steps{
+    {F::Ohm, 1, StepKind::Zero, 0, "OUT 0OHM\n"}, {F::Ohm, 2, StepKind::Zero, 0, "OUT 0OHM\n"},
+    {F::Ohm, 3, StepKind::Zero, 0, "OUT 0OHM\n"}, {F::Ohm, 4, StepKind::Zero, 0, "OUT 0OHM\n"},
+    {F::Ohm, 5, StepKind::Zero, 0, "OUT 0OHM\n"}, {F::Ohm, 6, StepKind::Zero, 0, "OUT 0OHM\n"},
+    {F::Ohm, 7, StepKind::Zero, 0, "OUT 0OHM\n"},
+    {F::Ohm, 1, StepKind::Gain, Full, "OUT 48OHM\n"}, {F::Ohm, 2, StepKind::Gain, Full, "OUT 480OHM\n"},
+    {F::Ohm, 3, StepKind::Gain, Full, "OUT 4.8KOHM\n"}, {F::Ohm, 4, StepKind::Gain, Full, "OUT 48KOHM\n"},
+    {F::Ohm, 5, StepKind::Gain, Full, "OUT 480KOHM\n"}, {F::Ohm, 6, StepKind::Gain, Full, "OUT 4.8MOHM\n"},
+    {F::Ohm, 7, StepKind::Gain, Full, "OUT 48MOHM\n"},
+    {F::Continuity, 1, StepKind::Continuity, 0, "OUT 16OHM\n"},
+    {F::DcMv, 1, StepKind::Zero, 0, "OUT 0V\n"}, {F::DcMv, 2, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::DcMv, 1, StepKind::Gain, Full, "OUT 48mV\n"}, {F::DcMv, 1, StepKind::Gain, -Full, "OUT -48mV\n"},
+    {F::DcMv, 2, StepKind::Gain, Full, "OUT 480mV\n"}, {F::DcMv, 2, StepKind::Gain, -Full, "OUT -480mV\n"},
+    {F::DcV, 1, StepKind::Zero, 0, "OUT 0V\n"}, {F::DcV, 2, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::DcV, 3, StepKind::Zero, 0, "OUT 0V\n"}, {F::DcV, 4, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::DcV, 1, StepKind::Gain, Full, "OUT 4.8V\n"}, {F::DcV, 1, StepKind::Gain, -Full, "OUT -4.8V\n"},
+    {F::DcV, 2, StepKind::Gain, Full, "OUT 48V\n"}, {F::DcV, 2, StepKind::Gain, -Full, "OUT -48V\n"},
+    {F::DcV, 3, StepKind::Gain, Full, "OUT 480V\n"}, {F::DcV, 3, StepKind::Gain, -Full, "OUT -480V\n"},
+    {F::DcV, 4, StepKind::Gain, TopFull, "OUT 960V\n"}, {F::DcV, 4, StepKind::Gain, -TopFull, "OUT -960V\n"},
+    {F::AcMv, 1, StepKind::Zero, 0, "OUT 0V\n"}, {F::AcMv, 2, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::AcMv, 1, StepKind::Gain, Full, "OUT 48mV\n"}, {F::AcMv, 2, StepKind::Gain, Full, "OUT 480mV\n"},
+    {F::AcV, 1, StepKind::Zero, 0, "OUT 0V\n"}, {F::AcV, 2, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::AcV, 3, StepKind::Zero, 0, "OUT 0V\n"},
+    {F::AcV, 1, StepKind::Gain, Full, "OUT 4.8V\n"}, {F::AcV, 2, StepKind::Gain, Full, "OUT 48V\n"},
+    {F::AcV, 3, StepKind::Gain, Full, "OUT 480V\n"},
+    {F::DcMa, 1, StepKind::Zero, 0, "OUT 0A\n"}, {F::DcMa, 2, StepKind::Zero, 0, "OUT 0A\n"},
+    {F::DcMa, 1, StepKind::Gain, Full, "OUT 48mA\n"}, {F::DcMa, 1, StepKind::Gain, -Full, "OUT -48mA\n"},
+    {F::DcMa, 2, StepKind::Gain, Full, "OUT 480mA\n"}, {F::DcMa, 2, StepKind::Gain, -Full, "OUT -480mA\n"},
+    {F::AcMa, 1, StepKind::Zero, 0, "OUT 0A\n"}, {F::AcMa, 2, StepKind::Zero, 0, "OUT 0A\n"},
+    {F::AcMa, 1, StepKind::Gain, Full, "OUT 48mA\n"}, {F::AcMa, 2, StepKind::Gain, Full, "OUT 480mA\n"},
+    {F::DcA, 1, StepKind::Zero, 0, "OUT 0A\n"},
+    {F::DcA, 1, StepKind::Gain, Full, "OUT 4.8A\n"}, {F::DcA, 1, StepKind::Gain, -Full, "OUT -4.8A\n"},
+    {F::AcA, 1, StepKind::Zero, 0, "OUT 0A\n"}, {F::AcA, 1, StepKind::Gain, Full, "OUT 4.8A\n"},
+};
+// clang-format on
+
+struct Run {
+    bool running = false, waitingForCable = false, failed = false;
+    std::size_t step = 0;
+    DmmAverager averager;
+    std::optional<SerialPort> port;
+    std::string result;
+};
+Run State;
+
+void Send(std::string_view line) {
+    if (State.port) Cal_SerialSend(*State.port, line);
+}
+
+void Wait() {
+    if (State.port) Dmm_CalibratorWait(*State.port);
+}
+
+void Standby() {
+    Send("STBY\n");
+    Wait();
+}
+
+void Output(const CalStep& step) {
+    const bool ac = IsAc(step.function);
+    if (step.kind == StepKind::Continuity) {
+        Send(step.command);
+    } else if (ac && step.kind == StepKind::Gain) {
+        Send(step.command);
+        platform::Sleep(CommandPause);
+        Send("OUT 600HZ\n");
+    } else {
+        Send("OUT 0HZ\n");
+        platform::Sleep(CommandPause);
+        Send(step.command);
+    }
+    platform::Sleep(CommandPause);
+    Send("OPER\n");
+    Wait();
+}
+
+void Prepare() {
+    const CalStep& step = Steps[State.step];
+    Standby();
+    State.averager.samples = State.averager.rounds = 0;
+    State.averager.sum = 0;
+    DmmState.activeFunction = DmmState.selectedFunction = step.function;
+    DmmState.manualRange = false;
+    DmmState.autoRange = step.range;
+    Dmm_RestartMeter();
+    Dmm_ConfigFunction(step.function, step.range);
+    DmmState.settleCount = 0;
+    Output(step);
+}
+
+void Close() {
+    Standby();
+    Send("LOCAL\n");
+    if (State.port) Cal_SerialClose(*State.port);
+    State.port.reset();
+    State.running = State.waitingForCable = false;
+    Dmm_RestartMeter();
+}
+
+void Finish() {
+    Close();
+    DmmState.thermocouple = CalibrationThermocouple;
+    DmmState.referenceTemp = CalibrationReferenceTemp;
+    Dmm_SetupThermocouple();
+    if (!Dmm_SaveCalibration()) State.failed = true;
+    State.result = State.failed ? "ERROR" : "";
+}
+
+bool Compute(const CalStep& step, std::int64_t average) {
+    switch (step.kind) {
+    case StepKind::Zero: return Dmm_CalComputeZero(step.function, step.range, average);
+    case StepKind::Gain: return Dmm_CalComputeGain(step.function, step.range, step.value, average);
+    case StepKind::Continuity: return Dmm_CalComputeContinuity(average);
+    }
+    return false;
+}
+
+// Stores into a gain slot only a gain that is a number and not 0.
+bool StoreGain(int slot, double gain) {
+    if (!std::isfinite(gain) || gain == 0) return false;
+    DmmCalibration.slots[slot] = gain;
+    return true;
+}
+
+}  // namespace
+
+std::int64_t Dmm_SignedMainCode(std::int64_t code) { return code > LargestCode ? code - CodeSpan : code; }
+
+std::int64_t Dmm_ClippedRms(std::int64_t rms) { return rms > LargestCode ? 0 : rms; }
+
+bool Dmm_AverageStep(DmmAverager& a, const std::function<std::int64_t()>& read) {
+    if (a.samples < AverageSamples) {
+        const std::int64_t code = read();
+        a.sample[static_cast<std::size_t>(a.samples++)] = code;
+        a.sum += code;
+    } else if (a.rounds < AverageRounds) {
+        a.mean = static_cast<std::int32_t>(static_cast<double>(a.sum) * 0.1);
+        a.sum = 0;
+        const auto mean = static_cast<float>(a.mean);
+        if (a.rounds == 0) {
+            a.lowest = a.highest = mean;
+        } else if (mean > a.highest) {
+            a.highest = mean;
+            a.rounds = 0;
+        } else if (mean < a.lowest) {
+            a.lowest = mean;
+            a.rounds = 0;
+        }
+        a.samples = 0;
+        ++a.rounds;
+    }
+    if (a.samples != AverageSamples || a.rounds != AverageRounds) return false;
+    a.result = a.sum / AverageSamples;
+    return true;
+}
+
+bool Dmm_CalComputeZero(DmmFunction function, int range, std::int64_t average) {
+    const auto zero = static_cast<std::int32_t>(average);
+    switch (function) {
+    case F::DcV:
+    case F::DcMv:
+    case F::DcMa:
+    case F::DcA: {
+        // The zero reading with its sign: a positive code has it added, a negative one's magnitude has it taken off.
+        const DcConstants slots = Dmm_DcConstants(function, range);
+        DmmCalibration.slots[slots.zeroPositive] = -zero;
+        DmmCalibration.slots[slots.zeroNegative] = zero;
+        return true;
+    }
+    case F::AcV: DmmCalibration.slots[dmmslot::AcVZero + range - 1] = -zero; return true;
+    case F::AcMv:
+        DmmCalibration.slots[dmmslot::AcMvZero + range - 1] = average > AcMvZeroLimit ? 0 : -zero;
+        return true;
+    case F::AcMa:
+        DmmCalibration.slots[dmmslot::AcMaZero + range - 1] = average > AcCurrentZeroLimit ? 0 : -zero;
+        return true;
+    case F::AcA: DmmCalibration.slots[dmmslot::AcAZero] = average > AcCurrentZeroLimit ? 0 : -zero; return true;
+    case F::Ohm: DmmCalibration.slots[dmmslot::OhmZero + range - 1] = -zero; return true;
+    default: return false;
+    }
+}
+
+bool Dmm_CalComputeGain(DmmFunction function, int range, double value, std::int64_t average) {
+    // The counts that the reading scales, with the zero offset where the measurement applies it.
+    switch (function) {
+    case F::DcV:
+    case F::DcMv:
+    case F::DcMa:
+    case F::DcA: {
+        const DcConstants slots = Dmm_DcConstants(function, range);
+        const bool negative = average < 0;
+        const int slot = negative ? slots.gainNegative : slots.gainPositive;
+        const double before = DmmCalibration.slots[slot];
+        DmmCalibration.slots[slot] = 1;
+        const double counts = Dmm_ScaleDc(slots, negative ? average + CodeSpan : average);
+        DmmCalibration.slots[slot] = before;
+        // The pair of the average's sign reads with that sign.
+        return counts > 0 && StoreGain(slot, (negative ? -1 : 1) * std::abs(value) / counts);
+    }
+    case F::AcV:
+    case F::AcMv:
+    case F::AcMa:
+    case F::AcA: {
+        int zero = dmmslot::AcAZero, gain = dmmslot::AcAGain;
+        if (function == F::AcV) zero = dmmslot::AcVZero + range - 1, gain = dmmslot::AcVGain + range - 1;
+        if (function == F::AcMv) zero = dmmslot::AcMvZero + range - 1, gain = dmmslot::AcMvGain + range - 1;
+        if (function == F::AcMa) zero = dmmslot::AcMaZero + range - 1, gain = dmmslot::AcMaGain + range - 1;
+        const double before = DmmCalibration.slots[gain];
+        DmmCalibration.slots[gain] = 1;
+        const double counts = Dmm_ScaleAc(zero, gain, Dmm_ClippedRms(average));
+        DmmCalibration.slots[gain] = before;
+        return counts > 0 && StoreGain(gain, value / counts);
+    }
+    case F::Ohm: {
+        const double counts = static_cast<double>(average + Dmm_CalZero(dmmslot::OhmZero + range - 1));
+        return counts > 0 && StoreGain(dmmslot::OhmGain + range - 1, value / counts);
+    }
+    default: return false;
+    }
+}
+
+bool Dmm_CalComputeContinuity(std::int64_t average) {
+    if (average <= 0) return false;
+    DmmCalibration.slots[dmmslot::ContinuityCount] = static_cast<double>(average);
+    return true;
+}
+
+bool Dmm_CalibrateFromTrimmedReading(DmmFunction function, int range, double trimmed, std::int64_t rawCount) {
+    const bool ac = IsAc(function);
+    const std::int64_t average = ac ? Dmm_ClippedRms(rawCount) : Dmm_SignedMainCode(rawCount);
+    if (average == 0 || !std::isfinite(trimmed) || (trimmed < 0) != (average < 0)) return false;
+    const double scale = function == F::Ohm ? Dmm_OhmScale(range) : Dmm_RangeMultiplier(function, range);
+    return Dmm_CalComputeGain(function, range, trimmed / scale, average);
+}
+
+double Dmm_HandTuneStep(int index) {
+    constexpr std::array<double, 7> Steps{0.0001, 0.001, 0.01, 0.1, 1, 10, 100};
+    return index >= 0 && index < static_cast<int>(Steps.size()) ? Steps[static_cast<std::size_t>(index)] : 0;
+}
+
+bool Dmm_AutoCalStart() {
+    if (State.running || Dmm_CheckTestRunning() || !HwPresence.multimeter || !Dmm_StopMeterForCalibration())
+        return false;
+    auto port = Dmm_CalibratorOpen();
+    if (!port) return false;
+    State = {};
+    State.port = std::move(port);
+    State.running = true;
+    DmmState.calScreen = true;
+    Prepare();
+    return true;
+}
+
+void Dmm_AutoCalNext() {
+    if (!State.running) return;
+    if (!State.waitingForCable) return Close();
+    State.waitingForCable = false;
+    Msg_CloseBox();
+    Prepare();
+}
+
+void Dmm_AutoCalService() {
+    if (!State.running || State.waitingForCable) return;
+    const CalStep& step = Steps[State.step];
+    const bool ac = IsAc(step.function);
+    const auto read = [ac] { return ac ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
+    if (!Dmm_AverageStep(State.averager, read)) return;
+    DmmState.rawCount = State.averager.result;
+    if (!Compute(step, State.averager.result)) State.failed = true;
+    Standby();
+    if (++State.step == Steps.size()) return Finish();
+    const Socket before = SocketOf(step.function), after = SocketOf(Steps[State.step].function);
+    if (before == after) return Prepare();
+    State.waitingForCable = true;
+    Dmm_ShowCableChange(SocketName(before), SocketName(after));
+}
+
+bool Dmm_AutoCalRunning() { return State.running; }
+
+std::string Dmm_AutoCalResult() { return State.result; }
+
+bool Dmm_CalibrationRefusesKey(Key key) {
+    if (!State.running && !Dmm_CheckTestRunning()) return false;
+    if (key == Key::Side4) return false;
+    Msg_Show(Message::MeasureOutOfRange);
+    return true;
+}
