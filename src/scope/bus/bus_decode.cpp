@@ -36,7 +36,8 @@ constexpr int SwitchableDigitalBase = static_cast<int>(OptionalBusLine::D0);
 constexpr int DigitalChannels = 16;
 
 std::atomic<bool> StoppedDecodeWanted{false};
-PerBus<std::int32_t> LatchedPositions{};
+// Each channel's position when the record was stopped, by which its threshold code is read.
+std::array<std::int32_t, MaxChannels> LatchedPositions{};
 
 // The edges of the four lines a protocol may use, reused from pass to pass.
 std::array<LineEdges, 4> WorkLines;

@@ -175,7 +175,7 @@ void Panel_DestroyMeasBars() {
 
 std::optional<int> Panel_MeasBarY(int waveWindow) {
     if (Disp_IsSplitLayout()) {
-        if (waveWindow < 0 || waveWindow >= MaxWaveWindows) return std::nullopt;
+        if (waveWindow < 0 || waveWindow >= Disp_WaveWindowCount()) return std::nullopt;
         if (!Gui_WindowExists(WindowBars[static_cast<std::size_t>(waveWindow)])) return std::nullopt;
         return WindowBarPlace(waveWindow).y;
     }
