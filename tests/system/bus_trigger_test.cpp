@@ -128,7 +128,11 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
     scope.press("clearmenu clearmenu");
     scope.texts();
     scope.press("singleseq");
-    ASSERT_TRUE(scope.shows("Trig?"));
+    // Asked, not read from the screen: in normal sweep "Trig?" may already stand there before the single is armed.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string state = scope.scpi().query("TRIGger:STATe?");
+        return state == "READY" || state == "ARMED";
+    }));
     // The stream repeats every few milliseconds: a wrong match would have stopped it by the time these are answered.
     for (int i = 0; i < 5; ++i) ASSERT_NE(scope.scpi().query("TRIGger:STATe?"), "STOP") << "fired on the near miss";
 
