@@ -146,7 +146,8 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
         scope.texts();
         scope.press("singleseq");
         ASSERT_TRUE(scope.shows("Stop"));
-        EXPECT_TRUE(SamePlace(first, Record(scope))) << "shot " << shot;
+        // A stopped record does not change: reading it again only helps when the reply came before the new record.
+        EXPECT_TRUE(Eventually([&] { return SamePlace(first, Record(scope)); }, 5s)) << "shot " << shot;
     }
 }
 
