@@ -100,7 +100,7 @@ std::vector<int> Record(Instrument& scope) {
 }
 
 // Two records of the same place of a repeating stream differ only where an edge falls between two samples.
-bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
+[[maybe_unused]] bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
     constexpr int Tolerance = 10;  // of 25 a division
     constexpr double MostAtEdges = 0.03;
     if (a.size() != b.size() || a.empty()) return false;
