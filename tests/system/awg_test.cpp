@@ -11,20 +11,9 @@
 
 #include "base/text.h"
 #include "system/instrument.h"
+#include "system/measurement_replies.h"
 
 namespace {
-
-// "1.000kHz", "-2.04V" and the like in the base unit; empty for "?" and "Ch Off".
-std::optional<double> ValueOf(const std::string& text) {
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (end == text.c_str()) return std::nullopt;
-    const std::string unit(end);
-    static const std::map<char, double> Prefixes{{'p', 1e-12}, {'n', 1e-9}, {'u', 1e-6}, {'m', 1e-3},
-                                                 {'k', 1e3},   {'M', 1e6},  {'G', 1e9}};
-    if (unit.size() >= 2 && Prefixes.contains(unit[0])) return number * Prefixes.at(unit[0]);
-    return number;
-}
 
 // The smallest step of 1, 2 and 5 that is at least `value`.
 double StepAbove(double value) {
@@ -33,31 +22,6 @@ double StepAbove(double value) {
         if (step * decade >= value * (1 - 1e-9)) return step * decade;
     }
     return 10 * decade;
-}
-
-struct Measured {
-    const char* item;
-    double value;
-    double tolerance;
-};
-
-testing::AssertionResult Measures(Instrument& scope, const std::vector<Measured>& expected) {
-    std::string replies;
-    const bool ok = Eventually(
-        [&] {
-            replies.clear();
-            bool all = true;
-            for (const Measured& m : expected) {
-                const std::string reply = scope.scpi().query(std::string(":MEASure:") + m.item + "?");
-                replies += std::string(m.item) + "=" + reply + " ";
-                const auto value = ValueOf(reply);
-                all = all && value && std::abs(*value - m.value) <= m.tolerance;
-            }
-            return all;
-        },
-        20s);
-    if (ok) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << replies;
 }
 
 TEST(Generator, TheInputMeasuresWhatThePanelSays) {
@@ -85,9 +49,9 @@ TEST(Generator, TheInputMeasuresWhatThePanelSays) {
             scope.scpi().set(line);
         }
         const double volts = StepAbove((std::abs(offset) + amplitude / 2) / 3.6) / 25;  // one code
-        EXPECT_TRUE(Measures(scope, {{"FREQuency", frequency, frequency * 2e-3},
-                                     {"MAXimum", offset + amplitude / 2, 0.01 * amplitude + 2 * volts},
-                                     {"MINimum", offset - amplitude / 2, 0.01 * amplitude + 2 * volts}}))
+        EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", frequency, frequency * 2e-3},
+                                        {"MAXimum", offset + amplitude / 2, 0.01 * amplitude + 2 * volts},
+                                        {"MINimum", offset - amplitude / 2, 0.01 * amplitude + 2 * volts}}))
             << what;
     }
     EXPECT_EQ(scope.scpi().query("SYSTem:ERRor?"), "+0, \"No error.\"");
@@ -175,18 +139,18 @@ TEST(Generator, TheArbitraryWaveformIsEditedAndPlayed) {
         scpi.set(line);
     }
     EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "100");
-    EXPECT_TRUE(Measures(scope, {{"FREQuency", 1000, 2}, {"PDUTy", 20, 1.5}, {"HIGH", 1, 0.03}, {"LOW", -1, 0.03}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 1000, 2}, {"PDUTy", 20, 1.5}, {"HIGH", 1, 0.03}, {"LOW", -1, 0.03}}));
     // A line across the whole waveform makes a ramp from the low level to the high one.
     scpi.set("AWG1:ARB:EDIT:LINe 1,-1,100,1");
-    EXPECT_TRUE(Measures(scope, {{"MAXimum", 1, 0.05}, {"MINimum", -1, 0.05}, {"MEAN", 0, 0.05}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"MAXimum", 1, 0.05}, {"MINimum", -1, 0.05}, {"MEAN", 0, 0.05}}));
     scpi.set("AWG1:ARB:EDIT:SCALe 0.5");
-    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
     // Copying a range onto itself is refused and changes nothing; the first half copied over the second is a
     // rising ramp twice.
     scpi.set("AWG1:ARB:EDIT:COPY 40,20,50");
-    EXPECT_TRUE(Measures(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"MAXimum", 0.5, 0.05}, {"MINimum", -0.5, 0.05}}));
     scpi.set("AWG1:ARB:EDIT:COPY 1,50,51");
-    EXPECT_TRUE(Measures(scope, {{"FREQuency", 2000, 4}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 2000, 4}}));
     EXPECT_EQ(scpi.errorOf("AWG:ARB:EDIT:NUMP 10"), -131);
 }
 
@@ -221,7 +185,7 @@ TEST(Generator, TheOutputCalibrationRemovesTheOutputsErrorsAndAnUnknownMeterChan
                              "TIMebase:SCALe 500E-6", "CHANnel1:SCALe 0.5", ":RUN"}) {
         scope.scpi().set(line);
     }
-    EXPECT_TRUE(Measures(scope, {{"HIGH", 1.5, 0.01}, {"LOW", -0.5, 0.01}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"HIGH", 1.5, 0.01}, {"LOW", -0.5, 0.01}}));
 
     // A T703 in its place does not take the set-up of the meter that was found before: the calibration stays.
     scope.sim("serial meter model=T703 leads=GEN1");
@@ -248,7 +212,7 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
         scpi.set(line);
     }
     // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
-    EXPECT_TRUE(Measures(scope, {{"PK2Pk", 1.5, 0.04}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 1.5, 0.04}}));
     EXPECT_TRUE(scope.shows("+AM"));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
@@ -269,14 +233,14 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
                              ":MEASure:SOURce1 CH2"}) {
         scpi.set(line);
     }
-    EXPECT_TRUE(Measures(scope, {{"FREQuency", 4000, 8}, {"PK2Pk", 1.5, 0.05}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 4000, 8}, {"PK2Pk", 1.5, 0.05}}));
 
     // With tracking the second output takes the first one's waveform too.
     scpi.set("AWG:UTIL:TRACking ON");
     EXPECT_EQ(scpi.query("AWG:UTIL:FREQCpl?"), "OFF");
     scpi.set("AWG1:FUNC SQUAre");
     EXPECT_EQ(scpi.query("AWG2:FUNC?"), "SQUARE");
-    EXPECT_TRUE(Measures(scope, {{"FREQuency", 2000, 4}, {"PDUTy", 50, 1}}));
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 2000, 4}, {"PDUTy", 50, 1}}));
 }
 
 }  // namespace
