@@ -102,11 +102,24 @@ void Scpi_ServeQueue() {
     if (message) message->completed.post();
 }
 
-InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
-    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
-    ScpiError error = Scpi_CommandTree().findById(id, suffix, remote.command);
+namespace {
+
+InternalResult RunInternal(RemoteInterface& remote, ScpiError error, std::span<const ScpiToken> params) {
     if (error == ScpiError::None) error = Scpi_BindParams(params, remote.command);
     if (error != ScpiError::None) return {.error = error};
     Rmt_RunCommand(remote);
     return {remote.reply.value_or(""), remote.error};
+}
+
+}  // namespace
+
+InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
+    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
+    return RunInternal(remote, Scpi_CommandTree().findById(id, suffix, remote.command), params);
+}
+
+InternalResult Scpi_ExecInternalPath(std::span<const std::string> words, bool isQuery,
+                                     std::span<const ScpiToken> params) {
+    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
+    return RunInternal(remote, Scpi_CommandTree().find(words, CommandFamily::Native, remote.command), params);
 }
