@@ -105,6 +105,21 @@ put("bad", fault(d.acquirememory, "CH5"))
     EXPECT_NEAR(std::stod(results["last"]), word(words - 1) + 128 + position, Noise);
 }
 
+// A single capture is refused, naming the state, where it cannot run; nothing is captured then.
+TEST_F(ScriptTest, SingleCaptureIsRefusedWhereItCannotRun) {
+    ScpiClient& scpi = scope_.scpi();
+    scpi.set("STOP");
+    WriteScript(scope_, "refused", "refused", Reporting(R"(
+put("stopped", fault(d.acquiresingle, 1))
+put("interpolation", d.acquireintpmode("?"))
+)"));
+    RunScript(scope_, "refused");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["stopped"], "[error]:dso.acquire.single()   Not supported under STOP mode!");
+    EXPECT_EQ(results["interpolation"], scpi.query("ACQuire:INTERpolation?"));
+    EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
+}
+
 // Each function sets what its front-panel setting sets, as the remote query reads it back.
 TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     struct Case {

@@ -83,3 +83,8 @@ std::string LuaDso_Refusal(const char* name, const std::string& field, const cha
 int LuaDso_RaiseError(lua_State* state, const char* message);
 // A waveform array of `count` elements on top of the stack; its elements.
 double* LuaDso_NewArray(lua_State* state, int count);
+// Stores element `index` (1 to the count) of the array at stack index `array`; an argument error otherwise.
+void LuaDso_SetArrayItem(lua_State* state, int array, lua_Integer index, double value);
+// The array's metamethods: an element by its index, and the count. They take only this module's arrays.
+int LuaDso_ArrayIndex(lua_State* state);
+int LuaDso_ArrayLength(lua_State* state);

@@ -204,30 +204,47 @@ int CallRow(lua_State* state) {
     return 1;
 }
 
-// The array's metamethods check that it is one.
-double* ArrayOf(lua_State* state, int& count) {
-    void* data = luaL_checkudata(state, 1, ArrayType);
-    count = static_cast<int>(*static_cast<std::int64_t*>(data));
+// The array's elements, when the value at `index` is an array of this module: a userdata of another kind has no
+// count word to trust, and one that the debug library dressed in the array's metatable is measured as well.
+double* ArrayAt(lua_State* state, int index, std::int64_t& count) {
+    if (lua_type(state, index) != LUA_TUSERDATA || !lua_getmetatable(state, index)) return nullptr;
+    luaL_getmetatable(state, ArrayType);
+    const bool ours = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    const std::size_t size = lua_objlen(state, index);
+    if (!ours || size < sizeof(std::int64_t)) return nullptr;
+    void* data = lua_touserdata(state, index);
+    count = *static_cast<std::int64_t*>(data);
+    if (count < 0 || static_cast<std::size_t>(count) > (size - sizeof(std::int64_t)) / sizeof(double)) return nullptr;
     return static_cast<double*>(data) + 1;
 }
 
-int ArrayIndex(lua_State* state) {
-    int count = 0;
-    const double* items = ArrayOf(state, count);
+}  // namespace
+
+void LuaDso_SetArrayItem(lua_State* state, int array, lua_Integer index, double value) {
+    std::int64_t count = 0;
+    double* items = ArrayAt(state, array, count);
+    if (!items) luaL_argerror(state, 1, "`array' expected");
+    if (index < 1 || index > count) luaL_argerror(state, 2, "index out of range");
+    items[index - 1] = value;
+}
+
+int LuaDso_ArrayIndex(lua_State* state) {
+    std::int64_t count = 0;
+    const double* items = ArrayAt(state, 1, count);
+    if (!items) return luaL_argerror(state, 1, "'array' expected");
     const lua_Integer index = luaL_checkinteger(state, 2);
-    luaL_argcheck(state, index >= 1 && index <= count, 2, "index out of range");
+    if (index < 1 || index > count) return luaL_argerror(state, 2, "index out of range");
     lua_pushnumber(state, items[index - 1]);
     return 1;
 }
 
-int ArrayLength(lua_State* state) {
-    int count = 0;
-    ArrayOf(state, count);
-    lua_pushnumber(state, count);
+int LuaDso_ArrayLength(lua_State* state) {
+    std::int64_t count = 0;
+    if (!ArrayAt(state, 1, count)) return luaL_argerror(state, 1, "`array' expected");
+    lua_pushnumber(state, static_cast<lua_Number>(count));
     return 1;
 }
-
-}  // namespace
 
 int LuaDso_RaiseError(lua_State* state, const char* message) {
     ScriptExecuteFlag = false;
@@ -245,7 +262,7 @@ double* LuaDso_NewArray(lua_State* state, int count) {
 
 int LuaDso_OpenModule(lua_State* state) {
     luaL_newmetatable(state, ArrayType);
-    const luaL_Reg arrayMethods[] = {{"__index", ArrayIndex}, {"__len", ArrayLength}, {nullptr, nullptr}};
+    const luaL_Reg arrayMethods[] = {{"__index", LuaDso_ArrayIndex}, {"__len", LuaDso_ArrayLength}, {nullptr, nullptr}};
     luaL_register(state, nullptr, arrayMethods);
     lua_pop(state, 1);
     const luaL_Reg none[] = {{nullptr, nullptr}};

@@ -139,6 +139,8 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.automeasure()", "[error]:dso.automeasure() the parameter type error !"},
         {"dsodevice.acquirech1single(101)", "[error]:dso.acquire.ch1single() the parameter not define !"},
         {"dsodevice.acquirech2single(5)", "[error]:dso.acquire.ch2single()   Not supported under SINGAL mode!"},
+        {"dsodevice.acquireintpmode('sin')", "[error]:dso.acquire.intpmode() sin parameter not define !"},
+        {"dsodevice.acquireintpmode(1)", "[error]:dso.acquire.intpmode() the parameter type error !"},
         {"dsodevice.channellabelname(1, true)", "[error]:dso.channel.label.name() second parameter type error !"},
         {"dsodevice.reflabelname(5, 'x')", "[error]:dso.ref.label.name() first parameter not define !"},
         {"dsodevice.setlabelename(21, '?')", "[error]:dso.set.label.name() first parameter not define !"},
@@ -169,10 +171,29 @@ TEST_F(LuaTest, ArrayChecksWhatItIsGiven) {
     EXPECT_NE(run("return array[4]").find("index out of range"), std::string::npos);
     EXPECT_NE(run("return array[0]").find("index out of range"), std::string::npos);
     EXPECT_NE(run("return array.x").find("number expected"), std::string::npos);
-    // The metamethods refuse another userdata rather than read it as an array.
-    EXPECT_NE(run("return getmetatable(array).__index(io.stdout, 1)").find("LuaBook.array expected"),
-              std::string::npos);
-    EXPECT_NE(run("return getmetatable(array).__len(io.stdout)").find("LuaBook.array expected"), std::string::npos);
+    // The metamethods refuse another userdata rather than read it as an array, and so does an array's metatable on
+    // a userdata too small for the count it would read.
+    EXPECT_NE(run("return getmetatable(array).__index(io.stdout, 1)").find("'array' expected"), std::string::npos);
+    EXPECT_NE(run("return getmetatable(array).__len(io.stdout)").find("`array' expected"), std::string::npos);
+    EXPECT_NE(
+        run("local f = io.tmpfile() debug.setmetatable(f, getmetatable(array)) return #f").find("`array' expected"),
+        std::string::npos);
+}
+
+TEST_F(LuaTest, ArrayItemsAreStoredWithinTheCount) {
+    LuaDso_NewArray(state_, 2);
+    LuaDso_SetArrayItem(state_, -1, 2, -7);
+    lua_setglobal(state_, "array");
+    EXPECT_EQ(run("second = array[2]"), "");
+    EXPECT_EQ(global("second"), "-7");
+    lua_pushcfunction(state_, [](lua_State* state) {
+        LuaDso_NewArray(state, 2);
+        LuaDso_SetArrayItem(state, -1, 3, 1);
+        return 0;
+    });
+    EXPECT_EQ(lua_pcall(state_, 0, 0, 0), LUA_ERRRUN);
+    EXPECT_NE(std::string(lua_tostring(state_, -1)).find("index out of range"), std::string::npos);
+    lua_pop(state_, 1);
 }
 
 TEST(LuaFunctionTables, EveryPathNamesACommand) {
