@@ -120,6 +120,32 @@ put("interpolation", d.acquireintpmode("?"))
     EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
 }
 
+// Setups, images and waveforms go into slots and into files of the storage; the script's format words choose the
+// command's formats, and "USER" kinds of words send nothing.
+TEST_F(ScriptTest, SavesAndRecallsThroughSlotsAndFiles) {
+    ScpiClient& scpi = scope_.scpi();
+    WriteScript(scope_, "store", "store", Reporting(R"(
+d.channelscale(1, 2)
+d.savesetup("Disk:/lua.SET")
+d.savesetup("S3")
+d.channelscale(1, 0.1)
+d.recallset("Disk:/lua.SET")
+put("recalled", d.channelscale(1, "?"))
+d.saveimage("Disk:/shot.PNG")
+d.savewaveformfileformat("SPREADSHEET")
+put("format", d.savewaveformfileformat("?"))
+d.savewaveform("CH1", "Disk:/wave.CSV")
+d.savewaveformfileformat("INTERNAL")
+)"));
+    RunScript(scope_, "store");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["recalled"], "2.000E+00");
+    EXPECT_EQ(results["format"], "DCSV");
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "LSF");
+    for (const char* file : {"lua.SET", "shot.PNG", "wave.CSV"})
+        EXPECT_TRUE(std::filesystem::exists(scope_.path(std::string("/home/dso/Disk/") + file))) << file;
+}
+
 // Each function sets what its front-panel setting sets, as the remote query reads it back.
 TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     struct Case {

@@ -275,9 +275,11 @@ int LuaDso_OpenModule(lua_State* state) {
         }
     }
     LuaDso_OpenChannelSingles(state);
-    for (const luaL_Reg& entry : LuaDso_OwnFunctions()) {
-        lua_pushcfunction(state, entry.func);
-        lua_setfield(state, -2, entry.name);
+    for (const auto family : {LuaDso_OwnFunctions(), LuaDso_StorageFunctions()}) {
+        for (const luaL_Reg& entry : family) {
+            lua_pushcfunction(state, entry.func);
+            lua_setfield(state, -2, entry.name);
+        }
     }
     return 1;
 }

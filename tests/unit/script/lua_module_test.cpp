@@ -154,6 +154,20 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.searchtriggersource('D16')", "[error]:dso.search.trigger.source() D16 parameter not define !"},
         {"dsodevice.searchtriggersource('D3')", "Please use the Korim-D8/D16 Card, enable the option!"},
         {"dsodevice.measuresource(1, 'REF1')", "[error]:dso.measure.source() REF1 parameter not define !"},
+        {"dsodevice.recallset('S21')", "[error]:dso.recall.setup() subname must be .SET!!"},
+        {"dsodevice.recallset('name.SET')", "[error]:dso.recall.setup() name.SET parameter not define !"},
+        {"dsodevice.recallset(1)", "[error]:dso.recall.setup() the parameter type error !"},
+        {"dsodevice.savesetup('Disk:/a.set')", "[error]:dso.save.savesetup() subname must be .SET !!"},
+        {"dsodevice.savesetup('USB:/a.SET')", "[error]:dso.save.savesetup() USB not exist !!"},
+        {"dsodevice.saveimage('Disk:/a.JPG')", "[error]:dso.save.image() subname must be .BMP or .PNG!!"},
+        {"dsodevice.savewaveform('ALL', 'W3')",
+         "[error]:dso.save.waveform() Save ALL only supported Disk or USB save parameter not define !"},
+        {"dsodevice.savewaveform('CH1', 'Disk:/a.TXT')", "[error]:dso.save.waveform() subname must be .LSF or .CSV!!"},
+        {"dsodevice.savewaveform(true, 'W1')", "[error]:dso.save.waveform() first parameter type error !"},
+        {"dsodevice.recallwave('W2', 'REF5')", "[error]:dso.recall.waveform() REF5 parameter not define !"},
+        {"dsodevice.recallwave('W21', 'REF1')", "[error]:dso.recall.waveform() subname must be .LSF!!"},
+        {"dsodevice.savewaveformfileformat('LSF')", "[error]:dso.save.waveformformat() LSF parameter not define !"},
+        {"dsodevice.saveimagefileformat('png')", "[error]:dso.save.imageformat() png parameter not define !"},
     };
     for (const auto& [call, message] : cases) {
         EXPECT_EQ(run(std::string("ok, message = pcall(function() return ") + call + " end)"), "");
