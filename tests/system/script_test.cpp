@@ -178,6 +178,14 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     for (const Case& c : cases) body += std::string("put([[") + c.call + "]], " + c.call + ")\n";
     // Under the pulse-width type the edge slope is refused, naming the type.
     body += "put('refused', fault(d.triggeredgeslop, 'RISE'))\n";
+    // The video trigger's settings read back only under its type, so the script reads them itself.
+    body +=
+        "d.triggertype('VIDEO') d.triggervideotype('PAL') d.triggervideopolarity('POSITIVE')\n"
+        "d.triggervideofield('FIELD2') d.triggervideoline(7)\n"
+        "put('video', d.triggervideotype('?') .. ',' .. d.triggervideopolarity('?') .. ',' .. "
+        "d.triggervideofield('?') .. ',' .. d.triggervideoline('?'))\n";
+    body += "d.triggervideofield('ALLLINES')\nput('allLines', fault(d.triggervideoline, 3))\n";
+    body += "d.triggervideotype('HDTV720P')\nput('progressive', fault(d.triggervideofield, 'FIELD2'))\n";
     body += "d.automeasure(nil)\nput('readout', d.measurefrequency('?'))\n";
     // The edge trigger's own settings read back only under its type.
     body += "put('type', d.triggertype('EDGE'))\n";
@@ -196,6 +204,10 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     }
     EXPECT_EQ(results["refused"],
               "[error]:dso.trigger.edge.slope() RISE Not supported under Trigger PULSE WIDTH mode!");
+    EXPECT_EQ(results["video"], "PAL,POSITIVE,FIELD2,7");
+    EXPECT_EQ(results["allLines"], "[error]:dso.trigger.video.line()  Not supported under Trigger on All Lines mode!");
+    EXPECT_EQ(results["progressive"],
+              "[error]:dso.trigger.video.field() FIELD2 Not supported under video HDTV720P mode!");
     EXPECT_FALSE(results["readout"].empty());
     EXPECT_EQ(scope_.scpi().query("TRIGger:TYPe?"), "EDGE");
 }

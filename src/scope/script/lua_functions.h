@@ -69,6 +69,7 @@ std::span<const LuaFunction> LuaDso_TriggerFunctions();
 std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
 std::span<const luaL_Reg> LuaDso_StorageFunctions();
+std::span<const luaL_Reg> LuaDso_CounterFunctions();
 // Adds acquirech1single to acquirech4single to the module table on top of the stack.
 void LuaDso_OpenChannelSingles(lua_State* state);
 

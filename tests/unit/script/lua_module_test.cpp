@@ -168,6 +168,16 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.recallwave('W21', 'REF1')", "[error]:dso.recall.waveform() subname must be .LSF!!"},
         {"dsodevice.savewaveformfileformat('LSF')", "[error]:dso.save.waveformformat() LSF parameter not define !"},
         {"dsodevice.saveimagefileformat('png')", "[error]:dso.save.imageformat() png parameter not define !"},
+        {"dsodevice.triggervideofield('FIELD1')",
+         "[error]:dso.trigger.video.field()  Not supported under Trigger EDGE mode!"},
+        {"dsodevice.triggervideofield('FIELD3')", "[error]:dso.trigger.video.field() FIELD3 parameter not define !"},
+        {"dsodevice.triggervideotype('?')",
+         "[error]:dso.trigger.video.type()   Not supported under other trigger type mode!"},
+        {"dsodevice.triggervideoline('x')", "[error]:dso.trigger.video.line() x parameter type error !"},
+        {"dsodevice.countersectime(-0.5)", "[error]:dso.counter.sectime() the parameter not define !"},
+        {"dsodevice.counterhourtime(65536)", "[error]:dso.counter.hourtime() the parameter not define !"},
+        {"dsodevice.counterminutetime('START')", "[error]:dso.counter.minutetime() START parameter not define !"},
+        {"dsodevice.countersectime(true)", "[error]:dso.counter.sectime() the parameter type error !"},
     };
     for (const auto& [call, message] : cases) {
         EXPECT_EQ(run(std::string("ok, message = pcall(function() return ") + call + " end)"), "");
@@ -192,6 +202,20 @@ TEST_F(LuaTest, ArrayChecksWhatItIsGiven) {
     EXPECT_NE(
         run("local f = io.tmpfile() debug.setmetatable(f, getmetatable(array)) return #f").find("`array' expected"),
         std::string::npos);
+}
+
+// A counter run out reads "TIMEUP" once and then its setting; the longest hour count neither wraps nor runs out.
+TEST_F(LuaTest, CountersTellOnceThatTheirTimeIsUp) {
+    EXPECT_EQ(run("local d = dsodevice d.countersectime(0) d.countersectime('ON')\n"
+                  "first, second = d.countersectime('?'), d.countersectime('?')\n"
+                  "d.counterhourtime(65535) d.counterhourtime('ON') hours = d.counterhourtime('?')\n"
+                  "d.counterminutetime(-0.5) d.counterminutetime('ON') minutes = d.counterminutetime('?')"),
+              "");
+    EXPECT_EQ(global("first"), "TIMEUP");
+    EXPECT_EQ(global("second"), "0");
+    EXPECT_EQ(global("hours"), "65535");
+    EXPECT_EQ(global("minutes"), "TIMEUP");
+    EXPECT_EQ(run("dsodevice.counterhourtime('OFF')"), "");
 }
 
 TEST_F(LuaTest, ArrayItemsAreStoredWithinTheCount) {
