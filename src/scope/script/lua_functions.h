@@ -70,6 +70,8 @@ std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
 std::span<const luaL_Reg> LuaDso_StorageFunctions();
 std::span<const luaL_Reg> LuaDso_CounterFunctions();
+// Adds the logic trigger and search functions and the module's model to the module table on top of the stack.
+void LuaDso_OpenLogicFunctions(lua_State* state);
 // Adds acquirech1single to acquirech4single to the module table on top of the stack.
 void LuaDso_OpenChannelSingles(lua_State* state);
 

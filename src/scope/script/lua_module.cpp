@@ -275,6 +275,7 @@ int LuaDso_OpenModule(lua_State* state) {
         }
     }
     LuaDso_OpenChannelSingles(state);
+    LuaDso_OpenLogicFunctions(state);
     for (const auto family : {LuaDso_OwnFunctions(), LuaDso_StorageFunctions(), LuaDso_CounterFunctions()}) {
         for (const luaL_Reg& entry : family) {
             lua_pushcfunction(state, entry.func);

@@ -178,6 +178,20 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.counterhourtime(65536)", "[error]:dso.counter.hourtime() the parameter not define !"},
         {"dsodevice.counterminutetime('START')", "[error]:dso.counter.minutetime() START parameter not define !"},
         {"dsodevice.countersectime(true)", "[error]:dso.counter.sectime() the parameter type error !"},
+        {"dsodevice.triggerlogicinputclkedge('RISE')", "Please use the Korim-D8/D16 Card, enable the option!!"},
+        {"dsodevice.triggerlogicinputclksource('D3')", "Please use the Korim-D8/D16 Card, enable the option!"},
+        {"dsodevice.triggerlogicinputclkedge(1)",
+         "[error]:dso.trigger.logic.input.clk.edge() the parameter type error !"},
+        {"dsodevice.triggerlogicpaterninputd(3, 'Z')",
+         "[error]:dso.trigger.logic.patern.input.d() Z parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterninputd('3', 'HIGH')",
+         "[error]:dso.search.trigger.logic.patern.input.d() first parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterndeltatime(true)",
+         "[error]:dso.search.trigger.logic.patern.deltatime() the parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterndeltatime('?')", "Please use the Korim-D8/D16 Card, enable the option!!"},
+        {"dsodevice.optionlamodel(12)", "[error]:dso.optionlamodel() the parameter not define !"},
+        {"dsodevice.optionlamodel(8)", "[error]:dso.optionlamodel()   Not supported under no LA card!! mode!"},
+        {"dsodevice.optionlamodel('x')", "[error]:dso.optionlamodel() x parameter type error !"},
     };
     for (const auto& [call, message] : cases) {
         EXPECT_EQ(run(std::string("ok, message = pcall(function() return ") + call + " end)"), "");
