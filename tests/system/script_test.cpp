@@ -218,6 +218,8 @@ TEST_F(ScriptTest, AFailureShowsTheFileAndLine) {
         text += "local x" + std::to_string(line) + " = " + std::to_string(line) + "\n";
     text += "undefined_function()\n";
     WriteScript(scope_, "app", "main", text);
+    // The start-up's own message would take the place of the script's.
+    ASSERT_TRUE(scope_.shows("Power on test all passed."));
     scope_.texts();
     // Not polled over the remote interface: a command clears the message box of the turn.
     scope_.scpi().set("SCRipt:NAME main");
@@ -241,6 +243,37 @@ put("exit", fault(os.exit, 1))
     EXPECT_FALSE(std::filesystem::exists("/tmp/dso-script-shell"));
     // The instrument is still there.
     EXPECT_FALSE(scope_.scpi().query("*IDN?").empty());
+}
+
+// The menu keys count through the values that the script gives them; the leave key, at scriptstop, ends the script
+// with its message, and the function keys are locked while it runs.
+TEST_F(ScriptTest, MenuKeysCycleAndTheLeaveKeyStopsTheScript) {
+    WriteScript(scope_, "keys", "keys", Reporting(R"(
+d.menub3maxvalueset(3)
+for press = 1, 4 do
+    local key, value
+    repeat key, value = d.keyget() until key ~= 0
+    put("press" .. press, key .. "," .. value)
+end
+d.showmsg("keys counted")
+while true do d.scriptstop() end
+)"));
+    scope_.texts();
+    scope_.scpi().set("SCRipt:NAME keys");
+    ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
+    const char* expected[] = {"2,1", "2,2", "2,3", "2,1"};
+    for (int press = 1; press <= 4; ++press) {
+        scope_.press("bmenu3");
+        const std::string key = "press" + std::to_string(press);
+        EXPECT_TRUE(Eventually([&] { return Results(scope_)[key] == expected[press - 1]; })) << key;
+    }
+    EXPECT_TRUE(scope_.shows("keys counted"));
+    scope_.press("math");
+    EXPECT_TRUE(scope_.shows("Warning!"));
+    EXPECT_TRUE(Runs(scope_));
+    scope_.press("bmenu7");
+    EXPECT_TRUE(Eventually([&] { return !Runs(scope_); }));
+    EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
 }
 
 TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {

@@ -11,7 +11,6 @@
 #include "scope/apps/timed_save/timed_save_hooks.h"
 
 inline void App_PrepareUi() {}
-inline bool App_IsScriptRunning() { return false; }
 inline void App_StopScriptOnPanelKey() {}
 inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}
@@ -105,3 +104,5 @@ inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
 // Built by the script runtime (scope/script).
 bool App_StartThreads();
 bool Lua_IsAbortRequested();
+// While a script runs, the panel's keys go to it.
+bool App_IsScriptRunning();

@@ -14,6 +14,7 @@
 #include "scope/core/model.h"
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_functions.h"
+#include "scope/script/lua_screen.h"
 
 namespace {
 
@@ -276,7 +277,8 @@ int LuaDso_OpenModule(lua_State* state) {
     }
     LuaDso_OpenChannelSingles(state);
     LuaDso_OpenLogicFunctions(state);
-    for (const auto family : {LuaDso_OwnFunctions(), LuaDso_StorageFunctions(), LuaDso_CounterFunctions()}) {
+    for (const auto family :
+         {LuaDso_OwnFunctions(), LuaDso_StorageFunctions(), LuaDso_CounterFunctions(), LuaDso_ScreenFunctions()}) {
         for (const luaL_Reg& entry : family) {
             lua_pushcfunction(state, entry.func);
             lua_setfield(state, -2, entry.name);
