@@ -36,6 +36,7 @@ constexpr CommandGroup Groups[] = {
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
+    {"Mask test", ScpiCmd_MaskCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
 };

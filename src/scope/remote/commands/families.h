@@ -34,3 +34,4 @@ ScpiCommands ScpiCmd_VoltmeterCommands();
 ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
+ScpiCommands ScpiCmd_MaskCommands();

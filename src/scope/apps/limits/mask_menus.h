@@ -1,0 +1,4 @@
+// The menus of the mask test.
+#pragma once
+
+void Mask_RegisterMenus();
