@@ -152,7 +152,9 @@ private:
 
 }  // namespace
 
-ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int codes) {
+namespace {
+
+ColumnLimits Widen(const ScreenSamples& screen, int columns, int codes, bool openEnds) {
     const Envelope envelope = ColumnEnvelope(screen);
     ColumnLimits limits;
     const int last = LimitColumns - 1;
@@ -163,11 +165,39 @@ ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int 
             high = std::max(high, envelope.high[other]);
             low = std::min(low, envelope.low[other]);
         }
-        const bool open = column < columns || column > last - columns;
+        const bool open = openEnds && (column < columns || column > last - columns);
         limits.upper[column] = open ? HighestCode : ClampCode(high + codes);
         limits.lower[column] = open ? 0 : ClampCode(low - codes);
     }
     return limits;
+}
+
+}  // namespace
+
+ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int codes) {
+    return Widen(screen, columns, codes, true);
+}
+
+ColumnLimits Gng_AutoTemplate(const ScreenSamples& screen, int codes) { return Widen(screen, codes, codes, false); }
+
+int Gng_ToleranceCodes(float percent) {
+    constexpr float CodesPerPercent = 2.5f;
+    return static_cast<std::uint8_t>(static_cast<int>(percent * CodesPerPercent));
+}
+
+void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
+                           std::span<std::int16_t, LimitColumns> table) {
+    const float columnRatio = ColumnRatio(ratio);
+    const Grouping grouping = GroupingOf(columnRatio);
+    std::size_t next = 0;
+    for (int column = 0; column < TestedColumns && next < samples.size(); ++column) {
+        const int take = SamplesOfColumn(grouping, columnRatio, column);
+        int kept = samples[next];
+        for (int n = 0; n < take && next < samples.size(); ++n, ++next) {
+            kept = keepLowest ? std::min<int>(kept, samples[next]) : std::max<int>(kept, samples[next]);
+        }
+        table[column] = ClampCode(kept & 0xFF);
+    }
 }
 
 AreaLimits Mask_AreaLimits(std::span<const MaskArea, MaskAreaCount> areas) {

@@ -43,6 +43,15 @@ struct ScreenSamples {
 // end open (they cannot fail).
 ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int codes);
 
+// The Go/No-Go auto template: the envelope widened by as many columns as codes, up and down, with no open ends.
+ColumnLimits Gng_AutoTemplate(const ScreenSamples& screen, int codes);
+// A tolerance in percent as codes: 2.5 codes a percent, truncated, kept to a byte.
+int Gng_ToleranceCodes(float percent);
+// Reduces a reference's samples to one limit per column, 0..999: the lowest of each column's samples for an upper
+// limit, the highest for a lower one. Column 1000 keeps what it had.
+void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
+                           std::span<std::int16_t, LimitColumns> table);
+
 // The column envelope of an area's polygon, from its used points; areas with fewer than three are not valid.
 AreaLimits Mask_AreaLimits(std::span<const MaskArea, MaskAreaCount> areas);
 

@@ -14,6 +14,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
 #include "scope/acq/requests.h"
+#include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/display/redraw.h"
@@ -436,6 +437,8 @@ void Mask_ServiceDraw() {
         Mask_RequestAcqRestart();
     }
     Limits_ServiceBeeper();
+    Gng_ServiceCalls();
+    Gng_DrawResultLine();
 }
 
 bool Mask_IsTestOn() { return MaskSettings.running == 1; }
@@ -487,5 +490,3 @@ bool Mask_LoadFile(std::string_view name) {
     Msg_Show(Message::MaskLoaded, FmCurrentFolder.shownPathOf(name));
     return true;
 }
-
-bool GoNoGo_IsTemplateShown() { return false; }
