@@ -16,6 +16,7 @@
 #include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
@@ -120,6 +121,13 @@ void OpenEditMenu() {
 
 bool IsRunning() { return MaskSettings.running == 1; }
 
+bool SourceOff() { return !Mask_IsChannelShown(MaskSettings.toleranceSource); }
+
+void ReturnToApplications() {
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_OpenAppMenu(BottomMenu::Applications);
+}
+
 }  // namespace
 
 void Mask_RegisterMenus() {
@@ -134,9 +142,9 @@ void Mask_RegisterMenus() {
                                      .opens = SideMenu::MaskSource},
                                     {.label = N_("Violation"), .opens = SideMenu::MaskViolation},
                                     {.label = N_("Auto Mask"), .opens = SideMenu::MaskAuto},
-                                    {.label = N_("User Mask"), .opens = SideMenu::MaskUser},
+                                    {.label = N_("User Define"), .opens = SideMenu::MaskUser},
                                     {.label = N_("Reset Ratio"), .press = Mask_ResetRatio},
-                                    {.label = N_("Return"), .press = Menu_CloseAll},
+                                    {.label = N_("Return"), .press = ReturnToApplications},
                                 }},
                                 .helpTopic = "MASK"});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskSource,
@@ -163,21 +171,19 @@ void Mask_RegisterMenus() {
                          .choice = ChoiceOf(MaskSettings.saveOnViolation),
                          .press = [] { MaskSettings.saveOnViolation = MaskSettings.saveOnViolation ? 0 : 1; }},
                     }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::MaskAuto,
-                              .title = N_("Auto Mask"),
-                              .keys = {{
-                                  {.label = N_("Source"),
-                                   .value = [] { return SourceName(MaskSettings.toleranceSource); },
-                                   .list = SourceList(MaskSettings.toleranceSource, nullptr)},
-                                  {.label = N_("Tolerance"),
-                                   .greyed = [] { return !Mask_IsChannelShown(MaskSettings.toleranceSource); },
-                                   .opens = SideMenu::MaskTolerance,
-                                   .knobKey = 2},
-                                  {.label = N_("Create Mask"), .press = Mask_CreateToleranceMask},
-                              }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::MaskAuto,
+                    .title = N_("Auto Mask"),
+                    .keys = {{
+                        {.label = N_("Source"),
+                         .value = [] { return SourceName(MaskSettings.toleranceSource); },
+                         .list = SourceList(MaskSettings.toleranceSource, nullptr)},
+                        {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
+                        {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
+                    }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::MaskTolerance,
-        .title = N_("Tolerance"),
+        .title = N_("Edit"),
         .keys = {{
             {.label = N_("Units"),
              .value = [] { return MaskSettings.toleranceInSourceUnits ? "Current" : "Divisions"; },
@@ -205,7 +211,7 @@ void Mask_RegisterMenus() {
             {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskUser,
-                              .title = N_("User Mask"),
+                              .title = N_("User Define"),
                               .keys = {{
                                   {},
                                   {.label = N_("Edit"), .press = OpenEditMenu},
@@ -227,7 +233,7 @@ void Mask_RegisterMenus() {
         }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::MaskVertex,
-        .title = N_("Vertex"),
+        .title = N_("Edit Points"),
         .keys = {{
             {.label = N_("Vertex"),
              .value = [] { return std::to_string(MaskSettings.selectedPoint); },

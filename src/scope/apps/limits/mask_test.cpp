@@ -362,6 +362,12 @@ void Mask_TestAcquisition() {
 // ---- The UI turn
 
 void Mask_ServiceMenuState() {
+    // The window kit keeps no pixels of what is covered, so the mask is drawn again when a side menu goes or comes.
+    static SideMenu sideOverMask = SideMenu::None;
+    if (MenuState.side != sideOverMask) {
+        sideOverMask = MenuState.side;
+        if (Gui_WindowExists(MaskWindow)) MaskRequests.raise(MaskRequest::Repaint);
+    }
     if (Mask_IsMenuOpen()) {
         if (MaskSettings.running == 1 && Hor_IsStopped() && !MaskRequests.test(MaskRequest::StopFollowUp)) {
             MaskSettings.running = 0;
@@ -404,6 +410,14 @@ void Mask_ServiceErase() {
 }
 
 void Mask_ServiceDraw() {
+    // Drawn again in place, with the mask in force unchanged.
+    if (MaskRequests.take(MaskRequest::Repaint) && Gui_WindowExists(MaskWindow) && !Help_IsOpen() && !VerticesDrawn) {
+        Gui_DestroyWindow(MaskWindow);
+        if (MaskSettings.toleranceMaskShown == 1) DrawBand();
+        if (MaskSettings.userMaskShown == 1) DrawAreas();
+        RatioTextShown.clear();
+        MaskRequests.raise(MaskRequest::DrawRatio);
+    }
     if (MaskRequests.test(MaskRequest::DrawBand) && CanDraw()) {
         MaskRequests.clear(MaskRequest::DrawBand);
         DrawBand();

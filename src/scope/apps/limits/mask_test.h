@@ -20,6 +20,7 @@ enum class MaskRequest : std::uint16_t {
     StopFollowUp = 0x40,  // a violation stopped the test: stop the acquisition
     SaveFollowUp = 0x80,  // a violation asks for a quick save
     DrawVertices = 0x100,
+    Repaint = 0x200,  // the mask in force again, where a menu that lay over it has gone
 };
 inline FlagWord<MaskRequest> MaskRequests;
 
