@@ -422,3 +422,18 @@ void Gng_ServiceCalls() {
 }
 
 bool GoNoGo_IsTemplateShown() { return GngTemplateShown; }
+
+namespace {
+std::mutex RemoteTextLock;
+std::string RemoteText;
+}  // namespace
+
+void Gng_SetRemoteText(std::string_view text) {
+    const std::scoped_lock lock(RemoteTextLock);
+    RemoteText = text;
+}
+
+std::string Gng_RemoteText() {
+    const std::scoped_lock lock(RemoteTextLock);
+    return RemoteText;
+}

@@ -43,6 +43,11 @@ inline std::atomic<bool> GngFirstChannelFailed{false};
 // The script that runs the test. Under the hard-copy script a failure leaves the pass/fail output high.
 inline std::string GngScriptName = "GO_NOGO.lua";
 inline constexpr std::string_view GngHoldingScript = "GO_NOGO_HCPY.lua";
+// The channels of the two-channel test, bit 0 CH1 to bit 3 CH4.
+inline std::atomic<std::uint8_t> GngTwoChannelMask{0};
+// The mailbox between a controller and the script, of at most 39 characters; read and written whole.
+void Gng_SetRemoteText(std::string_view text);
+std::string Gng_RemoteText();
 // Whether the templates are drawn over the references.
 inline bool GngTemplateShown = false;
 

@@ -37,6 +37,7 @@ constexpr CommandGroup Groups[] = {
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Mask test", ScpiCmd_MaskCommands},
+    {"Go/No-Go test", ScpiCmd_GoNoGoCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
 };

@@ -35,3 +35,4 @@ ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
 ScpiCommands ScpiCmd_MaskCommands();
+ScpiCommands ScpiCmd_GoNoGoCommands();

@@ -43,6 +43,7 @@ const char* MessageOf(ScpiError error) {
     case HardwareMissing: return "Hardware missing";
     case MassStorage: return "Mass storage error";
     case MediaFull: return "Media full";
+    case ProgramRunning: return "Program currently running";
     case FileNameNotFound: return "File name not found";
     case FileName: return "File name error";
     case DeviceSpecific: return "Device-specific error";

@@ -38,6 +38,7 @@ enum class ScpiError : std::int16_t {
     HardwareMissing = -241,
     MassStorage = -250,
     MediaFull = -254,
+    ProgramRunning = -284,
     FileNameNotFound = -256,
     FileName = -257,
     DeviceSpecific = -300,
