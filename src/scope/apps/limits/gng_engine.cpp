@@ -423,6 +423,11 @@ void Gng_ServiceCalls() {
 
 bool GoNoGo_IsTemplateShown() { return GngTemplateShown; }
 
+void Gng_PolarityKey() {
+    SystemSettings.passFailInverted = SystemSettings.passFailInverted == 1 ? 0 : 1;
+    Acq_SetPassFailOutput(false);
+}
+
 namespace {
 std::mutex RemoteTextLock;
 std::string RemoteText;

@@ -73,6 +73,17 @@ GngRun Gng_RunTest();
 GngRun Gng_TestFirstChannel();
 GngRun Gng_RunTwoChannelTest();
 
+// The second set's operations, as the script's functions of that set call them.
+inline void Gng_BuildAutoTemplateAdv(float percent) { Gng_BuildAutoTemplate(percent, GngSet::Second); }
+inline void Gng_SelectTemplateModeAdv() { Gng_SelectTemplateMode(GngSet::Second); }
+inline void Gng_TemplatePositionStepAdv(float divisions, GngBound bound) {
+    Gng_TemplatePositionStep(divisions, bound, GngSet::Second);
+}
+inline void Gng_SaveTemplateAdv() { Gng_SaveTemplate(GngSet::Second); }
+
+// The soft key of the pass/fail output's polarity: the other polarity, and the output at its idle level under it.
+void Gng_PolarityKey();
+
 // The name of a template source that is not stored ("REF1", "Wave3"); empty when both of the mode's sources are.
 std::string Gng_MissingTemplate(GngSet set = GngSet::First);
 

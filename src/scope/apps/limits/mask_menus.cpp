@@ -130,6 +130,15 @@ void ReturnToApplications() {
 
 }  // namespace
 
+void Mask_OnViolationKey(int key) { Menu_SelectSideChoice(MaskSettings.continueOnViolation, key); }
+
+void Mask_OnSaveOnViolationKey() { MaskSettings.saveOnViolation = MaskSettings.saveOnViolation == 1 ? 0 : 1; }
+
+void Mask_OnPointKey(int key) {
+    constexpr int StateKey = 2;
+    if (key == StateKey) Mask_ToggleSelectedPoint();
+}
+
 void Mask_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::MaskTest,
                                 .keys = {{
@@ -160,16 +169,16 @@ void Mask_RegisterMenus() {
                     .keys = {{
                         {.label = N_("Stop"),
                          .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{0}),
-                         .press = [] { Menu_SelectSideChoice(MaskSettings.continueOnViolation, 1); }},
+                         .press = [] { Mask_OnViolationKey(1); }},
                         {.label = N_("Continue"),
                          .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{1}),
-                         .press = [] { Menu_SelectSideChoice(MaskSettings.continueOnViolation, 2); }},
+                         .press = [] { Mask_OnViolationKey(2); }},
                         {},
                         {},
                         {.label = N_("Save on Violation"),
                          .choices = N_("Off|On"),
                          .choice = ChoiceOf(MaskSettings.saveOnViolation),
-                         .press = [] { MaskSettings.saveOnViolation = MaskSettings.saveOnViolation ? 0 : 1; }},
+                         .press = Mask_OnSaveOnViolationKey},
                     }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::MaskAuto,
@@ -241,7 +250,7 @@ void Mask_RegisterMenus() {
             {.label = N_("State"),
              .choices = N_("Off|On"),
              .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
-             .press = Mask_ToggleSelectedPoint},
+             .press = [] { Mask_OnPointKey(2); }},
             {.label = N_("X"),
              .value = [] { return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits); },
              .knob = [](int count) { StepCoordinate(SelectedPoint().x, count, HalfWidth); }},
