@@ -166,4 +166,35 @@ TEST(MaskTest, AUserMaskIsSavedAndLoadedBackAndADamagedFileIsRefused) {
     EXPECT_EQ(scpi.errorOf("MASK:USEr:LOAd Disk:/none.msk"), -221);
 }
 
+TEST(MaskTest, AUserMaskDrawnOnThePanelIsSavedUnderTheSuggestedName) {
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MASK:RATio RESET");  // brings the mask menu up
+    scope.press("bmenu5 rmenu2 rmenu3");
+    // Each vertex: switched on, then one step right or left and one up or down; then the next vertex.
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{-1, 1}, std::pair{-1, -1}}) {
+        scope.press("rmenu2 rmenu3");
+        scope.turn("variable", x);
+        scope.press("rmenu4");
+        scope.turn("variable", y);
+        scope.press("rmenu1");
+        scope.turn("variable", 1);
+    }
+    EXPECT_EQ(scpi.query("MASK:USEr:AREa1:POINt1?"), "0.01,0.04");
+    EXPECT_EQ(scpi.query("MASK:USEr:AREa1:POINt3?"), "-0.01,-0.04");
+    EXPECT_EQ(scpi.query("MASK:USEr:AREa1:POINt4:STATe?"), "OFF");
+    scope.texts();
+    scope.press("rmenu5 rmenu5 rmenu3 rmenu4");
+    EXPECT_TRUE(scope.shows("Mask saved to"));
+    EXPECT_EQ(ReadFile(scope.path("/home/dso/Disk/DS0001.MSK")),
+              "Format,5.0K,\r\nTotal Area Number,1,\r\nArea Number,1,\r\nPoints Number,3,\r\n"
+              "0.01,0.04,\r\n-0.01,0.04,\r\n-0.01,-0.04,\r\n");
+    // The little area at the centre lies on the sine's crossing, so the first acquisition fails and stops the test.
+    scpi.set("MASK:RATio RESET");
+    scpi.set("MASK:USEr:CREATE ON");
+    scpi.set("MASK:STATe ON");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:STATe?") == "OFF"; }));
+    EXPECT_EQ(scpi.query("MASK:RATio?"), "1,1");
+}
+
 }  // namespace
