@@ -131,22 +131,10 @@ ScreenSamples ScreenOfChannel(int channel) {
     return {.samples = samples.subspan(start, span), .ratio = record.shownRatio, .recordLength = record.recordLength};
 }
 
-// Puts a template into its reference as 1000 points at the template's level, and writes the reference's file when
-// it has none. The reference counts as stored only when its file was written.
+// Writes the reference's file when it had none before the template: it counts as stored only when that worked.
 void MirrorIntoReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel) {
     const bool wasStored = RefSaved(reference);
-    if (!Ref_StoreChannel(reference, channel)) return;
-    auto aside = std::make_unique<WaveformRecord>();
-    static_cast<WaveformHeader&>(*aside) = RefRecords[reference];
-    aside->memoryLength = TemplatePoints;
-    aside->displayStep = 1;
-    aside->horizontalBase = TemplatePoints / 2;
-    aside->verticalPosition = static_cast<std::int16_t>(table[0] - CentreCode);
-    aside->verticalAdjustment = 0;
-    for (int i = 0; i < TemplatePoints; ++i) aside->samples[i] = static_cast<std::uint16_t>(table[i]);
-    if (!Ref_CommitRecord(reference, *aside)) return;
-    ShowReference(reference);
-    if (wasStored) return;
+    if (!Limits_ShowInReference(reference, table, channel) || wasStored) return;
     SaveRecallSettings.refSaved[reference] = Save_StoreReferenceFile(reference) ? 1 : 0;
 }
 
@@ -190,6 +178,22 @@ bool CallDone = false;
 std::atomic<std::thread::id> UiThread{};
 
 }  // namespace
+
+bool Limits_ShowInReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel) {
+    if (!Ref_StoreChannel(reference, channel)) return false;
+    auto aside = std::make_unique<WaveformRecord>();
+    static_cast<WaveformHeader&>(*aside) = RefRecords[reference];
+    aside->memoryLength = TemplatePoints;
+    aside->displayStep = 1;
+    aside->horizontalBase = TemplatePoints / 2;
+    aside->verticalPosition = static_cast<std::int16_t>(table[0] - CentreCode);
+    aside->verticalAdjustment = 0;
+    for (int i = 0; i < TemplatePoints; ++i) aside->samples[i] = static_cast<std::uint16_t>(table[i]);
+    SaveRecallSettings.refShown[reference] = 1;
+    if (!Ref_CommitRecord(reference, *aside)) return false;
+    Disp_RequestFullRepaint();
+    return true;
+}
 
 GngSettingsRecord& Gng_Settings(GngSet set) { return set == GngSet::First ? GngSettings : GngSecondSet; }
 

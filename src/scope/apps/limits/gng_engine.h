@@ -53,6 +53,10 @@ inline bool GngTemplateShown = false;
 
 GngSettingsRecord& Gng_Settings(GngSet set);
 
+// Shows a limit table in a reference: 1000 points at the table's first level, with the channel's other settings. The
+// reference then holds a waveform but has no file of it.
+bool Limits_ShowInReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel);
+
 void Gng_SelectSource(int how);
 void Gng_BuildAutoTemplate(float percent, GngSet set = GngSet::First);
 void Gng_SelectTemplateMode(GngSet set = GngSet::First);

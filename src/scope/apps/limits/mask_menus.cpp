@@ -163,23 +163,22 @@ void Mask_RegisterMenus() {
                                    .value = [] { return SourceName(MaskSettings.source); },
                                    .list = SourceList(MaskSettings.source, Mask_StopRunningTest)},
                               }}});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::MaskViolation,
-                    .title = N_("Violation"),
-                    .keys = {{
-                        {.label = N_("Stop"),
-                         .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{0}),
-                         .press = [] { Mask_OnViolationKey(1); }},
-                        {.label = N_("Continue"),
-                         .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{1}),
-                         .press = [] { Mask_OnViolationKey(2); }},
-                        {},
-                        {},
-                        {.label = N_("Save on Violation"),
-                         .choices = N_("Off|On"),
-                         .choice = ChoiceOf(MaskSettings.saveOnViolation),
-                         .press = Mask_OnSaveOnViolationKey},
-                    }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskViolation,
+                              .title = N_("Violation"),
+                              .keys = {{
+                                  {.label = N_("Stop"),
+                                   .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{0}),
+                                   .press = [] { Mask_OnViolationKey(1); }},
+                                  {.label = N_("Continue"),
+                                   .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{1}),
+                                   .press = [] { Mask_OnViolationKey(2); }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save on Violation"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(MaskSettings.saveOnViolation),
+                                   .press = Mask_OnSaveOnViolationKey},
+                              }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::MaskAuto,
                     .title = N_("Auto Mask"),

@@ -22,12 +22,16 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/scale.h"
+#include "scope/hw/display_images.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/quick_save.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_actions.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
@@ -280,15 +284,54 @@ void Mask_ResetRatio() {
     MaskRequests.raise(MaskRequest::DrawRatio);
 }
 
+namespace {
+
+// What REF1 and REF2 were before they showed the band, to be put back when they stop showing it.
+struct MirroredReference {
+    bool saved = false;
+    bool shown = false;
+};
+std::array<MirroredReference, 2> BeforeMirror;
+constexpr std::array<int, 2> MirrorReferences{0, 1};  // REF1 the upper limit, REF2 the lower
+
+void MirrorBand(const ColumnLimits& band) {
+    for (const int reference : MirrorReferences) {
+        if (MaskSettings.limitsInReferences != 1) BeforeMirror[reference] = {RefSaved(reference), RefShown(reference)};
+    }
+    const bool upper = Limits_ShowInReference(MirrorReferences[0], band.upper, MaskSettings.toleranceSource);
+    const bool lower = Limits_ShowInReference(MirrorReferences[1], band.lower, MaskSettings.toleranceSource);
+    // The references hold the band only for show: they have no file of it.
+    for (const int reference : MirrorReferences) SaveRecallSettings.refSaved[reference] = BeforeMirror[reference].saved;
+    if (upper || lower) MaskSettings.limitsInReferences = 1;
+}
+
+}  // namespace
+
 void Mask_BuildToleranceMask(bool show) {
     const ScreenSamples screen = ScreenOf(MaskSettings.toleranceSource);
     const ColumnLimits band =
         Mask_ToleranceLimits(screen, MaskSettings.horizontalTolerance, MaskSettings.verticalTolerance);
     ChangeMask([&](MaskInForce& mask) { mask.band = band; });
-    if (show) MaskRequests.raise(MaskRequest::EraseBand | MaskRequest::DrawBand);
+    if (!show) return;
+    // The knob's new band: REF1 and REF2 show it; the mask in force is drawn anew.
+    MirrorBand(band);
+    if (MaskSettings.toleranceMaskShown == 1) MaskRequests.raise(MaskRequest::Repaint);
 }
 
-void Mask_ReleaseRefMirror() { MaskSettings.limitsInReferences = 0; }
+void Mask_ReleaseRefMirror() {
+    if (MaskSettings.limitsInReferences != 1) return;
+    MaskSettings.limitsInReferences = 0;
+    for (const int reference : MirrorReferences) {
+        SaveRecallSettings.refShown[reference] = BeforeMirror[reference].shown ? 1 : 0;
+        if (!BeforeMirror[reference].saved || !Ref_ReadOwnFile(reference)) {
+            Ref_ResetSlotHeader(reference);
+            SaveRecallSettings.refSaved[reference] = 0;
+            SaveRecallSettings.refShown[reference] = 0;
+        }
+        Hw_SetTraceLayerEnable(reference, RefShown(reference));
+    }
+    Disp_RequestFullRepaint();
+}
 
 void Mask_CreateToleranceMask() {
     if (Mask_IsRefusedView() || Hor_IsRolling()) return Msg_Show(Message::NotInThisMode);
@@ -369,6 +412,8 @@ void Mask_ServiceMenuState() {
         if (Gui_WindowExists(MaskWindow)) MaskRequests.raise(MaskRequest::Repaint);
     }
     if (Mask_IsMenuOpen()) {
+        const bool tolerancePage = MenuState.side == SideMenu::MaskAuto || MenuState.side == SideMenu::MaskTolerance;
+        if (!tolerancePage && MaskSettings.limitsInReferences == 1) Mask_ReleaseRefMirror();
         if (MaskSettings.running == 1 && Hor_IsStopped() && !MaskRequests.test(MaskRequest::StopFollowUp)) {
             MaskSettings.running = 0;
             Menu_RequestBottomItemRedraw(1);
