@@ -11,7 +11,6 @@
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 
-inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
 // Hands a key to the running script application, as a press of it would: bottom key 6 runs and stops its test,
@@ -101,4 +100,7 @@ inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
 inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
-inline bool Lua_IsAbortRequested() { return false; }
+
+// Built by the script runtime (scope/script).
+bool App_StartThreads();
+bool Lua_IsAbortRequested();

@@ -40,6 +40,7 @@ constexpr CommandGroup Groups[] = {
     {"Go/No-Go test", ScpiCmd_GoNoGoCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on
 

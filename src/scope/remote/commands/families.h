@@ -36,3 +36,5 @@ ScpiCommands ScpiCmd_BusCommands();
 ScpiCommands ScpiCmd_DatalogCommands();
 ScpiCommands ScpiCmd_MaskCommands();
 ScpiCommands ScpiCmd_GoNoGoCommands();
+// The script runtime's (scope/script).
+ScpiCommands ScpiCmd_ScriptCommands();
