@@ -13,11 +13,6 @@
 
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
-// Hands a key to the running script application, as a press of it would: bottom key 6 runs and stops its test,
-// bottom key 7 leaves it.
-inline void App_PressScriptKey(Key) {}
-// Whether the running script says it executes (its own run state).
-inline bool App_ScriptExecuting() { return false; }
 inline void App_StopScriptOnPanelKey() {}
 inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}

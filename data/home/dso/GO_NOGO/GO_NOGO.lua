@@ -4,12 +4,19 @@ local dso = dsodevice
 
 local RunKey = 5          -- keyget's number of bottom key 6
 local RunImage, StopImage = 1, 2
+local WaitTicks = 40      -- for one acquisition, 50 ms each
 
-dso.menub6maxvalueset(2)
-dso.menub6imgset(RunImage, "run.bmp")
-dso.menub6imgset(StopImage, "stop.bmp")
-dso.drawmenu()
-dso.drawmenukey(RunKey, RunImage)
+local function showkey(image)
+    if dso.drawmenukey then dso.drawmenukey(RunKey, image) end
+end
+
+if dso.menub6imgset then
+    dso.menub6maxvalueset(2)
+    dso.menub6imgset(RunImage, "run.bmp")
+    dso.menub6imgset(StopImage, "stop.bmp")
+    dso.drawmenu()
+    showkey(RunImage)
+end
 
 -- The templates of the mode in force, and the source channel on.
 dso.gonogofunction(nil)
@@ -28,12 +35,12 @@ while true do
         else
             dso.gonogoexecute("SFLAG")
         end
-        dso.drawmenukey(RunKey, running() and StopImage or RunImage)
+        showkey(running() and StopImage or RunImage)
     end
     if running() then
-        dso.acquiresingle()
+        dso.acquiresingle(WaitTicks)
         dso.gonogoexecute("ON")
         -- A failure that stops the test shows the run key again.
-        if not running() then dso.drawmenukey(RunKey, RunImage) end
+        if not running() then showkey(RunImage) end
     end
 end

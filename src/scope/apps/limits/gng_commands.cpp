@@ -10,8 +10,9 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/apps.h"
 #include "scope/remote/commands/families.h"
+#include "scope/script/lua_module.h"
+#include "scope/script/lua_thread.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -28,11 +29,18 @@ constexpr int PositionMinimumCommand = 199, SaveMaximumCommand = 200, SaveMinimu
 constexpr int ToleranceCommand = 202, SaveAutoCommand = 203;
 
 constexpr std::size_t LongestRemoteText = 39;
-constexpr Key ScriptRunStopKey = Key::Bottom6;
+constexpr int ScriptCommand = 341;
+constexpr std::string_view GoNoGoScript = "/home/dso/GO_NOGO/GO_NOGO.lua";
 constexpr double MostDivisions = 12;
 constexpr double LeastTolerance = 0.4, MostTolerance = 40;
 constexpr int MostTwoChannelMask = 15;
 constexpr float CodesPerPercent = 2.5f;
+
+bool IsScriptAppRunning() { return AppStateWord.test(AppState::AppRun); }
+
+bool IsGoNoGoRunning() { return IsScriptAppRunning() && Lua_ScriptPath().ends_with("GO_NOGO.lua"); }
+
+bool IsAnyScriptRunning() { return IsScriptAppRunning() || AppStateWord.test(AppState::DebugRun); }
 
 bool IsNormalView() { return DisplayModeState == DisplayMode::Normal && Trigger.alternate == 0; }
 
@@ -42,7 +50,7 @@ void ChangeRule(const RemoteInterface& remote) {
     GngSettings.running = 0;
 }
 
-void ShowApplicationMessage(const std::string& text) { Msg_ShowText(text); }
+void ShowApplicationMessage(const std::string& text) { Gng_PostApplicationMessage(text); }
 
 // The ending of a template change: the templates drawn with the references.
 void Apply() {
@@ -58,7 +66,7 @@ std::string MissingText() {
 // GONogo commands need a script application, else -221.
 ScpiHandler Running(ScpiHandler handler) {
     return [handler](RemoteInterface& remote) {
-        if (!App_IsScriptRunning()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (!IsScriptAppRunning()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         handler(remote);
     };
 }
@@ -66,7 +74,7 @@ ScpiHandler Running(ScpiHandler handler) {
 // TEMPlate commands do nothing at all without one.
 ScpiHandler Quietly(ScpiHandler handler) {
     return [handler](RemoteInterface& remote) {
-        if (App_IsScriptRunning()) handler(remote);
+        if (IsScriptAppRunning()) handler(remote);
     };
 }
 
@@ -93,7 +101,7 @@ void SetExecute(RemoteInterface& remote) {
     const int value = Scpi_GetIntParam(remote);
     if (value < 0 || value > 1) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     if (value == GngSettings.running) return;
-    App_PressScriptKey(ScriptRunStopKey);
+    Lua_PostAppKey(AppKeyRunStop);
     Menu_CloseAll();
 }
 
@@ -119,17 +127,30 @@ void SetRemoteText(RemoteInterface& remote) {
 }
 
 void SetTwoChannelSource(RemoteInterface& remote) {
-    if (!App_IsScriptRunning()) return Scpi_SetError(remote, ScpiError::ProgramRunning);
+    if (!IsScriptAppRunning()) return Scpi_SetError(remote, ScpiError::ProgramRunning);
     const int mask = Scpi_GetIntParam(remote);
     if (mask < 1 || mask > MostTwoChannelMask) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-    if (App_ScriptExecuting()) return Scpi_SetError(remote, ScpiError::ProgramRunning);
+    if (ScriptExecuteFlag) return Scpi_SetError(remote, ScpiError::ProgramRunning);
     GngTwoChannelMask = static_cast<std::uint8_t>(mask);
     Menu_CloseAll();
 }
 
 void ReplyTwoChannelSource(RemoteInterface& remote) {
-    if (!App_IsScriptRunning()) return Scpi_SetError(remote, ScpiError::ProgramRunning);
+    if (!IsScriptAppRunning()) return Scpi_SetError(remote, ScpiError::ProgramRunning);
     Scpi_ReplyInteger(remote, GngTwoChannelMask);
+}
+
+// The Go/No-Go application starts as any script application does; OFF makes a running one leave.
+void SetScript(RemoteInterface& remote) {
+    const int value = Scpi_GetIntParam(remote);
+    if (value < 0 || value > 1) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+    if (value == 0) {
+        if (IsAnyScriptRunning()) Lua_PostAppKey(AppKeyLeave);
+        return;
+    }
+    if (IsAnyScriptRunning()) return;
+    GngTemplateShown = false;
+    Lua_RequestRun(AppState::AppRun, GoNoGoScript);
 }
 
 // ---- TEMPlate
@@ -287,6 +308,12 @@ ScpiCommands ScpiCmd_GoNoGoCommands() {
          .takes = {ChoiceParam({{"STOP", 0}, {"STOP_Beep", 1}, {"CONTinue", 2}, {"CONTINUE_Beep", 3}})},
          .set = Running(StoreChoice(GngSettings.violationAction, 3)),
          .query = Running(ReplyChoice(GngSettings.violationAction))},
+        {.path = "GONogo:SCRipt",
+         .id = ScriptCommand,
+         .summary = "Starts the Go/No-Go application, or makes a running script application leave",
+         .takes = {SwitchParam},
+         .set = SetScript,
+         .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, IsGoNoGoRunning() ? 1 : 0); }},
         {.path = "GONogo:REMote",
          .id = RemoteCommand,
          .summary = "A text of up to 39 characters for the Go/No-Go script",

@@ -18,7 +18,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_actions.h"
@@ -292,7 +292,7 @@ void Gng_SaveTemplate(GngSet set) {
     }
     }
     if (!written) return Msg_Show(Message::WriteFileError);
-    if (!App_IsScriptRunning()) Msg_Show(Message::WaveformSaved, saved);
+    if (!AppStateWord.test(AppState::AppRun)) Msg_Show(Message::WaveformSaved, saved);
 }
 
 std::string Gng_MissingTemplate(GngSet set) {
@@ -353,6 +353,38 @@ void Gng_ClearResultLine() {
     GrSetGCBackground(Gui_GcAux, SeeThroughColour);
     GrText(MainWindow, Gui_GcAux, ResultPlace.x, ResultPlace.y, std::string(ResultLengthShown, ' '));
     ResultLengthShown = 0;
+}
+
+namespace {
+constexpr GrXy MessagePlace{30, 375};
+constexpr std::size_t LongestMessage = 99;
+std::string PendingMessage;
+bool MessagePending = false;
+std::size_t MessageLengthShown = 0;
+}  // namespace
+
+void Gng_PostApplicationMessage(std::string_view text) {
+    const std::scoped_lock lock(ResultLock);
+    PendingMessage = text.substr(0, LongestMessage);
+    MessagePending = true;
+}
+
+void Gng_DrawApplicationMessage() {
+    std::string text;
+    {
+        const std::scoped_lock lock(ResultLock);
+        if (!MessagePending) return;
+        MessagePending = false;
+        text = PendingMessage;
+    }
+    GrSetGCForeground(Gui_GcAux, ResultInk);
+    GrSetGCBackground(Gui_GcAux, SeeThroughColour);
+    GrSetGCUseBackground(Gui_GcAux, true);
+    if (text.size() < MessageLengthShown) {
+        GrText(MainWindow, Gui_GcAux, MessagePlace.x, MessagePlace.y, std::string(MessageLengthShown, ' '));
+    }
+    GrText(MainWindow, Gui_GcAux, MessagePlace.x, MessagePlace.y, text);
+    MessageLengthShown = text.size();
 }
 
 GngRun Gng_RunTest() {

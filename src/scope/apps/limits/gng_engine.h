@@ -43,6 +43,7 @@ inline std::atomic<bool> GngFirstChannelFailed{false};
 // The script that runs the test. Under the hard-copy script a failure leaves the pass/fail output high.
 inline std::string GngScriptName = "GO_NOGO.lua";
 inline constexpr std::string_view GngHoldingScript = "GO_NOGO_HCPY.lua";
+inline constexpr std::string_view GngTwoChannelScript = "GO_NOGO_2CH.lua";
 // The channels of the two-channel test, bit 0 CH1 to bit 3 CH4.
 inline std::atomic<std::uint8_t> GngTwoChannelMask{0};
 // The mailbox between a controller and the script, of at most 39 characters; read and written whole.
@@ -71,6 +72,9 @@ void Gng_ClearCounts();
 void Gng_PostResultText(const std::string& text);
 void Gng_DrawResultLine();
 void Gng_ClearResultLine();
+// The message line of the application's screen, below the result line: any thread posts, the UI turn draws.
+void Gng_PostApplicationMessage(std::string_view text);
+void Gng_DrawApplicationMessage();
 
 // One run against the first set, and the two runs of the two-channel test.
 GngRun Gng_RunTest();

@@ -498,6 +498,7 @@ void Mask_ServiceDraw() {
     Limits_ServiceBeeper();
     Gng_ServiceCalls();
     Gng_DrawResultLine();
+    Gng_DrawApplicationMessage();
 }
 
 bool Mask_IsTestOn() { return MaskSettings.running == 1; }
