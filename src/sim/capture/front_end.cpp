@@ -15,8 +15,8 @@ using io::StateControl;
 
 constexpr double CentreCode = 128;
 constexpr double CodesPerDivision = 25;
-constexpr double AcCorner = 10;         // Hz
-constexpr double RejectCorner = 70e3;   // of the external input's filters
+constexpr double AcCorner = 10;        // Hz
+constexpr double RejectCorner = 70e3;  // of the external input's filters
 
 // Seconds by which each channel's signal arrives late.
 constexpr std::array<double, ChannelCount> Skew{0, -50e-12, -30e-12, 160e-12};
