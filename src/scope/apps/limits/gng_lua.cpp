@@ -483,6 +483,8 @@ constexpr std::uint16_t FirstMenuKeyCode = 67, LastMenuKeyCode = 71;
 int KeyGet(lua_State* state) {
     platform::Sleep(KeyPollPause);
     const std::uint16_t code = Lua_TakeAppKey();
+    // The leave key stays for scriptstop, which ends the script on it.
+    if (code == AppKeyLeave) Lua_PostAppKey(code);
     const bool menuKey = code >= FirstMenuKeyCode && code <= LastMenuKeyCode;
     lua_pushnumber(state, menuKey ? code - FirstMenuKeyCode + 1 : code);
     lua_pushnumber(state, menuKey ? 1 : 0);

@@ -155,7 +155,7 @@ void Mask_RegisterMenus() {
                                     {.label = N_("Reset Ratio"), .press = Mask_ResetRatio},
                                     {.label = N_("Return"), .press = ReturnToApplications},
                                 }},
-                                .helpTopic = "MASK"});
+                                .helpTopic = "TEST"});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskSource,
                               .title = N_("Source"),
                               .keys = {{
