@@ -95,16 +95,18 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
 Reply CaptureFpga::outputsCommand(Arguments arguments) {
     if (!arguments.empty()) return Error("usage: outputs");
     const std::scoped_lock lock(lock_);
-    std::string reply = "passfail=" + std::to_string(registers_[platform::fpga::PassFailOutput] & 1) + " changes=";
+    // The changes come last, as they always have.
+    std::string reply =
+        Format("passfail=%d pulses=%llu last_pulse=%.6Lf beeper=%d beeps=%llu last_beep=%.6Lf changes=",
+               registers_[platform::fpga::PassFailOutput] & 1, static_cast<unsigned long long>(passFailPulses_),
+               lastPulseLength_, registers_[platform::fpga::Beeper] & 1, static_cast<unsigned long long>(beeps_),
+               lastBeepLength_);
     for (std::size_t n = 0; n < passFailChanges_.size(); ++n) {
         std::array<char, 48> change{};
         std::snprintf(change.data(), change.size(), "%s%.6Lf:%d", n ? "," : "", passFailChanges_[n].at,
                       passFailChanges_[n].level ? 1 : 0);
         reply += change.data();
     }
-    reply += Format(" pulses=%llu last_pulse=%.6Lf beeper=%d beeps=%llu last_beep=%.6Lf",
-                    static_cast<unsigned long long>(passFailPulses_), lastPulseLength_,
-                    registers_[platform::fpga::Beeper] & 1, static_cast<unsigned long long>(beeps_), lastBeepLength_);
     return Ok(reply);
 }
 
