@@ -39,7 +39,8 @@ struct LuaCall {
 struct LuaRefusal {
     const char* mode;
     std::string field;
-    bool plain = false;  // `mode` is the whole message
+    bool plain = false;     // `mode` is the whole message
+    bool onScreen = false;  // `field` is a message for the application's screen; the call returns normally
 };
 using LuaGuard = std::optional<LuaRefusal> (*)(const LuaCall&);
 
@@ -62,6 +63,7 @@ struct LuaFunction {
     const char* unsentWord = nullptr;    // accepted, but the command has no such choice: nothing is sent
     LuaGuard guard = nullptr;            // the state checks, after the value's own
     LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
+    const char* replyEnding = nullptr;   // cut from a query's reply that ends with it ("%", "Div")
 };
 
 std::span<const LuaFunction> LuaDso_CoreFunctions();
@@ -72,6 +74,11 @@ std::span<const luaL_Reg> LuaDso_StorageFunctions();
 std::span<const luaL_Reg> LuaDso_CounterFunctions();
 // Adds the logic trigger and search functions and the module's model to the module table on top of the stack.
 void LuaDso_OpenLogicFunctions(lua_State* state);
+// The Go/No-Go and template functions: command rows and those that act on the test themselves.
+std::span<const LuaFunction> LuaDso_GoNoGoFunctions();
+std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions();
+// A message on the application's screen, from any thread.
+void LuaDso_ShowMessage(std::string_view text);
 // Adds acquirech1single to acquirech4single to the module table on top of the stack.
 void LuaDso_OpenChannelSingles(lua_State* state);
 

@@ -16,15 +16,13 @@
 #include "platform/board/system.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/kit/kit.h"
-#include "scope/display/interface_colours.h"
+#include "scope/acq/engine.h"
+#include "scope/apps/limits/gng_engine.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"
 #include "scope/storage/files/drives.h"
-#include "scope/ui/gui.h"
-#include "scope/ui/gui_text.h"
 
 namespace {
 
@@ -34,7 +32,6 @@ constexpr std::uint8_t NoCount = 255;  // a counter that the next press brings t
 constexpr std::uint16_t FirstMenuKeyCode = 67, LastMenuKeyCode = 71, VariableKnobCode = 146;
 constexpr int VariableKnobKey = 6;
 constexpr platform::Duration KeyLook = 200us;  // keyget and scriptstop wait this long, so a script loop does not spin
-constexpr std::size_t MessageCapacity = 99;
 constexpr std::string_view UsbDrive = "USB:/";
 constexpr const char* ScriptStopMessage = "SCRIPT STOP";
 
@@ -58,36 +55,6 @@ void ClearScreenState() {
     for (auto& key : Screen.images) key.fill({});
     Screen.currentKey = 0;
     Screen.currentValue = 0;
-}
-
-// ---- The message line: the last two messages, the newer below beside the prompt.
-
-struct MessageLine {
-    std::mutex lock;
-    std::string pending;
-    bool due = false;
-    std::string previous, latest;
-    DrawableId window = DrawableId::None;
-} Messages;
-
-constexpr GrBox MessageBox{24, 361, 751, 39};
-constexpr int TextX = 40, PromptX = 5, FirstBaseline = 17, SecondBaseline = 34;
-constexpr GrColour OlderText = Rgb(0, 0, 128);
-
-void DrawMessageLine() {
-    if (!Gui_WindowExists(Messages.window))
-        Messages.window = GrNewWindowEx(DrawableId::Root, MessageBox, Colour::Black);
-    GrMapWindow(Messages.window);
-    GrRaiseWindow(Messages.window);
-    Gui_FillBox(Messages.window, Colour::Black, {0, 0, MessageBox.width, MessageBox.height});
-    GrSetGCUseBackground(Gui_GcDraw, true);
-    GrSetGCBackground(Gui_GcDraw, Colour::Black);
-    GrSetGCForeground(Gui_GcDraw, Colour::White);
-    Gui_DrawText(Messages.window, Gui_GcDraw, PromptX, SecondBaseline, "-->", TextMode::Uncut);
-    Gui_DrawText(Messages.window, Gui_GcDraw, TextX, SecondBaseline, Messages.latest, TextMode::Uncut);
-    GrSetGCForeground(Gui_GcDraw, OlderText);
-    Gui_DrawText(Messages.window, Gui_GcDraw, TextX, FirstBaseline, Messages.previous, TextMode::Uncut);
-    GrSetGCUseBackground(Gui_GcDraw, false);
 }
 
 // ---- Argument checks: a number's integer, its low eight bits read as a signed number, within 1 to `highest`.
@@ -236,7 +203,8 @@ int Action(lua_State* state) {
 // The key and value of the pending key: menu keys count through their values, the knob gives its direction.
 int KeyGet(lua_State* state) {
     platform::Sleep(KeyLook);
-    const AppKeyPress pending = Lua_TakeAppKey();
+    // The leave key stays for scriptstop, which ends the script on it.
+    const AppKeyPress pending = Lua_PeekAppKey().code == AppKeyLeave ? Lua_PeekAppKey() : Lua_TakeAppKey();
     int key = pending.code, value = pending.value;
     if (pending.code >= FirstMenuKeyCode && pending.code <= LastMenuKeyCode) {
         const int index = pending.code - FirstMenuKeyCode;
@@ -258,6 +226,8 @@ int ScriptStop(lua_State* state) {
     platform::Sleep(KeyLook);
     if (Lua_PeekAppKey().code != AppKeyLeave) return 0;
     Lua_TakeAppKey();
+    // The Go/No-Go script that holds the pass/fail output leaves it low.
+    if (Lua_ScriptPath().ends_with(GngHoldingScript)) Acq_SetPassFailOutput(false);
     return LuaDso_RaiseError(state, ScriptStopMessage);
 }
 
@@ -329,37 +299,10 @@ void LuaDso_OpenPrintedText(lua_State* state) {
     lua_setglobal(state, "print");
 }
 
-void LuaDso_ShowMessage(std::string_view text) {
-    const std::scoped_lock lock(Messages.lock);
-    Messages.pending = std::string(text.substr(0, MessageCapacity));
-    Messages.due = true;
-}
-
-void LuaDso_PushMessage(std::string_view text) {
-    Messages.previous = std::move(Messages.latest);
-    Messages.latest = std::string(text);
-    DrawMessageLine();
-}
-
 void LuaDso_ServiceMenuRequests() {
-    // The line goes with the application's screen; the run's own error shows in the message box.
-    if (!Lua_IsRunBusy() && Gui_WindowExists(Messages.window)) {
-        Gui_DestroyWindow(Messages.window);
-        Messages.previous.clear();
-        Messages.latest.clear();
-    }
     const std::uint8_t requests = Screen.requests.exchange(0);
     if (requests & static_cast<std::uint8_t>(MenuRequest::Reset)) {
         ClearScreenState();
         Screen.resetPending = false;
     }
-    std::string text;
-    {
-        const std::scoped_lock lock(Messages.lock);
-        if (!std::exchange(Messages.due, false)) return;
-        text = std::move(Messages.pending);
-    }
-    LuaDso_PushMessage(text);
 }
-
-std::string LuaDso_MessageLineText() { return Messages.previous + "\n" + Messages.latest; }
