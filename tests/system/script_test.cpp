@@ -168,6 +168,8 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
         {"d.measuresource(2, 'CH3')", "MEASure:SOURce2?", "CH3"},
         {"d.measuremethod('MINMAX')", "MEASure:METHod?", "MINMAX"},
         {"d.searchtriggertype('RUNT')", "SEARCH:TRIGger:TYPe?", "RUNT"},
+        {"d.searchtriggerruntpolarity('EITHER')", "SEARCH:TRIGger:RUNT:POLarity?", "EIT"},
+        {"d.searchtriggerrunttime(1e-6)", "SEARCH:TRIGger:RUNT:TIMe?", nullptr},
         {"d.searchstate('ON')", "SEARCH:STATe?", "ON"},
         {"d.acquireintpmode('ET')", "ACQuire:INTERpolation?", "ET"},
         {"d.acquireaverage(16)", "ACQuire:AVERage?", "16"},

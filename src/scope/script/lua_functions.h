@@ -63,6 +63,7 @@ struct LuaFunction {
     const char* unsentWord = nullptr;    // accepted, but the command has no such choice: nothing is sent
     LuaGuard guard = nullptr;            // the state checks, after the value's own
     LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
+    LuaGuard guardBefore = nullptr;      // state checks before the value, for any value of an accepted type
     const char* replyEnding = nullptr;   // cut from a query's reply that ends with it ("%", "Div")
 };
 
@@ -74,6 +75,8 @@ std::span<const luaL_Reg> LuaDso_StorageFunctions();
 std::span<const luaL_Reg> LuaDso_CounterFunctions();
 // Adds the logic trigger and search functions and the module's model to the module table on top of the stack.
 void LuaDso_OpenLogicFunctions(lua_State* state);
+// Adds the mark functions and the split window's choice.
+void LuaDso_OpenMarkFunctions(lua_State* state);
 // The Go/No-Go and template functions: command rows and those that act on the test themselves.
 std::span<const LuaFunction> LuaDso_GoNoGoFunctions();
 std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions();

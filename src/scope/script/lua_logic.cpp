@@ -56,9 +56,9 @@ struct LogicRow {
 constexpr std::array<const char*, 10> TriggerTypeNames{
     "Trigger EDGE",       "Trigger DELAY",     "Trigger PULSE WIDTH", "Trigger VIDEO", "Trigger SETUP HOLD",
     "Trigger PULSE RUNT", "Trigger RISE FALL", "Trigger BUS",         "Trigger LOGIC", "Trigger TIMEOUT"};
-constexpr std::array<const char*, 7> SearchTypeNames{"Search EDGE",      "Search PULSE WIDTH", "Search PULSE RUNT",
-                                                     "Search RISE FALL", "Search FFT PEAK",    "Search LOGIC",
-                                                     "Search BUS"};
+constexpr std::array<const char*, 7> SearchTypeNames{"SEARCH EDGE",      "SEARCH PULSE WIDTH", "SEARCH PULSE RUNT",
+                                                     "SEARCH RISE FALL", "SEARCH FFT PEAK",    "SEARCH LOGIC",
+                                                     "SEARCH BUS"};
 
 // The state's refusal, if any: the module, the logic type, then the clock input where the function asks.
 std::string StateFault(const LogicRow& f, bool checkClock) {

@@ -170,6 +170,12 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
     if (row.guardFirst && value.kind == Argument::Kind::Text && value.text != "?") {
         if (const auto refusal = row.guardFirst({.text = value.text})) return RefusalText(row, *refusal);
     }
+    const bool numeric = row.value == ValueShape::Real || row.value == ValueShape::Integer;
+    const bool typed = value.kind == Argument::Kind::Text || (numeric && value.kind == Argument::Kind::Number);
+    if (row.guardBefore && typed && error.empty()) {
+        if (const auto refusal = row.guardBefore({.query = value.text == "?", .text = value.text}))
+            return RefusalText(row, *refusal);
+    }
     LuaCall call;
     std::vector<ScpiToken> tokens;
     // Of two faulty arguments the later is reported.
@@ -284,6 +290,7 @@ int LuaDso_OpenModule(lua_State* state) {
     }
     LuaDso_OpenChannelSingles(state);
     LuaDso_OpenLogicFunctions(state);
+    LuaDso_OpenMarkFunctions(state);
     for (const auto family : {LuaDso_OwnFunctions(), LuaDso_GoNoGoOwnFunctions(), LuaDso_StorageFunctions(),
                               LuaDso_CounterFunctions(), LuaDso_ScreenFunctions()}) {
         for (const luaL_Reg& entry : family) {

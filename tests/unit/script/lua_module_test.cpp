@@ -192,6 +192,18 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.optionlamodel(12)", "[error]:dso.optionlamodel() the parameter not define !"},
         {"dsodevice.optionlamodel(8)", "[error]:dso.optionlamodel()   Not supported under no LA card!! mode!"},
         {"dsodevice.optionlamodel('x')", "[error]:dso.optionlamodel() x parameter type error !"},
+        {"dsodevice.searchtriggerpulsepolarity('?')",
+         "[error]:dso.search.trigger.pulse.polarity()   Not supported under SEARCH EDGE mode!"},
+        {"dsodevice.searchtriggerrunttime(1e-6)",
+         "[error]:dso.search.trigger.runt.time()   Not supported under SEARCH EDGE mode!"},
+        {"dsodevice.searchtriggeredgeslope(1)", "[error]:dso.search.trigger.edge.slope() the parameter type error !"},
+        {"dsodevice.searchtriggeredgeslope('rise')",
+         "[error]:dso.search.trigger.edge.slope() rise parameter not define !"},
+        {"dsodevice.marknext(nil)", "[error]:dso.mark.next()   Not supported under Search Off mode!"},
+        {"dsodevice.markcreate()", "[error]:dso.mark.create() the parameter not define !"},
+        {"dsodevice.windowsource('WIN5')", "[error]:dso.window.source() WIN5 parameter not define !"},
+        {"dsodevice.windowsource('WIN2')",
+         "[error]:dso.window.source() WIN2 Not supported under not in Split Window mode!"},
     };
     for (const auto& [call, message] : cases) {
         EXPECT_EQ(run(std::string("ok, message = pcall(function() return ") + call + " end)"), "");
