@@ -65,6 +65,28 @@ constexpr LuaFunction SearchTime(const char* lua, const char* message, const cha
             .guardBefore = guard};
 }
 
+constexpr const char* HighPresets[] = {"TTL", "ECL", "USER"};
+constexpr const char* LowPresets[] = {"TTL", "ECL"};
+
+const char* SearchTypeName() { return SearchTypeNames[static_cast<std::size_t>(SearchSettings.type)]; }
+
+// The level that the user set stays for the edge and pulse-width searches only.
+std::optional<LuaRefusal> HighPresetChecks(const LuaCall& call) {
+    const bool oneLevel = SearchSettings.type == SearchType::Edge || SearchSettings.type == SearchType::PulseWidth;
+    if (call.text != "USER" || oneLevel) return std::nullopt;
+    return LuaRefusal{SearchTypeName(), " "};
+}
+
+// Only the runt and rise/fall searches have a low level.
+std::optional<LuaRefusal> LowPresetChecks(const LuaCall& call) {
+    if (HasTwoLevels(SearchSettings.type)) return std::nullopt;
+    return LuaRefusal{SearchTypeName(), std::string(call.text)};
+}
+
+constexpr LuaFunction SearchLevel(const char* lua, const char* message, const char* path) {
+    return {.lua = lua, .message = message, .path = path, .singlePrecision = true};
+}
+
 // A readout: "?" only.
 constexpr LuaFunction Readout(const char* lua, const char* message, const char* path) {
     return {.lua = lua, .message = message, .path = path, .value = QueryOnly};
@@ -77,6 +99,14 @@ using enum SearchType;
 
 // clang-format off
 constexpr LuaFunction Table[] = {
+    SearchLevel("searchtriggerlevel", "dso.search.trigger.level()", "SEARCH:TRIGger:LEVel"),
+    SearchLevel("searchtriggerhlevel", "dso.search.trigger.hlevel()", "SEARCH:TRIGger:HLEVel"),
+    SearchLevel("searchtriggerllevel", "dso.search.trigger.llevel()", "SEARCH:TRIGger:LLEVel"),
+    {.lua = "searchtriggerhlevelmode", .message = "dso.search.trigger.hlevel.mode()", .path = "SEARCH:TRIGger:HLEVel:MODe",
+     .value = Keyword, .words = HighPresets, .queryable = false, .otherTextNotDefined = true, .unsentWord = "USER",
+     .guard = HighPresetChecks},
+    {.lua = "searchtriggerllevelmode", .message = "dso.search.trigger.llevel.mode()", .path = "SEARCH:TRIGger:LLEVel:MODe",
+     .value = Keyword, .words = LowPresets, .queryable = false, .otherTextNotDefined = true, .guard = LowPresetChecks},
     SearchKeyword("searchtriggeredgeslope", "dso.search.trigger.edge.slope()", "SEARCH:TRIGger:EDGe:SLOP", Slopes,
                   UnderSearch<Edge>),
     SearchKeyword("searchtriggerrisefallslope", "dso.search.trigger.risefall.slope()", "SEARCH:TRIGger:RISEFall:SLOP",
