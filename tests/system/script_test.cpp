@@ -278,6 +278,32 @@ while true do d.scriptstop() end
     EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
 }
 
+// A menu key's pictures come from the application's own folder; a name that is missing or climbs out is refused,
+// and a value beyond the key's count is not defined.
+TEST_F(ScriptTest, MenuKeyPicturesComeFromTheApplicationsFolder) {
+    std::filesystem::create_directories(scope_.path("/home/dso/pictures"));
+    std::filesystem::copy_file(scope_.path("/home/dso/GO_NOGO/run.bmp"), scope_.path("/home/dso/pictures/run.bmp"));
+    std::ofstream(scope_.path("/home/dso/secret.bmp")) << "BM";
+    WriteScript(scope_, "pictures", "pictures", Reporting(R"(
+d.menub2maxvalueset(2)
+put("shown", tostring(pcall(d.menub2imgset, 1, "run.bmp")))
+put("missing", fault(d.menub2imgset, 2, "gone.bmp"))
+put("outside", fault(d.menub2imgset, 2, "../secret.bmp"))
+put("range", fault(d.drawmenukey, 1, 3))
+d.drawmenu()
+d.drawmenukey(1, 1)
+d.resetmenu()
+put("reset", fault(d.drawmenukey, 1, 1))
+)"));
+    RunScript(scope_, "pictures");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["shown"], "true");
+    EXPECT_EQ(results["missing"], "gone.bmp: no such file");
+    EXPECT_EQ(results["outside"], "../secret.bmp: no such file");
+    EXPECT_EQ(results["range"], "[error]:dso.drawmenukey() second parameter not define !");
+    EXPECT_EQ(results["reset"], "[error]:dso.drawmenukey() second parameter not define !");
+}
+
 TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {
     WriteScript(scope_, "loop", "loop", "while true do end\n");
     scope_.scpi().set("SCRipt:NAME loop");

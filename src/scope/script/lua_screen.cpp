@@ -16,6 +16,7 @@
 #include "platform/board/system.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/kit/kit.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/pending/apps.h"
@@ -23,6 +24,7 @@
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"
 #include "scope/storage/files/drives.h"
+#include "scope/ui/gui.h"
 
 namespace {
 
@@ -42,8 +44,9 @@ struct ScriptScreen {
     std::array<std::uint8_t, MenuKeys> maxima{};
     std::array<std::uint8_t, MenuKeys> counters{};
     std::mutex imageLock;
-    std::array<std::array<std::string, MostValues + 1>, MenuKeys> images;
-    std::atomic<int> currentKey{0}, currentValue{0};
+    std::array<std::array<std::string, MostValues>, MenuKeys> images;  // by key, then value 1 at 0
+    std::atomic<int> currentKey{0}, currentValue{0};                   // bottom key 2 to 6, and the value's index
+    int previousKey = 0, previousValue = 0;                            // the UI thread's
     std::atomic<std::uint8_t> requests{0};
     std::atomic<bool> resetPending{false};
 } Screen;
@@ -109,7 +112,7 @@ std::string SetMenuImage(lua_State* state) {
     if (!AppStateWord.test(AppState::AppRun) || !IsOwnFileName(file) || !platform::IsFile(path))
         return file + ": no such file";
     const std::scoped_lock lock(Screen.imageLock);
-    Screen.images[Key][static_cast<std::size_t>(value)] = path;
+    Screen.images[Key][static_cast<std::size_t>(value - 1)] = path;
     return {};
 }
 
@@ -299,10 +302,47 @@ void LuaDso_OpenPrintedText(lua_State* state) {
     lua_setglobal(state, "print");
 }
 
+namespace {
+
+constexpr int FirstScriptKey = 2;  // bottom keys 2 to 6 are the script's
+constexpr GrColour KeyColour = Rgb(0x42, 0x42, 0x42), CurrentKeyColour = Rgb(0x00, 0x66, 0xcc);
+constexpr GrBox KeyFace{0, 0, 110, 58}, KeyPicture{5, 5, 100, 48};
+
+// Bottom key `key` (2 to 6) with the picture of its value; nothing while the picture cannot be read.
+void DrawMenuKeyImage(int key, int value) {
+    std::string path;
+    {
+        const std::scoped_lock lock(Screen.imageLock);
+        path = Screen.images[static_cast<std::size_t>(key - FirstScriptKey)][static_cast<std::size_t>(value)];
+    }
+    if (path.empty() || !platform::IsFile(path)) return;
+    const DrawableId window = BottomKeyWindows[static_cast<std::size_t>(key - 1)];
+    GrMapWindow(window);
+    Gui_FillBox(window, key == Screen.currentKey ? CurrentKeyColour : KeyColour, KeyFace);
+    GrDrawImageFromFile(window, Gui_GcImage, KeyPicture.x, KeyPicture.y, KeyPicture.width, KeyPicture.height, path);
+    Screen.previousKey = key;
+    Screen.previousValue = value;
+}
+
+}  // namespace
+
 void LuaDso_ServiceMenuRequests() {
     const std::uint8_t requests = Screen.requests.exchange(0);
+    if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKeys)) {
+        GrRaiseWindow(BottomMenuBar);
+        GrMapWindow(BottomMenuBar);
+        for (int key = FirstScriptKey; key < FirstScriptKey + MenuKeys; ++key) DrawMenuKeyImage(key, 0);
+    }
+    if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKey)) {
+        const int key = Screen.currentKey, value = Screen.currentValue;
+        if (Screen.previousKey > 0) DrawMenuKeyImage(Screen.previousKey, Screen.previousValue);
+        if (key >= FirstScriptKey && value >= 0 && value < MostValues) DrawMenuKeyImage(key, value);
+    }
     if (requests & static_cast<std::uint8_t>(MenuRequest::Reset)) {
+        for (int key = FirstScriptKey; key < FirstScriptKey + MenuKeys; ++key)
+            GrUnmapWindow(BottomKeyWindows[static_cast<std::size_t>(key - 1)]);
         ClearScreenState();
+        Screen.previousKey = Screen.previousValue = 0;
         Screen.resetPending = false;
     }
 }
