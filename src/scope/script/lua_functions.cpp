@@ -236,8 +236,11 @@ int AcquireChannelSingle(lua_State* state) {
         return LuaDso_RaiseError(state, Fault.data());
     }
     // Each channel takes its own single sequence only where the channels trigger apart.
+    constexpr std::array<const char*, MaxChannels> Stopped{"CH1 STOP", "CH2 STOP", "CH3 STOP", "CH4 STOP"};
     if (!Disp_IsSplitLayout() && !Trigger.alternate) {
         refusal = "SINGAL";
+    } else if (Hor_IsWindowStopped(channel)) {
+        refusal = Stopped[static_cast<std::size_t>(channel)];
     } else if (channel >= Sys_AnalogChannelCount) {
         refusal = channel == 2 ? "CH3" : "CH4";
     }

@@ -6,6 +6,8 @@
 #include <lua.hpp>
 #include <string>
 
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
@@ -249,6 +251,16 @@ TEST_F(LuaTest, CountersTellOnceThatTheirTimeIsUp) {
     EXPECT_EQ(global("hours"), "65535");
     EXPECT_EQ(global("minutes"), "TIMEUP");
     EXPECT_EQ(run("dsodevice.counterhourtime('OFF')"), "");
+}
+
+// In the split layout each channel takes its own single sequence, but not while its window is stopped.
+TEST_F(LuaTest, AChannelSingleNamesItsStoppedWindow) {
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    WindowRunBits = 0b10;
+    EXPECT_EQ(run("ok, message = pcall(dsodevice.acquirech2single, 5)"), "");
+    DisplaySettings.layout = DisplayLayout::Single;
+    WindowRunBits = 0;
+    EXPECT_EQ(global("message"), "[error]:dso.acquire.ch2single()   Not supported under CH2 STOP mode!");
 }
 
 TEST_F(LuaTest, ArrayItemsAreStoredWithinTheCount) {
