@@ -82,7 +82,7 @@ void Run(AppState kind) {
     AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
 }
 
-[[noreturn]] void LuaThread() {
+[[noreturn]] void Sys_LuaThread() {
     for (;;) {
         if (AppStateWord.test(AppState::DebugRun)) {
             Run(AppState::DebugRun);
@@ -130,7 +130,7 @@ AppKeyPress Lua_PeekAppKey() { return {AppKeyCode.load(), AppKeyValue.load()}; }
 
 bool App_IsScriptRunning() { return Lua_IsRunBusy(); }
 
-bool Lua_StartThread() { return platform::StartThread("LuaThread", LuaThread, {.stackBytes = ScriptStackBytes}); }
+bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes}); }
 
 // The hooks of the base instrument.
 
