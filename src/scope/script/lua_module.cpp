@@ -67,6 +67,8 @@ std::string FormatReal(double value) {
     return text.data();
 }
 std::string FormatInteger(long value) { return std::to_string(value); }
+// An integer without limits of its own is held to 32 bits, as the commands take it.
+constexpr double LowestInteger = -2147483648.0, HighestInteger = 2147483647.0;
 
 bool IsChannelNumber(int channel) {
     return channel >= 1 && channel <= 4 && !(Sys_AnalogChannelCount <= 2 && channel > 2);
@@ -135,15 +137,18 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         return LuaDso_NotDefined(row.message, position);
     call.isNumber = true;
     call.number = number;
-    tokens.push_back(
-        {.text = row.value == ValueShape::Integer ? FormatInteger(static_cast<long>(number)) : FormatReal(number)});
+    tokens.push_back({.text = row.value == ValueShape::Integer
+                                  ? FormatInteger(static_cast<long>(std::clamp(number, LowestInteger, HighestInteger)))
+                                  : FormatReal(number)});
     return {};
 }
 
 // The selector's error, if any (channel, cursor or source number), and the suffix.
 std::string CheckSelector(const LuaFunction& row, const Argument& selector, int& suffix) {
     if (selector.kind != Argument::Kind::Number) return LuaDso_TypeError(row.message, "first");
-    suffix = static_cast<int>(std::trunc(selector.number));
+    // A number beyond any selector is cut to one that no range takes.
+    constexpr double Widest = 1e6;
+    suffix = static_cast<int>(std::trunc(std::clamp(selector.number, -Widest, Widest)));
     constexpr int References = 4, Setups = 20;
     bool valid = false;
     switch (row.selector) {

@@ -66,7 +66,11 @@ enum class Check { Fine, WrongType, OutOfRange };
 
 Check SmallNumber(lua_State* state, int index, int highest, int& value) {
     if (lua_type(state, index) != LUA_TNUMBER) return Check::WrongType;
-    value = static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<long long>(lua_tonumber(state, index))));
+    // Beyond what an integer holds there are no low bits to read.
+    constexpr double Widest = 1e15;
+    const double number = lua_tonumber(state, index);
+    if (!(std::fabs(number) < Widest)) return Check::OutOfRange;
+    value = static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<long long>(number)));
     return value >= 1 && value <= highest ? Check::Fine : Check::OutOfRange;
 }
 

@@ -208,6 +208,8 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
          "[error]:dso.search.trigger.llevel.mode() TTL Not supported under SEARCH EDGE mode!"},
         {"dsodevice.searchtriggerllevelmode('USER')",
          "[error]:dso.search.trigger.llevel.mode() USER parameter not define !"},
+        {"dsodevice.channelscale(1e300, '?')", "[error]:dso.channel.scale() first parameter not define !"},
+        {"dsodevice.drawmenukey(1e300, 1)", "[error]:dso.drawmenukey() second parameter not define !"},
         {"dsodevice.marknext(nil)", "[error]:dso.mark.next()   Not supported under Search Off mode!"},
         {"dsodevice.markcreate()", "[error]:dso.mark.create() the parameter not define !"},
         {"dsodevice.windowsource('WIN5')", "[error]:dso.window.source() WIN5 parameter not define !"},
