@@ -2,6 +2,7 @@
 
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/ui/menu_form.h"
 
 void App_RegisterMenus() {
@@ -18,4 +19,5 @@ void App_RegisterMenus() {
                                 .helpTopic = "TEST"});
     TimedSave_RegisterMenus();
     Dlog_RegisterMenus();
+    App_RegisterLauncherMenus();
 }

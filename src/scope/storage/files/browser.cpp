@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
+#include "scope/script_apps/installer.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/files_service.h"
@@ -209,6 +210,20 @@ void ChooseFilter(int row) {
 
 void Leave() { Menu_GoToSideMenu(Browser ? Browser->origin : SideMenu::None); }
 
+bool IsPackage(std::string_view name) {
+    constexpr std::string_view Ending = ".gz";
+    return name.size() > Ending.size() && EqualsIgnoringCase(name.substr(name.size() - Ending.size()), Ending);
+}
+
+// The installer halts the instrument for its restart once it succeeds; on failure the folder is shown as it was.
+void InstallPackage(const std::string& path) {
+    Msg_BeginProgress(Message::PleaseWait);
+    if (App_InstallPackage(path)) return;
+    Msg_CloseBox();
+    Refresh();
+    Msg_Show(App_InstallError());
+}
+
 void Pick(const platform::FileInfo& entry) {
     const std::string path = FmCurrentFolder.pathOf(entry.name);
     if (Browser->request.pick) {
@@ -216,6 +231,7 @@ void Pick(const platform::FileInfo& entry) {
         Leave();
         return Fm_RunAfterMenus([pick, name = entry.name] { pick(name); });
     }
+    if (IsPackage(entry.name)) return InstallPackage(path);
     const FileKind kind = Fm_KindOf(entry.name);
     if (kind == FileKind::Png || kind == FileKind::Bmp) {
         if (!Popup_ShowFullImage(path)) Msg_Show(Message::CannotOpen);

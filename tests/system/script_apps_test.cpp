@@ -1,0 +1,175 @@
+// The application launcher and the installer, on the running instrument: the shipped list, starting an application,
+// installing the sample package across restarts, and packages that try to write outside their folder.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "system/instrument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int Next = -1;  // a negative count moves on in a list
+constexpr const char* SamplePackage = "/home/dso/Disk/HELLO.gz";
+
+void OpenLauncher(Instrument& scope) {
+    scope.texts();
+    scope.press("app bmenu1");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+}
+
+bool Drew(Instrument& scope, const std::string& text) {
+    for (const std::string& drawn : scope.texts())
+        if (drawn == text) return true;
+    return false;
+}
+
+// The file manager on the internal disk, where Select opens the first file.
+void SelectFirstFileOnDisk(Instrument& scope) {
+    scope.texts();
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+    scope.press("select");
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+struct Member {
+    std::string name;
+    std::string content;
+    bool link = false;
+};
+
+// A gzip-compressed tar archive of these members.
+void WritePackage(const std::string& path, const std::vector<Member>& members) {
+    const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
+    archive_write_add_filter_gzip(writer.get());
+    archive_write_set_format_pax_restricted(writer.get());
+    ASSERT_EQ(archive_write_open_filename(writer.get(), path.c_str()), ARCHIVE_OK);
+    for (const Member& member : members) {
+        const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname(entry.get(), member.name.c_str());
+        archive_entry_set_filetype(entry.get(), member.link ? AE_IFLNK : AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        if (member.link) archive_entry_set_symlink(entry.get(), member.content.c_str());
+        archive_entry_set_size(entry.get(), member.link ? 0 : static_cast<la_int64_t>(member.content.size()));
+        ASSERT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK);
+        if (!member.link) archive_write_data(writer.get(), member.content.data(), member.content.size());
+    }
+    ASSERT_EQ(archive_write_close(writer.get()), ARCHIVE_OK);
+}
+
+TEST(Launcher, ListsTheShippedApplicationsAndStartsOneWithTwoSelects) {
+    Instrument scope;
+    EXPECT_EQ(fs::file_size(scope.path("/home/dso/lua/LuaAPPInfo.txt")), 19'200u);
+    OpenLauncher(scope);
+    // The selected application is drawn without its name; the others with theirs.
+    const std::vector<std::string> texts = scope.texts();
+    for (const char* name : {"DVM", "DataLog", "DataLog2", "FRA", "DigitalFilter", "Mask", "Course", "Impedance"})
+        EXPECT_NE(std::ranges::find(texts, name), texts.end()) << name;
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/GO_NOGO/GO_NOGO.png")));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/DVM/DVM.inf")));
+
+    scope.turn("variable", Next);
+    ASSERT_TRUE(scope.shows("DVM Application:"));
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("again to confirm this process."));
+    scope.press("b2 select");  // another key cancels, so this asks again
+    ASSERT_TRUE(scope.shows("again to confirm this process."));
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("AC RMS"));  // the voltmeter's menu
+}
+
+TEST(Installer, InstallsTheSamplePackageAndRemovesItAcrossRestarts) {
+    Instrument scope;
+    SelectFirstFileOnDisk(scope);
+    ASSERT_TRUE(scope.shows("App module installed!"));
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/HELLO/HELLO.lua")));  // restored from the package's form
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/HELLO/HELLO.dll")));
+    EXPECT_FALSE(fs::exists(scope.path("/var/tmp/AppPackage")));
+    ASSERT_TRUE(scope.shows("turn-off the oscilloscope"));
+
+    scope.stop();
+    scope.start();
+    OpenLauncher(scope);
+    EXPECT_TRUE(Drew(scope, "HELLO"));
+    SelectFirstFileOnDisk(scope);
+    EXPECT_TRUE(scope.shows("App installation file already exists!"));
+
+    scope.stop();
+    scope.start();
+    OpenLauncher(scope);
+    // The last application; turns that come together count as one step, and the list ends there.
+    bool last = false;
+    for (int turn = 0; turn < 30 && !last; ++turn) {
+        scope.turn("variable", Next);
+        last = scope.shows("A small example of an installed application", 500ms);
+    }
+    ASSERT_TRUE(last);
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("again to confirm this process."));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("App module uninstalled!"));
+    EXPECT_FALSE(fs::exists(scope.path("/home/dso/HELLO")));
+
+    scope.stop();
+    scope.start();
+    OpenLauncher(scope);
+    EXPECT_FALSE(Drew(scope, "HELLO"));
+    EXPECT_TRUE(fs::exists(scope.path(SamplePackage)));
+}
+
+TEST(Installer, RefusesPackagesThatReachOutsideTheirFolder) {
+    const std::string description =
+        "[0x4b353030]\n[0x41]\n[0x1]\n[/home/dso/"
+        "BAD]\n[BAD.png]\n[BAD.lua]\n[BAD.txt]\n[BAD.log]\n[0x0]\n[0x1]\n[0x1]\n[V1.00]";
+    const struct {
+        const char* what;
+        std::vector<Member> members;
+    } cases[] = {
+        {"a member above the folder", {{"BAD/BAD.inf", description}, {"../x", "x"}}},
+        {"an absolute member", {{"BAD/BAD.inf", description}, {"/x", "x"}}},
+        {"a link", {{"BAD/BAD.inf", description}, {"BAD/link", "/home/dso/lua", true}}},
+        {"a description naming another folder",
+         {{"BAD/BAD.inf", Replaced(description, "[/home/dso/BAD]", "[/home/dso/lua]")}}},
+        {"an instrument folder",
+         {{"lua/lua.inf",
+           "[0x4b353030]\n[0x42]\n[0x1]\n[/home/dso/lua]\n[a.png]\n[a.lua]"
+           "\n[a.txt]\n[a.log]\n[0x0]\n[0x1]\n[0x1]\n[V1.00]"}}},
+        {"a field longer than its record",
+         {{"BAD/BAD.inf", Replaced(description, "[BAD.lua]", "[" + std::string(30, 'S') + ".lua]")}}},
+    };
+    Instrument scope;
+    fs::remove(scope.path(SamplePackage));
+    bool browserOpen = false;
+    for (const auto& [what, members] : cases) {
+        SCOPED_TRACE(what);
+        WritePackage(scope.path("/home/dso/Disk/BAD.gz"), members);
+        // After a refusal the browser shows the folder again, with the same file under its cursor.
+        if (!std::exchange(browserOpen, true)) {
+            SelectFirstFileOnDisk(scope);
+        } else {
+            scope.texts();
+            scope.press("select");
+        }
+        EXPECT_TRUE(scope.shows("App installation error!"));
+        EXPECT_FALSE(fs::exists(scope.path("/var/tmp/x")));
+        EXPECT_FALSE(fs::exists(scope.path("/x")));
+        EXPECT_FALSE(fs::exists(scope.path("/home/dso/BAD")));
+        EXPECT_FALSE(fs::exists(scope.path("/var/tmp/AppPackage")));
+        EXPECT_FALSE(fs::exists(scope.path("/home/dso/lua/NewLuaAPPInfo.txt")));
+    }
+    EXPECT_TRUE(fs::exists(scope.path("/home/dso/lua/LuaAPPInfo.txt")));
+}
+
+}  // namespace
