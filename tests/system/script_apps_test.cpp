@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/instrument.h"
+#include "system/process.h"
 
 namespace {
 
@@ -170,6 +171,28 @@ TEST(Installer, RefusesPackagesThatReachOutsideTheirFolder) {
         EXPECT_FALSE(fs::exists(scope.path("/home/dso/lua/NewLuaAPPInfo.txt")));
     }
     EXPECT_TRUE(fs::exists(scope.path("/home/dso/lua/LuaAPPInfo.txt")));
+}
+
+TEST(QrPage, ShowsTheUsersCodeWhichReadsBackAsItsText) {
+    Instrument scope;
+    const std::string text = "Hello from the bench, 42 V/div";
+    scope.scpi().set("QRcode \"" + text + "\"");
+    scope.scpi().set("QRcode:TITle \"Bench notes\"");
+    scope.texts();
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu2");  // System, two pages on, QR Code
+    ASSERT_TRUE(scope.shows("Bench notes"));
+    const std::string picture = scope.path("/qr.png");
+    scope.sim("screenshot " + picture);
+    const Outcome read = RunProgram({"zbarimg", "-q", "--raw", picture});
+    // Its output may also hold what it says on standard error.
+    EXPECT_NE(read.output.find(text + "\n"), std::string::npos) << read.output;
+
+    // A text that begins with "Q" has no code.
+    scope.scpi().set("QRcode \"QUIET\"");
+    scope.press("rmenu5 rmenu2");
+    ASSERT_TRUE(scope.shows("Page 1"));
+    scope.sim("screenshot " + picture);
+    EXPECT_NE(RunProgram({"zbarimg", "-q", "--raw", picture}).exitCode, 0);
 }
 
 }  // namespace

@@ -77,9 +77,6 @@ inline void Imp_CloseInfoPopup() {}
 inline void Imp_OpenImagePopup() {}
 inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
-inline void App_TrackQrWindow() {}
-inline void App_OpenQrWindow() {}
-inline void App_CloseQrWindow() {}
 inline void Mask_TrackWindow() {}
 inline void Mask_ServiceWindow() {}
 inline void Mask_ServiceWindowClose() {}
