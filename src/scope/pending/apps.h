@@ -12,11 +12,9 @@
 
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
-inline void App_StopScriptOnPanelKey() {}
 inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
-inline void App_PyServiceRequests() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}

@@ -36,3 +36,5 @@ ScpiCommands ScpiCmd_BusCommands();
 ScpiCommands ScpiCmd_DatalogCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();
+// The drawing commands of Python scripts (scope/script_apps).
+ScpiCommands ScpiCmd_PyCommands();
