@@ -3,8 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -193,6 +197,83 @@ TEST(QrPage, ShowsTheUsersCodeWhichReadsBackAsItsText) {
     ASSERT_TRUE(scope.shows("Page 1"));
     scope.sim("screenshot " + picture);
     EXPECT_NE(RunProgram({"zbarimg", "-q", "--raw", picture}).exitCode, 0);
+}
+
+bool Near(Rgb a, Rgb b) {
+    const auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
+    return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue);
+}
+
+// The ids of the processes whose command line holds this text.
+std::vector<int> ProcessesWith(const std::string& text) {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(entry.path() / "cmdline");
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST(PythonScripts, TheDrawingCommandsPaintTheirListAndCheckTheirFields) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("PYWID \"100,100,200,100,\"");  // drawing is not switched on yet
+    scpi.set("PYFLag \"ONE\"");
+    scpi.set("PYLIne \"0,0,10,10,\"");  // no window yet: nothing
+    scpi.set("PYWID \"100,100,200,100,\"");
+    const int window = std::stoi(scpi.query("PYWID?"));
+    EXPECT_GT(window, 0);
+    EXPECT_EQ(scpi.query("PYWID?"), "0");  // reported once
+    scpi.set("PYSETColor \"256,-1,0,\"");  // green, each component modulo 256
+    scpi.set("PYFILLREct \"0,0,100,100,\"");
+    scpi.set("PYSETColor \"255,0,0,\"");
+    scpi.set("PYFILLREct \"100,0,100,50,\"");
+    scpi.set("PYFILLREct \"100,50,100,50,\"");  // keeps the colour
+    scpi.set("PYBUTTon \"150,60,40,30,OK\"");
+    const std::string button = scpi.query("PYBUTTon?");
+    EXPECT_GT(std::stoi(button), window);
+    EXPECT_EQ(scpi.errorOf("PYBUTTon \"0,0,10,10,SIXTEEN_LETTERSX\""), -222);
+    scpi.set("PYDraw");
+    scpi.query("*OPC?");
+    ASSERT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        return Near(screen.at(150, 150), {0, 255, 0}) && Near(screen.at(250, 120), {255, 0, 0}) &&
+               Near(screen.at(220, 180), {255, 0, 0});
+    }));
+    scpi.set("PYDELBUTTon \"" + button + "\"");
+    EXPECT_EQ(scpi.query("PYBUTTon?"), "ERROR");
+    scpi.set("PYDELALLWid");
+    ASSERT_TRUE(Eventually([&] { return !Near(scope.screenshot().at(150, 150), {0, 255, 0}); }));
+    scpi.set("PYFLag \"OF\"");           // changes nothing
+    scpi.set("PYWID \"0,0,900,100,\"");  // wider than the screen: no window
+    EXPECT_EQ(scpi.query("PYWID?"), "0");
+}
+
+TEST(PythonScripts, ASampleScriptDrawsUntilAPanelKeyEndsItAndOnlyIt) {
+    Instrument scope;
+    const pid_t other = ::fork();  // a program of the PC that the instrument must leave alone
+    if (other == 0) {
+        ::execlp("sleep", "sleep", "60", nullptr);
+        ::_exit(127);
+    }
+    scope.texts();
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("draw_demo.py"));
+    scope.turn("variable", Next);
+    scope.press("select");
+    const Rgb panel{40, 60, 90};
+    ASSERT_TRUE(Eventually([&] { return Near(scope.screenshot().at(200, 120), panel); }));
+    EXPECT_EQ(ProcessesWith(scope.path("/home/dso/Disk/draw_demo.py")).size(), 1u);
+
+    scope.press("b2");
+    EXPECT_TRUE(Eventually([&] { return ProcessesWith(scope.path("/home/dso/Disk/draw_demo.py")).empty(); }));
+    EXPECT_TRUE(Eventually([&] { return !Near(scope.screenshot().at(200, 120), panel); }));
+    EXPECT_EQ(::kill(other, 0), 0);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
 }
 
 }  // namespace
