@@ -243,6 +243,9 @@ TEST(PythonScripts, TheDrawingCommandsPaintTheirListAndCheckTheirFields) {
         return Near(screen.at(150, 150), {0, 255, 0}) && Near(screen.at(250, 120), {255, 0, 0}) &&
                Near(screen.at(220, 180), {255, 0, 0});
     }));
+    scope.sim("click 260 170");  // on the button, which the window holds at (150, 60)
+    EXPECT_TRUE(Eventually([&] { return scpi.query("PYBUTTon?") == "OK"; }));
+    EXPECT_EQ(scpi.query("PYBUTTon?"), button);  // reported once
     scpi.set("PYDELBUTTon \"" + button + "\"");
     EXPECT_EQ(scpi.query("PYBUTTon?"), "ERROR");
     scpi.set("PYDELALLWid");

@@ -61,7 +61,9 @@ void CreateButton(RemoteInterface& remote) {
     if (slot == PyMostButtons) return;
     if (label.size() > PyButtonLabelBytes) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     if (box[2] <= 0 || box[3] <= 0 || box[2] > record.width || box[3] > record.height) return;
-    record.buttons[slot] = {.window = Py_CreateButton(box[0], box[1], box[2], box[3]), .label = std::string(label)};
+    record.buttons[slot] = {.window = Py_CreateButton(box[0], box[1], box[2], box[3]),
+                            .box = {box[0], box[1], box[2], box[3]},
+                            .label = std::string(label)};
     record.selectedButton = static_cast<std::uint8_t>(slot);
 }
 

@@ -199,3 +199,17 @@ DrawableId Py_CreateButton(int x, int y, int width, int height) {
     GrMapWindow(button);
     return button;
 }
+
+void Py_PressButtonAt(int x, int y) {
+    PyAppDrawRecord& record = PyDrawRecord;
+    for (std::size_t slot = 0; slot < PyMostButtons; ++slot) {
+        PyButton& button = record.buttons[slot];
+        const int left = record.x + button.box.x, top = record.y + button.box.y;
+        if (Py_WindowExists(button.window) && x >= left && y >= top && x < left + button.box.width &&
+            y < top + button.box.height) {
+            button.pressed = true;
+            record.selectedButton = static_cast<std::uint8_t>(slot);
+            return;
+        }
+    }
+}

@@ -38,6 +38,7 @@ struct PyItem {
 
 struct PyButton {
     DrawableId window = DrawableId::None;
+    GrBox box{};  // in the script's window
     std::string label;
     bool pressed = false;  // pressed and not reported yet
 };
@@ -71,3 +72,5 @@ void App_PyDrawText(std::string_view text);
 void App_PyCreateWindow(int x, int y, int width, int height);
 void App_PyDestroyWindows();
 DrawableId Py_CreateButton(int x, int y, int width, int height);
+// A touch of the screen at this pixel presses the button under it.
+void Py_PressButtonAt(int x, int y);

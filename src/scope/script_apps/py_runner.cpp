@@ -4,6 +4,9 @@
 
 #include <mutex>
 
+#include "platform/board/board.h"
+#include "platform/board/devices.h"
+#include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "platform/kit/kit.h"
 #include "platform/log.h"
@@ -102,7 +105,23 @@ int App_PyKillScript() {
     return id;
 }
 
+namespace {
+
+// The touches of the screen since the last turn press the buttons under them.
+void TakeTouches() {
+    constexpr int MostTouchesPerTurn = 16;
+    platform::Device* panel = platform::OpenDevice(platform::IoFpgaDevice);
+    for (int touch = 0; panel && touch < MostTouchesPerTurn; ++touch) {
+        platform::TouchWord word;
+        if (panel->requestWith(platform::ReadTouchRequest, word) != 0 || !word.touched) return;
+        Py_PressButtonAt(word.x, word.y);
+    }
+}
+
+}  // namespace
+
 void App_PyServiceRequests() {
+    TakeTouches();
     if (PyRequests.take(PyRequest::CloseAll)) {
         App_PyDestroyWindows();
         PyRequests.clear(PyRequest::Draw);
