@@ -83,7 +83,6 @@ inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
 inline bool Course_CoversScreen() { return false; }
-inline bool App_HoldsScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
 inline bool GoNoGo_IsTemplateShown() { return false; }
 inline void Course_ShowViewer(bool /*show*/) {}

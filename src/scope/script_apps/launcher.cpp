@@ -13,6 +13,7 @@
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/installer.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -51,6 +52,7 @@ constexpr std::string_view Hint =
     "<L><C1>Variable:<C0> Rotating the VARIABLE Knob to select the different applications.<L><C1>Select:<C0> Press "
     "Select button to enable the application.<E>";
 constexpr std::string_view PcDebugScript = "PcDebug.lua";
+constexpr std::string_view CanFdDecoderScript = "/home/dso/pd_main.py";
 
 DrawableId Window = DrawableId::None;
 std::string HelpBuffer;
@@ -130,6 +132,14 @@ constexpr BuiltInStart BuiltInStarts[] = {
     {AppId::Impedance, BottomMenu::ImpedanceMain},
     {AppId::CanFd, BottomMenu::Bus2Script},
 };
+
+// The CAN FD decoder is a script of the instrument's own that holds the bus menu while it runs.
+void StartCanFdDecoder(BottomMenu menu) {
+    if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
+    PyScriptHoldsScreen = ScreenHeldByScript;
+    App_PyQueueScript(CanFdDecoderScript, true);
+    if (Menu_IsRegistered(menu)) Menu_OpenAppMenu(menu);
+}
 
 }  // namespace
 
@@ -248,7 +258,7 @@ int App_CheckStartable() {
 void App_StartBuiltIn(std::uint16_t appId) {
     const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
     if (start == std::end(BuiltInStarts)) return;
-    if (start->id == AppId::CanFd && Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
+    if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
     Menu_OpenAppMenu(start->menu);
 }

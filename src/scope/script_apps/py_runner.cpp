@@ -16,6 +16,7 @@
 #include "scope/display/redraw.h"
 #include "scope/script_apps/py_draw.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -66,14 +67,22 @@ void RunQueued() {
     ChildId = 0;
 }
 
-[[noreturn]] void Runner() {
+}  // namespace
+
+void App_PyRunner() {
     for (;;) {
         platform::Sleep(PollInterval);
         if (RunnerEnabled() && PyRequests.test(PyRequest::Run) && App_PyRunningPid() == 0) RunQueued();
     }
 }
 
-}  // namespace
+void App_LeaveScriptScreen() {
+    if (PyScriptHoldsScreen.exchange(0) != ScreenHeldByScript) return;
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_OpenAppMenu(BottomMenu::Applications);
+}
+
+bool App_HoldsScreen() { return PyScriptHoldsScreen == ScreenHeldByScript; }
 
 void App_PyQueueScript(std::string_view file, bool direct) {
     {
@@ -152,11 +161,14 @@ void App_PyServiceRequests() {
         GrDestroyWindow(button.window);
         button = {};
     }
-    if (PyRequests.take(PyRequest::Stop)) App_PyKillScript();
+    if (PyRequests.take(PyRequest::Stop) && App_PyRunningPid() != 0) {
+        App_LeaveScriptScreen();
+        App_PyKillScript();
+    }
 }
 
 void App_StopScriptOnPanelKey() {
     if (App_PyRunningPid() != 0 || PyAppDrawSwitch || Py_WindowExists(PyDrawRecord.window)) App_PyRequestStop();
 }
 
-bool App_PyStartRunner() { return platform::StartThread("PyRunner", Runner, {.stackBytes = RunnerStackBytes}); }
+bool App_PyStartRunner() { return platform::StartThread("PyRunner", App_PyRunner, {.stackBytes = RunnerStackBytes}); }

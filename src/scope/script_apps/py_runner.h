@@ -38,4 +38,13 @@ void App_PyServiceRequests();
 // A front-panel key ends a running script.
 void App_StopScriptOnPanelKey();
 
+// The thread body of the runner; App_PyStartRunner starts it.
+[[noreturn]] void App_PyRunner();
 bool App_PyStartRunner();
+
+// A script that owns the menus, as the CAN FD decoder does, holds the screen until it ends.
+inline constexpr std::uint8_t ScreenHeldByScript = 2;
+inline std::atomic<std::uint8_t> PyScriptHoldsScreen{0};
+bool App_HoldsScreen();
+// Gives the menus back to the launcher when the script held them.
+void App_LeaveScriptScreen();
