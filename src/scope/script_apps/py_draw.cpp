@@ -14,6 +14,7 @@ namespace {
 constexpr GrColour Black = 0xFF000000;
 constexpr GrColour ButtonBackground = 0xFFE8FFFF;
 constexpr std::size_t LongestField = 39;
+constexpr long LargestField = 1'000'000;  // far beyond any pixel, and safe in every sum of coordinates
 constexpr char32_t BraceShift = 127;  // characters in braces are drawn this much higher
 
 int FieldValue(std::string_view field) {
@@ -23,8 +24,9 @@ int FieldValue(std::string_view field) {
     field.remove_prefix(at);
     if (field.starts_with('+')) field.remove_prefix(1);
     long value = 0;
-    std::from_chars(field.data(), field.data() + field.size(), value);
-    return static_cast<int>(std::clamp<long>(value, -1'000'000, 1'000'000));
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error == std::errc::result_out_of_range) value = field.starts_with('-') ? -LargestField : LargestField;
+    return static_cast<int>(std::clamp<long>(value, -LargestField, LargestField));
 }
 
 void AppendUtf8(std::string& text, char32_t code) {
