@@ -1,6 +1,7 @@
 #include "scope/apps/application_menu.h"
 
 #include "scope/apps/dlog/dlog_menus.h"
+#include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/script_apps/launcher.h"
 #include "scope/script_apps/qr_window.h"
@@ -20,6 +21,7 @@ void App_RegisterMenus() {
                                 .helpTopic = "TEST"});
     TimedSave_RegisterMenus();
     Dlog_RegisterMenus();
+    Mask_RegisterMenus();
     App_RegisterLauncherMenus();
     App_RegisterQrMenu();
 }

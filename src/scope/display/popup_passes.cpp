@@ -89,7 +89,7 @@ constexpr Service ClosePass[] = {
     Comp_TrackDeviceWindow,
     WithAdvancedMath<Expr_WatchEditor>,
     [] { App_QrWatchPage(); },
-    Mask_TrackWindow,
+    Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
     Awg_TrackFgenEntry,
     Awg_TrackArbEditor,
@@ -125,7 +125,7 @@ constexpr Service ClosePass[] = {
     Imp_CloseImagePopup,
     WithAdvancedMath<Expr_ServiceEditorClose>,
     App_QrServiceClose,
-    Mask_ServiceWindowClose,
+    Mask_ServiceErase,
 };
 
 constexpr Service PopupPass[] = {
@@ -166,7 +166,7 @@ constexpr Service PopupPass[] = {
     // On top of everything
     Key_NotesService,
     App_QrServiceDraw,
-    Mask_ServiceWindow,
+    Mask_ServiceDraw,
 };
 
 }  // namespace

@@ -43,9 +43,16 @@ RemoteQueueMessage* Rmt_TakeRequest() {
     return message;
 }
 
-// A running data log or sweep lets through only queries and the command that stops it.
-bool PassesApplicationGate(const ScpiCommand& command) {
-    if (command.isQuery) return true;
+// The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
+// locked, its stop key too, for as long as the run lasts.
+bool ReleasesPanel(const RemoteInterface& remote) {
+    return remote.command.def->id == SystemLockCommand && !Scpi_GetSwitchParam(remote);
+}
+
+// A running data log or sweep lets through only queries, the command that stops it, and the panel's release.
+bool PassesApplicationGate(const RemoteInterface& remote) {
+    const ScpiCommand& command = remote.command;
+    if (command.isQuery || ReleasesPanel(remote)) return true;
     if (Dlog_HoldsRemoteControl()) return command.def->id == DatalogStateCommand;
     return !Fra_IsSweepBusy() || command.def->id == FraStopCommand;
 }
@@ -61,12 +68,14 @@ void RunHandler(RemoteInterface& remote) {
 }
 
 void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
+    // A message that was waiting for its box before the command came, a script's for one, is still shown.
+    const bool messageWaiting = PanelPaintFlags.test(Panel::MessageBox);
     RemoteBusy = true;
-    if (PassesApplicationGate(remote.command)) RunHandler(remote);
+    if (PassesApplicationGate(remote)) RunHandler(remote);
     if (!remote.command.isQuery) SettingsChanged = true;
     RemoteBusy = false;
     // A command shows no message box of its own, but a key that it pressed for the user does.
-    if (remote.command.def->id != KeyboardCodeCommand) PanelPaintFlags.clear(Panel::MessageBox);
+    if (remote.command.def->id != KeyboardCodeCommand && !messageWaiting) PanelPaintFlags.clear(Panel::MessageBox);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/limits/mask_test.h"
 #include "scope/core/confirmation.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
@@ -259,6 +260,7 @@ void App_StartBuiltIn(std::uint16_t appId) {
     const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
     if (start == std::end(BuiltInStarts)) return;
     if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
+    if (start->id == AppId::Mask) return Mask_OpenMenu();
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
     Menu_OpenAppMenu(start->menu);
 }
