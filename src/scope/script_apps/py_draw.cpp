@@ -15,7 +15,7 @@ constexpr GrColour Black = 0xFF000000;
 constexpr GrColour ButtonBackground = 0xFFE8FFFF;
 constexpr std::size_t LongestField = 39;
 constexpr long LargestField = 1'000'000;  // far beyond any pixel, and safe in every sum of coordinates
-constexpr char32_t BraceShift = 127;  // characters in braces are drawn this much higher
+constexpr char32_t BraceShift = 127;      // characters in braces are drawn this much higher
 
 int FieldValue(std::string_view field) {
     field = field.substr(0, LongestField);
