@@ -279,4 +279,34 @@ TEST(PythonScripts, ASampleScriptDrawsUntilAPanelKeyEndsItAndOnlyIt) {
     ::waitpid(other, nullptr, 0);
 }
 
+// The instrument's CAN FD decoder, run as the launcher runs it, on frames from the bench: it reads CH1's record and
+// writes the fields that the bus decoder imports.
+TEST(PythonScripts, TheCanFdDecoderReadsTheBenchsFramesFromTheRecord) {
+    Instrument scope({.script = {"signal CH1 canfd rate=500000 datarate=2000000 "
+                                 "frames=123:11,22,33,44,55,66,77,88,99;1ABCDEx:01,02,03;7FFn:" +
+                                 std::string("AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55")}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.5");
+    scpi.set("CHANnel1:POSition -3");   // CAN_H's 2.5 V to 3.5 V about the centre line
+    scpi.set("TIMebase:SCALe 2E-4");    // every frame at least once whole
+    scpi.set("ACQuire:POINts 100000");  // 25 samples to a bit of the data phase
+    scpi.query("*OPC?");
+    const std::vector<std::string> interpreter = RunProgram({"micropython", "-c", "pass"}).exitCode == 0
+                                                     ? std::vector<std::string>{"micropython"}
+                                                     : std::vector<std::string>{"python3", "-I"};
+    std::vector<std::string> words{"env", "-C", scope.path()};
+    words.insert(words.end(), interpreter.begin(), interpreter.end());
+    words.insert(words.end(), {scope.path("/home/dso/pd_main.py"), std::to_string(scope.scpiPort()), "once"});
+    const Outcome run = RunProgram(words);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream file(scope.path("/home/dso/Disk/decode.json"));
+    const std::string results((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* field :
+         {"\"ID: 0x123\"", "\"DLC: 9\"", "\"DB 8: 0x99\"", "\"DB 11: 0x00\"", "\"Extended ID: 0x1ABCDE\"",
+          "\"DB 2: 0x03\"", "\"ID: 0x7FF\"", "\"DB 19: 0x00\"", "CRC-17", "CRC-21", "SOF", "EOF"})
+        EXPECT_NE(results.find(field), std::string::npos) << field << " in " << results;
+    EXPECT_EQ(results.find("CRC is invalid"), std::string::npos) << results;
+    EXPECT_EQ(scpi.query("UPYDFlag?"), "PYDSTANDBY");
+}
+
 }  // namespace
