@@ -227,11 +227,14 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     scpi.set("SEARCH:COPY TRIGgertosearch");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
 
-    // The SEARCH key opens the menu of the searched bus's protocol, whose keys step the search's own conditions.
+    // The SEARCH key opens the menu of the searched bus's protocol, whose condition menu steps the search's own
+    // condition by the knob, one entry a turn.
     scope.texts();
     scope.press("search");
     ASSERT_TRUE(scope.shows("End of Frame"));
-    scope.press("bmenu3");
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Search On"));
+    scope.turn("variable", -1);
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "ACKMISS");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
 }

@@ -304,15 +304,3 @@ void Bus_LatchChannelPositions() {
 }
 
 bool Bus_IsSearchBusDecoding() { return SearchSettings.on && SearchSettings.type == SearchType::Bus && Bus_AnyOn(); }
-
-BottomMenu Bus_SearchMenuForBusType() {
-    const std::size_t bus = BusSearchSettings.sourceBus % BusCount;
-    switch (BusDecodeSettings.protocol[bus].type) {
-    case BusType::I2c: return BottomMenu::SearchI2c;
-    case BusType::Spi: return BottomMenu::SearchSpi;
-    case BusType::Parallel: return BottomMenu::SearchParallel;
-    case BusType::Can: return BottomMenu::SearchCan;
-    case BusType::Lin: return BottomMenu::SearchLin;
-    default: return BottomMenu::SearchUart;
-    }
-}

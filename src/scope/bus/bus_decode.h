@@ -64,4 +64,3 @@ void Bus_RefreshDecodeLayout();
 void Bus_ServiceDecodeWindows();
 void Bus_TurnAllOff();
 bool Bus_IsSearchBusDecoding();
-BottomMenu Bus_SearchMenuForBusType();
