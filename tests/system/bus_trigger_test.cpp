@@ -99,14 +99,21 @@ std::vector<int> Record(Instrument& scope) {
     return samples;
 }
 
-// Two records of the same place of a repeating stream differ only where an edge falls between two samples.
-[[maybe_unused]] bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
+// Two records of the same place of a repeating stream differ only where an edge falls between two samples, and by up
+// to a sample of shift: the sample clock knows nothing of the trigger, so the first sample falls anywhere within a
+// sample interval of it. A busy stream has an edge every few dozen samples, which a shift of one sample all changes.
+bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
     constexpr int Tolerance = 10;  // of 25 a division
     constexpr double MostAtEdges = 0.03;
     if (a.size() != b.size() || a.empty()) return false;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differ += std::abs(a[i] - b[i]) > Tolerance;
-    return differ <= MostAtEdges * static_cast<double>(a.size());
+    const auto differing = [&](std::ptrdiff_t shift) {
+        std::size_t differ = 0;
+        for (std::size_t i = 1; i + 1 < a.size(); ++i)
+            differ += std::abs(a[i] - b[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + shift)]) > Tolerance;
+        return differ;
+    };
+    const std::size_t least = std::min({differing(-1), differing(0), differing(1)});
+    return least <= MostAtEdges * static_cast<double>(a.size());
 }
 
 bool Busy(const std::vector<int>& record) {
@@ -142,9 +149,6 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
     const std::vector<int> first = Record(scope);
     ASSERT_TRUE(Busy(first));
 
-#ifndef __SANITIZE_ADDRESS__
-    // Under the sanitizers the board falls behind its clock, and a CAN stream's later shots then stop at other frames:
-    // a fault of the board's trigger engine that is still to be found.
     for (int shot = 0; shot < 2; ++shot) {
         scope.texts();
         scope.press("singleseq");
@@ -152,7 +156,6 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
         // A stopped record does not change: reading it again only helps when the reply came before the new record.
         EXPECT_TRUE(Eventually([&] { return SamePlace(first, Record(scope)); }, 5s)) << "shot " << shot;
     }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(, BusTrigger, testing::ValuesIn(Cases), testing::PrintToStringParamName());

@@ -23,9 +23,7 @@ constexpr int SizeKey = 2;     // of the data menus: the knob steps the size
 
 // The menus of a role that its setters reopen or look at.
 struct RoleMenus {
-    BottomMenu can, canFrameType, lin;
-    int conditionKey;  // the bottom key of the condition, highlighted again after a change of menu
-    SideMenu canOn, linOn;
+    BottomMenu can, canFrameType;
     SideMenu linIdentifier, linData, linErrorType;
 };
 
@@ -46,16 +44,14 @@ struct Role {
     }
 };
 
-const Role Trigger{
-    BusTriggerRecords,
-    false,
-    {BottomMenu::TriggerCan, BottomMenu::TriggerCanFd, BottomMenu::TriggerLin, 3, SideMenu::TriggerCanOn,
-     SideMenu::TriggerLinOn, SideMenu::TriggerLinIdentifier, SideMenu::TriggerLinData, SideMenu::TriggerLinErrorType}};
-const Role Search{
-    BusSearchRecords,
-    true,
-    {BottomMenu::SearchCan, BottomMenu::SearchCanFd, BottomMenu::SearchLin, 4, SideMenu::SearchCanOn,
-     SideMenu::SearchLinOn, SideMenu::SearchLinIdentifier, SideMenu::SearchLinData, SideMenu::SearchLinErrorType}};
+const Role Trigger{BusTriggerRecords,
+                   false,
+                   {BottomMenu::TriggerCan, BottomMenu::TriggerCanFd, SideMenu::TriggerLinIdentifier,
+                    SideMenu::TriggerLinData, SideMenu::TriggerLinErrorType}};
+const Role Search{BusSearchRecords,
+                  true,
+                  {BottomMenu::SearchCan, BottomMenu::SearchCanFd, SideMenu::SearchLinIdentifier,
+                   SideMenu::SearchLinData, SideMenu::SearchLinErrorType}};
 
 // One list entry in the direction of the count, kept within the list. True if it moved.
 template <class Setting>
@@ -67,13 +63,9 @@ bool StepEntry(Setting& setting, int count, int entries) {
     return after != before;
 }
 
-// A condition of its own menu: a CAN frame type condition has a bottom menu of its own, whose condition key comes
-// back highlighted with its list open.
-void ShowConditionMenu(BottomMenu menu, BottomMenu twin, SideMenu side, int key) {
-    if (MenuState.bottom != menu && MenuState.bottom != twin) return;
-    BottomMenuState& state = MenuKeyState[menu];
-    state = {.selectedKey = key, .side = side, .listKey = 1, .knobKey = 0};
-    if (MenuState.bottom != menu) Menu_SwitchBottomMenu(menu);
+// A CAN frame-type condition has a bottom menu of its own; the condition's side menu and list carry over.
+void ShowConditionMenu(BottomMenu menu, BottomMenu twin) {
+    if (MenuState.bottom == twin) Menu_SwitchBottomMenu(menu);
 }
 
 void CanConditionStep(const Role& role, int count) {
@@ -81,7 +73,7 @@ void CanConditionStep(const Role& role, int count) {
     if (!StepEntry(condition, count, CanConditions)) return;
     const RoleMenus& m = role.menus;
     const BottomMenu menu = condition == CanCondition::FrameType ? m.canFrameType : m.can;
-    ShowConditionMenu(menu, menu == m.can ? m.canFrameType : m.can, m.canOn, m.conditionKey);
+    ShowConditionMenu(menu, menu == m.can ? m.canFrameType : m.can);
     role.apply();
 }
 
