@@ -196,9 +196,10 @@ void TrimMasks(const Role& role) {
     TrimAll(role, [](const BusPatternField& field, int width) { TrimMask(field.mask, width); });
 }
 
-// A count of units stored less one, stepped one entry within 1..most; the patterns follow its width.
+// A count of units stored less one, stepped by one within 1..most: a positive count lowers it, as it lowers every
+// value. The patterns follow its width.
 void PatternSizeStep(const Role& role, std::uint8_t& size, int count, int most) {
-    if (!StepEntry(size, count, most)) return;
+    if (!StepEntry(size, -count, most)) return;
     TrimValues(role);
     TrimMasks(role);
     role.apply();

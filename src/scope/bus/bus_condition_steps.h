@@ -46,7 +46,8 @@ void Bus_TrimPatternMask();
 void Bus_SearchTrimPatternValue();
 void Bus_SearchTrimPatternMask();
 
-// The I2C address type and the counts of units compared, one list entry a knob event.
+// The I2C address type, one list entry a knob event, and the counts of units compared, lowered by one a positive
+// count.
 void Bus_I2cAddressTypeStep(int count);
 void Bus_SearchI2cAddressTypeStep(int count);
 void Bus_I2cDataSizeStep(int count);

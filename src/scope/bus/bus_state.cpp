@@ -9,7 +9,7 @@
 namespace {
 
 void RequestDecode() {
-    Bus_RunDecode();
+    Bus_WaitSearchLock();
     Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 

@@ -57,7 +57,7 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     const Analog analog{.rate = 10e6};
     const LineEdges txLine = EdgesOf(tx, analog), rxLine = EdgesOf(rx, analog);
     BusDecodeResult result;
-    Bus_DecodeUartLines(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
+    Bus_DecodeUart(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
     result.sampleRate = analog.rate;
     result.triggerSample = 100;
     const BusTableLayout layout{};
@@ -151,7 +151,7 @@ BusDecodeResult CanTraffic(const std::vector<traffic::CanFrame>& frames) {
         line.hold(false, 5 * bitTime);
     }
     BusDecodeResult result;
-    Bus_DecodeCanLine(EdgesOf(line, {.rate = 10e6}), {.samplesPerBit = 20}, result);
+    Bus_DecodeCan(EdgesOf(line, {.rate = 10e6}), {.samplesPerBit = 20}, result);
     return result;
 }
 
