@@ -5,9 +5,12 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_menus.h"
+#include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/bus.h"
 #include "scope/storage/system_info.h"
@@ -19,9 +22,11 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 9> UartRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 921600};
-constexpr std::array<std::int32_t, 8> CanRates{10000, 20000, 50000, 125000, 250000, 500000, 800000, 1000000};
-constexpr std::array<std::int32_t, 5> LinRates{2400, 4800, 9600, 10417, 19200};
+constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
+constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
+constexpr std::array<const char*, 5> EndCharacterNames{"00 (NUL)", "0A (LF)", "0D (CR)", "20 (SP)", "FF"};
+constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
+constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
@@ -53,19 +58,33 @@ MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, const std::arra
                 }};
 }
 
-// The knob steps through the usual rates; a rate between them goes to its neighbour.
+// A rate from the protocol's list, or the user's own, which the knob changes while the list is closed.
 template <std::size_t N>
-MenuKey RateKey(PerBus<std::int32_t>& rates, BusBytes& choices, int bus, const std::array<std::int32_t, N>& list) {
-    return {.label = N_("Bit Rate"),
-            .value = [&rates, bus] { return Format("%ld", static_cast<long>(rates[At(bus)])); },
-            .knob =
-                [&rates, &choices, &list, bus](int count) {
-                    const auto at = std::ranges::lower_bound(list, rates[At(bus)]) - list.begin();
-                    const auto next = std::clamp<std::ptrdiff_t>(at - count, 0, static_cast<std::ptrdiff_t>(N) - 1);
-                    rates[At(bus)] = list[static_cast<std::size_t>(next)];
-                    choices[At(bus)] = static_cast<std::uint8_t>(next + 1);
-                    Changed(bus);
-                }};
+std::string RateText(const std::array<std::int32_t, N>& rates, std::int32_t rate, std::uint8_t choice) {
+    return choice > 0 && choice < N ? std::to_string(rates[choice]) : Format("%ld", static_cast<long>(rate));
+}
+
+template <std::size_t N>
+MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
+                const std::array<std::int32_t, N>& list, std::int32_t customStart, std::function<std::string(int)> row,
+                KnobAction custom) {
+    return {.label = label,
+            .value = [&rates, &choices, &list, bus] { return RateText(list, rates[At(bus)], choices[At(bus)]); },
+            .list = {.count = static_cast<int>(N),
+                     .index = [&choices, bus] { return static_cast<int>(choices[At(bus)]); },
+                     .text = std::move(row),
+                     .choose =
+                         [&rates, &choices, &list, customStart, bus](int entry) {
+                             choices[At(bus)] = static_cast<std::uint8_t>(entry);
+                             rates[At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
+                             Changed(bus);
+                         }},
+            .knob = std::move(custom)};
+}
+
+template <std::size_t N>
+std::function<std::string(int)> Labels(const std::array<const char*, N>& labels) {
+    return [&labels](int entry) { return std::string(ClampedAt(labels, entry)); };
 }
 
 MenuKey PercentKey(BusBytes& points, int bus, int least, int most) {
@@ -87,6 +106,121 @@ MenuKey PolarityKey(BusBytes& inverted, int bus, void (*after)(int bus) = nullpt
                 if (after) after(bus);
                 Changed(bus);
             }};
+}
+
+}  // namespace
+
+std::string Bus_DrawBaudRateEntry(int entry) {
+    return entry == 0 ? std::string(N_("Custom")) : std::to_string(ClampedAt(UartBaudRates, entry));
+}
+std::string Bus_DrawDataBitsEntry(int entry) { return ClampedAt(DataBitsNames, entry); }
+std::string Bus_DrawBaudRateValue(int bus) {
+    return RateText(UartBaudRates, BusUartParams.bitRate[At(bus)], BusUartParams.bitRateChoice[At(bus)]);
+}
+std::string Bus_DrawDataBitsValue(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[At(bus)]); }
+std::string Bus_DrawUartConfigValue(int bus) {
+    return Bus_DrawBaudRateValue(bus) + "-" + Bus_DrawDataBitsValue(bus) + "-" +
+           ClampedAt(ParityLetters, BusUartParams.parity[At(bus)]);
+}
+
+namespace {
+
+// The data bits: nine leave no room for a parity bit, which comes back with fewer.
+void SetDataBits(int bus, int code) {
+    std::uint8_t& bits = BusUartParams.dataBitsCode[At(bus)];
+    if (bits == code) return;
+    bits = static_cast<std::uint8_t>(code);
+    std::uint8_t& parity = BusUartParams.parity[At(bus)];
+    if (code == NineDataBits) {
+        BusUartParams.parityCopy[At(bus)] = parity;
+        parity = 0;
+    } else {
+        parity = BusUartParams.parityCopy[At(bus)];
+    }
+    Bus_TrimPatternValue();
+    Bus_TrimPatternMask();
+    Changed(bus);
+}
+
+SideMenuDef UartConfigMenu(int bus) {
+    BusUartRecord& uart = BusUartParams;
+    return {
+        .id = SideMenu::Bus1UartConfig + bus,
+        .title = N_("Configuration"),
+        .keys = {{RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
+                          Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
+                  {.label = N_("Data Bits"),
+                   .value = [bus] { return Bus_DrawDataBitsValue(bus); },
+                   .list = {.count = static_cast<int>(DataBitsNames.size()),
+                            .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[At(bus)]); },
+                            .text = Bus_DrawDataBitsEntry,
+                            .choose = [bus](int code) { SetDataBits(bus, code); }}},
+                  {.label = N_("Parity"),
+                   .choices = N_("None|Odd|Even"),
+                   .choice = ChoiceOf(uart.parity[At(bus)]),
+                   .greyed = [bus] { return BusUartParams.dataBitsCode[At(bus)] == NineDataBits; },
+                   .press =
+                       [bus] {
+                           std::uint8_t& parity = BusUartParams.parity[At(bus)];
+                           parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
+                           BusUartParams.parityCopy[At(bus)] = parity;
+                           Changed(bus);
+                       }},
+                  {.label = N_("Packets"),
+                   .choices = N_("Off|On"),
+                   .choice = ChoiceOf(uart.packetView[At(bus)]),
+                   .press =
+                       [bus] {
+                           std::uint8_t& packets = BusUartParams.packetView[At(bus)];
+                           packets = static_cast<std::uint8_t>(packets == 0);
+                           Changed(bus);
+                       }},
+                  {.label = N_("End of Packet"),
+                   .value =
+                       [bus] {
+                           return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[At(bus)]));
+                       },
+                   .greyed = [bus] { return BusUartParams.packetView[At(bus)] == 0; },
+                   .list = FixedList({EndCharacterNames.begin(), EndCharacterNames.end()},
+                                     ChoiceOf(uart.endCharacterChoice[At(bus)]), [bus](int row) {
+                                         BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
+                                         Changed(bus);
+                                     })}}}};
+}
+
+SideMenuDef CanBitRateMenu(int bus) {
+    return {.id = SideMenu::Bus1CanBitRate + bus,
+            .title = N_("CAN Bit Rate"),
+            .keys = {{RateKey(N_("Bit Rate"), BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanBitRates,
+                              CanCustomStart, Labels(CanBitRateLabels),
+                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })}}};
+}
+
+template <std::size_t N>
+MenuList NamesOf(const std::array<const char*, N>& names, Dynamic<int> index) {
+    return {.count = static_cast<int>(N), .index = std::move(index), .text = Labels(names)};
+}
+
+SideMenuDef LinConfigMenu(int bus) {
+    return {
+        .id = SideMenu::Bus1LinConfig + bus,
+        .title = N_("Configuration"),
+        .keys = {
+            {RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates, LinCustomStart,
+                     Labels(LinBitRateLabels), [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); }),
+             {.label = N_("Standard"),
+              .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+              .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[At(bus)]); }),
+              .knob = [](int count) { Bus_LinBitRateStep(count, 2); }},
+             {.label = N_("Identifier"),
+              .choices = N_("Id w/o Parity|Id with Parity"),
+              .choice = ChoiceOf(BusLinParams.idWithParity[At(bus)]),
+              .press = [bus] {
+                  // The identifier pattern changes its width; the trigger's programming does not depend on it.
+                  std::uint8_t& parity = BusLinParams.idWithParity[At(bus)];
+                  parity = static_cast<std::uint8_t>(parity == 0);
+                  Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
+              }}}}};
 }
 
 void StepType(int bus) {
@@ -137,7 +271,10 @@ void RegisterBus(int bus) {
     };
     menu(BusType::Uart, LineKey(N_("Tx"), BusUartParams.tx, bus, OptionalLineNames),
          LineKey(N_("Rx"), BusUartParams.rx, bus, OptionalLineNames),
-         RateKey(BusUartParams.bitRate, BusUartParams.bitRateChoice, bus, UartRates),
+         {.label = N_("Configure"),
+          .value = [bus] { return Bus_DrawUartConfigValue(bus); },
+          .opens = SideMenu::Bus1UartConfig + bus,
+          .knobKey = 1},
          PolarityKey(BusUartParams.inverted, bus));
     menu(BusType::I2c, LineKey(N_("SCLK"), BusI2cParams.scl, bus, LineNames),
          LineKey(N_("SDA"), BusI2cParams.sda, bus, LineNames), {}, {});
@@ -154,21 +291,35 @@ void RegisterBus(int bus) {
                       static_cast<std::uint8_t>((BusCanParams.probeType[At(bus)] + 1) % 4);
                   Changed(bus);
               }},
-         RateKey(BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanRates),
+         {.label = N_("Bit Rate"),
+          .value =
+              [bus] {
+                  return RateText(CanBitRates, BusCanParams.bitRate[At(bus)], BusCanParams.bitRateChoice[At(bus)]);
+              },
+          .opens = SideMenu::Bus1CanBitRate + bus,
+          .knobKey = 1},
          PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint));
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {
                          BusLinParams.notInverted[At(b)] = static_cast<std::uint8_t>(BusLinParams.inverted[At(b)] == 0);
                      }),
-         RateKey(BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinRates),
+         {.label = N_("Configure"),
+          .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+          .opens = SideMenu::Bus1LinConfig + bus,
+          .knobKey = 1},
          PercentKey(BusLinParams.samplePoint, bus, LinLeastSamplePoint, LinMostSamplePoint));
 }
 
 }  // namespace
 
 void Bus_RegisterSetupMenus() {
-    for (int bus = 0; bus < BusCount; ++bus) RegisterBus(bus);
+    for (int bus = 0; bus < BusCount; ++bus) {
+        RegisterBus(bus);
+        Menu_Register(UartConfigMenu(bus));
+        Menu_Register(CanBitRateMenu(bus));
+        Menu_Register(LinConfigMenu(bus));
+    }
 }
 
 // B2 keeps the protocol it has and no key of its own leads to its menus, as the bus that the remote commands do not

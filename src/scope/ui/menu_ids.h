@@ -300,6 +300,13 @@ enum class SideMenu : std::int32_t {
     Bus2Type = 76,
     Bus1EventTable = 103,
     Bus2EventTable = 104,
+    // The bit rates and framing of the decoded buses, B1's and B2's.
+    Bus1UartConfig = 83,
+    Bus2UartConfig = 84,
+    Bus1CanBitRate = 198,
+    Bus2CanBitRate = 199,
+    Bus1LinConfig = 220,
+    Bus2LinConfig = 221,
     // The bus trigger's conditions and patterns, and the bus search's twins of them.
     TriggerSourceBus = 105,
     TriggerI2cOn = 106,

@@ -5,6 +5,7 @@
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_pattern_editor.h"
+#include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -235,6 +236,33 @@ TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     Bus_PatternEditorKnob(Up);
     EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
     EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+}
+
+TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
+    Show(BottomMenu::Bus2Uart);
+    const struct {
+        std::int32_t rate;
+        int step;
+        std::int32_t after;
+    } uart[] = {{123'456, 1, 123'300}, {123'456, -3, 123'700},     {10'000, 1, 9'990}, {9'999, 1, 9'998},
+                {50, 1, 50},           {9'999'950, -2, 10'000'000}};
+    for (const auto& c : uart) {
+        BusUartParams.bitRate[1] = c.rate;
+        BusUartParams.bitRateChoice[1] = 7;
+        Bus_UartBaudRateStep(c.step);
+        EXPECT_EQ(BusUartParams.bitRate[1], c.after) << c.rate << " by " << c.step;
+        EXPECT_EQ(BusUartParams.bitRateChoice[1], 0);  // now the user's own
+    }
+    Show(BottomMenu::Bus1Can);
+    BusCanParams.bitRate[0] = 1000;
+    Bus_CanBitRateStep(Bus_RateStepOf(3), 1);  // 50 units of 10 bit/s down
+    EXPECT_EQ(BusCanParams.bitRate[0], 800);
+    Show(BottomMenu::Bus1Lin);
+    BusLinParams.bitRate[0] = 99'990;
+    Bus_LinBitRateStep(Bus_RateStepOf(-2), 1);
+    EXPECT_EQ(BusLinParams.bitRate[0], 100'000);
+    EXPECT_EQ(Bus_RateStepOf(-16), -750);
+    EXPECT_EQ(Bus_WordSizeStepOf(9), 10);
 }
 
 }  // namespace
