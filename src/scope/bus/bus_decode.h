@@ -61,6 +61,6 @@ void Bus_LatchChannelPositions();
 void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
 void Bus_RefreshDecodeLayout();
-void Bus_ServiceDecodeWindows();
-void Bus_TurnAllOff();
+void Bus_DecodeWindowService();
+void Bus_AllBusesOff();
 bool Bus_IsSearchBusDecoding();

@@ -33,7 +33,7 @@ void Bus_RestoreBusesAtStart() {
 
 void Bus_RefreshDecodeLayout() { SearchDecodeState.raise(DecodeState::Redraw); }
 
-void Bus_TurnAllOff() {
+void Bus_AllBusesOff() {
     for (std::size_t b = 0; b < BusCount; ++b) BusDecodeSettings.on[b] = 0;
     Key_UpdateLongRecordFlags();
     Bus_UpdateSearchMarks();

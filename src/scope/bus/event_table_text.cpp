@@ -159,7 +159,7 @@ std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample) {
     return Fmt_SiValueUnchecked((sample - result.triggerSample) / result.sampleRate, "s", TimeDigits);
 }
 
-std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout) {
+std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout) {
     std::string text;
     Field(text, "Time");
     switch (type) {
@@ -187,7 +187,7 @@ std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout) {
     return text;
 }
 
-void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
+void Bus_TableRowsText(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
     for (const BusPacket& p : result.packets) {
         Field(text, Bus_FormatPacketTime(result, p.start));
         switch (result.type) {
@@ -237,8 +237,8 @@ std::string Bus_BuildTableText(int bus) {
     const std::scoped_lock lock(BusResultsLock);
     const BusDecodeResult& result = BusResults[b];
     if (result.packets.empty()) return {};
-    std::string text = Bus_EventTableHeader(result.type, layout);
-    Bus_EventTableRows(result, layout, text);
+    std::string text = Bus_TableHeaderText(result.type, layout);
+    Bus_TableRowsText(result, layout, text);
     return text;
 }
 

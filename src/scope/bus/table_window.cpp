@@ -85,7 +85,7 @@ void DrawTable(int bus) {
     {
         const std::scoped_lock lock(BusResultsLock);
         const BusDecodeResult& result = BusResults[b];
-        text = Bus_EventTableHeader(result.type, layout);
+        text = Bus_TableHeaderText(result.type, layout);
         // Only the page is formatted.
         const int rows = static_cast<int>(result.packets.size());
         const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(rows - PageRows, 0));
@@ -98,7 +98,7 @@ void DrawTable(int bus) {
         page.lines = result.lines;
         page.words = result.words;
         page.packets.assign(result.packets.begin() + top, result.packets.begin() + std::min(rows, top + PageRows));
-        Bus_EventTableRows(page, layout, text);
+        Bus_TableRowsText(page, layout, text);
         DrawnGeneration = BusResultGeneration[b];
     }
     const std::vector<std::string_view> lines = Lines(text);

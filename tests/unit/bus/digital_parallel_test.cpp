@@ -159,7 +159,7 @@ TEST_F(ParallelBusDecode, AWideBusListsEveryBitOfItsValues) {
     BusDecodeResult result;
     Bus_DecodeDispatch(0, DigitalSource(words), result);
     std::string text;
-    Bus_EventTableRows(result, Bus_TableLayoutOf(0), text);
+    Bus_TableRowsText(result, Bus_TableLayoutOf(0), text);
     EXPECT_NE(text.find(",000,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",ABC,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",FFF,\r\n"), std::string::npos) << text;
