@@ -61,6 +61,8 @@ void Bus_LatchChannelPositions();
 void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
 void Bus_RefreshDecodeLayout();
+// Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
+void Bus_SetBusType(int bus, BusType type);
 void Bus_DecodeWindowService();
 void Bus_AllBusesOff();
 bool Bus_IsSearchBusDecoding();

@@ -223,18 +223,25 @@ SideMenuDef LinConfigMenu(int bus) {
               }}}}};
 }
 
-void StepType(int bus) {
+// B1's protocol, one entry of the list a step; B2 keeps its own.
+void TypeStep(int bus, int count) {
     // A record that was taken under one protocol is not decoded as another.
     if (Hor_IsStopped()) return Msg_Show(Message::SettingsConflict);
     const BusType now = BusDecodeSettings.protocol[At(bus)].type;
-    const auto at = std::ranges::find(SerialTypes, now);
-    BusDecodeSettings.protocol[At(bus)].type =
-        at == SerialTypes.end()
-            ? SerialTypes[0]
-            : SerialTypes[static_cast<std::size_t>(at - SerialTypes.begin() + 1) % SerialTypes.size()];
+    const auto at = std::ranges::find(SerialTypes, now) - SerialTypes.begin();
+    const auto last = static_cast<std::ptrdiff_t>(SerialTypes.size()) - 1;
+    const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + count, 0, last);
+    if (at <= last && next == at) return;
+    Bus_SetBusType(bus, SerialTypes[static_cast<std::size_t>(next)]);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
     Changed(bus);
     Menu_SwitchBottomMenu(MenuOf(bus));
+}
+
+// A press takes the next protocol, and after the last the first.
+void StepType(int bus) {
+    const auto at = std::ranges::find(SerialTypes, BusDecodeSettings.protocol[At(bus)].type);
+    TypeStep(bus, at == SerialTypes.end() - 1 ? -static_cast<int>(SerialTypes.size() - 1) : 1);
 }
 
 std::array<MenuKey, 3> CommonKeys(int bus) {
@@ -251,7 +258,8 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
          {.label = N_("Type"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
           .greyed = [bus] { return bus != 0; },
-          .press = [bus] { StepType(bus); }},
+          .press = [bus] { StepType(bus); },
+          .knob = [bus](int count) { TypeStep(bus, count); }},
          {.label = N_("Input"),
           .choices = N_("Analog|Digital"),
           .choice = ChoiceOf(BusDecodeSettings.sourceKind[At(bus)]),
@@ -312,6 +320,8 @@ void RegisterBus(int bus) {
 }
 
 }  // namespace
+
+void Bus_TypeValueStep(int count) { TypeStep(0, count); }
 
 void Bus_RegisterSetupMenus() {
     for (int bus = 0; bus < BusCount; ++bus) {
