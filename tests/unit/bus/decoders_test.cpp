@@ -442,6 +442,28 @@ TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     EXPECT_FALSE(result.packets[3].flags.test(PacketFlag::StuffError | CanErrorFrame));
 }
 
+// The transmitter sends a frame again at once after the error frame that cut it: the error delimiter and the
+// intermission are all the rest the bus gets.
+TEST(Can, AFrameSentAgainAfterItsErrorFrameIsReadWhole) {
+    const double bitTime = 2e-6;
+    Track line(false);
+    line.hold(false, 15 * bitTime);
+    traffic::CanFrame frame{.id = 0x456, .data = {0x55, 0xAA}, .crcError = true};
+    traffic::CanBits(line, traffic::CanWire(frame), bitTime, true);
+    frame.crcError = false;
+    traffic::CanBits(line, traffic::CanWire(frame), bitTime, true);
+    line.hold(false, 4 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
+    ASSERT_EQ(result.packets.size(), 2u);
+    EXPECT_TRUE(result.packets[0].flags.test(CanErrorFrame));
+    EXPECT_EQ(result.packets[1].identifier, 0x456u);
+    EXPECT_EQ(result.packets[1].dataCount, 2);
+    EXPECT_FALSE(result.packets[1].flags.test(PacketFlag::StuffError | CanErrorFrame));
+}
+
 TEST(Can, AFrameCutByTheRecordIsNotCounted) {
     const double bitTime = 2e-6;
     Track line(false);
