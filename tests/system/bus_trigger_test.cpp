@@ -193,18 +193,29 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:BUS:THReshold:CH3 0.1");
     scope.texts();
     scope.press("b1");
     ASSERT_TRUE(scope.shows("UART"));
     scope.press("bmenu1");  // decode it
     EXPECT_EQ(scpi.query("BUS1:STATe?"), "ON");
-    scope.press("bmenu2");  // the next protocol
+    scope.press("bmenu2");  // the protocol, by the knob
+    ASSERT_TRUE(scope.shows("Bus Type"));
+    scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));
     EXPECT_EQ(scpi.query("BUS1:TYPe?"), "I2C");
     scope.press("bmenu5");  // SDA on the next channel
     EXPECT_EQ(scpi.query("BUS1:I2C:SDA:SOURce?"), "CH3");
+
+    // The threshold of the line chosen in the Select list, which the knob sets.
+    scope.press("bmenu3 rmenu1");
+    scope.turn("variable", -1);  // SDA
+    scope.press("select");
+    scope.turn("variable", 2);  // up
+    EXPECT_GT(scpi.number("TRIGger:BUS:THReshold:CH3?"), 0.1);
+
     scope.texts();
-    scope.press("bmenu3");  // the logic probe's lines are not there
+    scope.press("bmenu2 rmenu5");  // the logic probe's lines are not there
     EXPECT_TRUE(scope.shows("card to enable the option"));
     EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
 }

@@ -7,6 +7,8 @@
 
 void Bus_RegisterMenus();
 void Bus_RegisterSetupMenus();
+// The Select key of a threshold menu: with the list of lines open, closes it and gives the knob to the threshold.
+bool Bus_ThresholdSelectConfirm();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
 // The B1 key: the set-up menu of its protocol.

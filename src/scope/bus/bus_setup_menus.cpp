@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
@@ -15,6 +16,7 @@
 #include "scope/pending/bus.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -238,10 +240,28 @@ void TypeStep(int bus, int count) {
     Menu_SwitchBottomMenu(MenuOf(bus));
 }
 
-// A press takes the next protocol, and after the last the first.
-void StepType(int bus) {
-    const auto at = std::ranges::find(SerialTypes, BusDecodeSettings.protocol[At(bus)].type);
-    TypeStep(bus, at == SerialTypes.end() - 1 ? -static_cast<int>(SerialTypes.size() - 1) : 1);
+// The channel whose threshold the menu edits, or -1 for a line that is off or on a digital channel.
+int ThresholdChannel() {
+    const int source = Bus_ThresholdSourceOfMenu();
+    return source < FirstDigitalSource ? source : -1;
+}
+
+std::string ThresholdText() {
+    const int channel = ThresholdChannel();
+    return channel < 0 ? std::string("-") : Trig_LevelText(TriggerSourceOf(channel));
+}
+
+// The side menu of each protocol's line thresholds, B1's first.
+SideMenu ThresholdMenuOf(int bus) {
+    switch (BusDecodeSettings.protocol[At(bus)].type) {
+    case BusType::Uart: return SideMenu::Bus1UartThreshold + bus;
+    case BusType::I2c: return SideMenu::Bus1I2cThreshold + bus;
+    case BusType::Spi: return SideMenu::Bus1SpiThreshold + bus;
+    case BusType::Can:
+    case BusType::CanFd: return SideMenu::Bus1CanThreshold + bus;
+    case BusType::Lin: return SideMenu::Bus1LinThreshold + bus;
+    default: return SideMenu::None;
+    }
 }
 
 std::array<MenuKey, 3> CommonKeys(int bus) {
@@ -254,20 +274,14 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
                   BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
                   Changed(bus);
               }},
-         // Only B1's protocol can be chosen; B2 keeps its own.
-         {.label = N_("Type"),
+         {.label = N_("Bus B"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
-          .greyed = [bus] { return bus != 0; },
-          .press = [bus] { StepType(bus); },
-          .knob = [bus](int count) { TypeStep(bus, count); }},
-         {.label = N_("Input"),
-          .choices = N_("Analog|Digital"),
-          .choice = ChoiceOf(BusDecodeSettings.sourceKind[At(bus)]),
-          .press = [] {
-              // The logic probe's lines come with the logic analyzer.
-              const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
-              Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
-          }}}};
+          .opens = SideMenu::Bus1Type + bus,
+          .knobKey = 1},
+         {.label = N_("Threshold"),
+          .value = ThresholdText,
+          .opens = [bus] { return ThresholdMenuOf(bus); },
+          .knobKey = 2}}};
 }
 
 void RegisterBus(int bus) {
@@ -319,7 +333,86 @@ void RegisterBus(int bus) {
          PercentKey(BusLinParams.samplePoint, bus, LinLeastSamplePoint, LinMostSamplePoint));
 }
 
+SideMenuDef BusTypeMenu(int bus) {
+    const auto index = [bus] {
+        const auto at = std::ranges::find(SerialTypes, BusDecodeSettings.protocol[At(bus)].type);
+        return static_cast<int>(at - SerialTypes.begin());
+    };
+    return {
+        .id = SideMenu::Bus1Type + bus,
+        .title = N_("Bus B"),
+        .keys = {
+            {{.label = N_("Bus Type"),
+              .value =
+                  [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
+              // Only B1's protocol can be chosen; B2 keeps its own.
+              .greyed = [bus] { return bus != 0; },
+              .list = {.count = static_cast<int>(SerialTypes.size()),
+                       .index = index,
+                       .text =
+                           [](int row) {
+                               return std::string(ClampedAt(TypeNames, Index(ClampedAt(SerialTypes, row))));
+                           },
+                       .choose = [bus, index](int row) { TypeStep(bus, row - index()); }},
+              .knob = [bus](int count) { TypeStep(bus, count); }},
+             {},
+             {},
+             {.label = N_("Analog Source"),
+              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Analog)},
+             {.label = N_("Digital Source"),
+              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Digital),
+              .press = [] {
+                  // The logic probe's lines come with the logic analyzer.
+                  const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
+                  Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
+              }}}}};
+}
+
+// The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
+template <std::size_t N>
+SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines) {
+    MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
+                       return std::string(ClampedAt(lines, choice ? (*choice)[At(bus)] : 0));
+                   }};
+    if (choice) {
+        select.list = FixedList(
+            {lines.begin(), lines.end()}, [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
+            [bus, choice](int row) {
+                (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
+                Bus_ThresholdSourceOfMenu();
+            });
+        select.select = [] { Bus_ThresholdSelectConfirm(); };
+    }
+    return {.id = id,
+            .title = N_("Threshold"),
+            .keys = {{std::move(select),
+                      {.label = N_("Threshold"),
+                       .value = ThresholdText,
+                       .greyed = [] { return ThresholdChannel() < 0; },
+                       .knob = [](int count) { Bus_ThresholdStep(-count, ThresholdChannel()); }}}}};
+}
+
+constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
+constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
+constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
+constexpr std::array<const char*, 1> CanLines{N_("Source")};
+
+void RegisterThresholdMenus(int bus) {
+    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines));
+}
+
 }  // namespace
+
+bool Bus_ThresholdSelectConfirm() {
+    if (Menu_ListKey() != 1) return false;
+    Menu_RequestListClose();
+    Menu_SetKnobKey(2);
+    return true;
+}
 
 void Bus_TypeValueStep(int count) { TypeStep(0, count); }
 
@@ -329,6 +422,8 @@ void Bus_RegisterSetupMenus() {
         Menu_Register(UartConfigMenu(bus));
         Menu_Register(CanBitRateMenu(bus));
         Menu_Register(LinConfigMenu(bus));
+        Menu_Register(BusTypeMenu(bus));
+        RegisterThresholdMenus(bus);
     }
 }
 

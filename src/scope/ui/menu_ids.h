@@ -300,6 +300,17 @@ enum class SideMenu : std::int32_t {
     Bus2Type = 76,
     Bus1EventTable = 103,
     Bus2EventTable = 104,
+    // The thresholds of the decoded buses' lines, B1's and B2's.
+    Bus1UartThreshold = 97,
+    Bus2UartThreshold = 98,
+    Bus1I2cThreshold = 99,
+    Bus2I2cThreshold = 100,
+    Bus1SpiThreshold = 101,
+    Bus2SpiThreshold = 102,
+    Bus1CanThreshold = 196,
+    Bus2CanThreshold = 197,
+    Bus1LinThreshold = 218,
+    Bus2LinThreshold = 219,
     // The bit rates and framing of the decoded buses, B1's and B2's.
     Bus1UartConfig = 83,
     Bus2UartConfig = 84,
