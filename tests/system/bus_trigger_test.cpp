@@ -220,6 +220,43 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
 }
 
+// The trigger's CAN menus by keys and knob: the condition from its list, then an identifier bit by bit in the editor
+// of the identifier key, which the remote commands read back.
+TEST(BusTriggerMenus, SetTheConditionAndEditTheIdentifierDigitByDigit) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"BUS1:TYPe CAN", "BUS1:STATe ON", "TRIGger:TYPe BUS"}) scpi.set(line);
+    scope.texts();
+    scope.press("trigger bmenu3");
+    ASSERT_TRUE(scope.shows("Trigger On"));
+    scope.turn("variable", -1);  // down the list: the frame type, which has a menu of its own
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "FRAMETYPE");
+    scope.texts();
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Frame Type"));
+    scope.press("rmenu2");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:FRAMEtype?"), "REMOTE");
+
+    scope.press("bmenu3");
+    scope.turn("variable", -1);  // the identifier
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "IDENTIFIER");
+    scope.texts();
+    scope.press("bmenu4 rmenu2");
+    ASSERT_TRUE(scope.shows("Binary"));
+    for (int digit = 0; digit < 10; ++digit) scope.turn("variable", 1);  // to the last binary digit
+    scope.press("select");
+    scope.turn("variable", 1);  // X to 0
+    scope.turn("variable", 1);  // 0 to 1
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "XXXXXXXXXX1");
+    scope.press("select");
+    scope.turn("variable", -1);  // the cursor back one digit
+    scope.press("select");
+    scope.turn("variable", -1);  // X to 1
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "XXXXXXXXX11");
+    // The search's identifier stays as it was.
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "00000000000");
+}
+
 TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();
