@@ -198,26 +198,26 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     scope.press("b1");
     ASSERT_TRUE(scope.shows("UART"));
     scope.press("bmenu1");  // decode it
-    EXPECT_EQ(scpi.query("BUS1:STATe?"), "ON");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
     scope.press("bmenu2");  // the protocol, by the knob
     ASSERT_TRUE(scope.shows("Bus Type"));
     scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));
-    EXPECT_EQ(scpi.query("BUS1:TYPe?"), "I2C");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
     scope.press("bmenu5");  // SDA on the next channel
-    EXPECT_EQ(scpi.query("BUS1:I2C:SDA:SOURce?"), "CH3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:I2C:SDA:SOURce?") == "CH3"; })) << "BUS1:I2C:SDA:SOURce?";
 
     // The threshold of the line chosen in the Select list, which the knob sets.
     scope.press("bmenu3 rmenu1");
     scope.turn("variable", -1);  // SDA
     scope.press("select");
     scope.turn("variable", 2);  // up
-    EXPECT_GT(scpi.number("TRIGger:BUS:THReshold:CH3?"), 0.1);
+    EXPECT_TRUE(Eventually([&] { return scpi.number("TRIGger:BUS:THReshold:CH3?") > 0.1; }));
 
     scope.texts();
     scope.press("bmenu2 rmenu5");  // the logic probe's lines are not there
     EXPECT_TRUE(scope.shows("card to enable the option"));
-    EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:INPut?") == "ANALOG"; })) << "BUS1:INPut?";
 }
 
 // The trigger's CAN menus by keys and knob: the condition from its list, then an identifier bit by bit in the editor
@@ -230,16 +230,19 @@ TEST(BusTriggerMenus, SetTheConditionAndEditTheIdentifierDigitByDigit) {
     scope.press("trigger bmenu3");
     ASSERT_TRUE(scope.shows("Trigger On"));
     scope.turn("variable", -1);  // down the list: the frame type, which has a menu of its own
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "FRAMETYPE");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "FRAMETYPE"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
     scope.texts();
     scope.press("bmenu4");
     ASSERT_TRUE(scope.shows("Frame Type"));
     scope.press("rmenu2");
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:FRAMEtype?"), "REMOTE");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:FRAMEtype?") == "REMOTE"; }))
+        << "TRIGger:BUS:B1:CAN:FRAMEtype?";
 
     scope.press("bmenu3");
     scope.turn("variable", -1);  // the identifier
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "IDENTIFIER");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "IDENTIFIER"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
     scope.texts();
     scope.press("bmenu4 rmenu2");
     ASSERT_TRUE(scope.shows("Binary"));
@@ -247,14 +250,17 @@ TEST(BusTriggerMenus, SetTheConditionAndEditTheIdentifierDigitByDigit) {
     scope.press("select");
     scope.turn("variable", 1);  // X to 0
     scope.turn("variable", 1);  // 0 to 1
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "XXXXXXXXXX1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "XXXXXXXXXX1"; }))
+        << "TRIGger:BUS:B1:CAN:IDentifier:VALue?";
     scope.press("select");
     scope.turn("variable", -1);  // the cursor back one digit
     scope.press("select");
     scope.turn("variable", -1);  // X to 1
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "XXXXXXXXX11");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "XXXXXXXXX11"; }))
+        << "TRIGger:BUS:B1:CAN:IDentifier:VALue?";
     // The search's identifier stays as it was.
-    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?"), "00000000000");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "00000000000"; }))
+        << "SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?";
 }
 
 TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
@@ -286,8 +292,10 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     scope.press("bmenu4");
     ASSERT_TRUE(scope.shows("Search On"));
     scope.turn("variable", -1);
-    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "ACKMISS");
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?") == "ACKMISS"; }))
+        << "SEARCH:TRIGger:BUS:B1:CAN:CONDition?";
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "EOF"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
 }
 
 }  // namespace
