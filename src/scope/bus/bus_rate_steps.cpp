@@ -17,6 +17,13 @@ constexpr std::int32_t UartLeast = 50, UartMost = 10'000'000;
 constexpr std::int32_t CanLeast = 800, CanMost = 1'000'000, LinLeast = 800, LinMost = 100'000;
 constexpr int RateUnit = 10;  // bit/s a step of a CAN or LIN rate
 constexpr int LinStandards = 3;
+constexpr int CanProbeTypes = 4, AnalogSources = 4;
+constexpr int LeastSamplePoint = 5, MostSamplePoint = 95;
+
+// One entry of a list in the direction of the step, kept within it.
+int OneEntry(int value, int step, int entries) {
+    return step == 0 ? value : std::clamp(value + (step > 0 ? 1 : -1), 0, entries - 1);
+}
 
 int Accelerated(const std::array<int, 16>& table, int count) {
     if (count == 0) return 0;
@@ -68,6 +75,28 @@ void Bus_LinBitRateStep(int step, int kind) {
         standard = static_cast<std::uint8_t>(std::clamp(standard + (step > 0 ? 1 : -1), 0, LinStandards - 1));
         Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
     }
+}
+
+void Bus_CanSettingStep(int step, int kind) {
+    const std::size_t bus = MenuBus();
+    switch (kind) {
+    case 1: {
+        BusLine& source = BusCanParams.source[bus];
+        source = static_cast<BusLine>(OneEntry(Index(source), step, AnalogSources));
+        BusCanParams.thresholdSource[bus] = source;
+        break;
+    }
+    case 2:
+        BusCanParams.probeType[bus] =
+            static_cast<std::uint8_t>(OneEntry(BusCanParams.probeType[bus], step, CanProbeTypes));
+        break;
+    case 4:
+        BusCanParams.samplePoint[bus] = static_cast<std::uint8_t>(
+            std::clamp(BusCanParams.samplePoint[bus] - step, LeastSamplePoint, MostSamplePoint));
+        break;
+    default: return;
+    }
+    Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
 }
 
 int Bus_SpiLineSource(int line) {

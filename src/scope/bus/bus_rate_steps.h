@@ -34,6 +34,10 @@ void Bus_CanBitRateStep(int step, int kind);
 // The LIN rate (kind 1), 10 bit/s a step within 800 bit/s .. 100 kbit/s, or the standard (kind 2), one entry a step.
 void Bus_LinBitRateStep(int step, int kind);
 
+// A CAN setting of the current menu's bus by the knob: kind 1 the source, one channel a step; 2 the probe type, one
+// entry a step; 4 the sample point, lowered by the step within 5..95 %.
+void Bus_CanSettingStep(int step, int kind);
+
 // The unified source code of an SPI line of the SPI menu's bus: SCLK 0, SS 1, MOSI 2, MISO 3; -1 for a line that is
 // off, 0 for any other line.
 int Bus_SpiLineSource(int line);

@@ -320,7 +320,14 @@ void RegisterBus(int bus) {
               },
           .opens = SideMenu::Bus1CanBitRate + bus,
           .knobKey = 1},
-         PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint));
+         [bus] {
+             MenuKey point = PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
+             point.knob = [bus](int count) {
+                 Bus_CanSettingStep(count, 4);
+                 Changed(bus);
+             };
+             return point;
+         }());
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {

@@ -261,6 +261,12 @@ TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
     BusLinParams.bitRate[0] = 99'990;
     Bus_LinBitRateStep(Bus_RateStepOf(-2), 1);
     EXPECT_EQ(BusLinParams.bitRate[0], 100'000);
+    BusCanParams.samplePoint[0] = 95;
+    Show(BottomMenu::Bus1Can);
+    Bus_CanSettingStep(Up, 4);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 95);
+    Bus_CanSettingStep(3, 4);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 92);
     EXPECT_EQ(Bus_RateStepOf(-16), -750);
     EXPECT_EQ(Bus_WordSizeStepOf(9), 10);
 }
