@@ -40,6 +40,9 @@ float Noise(std::uint64_t seed, std::int64_t sample) {
     return NormalValues[hash >> (64 - NoiseBits)];
 }
 
+// Samples made at a time.
+constexpr std::size_t ChunkSamples = 1024;
+
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 // Makes the samples of one channel in one stretch.
@@ -54,7 +57,7 @@ public:
           seed_(Scramble(serial * ChannelCount + channel + 1)) {}
 
     void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
-        std::array<float, 1024> chunk;
+        std::array<float, ChunkSamples> chunk;
         while (!codes.empty()) {
             const auto volts = std::span(chunk).first(std::min(codes.size(), chunk.size()));
             const double noise = measure(first, step, volts);
@@ -103,17 +106,20 @@ private:
         return path_.noise / std::sqrt(sampling_.divider);
     }
 
-    // Two loops, so that the second can be vectorised.
+    // Three loops, so that the last two can be vectorised.
     void convert(std::int64_t first, std::int64_t step, double noise, std::span<float> values,
                  std::span<std::uint8_t> codes) const {
         const auto scale = static_cast<float>(path_.codesPerVolt), sigma = static_cast<float>(noise);
         const auto zero = static_cast<float>(path_.zeroCode + 0.5);
         const std::uint64_t seed = seed_;
-        for (float& value : values) {
-            value = std::min(std::max(value * scale + zero + sigma * Noise(seed, first), 0.0f), 255.0f);
-            first += step;
-        }
-        std::ranges::transform(values, codes.begin(), [](float value) { return static_cast<std::uint8_t>(value); });
+        // The noise of each sample first, whose table lookups cannot be vectorised; then the arithmetic, which can.
+        std::array<float, ChunkSamples> noises;
+        const std::size_t count = values.size();
+        for (std::size_t i = 0; i < count; ++i) noises[i] = Noise(seed, first + static_cast<std::int64_t>(i) * step);
+        float* value = values.data();
+        for (std::size_t i = 0; i < count; ++i)
+            value[i] = std::min(std::max(value[i] * scale + zero + sigma * noises[i], 0.0f), 255.0f);
+        std::ranges::transform(values, codes.begin(), [](float volts) { return static_cast<std::uint8_t>(volts); });
     }
 
     const Sampling& sampling_;
