@@ -33,11 +33,20 @@ NoiseTable MakeNoiseTable() {
 
 const NoiseTable NormalValues = MakeNoiseTable();
 
-// The noise of one sample.
-float Noise(std::uint64_t seed, std::int64_t sample) {
-    std::uint64_t hash = (seed + static_cast<std::uint64_t>(sample)) * 0x9E3779B97F4A7C15;
-    hash = (hash ^ hash >> 32) * 0xBF58476D1CE4E5B9;
-    return NormalValues[hash >> (64 - NoiseBits)];
+// The noise of a sample is a value of the table picked by a hash of the seed and the sample's number.
+constexpr std::uint64_t NoiseSpread = 0x9E3779B97F4A7C15;
+constexpr std::uint64_t NoiseMix = 0xBF58476D1CE4E5B9;
+
+// The noise of samples first, first + step ...: the hash's first product grows by the same amount from one sample to
+// the next, modulo 2^64, so it is added rather than multiplied.
+void Noises(std::uint64_t seed, std::int64_t first, std::int64_t step, std::span<float> noises) {
+    std::uint64_t spread = (seed + static_cast<std::uint64_t>(first)) * NoiseSpread;
+    const std::uint64_t stride = static_cast<std::uint64_t>(step) * NoiseSpread;
+    for (float& noise : noises) {
+        const std::uint64_t hash = (spread ^ spread >> 32) * NoiseMix;
+        noise = NormalValues[hash >> (64 - NoiseBits)];
+        spread += stride;
+    }
 }
 
 // Samples made at a time.
@@ -115,7 +124,7 @@ private:
         // The noise of each sample first, whose table lookups cannot be vectorised; then the arithmetic, which can.
         std::array<float, ChunkSamples> noises;
         const std::size_t count = values.size();
-        for (std::size_t i = 0; i < count; ++i) noises[i] = Noise(seed, first + static_cast<std::int64_t>(i) * step);
+        Noises(seed, first, step, std::span(noises).first(count));
         float* value = values.data();
         for (std::size_t i = 0; i < count; ++i)
             value[i] = std::min(std::max(value[i] * scale + zero + sigma * noises[i], 0.0f), 255.0f);
