@@ -108,12 +108,23 @@ template <class Value>
     return static_cast<std::int8_t>(zone);
 }
 
-constexpr std::size_t ZoneLine = 64;  // samples looked at together
+constexpr std::size_t ZoneLine = 128;  // samples looked at together
 constexpr std::size_t ZoneWord = sizeof(std::uint64_t);
 
 }  // namespace
 
 namespace {
+
+// A whole line in a loop of fixed length, which the compiler turns into a few vector steps without a call.
+[[gnu::always_inline]] inline Extremes LineExtremes(const Code* data, std::size_t count) {
+    if (count != ZoneLine) return Meas_FindExtremes(std::span(data, count));
+    Code largest = std::numeric_limits<Code>::min(), smallest = std::numeric_limits<Code>::max();
+    for (std::size_t i = 0; i < ZoneLine; ++i) {
+        largest = std::max(largest, data[i]);
+        smallest = std::min(smallest, data[i]);
+    }
+    return {largest, smallest};
+}
 
 // Only a sample whose zone differs from the last zone entered can enter one, and only where its zone differs from that
 // of the sample before. A line of samples is looked at in one go: when the thresholds are in order, each zone is one
@@ -128,7 +139,7 @@ void VisitZoneChanges(std::span<const Code> samples, const ZoneBounds<Value>& bo
         const std::size_t count = std::min(ZoneLine, samples.size() - first);
         const Code* data = samples.data() + first;
         if (ordered) {
-            const Extremes extremes = Meas_FindExtremes(std::span(data, count));
+            const Extremes extremes = LineExtremes(data, count);
             const int zone = ZoneCode(static_cast<Value>(extremes.smallest), bounds);
             if (zone != 0 && zone == ZoneCode(static_cast<Value>(extremes.largest), bounds)) {
                 if (zone != current) enter(current = zone);
