@@ -43,7 +43,7 @@ void PlainPassOverFourItems(benchmark::State& state) {
     const auto log = NoisyRecord();
     for (auto _ : state) benchmark::DoNotOptimize(PlainPass(*log));
 }
-BENCHMARK(PlainPassOverFourItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainPassOverFourItems)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void HistogramOf10kSamples(benchmark::State& state) {
     const auto log = NoisyRecord();
@@ -52,7 +52,7 @@ void HistogramOf10kSamples(benchmark::State& state) {
         benchmark::DoNotOptimize(
             Dlog_BinCounts(Dlog_ItemValues(*log, 0), Dlog_ItemFlags(*log, 0), run.rangeMin[0], run.rangeMax[0], Bins));
 }
-BENCHMARK(HistogramOf10kSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HistogramOf10kSamples)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void EveryViewOfFourItems(benchmark::State& state) {
     const auto log = NoisyRecord();
@@ -78,6 +78,6 @@ void EveryViewOfFourItems(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(EveryViewOfFourItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryViewOfFourItems)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/options.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
