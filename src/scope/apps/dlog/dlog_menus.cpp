@@ -8,11 +8,16 @@
 #include <string>
 
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/dlog_csv.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/drives.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
@@ -137,9 +142,27 @@ void NextViewKind() {
     ShowCurrentView();
 }
 
-void ToggleFullScreen() {
-    DlogSettings.fullScreen = DlogSettings.fullScreen ? 0 : 1;
+// The full-screen view has a bottom menu of its own; leaving it gives the strip beside the traces back.
+void EnterFullScreen() {
+    DlogSettings.fullScreen = 1;
+    Menu_OpenAppMenu(BottomMenu::DataLogAnalyze);
     ShowCurrentView();
+}
+
+void LeaveFullScreen() {
+    DlogSettings.fullScreen = 0;
+    Menu_OpenAppMenu(BottomMenu::DataLogMain);
+    ShowCurrentView();
+}
+
+bool NoRecord() { return DlogRecordOrigin == DlogOrigin::None; }
+
+// The record files of the current folder; the one picked replaces the record in memory.
+void RecallRecordFile() {
+    Fm_OpenBrowser({.filter = FileKind::Acp, .pick = [](const std::string& name) {
+                        Dlog_LoadRecordFile(FmCurrentFolder.pathOf(name));
+                        ShowCurrentView();
+                    }});
 }
 
 void LeaveApplication() {
@@ -164,14 +187,36 @@ void Dlog_RegisterMenus() {
                            .press = NextViewKind},
                           {.label = N_("Items"), .greyed = IsRecording, .opens = SideMenu::DataLogTrendInputs},
                           {.label = N_("Timing"), .greyed = IsRecording, .opens = SideMenu::DataLogTiming},
-                          {.label = N_("Full Screen"),
-                           .choices = N_("Off|On"),
-                           .choice = ChoiceOf(DlogSettings.fullScreen),
-                           .press = ToggleFullScreen},
+                          {.label = N_("Full Screen"), .press = EnterFullScreen},
                           {},
                           {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
                       }},
                       .opened = ShowCurrentView});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                                .keys = {{
+                                    {},
+                                    {},
+                                    {},
+                                    {.label = N_("View"),
+                                     .choices = N_("Trend|XY|Hist."),
+                                     .choice = ChoiceOf(DlogSettings.viewKind),
+                                     .press = NextViewKind},
+                                    {},
+                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                                    {.label = N_("Back"), .press = LeaveFullScreen},
+                                }},
+                                .opened = ShowCurrentView});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
+                              .title = N_("Recall Data Log"),
+                              .keys = {{
+                                  {.label = N_("Recall"), .press = RecallRecordFile},
+                                  {},
+                                  {},
+                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
+                                  {.label = N_("Record"),
+                                   .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
+                                   .greyed = NoRecord},
+                              }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogTrendInputs,
                     .title = N_("Items"),

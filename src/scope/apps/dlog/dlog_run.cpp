@@ -9,11 +9,14 @@
 #include "scope/acq/code.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -134,7 +137,25 @@ void TakeSample() {
     RunFlags.fetch_and(Recording);
 }
 
-constexpr int PulseWidthStepUs = 100;  // the unit of the pulse width
+constexpr int PulseWidthStepUs = 100;       // the unit of the pulse width
+constexpr std::uint8_t SaveRecordMode = 2;  // the record is kept as a file when it ends
+constexpr int SavedPermille = 300;
+constexpr int DonePermille = 1000;
+
+// Behind the progress box; then the file layer's error, or whether the file was written and under which name.
+void SaveFinishedRecord() {
+    Msg_BeginProgress(Message::PleaseWait);
+    Dlog_SaveRecordFile();
+    Msg_ShowProgress(SavedPermille);
+    Msg_ShowProgress(DonePermille);
+    Msg_CloseBox();
+    if (Fm_ShowFileErrorMessage()) return;
+    if (DlogSaveResult == DlogSaveOutcome::None) return;
+    Msg_Show(DlogSaveResult == DlogSaveOutcome::Written ? Message::DataLogSaved : Message::DataLogSaveFailed,
+             DlogLastRecordName);
+    DlogSaveResult = DlogSaveOutcome::None;
+    Fm_UpdateStorageInfo();
+}
 
 // Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
 void PulseEndOfRecording() {
@@ -152,6 +173,12 @@ DlogLog& Dlog_Record() {
 }
 
 std::uint32_t Dlog_PublishedCount() { return Published.load(std::memory_order_acquire); }
+
+void Dlog_InstallRecord(const DlogLog& log) {
+    Dlog_Record() = log;
+    Published.store(log.run.sampleCount, std::memory_order_release);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
 
 double Dlog_TimeOffset() {
     const std::scoped_lock lock(TimeOffsetLock);
@@ -198,6 +225,8 @@ void Dlog_StartRecording() {
     Timing.durationUsed = false;
     Timing.startTime = platform::Now();
     StopRequested = false;
+    if (DlogSettings.saveMode == SaveRecordMode) DlogRecordOrigin = DlogOrigin::Recorded;
+    Dlog_StampStartTime();
     ScheduleNextWait();
     DlogSettings.running = 1;
     RecordingStarted = true;
@@ -211,6 +240,7 @@ void Dlog_StopRecording() {
     DlogSettings.running = 0;
     StopRequested = false;
     Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
+    if (DlogSettings.saveMode == SaveRecordMode) SaveFinishedRecord();
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 

@@ -13,6 +13,8 @@ DlogLog& Dlog_Record();
 
 // The samples that the UI thread may read.
 std::uint32_t Dlog_PublishedCount();
+// A record read from a file takes the place of the one in memory. UI thread, while no recording runs.
+void Dlog_InstallRecord(const DlogLog& log);
 
 inline constexpr float DlogShortestInterval = 0.2f;         // s
 inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the Select key
