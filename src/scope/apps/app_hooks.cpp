@@ -1,5 +1,6 @@
 #include "scope/apps/app_hooks.h"
 
+#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog_settings.h"
@@ -8,7 +9,10 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
-void App_Start() { TimedSave_Init(); }
+void App_Start() {
+    TimedSave_Init();
+    Dlog_RegisterAxisPainters();
+}
 
 void App_ResetState() { Dlog_ResetLog(Dlog_Record()); }
 

@@ -6,9 +6,11 @@
 #include "platform/board/panel.h"
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/apps/view/axis_strips.h"
 
 inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
@@ -28,7 +30,6 @@ inline void Course_KnobStep(int /*count*/) {}
 inline bool Mask_IsTestOn() { return false; }
 inline void Gng_RequestBeep() {}
 inline void App_DrawScriptInfoBar() {}
-inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
 inline bool Fra_IsSweepBusy() { return false; }
 inline void AppView_HideViewPanels() {}
@@ -93,10 +94,7 @@ inline bool App_HoldsScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
 inline bool GoNoGo_IsTemplateShown() { return false; }
 inline void Course_ShowViewer(bool /*show*/) {}
-inline void AppView_DrawArea(DrawableId, int /*layer*/) {}
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
-inline std::string Dlog_TimebaseText() { return {}; }
-inline std::string Dlog_PositionText() { return {}; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}

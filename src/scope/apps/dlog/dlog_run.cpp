@@ -1,5 +1,6 @@
 #include "scope/apps/dlog/dlog_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/storage/files/drives.h"
@@ -210,12 +212,34 @@ bool Dlog_CheckStart() {
     return true;
 }
 
+namespace {
+
+// About two and a half to five intervals a division: two steps above the first scale that holds an interval.
+constexpr int TimeScaleStepsAboveInterval = 2;
+
+void FitTimeScaleToInterval() {
+    int index = DlogSettings.timeDivIndex;
+    for (int n = 0; n < TimeScaleCount; ++n) {
+        // In single precision, as the scale table is kept: 0.2 s holds an interval of 0.2 s.
+        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.intervalSec) {
+            index = n;
+            break;
+        }
+    }
+    DlogSettings.timeDivIndex =
+        static_cast<std::uint8_t>(std::min(index + TimeScaleStepsAboveInterval, TimeScaleCount - 1));
+}
+
+}  // namespace
+
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
     Dlog_ResetLog(Dlog_Record());
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
+    FitTimeScaleToInterval();
+    PanelPaintFlags.raise(Panel::Timebase);
     ElapsedSec = 0;
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
     const float intervalTicks = DlogSettings.intervalSec / static_cast<float>(TickSeconds);

@@ -8,6 +8,7 @@
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/apps/view/axis_strips.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -160,6 +161,7 @@ void AppView_Replot() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     ClearPlot(window);
+    AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
     if (n == 0) return;
