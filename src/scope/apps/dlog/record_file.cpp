@@ -259,8 +259,6 @@ void Dlog_SaveRecordFile() {
 }
 
 void Dlog_LoadRecordFile(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    DlogLastRecordName = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
     std::optional<std::vector<std::uint8_t>> bytes;
     {
         const SaveBusyScope busy;
@@ -282,6 +280,9 @@ void Dlog_LoadRecordFile(std::string_view path) {
         Msg_Show(Message::DataLogRecallFailed);
         return;
     }
+    // The name too only now: a refused file leaves the record in memory with its own name.
+    const std::size_t slash = path.find_last_of('/');
+    DlogLastRecordName = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
     DlogFileHeader = file->header;
     DlogSettings.recordSet = file->items;
     NoteRecordInfo(file->saveMode, file->sampleMode, file->timing, file->expressions);
