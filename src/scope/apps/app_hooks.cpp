@@ -1,6 +1,7 @@
 #include "scope/apps/app_hooks.h"
 
 #include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog_settings.h"
@@ -40,3 +41,5 @@ void App_ServiceRuns() {
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
 }
+
+bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }

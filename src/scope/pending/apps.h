@@ -7,6 +7,7 @@
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
@@ -16,7 +17,6 @@ inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
 inline void App_StopScriptOnPanelKey() {}
-inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_PyServiceRequests() {}
@@ -40,20 +40,10 @@ inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
 inline void Fra_DrawBodeBackground() {}
 inline void Imp_DrawPlotBackground() {}
-inline void Dlog_PaintPointsBar() {}
-inline void Dlog_DestroyPointsBar() {}
-inline void Dlog_PaintReadoutPanel() {}
-inline void Dlog_DestroyReadoutPanel() {}
-inline void Dlog_PaintStatsPanel() {}
-inline void Dlog_DestroyStatsPanel() {}
 inline void Dlog_PaintPlotArea() {}
 inline void Dlog_DestroyPlotArea() {}
-inline void Dlog_BlinkRunIndicator() {}
-inline void Dlog_RequestRunIndicatorWhenDue() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
-inline void Dlog_OpenInfoPopup() {}
-inline void Dlog_CloseInfoPopup() {}
 inline void Dlog_OpenSecondPopup() {}
 inline void Dlog_CloseSecondPopup() {}
 inline void Fra_PaintAxisLabels() {}

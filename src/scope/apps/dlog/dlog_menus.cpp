@@ -9,6 +9,7 @@
 
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_csv.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/record_file.h"
@@ -135,11 +136,28 @@ void StepSource(int count) {
     source = static_cast<std::uint8_t>(std::clamp(source + (count > 0 ? 1 : -1), 0, DlogSourceCount - 1));
 }
 
-void ShowCurrentView() { AppView_SwitchView(DlogSettings.fullScreen != 0); }
+void ShowCurrentView() {
+    AppView_SwitchView(DlogSettings.fullScreen != 0);
+    AppView_RequestRedraw();
+    AppView_RequestPanelRedraws();
+}
 
-void NextViewKind() {
-    DlogSettings.viewKind = static_cast<std::uint8_t>((DlogSettings.viewKind + 1) % ViewKinds);
+void ChooseViewKind(int kind) {
+    if (DlogSettings.viewKind == kind) return;
+    DlogSettings.viewKind = static_cast<std::uint8_t>(kind);
     ShowCurrentView();
+}
+
+void ToggleStatistics() {
+    DlogSettings.statsShown = DlogSettings.statsShown ? 0 : 1;
+    AppView_RequestPanelRedraws();
+    Menu_RequestSideItemRedraw(5);
+}
+
+MenuKey ViewKindKey(const char* label, int kind) {
+    return {.label = label,
+            .chosen = [kind] { return DlogSettings.viewKind == kind; },
+            .press = [kind] { ChooseViewKind(kind); }};
 }
 
 // The full-screen view has a bottom menu of its own; leaving it gives the strip beside the traces back.
@@ -169,6 +187,8 @@ void LeaveApplication() {
     Menu_CloseAll();
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    AppView_RequestRedraw();
+    AppView_RequestPanelRedraws();
 }
 
 }  // namespace
@@ -184,7 +204,7 @@ void Dlog_RegisterMenus() {
                           {.label = N_("View"),
                            .choices = N_("Trend|XY|Hist."),
                            .choice = ChoiceOf(DlogSettings.viewKind),
-                           .press = NextViewKind},
+                           .opens = SideMenu::DataLogPlotMode},
                           {.label = N_("Items"), .greyed = IsRecording, .opens = SideMenu::DataLogTrendInputs},
                           {.label = N_("Timing"), .greyed = IsRecording, .opens = SideMenu::DataLogTiming},
                           {.label = N_("Full Screen"), .press = EnterFullScreen},
@@ -200,12 +220,25 @@ void Dlog_RegisterMenus() {
                                     {.label = N_("View"),
                                      .choices = N_("Trend|XY|Hist."),
                                      .choice = ChoiceOf(DlogSettings.viewKind),
-                                     .press = NextViewKind},
+                                     .opens = SideMenu::DataLogPlotMode},
                                     {},
                                     {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
                                     {.label = N_("Back"), .press = LeaveFullScreen},
                                 }},
                                 .opened = ShowCurrentView});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
+                              .title = N_("Plot Mode"),
+                              .keys = {{
+                                  ViewKindKey(N_("Trend"), 0),
+                                  ViewKindKey(N_("XY"), 1),
+                                  ViewKindKey(N_("Histogram"), 2),
+                                  {},
+                                  {.label = N_("Statistics"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.statsShown),
+                                   .greyed = [] { return DlogSettings.viewKind == 2; },
+                                   .press = ToggleStatistics},
+                              }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
                               .title = N_("Recall Data Log"),
                               .keys = {{
@@ -213,9 +246,10 @@ void Dlog_RegisterMenus() {
                                   {},
                                   {},
                                   {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
-                                  {.label = N_("Record"),
+                                  {.label = N_("Information"),
                                    .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
-                                   .greyed = NoRecord},
+                                   .greyed = NoRecord,
+                                   .press = Dlog_OpenInfoPopup},
                               }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogTrendInputs,

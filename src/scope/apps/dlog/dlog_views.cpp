@@ -162,6 +162,8 @@ void AppView_Replot() {
     if (window == DrawableId::None) return;
     ClearPlot(window);
     AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
+    PanelPaintFlags.raise(Panel::DlogPoints);
+    if (DlogSettings.statsShown) AppPanelPaintFlags.raise(AppPanel::DlogStats);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
     if (n == 0) return;
@@ -205,4 +207,6 @@ void Dlog_SyncViewCode() {
     if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    PanelEraseFlags.raise(Panel::DlogPoints);
+    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
 }
