@@ -206,6 +206,18 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     ASSERT_TRUE(fs::exists(disk / "CHAR0001.ACP"));
     EXPECT_EQ(fs::file_size(disk / "CHAR0001.ACP"), 442'122u);
 
+    // The histogram's panel tells the item's statistics: every point of CH1 is valid, every one of CH2 is not.
+    scope.press("bmenu2");
+    scope.texts();
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Overall Statistics:"));
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts())
+            if (text.ends_with("m") && std::abs(std::atof(text.c_str()) - 200) < 5) return true;
+        return false;
+    }));
+    scope.press("bmenu2");
+
     // The export, from the full-screen view's menu.
     scope.press("bmenu5");
     scope.press("bmenu6");

@@ -6,6 +6,7 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
+#include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
@@ -116,28 +117,6 @@ void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     }
 }
 
-void DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) {
-    const DlogItemSet& items = DlogSettings.recordSet;
-    const int item = std::min<int>(items.histItem, items.itemCount - 1);
-    if (!items.statsEnabled[item]) return;
-    const int bins = Dlog_BinCount(items.histRange);
-    const std::vector<std::uint32_t> counts =
-        Dlog_BinCounts(Values(log, item, n), Flags(log, item, n), log.run.rangeMin[item], log.run.rangeMax[item], bins);
-    const std::uint32_t highest = counts.empty() ? 0 : *std::ranges::max_element(counts);
-    if (highest == 0) return;
-    const int width = HistWidth / bins;
-    const float scale = static_cast<float>(HistTallest) / static_cast<float>(highest);
-    for (int k = 0; k < bins; ++k) {
-        if (counts[k] == 0) continue;
-        const int height = std::max(1, static_cast<int>(static_cast<float>(counts[k]) * scale));
-        const int x = HistLeft + width * k;
-        GrSetGCForeground(Gui_GcDraw, HistBarColour);
-        GrFillRect(window, Gui_GcDraw, x, HistBaseline - height, width, height);
-        GrSetGCForeground(Gui_GcDraw, HistOutlineColour);
-        GrRect(window, Gui_GcDraw, x, HistBaseline - height, width, height);
-    }
-}
-
 constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      View::DataLogXyStrip,
                                   View::DataLogXyFull, View::HistogramStrip, View::HistogramFull};
 
@@ -170,7 +149,7 @@ void AppView_Replot() {
     switch (DlogSettings.viewKind) {
     case 0: DrawTrend(window, log, n); break;
     case 1: DrawXy(window, log, n); break;
-    default: DrawHistogram(window, log, n); break;
+    default: Dlog_DrawHistogram(window, log, n); break;
     }
 }
 
