@@ -15,7 +15,7 @@ void App_Start() {
     Dlog_RegisterAxisPainters();
 }
 
-void App_ResetState() { Dlog_ResetLog(Dlog_Record()); }
+void App_ResetState() { AppView_ResetLog(Dlog_Record()); }
 
 void App_StartBuiltIn(BuiltInApp app) {
     switch (app) {

@@ -15,7 +15,7 @@ struct RecordFixture : ::testing::Test {
     DlogRecordFile file;
 
     void SetUp() override {
-        Dlog_ResetLog(*log);
+        AppView_ResetLog(*log);
         file.header.appName = DlogAppName;
         file.header.formatTag = DlogFormatTag;
         file.header.firmware = "V2.06";
@@ -29,7 +29,7 @@ struct RecordFixture : ::testing::Test {
         for (const float v : {2.0f, 4.0f, 6.0f}) {
             readings.fill({v, true});
             readings[1] = {0.1f, false};
-            ASSERT_TRUE(Dlog_AppendSample(*log, log->run.writeIndex * 1250, readings));
+            ASSERT_TRUE(AppView_AppendSample(*log, log->run.writeIndex * 1250, readings));
         }
     }
 
@@ -162,10 +162,10 @@ TEST_F(RecordFixture, CsvHoldsTheHeaderRowsTheNamesAndEveryPoint) {
 
 TEST(CsvNames, ValuesPrintTheFloatsOwnDigitsAndTheNameFollowsTheRecord) {
     const auto log = std::make_unique<DlogLog>();
-    Dlog_ResetLog(*log);
+    AppView_ResetLog(*log);
     PerDlogItem<DlogReading> readings{};
     readings.fill({0.1f, true});
-    ASSERT_TRUE(Dlog_AppendSample(*log, 0, readings));
+    ASSERT_TRUE(AppView_AppendSample(*log, 0, readings));
     const std::string csv = Dlog_BuildCsv({}, {}, {}, *log);
     EXPECT_NE(csv.find("Format,0,\r\n"), std::string::npos);  // an empty text is written as 0
     EXPECT_NE(csv.find(",1.000000014901e-01,"), std::string::npos);

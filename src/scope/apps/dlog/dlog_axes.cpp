@@ -5,6 +5,7 @@
 
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
@@ -22,21 +23,11 @@ constexpr float FlatXStep = 0.2f;
 constexpr int TrendSteps = 6;
 constexpr GrColour XyLeftColour = 0xffff680d;
 constexpr GrColour XyRightColour = 0xff241ced;
-constexpr int RoleX = 1;
-constexpr int RoleY1 = 3;
-constexpr int RoleY2 = 4;
 constexpr double SecondsPerHour = 3600;
 constexpr double SecondsPerMinute = 60;
 constexpr double MsPerSecond = 1000;
 
 const DlogItemSet& Record() { return DlogSettings.recordSet; }
-
-int ItemOfRole(int role) {
-    const DlogItemSet& items = Record();
-    for (int item = 0; item < items.itemCount && item < DlogItemCount; ++item)
-        if (items.xyRole[item] == role) return item;
-    return -1;
-}
 
 std::string_view UnitOf(int item) { return item < 0 ? "" : Dlog_UnitText(Dlog_Record().run.unitIndex[item]); }
 
@@ -54,7 +45,7 @@ ValueStripLabels VerticalLabels(AxisRange shown, int topStep, int middleStep, in
 
 void DrawXyValueAxis(DrawableId window, int pair) {
     const AxisStrip side = pair == 0 ? AxisStrip::Left : AxisStrip::Right;
-    const int item = ItemOfRole(pair == 0 ? RoleY1 : RoleY2);
+    const int item = pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item();
     if (item < 0) return AppView_PaintValueStrip(window, side, {});  // blank
     AxisRange range = RecordedRange(item, PlotDivisionsY);
     if (range.perDivision == 0) range = {range.bottom - 1, FlatYStep};
@@ -132,7 +123,7 @@ void Dlog_DrawXyLeftAxis(DrawableId window) { DrawXyValueAxis(window, 0); }
 void Dlog_DrawXyRightAxis(DrawableId window) { DrawXyValueAxis(window, 1); }
 
 void Dlog_DrawXyBottomAxis(DrawableId window) {
-    const int item = ItemOfRole(RoleX);
+    const int item = Dlog_FindXItem();
     std::array<std::string, BottomLabelCount> labels;
     if (item < 0) return AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Centred);
     AxisRange range = RecordedRange(item, PlotDivisionsX);

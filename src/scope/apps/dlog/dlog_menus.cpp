@@ -73,8 +73,7 @@ void SetIntervalMs(std::int64_t ms) {
     i.minutes = static_cast<std::uint8_t>(ms / (SecondsPerMinute * MsPerSecond) % SecondsPerMinute);
     i.seconds = static_cast<std::uint8_t>(ms / MsPerSecond % SecondsPerMinute);
     i.millis = static_cast<std::int16_t>(ms % MsPerSecond);
-    // In double precision, stored as float, as the interval editor keeps it.
-    DlogSettings.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+    AppView_IntervalToSeconds();
 }
 
 void SetDurationS(std::int64_t s) {
@@ -82,7 +81,7 @@ void SetDurationS(std::int64_t s) {
     DlogSettings.durationMinutes = static_cast<std::uint8_t>(s / SecondsPerMinute % SecondsPerMinute);
     DlogSettings.durationSeconds = static_cast<std::uint8_t>(s % SecondsPerMinute);
     DlogSettings.durationMillis = 0;
-    DlogSettings.durationSec = static_cast<float>(s);
+    AppView_DurationToSeconds();
 }
 
 void StepInterval(int count) {
@@ -192,6 +191,18 @@ void LeaveApplication() {
 }
 
 }  // namespace
+
+void AppView_IntervalToSeconds() {
+    const auto& i = DlogSettings.interval;
+    // In double precision, stored as float, as the interval editor keeps it.
+    DlogSettings.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+}
+
+void AppView_DurationToSeconds() {
+    const auto& d = DlogSettings;
+    DlogSettings.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
+                                                  d.durationSeconds + d.durationMillis / 1000.0);
+}
 
 void Dlog_RegisterMenus() {
     Menu_Register(

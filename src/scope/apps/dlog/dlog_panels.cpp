@@ -11,6 +11,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/view_kinds.h"
@@ -59,9 +60,6 @@ constexpr int MostShown = 4;
 constexpr int StatDigits = 4;
 constexpr std::array<const char*, 3> ConditionNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
 constexpr std::uint8_t UserSelectMode = 2;
-constexpr int RoleX = 1;
-constexpr int RoleY1 = 3;
-constexpr int RoleY2 = 4;
 
 enum PopupRequest : std::uint16_t { OpenInfo = 1, CloseInfo = 2 };
 std::uint16_t PopupRequests = 0;
@@ -98,26 +96,6 @@ void PlaceWindow(DrawableId& window, GrBox box, GrColour background) {
 void Text(DrawableId drawable, GrColour colour, int x, int y, std::string_view text) {
     GrSetGCForeground(Gui_GcDraw, colour);
     Gui_DrawText(drawable, Gui_GcDraw, x, y, text, TextMode::Left);
-}
-
-int CountEnabled() {
-    const DlogItemSet& items = Record();
-    return static_cast<int>(std::count(items.enabled.begin(), items.enabled.begin() + items.itemCount, 1));
-}
-
-// The n-th (from 1) enabled item of the record set, or -1.
-int EnabledItemAt(int n) {
-    const DlogItemSet& items = Record();
-    for (int item = 0; item < items.itemCount; ++item)
-        if (items.enabled[item] && --n == 0) return item;
-    return -1;
-}
-
-int ItemOfRole(int role) {
-    const DlogItemSet& items = Record();
-    for (int item = 0; item < items.itemCount; ++item)
-        if (items.xyRole[item] == role) return item;
-    return -1;
 }
 
 std::string NameOf(int item) { return item < 0 ? std::string{} : Dlog_ItemName(item); }
@@ -160,9 +138,9 @@ void DrawStatsRows(int column, int valueX, int rowStep) {
     const bool any = DlogRecordOrigin != DlogOrigin::None && run.sampleCount != 0;
     Text(ScratchPixmap, White, 5, 15, "Max:");
     Text(ScratchPixmap, White, 5, 15 + rowStep, "Min:");
-    const int shown = std::min(CountEnabled(), MostShown);
+    const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
     for (int k = 0; k < shown; ++k) {
-        const int item = EnabledItemAt(k + 1);
+        const int item = Dlog_LoggedItemAt(k + 1);
         const int x = column * k + valueX;
         if (any) {
             Text(ScratchPixmap, White, x, 15, StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
@@ -192,7 +170,7 @@ void FramedScratch(int width, int height) {
 
 // The XY roles: x1 against y1 and, with two pairs, x1 against y2, in rows `rowStep` apart from `top`.
 void XyLegendRows(int top, int rowStep, bool wide) {
-    const int x = ItemOfRole(RoleX), y1 = ItemOfRole(RoleY1), y2 = ItemOfRole(RoleY2);
+    const int x = Dlog_FindXItem(), y1 = Dlog_FindY1Item(), y2 = Dlog_FindY2Item();
     if (Record().xyPairCount < 2) {
         Text(ScratchPixmap, White, 10, top, "x1:");
         Text(ScratchPixmap, y1 >= 0 ? Y1Colour : Y2Colour, 10, top + rowStep, y1 >= 0 ? "y1:" : "y2:");
@@ -342,8 +320,8 @@ void Dlog_DrawWideLegend() {
     FramedScratch(WideLegendBox.width, WideLegendBox.height);
     if (DlogSettings.viewKind == 0) {
         constexpr std::array<GrXy, MostShown> Places{{{15, 15}, {165, 15}, {15, 33}, {165, 33}}};
-        const int shown = std::min(CountEnabled(), MostShown);
-        for (int k = 0; k < shown; ++k) LegendRow(ScratchPixmap, EnabledItemAt(k + 1), Places[k].x, Places[k].y);
+        const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
+        for (int k = 0; k < shown; ++k) LegendRow(ScratchPixmap, Dlog_LoggedItemAt(k + 1), Places[k].x, Places[k].y);
     } else {
         XyLegendRows(15, 18, true);
     }
@@ -359,7 +337,7 @@ void Dlog_DrawLegend() {
     if (!DlogSettings.legendShown || DlogSettings.viewKind > 1) return Dlog_DestroyLegendWindows();
     GrBox box{LegendX, 0, LegendWidth, 0};
     if (DlogSettings.viewKind == 0) {
-        const int n = std::min(CountEnabled(), MostShown);
+        const int n = std::min(Dlog_CountLoggedItems(), MostShown);
         box.height = LegendRowHeight * n + 10;
         box.y = LegendBottomStripY - LegendRowHeight * n;
     } else {
@@ -369,8 +347,8 @@ void Dlog_DrawLegend() {
     PlaceWindow(LegendWindow, box, SeeThroughColour);
     FramedScratch(box.width, box.height);
     if (DlogSettings.viewKind == 0) {
-        const int n = std::min(CountEnabled(), MostShown);
-        for (int k = 1; k <= n; ++k) LegendRow(ScratchPixmap, EnabledItemAt(k), 15, LegendRowHeight * k);
+        const int n = std::min(Dlog_CountLoggedItems(), MostShown);
+        for (int k = 1; k <= n; ++k) LegendRow(ScratchPixmap, Dlog_LoggedItemAt(k), 15, LegendRowHeight * k);
     } else {
         XyLegendRows(20, 20, false);
     }
@@ -404,7 +382,7 @@ void Dlog_DrawTrendStats() {
         return Dlog_DrawTrendStatsBox();
     }
     Gui_DestroyWindow(TrendBoxWindow);
-    const int width = StatsColumn * std::min(CountEnabled(), MostShown) + 20;
+    const int width = StatsColumn * std::min(Dlog_CountLoggedItems(), MostShown) + 20;
     PlaceWindow(MaxRowWindow, {StatsRowX, MaxRowY, width, StatsRowHeight}, SeeThroughColour);
     PlaceWindow(MinRowWindow, {StatsRowX, MinRowY, width, StatsRowHeight}, SeeThroughColour);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, 2 * StatsRowHeight});

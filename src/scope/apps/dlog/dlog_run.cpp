@@ -10,6 +10,8 @@
 #include "scope/acq/code.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -64,7 +66,7 @@ std::uint32_t TakeableBits() {
     }
 }
 
-DlogReading ReadChannel(int channel) {
+DlogReading Dlog_ReadChannel(int channel) {
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(channel)];
     if (!Channels[static_cast<std::size_t>(channel)].display || record.sequence == 0 || record.samples.empty())
@@ -75,7 +77,7 @@ DlogReading ReadChannel(int channel) {
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
 
-DlogReading ReadMath() {
+DlogReading Dlog_ReadMath() {
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords.back();
     if (!record.shown || record.sequence == 0 || record.samples.empty()) return {};
@@ -84,7 +86,7 @@ DlogReading ReadMath() {
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
 
-DlogReading ReadMeasurement(int entry) {
+DlogReading Dlog_ReadMeasurement(int entry) {
     const MeasList list = Meas_SelectedEntries();
     if (entry >= list.count) return {MissingMeasurement, false};
     const MeasListEntry& measured = list.entries[static_cast<std::size_t>(entry)];
@@ -95,15 +97,16 @@ DlogReading ReadMeasurement(int entry) {
 
 DlogReading ReadSource(DlogSource source) {
     const int code = static_cast<int>(source);
-    if (source <= DlogSource::Ch4) return ReadChannel(code);
-    if (source == DlogSource::Math) return ReadMath();
-    if (source >= DlogSource::Measurement1) return ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
+    if (source <= DlogSource::Ch4) return Dlog_ReadChannel(code);
+    if (source == DlogSource::Math) return Dlog_ReadMath();
+    if (source >= DlogSource::Measurement1)
+        return Dlog_ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
     return {};  // the expressions and the meters need their owners' readers
 }
 
-std::uint32_t ElapsedMs() {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime);
-    return static_cast<std::uint32_t>(elapsed.count());  // the stamp is the elapsed time modulo 2^32 ms
+// On the monotonic clock, so that a change of the date moves no stamp.
+std::int64_t AppView_RunElapsedMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime).count();
 }
 
 // The next wait: a whole interval, or what is left of the duration. The wait that uses the duration up is the
@@ -132,8 +135,9 @@ void ScrollTrend() {
         DlogSettings.timeOffset += DlogSettings.intervalSec;
 }
 
-void TakeSample() {
-    const DlogSampleResult result = Dlog_TakeSample(Dlog_Record(), DlogSettings.recordSet, ReadSource, ElapsedMs());
+void Dlog_TakeDueSample() {
+    const DlogSampleResult result = AppView_TakeSample(Dlog_Record(), DlogSettings.recordSet, ReadSource,
+                                                       static_cast<std::uint32_t>(AppView_RunElapsedMs()));
     if (result.appended) Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
     RunFlags.fetch_and(Recording);
@@ -160,7 +164,7 @@ void SaveFinishedRecord() {
 }
 
 // Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
-void PulseEndOfRecording() {
+void Dlog_PulseEndOutput() {
     if (!DlogSettings.pulse.on) return;
     Acq_SetPassFailOutput(true);
     platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
@@ -194,15 +198,28 @@ void Dlog_SetTimeOffset(double seconds) {
 
 bool Dlog_IsRunning() { return DlogSettings.running != 0; }
 
-bool Dlog_CheckStart() {
-    const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
-    // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
-    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
-        Msg_Show(Message::IntervalBelow50ms);
+bool Dlog_CheckStartConditions() {
+    const DlogItemSet& live = DlogSettings.liveSet;
+    if (Dlog_CountEnabledItems(live) > DlogMostShownItems) {
+        Msg_Show(Message::CheckTrendAxis);
+        return false;
+    }
+    if (Dlog_CountStatisticsItems(live) > DlogMostShownItems) {
+        Msg_Show(Message::CheckHistogramInputs);
+        return false;
+    }
+    if (!Dlog_XyRolesValid(live)) {
+        Msg_Show(Message::CheckXySetup);
         return false;
     }
     if (!DlogSettings.durationInfinite && DlogSettings.intervalSec > DlogSettings.durationSec) {
         Msg_Show(Message::IntervalAboveDuration);
+        return false;
+    }
+    const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+    // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
+    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
+        Msg_Show(Message::IntervalBelow50ms);
         return false;
     }
     if (Acquire.recordLength != RecordLength::Points1k && Acquire.recordLength != RecordLength::Points10k) {
@@ -235,7 +252,7 @@ void FitTimeScaleToInterval() {
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
-    Dlog_ResetLog(Dlog_Record());
+    AppView_ResetLog(Dlog_Record());
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();
@@ -258,7 +275,7 @@ void Dlog_StartRecording() {
 }
 
 void Dlog_StopRecording() {
-    PulseEndOfRecording();
+    Dlog_PulseEndOutput();
     RunFlags = 0;
     RecordingStarted = false;
     DlogSettings.running = 0;
@@ -270,7 +287,7 @@ void Dlog_StopRecording() {
 
 void Dlog_StartStopKey() {
     if (Dlog_IsRunning()) return Dlog_StopRecording();
-    if (Dlog_CheckStart()) Dlog_StartRecording();
+    if (Dlog_CheckStartConditions()) Dlog_StartRecording();
 }
 
 void Dlog_ServiceStopRequest() {
@@ -290,7 +307,7 @@ void Dlog_AcqHook() {
         }
     }
     // Tested on every call while the sample is due, so that a steady trigger samples every interval.
-    if ((RunFlags.load() & ConditionBits) == TakeableBits()) TakeSample();
+    if ((RunFlags.load() & ConditionBits) == TakeableBits()) Dlog_TakeDueSample();
     if (Timing.durationUsed || IsRecordFull()) StopRequested = true;
 }
 

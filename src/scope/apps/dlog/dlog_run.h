@@ -26,7 +26,7 @@ double Dlog_TimeOffset();
 void Dlog_SetTimeOffset(double seconds);
 
 // The refusal shown, or none when the recording may start.
-bool Dlog_CheckStart();
+bool Dlog_CheckStartConditions();
 void Dlog_StartRecording();
 void Dlog_StopRecording();
 void Dlog_StartStopKey();

@@ -7,6 +7,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/histogram_view.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
@@ -78,13 +79,6 @@ void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
     }
 }
 
-// The item of an XY role, or none.
-int ItemOfRole(const DlogItemSet& items, int role) {
-    for (int item = 0; item < items.itemCount; ++item)
-        if (items.xyRole[item] == role) return item;
-    return -1;
-}
-
 LinearAxis RangeAxis(const DlogLog& log, int item, int divisions, bool vertical) {
     const float lower = log.run.rangeMin[item];
     const float upper = log.run.rangeMax[item];
@@ -93,19 +87,14 @@ LinearAxis RangeAxis(const DlogLog& log, int item, int divisions, bool vertical)
             .vertical = vertical};
 }
 
-constexpr int RoleX1 = 1;
-constexpr int RoleY1 = 3;
-constexpr int RoleY2 = 4;
-
 void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
-    const int xItem = ItemOfRole(items, RoleX1);
+    const int xItem = Dlog_FindXItem();
     if (xItem < 0) return;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     AppView_MapLinearClamped({Values(log, xItem, n), Flags(log, xItem, n), points.x},
                              RangeAxis(log, xItem, PlotDivisionsX, false));
-    for (const int role : {RoleY1, RoleY2}) {
-        const int yItem = ItemOfRole(items, role);
+    for (const int yItem : {Dlog_FindY1Item(), Dlog_FindY2Item()}) {
         if (yItem < 0) continue;  // a missing role draws nothing
         AppView_MapLinearClamped({Values(log, yItem, n), Flags(log, yItem, n), points.y},
                                  RangeAxis(log, yItem, PlotDivisionsY, true));

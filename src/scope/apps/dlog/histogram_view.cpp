@@ -12,6 +12,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
@@ -178,18 +179,6 @@ void DrawCumulative(DrawableId window, std::span<const std::uint32_t> counts, st
     Text(window, CurveColour, 636, 40, "100%");
 }
 
-int CountStatsItems() {
-    const DlogItemSet& items = Record();
-    return static_cast<int>(std::count(items.statsEnabled.begin(), items.statsEnabled.begin() + items.itemCount, 1));
-}
-
-int StatsItemAt(int n) {
-    const DlogItemSet& items = Record();
-    for (int item = 0; item < items.itemCount; ++item)
-        if (items.statsEnabled[item] && --n == 0) return item;
-    return -1;
-}
-
 }  // namespace
 
 void Dlog_DrawTickCross(DrawableId drawable, int x, int y) {
@@ -202,7 +191,7 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
     if (!Record().statsEnabled[item]) return;
     Gui_FillBox(window, Black, {0, 0, PlotWidth, BinAxisStrip.y + 1});
     const BinRange range = RangeOf(log, item);
-    const int bins = Dlog_BinCount(Record().histRange);
+    const int bins = Dlog_HistogramBinCount(Record());
     const int width = BarsWidth / bins;
     const std::span values = Dlog_ItemValues(log, item).first(n);
     const std::span flags = Dlog_ItemFlags(log, item).first(n);
@@ -237,7 +226,8 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
     }
     if (marks.shown) {
         DrawSigmaLines(window, marks);
-        DrawBandTexts(window, marks, Dlog_SigmaBands(values, flags, log.run.statMean[item], log.run.statStdDev[item]));
+        DrawBandTexts(window, marks,
+                      Dlog_ComputeSigmaBands(values, flags, log.run.statMean[item], log.run.statStdDev[item]));
     }
     DrawCountAxis(window, highest);
     if (display == CumulativeDisplay) DrawCumulative(window, counts, log.run.validCount[item], width);
@@ -275,11 +265,11 @@ void Dlog_DrawHistTitle(DrawableId window) {
 }
 
 void Dlog_DrawHistItemRow(DrawableId window) {
-    const int n = std::min(CountStatsItems(), MostStatsItems);
+    const int n = std::min(Dlog_CountStatisticsItems(Record()), MostStatsItems);
     const int left = 726 - 100 * n;
     GrSetGCForeground(Gui_GcAux, White);
     for (int k = 0; k < n; ++k) {
-        const int item = StatsItemAt(k + 1);
+        const int item = Dlog_StatisticsItemAt(k + 1, Record());
         std::string text = Printed("Item_%d ", item);
         text.append(Dlog_ItemName(item));
         Dlog_ShortenText(text, ItemNameLength);
@@ -289,7 +279,7 @@ void Dlog_DrawHistItemRow(DrawableId window) {
 }
 
 void Dlog_DrawHistStatsPanel(DrawableId window) {
-    if (CountStatsItems() == 0) return;
+    if (Dlog_CountStatisticsItems(Record()) == 0) return;
     Gui_FillBox(window, Black, Panel);
     const int x = Panel.x, y = Panel.y;
     Text(window, LabelGrey, x, y + 16, "Overall Statistics:");
@@ -321,7 +311,7 @@ void Dlog_DrawHistStatValues(DrawableId window, const DlogLog& log, std::uint32_
     value(50, 32, ValueText(run.statMin[item], none, item));
     value(70, 48, ValueText(run.statMean[item], none, item));
     value(94, 64, ValueText(run.statStdDev[item], none, item));
-    const int bins = Dlog_BinCount(Record().histRange);
+    const int bins = Dlog_HistogramBinCount(Record());
     const int k = std::clamp<int>(Record().histBinCursor, 1, bins);
     value(330, 16, Printed("%d of %d", k, bins));
     const BinRange range = RangeOf(log, item);
