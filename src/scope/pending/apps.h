@@ -10,6 +10,7 @@
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/apps/view/axis_strips.h"
 
@@ -40,8 +41,6 @@ inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
 inline void Fra_DrawBodeBackground() {}
 inline void Imp_DrawPlotBackground() {}
-inline void Dlog_PaintPlotArea() {}
-inline void Dlog_DestroyPlotArea() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
 inline void Dlog_OpenSecondPopup() {}

@@ -5,6 +5,7 @@
 
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
@@ -33,8 +34,9 @@ std::string_view UnitOf(int item) { return item < 0 ? "" : Dlog_UnitText(Dlog_Re
 
 // The recorded range of an item as {bottom, step} over `steps` steps.
 AxisRange RecordedRange(int item, int steps) {
-    const DlogRunData& run = Dlog_Record().run;
-    return {run.rangeMin[item], (run.rangeMax[item] - run.rangeMin[item]) / static_cast<float>(steps)};
+    const float upper = Dlog_ItemRange(Dlog_Record(), item, 0);
+    const float lower = Dlog_ItemRange(Dlog_Record(), item, 1);
+    return {lower, (upper - lower) / static_cast<float>(steps)};
 }
 
 ValueStripLabels VerticalLabels(AxisRange shown, int topStep, int middleStep, int bottomStep, std::string_view unit) {
@@ -78,9 +80,8 @@ std::string_view Dlog_UnitText(std::uint8_t unitIndex) {
 }
 
 AxisRange Dlog_TrendAxisRange(int item) {
-    const DlogRunData& run = Dlog_Record().run;
     AxisRange range = RecordedRange(item, TrendSteps);
-    if (run.rangeMax[item] == run.rangeMin[item]) range = {run.rangeMin[item] - 1, FlatTrendStep};
+    if (range.perDivision == 0) range = {range.bottom - 1, FlatTrendStep};
     if (Dlog_IsRunning()) return range;
     const DlogItemSet& items = Record();
     return AppView_ZoomedAxisRange(range, items.offset[item], items.scale[item], TrendHalfSpan);

@@ -12,9 +12,11 @@
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
@@ -204,7 +206,21 @@ void AppView_DurationToSeconds() {
                                                   d.durationSeconds + d.durationMillis / 1000.0);
 }
 
+namespace {
+
+// The range mode of the view shown: the record's extremes, the plot limits of the limit window, or the trend's
+// visible window.
+std::uint8_t& RangeMode() {
+    DlogItemSet& items = DlogSettings.recordSet;
+    return DlogSettings.viewKind == 0   ? items.trendRangeMode
+           : DlogSettings.viewKind == 1 ? items.xyRangeMode
+                                        : items.histRangeMode;
+}
+
+}  // namespace
+
 void Dlog_RegisterMenus() {
+    Dlog_RegisterLimitMenus();
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::DataLogMain,
                       .keys = {{
@@ -226,7 +242,7 @@ void Dlog_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
                                 .keys = {{
                                     {},
-                                    {},
+                                    {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
                                     {},
                                     {.label = N_("View"),
                                      .choices = N_("Trend|XY|Hist."),
@@ -237,6 +253,26 @@ void Dlog_RegisterMenus() {
                                     {.label = N_("Back"), .press = LeaveFullScreen},
                                 }},
                                 .opened = ShowCurrentView});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DataLogTrendAnalyze,
+                    .title = N_("Analyze"),
+                    .keys = {{
+                        {.label = N_("Range"),
+                         .choices = N_("Record|Limits|Window"),
+                         .choice = [] { return static_cast<int>(RangeMode()); },
+                         .press =
+                             [] {
+                                 Menu_CycleKeyValue(RangeMode(), std::uint8_t{2});
+                                 OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                 Menu_RequestBottomItemRedraw(3);
+                             }},
+                        {},
+                        {},
+                        {},
+                        {.label = N_("Time/Div"),
+                         .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
+                         .knob = [](int count) { Dlog_StepTimeScale(-count); }},
+                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
                               .title = N_("Plot Mode"),
                               .keys = {{

@@ -11,6 +11,7 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
@@ -275,8 +276,9 @@ void Dlog_StartRecording() {
 }
 
 void Dlog_StopRecording() {
+    RunFlags = 0;  // first: the acquisition thread takes no further sample
+    Dlog_FreezeRanges(Dlog_Record());
     Dlog_PulseEndOutput();
-    RunFlags = 0;
     RecordingStarted = false;
     DlogSettings.running = 0;
     StopRequested = false;

@@ -7,6 +7,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/histogram_view.h"
+#include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -67,8 +68,8 @@ void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
     for (int item = 0; item < items.itemCount; ++item) {
         if (!items.enabled[item]) continue;
         const ValueSpans spans{Values(log, item, n), Flags(log, item, n), points.y};
-        const float upper = log.run.rangeMax[item];
-        const float lower = log.run.rangeMin[item];
+        const float upper = Dlog_ItemRange(log, item, 0);
+        const float lower = Dlog_ItemRange(log, item, 1);
         if (Dlog_IsRunning()) {
             AppView_MapRecordingValue(spans, upper, lower);
         } else {
@@ -80,8 +81,8 @@ void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
 }
 
 LinearAxis RangeAxis(const DlogLog& log, int item, int divisions, bool vertical) {
-    const float lower = log.run.rangeMin[item];
-    const float upper = log.run.rangeMax[item];
+    const float lower = Dlog_ItemRange(log, item, 1);
+    const float upper = Dlog_ItemRange(log, item, 0);
     return {.range = {lower, (upper - lower) / static_cast<float>(divisions)},
             .divisions = divisions,
             .vertical = vertical};

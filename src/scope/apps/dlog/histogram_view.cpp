@@ -12,6 +12,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
@@ -92,7 +93,7 @@ struct BinRange {
     bool valid = false;
 };
 BinRange RangeOf(const DlogLog& log, int item) {
-    return {log.run.rangeMin[item], log.run.rangeMax[item], log.run.hasValid[item] != 0};
+    return {Dlog_ItemRange(log, item, 1), Dlog_ItemRange(log, item, 0), log.run.hasValid[item] != 0};
 }
 
 struct Marks {
