@@ -320,6 +320,7 @@ enum class SideMenu : std::int32_t {
     DataLogTiming = 327,
     DataLogPlotMode = 324,
     DataLogRecall = 317,
+    DataLogCursors = 325,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,
     ImpedanceDisplay = 387,

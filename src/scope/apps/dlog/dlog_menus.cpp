@@ -12,12 +12,14 @@
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/measure/measure.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/language.h"
@@ -48,6 +50,15 @@ constexpr std::array<const char*, DlogSourceCount> SourceNames{
 DlogItemSet& Live() { return DlogSettings.liveSet; }
 bool IsRecording() { return Dlog_IsRunning(); }
 int Current() { return std::min<int>(Live().currentItem, Live().itemCount - 1); }
+
+// A measurement by what it measures, once the list has that entry.
+std::string SourceText(int item) {
+    const int source = Live().source[item] % DlogSourceCount;
+    if (source >= DlogFirstMeasurementSource) {
+        if (std::string name = Dlog_MeasurementItemName(item, DlogSet::Live); !name.empty()) return name;
+    }
+    return SourceNames[static_cast<std::size_t>(source)];
+}
 
 std::string ItemText() {
     const int item = Current();
@@ -132,9 +143,15 @@ void StepItem(int count) {
     Live().currentItem = static_cast<std::uint8_t>(std::clamp(Current() + step, 0, Live().itemCount - 1));
 }
 
+// A measurement item keeps what it measures, so that its name holds when the list changes later.
 void StepSource(int count) {
     auto& source = Live().source[Current()];
     source = static_cast<std::uint8_t>(std::clamp(source + (count > 0 ? 1 : -1), 0, DlogSourceCount - 1));
+    if (source >= DlogFirstMeasurementSource) {
+        Dlog_CopyMeasDescriptor(Meas_SelectedEntries(), source - DlogFirstMeasurementSource);
+    } else {
+        Live().measure[Current()].item = DlogItemSet::Measurement{}.item;
+    }
 }
 
 void ShowCurrentView() {
@@ -239,20 +256,45 @@ void Dlog_RegisterMenus() {
                           {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
                       }},
                       .opened = ShowCurrentView});
-    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
-                                .keys = {{
-                                    {},
-                                    {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
-                                    {},
-                                    {.label = N_("View"),
-                                     .choices = N_("Trend|XY|Hist."),
-                                     .choice = ChoiceOf(DlogSettings.viewKind),
-                                     .opens = SideMenu::DataLogPlotMode},
-                                    {},
-                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
-                                    {.label = N_("Back"), .press = LeaveFullScreen},
-                                }},
-                                .opened = ShowCurrentView});
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                      .keys = {{
+                          {.label = N_("Cursor"),
+                           .greyed = [] { return DlogRecordOrigin == DlogOrigin::None || DlogSettings.viewKind == 2; },
+                           .opens = SideMenu::DataLogCursors},
+                          {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
+                          {},
+                          {.label = N_("View"),
+                           .choices = N_("Trend|XY|Hist."),
+                           .choice = ChoiceOf(DlogSettings.viewKind),
+                           .opens = SideMenu::DataLogPlotMode},
+                          {},
+                          {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                          {.label = N_("Back"), .press = LeaveFullScreen},
+                      }},
+                      .opened = ShowCurrentView});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
+                              .title = N_("Cursor"),
+                              .keys = {{
+                                  {.label = N_("Cursor"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.cursors.on),
+                                   .press =
+                                       [] {
+                                           DlogSettings.cursors.on = DlogSettings.cursors.on ? 0 : 1;
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return !DlogSettings.cursors.on; },
+                                   .press =
+                                       [] {
+                                           DlogSettings.cursors.selected = DlogSettings.cursors.selected == 1 ? 2 : 1;
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                              }},
+                              .knob = AppView_PlotCursorStep});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogTrendAnalyze,
                     .title = N_("Analyze"),
@@ -307,9 +349,7 @@ void Dlog_RegisterMenus() {
                          .choices = N_("Off|On"),
                          .choice = [] { return Live().enabled[Current()]; },
                          .press = [] { ToggleShown(&DlogItemSet::enabled); }},
-                        {.label = N_("Source"),
-                         .value = [] { return std::string(SourceNames[Live().source[Current()] % DlogSourceCount]); },
-                         .knob = StepSource},
+                        {.label = N_("Source"), .value = [] { return SourceText(Current()); }, .knob = StepSource},
                         {.label = N_("Histogram"),
                          .choices = N_("Off|On"),
                          .choice = [] { return Live().statsEnabled[Current()]; },

@@ -172,7 +172,39 @@ void Dlog_PulseEndOutput() {
     Acq_SetPassFailOutput(false);
 }
 
+// The unit of a measurement's values, by its item: volts, volt-seconds, percent, hertz, seconds or degrees.
+std::uint8_t MeasurementUnitOf(MeasItemId item) {
+    enum Unit : std::uint8_t { Volt, Ampere, Hertz, Percent, Second, VoltSecond, Degree };
+    constexpr std::array<std::uint8_t, MeasItemCount> Units{
+        Volt,       Volt,       Volt,       Volt,       Volt,       Volt,   Volt,   Volt,   Volt,   Volt,   VoltSecond,
+        VoltSecond, Percent,    Percent,    Percent,    Percent,    Hertz,  Second, Second, Second, Second, Second,
+        Percent,    DlogNoUnit, DlogNoUnit, DlogNoUnit, DlogNoUnit, Second, Second, Hertz,  Second, Second, Second,
+        Percent,    Second,     Second,     Second,     Second,     Second, Second, Second, Second, Degree};
+    const auto index = static_cast<std::size_t>(item);
+    return index < Units.size() ? Units[index] : DlogNoUnit;
+}
+
 }  // namespace
+
+std::uint8_t Dlog_MeasurementUnit(int entry) {
+    const MeasList list = Meas_SelectedEntries();
+    if (entry < 0 || entry >= list.count) return DlogNoUnit;
+    return MeasurementUnitOf(list.entries[static_cast<std::size_t>(entry)].item);
+}
+
+void Dlog_ComputeItemUnits() {
+    constexpr std::uint8_t Volt = 0, Ampere = 1;
+    DlogRunData& run = Dlog_Record().run;
+    for (int item = 0; item < DlogItemCount; ++item) {
+        const int source = DlogSettings.liveSet.source[item];
+        if (source <= static_cast<int>(DlogSource::Ch4)) {
+            run.unitIndex[item] =
+                Channels[static_cast<std::size_t>(source)].probeType == ProbeType::Voltage ? Volt : Ampere;
+        } else if (source >= static_cast<int>(DlogSource::Measurement1)) {
+            run.unitIndex[item] = Dlog_MeasurementUnit(source - static_cast<int>(DlogSource::Measurement1));
+        }
+    }
+}
 
 DlogLog& Dlog_Record() {
     static DlogLog& record = *new DlogLog;
@@ -254,6 +286,7 @@ void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
     AppView_ResetLog(Dlog_Record());
+    Dlog_ComputeItemUnits();
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();

@@ -21,6 +21,10 @@ inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the
 
 enum class DlogSampleMode : std::uint8_t { Timestamp, Triggered, UserSelect };
 
+// The unit of each item's values, from its source, when a recording starts; of entry n of the measurement list.
+void Dlog_ComputeItemUnits();
+std::uint8_t Dlog_MeasurementUnit(int entry);
+
 // The trend's start time, s. The acquisition thread scrolls it while recording and the knobs step it.
 double Dlog_TimeOffset();
 void Dlog_SetTimeOffset(double seconds);
