@@ -1,6 +1,8 @@
 // Timed saving by the DATALOG commands, and the data-log application, on the running instrument.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +267,76 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.texts();
     scope.press("select");
     EXPECT_TRUE(scope.shows("Recall datalog success."));
+}
+
+// The value-axis label that carries the unit: the top one.
+std::string TopAxisLabel(Instrument& scope) {
+    std::string label;
+    Eventually([&] {
+        for (const std::string& text : scope.texts())
+            if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") label = text;
+        return !label.empty();
+    });
+    return label;
+}
+
+TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
+    OpenDataLog(scope);
+    SetShortDuration(scope, 2);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu5");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("bmenu2");  // the plot limits as the trend's range
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Limits"));
+    scope.texts();
+    scope.press("bmenu3");
+    ASSERT_TRUE(scope.shows("Apply"));
+    const std::string recorded = TopAxisLabel(scope);
+    ASSERT_FALSE(recorded.empty());
+    scope.press("bmenu6");
+    EXPECT_TRUE(Eventually([&] {
+        const std::string zoomed = TopAxisLabel(scope);
+        return !zoomed.empty() && zoomed != recorded;
+    }));
+    scope.press("bmenu5");  // undo
+    EXPECT_TRUE(Eventually([&] { return TopAxisLabel(scope) == recorded; }));
+    scope.press("bmenu7");
+
+    // Cursor 1 three samples on reads what the record holds there.
+    scope.press("bmenu6");
+    scope.press("rmenu4");
+    const fs::path csvPath = scope.path("/home/dso/Disk/CHAR0001.CSV");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(csvPath); }));
+    const std::string csv = ReadAll(csvPath);
+    std::size_t row = csv.find("\r\n", csv.find("\r\nTime,") + 2) + 2;
+    for (int skip = 0; skip < 3; ++skip) row = csv.find("\r\n", row) + 2;
+    const std::string line = csv.substr(row, csv.find("\r\n", row) - row);
+    const std::vector<std::string_view> fields = Split(line, ',');
+    ASSERT_GT(fields.size(), 2u) << csv.substr(0, 600);
+    const double value = std::atof(std::string(fields[1]).c_str());
+    ASSERT_NE(fields[1], "?") << line;
+    scope.press("bmenu1");
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("1: "));
+    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
+    // "1: 00:00:00.797  -296.0mV": the stamp and the value of that point.
+    const auto stamp = static_cast<int>(std::atof(std::string(fields[0]).c_str()));
+    std::array<char, 32> clock{};
+    std::snprintf(clock.data(), clock.size(), "1: 00:00:%02d.%03d", stamp / 1000, stamp % 1000);
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts()) {
+            if (!text.starts_with(clock.data())) continue;
+            const double shown = std::atof(text.c_str() + text.rfind(' ') + 1) / 1000;  // mV
+            if (std::abs(shown - value) < 0.001) return true;
+        }
+        return false;
+    })) << clock.data()
+        << " " << value;
 }
 
 }  // namespace

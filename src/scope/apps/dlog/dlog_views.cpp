@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +143,15 @@ constexpr int ReadoutY = 4;
 constexpr int ReadoutRow = 16;
 constexpr int ReadoutWidth = 330;
 
+// "00:01:02.500" of a millisecond count, exact.
+std::string MsClockText(std::uint32_t ms) {
+    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
+                  ms / PerSecond % 60, ms % PerSecond);
+    return text.data();
+}
+
 bool CursorsShown() {
     return DlogSettings.cursors.on && !DlogSettings.limits.shown &&
            (ViewCode == View::TrendFull || ViewCode == View::DataLogXyFull);
@@ -200,7 +210,7 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
         values[c] = log.samples.values[at];
         valid[c] = log.samples.flags[at] != DlogInvalid;
         std::string text = std::to_string(c + 1) + ": ";
-        text.append(Dlog_ClockText(log.samples.times[sample] / MsPerSecond)).append("  ");
+        text.append(MsClockText(log.samples.times[sample])).append("  ");
         text.append(CursorValueText(log, item, sample));
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);

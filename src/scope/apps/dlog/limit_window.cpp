@@ -214,6 +214,7 @@ void OpenLimitWindow() {
     Memory.zoomed = false;
     AppPanelEraseFlags.raise(AppPanel::DlogStats | AppPanel::DlogReadout);
     AppPanelPaintFlags.raise(AppPanel::DlogPlot);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void CloseLimitWindow() {
