@@ -4,6 +4,7 @@
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
@@ -15,7 +16,11 @@ void App_Start() {
     Dlog_RegisterAxisPainters();
 }
 
-void App_ResetState() { AppView_ResetLog(Dlog_Record()); }
+void App_ResetState() {
+    AppView_ResetLog(Dlog_Record());
+    DlogRecordOrigin = DlogOrigin::None;
+    DlogLastRecordName.clear();
+}
 
 void App_StartBuiltIn(BuiltInApp app) {
     switch (app) {

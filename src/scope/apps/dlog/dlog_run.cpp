@@ -19,6 +19,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -102,7 +103,11 @@ DlogReading ReadSource(DlogSource source) {
     if (source == DlogSource::Math) return Dlog_ReadMath();
     if (source >= DlogSource::Measurement1)
         return Dlog_ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
-    return {};  // the expressions and the meters need their owners' readers
+    if (source == DlogSource::Expression1 || source == DlogSource::Expression2) {
+        const LogValue value = Expr_EvaluateLogExpression(code - static_cast<int>(DlogSource::Expression1));
+        return {value.value, !value.invalid};
+    }
+    return {};  // the generator waves have no reader, and the meters need their owners' readers
 }
 
 // On the monotonic clock, so that a change of the date moves no stamp.
@@ -282,11 +287,16 @@ void FitTimeScaleToInterval() {
 
 }  // namespace
 
+void Dlog_CompileExpressions() {
+    for (int row = 0; row < 2; ++row) Expr_CompileLogExpression(row);
+}
+
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
     AppView_ResetLog(Dlog_Record());
     Dlog_ComputeItemUnits();
+    Dlog_CompileExpressions();
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();
