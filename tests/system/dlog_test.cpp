@@ -215,7 +215,7 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     ASSERT_TRUE(scope.shows("Overall Statistics:"));
     EXPECT_TRUE(Eventually([&] {
         for (const std::string& text : scope.texts())
-            if (text.ends_with("m") && std::abs(std::atof(text.c_str()) - 200) < 5) return true;
+            if (text.ends_with("mV") && std::abs(std::atof(text.c_str()) - 200) < 5) return true;
         return false;
     }));
     scope.press("bmenu2");
