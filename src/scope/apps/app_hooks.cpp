@@ -8,6 +8,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/script/lua_thread.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
@@ -45,6 +46,7 @@ void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
+    Lua_ServiceRunMessages();
 }
 
 bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }
