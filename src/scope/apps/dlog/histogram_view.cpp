@@ -18,6 +18,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 
 namespace {
@@ -62,7 +63,9 @@ constexpr int SectionWidth = 20;
 constexpr int AxisFirstTick = 33;
 constexpr GrBox Panel{30, 186, 700, 130};
 constexpr GrBox Title{30, 5, 180, 20};
-constexpr int ItemRowY = 257 + 46;
+constexpr int ItemStripTop = 257;  // the boxes of the items' mini histograms
+constexpr int ItemRowY = ItemStripTop + 46;
+constexpr GrColour MiniBarColour = 0xFF008000;
 constexpr int MostStatsItems = 4;
 constexpr int ItemNameLength = 18;
 
@@ -235,6 +238,8 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
     Dlog_DrawHistBinAxis(window, log);
     Dlog_DrawHistStatsPanel(window);
     Dlog_DrawHistStatValues(window, log, n, highest == 0 ? 0 : counts[static_cast<std::size_t>(cursor)]);
+    Dlog_DrawStatisticsStrip(window, log, n);
+    Dlog_DrawHistItemRow(window);
 }
 
 void Dlog_DrawHistBinAxis(DrawableId window, const DlogLog& log) {
@@ -265,10 +270,16 @@ void Dlog_DrawHistTitle(DrawableId window) {
     if (Record().statsEnabled[item]) Text(window, White, Title.x + 85, Title.y + 15, Dlog_ItemName(item));
 }
 
+namespace {
+
+// Where the row of the items that keep statistics begins in the plot window, for n items.
+int ItemRowLeft(int n) { return 726 - 100 * n; }
+
+}  // namespace
+
 void Dlog_DrawHistItemRow(DrawableId window) {
     const int n = std::min(Dlog_CountStatisticsItems(Record()), MostStatsItems);
-    const int left = 726 - 100 * n;
-    GrSetGCForeground(Gui_GcAux, White);
+    const int left = ItemRowLeft(n);
     for (int k = 0; k < n; ++k) {
         const int item = Dlog_StatisticsItemAt(k + 1, Record());
         std::string text = Printed("Item_%d ", item);
@@ -277,6 +288,47 @@ void Dlog_DrawHistItemRow(DrawableId window) {
         GrSetGCForeground(Gui_GcAux, item == HistItem() ? White : LabelGrey);
         Gui_DrawTextAuxFontAligned(window, Gui_GcAux, text, left + 106 * k, ItemRowY, TextMode::Left);
     }
+}
+
+void Dlog_DrawMiniHistogram(DrawableId window, const DlogLog& log, std::uint32_t n, int item, int position) {
+    constexpr int Bins = 30;
+    constexpr int BarWidth = 3;
+    constexpr int Tallest = 30;
+    constexpr int BarBase = 40;
+    if (log.run.validCount[item] == 0) return;
+    const BinRange range = RangeOf(log, item);
+    const std::vector<std::uint32_t> counts = Dlog_BinCounts(
+        Dlog_ItemValues(log, item).first(n), Dlog_ItemFlags(log, item).first(n), range.lower, range.upper, Bins);
+    const std::uint32_t largest = *std::ranges::max_element(counts);
+    if (largest == 0) return;
+    const bool selected = item == HistItem();
+    GrSetGCForeground(Gui_GcDraw, selected ? OutsideColour : MiniBarColour);
+    const int left = ItemRowLeft(std::min(Dlog_CountStatisticsItems(Record()), MostStatsItems)) + 105 * position;
+    for (int j = 0; j < Bins; ++j) {
+        const int h = static_cast<int>(counts[static_cast<std::size_t>(j)] * Tallest / largest);
+        if (h > 0) GrFillRect(window, Gui_GcDraw, left + BarWidth * j + 5, ItemStripTop + BarBase - h, BarWidth, h);
+    }
+}
+
+void Dlog_DrawMiniHistograms(DrawableId window, const DlogLog& log, std::uint32_t n, int count) {
+    for (int k = 1; k <= std::min(count, MostStatsItems); ++k)
+        Dlog_DrawMiniHistogram(window, log, n, Dlog_StatisticsItemAt(k, Record()), k - 1);
+}
+
+void Dlog_DrawStatisticsStrip(DrawableId window, const DlogLog& log, std::uint32_t n) {
+    const int count = std::min(Dlog_CountStatisticsItems(Record()), MostStatsItems);
+    const int left = ItemRowLeft(count);
+    Gui_FillBox(window, Black, {left, ItemStripTop, 100 * count + 15, 45});
+    for (int p = 0; p < count; ++p) {
+        const int x = left + 105 * p;
+        if (Dlog_StatisticsItemAt(p + 1, Record()) == HistItem()) {
+            Gui_DrawStyleBox(window, BoxStyle::BlackYellowEdge, x, ItemStripTop, 100, 45);
+            Gui_DrawStyleBox(window, BoxStyle::BlackYellowEdge, x + 1, ItemStripTop + 1, 98, 43);
+        } else {
+            Gui_DrawStyleBox(window, BoxStyle::BlackGreyEdge, x, ItemStripTop, 100, 45);
+        }
+    }
+    Dlog_DrawMiniHistograms(window, log, n, count);
 }
 
 void Dlog_DrawHistStatsPanel(DrawableId window) {

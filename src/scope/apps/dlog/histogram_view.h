@@ -17,5 +17,9 @@ void Dlog_DrawHistTitle(DrawableId window);
 void Dlog_DrawHistItemRow(DrawableId window);
 // The values of the panel; `binCount` is the count of the bin under the cursor.
 void Dlog_DrawHistStatValues(DrawableId window, const DlogLog& log, std::uint32_t n, std::uint32_t binCount);
+// The boxes of the items that keep statistics, each with a histogram of 30 bins, the histogram's item picked out.
+void Dlog_DrawStatisticsStrip(DrawableId window, const DlogLog& log, std::uint32_t n);
+void Dlog_DrawMiniHistograms(DrawableId window, const DlogLog& log, std::uint32_t n, int count);
+void Dlog_DrawMiniHistogram(DrawableId window, const DlogLog& log, std::uint32_t n, int item, int position);
 // A small cross of the bin axis, centred on (x, y).
 void Dlog_DrawTickCross(DrawableId drawable, int x, int y);
