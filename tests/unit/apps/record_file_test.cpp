@@ -201,4 +201,19 @@ TEST(ItemNames, LongTextsAreCutWithTwoDots) {
     EXPECT_EQ(nineteen, "aaaaaaaaaaaaaaa..");
 }
 
+TEST(ItemNames, ItemsFollowTheMeasurementListAndTheRecordKeepsItsOwn) {
+    const DlogSettingsRecord saved = DlogSettings;
+    DlogItemSet& live = DlogSettings.liveSet;
+    live.source = {11, 12, 13, 4, 0, 0, 0, 18};
+    live.measure[1] = {.item = 0, .group = 1, .source = 0, .secondSource = 0};
+    DlogSettings.recordSet = live;
+    Dlog_OnMeasurementRemoved(1);  // Meas_2
+    EXPECT_EQ(live.source, (PerDlogItem<std::uint8_t>{11, 0, 12, 4, 0, 0, 0, 17}));
+    EXPECT_EQ(live.measure[1].item, 255);
+    Dlog_ClearMeasurementItems();
+    EXPECT_EQ(live.source, (PerDlogItem<std::uint8_t>{0, 0, 0, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(DlogSettings.recordSet.source[1], 12);
+    DlogSettings = saved;
+}
+
 }  // namespace

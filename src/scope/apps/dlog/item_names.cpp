@@ -150,3 +150,26 @@ std::string Dlog_CsvMeasurementName(const DlogMeasDescriptor& measure) {
         return name + "(" + SourceName(measure.source) + "/" + SecondSourceName(measure.secondSource) + "),";
     return name + "(" + SourceName(measure.source) + "),";
 }
+
+void Dlog_OnMeasurementRemoved(int position) {
+    DlogItemSet& live = DlogSettings.liveSet;
+    const int removed = position + DlogFirstMeasurementSource;
+    for (int item = 0; item < DlogItemCount; ++item) {
+        std::uint8_t& source = live.source[static_cast<std::size_t>(item)];
+        if (source == removed) {
+            source = 0;
+            live.measure[static_cast<std::size_t>(item)].item = NoMeasurement;
+        } else if (source > removed) {
+            --source;
+        }
+    }
+}
+
+void Dlog_ClearMeasurementItems() {
+    DlogItemSet& live = DlogSettings.liveSet;
+    for (int item = 0; item < DlogItemCount; ++item) {
+        if (live.source[static_cast<std::size_t>(item)] < DlogFirstMeasurementSource) continue;
+        live.source[static_cast<std::size_t>(item)] = 0;
+        live.measure[static_cast<std::size_t>(item)].item = NoMeasurement;
+    }
+}
