@@ -14,6 +14,7 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -234,6 +235,29 @@ std::uint8_t& RangeMode() {
                                         : items.histRangeMode;
 }
 
+constexpr std::uint8_t HistDisplays = 3;  // bars, sigma bands, cumulative curve
+constexpr std::uint8_t BinChoices = 3;    // 30, 60, 120 bins
+
+bool NotHistogram() { return DlogSettings.viewKind != 2; }
+
+void CycleHistogram(std::uint8_t& choice, std::uint8_t last) {
+    Menu_CycleKeyValue(choice, last);
+    DlogItemSet& record = DlogSettings.recordSet;
+    record.histBinCursor =
+        static_cast<std::uint8_t>(std::clamp<int>(record.histBinCursor, 1, Dlog_HistogramBinCount(record)));
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+// The bin under the cursor, 1 .. the bin count.
+void StepBinCursor(int count) {
+    DlogItemSet& record = DlogSettings.recordSet;
+    const int step = count > 0 ? 1 : -1;
+    record.histBinCursor =
+        static_cast<std::uint8_t>(std::clamp(record.histBinCursor + step, 1, Dlog_HistogramBinCount(record)));
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    Menu_RequestSideItemRedraw(4);
+}
+
 }  // namespace
 
 void Dlog_RegisterMenus() {
@@ -308,9 +332,20 @@ void Dlog_RegisterMenus() {
                                  OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
                                  Menu_RequestBottomItemRedraw(3);
                              }},
-                        {},
-                        {},
-                        {},
+                        {.label = N_("Display"),
+                         .choices = N_("Bars|Sigma|Cum."),
+                         .choice = ChoiceOf(DlogSettings.recordSet.histDisplay),
+                         .hidden = NotHistogram,
+                         .press = [] { CycleHistogram(DlogSettings.recordSet.histDisplay, HistDisplays - 1); }},
+                        {.label = N_("Bins"),
+                         .choices = N_("30|60|120"),
+                         .choice = ChoiceOf(DlogSettings.recordSet.histRange),
+                         .hidden = NotHistogram,
+                         .press = [] { CycleHistogram(DlogSettings.recordSet.histRange, BinChoices - 1); }},
+                        {.label = N_("Bin Cursor"),
+                         .value = [] { return std::to_string(DlogSettings.recordSet.histBinCursor); },
+                         .hidden = NotHistogram,
+                         .knob = StepBinCursor},
                         {.label = N_("Time/Div"),
                          .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
                          .knob = [](int count) { Dlog_StepTimeScale(-count); }},

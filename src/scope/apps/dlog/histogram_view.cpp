@@ -150,7 +150,8 @@ void DrawBandTexts(DrawableId window, const Marks& marks, const SigmaBandPercent
 }
 
 void DrawSigmaLines(DrawableId window, const Marks& marks) {
-    static constexpr std::array<const char*, 7> Labels{"-3s", "-2s", "-1s", "m", "1s", "2s", "3s"};
+    static constexpr std::array<const char*, 7> Labels{"-3\u03c3", "-2\u03c3", "-1\u03c3", "\u03bc",
+                                                       "1\u03c3",  "2\u03c3",  "3\u03c3"};
     for (std::size_t k = 0; k < marks.offsets.size(); ++k) {
         const int x = BarsLeft + marks.offsets[k];
         if (x <= BarsLeft || x > LastLabelX) continue;
