@@ -156,13 +156,6 @@ void DrawStatsRows(int column, int valueX, int rowStep) {
     }
 }
 
-void LegendRow(DrawableId drawable, int item, int x, int y) {
-    GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
-    Dlog_DrawDiamondMarker(drawable, x, y - 5);
-    Dlog_DrawDiamondMarker(drawable, x + 12, y - 5);
-    Text(drawable, White, x + 25, y, NameOf(item));
-}
-
 void FramedScratch(int width, int height) {
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, height});
     Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackGraticuleEdge, 0, 0, width, height);
@@ -201,6 +194,18 @@ void XyLegendRows(int top, int rowStep, bool wide) {
 bool InDataLogMenus() { return IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogLimits); }
 
 }  // namespace
+
+void Dlog_DrawLegendEntry(DrawableId drawable, int item, int x, int y) {
+    GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
+    Dlog_DrawDiamondMarker(drawable, x, y - 5);
+    Dlog_DrawDiamondMarker(drawable, x + 12, y - 5);
+    Text(drawable, White, x + 25, y, NameOf(item));
+}
+
+void Dlog_DrawLegendRow(DrawableId drawable, int item, int row) {
+    constexpr int RowX = 15;
+    Dlog_DrawLegendEntry(drawable, item, RowX, LegendRowHeight * row);
+}
 
 void Dlog_DrawDiamondMarker(DrawableId drawable, int x, int y) {
     constexpr int Half = 3;
@@ -321,7 +326,8 @@ void Dlog_DrawWideLegend() {
     if (DlogSettings.viewKind == 0) {
         constexpr std::array<GrXy, MostShown> Places{{{15, 15}, {165, 15}, {15, 33}, {165, 33}}};
         const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
-        for (int k = 0; k < shown; ++k) LegendRow(ScratchPixmap, Dlog_LoggedItemAt(k + 1), Places[k].x, Places[k].y);
+        for (int k = 0; k < shown; ++k)
+            Dlog_DrawLegendEntry(ScratchPixmap, Dlog_LoggedItemAt(k + 1), Places[k].x, Places[k].y);
     } else {
         XyLegendRows(15, 18, true);
     }
@@ -348,7 +354,7 @@ void Dlog_DrawLegend() {
     FramedScratch(box.width, box.height);
     if (DlogSettings.viewKind == 0) {
         const int n = std::min(Dlog_CountLoggedItems(), MostShown);
-        for (int k = 1; k <= n; ++k) LegendRow(ScratchPixmap, Dlog_LoggedItemAt(k), 15, LegendRowHeight * k);
+        for (int k = 1; k <= n; ++k) Dlog_DrawLegendRow(ScratchPixmap, Dlog_LoggedItemAt(k), k);
     } else {
         XyLegendRows(20, 20, false);
     }

@@ -24,6 +24,9 @@ void Dlog_DestroyBadgeWindows();
 void Dlog_RequestRunMarkWhenDue();
 
 void Dlog_DrawLegend();
+// One item of a legend: two marks in its colour and its name; a row of the small legend is one a row.
+void Dlog_DrawLegendEntry(DrawableId drawable, int item, int x, int y);
+void Dlog_DrawLegendRow(DrawableId drawable, int item, int row);
 void Dlog_DrawWideLegend();
 void Dlog_DestroyLegendWindows();
 

@@ -9,6 +9,7 @@
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/apps/view/axis_strips.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
@@ -25,8 +26,6 @@ constexpr GrBox PlotWindowBox{24, 17, PlotWidth, PlotHeight};
 constexpr GrBox HistWindowBox{46, 73, 604, 104};
 constexpr int HistLineInset = 2;
 constexpr int HistLineRows = 100;
-constexpr int DashLength = 5;
-constexpr int DashPeriod = 10;
 constexpr LimitLines DefaultYLines{40, 280};
 constexpr LimitLines DefaultXLines{150, 600};
 constexpr LimitLines DefaultHistLines{200, 400};
@@ -154,15 +153,13 @@ void FillBand(DrawableId window, GrBox box) {
 }
 
 void DashedOrSolidH(DrawableId window, int y, int x, int length, bool dashed) {
-    if (!dashed) return static_cast<void>(GrLine(window, Gui_GcDraw, x, y, x + length - 1, y));
-    for (int start = x; start < x + length; start += DashPeriod)
-        GrLine(window, Gui_GcDraw, start, y, start + DashLength - 1, y);
+    if (dashed) return AppView_DrawDashedHLine(window, Gui_GcDraw, x, y, length);
+    GrLine(window, Gui_GcDraw, x, y, x + length - 1, y);
 }
 
 void DashedOrSolidV(DrawableId window, int x, int y0, int y1, bool dashed) {
-    if (!dashed) return static_cast<void>(GrLine(window, Gui_GcDraw, x, y0, x, y1));
-    for (int start = y0; start < y1; start += DashPeriod)
-        GrLine(window, Gui_GcDraw, x, start, x, start + DashLength - 1);
+    if (dashed) return AppView_DrawDashedVLine(window, Gui_GcDraw, x, y0, y1);
+    GrLine(window, Gui_GcDraw, x, y0, x, y1);
 }
 
 // Both lines solid when they move together; else the one that does not move is dashed.

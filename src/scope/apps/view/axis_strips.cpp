@@ -128,6 +128,16 @@ void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, Bo
     strip.copyTo(window);
 }
 
+void AppView_DrawDashedHLine(DrawableId drawable, GcId gc, int x, int y, int length) {
+    constexpr int Dash = 5, Period = 10;
+    for (int start = x; start < x + length; start += Period) GrLine(drawable, gc, start, y, start + Dash - 1, y);
+}
+
+void AppView_DrawDashedVLine(DrawableId drawable, GcId gc, int x, int y0, int y1) {
+    constexpr int Dash = 5, Period = 10;
+    for (int start = y0; start < y1; start += Period) GrLine(drawable, gc, x, start, x, start + Dash - 1);
+}
+
 int AppView_TextWidth(std::string_view text) { return LabelWidth(text); }
 
 int AppView_CountPrefixLetters(std::string_view text) {

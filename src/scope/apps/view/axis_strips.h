@@ -52,6 +52,10 @@ enum class BottomLabelPlacement : std::uint8_t { Fixed, Centred };
 void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, BottomLabelCount> labels,
                               BottomLabelPlacement placement);
 
+// 5-pixel dashes every 10 pixels: along a row from x for `length` pixels, down a column from y0 to y1.
+void AppView_DrawDashedHLine(DrawableId drawable, GcId gc, int x, int y, int length);
+void AppView_DrawDashedVLine(DrawableId drawable, GcId gc, int x, int y0, int y1);
+
 // Width of a text in the interface font, pixels; and how many of its letters are SI prefixes.
 int AppView_TextWidth(std::string_view text);
 int AppView_CountPrefixLetters(std::string_view text);
