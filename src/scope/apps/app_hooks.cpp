@@ -9,25 +9,21 @@
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
 void App_Start() {
     TimedSave_Init();
     Dlog_RegisterAxisPainters();
+    App_LoadList();
 }
 
 void App_ResetState() {
     AppView_ResetLog(Dlog_Record());
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
-}
-
-void App_StartBuiltIn(BuiltInApp app) {
-    switch (app) {
-    case BuiltInApp::TimedSaving: Menu_OpenAppMenu(BottomMenu::DataLogging); break;
-    case BuiltInApp::DataLog: Menu_OpenAppMenu(BottomMenu::DataLogMain); break;
-    }
 }
 
 void App_NormaliseRestoredSettings() {
@@ -47,6 +43,8 @@ void App_ServiceRuns() {
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
     Lua_ServiceRunMessages();
+    App_LauncherHideIfLeft();
+    App_LauncherShowIfMenu();
 }
 
 bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }

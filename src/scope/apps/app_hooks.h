@@ -11,7 +11,3 @@ void App_ServiceRuns();
 
 // A key closes the information window of an application; true when that was all the key did.
 bool App_InfoKeyHook(Key key);
-
-// The applications that the instrument has built in, by their number in the application list.
-enum class BuiltInApp : int { TimedSaving = 2, DataLog = 3 };
-void App_StartBuiltIn(BuiltInApp app);
