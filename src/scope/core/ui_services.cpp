@@ -118,7 +118,7 @@ constexpr void (*UiServices[])() = {
     Chan_ServiceFilterMenu,
     Menu_Update,
     Cal_ServiceCalWindow,
-    Bus_ServiceDecodeWindows,
+    Bus_DecodeWindowService,
     App_ServiceLuaWindows,
 
     // Work that draws in a later turn

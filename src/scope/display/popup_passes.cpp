@@ -102,7 +102,7 @@ constexpr Service ClosePass[] = {
     Awg_CloseArbEditor,
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
-    Bus_ServiceDecodeWindows,
+    Bus_DecodeWindowService,
     Bus_CloseEventTables,
     Search_CloseEventTable,
     CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_ServiceAllValuesPanel>,

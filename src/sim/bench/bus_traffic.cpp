@@ -308,42 +308,46 @@ std::vector<bool> StuffCanBits(const std::vector<bool>& bits) {
     return stuffed;
 }
 
+namespace {
+
+// A frame as sent, and the bus's rest after it. A frame that meets an error is cut by the error frame of the node
+// that saw it, and its transmitter sends it again, as it would on a real bus: the injected error does not recur.
+void SendCanFrame(BitWriter& writer, const CanFrame& frame) {
+    std::vector<bool> bits = CanFrameBits(frame);
+    if (frame.fault == CanFault::Crc) bits.back() = !bits.back();
+    const std::vector<bool> stuffed = StuffCanBits(bits);
+    const auto resend = [&] {
+        SendErrorFrame(writer);
+        CanFrame again = frame;
+        again.fault = CanFault::None;
+        SendCanFrame(writer, again);
+    };
+
+    if (frame.fault == CanFault::Stuff) {
+        // Six dominant bits where the stuffing should have broken the run: every node flags it at the sixth.
+        for (std::size_t i = 0; i < std::min(StuffFaultBit, stuffed.size()); ++i) writer.hold(stuffed[i]);
+        writer.hold(Dominant, StuffRun + 1);
+        return resend();
+    }
+    for (const bool bit : stuffed) writer.hold(bit);
+    // A CRC error is answered at the bit after the acknowledge delimiter, a missing acknowledge by the
+    // transmitter at the delimiter, and a dominant CRC delimiter (a form error) at the bit after it.
+    switch (frame.fault) {
+    case CanFault::Form: writer.hold(Dominant); return resend();
+    case CanFault::Crc: writer.hold(Recessive, 3); return resend();
+    case CanFault::NoAck: writer.hold(Recessive, 2); return resend();
+    default: break;
+    }
+    writer.hold(Recessive);  // CRC delimiter
+    writer.hold(Dominant);   // acknowledged by the receivers
+    writer.hold(Recessive, 1 + EndOfFrameBits + IntermissionBits);
+}
+
+}  // namespace
+
 Timeline EncodeCan(const Pace& pace, std::span<const CanFrame> frames) {
     BitWriter writer(Recessive, pace.bitTime());
-    for (const CanFrame& frame : frames) {
-        std::vector<bool> bits = CanFrameBits(frame);
-        if (frame.fault == CanFault::Crc) bits.back() = !bits.back();
-        const std::vector<bool> stuffed = StuffCanBits(bits);
-
-        if (frame.fault == CanFault::Stuff) {
-            // Six dominant bits where the stuffing should have broken the run: every node flags it at the sixth.
-            for (std::size_t i = 0; i < std::min(StuffFaultBit, stuffed.size()); ++i) writer.hold(stuffed[i]);
-            writer.hold(Dominant, StuffRun + 1);
-            SendErrorFrame(writer);
-            continue;
-        }
-        for (const bool bit : stuffed) writer.hold(bit);
-        // A CRC error is answered at the bit after the acknowledge delimiter, a missing acknowledge by the
-        // transmitter at the delimiter, and a dominant CRC delimiter (a form error) at the bit after it.
-        switch (frame.fault) {
-        case CanFault::Form:
-            writer.hold(Dominant);
-            SendErrorFrame(writer);
-            continue;
-        case CanFault::Crc:
-            writer.hold(Recessive, 3);
-            SendErrorFrame(writer);
-            continue;
-        case CanFault::NoAck:
-            writer.hold(Recessive, 2);
-            SendErrorFrame(writer);
-            continue;
-        default: break;
-        }
-        writer.hold(Recessive);  // CRC delimiter
-        writer.hold(Dominant);   // acknowledged by the receivers
-        writer.hold(Recessive, 1 + EndOfFrameBits + IntermissionBits);
-    }
+    for (const CanFrame& frame : frames) SendCanFrame(writer, frame);
     return writer.finish(pace, Recessive);
 }
 
