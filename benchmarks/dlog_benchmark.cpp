@@ -18,7 +18,7 @@ constexpr int Bins = 120;
 
 std::unique_ptr<DlogLog> NoisyRecord() {
     auto log = std::make_unique<DlogLog>();
-    Dlog_ResetLog(*log);
+    AppView_ResetLog(*log);
     std::mt19937 random(1);
     std::normal_distribution<float> noise(0, 0.1f);
     for (std::uint32_t n = 0; n < DlogMostSamples; ++n) {
@@ -26,7 +26,7 @@ std::unique_ptr<DlogLog> NoisyRecord() {
         for (int item = 0; item < Items; ++item)
             readings[item] = {std::sin(static_cast<float>(n) * 0.01f + static_cast<float>(item)) + noise(random),
                               n % 97 != 0};
-        Dlog_AppendSample(*log, n * 200, readings);
+        AppView_AppendSample(*log, n * 200, readings);
     }
     return log;
 }
