@@ -5,9 +5,12 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/script/lua_thread.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/views.h"
 
 void App_Start() { TimedSave_Init(); }
 
@@ -17,6 +20,16 @@ void App_StartBuiltIn(BuiltInApp app) {
     switch (app) {
     case BuiltInApp::TimedSaving: Menu_OpenAppMenu(BottomMenu::DataLogging); break;
     case BuiltInApp::DataLog: Menu_OpenAppMenu(BottomMenu::DataLogMain); break;
+    case BuiltInApp::MaskTest:
+        // The mask lies on the scope's own grid.
+        Fm_RefreshDefaultFileNames();
+        if (DisplayModeState == DisplayMode::Spectrum) {
+            Menu_LeaveSpectrumView();
+        } else if (DisplayModeState == DisplayMode::Fft) {
+            Menu_SetNormalView();
+        }
+        Menu_OpenAppMenu(BottomMenu::MaskTest);
+        break;
     }
 }
 

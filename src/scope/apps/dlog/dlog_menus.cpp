@@ -213,5 +213,6 @@ void Dlog_RegisterMenus() {
                     .keys = {{
                         {.label = N_("Timed Saving"), .press = [] { App_StartBuiltIn(BuiltInApp::TimedSaving); }},
                         {.label = N_("Data Logging"), .press = [] { App_StartBuiltIn(BuiltInApp::DataLog); }},
+                        {.label = N_("Mask"), .press = [] { App_StartBuiltIn(BuiltInApp::MaskTest); }},
                     }}});
 }
