@@ -197,4 +197,26 @@ TEST(MaskTest, AUserMaskDrawnOnThePanelIsSavedUnderTheSuggestedName) {
     EXPECT_EQ(scpi.query("MASK:RATio?"), "1,1");
 }
 
+// The application list brings the mask menu up; its load key lists the mask files, and the file picked becomes the
+// user mask, back in the user mask's menu.
+TEST(MaskTest, TheApplicationListOpensTheMenuWhoseLoadKeyPicksAMaskFile) {
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* point : {"1 -2,1", "2 0,2", "3 2,1"}) scpi.set(std::string("MASK:USEr:AREa1:POINt") + point);
+    scpi.set("MASK:USEr:SAVe Disk:/DS0001.MSK");
+    scpi.set("MASK:USEr:AREa1:POINt1 4,-3");
+    scope.press("clearmenu app bmenu1");
+    scope.texts();
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Reset Ratio"));
+    scope.press("bmenu5 rmenu5");
+    ASSERT_TRUE(scope.shows("DS0001.MSK"));
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("Mask loaded from"));
+    EXPECT_EQ(scpi.query("MASK:USEr:AREa1:POINt1?"), "-2.00,1.00");
+    EXPECT_TRUE(scope.shows("Create Mask"));
+    scpi.set("MASK:STATe ON");
+    EXPECT_EQ(scpi.query("MASK:STATe?"), "ON");
+}
+
 }  // namespace

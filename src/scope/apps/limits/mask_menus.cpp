@@ -13,6 +13,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -119,7 +120,13 @@ void StepPoint(int count) {
 
 void SaveMask() { Mask_SaveFile(Fm_SuggestedName(SaveName::Msk)); }
 
-void LoadMask() { Mask_LoadFile(Fm_RecallName(FileKind::Msk)); }
+// The browser lists the mask files; the one picked is loaded, back in this menu.
+void LoadMask() {
+    Fm_OpenBrowser({.filter = FileKind::Msk, .pick = [](const std::string& name) {
+                        Fm_RecallName(FileKind::Msk) = name;
+                        Mask_LoadFile(name);
+                    }});
+}
 
 void OpenEditMenu() {
     if (EditRefused()) return Msg_Show(Message::NotInThisMode);
