@@ -206,8 +206,11 @@ TEST(MaskTest, TheApplicationListOpensTheMenuWhoseLoadKeyPicksAMaskFile) {
     scpi.set("MASK:USEr:SAVe Disk:/DS0001.MSK");
     scpi.set("MASK:USEr:AREa1:POINt1 4,-3");
     scope.press("clearmenu app bmenu1");
+    ASSERT_TRUE(scope.shows("Mask"));
+    constexpr int MaskEntry = 6;  // after GO_NOGO, DVM, DataLog, DataLog2, FRA and DigitalFilter
+    for (int step = 0; step < MaskEntry; ++step) scope.turn("variable", -1);
     scope.texts();
-    scope.press("rmenu3");
+    scope.press("select select");  // the first arms, the second starts
     ASSERT_TRUE(scope.shows("Reset Ratio"));
     scope.press("bmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("DS0001.MSK"));

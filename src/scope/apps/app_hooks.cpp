@@ -5,33 +5,18 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
-#include "scope/horizontal/horizontal_settings.h"
 #include "scope/script/lua_thread.h"
-#include "scope/storage/files/file_names.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
-#include "scope/ui/views.h"
 
-void App_Start() { TimedSave_Init(); }
+void App_Start() {
+    TimedSave_Init();
+    App_LoadList();
+}
 
 void App_ResetState() { Dlog_ResetLog(Dlog_Record()); }
-
-void App_StartBuiltIn(BuiltInApp app) {
-    switch (app) {
-    case BuiltInApp::TimedSaving: Menu_OpenAppMenu(BottomMenu::DataLogging); break;
-    case BuiltInApp::DataLog: Menu_OpenAppMenu(BottomMenu::DataLogMain); break;
-    case BuiltInApp::MaskTest:
-        // The mask lies on the scope's own grid.
-        Fm_RefreshDefaultFileNames();
-        if (DisplayModeState == DisplayMode::Spectrum) {
-            Menu_LeaveSpectrumView();
-        } else if (DisplayModeState == DisplayMode::Fft) {
-            Menu_SetNormalView();
-        }
-        Menu_OpenAppMenu(BottomMenu::MaskTest);
-        break;
-    }
-}
 
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
@@ -50,4 +35,6 @@ void App_ServiceRuns() {
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
     Lua_ServiceRunMessages();
+    App_LauncherHideIfLeft();
+    App_LauncherShowIfMenu();
 }

@@ -4,6 +4,8 @@
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/script_apps/launcher.h"
+#include "scope/script_apps/qr_window.h"
 #include "scope/ui/menu_form.h"
 
 void App_RegisterMenus() {
@@ -22,4 +24,6 @@ void App_RegisterMenus() {
     Dlog_RegisterMenus();
     Mask_RegisterMenus();
     Gng_RegisterMenus();
+    App_RegisterLauncherMenus();
+    App_RegisterQrMenu();
 }
