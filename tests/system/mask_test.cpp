@@ -222,4 +222,27 @@ TEST(MaskTest, TheApplicationListOpensTheMenuWhoseLoadKeyPicksAMaskFile) {
     EXPECT_EQ(scpi.query("MASK:STATe?"), "ON");
 }
 
+// The tolerance keys take the knob, which rebuilds the band at once and stops at the ends of each range.
+TEST(MaskTest, TheToleranceKnobStepsWithinItsRanges) {
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MASK:AUTo 3.99,3.96");
+    EXPECT_EQ(scpi.query("MASK:AUTo?"), "3.99,3.96");
+    scope.press("bmenu4 rmenu2");  // the tolerance menu, its horizontal key holding the knob
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    scope.press("rmenu3");
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:AUTo?") == "4.00,4.00"; }));
+    scpi.set("MASK:AUTo 0.01,0.08");
+    scope.press("bmenu4 rmenu2");
+    scope.turn("variable", -1);
+    scope.press("rmenu3");
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:AUTo?") == "0.02,0.08"; }));
+}
+
 }  // namespace

@@ -279,6 +279,8 @@ void Gng_SaveTemplate(GngSet set) {
             SaveRecallSettings.waveformSlotSaved[source - 1] = 1;
         TemplatesOf(set).rememberedShift[static_cast<std::size_t>(bound)] = 0;
         saved = SourceName(source, reference);
+        // The message has always named REF2 with a blank after it.
+        if (source == 0 && reference == ReferenceOf(GngSet::First, GngBound::Minimum)) saved += ' ';
         return true;
     };
     bool written = false;

@@ -182,6 +182,32 @@ void Mask_OnPointKey(int key) {
     for (const int shown : {VertexNumberKey, VertexXKey, VertexYKey}) Menu_RequestSideItemRedraw(shown);
 }
 
+void Mask_KnobTolerance(int key, int count) {
+    if (key == HorizontalToleranceKey) {
+        StepTolerance(MaskSettings.horizontalTolerance, count, LeastHorizontalTolerance, MostHorizontalTolerance);
+    } else if (key == VerticalToleranceKey) {
+        StepTolerance(MaskSettings.verticalTolerance, count, LeastVerticalTolerance, MostVerticalTolerance);
+    }
+    Menu_RequestSideItemRedraw(key);
+}
+
+void Mask_KnobArea(int count) {
+    StepArea(count);
+    Menu_RequestSideItemRedraw(AreaNumberKey);
+}
+
+void Mask_KnobPoint(int key, int count) {
+    if (key == VertexNumberKey) {
+        StepPoint(count);
+        for (const int shown : {VertexNumberKey, VertexStateKey, VertexXKey, VertexYKey})
+            Menu_RequestSideItemRedraw(shown);
+        return;
+    }
+    if (key == VertexXKey) StepCoordinate(SelectedPoint().x, count, HalfWidth);
+    if (key == VertexYKey) StepCoordinate(SelectedPoint().y, count, HalfHeight);
+    Menu_RequestSideItemRedraw(key);
+}
+
 void Mask_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::MaskTest,
                                 .keys = {{
@@ -246,11 +272,7 @@ void Mask_RegisterMenus() {
              .value =
                  [] { return HorizontalText(MaskSettings.horizontalTolerance, MaskSettings.toleranceInSourceUnits); },
              .press = [] { Mask_OnToleranceKey(HorizontalToleranceKey); },
-             .knob =
-                 [](int count) {
-                     StepTolerance(MaskSettings.horizontalTolerance, count, LeastHorizontalTolerance,
-                                   MostHorizontalTolerance);
-                 }},
+             .knob = [](int count) { Mask_KnobTolerance(HorizontalToleranceKey, count); }},
             {.label = N_("Vertical"),
              .value =
                  [] {
@@ -258,11 +280,7 @@ void Mask_RegisterMenus() {
                                          MaskSettings.toleranceSource);
                  },
              .press = [] { Mask_OnToleranceKey(VerticalToleranceKey); },
-             .knob =
-                 [](int count) {
-                     StepTolerance(MaskSettings.verticalTolerance, count, LeastVerticalTolerance,
-                                   MostVerticalTolerance);
-                 }},
+             .knob = [](int count) { Mask_KnobTolerance(VerticalToleranceKey, count); }},
             {},
             {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
         }}});
@@ -281,7 +299,7 @@ void Mask_RegisterMenus() {
                                   {.label = N_("Area"),
                                    .value = [] { return std::to_string(MaskSettings.selectedArea); },
                                    .press = [] { Mask_OnAreaKey(AreaNumberKey); },
-                                   .knob = StepArea},
+                                   .knob = Mask_KnobArea},
                                   {.label = N_("Units"),
                                    .value = [] { return MaskSettings.userMaskInSourceUnits ? "Current" : "Divisions"; },
                                    .press = [] { Mask_OnAreaKey(AreaUnitsKey); },
@@ -297,7 +315,7 @@ void Mask_RegisterMenus() {
             {.label = N_("Vertex"),
              .value = [] { return std::to_string(MaskSettings.selectedPoint); },
              .press = [] { Mask_OnPointKey(VertexNumberKey); },
-             .knob = StepPoint},
+             .knob = [](int count) { Mask_KnobPoint(VertexNumberKey, count); }},
             {.label = N_("State"),
              .choices = N_("Off|On"),
              .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
@@ -305,14 +323,14 @@ void Mask_RegisterMenus() {
             {.label = N_("X"),
              .value = [] { return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits); },
              .press = [] { Mask_OnPointKey(VertexXKey); },
-             .knob = [](int count) { StepCoordinate(SelectedPoint().x, count, HalfWidth); }},
+             .knob = [](int count) { Mask_KnobPoint(VertexXKey, count); }},
             {.label = N_("Y"),
              .value =
                  [] {
                      return VerticalText(SelectedPoint().y, MaskSettings.userMaskInSourceUnits, MaskSettings.source);
                  },
              .press = [] { Mask_OnPointKey(VertexYKey); },
-             .knob = [](int count) { StepCoordinate(SelectedPoint().y, count, HalfHeight); }},
+             .knob = [](int count) { Mask_KnobPoint(VertexYKey, count); }},
             {.label = N_("Go Back"), .opens = SideMenu::MaskEdit},
         }}});
 }

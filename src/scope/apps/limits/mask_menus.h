@@ -14,3 +14,9 @@ void Mask_OnSaveOnViolationKey();
 void Mask_OnToleranceKey(int key);
 void Mask_OnAreaKey(int key);
 void Mask_OnPointKey(int key);
+
+// The VARIABLE knob on the tolerance menu's tolerances (keys 2, 3), the area menu's area, and the vertex menu's vertex
+// (1) and its x and y (3, 4). The source and units lists step through the framework's list.
+void Mask_KnobTolerance(int key, int count);
+void Mask_KnobArea(int count);
+void Mask_KnobPoint(int key, int count);
