@@ -110,8 +110,8 @@ void DecodeAgainstPlainPass(benchmark::State& state, const Traffic& traffic, Bus
 void UartDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, Uart(), BusType::Uart); }
 void I2cDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, I2c(), BusType::I2c); }
 void CanDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, Can(), BusType::Can); }
-BENCHMARK(UartDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(I2cDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(CanDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(UartDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(I2cDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CanDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -36,6 +36,6 @@ void ScriptWrapperCalls(benchmark::State& state) {
     state.counters["socket_queries_per_s"] = socketRate;
     state.counters["ratio"] = scriptRate / socketRate;
 }
-BENCHMARK(ScriptWrapperCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ScriptWrapperCalls)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "scope/apps/app_hooks.h"
 
+#include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
@@ -13,10 +16,15 @@
 
 void App_Start() {
     TimedSave_Init();
+    Dlog_RegisterAxisPainters();
     App_LoadList();
 }
 
-void App_ResetState() { Dlog_ResetLog(Dlog_Record()); }
+void App_ResetState() {
+    AppView_ResetLog(Dlog_Record());
+    DlogRecordOrigin = DlogOrigin::None;
+    DlogLastRecordName.clear();
+}
 
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
@@ -38,3 +46,5 @@ void App_ServiceRuns() {
     App_LauncherHideIfLeft();
     App_LauncherShowIfMenu();
 }
+
+bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }

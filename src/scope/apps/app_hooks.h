@@ -2,7 +2,12 @@
 // turn of the UI thread. Each application adds its line to each.
 #pragma once
 
+#include "platform/board/panel.h"
+
 void App_Start();
 void App_ResetState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
+
+// A key closes the information window of an application; true when that was all the key did.
+bool App_InfoKeyHook(Key key);

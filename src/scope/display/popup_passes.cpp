@@ -114,7 +114,7 @@ constexpr Service ClosePass[] = {
     Comp_CloseDeviceWindow,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,
-    Dlog_CloseInfoPopup,
+    Dlog_ServeInfoClose,
     Dlog_CloseSecondPopup,
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
     Fra_CloseInfoPopup,
@@ -149,7 +149,7 @@ constexpr Service PopupPass[] = {
     Comp_OpenDeviceWindow,
     Meas_ServiceSegmentStatistics,
     Label_ServiceEditor,
-    Dlog_OpenInfoPopup,
+    Dlog_ServeInfoOpen,
     Dlog_OpenSecondPopup,
     Fra_OpenInfoPopup,
     Fra_OpenImagePopup,
@@ -160,7 +160,7 @@ constexpr Service PopupPass[] = {
     PaintOwnPopups,
     // Blinking indicators
     Disp_PaintSegmentRunGlyph,
-    Dlog_RequestRunIndicatorWhenDue,
+    Dlog_RequestRunMarkWhenDue,
     Course_RedrawWhenDue,
     Panel_ServiceZoomPlayIndicator,
     // On top of everything

@@ -383,6 +383,8 @@ enum class SideMenu : std::int32_t {
     DataLogTrendInputs = 321,
     DataLogTiming = 327,
     DataLogPlotMode = 324,
+    DataLogRecall = 317,
+    DataLogCursors = 325,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,
     ImpedanceDisplay = 387,
