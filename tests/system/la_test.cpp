@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int WaveLeft = 24;
-constexpr int FirstRowTop = 19, RowPitch = 20, RowHeight = 12;  // of the twenty rows
+constexpr int FirstRowTop = 20, RowPitch = 20, RowHeight = 12;  // of the twenty rows
 // CH1's square waves reach from row 168 to row 268; this row meets only their edges.
 constexpr int AnalogEdgeRow = 200;
 

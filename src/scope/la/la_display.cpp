@@ -210,20 +210,26 @@ void La_RedrawStoredRecord() {
 
 void La_LoadDisplayTable() {
     if (!HwPresence.laModule) return;
-    La_LayoutRows();
+    La_ApplyRowPositions();
     const bool zoom = IsZoomed();
     const int mode = static_cast<int>(LaSettingsBlock.rowMode);
     DispCtrlRegs.write(la::ZoomAreas, zoom ? 1 : 0);
     DispCtrlRegs.write(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
     DispCtrlRegs.write(la::ZoomRowHeight, ZoomRowHeights[mode]);
     std::uint32_t enabled = 0;
-    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
-        const int bit = La_BitOfChannel(channel);
+    // In the zoom screen's upper area of twenty rows, the traces after the one in the top row sit a row lower, clear
+    // of it.
+    bool belowTop = false;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel >= MaxDigitalChannels) continue;
         const bool on = La_IsChannelShown(channel);
         if (on) enabled |= 1u << bit;
         const int v = LaSettingsBlock.channels[channel].position;
+        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
+        const int overview = OverviewRow(v) + (belowTop ? 1 : 0);
         DispCtrlRegs.write(la::MainRowPosition(bit),
-                           on ? static_cast<std::uint32_t>(zoom ? OverviewRow(v) : NormalRow(v)) : la::HiddenRow);
+                           on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
         DispCtrlRegs.write(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
     }
     DispCtrlRegs.write(la::EnableMask, enabled);
