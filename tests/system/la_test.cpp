@@ -221,6 +221,39 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
         << scope.sim("probe");
 }
 
+// The logic-analyzer menu from the option key: the switches of the selected channel and of a pod, the height of the
+// traces and a pod's threshold by the knob and by a preset.
+TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    scope.press("option bmenu2 bmenu1 clearmenu");
+    // D0 on selects D1; D1 on too; then D7-D0 all on.
+    scope.press("rmenu2 rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D1:DISPlay?") == "ON"; }));
+    EXPECT_EQ(scpi.query("D0:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.query("D2:DISPlay?"), "OFF");
+    scope.press("rmenu3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D7:DISPlay?") == "ON"; }));
+    EXPECT_EQ(scpi.query("D8:DISPlay?"), "OFF");
+    // Eight channels fit eight rows: 20, 16, then 8 rows.
+    scope.press("bmenu5 bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "LARGE"; }));
+    EXPECT_EQ(scpi.query("D0:POSition?"), "-4.00 DIV");
+    // Nine do not: from sixteen rows the key goes back to twenty.
+    scope.press("bmenu5 bmenu1 rmenu4");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D15:DISPlay?") == "ON"; }));
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "MEDIUM"; }));
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "SMALL"; }));
+
+    // The knob raises the first pod's threshold from TTL in steps of 10 mV, and the other pods keep theirs.
+    scope.press("bmenu2");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D0:THReshold?") == "1.410E+00"; })) << scpi.query("D0:THReshold?");
+    EXPECT_EQ(scpi.query("D4:THReshold?"), "1.400E+00");
+}
+
 }  // namespace
 
 namespace {

@@ -26,6 +26,11 @@ bool La_AnyAnalogViewOn();
 bool La_IsSelectedAnalogViewShown();
 void La_UpdateAnalogViewSlots();
 void La_LoadDisplayTable();
+// The digital traces become the selected source while one is on, as the logic-analyzer menu opens.
+void La_SelectForMenu();
+void La_RegisterMenus();
+// The keys of the digital channel menu: 1 the selection list, 2 its switch, 3 D0-D7, 4 D8-D15.
+void La_DigitalMenuKey(int key);
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_Start();

@@ -637,8 +637,9 @@ void La_MoveChannelToPosition(int channel, double divisions) {
 
 bool La_SetPodThreshold(int pod, int preset, float userVolts) {
     if (pod < 0 || pod >= DigitalPodCount) return false;
-    const bool user = preset <= 0 || preset >= static_cast<int>(ThresholdPresets.size());
-    const float volts = user ? userVolts : ThresholdPresets[preset];
+    const bool user = preset <= 0;
+    const bool named = preset < static_cast<int>(ThresholdPresets.size());
+    const float volts = user ? userVolts : named ? ThresholdPresets[preset] : 0.0f;
     LaSettingsBlock.thresholdPreset[pod] = static_cast<std::uint8_t>(user ? 0 : preset);
     if (user) LaSettingsBlock.userThreshold = volts;
     for (int channel = 4 * pod; channel < 4 * pod + 4; ++channel) LaSettingsBlock.channels[channel].threshold = volts;

@@ -101,7 +101,7 @@ float La_ChannelPositionDiv(int channel);
 void La_MoveChannelToPosition(int channel, double divisions);
 
 // The thresholds of the logic families, by preset number; 0 is the user's value.
-inline constexpr std::array<float, 7> ThresholdPresets{0, 1.4f, 2.5f, 1.65f, 1.25f, -1.3f, 3.7f};
+inline constexpr std::array<float, 8> ThresholdPresets{0, 1.4f, 2.5f, 1.65f, 1.25f, -1.3f, 3.7f, 0};
 // Sets the four channels of a pod to a preset, or to the user's value; false on a bus error.
 bool La_SetPodThreshold(int pod, int preset, float userVolts);
 

@@ -13,7 +13,6 @@ inline void La_NoteHorizontalChange() {}
 inline const DisplayRecord* La_HeldRecord() { return nullptr; }
 inline void La_RefreshZoomView() {}
 inline void La_RequestSnapshot(int /*segment*/) {}
-inline void La_SelectForMenu() {}
 inline void La_ClearDigitalTriggerSettings() {}
 inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
