@@ -15,6 +15,7 @@
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
+#include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_threshold.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
@@ -276,6 +277,7 @@ void La_RegisterMenus() {
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
     Menu_Register(AnalogViewMenu());
+    La_RegisterPatternMenus();
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::LogicAnalyzer,
         .keys = {{
