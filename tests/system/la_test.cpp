@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -12,6 +14,8 @@
 #include "system/instrument.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int WaveLeft = 24;
 constexpr int FirstRowTop = 20, RowPitch = 20, RowHeight = 12;  // of the twenty rows
@@ -400,6 +404,47 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
         const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
         ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The pods' offsets, in 10 mV, as the probe's memory was last read into LA_Threshold.dat.
+std::array<std::int16_t, 4> FiledPodOffsets(const Instrument& scope) {
+    std::ifstream stream(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::array<std::int16_t, 4> offsets{};
+    if (file.size() == 68u) std::memcpy(offsets.data(), file.data() + 16, sizeof(offsets));
+    return offsets;
+}
+
+// At the service level and running, from the system pages to the probe's threshold calibration.
+void RunThresholdCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("runstop utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1 rmenu2");
+    scope.texts();
+    scope.press("rmenu1");
+}
+
+// The CAL output on the lines: an error of a pod's comparator is found and written into the probe; one beyond the
+// limits fails and leaves the probe as it was.
+TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
+    {
+        Instrument scope = WithProbe(8, {"signal D0-D7 cal", "fault POD2 offset=0.3"});
+        RunThresholdCalibration(scope);
+        ASSERT_TRUE(scope.shows("LA calibration was successful!", 60s));
+        EXPECT_TRUE(scope.shows("[04~07 AVG]1.00,-30"));
+        EXPECT_EQ(FiledPodOffsets(scope)[1], -30);
+        // Through the calibration the pod switches at its setting again: 1.4 V less the error.
+        EXPECT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on 1.406 1.104"); }))
+            << scope.sim("probe");
+    }
+    Instrument scope = WithProbe(16, {"signal D0-D15 cal", "fault POD3 offset=1.5"});
+    RunThresholdCalibration(scope);
+    ASSERT_TRUE(scope.shows("Calibrating the LA has failed!", 60s));
+    EXPECT_EQ(FiledPodOffsets(scope), (std::array<std::int16_t, 4>{1, 1, 1, 1}));
 }
 
 }  // namespace

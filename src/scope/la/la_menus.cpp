@@ -17,6 +17,7 @@
 #include "scope/la/la_layout.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_threshold.h"
+#include "scope/la/la_threshold_cal.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -271,9 +272,32 @@ void OpenMenu() {
     La_SelectForMenu();
 }
 
+// The service pages of the module and the probe.
+void RegisterCalibrationMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::LaCal,
+        .title = N_("LA Cal"),
+        .keys = {
+            {{.label = N_("LA Card Cal"), .opens = SideMenu::LaCardCal},
+             {.label = N_("LA Probe Cal"), .greyed = [] { return LaChannelCount == 0; }, .opens = SideMenu::LaProbeCal},
+             {},
+             {},
+             GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::LaProbeCal,
+                              .title = N_("LA Probe Cal"),
+                              .keys = {{{.label = N_("Threshold Cal"), .press = La_ThresholdCalibration},
+                                        {},
+                                        {},
+                                        {},
+                                        GoBackKey(SideMenu::LaCal)}}});
+    Menu_RegisterKey(SideMenu::SystemPage4, 1,
+                     {.label = N_("LA Cal"), .greyed = [] { return !HwPresence.laModule; }, .opens = SideMenu::LaCal});
+}
+
 }  // namespace
 
 void La_RegisterMenus() {
+    RegisterCalibrationMenus();
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
     Menu_Register(AnalogViewMenu());
