@@ -448,3 +448,39 @@ TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module's and the probe's texts, once the service commands are open: stored, read back and kept within their
+// fields.
+TEST(LogicAnalyzer, ServiceCommandsStoreTheModuleAndProbeTexts) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ZCALib:LACARD MOD0042");
+    EXPECT_EQ(scpi.errorOf("ZCALib:LAPROBE:CHecksum 1"), 0);
+    scpi.set("ZCALib:APASS kxm947");
+    scpi.set("ZCALib:LACARD MOD0042");
+    EXPECT_EQ(scpi.query("ZCALib:LACARD?"), "MOD0042");
+    EXPECT_EQ(scpi.errorOf("ZCALib:LACARD MOD00420000"), -222);
+    EXPECT_EQ(scpi.query("ZCALib:LACARD?"), "MOD0042");
+    std::ifstream deskew(scope.path("/home/dso/LA_Deskew.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(deskew)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 2914u);
+    EXPECT_EQ(file.substr(0, 8), std::string("MOD0042\0", 8));
+    // The checksum covers the text: M O D 0 0 4 2 and a zero version and zero delays.
+    const int sum = 'M' + 'O' + 'D' + '0' + '0' + '4' + '2';
+    EXPECT_EQ(static_cast<unsigned char>(file[2912]) | static_cast<unsigned char>(file[2913]) << 8, sum);
+
+    scpi.set("ZCALib:LAPROBE LP7777");
+    EXPECT_EQ(scpi.query("ZCALib:LAPROBE?"), "LP7777");
+    // The probe's memory, as read back into LA_Threshold.dat: the text, and a first checksum that covers it and the
+    // two pods of a new probe (gain 10000, offset 1 each).
+    std::ifstream threshold(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string probe((std::istreambuf_iterator<char>(threshold)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(probe.size(), 68u);
+    EXPECT_EQ(probe.substr(24, 7), std::string("LP7777\0", 7));
+    const int probeSum = 'L' + 'P' + 4 * '7' + 2 * (10000 + 1);
+    EXPECT_EQ(static_cast<unsigned char>(probe[44]) | static_cast<unsigned char>(probe[45]) << 8, probeSum);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_deskew_file.h"
 
 static_assert(sizeof(ProbeCalibration::podGain) + sizeof(ProbeCalibration::podOffset) + ProbeBlockBytes * 2 + 4 ==
               std::tuple_size_v<decltype(LaThresholdData)>);
@@ -123,6 +124,8 @@ void La_ApplyPodThresholds() {
 }
 
 std::uint16_t La_CalDataChecksum(int kind) {
+    if (kind == 0) return La_DeskewChecksum(LaDeskewData);
+    if (kind == 1) return La_DeskewChecksum(LaDeskewOffsetData);
     if (kind != 2 && kind != 3) return 0;
     std::uint16_t sum = 0;
     for (const std::uint8_t byte : LaProbeCalibration.serial)

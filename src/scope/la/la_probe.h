@@ -52,7 +52,7 @@ bool La_ProbeWritePodCal();
 // Puts the defaults in force for a memory whose checksum is off.
 void La_CheckProbeChecksums();
 
-// Kind 2: the first memory, kind 3: the second.
+// Kind 0: LA_Deskew.dat, kind 1: LA_Deskew_Offset.dat, kind 2: the probe's first memory, kind 3: its second.
 std::uint16_t La_CalDataChecksum(int kind);
 void La_LoadProbeCalibration();
 bool La_ProbeTagAccepted();

@@ -1,0 +1,28 @@
+// LA_Deskew.dat and LA_Deskew_Offset.dat: the module's text, its version, the coarse and fine delays of six trigger
+// kinds at 24 timebases, and a checksum over them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+inline constexpr int DeskewKinds = 6;
+inline constexpr int DeskewTimebases = 24;
+inline constexpr int DeskewGroups = 2;  // D0-D7 and D8-D15
+inline constexpr std::size_t DeskewTextBytes = 20;
+
+// Byte offsets in either file.
+inline constexpr std::size_t DeskewVersionAt = DeskewTextBytes;
+inline constexpr std::size_t DeskewCoarseAt = DeskewVersionAt + 2;
+inline constexpr std::size_t DeskewCoarseBytes = DeskewKinds * DeskewGroups * DeskewTimebases * 2;
+inline constexpr std::size_t DeskewFineAt = DeskewCoarseAt + DeskewCoarseBytes;
+inline constexpr std::size_t DeskewFineBytes = DeskewKinds * 16 * DeskewTimebases;
+inline constexpr std::size_t DeskewFlagAt = DeskewFineAt + DeskewFineBytes;
+inline constexpr std::size_t DeskewFormatAt = DeskewFlagAt + 2;
+inline constexpr std::size_t DeskewChecksumAt = DeskewFormatAt + 8;
+inline constexpr std::size_t DeskewFileBytes = DeskewChecksumAt + 2;
+static_assert(DeskewFileBytes == 2914);
+
+// The 16-bit sum of a file's text bytes and fine delays as signed bytes, and its version and coarse delays as words.
+std::uint16_t La_DeskewChecksum(std::span<const std::uint8_t, DeskewFileBytes> file);
