@@ -5,6 +5,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/script/lua_thread.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
@@ -35,4 +36,5 @@ void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
+    Lua_ServiceRunMessages();
 }

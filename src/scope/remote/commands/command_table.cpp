@@ -39,6 +39,7 @@ constexpr CommandGroup Groups[] = {
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Script applications", ScpiCmd_ScriptCommands},
 };
 // clang-format on
 
