@@ -57,7 +57,7 @@ bool WaitForTable() {
     return platform::WaitFor("the digital table", TableBusyLimit, [] { return DispCtrlRegs.read(la::TableBusy) == 0; });
 }
 
-void LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
+void La_LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
     if (!WaitForTable()) return;
     const auto value = static_cast<std::uint32_t>(code);
     DispCtrlRegs.write(la::TableLoad, value);
@@ -82,7 +82,7 @@ WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
 void Upload(const DigitalRecord& record, bool zoom) {
     if (record.length <= 0) return;
     WriteWindow(zoom ? la::ZoomDigitalWindow : la::MainDigitalWindow, record.window);
-    LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
+    La_LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
 }
 
 void UploadRecords() {
@@ -208,7 +208,7 @@ void La_RedrawStoredRecord() {
 
 // ---- The rows, the enables and the layer
 
-void La_LoadDisplayTable() {
+void La_ApplyDigitalDisplay() {
     if (!HwPresence.laModule) return;
     La_ApplyRowPositions();
     const bool zoom = IsZoomed();

@@ -16,16 +16,18 @@ struct SegmentRecord;
 bool La_AnyDigitalChannelOn();
 float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
-void La_PrepareTriggerData();
+void La_ApplyDigitalTrigger();
 void La_AllDigitalOff();
 // The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
 void La_ResetDigitalSources();
 void La_ApplyDisplayMode();
+// After a change of the display mode (the XY view left, the normal view set): the rows again, and the labels.
+void La_RelayoutDigitalTraces();
 // The analog views: whether one is on, whether the one the menu has selected is, and a redraw of their slots.
 bool La_AnyAnalogViewOn();
 bool La_IsSelectedAnalogViewShown();
 void La_UpdateAnalogViewSlots();
-void La_LoadDisplayTable();
+void La_ApplyDigitalDisplay();
 // The digital traces become the selected source while one is on, as the logic-analyzer menu opens.
 void La_SelectForMenu();
 void La_RegisterMenus();
@@ -33,10 +35,10 @@ void La_RegisterMenus();
 void La_DigitalMenuKey(int key);
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
-void La_Start();
+void La_AllocBuffers();
 void La_InitModule();
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
-void La_WriteBitAssignment();
+void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
 void La_PollModule();
 void La_ServiceTurn();

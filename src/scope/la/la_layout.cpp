@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/trace_order.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
@@ -143,7 +144,7 @@ void DropFreeRows(int drop, int last) {
     if (at >= 0) std::fill(work.begin() + at + 1, work.begin() + LayoutRows, FreeDigitalRow);
 }
 
-int CompactRowsForStep(int limit) {
+int La_CompactRowsForStep(int limit) {
     const int last = La_LastListedItem();
     auto& work = La().workRows;
     std::fill_n(work.begin(), LayoutRows, FreeDigitalRow);
@@ -174,7 +175,7 @@ void RebuildRowsForStep(DigitalRowMode to) {
 }
 
 void RunStep(RowStep step) {
-    CompactRowsForStep(step.limit);
+    La_CompactRowsForStep(step.limit);
     RebuildRowsForStep(step.to);
     La().rowMode = step.to;
 }
@@ -436,7 +437,7 @@ DigitalRowMode La_SetRowMode(DigitalRowMode mode) {
         if (twoSteps) La_StepRowMode(StepOf(from, true).to, false);
         if (La().rowMode != mode) La_StepRowMode(mode, true);
     }
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
     return La().rowMode;
 }
 
@@ -510,7 +511,7 @@ void La_UpdatePodSwitches() {
 }
 
 // The selection moves on to the next channel, as the front panel's switch does.
-bool La_SetChannelOn(int channel, bool on) {
+bool La_SetChannelDisplay(int channel, bool on) {
     if (channel < 0 || channel >= LaChannelCount) return false;
     La().selectedItem = static_cast<std::uint16_t>(channel);
     La_PlaceSelectedChannel();
@@ -598,7 +599,22 @@ void La_AllDigitalOff() {
     La_ApplyDisplayMode();
 }
 
-void La_ApplyDisplayMode() { La_LoadDisplayTable(); }
+void La_ApplyDisplayMode() { La_ApplyDigitalDisplay(); }
+
+void La_RequestDigitalLayersRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AllLabels); }
+
+void La_RedoDigitalLayout() {
+    La_PlaceSelectedChannel();
+    La_ApplyRowPositions();
+    La_ResetTracePositions();
+    La_ApplyDisplayMode();
+}
+
+// After the display mode changed: the rows take the positions of the view now in force.
+void La_RelayoutDigitalTraces() {
+    if (La_AnyDigitalChannelOn()) La_RedoDigitalLayout();
+    La_RequestDigitalLayersRedraw();
+}
 
 namespace {
 
@@ -632,7 +648,7 @@ void La_MoveChannelToPosition(int channel, double divisions) {
         row = next;
     }
     La_Relayout();
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
 }
 
 bool La_SetPodThreshold(int pod, int preset, float userVolts) {

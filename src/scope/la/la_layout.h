@@ -66,6 +66,9 @@ void La_StepSelection(int step);
 bool La_NoDigitalChannelOn();
 void La_CopyRowsToEdit();
 void La_RestoreRowsFromEdit();
+// The layout again with the positions of the view in force, and the redraw of the trace labels.
+void La_RedoDigitalLayout();
+void La_RequestDigitalLayersRedraw();
 // The re-layout sequence that follows a change of the switches.
 void La_Relayout();
 
@@ -91,7 +94,7 @@ void La_FallBackTo20Rows();
 // ---- Switches
 
 // The remote switch of one channel; false when the probe does not have it.
-bool La_SetChannelOn(int channel, bool on);
+bool La_SetChannelDisplay(int channel, bool on);
 bool La_LowChannelsAllOn();
 bool La_HighChannelsAllOn();
 bool La_AllProbeChannelsOff();

@@ -47,7 +47,7 @@ std::uint32_t RecordSequence() {
 }
 
 // The tenths of the middle samples of the next records that read high on the channel; none without records.
-std::optional<int> SampleChannelLevel(int channel) {
+std::optional<int> La_SampleChannelLevel(int channel) {
     for (int record = 0; record < RecordsPerLevel; ++record) {
         const std::uint32_t before = RecordSequence();
         Acq_RestartAndWait();
@@ -66,17 +66,17 @@ std::optional<int> SampleChannelLevel(int channel) {
 
 std::optional<int> LevelAt(int channel, int units) {
     if (!La_WritePodThresholdDac(channel / 4, static_cast<float>(units) / UnitsPerVolt)) return std::nullopt;
-    return SampleChannelLevel(channel);
+    return La_SampleChannelLevel(channel);
 }
 
-void PresetPodThresholds() {
+void La_PresetPodThresholds() {
     constexpr float Parked = 5.0f;
     for (int pod = 0; pod < DigitalPodCount; ++pod) La_WritePodThresholdDac(pod, Parked);
 }
 
-std::optional<ChannelThresholdCal> CalibrateChannel(int channel) {
+std::optional<ChannelThresholdCal> La_CalibrateChannelThreshold(int channel) {
     const auto level = [channel](int units) { return LevelAt(channel, units); };
-    PresetPodThresholds();
+    La_PresetPodThresholds();
     Cal_SetCalLevel(LevelA);
     const std::optional<int> low = La_FindSwitchPoint(FirstStartA, level);
     Cal_SetCalLevel(LevelB);
@@ -197,7 +197,7 @@ void La_ThresholdCalibration() {
     for (int channel = 0; channel < channels && measured; ++channel) {
         Trig_SetSource(static_cast<TriggerSource>(static_cast<int>(TriggerSource::D0) + channel));
         Acq_RestartAndWait();
-        const std::optional<ChannelThresholdCal> result = CalibrateChannel(channel);
+        const std::optional<ChannelThresholdCal> result = La_CalibrateChannelThreshold(channel);
         measured = result.has_value();
         if (result) results[channel] = *result;
     }

@@ -32,7 +32,7 @@ void Head(std::uint32_t select, la::DigitalTrigMode mode) {
     PeriphRegs.write(la::TrigMode, LaModuleState.triggerModeCode);
 }
 
-void WriteHoldoff() {
+void La_WriteHoldoff() {
     PeriphRegs.write(la::TrigHoldoffMode, 0);
     PeriphRegs.write(la::TrigHoldoff, static_cast<std::uint32_t>(Trigger.holdoff));
 }
@@ -55,32 +55,32 @@ std::uint32_t CompareOf(TimeCondition when) {
     return 0;
 }
 
-void TriggerEdge() {
+void La_TriggerEdge() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::Edge);
     LaModuleState.triggerSlopeCode = SlopeCode(Trigger.slope);
     PeriphRegs.write(la::TrigSlope, LaModuleState.triggerSlopeCode);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerPulse() {
+void La_TriggerPulse() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::PulseWidth);
     PeriphRegs.write(la::TrigSlope, SlopeNone);
     const bool negative = Trigger.pulsePolarity == Polarity::Negative;
     PeriphRegs.write(la::TrigTimeCondition,
                      (negative ? la::TimeConditionNegative : 0) | la::TimeConditionOn | CompareOf(Trigger.when));
     WriteTime(Trigger.pulseTime, Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerTimeout() {
+void La_TriggerTimeout() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::Timeout);
     PeriphRegs.write(la::TrigSlope, 0);
     PeriphRegs.write(la::TrigTimeoutCondition, static_cast<std::uint32_t>(Trigger.timeoutWhen));
     PeriphRegs.write(la::TrigTimeout, static_cast<std::uint32_t>(Trigger.timeoutTime));
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerLogic() {
+void La_TriggerLogic() {
     Head(la::TrigSelectLogic, la::DigitalTrigMode::Logic);
     const LogicPatternSettings& pattern = LogicTriggerPattern;
     std::uint32_t clock = la::NoClockChannel, word = 0;
@@ -114,11 +114,11 @@ void TriggerLogic() {
     }
     PeriphRegs.write(la::TrigTimeCondition, condition);
     WriteTime(pattern.timeLimit, la::TimeConditionCode.get(condition) > 1);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
 // Without deskew tables the coarse delay takes back what an uncalibrated module lags by.
-void ApplyChannelDelays() {
+void La_ApplyChannelDelays() {
     const int coarse = HwPresence.laVersion != 0 ? -la::ModuleOwnSkewSteps : 0;
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
     for (int pair = 0; pair < la::FineDelayPairs; ++pair) PeriphRegs.write(la::FineDelay(pair), 0);
@@ -126,24 +126,24 @@ void ApplyChannelDelays() {
 
 }  // namespace
 
-void La_PrepareTriggerData() {
+void La_ApplyDigitalTrigger() {
     if (!HwPresence.laModule) return;
     PeriphRegs.write(platform::periph::ModuleSweep, Trigger.sweep == Sweep::Auto ? 1 : 0);
-    ApplyChannelDelays();
+    La_ApplyChannelDelays();
     const bool digital = IsDigital(Trigger.source);
     switch (Trigger.type) {
     case TriggerType::Edge:
-        if (digital) return TriggerEdge();
+        if (digital) return La_TriggerEdge();
         break;
     case TriggerType::PulseWidth:
-        if (digital) return TriggerPulse();
+        if (digital) return La_TriggerPulse();
         break;
     case TriggerType::Timeout:
-        if (digital) return TriggerTimeout();
+        if (digital) return La_TriggerTimeout();
         break;
-    case TriggerType::Logic: return TriggerLogic();
+    case TriggerType::Logic: return La_TriggerLogic();
     default: break;
     }
 }
 
-void La_SelectTriggerSource(int /*digitalChannel*/) { La_PrepareTriggerData(); }
+void La_SelectTriggerSource(int /*digitalChannel*/) { La_ApplyDigitalTrigger(); }

@@ -20,7 +20,6 @@ inline void La_ServiceSelectionBlink() {}
 inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}
 inline void Label_ServiceEditor() {}
-inline void La_RelayoutDigitalTraces() {}
 inline void La_SelectAcqStages() {}
 inline void La_ServeRequests() {}
 inline void La_ServeSnapshotRequest() {}

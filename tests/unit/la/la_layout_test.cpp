@@ -20,7 +20,7 @@ protected:
     }
     // As the remote switch does it, one channel at a time.
     static void switchOn(const std::vector<int>& channels) {
-        for (const int channel : channels) ASSERT_TRUE(La_SetChannelOn(channel, true));
+        for (const int channel : channels) ASSERT_TRUE(La_SetChannelDisplay(channel, true));
     }
     // The row of each shown channel, from the top.
     static std::vector<std::pair<int, int>> layout() {
@@ -128,7 +128,7 @@ TEST_F(Rows, ChannelSwitchedOnInAFullLayoutGoesBackToTwentyRows) {
     switchOn({9});
     EXPECT_EQ(LaSettingsBlock.rowMode, DigitalRowMode::Small);
     EXPECT_EQ(layout().size(), 9u);
-    EXPECT_FALSE(La_SetChannelOn(16, true));
+    EXPECT_FALSE(La_SetChannelDisplay(16, true));
 }
 
 TEST_F(Rows, SwitchingSelectsTheNextChannelAndTheKnobStaysInsideTheList) {
