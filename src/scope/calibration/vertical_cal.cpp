@@ -232,7 +232,7 @@ bool ReportNoSignal(int channel) {
 }
 
 // The channel's results stay only when it passed; otherwise its stored calibration comes back.
-bool La_CalibrateChannelThreshold(int channel) {
+bool CalibrateChannel(int channel) {
     CalTextBuffer = Translate(ConnectPrompt);
     if (Attended()) {
         AskInBox(Translate(ChannelNames[channel]), CalTextBuffer, VerticalKey);
@@ -334,7 +334,7 @@ int Cal_VerticalCalibration() {
         Msg_SetParam(2, " ");
         if (Attended()) Msg_BeginProgress(Message::VerticalCalRunning);
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-            if (!La_CalibrateChannelThreshold(channel)) break;
+            if (!CalibrateChannel(channel)) break;
         }
         if (VerticalCalFailures == 0) Cal_WriteVerticalStatus("Pass", 1);
         if (Attended() || CalExtendedService) {
