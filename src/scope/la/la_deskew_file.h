@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,3 +27,23 @@ static_assert(DeskewFileBytes == 2914);
 
 // The 16-bit sum of a file's text bytes and fine delays as signed bytes, and its version and coarse delays as words.
 std::uint16_t La_DeskewChecksum(std::span<const std::uint8_t, DeskewFileBytes> file);
+
+// The trigger kinds that have tables of their own.
+enum class DeskewKind : std::uint8_t { Edge, PulseWidth, Bus, Logic, EdgeSelf, PulseWidthSelf };
+
+// The delays of one kind at timebase index t, as both files hold them: the coarse delay of group g, and the fine
+// delay of channel c, each plus its offset.
+struct DeskewDelays {
+    int coarse = 0;
+    std::array<int, 16> fine{};
+};
+DeskewDelays La_DeskewDelaysOf(std::span<const std::uint8_t, DeskewFileBytes> tables,
+                               std::span<const std::uint8_t, DeskewFileBytes> offsets, DeskewKind kind, int t);
+
+// The module's version at the time of its deskew calibration; 0: none was made.
+int La_DeskewVersion(std::span<const std::uint8_t, DeskewFileBytes> file);
+// The probe's channels that the calibration was made with, from the format word: 8, 16, or 0 for none.
+int La_DeskewChannels(std::span<const std::uint8_t, DeskewFileBytes> file);
+
+// Set while the deskew calibration measures: the module then delays nothing.
+inline std::atomic<bool> LaDeskewRunning{false};

@@ -83,17 +83,6 @@ void QueryProbeText(RemoteInterface& remote) {
 
 }  // namespace
 
-std::uint16_t La_DeskewChecksum(std::span<const std::uint8_t, DeskewFileBytes> file) {
-    std::uint16_t sum = 0;
-    const auto add = [&sum](int value) { sum = static_cast<std::uint16_t>(sum + value); };
-    const auto word = [&file](std::size_t at) { return static_cast<std::int16_t>(file[at] | file[at + 1] << 8); };
-    for (std::size_t i = 0; i < DeskewTextBytes; ++i) add(static_cast<std::int8_t>(file[i]));
-    add(word(DeskewVersionAt));
-    for (std::size_t at = DeskewCoarseAt; at < DeskewFineAt; at += 2) add(word(at));
-    for (std::size_t at = DeskewFineAt; at < DeskewFlagAt; ++at) add(static_cast<std::int8_t>(file[at]));
-    return sum;
-}
-
 ScpiCommands ScpiCmd_LaServiceCommands() {
     return {
         {.path = "ZCALib:LACARD",

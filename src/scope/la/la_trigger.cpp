@@ -1,10 +1,16 @@
 // Programs the module's trigger block for a trigger on the digital channels, and its channel delays.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/board/la_registers.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -117,11 +123,43 @@ void La_TriggerLogic() {
     La_WriteHoldoff();
 }
 
-// Without deskew tables the coarse delay takes back what an uncalibrated module lags by.
+// The tables of the trigger in force: the edge and pulse-width triggers on any source, the bus and logic triggers;
+// none for the others, which the module does not fire.
+std::optional<DeskewKind> DeskewKindInForce() {
+    using enum TriggerType;
+    const bool firstBusParallel = BusDecodeSettings.protocol[0].type == BusType::Parallel;
+    switch (Trigger.type) {
+    case Edge: return DeskewKind::Edge;
+    case PulseWidth: return DeskewKind::PulseWidth;
+    case Bus: return firstBusParallel ? DeskewKind::Logic : DeskewKind::Bus;
+    case Logic: return DeskewKind::Logic;
+    default: return std::nullopt;
+    }
+}
+
+// Without a deskew calibration the coarse delay takes back what the module lags by.
+int La_DeskewVersionAdjust() {
+    return HwPresence.laVersion != 0 && La_DeskewVersion(LaDeskewData) == 0 ? -la::ModuleOwnSkewSteps : 0;
+}
+
+// The deskew calibration measures with no delays at all. The delays stay in force while the acquisition stands, so
+// that the first capture after a run is in line without waiting for the next trigger pass.
 void La_ApplyChannelDelays() {
-    const int coarse = HwPresence.laVersion != 0 ? -la::ModuleOwnSkewSteps : 0;
+    const int t = MainTimebase.index;
+    if (t >= DeskewTimebases && !LaDeskewRunning) return;
+    DeskewDelays delays{};
+    if (const auto kind = DeskewKindInForce(); kind && !LaDeskewRunning)
+        delays = La_DeskewDelaysOf(LaDeskewData, LaDeskewOffsetData, *kind, t);
+    const bool still = LaDeskewRunning;
+    const int coarse =
+        still ? 0 : std::clamp(delays.coarse + La_DeskewVersionAdjust(), la::LeastCoarseDelay, la::MostCoarseDelay);
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
-    for (int pair = 0; pair < la::FineDelayPairs; ++pair) PeriphRegs.write(la::FineDelay(pair), 0);
+    for (int pair = 0; pair < la::FineDelayPairs; ++pair) {
+        const auto fine = [&](int channel) {
+            return static_cast<std::uint32_t>(still ? 0 : std::clamp(delays.fine[channel], 0, la::MostFineDelay));
+        };
+        PeriphRegs.write(la::FineDelay(pair), fine(2 * pair + 1) << 16 | fine(2 * pair));
+    }
 }
 
 }  // namespace
