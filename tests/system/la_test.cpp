@@ -484,3 +484,36 @@ TEST(LogicAnalyzer, ServiceCommandsStoreTheModuleAndProbeTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chosen in the file manager, a module configuration goes into the flash partition without its 16-byte header; an
+// empty one, or a partition that fails, leaves the instrument running and says so.
+TEST(LogicAnalyzer, ModuleConfigurationFileIsWrittenIntoItsFlashPartition) {
+    Instrument scope = WithProbe(16);
+    const auto choose = [&](const std::string& body) {
+        std::ofstream(scope.path("/home/dso/Disk/MODULE.LAP"), std::ios::binary) << std::string(16, 'H') << body;
+        scope.press("clearmenu clearmenu clearmenu");
+        scope.texts();
+        scope.press("utility bmenu5");
+        EXPECT_TRUE(scope.shows("Free:"));
+        scope.press("select");
+    };
+    std::ofstream(scope.path("/home/dso/LA_Deskew_Offset.dat")) << "old";
+    choose("ABC");
+    EXPECT_TRUE(scope.shows("turn-off the oscilloscope"));
+    EXPECT_EQ(scope.sim("flash"), Format("LA_Firmware mtd3 written bytes=3 sum=%d", 'A' + 'B' + 'C'));
+    EXPECT_FALSE(std::ifstream(scope.path("/home/dso/LA_Deskew_Offset.dat")).good());
+
+    choose("");
+    EXPECT_TRUE(scope.shows("open", std::chrono::seconds(5))) << "an empty image is refused";
+    EXPECT_TRUE(scope.sim("flash").starts_with("LA_Firmware mtd3 written bytes=3 "));
+
+    scope.sim("flash fail=write");
+    choose("DEF");
+    EXPECT_TRUE(scope.shows("Write file error."));
+    EXPECT_TRUE(scope.sim("flash").starts_with("LA_Firmware mtd3 blank"));
+    EXPECT_EQ(scope.scpi().query("*OPC?"), "1") << "the instrument goes on";
+}
+
+}  // namespace

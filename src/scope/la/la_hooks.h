@@ -31,6 +31,8 @@ void La_ApplyDigitalDisplay();
 // The digital traces become the selected source while one is on, as the logic-analyzer menu opens.
 void La_SelectForMenu();
 void La_RegisterMenus();
+// Copies a configuration file of the module into its flash partition; the module takes it at the next power-on.
+void La_WriteModuleFirmware(std::string_view path);
 // The keys of the digital channel menu: 1 the selection list, 2 its switch, 3 D0-D7, 4 D8-D15.
 void La_DigitalMenuKey(int key);
 

@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
+#include "scope/la/la_hooks.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/files_service.h"
@@ -220,6 +221,11 @@ void Pick(const platform::FileInfo& entry) {
     if (kind == FileKind::Png || kind == FileKind::Bmp) {
         if (!Popup_ShowFullImage(path)) Msg_Show(Message::CannotOpen);
         return;
+    }
+    if (kind == FileKind::Lap) {
+        Msg_Show(Message::SystemUpdating);
+        Msg_DrawBox();
+        return La_WriteModuleFirmware(path);
     }
     if (kind == FileKind::Lsf || kind == FileKind::Csv || kind == FileKind::Set) {
         Fm_RecallName(kind) = entry.name;
