@@ -256,6 +256,13 @@ TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     scope.sim("turn variable 1");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D0:THReshold?") == "1.410E+00"; })) << scpi.query("D0:THReshold?");
     EXPECT_EQ(scpi.query("D4:THReshold?"), "1.400E+00");
+
+    // The trigger's level key, with a digital source, sets the threshold of the source's pod.
+    scpi.set("TRIGger:SOURce D5");
+    scope.press("trigger bmenu5");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D5:THReshold?") == "1.410E+00"; })) << scpi.query("D5:THReshold?");
+    EXPECT_EQ(scpi.query("D0:THReshold?"), "1.410E+00");
 }
 
 }  // namespace

@@ -264,6 +264,28 @@ SideMenuDef AnalogViewMenu() {
             }}};
 }
 
+// The pod of the trigger's digital source, for its level and threshold menus.
+int TriggerPod() {
+    const int channel = static_cast<int>(Trigger.source) - static_cast<int>(TriggerSource::D0);
+    return std::clamp(channel, 0, MaxDigitalChannels - 1) / 4;
+}
+
+SideMenuDef TriggerThresholdMenu(SideMenu id, const char* title) {
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                {.label = title,
+                 .value = [] { return VoltsText(TriggerPod()); },
+                 .knob = [](int count) { La_SourceThresholdStep(-count, 4 * TriggerPod(), ThresholdAction::PodKnob); }},
+                {.label = N_("Choose Preset"),
+                 .value = [] { return ThresholdPresetNames[La().thresholdPreset[TriggerPod()]]; },
+                 .list = FixedList(
+                     {ThresholdPresetNames.begin(), ThresholdPresetNames.end()},
+                     [] { return int{La().thresholdPreset[TriggerPod()]}; },
+                     [](int preset) { La_ThresholdPresetKey(TriggerPod(), preset); })},
+            }}};
+}
+
 // The XY view has no room for the digital traces.
 void OpenMenu() {
     if (!Disp_IsSplitLayout() && Disp_IsXyMode()) return Msg_Show(Message::LaNotInThisMode);
@@ -300,6 +322,8 @@ void La_RegisterMenus() {
     RegisterCalibrationMenus();
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
+    Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));
+    Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalThreshold, N_("Threshold")));
     Menu_Register(AnalogViewMenu());
     La_RegisterPatternMenus();
     Menu_Register(BottomMenuDef{
