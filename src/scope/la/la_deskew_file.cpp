@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
+#include "scope/calibration/cal_tables.h"
+
 namespace {
 
 constexpr int FineChannels = 16;
@@ -55,3 +58,7 @@ int La_DeskewChannels(std::span<const std::uint8_t, DeskewFileBytes> file) {
     if ((format & ~WideProbeBit) != FormatMark) return 0;
     return format & WideProbeBit ? 16 : 8;
 }
+
+void La_UpdateDeskewChannelCount() { LaDeskewChannelCount = La_DeskewChannels(LaDeskewData); }
+
+bool La_RemoveDeskewOffsetFile() { return platform::RemoveFile("/home/dso/LA_Deskew_Offset.dat"); }

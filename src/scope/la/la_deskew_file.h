@@ -47,3 +47,9 @@ int La_DeskewChannels(std::span<const std::uint8_t, DeskewFileBytes> file);
 
 // Set while the deskew calibration measures: the module then delays nothing.
 inline std::atomic<bool> LaDeskewRunning{false};
+
+// The probe's channels of the deskew calibration in force, from LA_Deskew.dat: 8, 16, or 0 for none.
+inline int LaDeskewChannelCount = 0;
+void La_UpdateDeskewChannelCount();
+// The deskew offsets of a module configuration that another has replaced.
+bool La_RemoveDeskewOffsetFile();

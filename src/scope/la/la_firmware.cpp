@@ -2,13 +2,13 @@
 
 #include "platform/board/board.h"
 #include "platform/files.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_hooks.h"
 #include "scope/ui/message_box.h"
 
 namespace {
 
 constexpr std::string_view PartitionName = "LA_Firmware";
-constexpr std::string_view DeskewOffsetFile = "/home/dso/LA_Deskew_Offset.dat";
 constexpr std::size_t HeaderBytes = 16;
 constexpr std::uint64_t LargestFile = (8 << 20) + HeaderBytes;
 constexpr int ReadPermille = 50, ErasedPermille = 100, DonePermille = 1000;
@@ -32,7 +32,7 @@ FirmwareResult La_UpdateModuleFirmware(std::string_view path) {
     Msg_ShowProgress(ErasedPermille);
     if (!system.writeFlashPartition(*partition, image)) return FirmwareResult::WriteFailed;
     Msg_ShowProgress(DonePermille);
-    platform::RemoveFile(DeskewOffsetFile);
+    La_RemoveDeskewOffsetFile();
     return FirmwareResult::Written;
 }
 

@@ -13,6 +13,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
@@ -153,6 +154,7 @@ void La_InitModule() {
 // The UI thread takes the probe as it finds it, without a message.
 void La_ApplyModuleAtStart() {
     if (!HwPresence.laModule) return;
+    La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
     HandledProbeChannels = SeenProbeChannels;
     FirstTurn = false;
