@@ -230,7 +230,15 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
 TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     Instrument scope = WithProbe(16);
     ScpiClient& scpi = scope.scpi();
-    scope.press("option bmenu2 bmenu1 clearmenu");
+    scope.texts();
+    scope.press("option");
+    ASSERT_TRUE(scope.shows("Logic"));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Thresholds"));
+    scope.press("bmenu1");
+    // The first opening tells how the Select key works; Menu Off closes the note.
+    ASSERT_TRUE(scope.shows("channels shift"));
+    scope.press("clearmenu");
     // D0 on selects D1; D1 on too; then D7-D0 all on.
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D1:DISPlay?") == "ON"; }));
