@@ -68,12 +68,14 @@ void RunHandler(RemoteInterface& remote) {
 }
 
 void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
+    // A message that was waiting for its box before the command came, a script's for one, is still shown.
+    const bool messageWaiting = PanelPaintFlags.test(Panel::MessageBox);
     RemoteBusy = true;
     if (PassesApplicationGate(remote)) RunHandler(remote);
     if (!remote.command.isQuery) SettingsChanged = true;
     RemoteBusy = false;
     // A command shows no message box of its own, but a key that it pressed for the user does.
-    if (remote.command.def->id != KeyboardCodeCommand) PanelPaintFlags.clear(Panel::MessageBox);
+    if (remote.command.def->id != KeyboardCodeCommand && !messageWaiting) PanelPaintFlags.clear(Panel::MessageBox);
 }
 
 }  // namespace
