@@ -35,6 +35,8 @@ void La_RegisterMenus();
 void La_WriteModuleFirmware(std::string_view path);
 // The keys of the digital channel menu: 1 the selection list, 2 its switch, 3 D0-D7, 4 D8-D15.
 void La_DigitalMenuKey(int key);
+// Every channel of the probe on, as the pod keys switch them.
+void La_SwitchOnAllPods();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();
@@ -43,7 +45,7 @@ void La_InitModule();
 void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
 void La_PollModule();
-void La_ServiceTurn();
+void La_HandleProbePlug();
 void La_ApplyAllSettings();
 
 // The digital record: read with each analog readout, and handed to the display controller.

@@ -167,6 +167,12 @@ void La_DigitalMenuKey(int key) {
 
 void La_SelectForMenu() { La_SelectDigitalSource(); }
 
+void La_SwitchOnAllPods() {
+    La_UpdatePodSwitches();
+    if (!La().lowPodsOn) La_DigitalMenuKey(Index(DigitalKey::LowPods));
+    if (LaChannelCount == MaxDigitalChannels && !La().highPodsOn) La_DigitalMenuKey(Index(DigitalKey::HighPods));
+}
+
 namespace {
 
 constexpr std::array ThresholdPresetNames{N_("User"),      N_("TTL"), N_("5.0V CMOS"), N_("3.3V CMOS"),

@@ -174,7 +174,7 @@ void La_PollModule() {
     }
 }
 
-void La_ServiceTurn() {
+void La_HandleProbePlug() {
     if (!HwPresence.laModule) return;
     if (FirstTurn) {
         FirstTurn = false;

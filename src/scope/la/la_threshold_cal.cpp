@@ -187,8 +187,7 @@ void La_ThresholdCalibration() {
     Msg_DrawBox();
     const SavedSettings saved;
     const int channels = LaChannelCount;
-    if (!La_LowChannelsAllOn()) La_DigitalMenuKey(3);
-    if (channels == MaxDigitalChannels && !La_HighChannelsAllOn()) La_DigitalMenuKey(4);
+    La_SwitchOnAllPods();
     Trigger = TriggerSettings{};
     Trigger.sweep = Sweep::Auto;
 
