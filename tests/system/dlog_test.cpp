@@ -111,11 +111,18 @@ TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-05");
 }
 
-// APP, the application list, and the data log in it.
+// APP, the launcher, and the data log in it: the fourth application, started by two presses of Select.
 void OpenDataLog(Instrument& scope) {
     scope.press("app");
     scope.press("bmenu1");
-    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    bool shown = false;
+    for (int turn = 0; turn < 10 && !shown; ++turn) {
+        scope.turn("variable", -1);
+        shown = scope.shows("Data Log II Application:", 500ms);
+    }
+    ASSERT_TRUE(shown);
+    scope.press("select select");
 }
 
 void TurnVariable(Instrument& scope, int steps) {

@@ -6,19 +6,17 @@
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
-void App_Start() { TimedSave_Init(); }
+void App_Start() {
+    TimedSave_Init();
+    App_LoadList();
+}
 
 void App_ResetState() { Dlog_ResetLog(Dlog_Record()); }
-
-void App_StartBuiltIn(BuiltInApp app) {
-    switch (app) {
-    case BuiltInApp::TimedSaving: Menu_OpenAppMenu(BottomMenu::DataLogging); break;
-    case BuiltInApp::DataLog: Menu_OpenAppMenu(BottomMenu::DataLogMain); break;
-    }
-}
 
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
@@ -37,4 +35,6 @@ void App_ServiceRuns() {
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
     Lua_ServiceRunMessages();
+    App_LauncherHideIfLeft();
+    App_LauncherShowIfMenu();
 }

@@ -6,7 +6,3 @@ void App_Start();
 void App_ResetState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
-
-// The applications that the instrument has built in, by their number in the application list.
-enum class BuiltInApp : int { TimedSaving = 2, DataLog = 3 };
-void App_StartBuiltIn(BuiltInApp app);

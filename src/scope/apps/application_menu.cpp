@@ -3,6 +3,8 @@
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/script_apps/launcher.h"
+#include "scope/script_apps/qr_window.h"
 #include "scope/ui/menu_form.h"
 
 void App_RegisterMenus() {
@@ -20,4 +22,6 @@ void App_RegisterMenus() {
     TimedSave_RegisterMenus();
     Dlog_RegisterMenus();
     Mask_RegisterMenus();
+    App_RegisterLauncherMenus();
+    App_RegisterQrMenu();
 }

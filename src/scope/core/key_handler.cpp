@@ -25,6 +25,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/options.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"

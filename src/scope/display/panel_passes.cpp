@@ -19,6 +19,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/options.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/message_box.h"

@@ -23,6 +23,7 @@
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
+#include "scope/script_apps/qr_window.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_views.h"
@@ -87,7 +88,7 @@ constexpr Service ClosePass[] = {
     Search_TrackEventTableWindow,
     Comp_TrackDeviceWindow,
     WithAdvancedMath<Expr_WatchEditor>,
-    App_TrackQrWindow,
+    [] { App_QrWatchPage(); },
     Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
     Awg_TrackFgenEntry,
@@ -101,7 +102,7 @@ constexpr Service ClosePass[] = {
     Awg_CloseArbEditor,
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
-    Bus_ServiceDecodeWindows,
+    Bus_DecodeWindowService,
     Bus_CloseEventTables,
     Search_CloseEventTable,
     CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_ServiceAllValuesPanel>,
@@ -123,7 +124,7 @@ constexpr Service ClosePass[] = {
     Imp_CloseInfoPopup,
     Imp_CloseImagePopup,
     WithAdvancedMath<Expr_ServiceEditorClose>,
-    App_CloseQrWindow,
+    App_QrServiceClose,
     Mask_ServiceErase,
 };
 
@@ -164,7 +165,7 @@ constexpr Service PopupPass[] = {
     Panel_ServiceZoomPlayIndicator,
     // On top of everything
     Key_NotesService,
-    App_OpenQrWindow,
+    App_QrServiceDraw,
     Mask_ServiceDraw,
 };
 

@@ -63,7 +63,7 @@ void HandleRemoval() {
     const bool busOn = Bus_IsOn(0);
     La_ResetDigitalSources();
     if (busOn) {
-        Bus_TurnAllOff();
+        Bus_AllBusesOff();
         Bus_LoadDefaults();
     }
     La_AllDigitalOff();

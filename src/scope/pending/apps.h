@@ -13,11 +13,9 @@
 
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
-inline void App_StopScriptOnPanelKey() {}
 inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
-inline void App_PyServiceRequests() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}
@@ -76,15 +74,11 @@ inline void Imp_CloseInfoPopup() {}
 inline void Imp_OpenImagePopup() {}
 inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
-inline void App_TrackQrWindow() {}
-inline void App_OpenQrWindow() {}
-inline void App_CloseQrWindow() {}
 inline void Course_RedrawWhenDue() {}
 inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
 inline bool Course_CoversScreen() { return false; }
-inline bool App_HoldsScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
 inline void Course_ShowViewer(bool /*show*/) {}
 inline void AppView_DrawArea(DrawableId, int /*layer*/) {}

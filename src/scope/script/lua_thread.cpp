@@ -11,6 +11,7 @@
 #include "scope/acq/held_run.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_state.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -126,7 +127,7 @@ bool Lua_StartThread() { return platform::StartThread("LuaThread", LuaThread, {.
 
 // The hooks of the base instrument.
 
-bool App_StartThreads() { return Lua_StartThread(); }
+bool App_StartThreads() { return Lua_StartThread() && App_PyStartRunner(); }
 
 bool Lua_IsAbortRequested() { return AbortRequested; }
 

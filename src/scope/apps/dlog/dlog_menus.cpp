@@ -207,11 +207,4 @@ void Dlog_RegisterMenus() {
              .value = [] { return std::string(DlogSettings.pulse.on ? "On" : "Off"); },
              .press = [] { DlogSettings.pulse.on = DlogSettings.pulse.on ? 0 : 1; }},
         }}});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::ApplicationList,
-                    .title = N_("App."),
-                    .keys = {{
-                        {.label = N_("Timed Saving"), .press = [] { App_StartBuiltIn(BuiltInApp::TimedSaving); }},
-                        {.label = N_("Data Logging"), .press = [] { App_StartBuiltIn(BuiltInApp::DataLog); }},
-                    }}});
 }

@@ -42,6 +42,7 @@ constexpr CommandGroup Groups[] = {
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
+    {"Drawing of Python scripts", ScpiCmd_PyCommands},
 };
 // clang-format on
 

@@ -39,3 +39,5 @@ ScpiCommands ScpiCmd_MaskCommands();
 ScpiCommands ScpiCmd_GoNoGoCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();
+// The drawing commands of Python scripts (scope/script_apps).
+ScpiCommands ScpiCmd_PyCommands();
