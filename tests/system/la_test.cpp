@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -506,6 +507,9 @@ namespace {
 // empty one, or a partition that fails, leaves the instrument running and says so.
 TEST(LogicAnalyzer, ModuleConfigurationFileIsWrittenIntoItsFlashPartition) {
     Instrument scope = WithProbe(16);
+    // The file alone in the folder, so that the file manager's cursor starts on it.
+    for (const auto& entry : std::filesystem::directory_iterator(scope.path("/home/dso/Disk")))
+        std::filesystem::remove_all(entry.path());
     const auto choose = [&](const std::string& body) {
         std::ofstream(scope.path("/home/dso/Disk/MODULE.LAP"), std::ios::binary) << std::string(16, 'H') << body;
         scope.press("clearmenu clearmenu clearmenu");
