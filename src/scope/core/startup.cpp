@@ -136,7 +136,7 @@ void StartSubsystems() {
     Cal_TcInit();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
-    La_Start();
+    La_AllocBuffers();
     Opt_Start();
     Awg_Start();
     App_Start();

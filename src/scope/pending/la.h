@@ -13,7 +13,6 @@ inline void La_NoteHorizontalChange() {}
 inline const DisplayRecord* La_HeldRecord() { return nullptr; }
 inline void La_RefreshZoomView() {}
 inline void La_RequestSnapshot(int /*segment*/) {}
-inline void La_SelectForMenu() {}
 inline void La_ClearDigitalTriggerSettings() {}
 inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
@@ -21,7 +20,6 @@ inline void La_ServiceSelectionBlink() {}
 inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}
 inline void Label_ServiceEditor() {}
-inline void La_RelayoutDigitalTraces() {}
 inline void La_SelectAcqStages() {}
 inline void La_ServeRequests() {}
 inline void La_ServeSnapshotRequest() {}
