@@ -8,5 +8,5 @@ void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
 
 // The applications that the instrument has built in, by their number in the application list.
-enum class BuiltInApp : int { TimedSaving = 2, DataLog = 3 };
+enum class BuiltInApp : int { TimedSaving = 2, DataLog = 3, FrequencyResponse = 4, Impedance = 9 };
 void App_StartBuiltIn(BuiltInApp app);

@@ -8,6 +8,9 @@
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 
 inline bool App_StartThreads() { return true; }
@@ -30,15 +33,12 @@ inline void Gng_RequestBeep() {}
 inline void App_DrawScriptInfoBar() {}
 inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
-inline bool Fra_IsSweepBusy() { return false; }
 inline void AppView_HideViewPanels() {}
 inline void AppView_ShowTrendPanels() {}
 inline void AppView_ShowHistogramPanels() {}
 inline void AppView_PrepareHistogramWindows() {}
 inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
-inline void Fra_DrawBodeBackground() {}
-inline void Imp_DrawPlotBackground() {}
 inline void Dlog_PaintPointsBar() {}
 inline void Dlog_DestroyPointsBar() {}
 inline void Dlog_PaintReadoutPanel() {}
@@ -101,5 +101,4 @@ inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
 inline void Mask_TestAcquisition() {}
-inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
 inline bool Lua_IsAbortRequested() { return false; }

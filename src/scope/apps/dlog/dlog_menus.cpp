@@ -213,5 +213,7 @@ void Dlog_RegisterMenus() {
                     .keys = {{
                         {.label = N_("Timed Saving"), .press = [] { App_StartBuiltIn(BuiltInApp::TimedSaving); }},
                         {.label = N_("Data Logging"), .press = [] { App_StartBuiltIn(BuiltInApp::DataLog); }},
+                        {.label = N_("FRA"), .press = [] { App_StartBuiltIn(BuiltInApp::FrequencyResponse); }},
+                        {.label = N_("Impedance"), .press = [] { App_StartBuiltIn(BuiltInApp::Impedance); }},
                     }}});
 }

@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/apps/sweep/sweep_commands.h"
 #include "scope/awg/awg_commands.h"
 #include "scope/remote/commands/families.h"
 
@@ -38,6 +39,7 @@ constexpr CommandGroup Groups[] = {
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Frequency response", Fra_Commands},
 };
 // clang-format on
 

@@ -1,0 +1,254 @@
+#include "scope/apps/sweep/sweep_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/kit/kit.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr GrColour PlotBackground = 0xFF000000;
+constexpr GrColour GainColour = 0xFF00FFFF;                                // yellow
+constexpr GrColour PhaseColour = 0xFFFFFF00;                               // cyan
+constexpr std::array<GrColour, 2> ImpAxisColours{0xFF00FFFF, 0xFF00FF00};  // yellow, green
+constexpr GrColour LabelColour = 0xFFC0C0C0;
+constexpr int MarkerHalf = 1;
+constexpr double LowestDecadeStart = 0.1;  // Hz
+constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
+constexpr int LabelInset = 4;
+constexpr int LabelRow = 12;
+// The span of one division by which a range is widened when its ends coincide.
+constexpr float EmptySpanPerDivision = 1;
+
+bool InMenus(BottomMenu first, BottomMenu last) {
+    return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
+}
+bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
+bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
+
+void ClearPlot(DrawableId window) {
+    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+    if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
+}
+
+void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    bool joined = false;
+    for (std::size_t i = 0; i < trace.x.size(); ++i) {
+        if (!trace.valid[i] || trace.x[i] == OffPlotX) {
+            joined = false;
+            continue;
+        }
+        const int x = static_cast<int>(std::lround(trace.x[i]));
+        const int y = static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)));
+        if (joined) {
+            GrLine(window, Gui_GcDraw, static_cast<int>(std::lround(trace.x[i - 1])),
+                   static_cast<int>(std::lround(std::clamp(trace.y[i - 1], 0.0f, PlotBottomY))), x, y);
+        }
+        GrFillRect(window, Gui_GcDraw, x - MarkerHalf, y - MarkerHalf, 2 * MarkerHalf + 1, 2 * MarkerHalf + 1);
+        joined = true;
+    }
+}
+
+std::string Engineering(double value, const char* unit) {
+    static constexpr std::array<const char*, 9> Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
+    constexpr int Units = 4;  // index of no prefix
+    int prefix = Units;
+    double scaled = value;
+    while (std::fabs(scaled) >= 1000 && prefix + 1 < static_cast<int>(Prefixes.size())) {
+        scaled /= 1000;
+        ++prefix;
+    }
+    while (scaled != 0 && std::fabs(scaled) < 1 && prefix > 0) {
+        scaled *= 1000;
+        --prefix;
+    }
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.4g%s%s", scaled, Prefixes[static_cast<std::size_t>(prefix)], unit);
+    return text.data();
+}
+
+void Label(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
+    GrSetGCForeground(Gui_GcText, colour);
+    GrSetGCUseBackground(Gui_GcText, false);
+    GrText(window, Gui_GcText, x, y, text);
+}
+
+void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
+    const double decades = AxisDecadesShown / axis.divisionsPerDecade;
+    for (int decade = 0; decade <= static_cast<int>(decades); ++decade) {
+        const double frequency = axis.start * std::pow(10.0, decade);
+        const float x = static_cast<float>(decade) * axis.divisionsPerDecade * PixelsPerDivisionX;
+        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelInset, LabelColour,
+              Engineering(axis.angular ? frequency * AngularFactor : frequency, axis.angular ? "rad/s" : "Hz"));
+    }
+}
+
+AxisScale GainScale() { return FraResults.block.trace[0]; }
+AxisScale PhaseScale() { return FraResults.block.trace[1]; }
+
+LogAxis FraAxis() {
+    const int count = FraResults.block.count;
+    if (count == 0) {
+        return Sweep_FrequencyAxis(std::min(FraSettings.startFrequency, FraSettings.stopFrequency),
+                                   std::max(FraSettings.startFrequency, FraSettings.stopFrequency),
+                                   FraSettings.angularFrequency != 0);
+    }
+    const auto frequencies = std::span(FraResults.values).first(static_cast<std::size_t>(count));
+    const auto [low, high] = std::ranges::minmax(frequencies);
+    return Sweep_FrequencyAxis(low, high, FraSettings.angularFrequency != 0);
+}
+
+void DrawBode(DrawableId window) {
+    const LogAxis axis = FraAxis();
+    DrawFrequencyLabels(window, axis);
+    Label(window, LabelInset, LabelRow, GainColour,
+          Engineering(GainScale().step, "dB/div") + "  " + Engineering(GainScale().lowest, "dB"));
+    Label(window, PlotWidth / 2, LabelRow, PhaseColour,
+          Engineering(PhaseScale().step, "deg/div") + "  " + Engineering(PhaseScale().lowest, "deg"));
+    if (FraResults.block.count == 0) return;
+    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 0, axis, GainScale()), GainColour);
+    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
+}
+
+void DrawImpedance(DrawableId window) {
+    const int count = ImpResults.block.count;
+    const auto frequencies = std::span(ImpResults.values).first(static_cast<std::size_t>(count));
+    const auto [low, high] = count ? std::ranges::minmax(frequencies) : std::ranges::minmax_result<float>{100, 1e6f};
+    const LogAxis axis = Sweep_FrequencyAxis(low, high, ImpSettings.angularFrequency != 0);
+    DrawFrequencyLabels(window, axis);
+    const ImpAxisSetup& setup = ImpSettings.pages[ImpSettings.running ? 0 : 1];
+    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "deg"};
+    const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
+    for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
+        const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
+        const auto q = static_cast<std::size_t>(quantity);
+        const float top = ImpResults.block.highest[q], bottom = ImpResults.block.lowest[q];
+        Label(window, LabelInset + static_cast<int>(axisIndex) * PlotWidth / 2, LabelRow, ImpAxisColours[axisIndex],
+              Engineering(bottom, Units[q]) + " .. " + Engineering(top, Units[q]));
+        if (count == 0) continue;
+        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, top, bottom),
+                  ImpAxisColours[axisIndex]);
+    }
+}
+
+}  // namespace
+
+LogAxis Sweep_FrequencyAxis(double low, double high, bool angular) {
+    double start = LowestDecadeStart;
+    std::size_t first = 0;
+    while (first + 1 < StartFrequencyTable.size() && StartFrequencyTable[first + 1] <= low) ++first;
+    start = StartFrequencyTable[first];
+    const double decades = std::max(1.0, std::ceil(std::log10(std::max(high, low) / start) - 1e-9));
+    // The widest divisions per decade that still hold the sweep.
+    float perDecade = DivPerDecadeTable.front();
+    for (const float candidate : DivPerDecadeTable) {
+        if (AxisDecadesShown / candidate >= decades) perDecade = candidate;
+    }
+    return {.start = start, .divisionsPerDecade = perDecade, .angular = angular};
+}
+
+AxisScale Sweep_TraceScale(float high, float low, std::span<const float> steps) {
+    const float span = high - low;
+    float step = steps.empty() ? EmptySpanPerDivision : steps.front();
+    for (const float candidate : steps) {
+        if (span <= candidate * static_cast<float>(PlotDivisionsY - 1)) step = candidate;
+    }
+    if (span > step * static_cast<float>(PlotDivisionsY - 1)) step = span / static_cast<float>(PlotDivisionsY - 1);
+    return {.lowest = std::round((high + low) / 2 / step) * step, .step = step};
+}
+
+PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale) {
+    const int count = results.block.count;
+    const int array = trace == 0 ? static_cast<int>(FraArray::Gain) : static_cast<int>(FraArray::Phase);
+    PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<bool>(static_cast<std::size_t>(count))};
+    const auto frequencies = std::span(results.values).first(static_cast<std::size_t>(count));
+    AppView_MapLogFrequency(frequencies, points.x, axis);
+    for (int point = 0; point < count; ++point) {
+        const auto p = static_cast<std::size_t>(point);
+        const float value = results.at(array, point);
+        points.valid[p] = results.valid(array, point) && std::isfinite(value);
+        points.y[p] = PlotCentreY - (value - scale.lowest) / (scale.step > 0 ? scale.step : 1) * PixelsPerDivisionY;
+    }
+    return points;
+}
+
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
+                                    float low) {
+    const int count = results.block.count;
+    PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<bool>(static_cast<std::size_t>(count))};
+    AppView_MapLogFrequency(std::span(results.values).first(static_cast<std::size_t>(count)), points.x, axis);
+    // A division of margin above and below the range.
+    const float span = high > low ? high - low : EmptySpanPerDivision * 2;
+    const float perDivision = span / static_cast<float>(PlotDivisionsY - 2);
+    const float bottom = (high > low ? low : low - EmptySpanPerDivision) - perDivision;
+    for (int point = 0; point < count; ++point) {
+        const auto p = static_cast<std::size_t>(point);
+        const float value = results.at(quantity + 1, point);
+        points.valid[p] = results.valid(quantity + 1, point) && std::isfinite(value);
+        points.y[p] = PlotBottomY - (value - bottom) / perDivision * PixelsPerDivisionY;
+    }
+    return points;
+}
+
+View Sweep_ViewForMenus(bool fullScreen) {
+    if (InFraMenus()) return fullScreen ? View::BodeFull : View::BodeStrip;
+    if (InImpMenus()) return fullScreen ? View::ImpedanceFull : View::ImpedanceStrip;
+    return View::Scope;
+}
+
+void Sweep_Replot() {
+    if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
+    const DrawableId window = AppPlotWindow(ViewCode);
+    if (window == DrawableId::None) return;
+    ClearPlot(window);
+    if (AppView_IsFraView()) {
+        DrawBode(window);
+    } else {
+        DrawImpedance(window);
+    }
+}
+
+void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
+
+void Fra_AutoscaleBode() {
+    FraResultsBlock& block = FraResults.block;
+    block.trace[0] = Sweep_TraceScale(block.highestGain, block.lowestGain, BodeGainPerDivision);
+    block.trace[1] = Sweep_TraceScale(block.highestPhase, block.lowestPhase, BodePhasePerDivision);
+}
+
+void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }
+void Imp_DrawPlotBackground() { Sweep_RequestPlotRedraw(); }
+
+void Fra_CheckView() {
+    const bool fullScreen = InFraMenus() ? FraSettings.analysisPage != 0 : ImpSettings.analysisPage != 0;
+    const View wanted = Sweep_ViewForMenus(fullScreen);
+    const bool sweepView = AppView_IsFraView() || AppView_IsImpedanceView();
+    if (wanted == View::Scope && !sweepView) return;
+    if (wanted == ViewCode) return;
+    ViewCode = wanted;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Sweep_RequestPlotRedraw();
+}
+
+void Fra_RequestMenuUpdate() {
+    Menu_RequestBottomItemRedraw(1);
+    Sweep_RequestPlotRedraw();
+}
+void Imp_RequestMenuUpdate() {
+    Menu_RequestBottomItemRedraw(1);
+    Sweep_RequestPlotRedraw();
+}
