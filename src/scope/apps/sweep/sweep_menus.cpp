@@ -152,6 +152,15 @@ void ExportCsv(std::optional<std::string> (*save)()) {
 std::string Hertz(double value) { return Fmt_SiValue(value, "Hz", ValueDigits); }
 std::string Volts(double value) { return Fmt_SiValue(value, "V", ValueDigits); }
 
+// A number of the setup: its key takes the knob, which steps the chosen digit; Select opens the digit editor.
+MenuKey EntryKey(const char* label, MenuText value, ValueEntryRecord& entry, int key) {
+    return {.label = label,
+            .value = std::move(value),
+            .press = [key] { Menu_ValueKeyAction(key); },
+            .knob = [&entry, key](int count) { entry.apply(Menu_StepEntryValue(count, key, entry.get())); },
+            .entry = &entry};
+}
+
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
 
 std::vector<std::string> QuantityRows(int device) {
@@ -171,7 +180,9 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                {.label = N_("Rref"), .entry = &ImpReferenceEntry},
+                EntryKey(
+                    N_("Rref"), [] { return Fmt_SiValue(ImpSettings.pages[0].resistance, "Ohm", ValueDigits); },
+                    ImpReferenceEntry, 3),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup),
             }}};
@@ -238,21 +249,22 @@ void RegisterFraMenus() {
                  }},
             {},
         }}});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::FraGeneratorSetup,
-        .title = N_("Generator"),
-        .keys = {{
-            {.label = N_("Start"), .value = [] { return Hertz(FraSettings.startFrequency); }, .entry = &FraStartEntry},
-            {.label = N_("Stop"), .value = [] { return Hertz(FraSettings.stopFrequency); }, .entry = &FraStopEntry},
-            {.label = N_("Amplitude"),
-             .value = [] { return Volts(FraSettings.amplitude); },
-             .entry = &FraAmplitudeEntry},
-            {.label = N_("Load"),
-             .choices = N_("50 Ohm|High Z"),
-             .choice = ChoiceOf(FraSettings.highImpedance),
-             .press = Fra_ApplyLoadChange},
-            GoBackKey(SideMenu::FraSweepSetup, 4),
-        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::FraGeneratorSetup,
+                    .title = N_("Generator"),
+                    .keys = {{
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, FraStartEntry, 1),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, FraStopEntry, 2),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, FraAmplitudeEntry, 3),
+                        {.label = N_("Load"),
+                         .choices = N_("50 Ohm|High Z"),
+                         .choice = ChoiceOf(FraSettings.highImpedance),
+                         .press = Fra_ApplyLoadChange},
+                        GoBackKey(SideMenu::FraSweepSetup, 4),
+                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
                               .title = N_("Record"),
                               .keys = {{
@@ -336,18 +348,20 @@ void RegisterImpMenus() {
                         {},
                     }}});
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::ImpGeneratorSetup,
-        .title = N_("Generator"),
-        .keys = {{
-            {.label = N_("Start"), .value = [] { return Hertz(ImpSettings.startFrequency); }, .entry = &ImpStartEntry},
-            {.label = N_("Stop"), .value = [] { return Hertz(ImpSettings.stopFrequency); }, .entry = &ImpStopEntry},
-            {.label = N_("Amplitude"),
-             .value = [] { return Volts(ImpSettings.amplitude); },
-             .entry = &ImpAmplitudeEntry},
-            {.label = N_("Offset"), .value = [] { return Volts(ImpSettings.offset); }, .entry = &ImpOffsetEntry},
-            GoBackKey(SideMenu::ImpSweepSetup, 4),
-        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
+                    .title = N_("Generator"),
+                    .keys = {{
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, ImpStartEntry, 1),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, ImpStopEntry, 2),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, ImpAmplitudeEntry, 3),
+                        EntryKey(
+                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, ImpOffsetEntry, 4),
+                        GoBackKey(SideMenu::ImpSweepSetup, 4),
+                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
                               .title = N_("Record"),
                               .keys = {{
