@@ -230,7 +230,8 @@ std::string DataReply() {
         rows += Fra_DataRow(FraResults, point) + "\n";
     }
     const std::string length = std::to_string(rows.size());
-    text += "#" + std::to_string(length.size()) + length + rows + "\n";
+    // The line end that closes every reply is the final line feed after the rows.
+    text += "#" + std::to_string(length.size()) + length + rows;
     return text;
 }
 

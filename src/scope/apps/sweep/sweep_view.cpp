@@ -26,6 +26,7 @@ constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
 constexpr int LabelInset = 4;
 constexpr int LabelRow = 12;
+constexpr int LabelHeight = 16;
 // The span of one division by which a range is widened when its ends coincide.
 constexpr float EmptySpanPerDivision = 1;
 
@@ -88,7 +89,7 @@ void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
     for (int decade = 0; decade <= static_cast<int>(decades); ++decade) {
         const double frequency = axis.start * std::pow(10.0, decade);
         const float x = static_cast<float>(decade) * axis.divisionsPerDecade * PixelsPerDivisionX;
-        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelInset, LabelColour,
+        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, LabelColour,
               Engineering(axis.angular ? frequency * AngularFactor : frequency, axis.angular ? "rad/s" : "Hz"));
     }
 }
