@@ -205,13 +205,11 @@ void RegisterFraMenus() {
                           {},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
-                      .opened =
-                          [] {
-                              FraSettings.analysisPage = 0;
-                              Fra_DisableConflictingFeatures();
-                              Fra_CheckView();
-                          },
-                      .helpTopic = "FRA"});
+                      .opened = [] {
+                          FraSettings.analysisPage = 0;
+                          Fra_DisableConflictingFeatures();
+                          Fra_CheckView();
+                      }});
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::FraAnalyze,
         .keys = {{
@@ -223,12 +221,10 @@ void RegisterFraMenus() {
             {.label = N_("Record"), .opens = SideMenu::FraRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
-        .opened =
-            [] {
-                FraSettings.analysisPage = 1;
-                Fra_CheckView();
-            },
-        .helpTopic = "FRA"});
+        .opened = [] {
+            FraSettings.analysisPage = 1;
+            Fra_CheckView();
+        }});
     Menu_Register(SideMenuDef{
         .id = SideMenu::FraSweepSetup,
         .title = N_("Sweep"),
@@ -303,13 +299,11 @@ void RegisterImpMenus() {
                           {},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
-                      .opened =
-                          [] {
-                              ImpSettings.analysisPage = 0;
-                              Fra_DisableConflictingFeatures();
-                              Fra_CheckView();
-                          },
-                      .helpTopic = "IMPEDANCE"});
+                      .opened = [] {
+                          ImpSettings.analysisPage = 0;
+                          Fra_DisableConflictingFeatures();
+                          Fra_CheckView();
+                      }});
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::ImpedanceAnalyze,
         .keys = {{
@@ -321,12 +315,10 @@ void RegisterImpMenus() {
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
-        .opened =
-            [] {
-                ImpSettings.analysisPage = 1;
-                Fra_CheckView();
-            },
-        .helpTopic = "IMPEDANCE"});
+        .opened = [] {
+            ImpSettings.analysisPage = 1;
+            Fra_CheckView();
+        }});
     Menu_Register(
         SideMenuDef{.id = SideMenu::ImpSweepSetup,
                     .title = N_("Sweep"),
