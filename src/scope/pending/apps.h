@@ -25,7 +25,6 @@ inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
-inline bool Fra_ViewKeyHook(Key) { return false; }
 inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
 inline bool Mask_IsTestOn() { return false; }

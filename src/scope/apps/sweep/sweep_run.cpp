@@ -21,6 +21,7 @@
 namespace {
 
 constexpr auto NeededRecord = RecordLength::Points10k;
+constexpr int StartStopKey = 1;
 constexpr double ImpLowestStart = 100;        // Hz
 constexpr double ImpHighestStop = 2'000'000;  // Hz
 
@@ -107,13 +108,33 @@ void Imp_StartStopKey() {
     Imp_RequestMenuUpdate();
 }
 
+bool Fra_BottomKeyAction(BottomMenu menu, int key) {
+    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != StartStopKey) return false;
+    Fra_StartStopKey();
+    return true;
+}
+
+bool Imp_BottomKeyAction(BottomMenu menu, int key) {
+    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != StartStopKey) return false;
+    Imp_StartStopKey();
+    return true;
+}
+
 void Fra_EndRun() {
-    if (FraSettings.running) Fra_StartStopKey();
+    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
 }
 
 // The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
 void Imp_EndRun() {
-    if (ImpSettings.running) Imp_StartStopKey();
+    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
+}
+
+bool Fra_ViewKeyHook(Key key) {
+    if (!FraSettings.running) return false;
+    const bool softKey = (key >= Key::Bottom1 && key <= Key::Bottom7) || (key >= Key::Side5 && key <= Key::Side1);
+    if (softKey) return false;
+    Msg_Show(Message::TurnOffDataLogging);
+    return true;
 }
 
 void Fra_PrepareRun() {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/board/panel.h"
+#include "scope/ui/menu_ids.h"
+
 enum class SweepRecordState : std::uint8_t { None, Measured, Loaded };
 enum class SweepSaveResult : std::uint8_t { Failed = 0, Saved = 1, Nothing = 2 };
 
@@ -34,6 +37,14 @@ void Fra_NotePointStored();
 void Imp_NotePointStored();
 
 void Fra_DisableConflictingFeatures();
+// While a frequency-response sweep runs, every key but the soft keys is refused with a message, so that nothing
+// changes the channels or the timebase under it.
+bool Fra_ViewKeyHook(Key key);
+// The bottom keys that the applications handle themselves: key 1 of the setup page is Start/Stop, whatever menu is
+// open. False for another key.
+bool Fra_BottomKeyAction(BottomMenu menu, int key);
+bool Imp_BottomKeyAction(BottomMenu menu, int key);
+
 // While it holds, a remote set other than the stop is skipped.
 bool Fra_IsSweepBusy();
 

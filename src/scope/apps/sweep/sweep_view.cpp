@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
+#include "base/number_format.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/display/layout.h"
@@ -27,8 +29,15 @@ constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
 constexpr int LabelInset = 4;
 constexpr int LabelRow = 12;
 constexpr int LabelHeight = 16;
+constexpr int ReadoutLeft = 520;
+constexpr int ReadoutRowHeight = 18;
+constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
+constexpr int FrequencyDigits = 4;
 // The span of one division by which a range is widened when its ends coincide.
 constexpr float EmptySpanPerDivision = 1;
+
+// The set-up of the run under way, or of the last one.
+const ImpAxisSetup& ShownImpSetup() { return ImpSettings.pages[ImpSettings.running ? 0 : 1]; }
 
 bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
@@ -109,8 +118,17 @@ LogAxis FraAxis() {
     return Sweep_FrequencyAxis(low, high, FraSettings.angularFrequency != 0);
 }
 
+// The readout rows under the scale labels, right of the middle.
+void DrawReadout(DrawableId window, const std::vector<std::string>& rows, const std::array<GrColour, 3>& colours) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Label(window, ReadoutLeft, LabelRow + ReadoutRowHeight * static_cast<int>(row + 1),
+              colours[std::min(row, colours.size() - 1)], rows[row]);
+    }
+}
+
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
+    DrawReadout(window, Fra_InfoStripTexts(), {LabelColour, GainColour, PhaseColour});
     DrawFrequencyLabels(window, axis);
     Label(window, LabelInset, LabelRow, GainColour,
           Engineering(GainScale().step, "dB/div") + "  " + Engineering(GainScale().lowest, "dB"));
@@ -127,7 +145,8 @@ void DrawImpedance(DrawableId window) {
     const auto [low, high] = count ? std::ranges::minmax(frequencies) : std::ranges::minmax_result<float>{100, 1e6f};
     const LogAxis axis = Sweep_FrequencyAxis(low, high, ImpSettings.angularFrequency != 0);
     DrawFrequencyLabels(window, axis);
-    const ImpAxisSetup& setup = ImpSettings.pages[ImpSettings.running ? 0 : 1];
+    DrawReadout(window, Imp_ReadoutTexts(), {LabelColour, ImpAxisColours[0], ImpAxisColours[1]});
+    const ImpAxisSetup& setup = ShownImpSetup();
     static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "deg"};
     const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
     for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
@@ -142,7 +161,70 @@ void DrawImpedance(DrawableId window) {
     }
 }
 
+std::string Fixed(float value, int decimals, const char* unit) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
+    return text.data();
+}
+
 }  // namespace
+
+std::optional<PointValues> Fra_LastPointValues() {
+    const int count = FraResults.block.count;
+    if (count <= 0 || count > SweepCapacity) return std::nullopt;
+    const int last = count - 1;
+    PointValues point;
+    const float gain = FraResults.at(static_cast<int>(FraArray::Gain), last);
+    const float phase = FraResults.at(static_cast<int>(FraArray::Phase), last);
+    const float radians = phase * std::numbers::pi_v<float> / 180;
+    const float ratio = std::pow(10.0f, gain / 20);
+    point.values = {FraResults.at(static_cast<int>(FraArray::Frequency), last), gain, phase, ratio * std::cos(radians),
+                    FraResults.at(static_cast<int>(FraArray::Imaginary), last)};
+    return point;
+}
+
+std::vector<std::string> Fra_InfoStripTexts() {
+    const auto point = Fra_LastPointValues();
+    if (!point) return {"Frequency ---", "Gain ---", "Phase ---"};
+    const auto& [values, units] = *point;
+    const int gainDecimals = std::fabs(values[1]) < 1 ? GainDecimalsBelowOne : GainDecimals;
+    return {"Frequency " + Fmt_SiValue(values[0], units[0], FrequencyDigits),
+            "Gain " + Fixed(values[1], gainDecimals, units[1]), "Phase " + Fixed(values[2], GainDecimals, units[2])};
+}
+
+std::string Imp_QuantitySymbol(int quantity, int deviceType) {
+    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
+    switch (static_cast<ImpQuantity>(quantity)) {
+    case ImpQuantity::Primary: return Primary[static_cast<std::size_t>(std::clamp(deviceType, 0, 2))];
+    case ImpQuantity::Esr: return "ESR";
+    case ImpQuantity::QualityFactor: return deviceType == 2 ? "D" : "Q";
+    case ImpQuantity::Magnitude: return "|Z|";
+    case ImpQuantity::Angle: return "Theta";
+    }
+    return "";
+}
+
+std::vector<std::string> Imp_ReadoutTexts() {
+    const int count = ImpResults.block.count;
+    const ImpAxisSetup& setup = ShownImpSetup();
+    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "\u00B0"};
+    static constexpr std::array<const char*, 3> PrimaryUnits{"Ohm", "H", "F"};
+    std::vector<std::string> rows;
+    const bool measured = count > 0 && count <= SweepCapacity;
+    rows.push_back("Frequency " + (measured ? Fmt_SiValue(ImpResults.at(0, count - 1), "Hz", FrequencyDigits) : "---"));
+    for (const int quantity : {int{setup.y1Quantity}, int{setup.y2Quantity}}) {
+        const int q = std::clamp(quantity, 0, ImpQuantityCount - 1);
+        const char* unit =
+            q == 0 ? PrimaryUnits[std::min<std::size_t>(setup.deviceType, 2)] : Units[static_cast<std::size_t>(q)];
+        const float value = measured ? ImpResults.at(q + 1, count - 1) : 0;
+        rows.push_back(Imp_QuantitySymbol(q, setup.deviceType) + " " +
+                       (measured
+                            ? (q == static_cast<int>(ImpQuantity::Angle) ? Fixed(value, GainDecimals, unit)
+                                                                         : Fmt_SiValue(value, unit, FrequencyDigits))
+                            : std::string("---")));
+    }
+    return rows;
+}
 
 LogAxis Sweep_FrequencyAxis(double low, double high, bool angular) {
     double start = LowestDecadeStart;
@@ -158,7 +240,7 @@ LogAxis Sweep_FrequencyAxis(double low, double high, bool angular) {
     return {.start = start, .divisionsPerDecade = perDecade, .angular = angular};
 }
 
-AxisScale Sweep_TraceScale(float high, float low, std::span<const float> steps) {
+AxisScale Fra_PickScaleStep(float high, float low, std::span<const float> steps) {
     const float span = high - low;
     float step = steps.empty() ? EmptySpanPerDivision : steps.front();
     for (const float candidate : steps) {
@@ -227,8 +309,8 @@ void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlo
 
 void Fra_AutoscaleBode() {
     FraResultsBlock& block = FraResults.block;
-    block.trace[0] = Sweep_TraceScale(block.highestGain, block.lowestGain, BodeGainPerDivision);
-    block.trace[1] = Sweep_TraceScale(block.highestPhase, block.lowestPhase, BodePhasePerDivision);
+    block.trace[0] = Fra_PickScaleStep(block.highestGain, block.lowestGain, BodeGainPerDivision);
+    block.trace[1] = Fra_PickScaleStep(block.highestPhase, block.lowestPhase, BodePhasePerDivision);
 }
 
 void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }

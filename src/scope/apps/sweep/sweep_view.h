@@ -2,7 +2,10 @@
 // frequency axis, and the impedance plot of two quantities; their data are prepared from the result stores.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "scope/apps/sweep/sweep_results.h"
@@ -18,13 +21,26 @@ struct PlotTrace {
 // The frequency axis that holds a sweep from `low` to `high` Hz: whole decades over ten divisions.
 LogAxis Sweep_FrequencyAxis(double low, double high, bool angular);
 // The step per division that puts a range on the eight divisions with the centre value on the centre line.
-AxisScale Sweep_TraceScale(float high, float low, std::span<const float> steps);
+AxisScale Fra_PickScaleStep(float high, float low, std::span<const float> steps);
 
 // Gain (trace 0) or phase (trace 1) of the Bode plot.
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);
 // A quantity of the impedance plot over the linear range [low, high] of its eight divisions.
 PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
                                     float low);
+
+// The last measured point: frequency, gain, phase, real and imaginary part, with the units of the first three; none
+// before the first point.
+struct PointValues {
+    std::array<float, 5> values{};
+    std::array<const char*, 3> units{"Hz", "dB", "\u00B0"};
+};
+std::optional<PointValues> Fra_LastPointValues();
+// The texts of the last point that the plot shows beside the traces: "Frequency 1.000kHz", "Gain -3.01dB", ...
+std::vector<std::string> Fra_InfoStripTexts();
+std::vector<std::string> Imp_ReadoutTexts();
+// The symbol of an impedance quantity for a device type: "R", "L", "C", "ESR", "Q", "D", "|Z|", "Theta".
+std::string Imp_QuantitySymbol(int quantity, int deviceType);
 
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
