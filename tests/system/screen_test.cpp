@@ -216,6 +216,11 @@ TEST_F(Screen, InfinitePersistenceKeepsOldTracesUntilCleared) {
     for (int step = 0; step < 5; ++step) scope.turn("variable", 1);
     ASSERT_TRUE(scope.shows("Infinite"));
     ASSERT_TRUE(becomes([&](const Picture& picture) { return Count(picture, Crests, IsCh1) > 100; }));
+    // The trace on screen when the persistence changed is wiped with the old afterglow: the sine must be drawn
+    // again, and replaced once, before it glows.
+    const auto ch1Traces = [&] { return std::stoll(scope.sim("traces")); };
+    const long long tracesBefore = ch1Traces();
+    ASSERT_TRUE(Eventually([&] { return ch1Traces() >= tracesBefore + 2; }));
 
     scope.sim("signal CH1 dc offset=-0.1");
     ASSERT_TRUE(becomes([&](const Picture& picture) { return Count(picture, NewLine, IsCh1) > 600; }));
