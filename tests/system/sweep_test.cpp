@@ -232,13 +232,17 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         int listRow;  // of the DUT list
         double value;
         std::function<Complex(double)> z;
+        double rref = 1000;
     };
     const double c = logUniform(0.16e-6, 1.6e-6), l = logUniform(0.16, 1.6), resistance = logUniform(100, 10e3);
+    const double large = logUniform(1e3, 100e3);
     const std::vector<Part> parts{
         {"c", 2, c, [&](double f) { return 1.0 / Complex(0, 2 * Pi * f * c); }},
         {"l", 1, l, [&](double f) { return Complex(0, 2 * Pi * f * l); }},
         {"r", 0, resistance, [&](double) { return Complex(resistance, 0); }},
+        {"r", 0, large, [&](double) { return Complex(large, 0); }, 10e3},
     };
+    double rref = 1000;
     int file = 0;
     for (const Part& part : parts) {
         // The DUT list is on side key 1 of the setup; its rows are resistor, inductor, capacitor.
@@ -246,7 +250,15 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         for (int step = 0; step < 2; ++step) scope.turn("variable", 1);
         for (int step = 0; step < part.listRow; ++step) scope.turn("variable", -1);
         scope.press("rmenu1");
-        scope.sim(Format("dut impedance rref=1000 part=%s value=%.6e", part.name, part.value));
+        if (part.rref != rref) {
+            // Rref on the axes page of the part, by its presets: 1, 10, 100, 1k, 10k ohm below "User".
+            scope.press("rmenu2 rmenu3");
+            for (int step = 0; step < static_cast<int>(std::lround(std::log10(part.rref))) + 1; ++step)
+                scope.turn("variable", -1);
+            scope.press("rmenu3 rmenu5");
+            rref = part.rref;
+        }
+        scope.sim(Format("dut impedance rref=%g part=%s value=%.6e", part.rref, part.name, part.value));
         scope.texts();
         scope.press("bmenu1");
         ++file;
@@ -258,7 +270,7 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         int compared = 0;
         for (const ImpedancePoint& p : points) {
             const Complex z = part.z(p.frequency);
-            if (std::abs(z) < 100 || std::abs(z) > 10e3) continue;
+            if (std::abs(z) < part.rref / 10 || std::abs(z) > part.rref * 10) continue;
             ++compared;
             const std::string at = Format("%s %.4g at %.0f Hz", part.name, part.value, double{p.frequency});
             EXPECT_NEAR(p.values[3], std::abs(z), std::abs(z) * 0.02) << at;
