@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "scope/apps/sweep/auto_range.h"
+#include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_app_entry.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/axis_map.h"
 
 namespace {
 
@@ -251,6 +253,33 @@ TEST(SweepApplications, EntriesOfTheApplicationList) {
         }
         EXPECT_GT(drawn, 150);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BodeScale, StepsFromTheTablesForTheRangeOfTheRun) {
+    TraceScale gain, phase;
+    ASSERT_TRUE(Fra_ScaleTrace(0, -64, BodeGainPerDivision, gain));
+    EXPECT_EQ(gain.stepIndex, 2);  // 10 dB a division
+    EXPECT_EQ(gain.position, -320);
+    EXPECT_FLOAT_EQ(gain.centre, -32);
+    ASSERT_TRUE(Fra_ScaleTrace(0, -90, BodePhasePerDivision, phase));
+    EXPECT_EQ(phase.stepIndex, 3);  // even the smallest step of 15 degrees leaves room
+    EXPECT_FLOAT_EQ(phase.centre, -45);
+    ASSERT_TRUE(Fra_ScaleTrace(20, -160, BodeGainPerDivision, gain));
+    EXPECT_EQ(gain.stepIndex, 0);  // too wide for any step: the largest
+    const std::array<float, 2> equal{1, 1};
+    EXPECT_EQ(Fra_PickScaleStep({0, 1}, equal, {8, 6}), -1);
+}
+
+TEST(BodeScale, FrequencyAxisOfTheDefaultSweep) {
+    FrequencyAxisScale axis;
+    ASSERT_TRUE(Fra_ScaleFrequencyAxis(100, 25e6f, axis));
+    EXPECT_EQ(axis.firstDecade, 3);  // from 100 Hz
+    EXPECT_EQ(axis.widthIndex, 2);   // 1.5 divisions a decade: 6.7 decades on the plot
+    EXPECT_FALSE(Fra_ScaleFrequencyAxis(200e6f, 300e6f, axis));
 }
 
 }  // namespace

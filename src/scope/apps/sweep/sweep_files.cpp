@@ -9,7 +9,9 @@
 
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/hw/rtc.h"
 #include "scope/remote/identification.h"
 #include "scope/storage/files/drives.h"
@@ -334,6 +336,8 @@ bool Fra_LoadRecordFile(std::string_view path) {
     Fra_FormatTimeStamps();
     ResetFraViewState();
     FraRun.dataPrepared = false;
+    Fra_AutoscaleBode();
+    Sweep_RequestPlotRedraw();
     Msg_Show(Message::Complete);
     return true;
 }
@@ -358,6 +362,8 @@ bool Imp_LoadRecordFile(std::string_view path) {
     Imp_FormatTimeStamps();
     ResetImpViewState();
     ImpRun.dataPrepared = false;
+    Imp_AutoscaleFrequencyAxis(false);
+    Sweep_RequestPlotRedraw();
     Msg_Show(Message::DataLogRecalled);
     return true;
 }

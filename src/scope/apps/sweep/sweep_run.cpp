@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_results.h"
@@ -146,6 +147,7 @@ void Fra_PrepareRun() {
     FraSettings.decadeWidthIndex = 0;
     FraResults.invalid.fill(1);
     FraResults.block = {};
+    Fra_AutoscaleFrequencyAxis(true);
     Fra_SweepStart();
     FraSettings.traceOffset = {0, 0};
     FraSettings.traceScale = {1, 1};
@@ -158,6 +160,7 @@ void Imp_PrepareRun() {
     ImpSettings.scaleMode = 0;
     ImpResults.invalid.fill(1);
     ImpResults.block = {};
+    Imp_AutoscaleFrequencyAxis(true);
     Imp_SweepStart();
     ImpSettings.quantityOffset.fill(0);
     ImpSettings.quantityZoom.fill(1);
@@ -179,6 +182,7 @@ void Fra_RunControl(bool start) {
     block.gainPhaseHorizontalRange = {block.highestPhase, block.lowestPhase};
     block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
     Fra_FillFileHeader();
+    Fra_AutoscaleBode();
     FraRun.dataPrepared = true;
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
@@ -199,6 +203,7 @@ void Imp_RunControl(bool start) {
         const auto q = static_cast<std::size_t>(quantity);
         block.range[q] = {block.highest[q], block.lowest[q]};
     }
+    Imp_AutoscaleFrequencyAxis(false);
     Imp_SaveAtRunEnd();
     ImpRun.dataPrepared = true;
     ResetGeneratorAfterRun();

@@ -7,6 +7,7 @@
 
 #include "base/number_format.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
@@ -107,15 +108,7 @@ AxisScale GainScale() { return FraResults.block.trace[0]; }
 AxisScale PhaseScale() { return FraResults.block.trace[1]; }
 
 LogAxis FraAxis() {
-    const int count = FraResults.block.count;
-    if (count == 0) {
-        return Sweep_FrequencyAxis(std::min(FraSettings.startFrequency, FraSettings.stopFrequency),
-                                   std::max(FraSettings.startFrequency, FraSettings.stopFrequency),
-                                   FraSettings.angularFrequency != 0);
-    }
-    const auto frequencies = std::span(FraResults.values).first(static_cast<std::size_t>(count));
-    const auto [low, high] = std::ranges::minmax(frequencies);
-    return Sweep_FrequencyAxis(low, high, FraSettings.angularFrequency != 0);
+    return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
 }
 
 // The readout rows under the scale labels, right of the middle.
@@ -141,9 +134,8 @@ void DrawBode(DrawableId window) {
 
 void DrawImpedance(DrawableId window) {
     const int count = ImpResults.block.count;
-    const auto frequencies = std::span(ImpResults.values).first(static_cast<std::size_t>(count));
-    const auto [low, high] = count ? std::ranges::minmax(frequencies) : std::ranges::minmax_result<float>{100, 1e6f};
-    const LogAxis axis = Sweep_FrequencyAxis(low, high, ImpSettings.angularFrequency != 0);
+    const LogAxis axis =
+        Sweep_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     DrawFrequencyLabels(window, axis);
     DrawReadout(window, Imp_ReadoutTexts(), {LabelColour, ImpAxisColours[0], ImpAxisColours[1]});
     const ImpAxisSetup& setup = ShownImpSetup();
@@ -226,28 +218,10 @@ std::vector<std::string> Imp_ReadoutTexts() {
     return rows;
 }
 
-LogAxis Sweep_FrequencyAxis(double low, double high, bool angular) {
-    double start = LowestDecadeStart;
-    std::size_t first = 0;
-    while (first + 1 < StartFrequencyTable.size() && StartFrequencyTable[first + 1] <= low) ++first;
-    start = StartFrequencyTable[first];
-    const double decades = std::max(1.0, std::ceil(std::log10(std::max(high, low) / start) - 1e-9));
-    // The widest divisions per decade that still hold the sweep.
-    float perDecade = DivPerDecadeTable.front();
-    for (const float candidate : DivPerDecadeTable) {
-        if (AxisDecadesShown / candidate >= decades) perDecade = candidate;
-    }
-    return {.start = start, .divisionsPerDecade = perDecade, .angular = angular};
-}
-
-AxisScale Fra_PickScaleStep(float high, float low, std::span<const float> steps) {
-    const float span = high - low;
-    float step = steps.empty() ? EmptySpanPerDivision : steps.front();
-    for (const float candidate : steps) {
-        if (span <= candidate * static_cast<float>(PlotDivisionsY - 1)) step = candidate;
-    }
-    if (span > step * static_cast<float>(PlotDivisionsY - 1)) step = span / static_cast<float>(PlotDivisionsY - 1);
-    return {.lowest = std::round((high + low) / 2 / step) * step, .step = step};
+LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular) {
+    return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
+            .divisionsPerDecade = DivPerDecadeTable[static_cast<std::size_t>(std::clamp<int>(widthIndex, 0, 15))],
+            .angular = angular};
 }
 
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale) {
@@ -308,9 +282,8 @@ void Sweep_Replot() {
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
 
 void Fra_AutoscaleBode() {
-    FraResultsBlock& block = FraResults.block;
-    block.trace[0] = Fra_PickScaleStep(block.highestGain, block.lowestGain, BodeGainPerDivision);
-    block.trace[1] = Fra_PickScaleStep(block.highestPhase, block.lowestPhase, BodePhasePerDivision);
+    Fra_AutoscaleFrequencyAxis(false);
+    Fra_AutoscaleTraces();
 }
 
 void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }

@@ -18,10 +18,8 @@ struct PlotTrace {
     std::vector<bool> valid;
 };
 
-// The frequency axis that holds a sweep from `low` to `high` Hz: whole decades over ten divisions.
-LogAxis Sweep_FrequencyAxis(double low, double high, bool angular);
-// The step per division that puts a range on the eight divisions with the centre value on the centre line.
-AxisScale Fra_PickScaleStep(float high, float low, std::span<const float> steps);
+// The frequency axis of a first decade (0 = 0.1 Hz) and a decade-width index.
+LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular);
 
 // Gain (trace 0) or phase (trace 1) of the Bode plot.
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);
