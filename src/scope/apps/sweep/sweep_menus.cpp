@@ -143,6 +143,39 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
     if (Load(path)) ShowPage(page, 1, analysis);
 }
 
+std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 3) + "Hz"; }
+std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
+
+// The summary of the last run, from the copy of its settings in the record header, until a key closes it.
+void ShowInfo(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "<L>" + line;
+    Msg_ShowText(text + "<E>", MessageTime::UntilClosed);
+}
+
+void Fra_OpenInfo() {
+    const SweepFileHeader& h = FraFileHeader;
+    Fra_FormatTimeStamps();
+    ShowInfo({"Start Time: " + FraTimeTexts.start, "Stop Time: " + FraTimeTexts.end,
+              "Input Source: CH" + std::to_string(h.inputChannel + 1),
+              "Output Source: CH" + std::to_string(h.outputChannel + 1),
+              "Total Points: " + std::to_string(FraResults.block.count) +
+                  ", Points/Decade: " + PointsText(h.pointsPerDecadeIndex % PointsPerDecade.size()),
+              "AWG Setup", "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
+              "Amplitude: " + Level(h.amplitude), std::string("Amplitude Profile: ") + (h.profileOn ? "On" : "Off")});
+}
+
+void Imp_OpenInfo() {
+    static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
+    const SweepFileHeader& h = ImpFileHeader;
+    Imp_FormatTimeStamps();
+    ShowInfo({"IMPED Info", "Start Time: " + ImpTimeTexts.start, "Stop Time: " + ImpTimeTexts.end,
+              std::string("DUT Type: ") + Types[std::min<std::size_t>(ImpSettings.pages[1].deviceType, 2)],
+              "Total Points: " + std::to_string(ImpResults.block.count), "AWG Setup",
+              "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
+              "Amplitude: " + Level(h.amplitude), "Offset: " + Level(h.offset)});
+}
+
 void ExportCsv(std::optional<std::string> (*save)()) {
     const auto name = save();
     if (Fm_ShowFileErrorMessage()) return;
@@ -277,7 +310,9 @@ void RegisterFraMenus() {
                                   {.label = N_("Save CSV"),
                                    .greyed = [] { return FraRun.record == SweepRecordState::None; },
                                    .press = [] { ExportCsv(Fra_SaveCsv); }},
-                                  {},
+                                  {.label = N_("Info"),
+                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                                   .press = Fra_OpenInfo},
                               }}});
 }
 
@@ -368,7 +403,9 @@ void RegisterImpMenus() {
                                   {.label = N_("Save CSV"),
                                    .greyed = [] { return ImpRun.record == SweepRecordState::None; },
                                    .press = [] { ExportCsv(Imp_SaveCsv); }},
-                                  {},
+                                  {.label = N_("Info"),
+                                   .greyed = [] { return ImpRun.record == SweepRecordState::None; },
+                                   .press = Imp_OpenInfo},
                               }}});
 }
 
