@@ -176,6 +176,28 @@ void Imp_OpenInfo() {
               "Amplitude: " + Level(h.amplitude), "Offset: " + Level(h.offset)});
 }
 
+// Moves the selected cursor of the Bode view by points of the result.
+void StepCursor(int count) {
+    PlotCursors& cursors = FraSettings.cursors;
+    if (!cursors.on || FraResults.block.count == 0) return;
+    std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
+    point = std::clamp<std::int32_t>(point - count, 0, FraResults.block.count - 1);
+    Sweep_RequestPlotRedraw();
+}
+
+void ToggleCursors() {
+    PlotCursors& cursors = FraSettings.cursors;
+    cursors.on = cursors.on ? 0 : 1;
+    if (cursors.on) {
+        // The two cursors start at a quarter and at three quarters of the result.
+        const int count = std::max(FraResults.block.count, 1);
+        cursors.sample = {count / 4, count * 3 / 4};
+    }
+    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(3);
+    Sweep_RequestPlotRedraw();
+}
+
 void ExportCsv(std::optional<std::string> (*save)()) {
     const auto name = save();
     if (Fm_ShowFileErrorMessage()) return;
@@ -246,7 +268,7 @@ void RegisterFraMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::FraAnalyze,
         .keys = {{
-            {},
+            {.label = N_("Cursor"), .opens = SideMenu::FraCursors},
             {},
             {},
             {},
@@ -294,6 +316,30 @@ void RegisterFraMenus() {
                          .press = Fra_ApplyLoadChange},
                         GoBackKey(SideMenu::FraSweepSetup, 4),
                     }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::FraCursors,
+                              .title = N_("Cursor"),
+                              .keys = {{
+                                  {.label = N_("Trace"),
+                                   .choices = N_("Gain|Phase"),
+                                   .choice = ChoiceOf(FraSettings.selectedTrace),
+                                   .press = [] { FraSettings.selectedTrace = FraSettings.selectedTrace ? 0 : 1; }},
+                                  {.label = N_("Cursors"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.on),
+                                   .press = ToggleCursors},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return FraSettings.cursors.on == 0; },
+                                   .press =
+                                       [] {
+                                           FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
+                                           Sweep_RequestPlotRedraw();
+                                       }},
+                                  {},
+                                  {},
+                              }},
+                              .knob = StepCursor});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
                               .title = N_("Record"),
                               .keys = {{

@@ -24,6 +24,8 @@ constexpr GrColour GainColour = 0xFF00FFFF;                                // ye
 constexpr GrColour PhaseColour = 0xFFFFFF00;                               // cyan
 constexpr std::array<GrColour, 2> ImpAxisColours{0xFF00FFFF, 0xFF00FF00};  // yellow, green
 constexpr GrColour LabelColour = 0xFFC0C0C0;
+constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
+constexpr GrColour OtherCursorColour = 0xFF008000;
 constexpr int MarkerHalf = 1;
 constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
@@ -45,6 +47,12 @@ bool InMenus(BottomMenu first, BottomMenu last) {
 }
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
+
+std::string Fixed(float value, int decimals, const char* unit) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
+    return text.data();
+}
 
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
@@ -119,6 +127,42 @@ void DrawReadout(DrawableId window, const std::vector<std::string>& rows, const 
     }
 }
 
+// The two vertical cursors at their points, and their readout rows above the frequency labels: each point's gain,
+// phase and frequency, and the differences.
+void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const int count = FraResults.block.count;
+    if (!cursors.on || count == 0) return;
+    std::array<int, 2> points{};
+    for (std::size_t c = 0; c < points.size(); ++c) {
+        points[c] = std::clamp<int>(cursors.sample[c], 0, count - 1);
+        const bool selected = static_cast<int>(c) + 1 == (cursors.selected == 2 ? 2 : 1);
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        const int x = static_cast<int>(std::lround(gain.x[static_cast<std::size_t>(points[c])]));
+        GrLine(window, Gui_GcDraw, x, 0, x, static_cast<int>(PlotBottomY));
+    }
+    const auto value = [](FraArray array, int point) { return FraResults.at(static_cast<int>(array), point); };
+    const auto row = [](const std::string& name, float g, float p, float f) {
+        const int decimals = std::fabs(g) < 1 ? GainDecimalsBelowOne : GainDecimals;
+        return name + ": (" + Fixed(g, decimals, "dB") + ", " + Fixed(p, GainDecimals, "\u00B0") + ", " +
+               Fmt_SiValue(f, "Hz", FrequencyDigits) + ")";
+    };
+    std::vector<std::string> rows;
+    for (std::size_t c = 0; c < points.size(); ++c) {
+        rows.push_back(row(std::to_string(c + 1), value(FraArray::Gain, points[c]), value(FraArray::Phase, points[c]),
+                           value(FraArray::Frequency, points[c])));
+    }
+    const float angular = FraSettings.angularFrequency ? AngularFactor : 1;
+    rows.push_back(
+        row("d", std::fabs(value(FraArray::Gain, points[0]) - value(FraArray::Gain, points[1])),
+            std::fabs(value(FraArray::Phase, points[0]) - value(FraArray::Phase, points[1])),
+            angular * std::fabs(value(FraArray::Frequency, points[0]) - value(FraArray::Frequency, points[1]))));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight * static_cast<int>(rows.size() + 1 - r),
+              CursorColour, rows[r]);
+    }
+}
+
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
     DrawReadout(window, Fra_InfoStripTexts(), {LabelColour, GainColour, PhaseColour});
@@ -128,8 +172,10 @@ void DrawBode(DrawableId window) {
     Label(window, PlotWidth / 2, LabelRow, PhaseColour,
           Engineering(PhaseScale().step, "deg/div") + "  " + Engineering(PhaseScale().lowest, "deg"));
     if (FraResults.block.count == 0) return;
-    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 0, axis, GainScale()), GainColour);
+    const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
+    DrawTrace(window, gain, GainColour);
     DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
+    DrawBodeCursors(window, gain);
 }
 
 void DrawImpedance(DrawableId window) {
@@ -151,12 +197,6 @@ void DrawImpedance(DrawableId window) {
         DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, top, bottom),
                   ImpAxisColours[axisIndex]);
     }
-}
-
-std::string Fixed(float value, int decimals, const char* unit) {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
-    return text.data();
 }
 
 }  // namespace
