@@ -57,6 +57,9 @@ std::vector<Point> ParseRows(const std::string& block) {
 std::vector<Point> Sweep(Instrument& scope) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("FRA:RUN");
+    // Meanwhile a set is skipped without an error, and a query is answered.
+    scpi.set("CHANnel3:DISPlay ON");
+    EXPECT_EQ(scpi.query("CHANnel3:DISPlay?"), "OFF");
     EXPECT_TRUE(Eventually([&] { return scpi.query("FRA:RUN?") == "STOP"; }, SweepLimit));
     scpi.write("FRA:DATA?");
     std::string header;
@@ -155,6 +158,21 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
             return r / (r + jw * l + 1.0 / (jw * cr));
         },
         0, 1e9, 40, Format("RLC f0 %.0f Hz Q %.2f", f0, q));
+
+    // Its peak, at 90 points a decade around it: a parabola through the three highest points in log f.
+    scpi.set(Format("FRA:POINt 90;:FRA:FREQuency:STARt %.3f;:FRA:FREQuency:STOP %.3f", f0 / 2, f0 * 2));
+    const auto fine = Sweep(scope);
+    ASSERT_GE(fine.size(), 3u);
+    const long top = std::ranges::max_element(fine, {}, &Point::gain) - fine.begin();
+    ASSERT_GT(top, 0);
+    ASSERT_LT(top, static_cast<long>(fine.size()) - 1);
+    const auto at = [&](long i) { return std::pair{std::log(fine[i].frequency), fine[i].gain}; };
+    const auto [x0, y0] = at(top - 1);
+    const auto [x1, y1] = at(top);
+    const auto [x2, y2] = at(top + 1);
+    const double vertex = x1 - 0.5 * ((x1 - x0) * (x1 - x0) * (y1 - y2) - (x1 - x2) * (x1 - x2) * (y1 - y0)) /
+                                   ((x1 - x0) * (y1 - y2) - (x1 - x2) * (y1 - y0));
+    EXPECT_NEAR(std::exp(vertex), f0, f0 * 0.02) << Format("Q %.2f", q);
 }
 
 TEST(FrequencyResponse, StartChecksNameTheirReason) {
