@@ -14,6 +14,7 @@
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
 
@@ -280,6 +281,31 @@ TEST(BodeScale, FrequencyAxisOfTheDefaultSweep) {
     EXPECT_EQ(axis.firstDecade, 3);  // from 100 Hz
     EXPECT_EQ(axis.widthIndex, 2);   // 1.5 divisions a decade: 6.7 decades on the plot
     EXPECT_FALSE(Fra_ScaleFrequencyAxis(200e6f, 300e6f, axis));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SweepViews, ComplexPlaneTakesTheRealPartFromGainAndPhase) {
+    auto results = std::make_unique<FraResultStore>();
+    results->block.count = 2;
+    const std::array<std::array<float, 3>, 2> points{{{-6.0206f, -60, -0.4330f}, {0, -90, -1}}};  // dB, degrees, im
+    for (int k = 0; k < 2; ++k) {
+        results->at(static_cast<int>(FraArray::Gain), k) = points[k][0];
+        results->at(static_cast<int>(FraArray::Phase), k) = points[k][1];
+        results->at(static_cast<int>(FraArray::Imaginary), k) = points[k][2];
+    }
+    results->invalid[static_cast<std::size_t>(FraArray::Gain) * SweepCapacity + 1] = 1;
+    const PlanePoints plane = AppView_PrepFraComplexData(*results);
+    ASSERT_EQ(plane.x.size(), 2u);
+    EXPECT_NEAR(plane.x[0], 0.25, 1e-4);
+    EXPECT_FLOAT_EQ(plane.y[0], -0.4330f);
+    EXPECT_TRUE(plane.valid[0]);
+    EXPECT_FALSE(plane.valid[1]);
+    const PlanePoints nichols = AppView_PrepFraGainPhaseData(*results);
+    EXPECT_FLOAT_EQ(nichols.x[1], -90);
+    EXPECT_FLOAT_EQ(nichols.y[0], -6.0206f);
 }
 
 }  // namespace

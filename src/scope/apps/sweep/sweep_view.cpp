@@ -178,6 +178,32 @@ void DrawBode(DrawableId window) {
     DrawBodeCursors(window, gain);
 }
 
+// A range of values on `divisions`, with half a division of margin on each side.
+LinearAxis AxisFor(std::span<const float> values, int divisions, bool vertical) {
+    if (values.empty())
+        return {.range = {-1, 2.0f / static_cast<float>(divisions)}, .divisions = divisions, .vertical = vertical};
+    const auto [low, high] = std::ranges::minmax(values);
+    const float span = high > low ? high - low : 2;
+    const float perDivision = span / static_cast<float>(divisions - 1);
+    const float bottom = (high > low ? low : low - 1) - perDivision / 2;
+    return {.range = {bottom, perDivision}, .divisions = divisions, .vertical = vertical};
+}
+
+// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
+void DrawPlane(DrawableId window, const PlanePoints& plane, const char* xUnit, const char* yUnit, int xDivisions) {
+    const std::size_t n = plane.x.size();
+    const LinearAxis xAxis = AxisFor(plane.x, xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    PlotTrace trace{std::vector<float>(n), std::vector<float>(n), plane.valid};
+    const std::vector<std::int8_t> invalid(n, SampleValid);
+    AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
+    AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
+    DrawTrace(window, trace, GainColour);
+    Label(window, LabelInset, LabelRow, GainColour,
+          Fmt_SiValue(yAxis.range.perDivision, yUnit, FrequencyDigits) + "/div");
+    Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, PhaseColour,
+          Fmt_SiValue(xAxis.range.perDivision, xUnit, FrequencyDigits) + "/div");
+}
+
 void DrawImpedance(DrawableId window) {
     const int count = ImpResults.block.count;
     const LogAxis axis =
@@ -301,8 +327,37 @@ PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity,
     return points;
 }
 
+PlanePoints AppView_PrepFraComplexData(const FraResultStore& results) {
+    PlanePoints plane;
+    for (int point = 0; point < std::clamp(results.block.count, 0, SweepCapacity); ++point) {
+        // The real part of the ratio, from gain and phase; the imaginary part is stored.
+        const float ratio = std::pow(10.0f, results.at(static_cast<int>(FraArray::Gain), point) / 20);
+        const float radians = results.at(static_cast<int>(FraArray::Phase), point) * std::numbers::pi_v<float> / 180;
+        plane.x.push_back(ratio * std::cos(radians));
+        plane.y.push_back(results.at(static_cast<int>(FraArray::Imaginary), point));
+        plane.valid.push_back(results.valid(static_cast<int>(FraArray::Gain), point) &&
+                              results.valid(static_cast<int>(FraArray::Phase), point));
+    }
+    return plane;
+}
+
+PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results) {
+    PlanePoints plane;
+    for (int point = 0; point < std::clamp(results.block.count, 0, SweepCapacity); ++point) {
+        plane.x.push_back(results.at(static_cast<int>(FraArray::Phase), point));
+        plane.y.push_back(results.at(static_cast<int>(FraArray::Gain), point));
+        plane.valid.push_back(results.valid(static_cast<int>(FraArray::Gain), point) &&
+                              results.valid(static_cast<int>(FraArray::Phase), point));
+    }
+    return plane;
+}
+
 View Sweep_ViewForMenus(bool fullScreen) {
-    if (InFraMenus()) return fullScreen ? View::BodeFull : View::BodeStrip;
+    // The complex-plane and gain-over-phase forms come only from a recalled setup; the menus offer the Bode plot.
+    static constexpr std::array<std::array<View, 2>, 3> FraViews{{{View::BodeStrip, View::BodeFull},
+                                                                  {View::NyquistStrip, View::NyquistFull},
+                                                                  {View::NicholsStrip, View::NicholsFull}}};
+    if (InFraMenus()) return FraViews[std::min<std::size_t>(FraSettings.plotForm, 2)][fullScreen ? 1 : 0];
     if (InImpMenus()) return fullScreen ? View::ImpedanceFull : View::ImpedanceStrip;
     return View::Scope;
 }
@@ -312,7 +367,11 @@ void Sweep_Replot() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     ClearPlot(window);
-    if (AppView_IsFraView()) {
+    if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults), "", "", SquareDivisionsX);
+    } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), "\u00B0", "dB", PlotDivisionsX);
+    } else if (AppView_IsFraView()) {
         DrawBode(window);
     } else {
         DrawImpedance(window);

@@ -23,6 +23,13 @@ LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular);
 
 // Gain (trace 0) or phase (trace 1) of the Bode plot.
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);
+// One value over another for the complex-plane form (imaginary over real part) and the gain-over-phase form.
+struct PlanePoints {
+    std::vector<float> x, y;
+    std::vector<bool> valid;
+};
+PlanePoints AppView_PrepFraComplexData(const FraResultStore& results);
+PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results);
 // A quantity of the impedance plot over the linear range [low, high] of its eight divisions.
 PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
                                     float low);
