@@ -41,6 +41,16 @@ void OpenApplication(Instrument& scope, std::string_view sideKey) {
     ASSERT_TRUE(scope.shows("Sweep"));
 }
 
+// Takes the knob for a number of a generator page, by its key: `rows` rows down its list of presets below "User"
+// (0 keeps the value), then closes the list, so that the knob steps the chosen digit.
+void ChooseEntryPreset(Instrument& scope, std::string_view key, int rows) {
+    scope.texts();
+    scope.press(key);
+    ASSERT_TRUE(scope.shows("100 MHz"));
+    for (int step = 0; step < rows; ++step) scope.turn("variable", -1);
+    scope.press(key);
+}
+
 std::vector<Point> ParseRows(const std::string& block) {
     std::vector<Point> points;
     std::istringstream lines(block);
@@ -195,6 +205,13 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     scpi.set("ACQuire:POINts 100000");
     start();
     EXPECT_TRUE(scope.shows("Only supports 10k memory length!"));
+    // The start frequency of 100 Hz, one step of its 100 Hz digit down, would leave the range: it stays.
+    scope.press("bmenu3 rmenu3");
+    ChooseEntryPreset(scope, "rmenu1", 0);
+    scope.texts();
+    scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows("value clipped to lower limit"));
+    EXPECT_EQ(scpi.query("FRA:FREQuency:STARt?"), "1.00000e+02");
     EXPECT_EQ(scpi.query("FRA:RUN?"), "STOP");
 
     EXPECT_EQ(scpi.query("FRA:FREQuency:STARt 1;:FRA:FREQuency:STARt?"), "2.00000e+01");
@@ -204,6 +221,15 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     EXPECT_EQ(scpi.query("FRA:AWG:AMPlitude?"), "2.50000e+00");
     EXPECT_EQ(scpi.errorOf("FRA:AWG:AMPlitude:INTERPolation ON,F10KHZ"), -221);
     EXPECT_EQ(scpi.errorOf("FRA:DATA?"), -221);  // no result yet
+
+    // The impedance application's start of 50 Hz: its 10 Hz preset, then four steps up.
+    OpenApplication(scope, "rmenu4");
+    scope.press("bmenu3 rmenu3");
+    ChooseEntryPreset(scope, "rmenu1", 2);
+    for (int step = 0; step < 4; ++step) scope.turn("variable", 1);
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Start frequency cannot be less than 100Hz!"));
 }
 
 // The impedance result of the newest record file, by quantity: primary value, ESR, Q or D, |Z|, theta.
