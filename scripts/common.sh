@@ -3,7 +3,7 @@
 BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config gettext
     libarchive-dev libbenchmark-dev libcjson-dev libfreetype-dev libgmock-dev libgtest-dev libjpeg-dev libkissfft-dev libpng-dev
-    libsdl2-dev zlib1g-dev
+    libsdl2-dev zlib1g-dev liblua5.1-0-dev lua-socket-dev lua-filesystem-dev
     fonts-droid-fallback fonts-liberation unifont
 )
 CHECK_PACKAGES=(clang-format lxi-tools python3-pyvisa python3-pyvisa-py strace xdotool xvfb)

@@ -202,6 +202,31 @@ bool AppendFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     return file && WriteAll(file, bytes);
 }
 
+std::FILE* OpenStream(std::string_view path, std::string_view mode) {
+    const bool plus = mode.find('+') != std::string_view::npos;
+    int flags = 0;
+    switch (mode.empty() ? '?' : mode.front()) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    const auto place = Locate(path);
+    if (!place || place->isRoot()) return place ? (errno = EISDIR, nullptr) : nullptr;
+    if ((flags & (O_WRONLY | O_RDWR)) && !IsOnPresentVolume(place->path)) return nullptr;
+    constexpr mode_t NewFileMode = 0644;
+    Descriptor file = OpenAt(*place, flags, NewFileMode);
+    struct stat status;
+    if (!file || ::fstat(file.number(), &status) != 0) return nullptr;
+    if (!S_ISREG(status.st_mode)) return (errno = S_ISDIR(status.st_mode) ? EISDIR : EACCES, nullptr);
+    // Blocking from here on, as stdio expects.
+    ::fcntl(file.number(), F_SETFL, ::fcntl(file.number(), F_GETFL) & ~O_NONBLOCK);
+    const std::string stdioMode(mode);
+    std::FILE* stream = ::fdopen(file.number(), stdioMode.c_str());
+    if (stream) static_cast<void>(file.release());
+    return stream;
+}
+
 std::optional<InputFile> InputFile::open(std::string_view path) {
     const auto place = Locate(path);
     if (!place) return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -53,6 +54,10 @@ std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view path, std::ui
 [[nodiscard]] bool WriteFile(std::string_view path, std::span<const std::uint8_t> bytes,
                              FileAccess access = FileAccess::Everyone);
 bool AppendFile(std::string_view path, std::span<const std::uint8_t> bytes);
+
+// A stdio stream on a file, for an interpreter's own file library, in the modes of fopen ("r", "w+", "ab", ...).
+// Writes go straight to the file, not aside. Null when refused.
+std::FILE* OpenStream(std::string_view path, std::string_view mode);
 
 class InputFile {
 public:

@@ -92,6 +92,25 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
 }
 
+// A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
+// the run holds other settings off, but not the unlock, and the default key then ends the run.
+TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 5E-4");
+    scpi.set("SYSTem:LOCK ON");
+    scpi.set("DATALOG:DURation 300");
+    scpi.set("DATALOG:STATe ON");
+    ASSERT_EQ(scpi.query("DATALOG:STATe?"), "ON");
+    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK ON"), 0);  // skipped: a lock is still held off
+    EXPECT_EQ(scpi.errorOf("SYSTem:LOCK OFF"), 0);
+    EXPECT_EQ(scpi.query("SYSTem:LOCK?"), "OFF");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04");
+    scope.press("default");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:STATe?") == "OFF"; }, 10s));
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-05");
+}
+
 // APP, the application list, and the data log in it.
 void OpenDataLog(Instrument& scope) {
     scope.press("app");

@@ -7,6 +7,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/script/lua_thread.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
@@ -54,6 +55,7 @@ void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
+    Lua_ServiceRunMessages();
     Fra_ServiceRuns();
     Fra_CheckView();
 }

@@ -13,7 +13,6 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 
-inline bool App_StartThreads() { return true; }
 inline void App_PrepareUi() {}
 inline bool App_IsScriptRunning() { return false; }
 inline void App_StopScriptOnPanelKey() {}
@@ -100,4 +99,7 @@ inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
 inline void Mask_TestAcquisition() {}
-inline bool Lua_IsAbortRequested() { return false; }
+
+// Built by the script runtime (scope/script).
+bool App_StartThreads();
+bool Lua_IsAbortRequested();

@@ -43,9 +43,16 @@ RemoteQueueMessage* Rmt_TakeRequest() {
     return message;
 }
 
-// A running data log or sweep lets through only queries and the command that stops it.
-bool PassesApplicationGate(const ScpiCommand& command) {
-    if (command.isQuery) return true;
+// The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
+// locked, its stop key too, for as long as the run lasts.
+bool ReleasesPanel(const RemoteInterface& remote) {
+    return remote.command.def->id == SystemLockCommand && !Scpi_GetSwitchParam(remote);
+}
+
+// A running data log or sweep lets through only queries, the command that stops it, and the panel's release.
+bool PassesApplicationGate(const RemoteInterface& remote) {
+    const ScpiCommand& command = remote.command;
+    if (command.isQuery || ReleasesPanel(remote)) return true;
     if (Dlog_HoldsRemoteControl()) return command.def->id == DatalogStateCommand;
     return !Fra_IsSweepBusy() || command.def->id == FraStopCommand;
 }
@@ -61,12 +68,14 @@ void RunHandler(RemoteInterface& remote) {
 }
 
 void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
+    // A message that was waiting for its box before the command came, a script's for one, is still shown.
+    const bool messageWaiting = PanelPaintFlags.test(Panel::MessageBox);
     RemoteBusy = true;
-    if (PassesApplicationGate(remote.command)) RunHandler(remote);
+    if (PassesApplicationGate(remote)) RunHandler(remote);
     if (!remote.command.isQuery) SettingsChanged = true;
     RemoteBusy = false;
     // A command shows no message box of its own, but a key that it pressed for the user does.
-    if (remote.command.def->id != KeyboardCodeCommand) PanelPaintFlags.clear(Panel::MessageBox);
+    if (remote.command.def->id != KeyboardCodeCommand && !messageWaiting) PanelPaintFlags.clear(Panel::MessageBox);
 }
 
 }  // namespace
@@ -102,11 +111,24 @@ void Scpi_ServeQueue() {
     if (message) message->completed.post();
 }
 
-InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
-    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
-    ScpiError error = Scpi_CommandTree().findById(id, suffix, remote.command);
+namespace {
+
+InternalResult RunInternal(RemoteInterface& remote, ScpiError error, std::span<const ScpiToken> params) {
     if (error == ScpiError::None) error = Scpi_BindParams(params, remote.command);
     if (error != ScpiError::None) return {.error = error};
     Rmt_RunCommand(remote);
     return {remote.reply.value_or(""), remote.error};
+}
+
+}  // namespace
+
+InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
+    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
+    return RunInternal(remote, Scpi_CommandTree().findById(id, suffix, remote.command), params);
+}
+
+InternalResult Scpi_ExecInternalPath(std::span<const std::string> words, bool isQuery,
+                                     std::span<const ScpiToken> params) {
+    RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
+    return RunInternal(remote, Scpi_CommandTree().find(words, CommandFamily::Native, remote.command), params);
 }

@@ -23,3 +23,6 @@ struct InternalResult {
     ScpiError error = ScpiError::None;
 };
 InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params = {});
+// The same for the command that a header names, word by word in capitals with their suffixes ("CHANNEL1", "SCALE").
+InternalResult Scpi_ExecInternalPath(std::span<const std::string> words, bool isQuery,
+                                     std::span<const ScpiToken> params = {});

@@ -39,6 +39,7 @@ constexpr CommandGroup Groups[] = {
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Script applications", ScpiCmd_ScriptCommands},
     {"Frequency response", Fra_Commands},
 };
 // clang-format on

@@ -34,3 +34,5 @@ ScpiCommands ScpiCmd_VoltmeterCommands();
 ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
+// The script runtime's (scope/script).
+ScpiCommands ScpiCmd_ScriptCommands();

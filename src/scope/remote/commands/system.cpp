@@ -4,6 +4,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/remote/command_set.h"
+#include "scope/remote/commands/command_table.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/session.h"
 #include "scope/storage/system_info.h"
@@ -41,8 +42,8 @@ ScpiCommands ScpiCmd_SystemCommands() {
          .summary = "Takes the oldest of this client's errors",
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, remote.errors.popText()); }},
         SwitchCommand(
-            {.path = "SYSTem:LOCK", .id = 172, .summary = "Locks the front panel"}, [] { return PanelLocked.load(); },
-            SetPanelLock),
+            {.path = "SYSTem:LOCK", .id = SystemLockCommand, .summary = "Locks the front panel"},
+            [] { return PanelLocked.load(); }, SetPanelLock),
         {.path = "SYSTem:VERSion",
          .id = 173,
          .summary = "The SCPI version",

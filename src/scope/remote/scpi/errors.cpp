@@ -27,6 +27,7 @@ const char* MessageOf(ScpiError error) {
     case SuffixOutOfRange: return "Header suffix out of range";
     case NumericData: return "Numeric data error";
     case InvalidSuffix: return "Invalid suffix";
+    case StringData: return "String data error";
     case InvalidString: return "Invalid string data";
     case InvalidBlock: return "Invalid block data";
     case BlockNotAllowed: return "Block data not allowed";
@@ -45,6 +46,7 @@ const char* MessageOf(ScpiError error) {
     case MediaFull: return "Media full";
     case FileNameNotFound: return "File name not found";
     case FileName: return "File name error";
+    case ProgramRunning: return "Program currently running";
     case DeviceSpecific: return "Device-specific error";
     case CalibrationFailed: return "Calibration failed";
     case QueueOverflow: return "Queue overflow";

@@ -1,0 +1,141 @@
+// The script thread: between runs it polls the request bits; a run holds the acquisition, runs the preamble and the
+// script in a fresh interpreter, shows a failure, and gives the acquisition back.
+#include "scope/script/lua_thread.h"
+
+#include <lua.hpp>
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/threads.h"
+#include "scope/acq/held_run.h"
+#include "scope/pending/apps.h"
+#include "scope/script/lua_state.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+constexpr auto PollInterval = std::chrono::microseconds(500);
+// Lua needs far more than the small stacks of the board's other threads.
+constexpr std::size_t ScriptStackBytes = 1 << 20;
+// Instructions between two looks at an abort; once one is asked for, every instruction looks.
+constexpr int AbortCheckInstructions = 1000;
+
+constexpr const char* DebugReader = "/home/dso/PcDebug/fileread.lua";
+constexpr const char* DebugErrorScript = "/home/dso/PcDebug/error_msg.lua";
+constexpr const char* CommandTranslation = "/home/dso/lua/CommandTrans.lua";
+
+std::mutex PathLock;
+std::string ScriptPath;
+std::string ShownError;  // for the UI thread
+bool ErrorPending = false;
+
+std::atomic<bool> AbortRequested{false};
+std::atomic<std::uint16_t> AppKeyCode{0};
+
+// The error text that the debug run's error script reads.
+std::string SharedErrorText;
+
+void AbortHook(lua_State* state, lua_Debug*) {
+    if (!AbortRequested) return;
+    lua_sethook(state, AbortHook, LUA_MASKCOUNT, 1);
+    lua_pushstring(state, "script stopped");
+    lua_error(state);
+}
+
+void PostError(const std::string& error) {
+    const std::scoped_lock lock(PathLock);
+    ShownError = Lua_ErrorForDisplay(error);
+    ErrorPending = true;
+}
+
+void Run(AppState kind) {
+    const bool debug = kind == AppState::DebugRun;
+    AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
+    Acq_RequestRunStateWait(RunControl::Hold, false);
+    if (lua_State* state = Lua_NewState()) {
+        lua_sethook(state, AbortHook, LUA_MASKCOUNT, AbortCheckInstructions);
+        if (debug) Lua_RunFile(state, DebugReader);
+        Lua_RunFile(state, CommandTranslation);
+        if (debug) {
+            Lua_RunText(state, "require 'engine'", "line1");
+            Lua_RunText(state, "engine.start()", "line2");
+        }
+        if (const std::string error = Lua_RunFile(state, Lua_ScriptPath()); !error.empty()) {
+            if (debug && !AbortRequested) {
+                SharedErrorText = error;
+                Lua_RunFile(state, DebugErrorScript);
+                SharedErrorText.clear();
+            }
+            PostError(error);
+        }
+        lua_close(state);
+    }
+    Acq_RequestRunStateWait(RunControl::Release, true);
+    AbortRequested = false;
+    AppKeyCode = 0;
+    AppStateWord.clear(kind);
+    AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
+}
+
+[[noreturn]] void LuaThread() {
+    for (;;) {
+        if (AppStateWord.test(AppState::DebugRun)) {
+            Run(AppState::DebugRun);
+        } else if (AppStateWord.test(AppState::AppRun)) {
+            Run(AppState::AppRun);
+        } else {
+            platform::Sleep(PollInterval);
+        }
+    }
+}
+
+}  // namespace
+
+void Lua_SetScriptPath(std::string_view path) {
+    const std::scoped_lock lock(PathLock);
+    ScriptPath = path;
+}
+
+std::string Lua_ScriptPath() {
+    const std::scoped_lock lock(PathLock);
+    return ScriptPath;
+}
+
+bool Lua_IsRunBusy() { return AppStateWord.test(AppState::DebugRun | AppState::AppRun); }
+
+bool Lua_RequestRun(AppState kind, std::string_view path) {
+    if (Lua_IsRunBusy()) return false;
+    Lua_SetScriptPath(path);
+    AppStateWord.raise(kind);
+    return true;
+}
+
+void Lua_RequestAbort() {
+    if (Lua_IsRunBusy()) AbortRequested = true;
+}
+
+void Lua_PostAppKey(std::uint16_t code) {
+    if (code == AppKeyLeave && AppKeyCode.exchange(code) == AppKeyLeave) Lua_RequestAbort();
+    AppKeyCode = code;
+}
+
+std::uint16_t Lua_TakeAppKey() { return AppKeyCode.exchange(0); }
+
+bool Lua_StartThread() { return platform::StartThread("LuaThread", LuaThread, {.stackBytes = ScriptStackBytes}); }
+
+// The hooks of the base instrument.
+
+bool App_StartThreads() { return Lua_StartThread(); }
+
+bool Lua_IsAbortRequested() { return AbortRequested; }
+
+void Lua_ServiceRunMessages() {
+    std::string error;
+    {
+        const std::scoped_lock lock(PathLock);
+        if (!std::exchange(ErrorPending, false)) return;
+        error = std::move(ShownError);
+    }
+    Msg_ShowText(error);
+}

@@ -1,0 +1,44 @@
+// The script thread: runs a Lua script on request, with the instrument module, while the acquisition is held.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/flags.h"
+
+// Set by the application code to ask for a run; the thread sets the end bits, which that code clears.
+enum class AppState : std::uint16_t {
+    DebugRun = 0x1,  // a script sent from a PC
+    AppRun = 0x4,    // an installed application
+    DebugEnded = 0x8,
+    AppEnded = 0x20,
+    RunEnded = 0x40,
+};
+inline FlagWord<AppState> AppStateWord;
+// The word as it was when the run started.
+inline std::atomic<std::uint16_t> AppStateCopy{0};
+
+// The file that the next run carries out, an instrument path ("/home/dso/...").
+void Lua_SetScriptPath(std::string_view path);
+std::string Lua_ScriptPath();
+
+// Asks for a run of the script at `path`. False while one runs.
+bool Lua_RequestRun(AppState kind, std::string_view path);
+bool Lua_IsRunBusy();
+
+// Ends the running script at its next instruction and every wait it is in. Any thread.
+void Lua_RequestAbort();
+
+// The key handed to the running script application; 0 once the script took it.
+inline constexpr std::uint16_t AppKeyRunStop = 71;
+inline constexpr std::uint16_t AppKeyLeave = 72;
+// A second "leave" while the first is still untaken ends the script by force.
+void Lua_PostAppKey(std::uint16_t code);
+std::uint16_t Lua_TakeAppKey();
+
+// On the UI thread, once a turn: shows the error of a run that failed.
+void Lua_ServiceRunMessages();
+
+// Starts the thread. False when the system has none to give.
+bool Lua_StartThread();

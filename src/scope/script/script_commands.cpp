@@ -1,0 +1,82 @@
+// The SCRipt commands: start an installed script application by name, press its run/stop key, make it leave.
+#include <string>
+
+#include "platform/files.h"
+#include "scope/remote/commands/families.h"
+#include "scope/script/lua_module.h"
+#include "scope/script/lua_thread.h"
+
+namespace {
+
+constexpr std::size_t LongestName = 35;
+constexpr std::string_view ApplicationsFolder = "/home/dso";
+constexpr std::string_view ScriptEnding = ".lua";
+constexpr const char* NothingRuns = "no APP runing";
+
+bool ApplicationRuns() { return AppStateWord.test(AppState::AppRun); }
+
+// The folder below the applications' folder that holds the script "<name>.lua"; the first by name.
+std::string FindApplication(std::string_view name) {
+    const std::string file = std::string(name) + std::string(ScriptEnding);
+    const auto folders = platform::ListFolder(ApplicationsFolder);
+    if (!folders) return {};
+    for (const platform::FileInfo& folder : *folders) {
+        const std::string path = std::string(ApplicationsFolder) + "/" + folder.name + "/" + file;
+        if (folder.isFolder && platform::IsFile(path)) return path;
+    }
+    return {};
+}
+
+std::string RunningName() {
+    std::string path = Lua_ScriptPath();
+    path.erase(0, path.rfind('/') + 1);
+    return path.substr(0, path.find('.'));
+}
+
+void StartByName(RemoteInterface& remote) {
+    const std::string_view name = Scpi_GetStringParam(remote);
+    const std::string path = name.size() <= LongestName ? FindApplication(name) : std::string();
+    if (path.empty()) return Scpi_SetError(remote, ScpiError::StringData);
+    if (!Lua_RequestRun(AppState::AppRun, path)) Scpi_SetError(remote, ScpiError::ProgramRunning);
+}
+
+void PressRunStop(RemoteInterface& remote) {
+    if (Scpi_GetSwitchParam(remote) != ScriptExecuteFlag) Lua_PostAppKey(AppKeyRunStop);
+}
+
+void Leave(RemoteInterface& remote) {
+    if (!Scpi_GetSwitchParam(remote)) return Scpi_SetError(remote, ScpiError::ParameterNotAllowed);
+    Lua_PostAppKey(AppKeyLeave);
+}
+
+}  // namespace
+
+ScpiCommands ScpiCmd_ScriptCommands() {
+    return {
+        {.path = "SCRipt:NAME",
+         .id = 494,
+         .summary = "Starts the script application whose script is NAME.lua; the query names the one that runs",
+         .takes = {TextParam},
+         .guard =
+             [](const RemoteInterface& remote) {
+                 return !remote.command.isQuery && Lua_IsRunBusy() ? ScpiError::ProgramRunning : ScpiError::None;
+             },
+         .set = StartByName,
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, ApplicationRuns() ? RunningName() : NothingRuns); }},
+        {.path = "SCRipt:EXECute",
+         .id = 495,
+         .summary = "Runs or stops the running application's own work, as its run/stop key does",
+         .takes = {SwitchParam},
+         .guard =
+             [](const RemoteInterface&) { return ApplicationRuns() ? ScpiError::None : ScpiError::SettingsConflict; },
+         .set = PressRunStop,
+         .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ScriptExecuteFlag ? 1 : 0); }},
+        {.path = "SCRipt:STOP",
+         .id = 496,
+         .summary = "Makes the running application leave, as its leave key does; twice before it looks ends it",
+         .takes = {SwitchParam},
+         .guard =
+             [](const RemoteInterface&) { return ApplicationRuns() ? ScpiError::None : ScpiError::ProgramRunning; },
+         .set = Leave},
+    };
+}
