@@ -37,13 +37,13 @@ TEST(DeviceUnderTest, NetworksHaveTheirAnalyticResponses) {
 
 TEST(DeviceUnderTest, BadWordsAreRefused) {
     for (const std::vector<std::string_view>& words : {std::vector<std::string_view>{"lowpass", "r=1000"},
-                                                      {"rlc", "r=1", "c=1"},
-                                                      {"lowpass", "r=-1", "c=1"},
-                                                      {"impedance", "rref=1", "part=x", "value=1"},
-                                                      {"impedance", "rref=1", "part=r", "value=1", "r=2"},
-                                                      {"bandstop", "r=1"},
-                                                      {"lowpass", "r=1", "c=1", "q=2"},
-                                                      {}}) {
+                                                       {"rlc", "r=1", "c=1"},
+                                                       {"lowpass", "r=-1", "c=1"},
+                                                       {"impedance", "rref=1", "part=x", "value=1"},
+                                                       {"impedance", "rref=1", "part=r", "value=1", "r=2"},
+                                                       {"bandstop", "r=1"},
+                                                       {"lowpass", "r=1", "c=1", "q=2"},
+                                                       {}}) {
         EXPECT_TRUE(std::holds_alternative<std::string>(ParseNetwork(words))) << words.size();
     }
 }
