@@ -13,6 +13,7 @@
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep_settings.h"
@@ -306,6 +307,27 @@ TEST(SweepViews, ComplexPlaneTakesTheRealPartFromGainAndPhase) {
     const PlanePoints nichols = AppView_PrepFraGainPhaseData(*results);
     EXPECT_FLOAT_EQ(nichols.x[1], -90);
     EXPECT_FLOAT_EQ(nichols.y[0], -6.0206f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SweepEntries, LimitChecksClipOrKeepThePreviousValue) {
+    FraSettings = {};
+    ImpSettings = {};
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 3e7, 100), 25e6);   // clipped to the upper limit
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 10, 100), 100);     // below: the previous value stays
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Start, 10, 100), 10);      // the impedance goes down to 10 Hz
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 0.2);  // 2.5 V into 50 ohm
+    FraSettings.highImpedance = 1;
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 3);
+    FraSettings.highImpedance = 0;
+    ImpSettings.amplitude = 1.5f;
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.4, 0), 0.4);  // within (2.5 - 1.5) / 2
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.6, 0.1), 0.1);
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Reference, 2e7, 1000), 1e7);
+    ImpSettings = {};
 }
 
 }  // namespace

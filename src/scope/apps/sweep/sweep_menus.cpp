@@ -53,11 +53,13 @@ std::vector<std::string> ChannelRows() {
     return rows;
 }
 
-ValueEntryRecord FrequencyEntryOf(const char* name, double* field, double lower) {
+using EntryCheck = double (*)(EntryKind, double, double);
+
+ValueEntryRecord FrequencyEntryOf(const char* name, double* field, EntryCheck check, EntryKind kind) {
     ValueEntryRecord entry = FrequencyEntry(
         name, [field] { return *field; },
-        [field, lower](double value) {
-            *field = Fra_CheckFrequency(value, *field, lower, Fra_StartFreqMax());
+        [field, check, kind](double value) {
+            *field = check(kind, value, *field);
             Sweep_RequestPlotRedraw();
         });
     entry.digitPosition = HundredHertzPosition;
@@ -81,32 +83,37 @@ ValueEntryRecord VoltEntry(const char* name, std::function<double()> get, std::f
             .digitPosition = TenthVoltPosition};
 }
 
-ValueEntryRecord FraStartEntry = FrequencyEntryOf(N_("Start"), &FraSettings.startFrequency, Fra_StartFreqMin());
-ValueEntryRecord FraStopEntry = FrequencyEntryOf(N_("Stop"), &FraSettings.stopFrequency, Fra_StopFreqMin());
+ValueEntryRecord FraStartEntry =
+    FrequencyEntryOf(N_("Start"), &FraSettings.startFrequency, Fra_CheckEntryValue, EntryKind::Start);
+ValueEntryRecord FraStopEntry =
+    FrequencyEntryOf(N_("Stop"), &FraSettings.stopFrequency, Fra_CheckEntryValue, EntryKind::Stop);
 ValueEntryRecord FraAmplitudeEntry = VoltEntry(
     N_("Amplitude"), [] { return FraSettings.amplitude; },
     [](double value) {
-        FraSettings.amplitude = Fra_CheckAmplitude(static_cast<float>(value), FraSettings.amplitude, 0);
+        FraSettings.amplitude =
+            static_cast<float>(Fra_CheckEntryValue(EntryKind::Amplitude, value, FraSettings.amplitude));
     });
-ValueEntryRecord ImpStartEntry = FrequencyEntryOf(N_("Start"), &ImpSettings.startFrequency, Imp_StartFreqMin());
-ValueEntryRecord ImpStopEntry = FrequencyEntryOf(N_("Stop"), &ImpSettings.stopFrequency, Imp_StopFreqMin());
+ValueEntryRecord ImpStartEntry =
+    FrequencyEntryOf(N_("Start"), &ImpSettings.startFrequency, Imp_CheckEntryValue, EntryKind::Start);
+ValueEntryRecord ImpStopEntry =
+    FrequencyEntryOf(N_("Stop"), &ImpSettings.stopFrequency, Imp_CheckEntryValue, EntryKind::Stop);
 ValueEntryRecord ImpAmplitudeEntry = VoltEntry(
     N_("Amplitude"), [] { return ImpSettings.amplitude; },
     [](double value) {
         ImpSettings.amplitude =
-            Fra_CheckAmplitude(static_cast<float>(value), ImpSettings.amplitude, ImpSettings.offset);
+            static_cast<float>(Imp_CheckEntryValue(EntryKind::Amplitude, value, ImpSettings.amplitude));
     });
 ValueEntryRecord ImpOffsetEntry = VoltEntry(
     N_("Offset"), [] { return ImpSettings.offset; },
     [](double value) {
-        ImpSettings.offset = Imp_CheckOffset(static_cast<float>(value), ImpSettings.offset, ImpSettings.amplitude);
+        ImpSettings.offset = static_cast<float>(Imp_CheckEntryValue(EntryKind::Offset, value, ImpSettings.offset));
     });
 ValueEntryRecord ImpReferenceEntry = [] {
     ValueEntryRecord entry = CountEntry(
         N_("Rref"), [] { return ImpSettings.pages[0].resistance; },
         [](double value) {
             ImpSettings.pages[0].resistance =
-                static_cast<float>(std::clamp(std::round(value), Imp_RefResistanceMin(), Imp_RefResistanceMax()));
+                static_cast<float>(Imp_CheckEntryValue(EntryKind::Reference, value, ImpSettings.pages[0].resistance));
         });
     entry.unit = "Ohm";
     entry.max = Imp_RefResistanceMax();
@@ -457,7 +464,9 @@ void RegisterImpMenus() {
 
 }  // namespace
 
-double Fra_CheckFrequency(double value, double previous, double lower, double upper) {
+namespace {
+
+double CheckFrequency(double value, double previous, double lower, double upper) {
     if (value > upper) {
         ClipMessage(UpperClip);
         return upper;
@@ -469,9 +478,9 @@ double Fra_CheckFrequency(double value, double previous, double lower, double up
     return value;
 }
 
-float Fra_CheckAmplitude(float value, float previous, float offset) {
-    const float upper = std::fabs(Fra_MaxAmplitude() - 2 * std::fabs(offset));
-    const float lower = Fra_MinAmplitude();
+double CheckAmplitude(double value, double previous, float offset) {
+    const double upper = std::fabs(Fra_MaxAmplitude() - 2 * std::fabs(offset));
+    const double lower = Fra_MinAmplitude();
     if (value > upper || value < lower) {
         ClipMessage(value > upper ? UpperClip : LowerClip);
         return previous;
@@ -479,11 +488,30 @@ float Fra_CheckAmplitude(float value, float previous, float offset) {
     return value;
 }
 
-float Imp_CheckOffset(float value, float previous, float amplitude) {
-    const float half = std::fabs((Fra_MaxAmplitude() - amplitude) / 2);
-    if (value > half || value < -half) {
+}  // namespace
+
+double Fra_CheckEntryValue(EntryKind kind, double value, double previous) {
+    switch (kind) {
+    case EntryKind::Start: return CheckFrequency(value, previous, Fra_StartFreqMin(), Fra_StartFreqMax());
+    case EntryKind::Stop: return CheckFrequency(value, previous, Fra_StopFreqMin(), Fra_StopFreqMax());
+    case EntryKind::Amplitude: return CheckAmplitude(value, previous, FraSettings.offset);
+    default: return value;  // the frequency response has no offset or reference entry
+    }
+}
+
+double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
+    switch (kind) {
+    case EntryKind::Start: return CheckFrequency(value, previous, Imp_StartFreqMin(), Imp_StartFreqMax());
+    case EntryKind::Stop: return CheckFrequency(value, previous, Imp_StopFreqMin(), Imp_StopFreqMax());
+    case EntryKind::Amplitude: return CheckAmplitude(value, previous, ImpSettings.offset);
+    case EntryKind::Offset: {
+        // The offset itself is not clamped: one outside the half range keeps the previous value.
+        const double half = std::fabs((Fra_MaxAmplitude() - ImpSettings.amplitude) / 2);
+        if (value <= half && value >= -half) return value;
         ClipMessage(value > half ? UpperClip : LowerClip);
         return previous;
+    }
+    case EntryKind::Reference: return std::clamp(std::round(value), Imp_RefResistanceMin(), Imp_RefResistanceMax());
     }
     return value;
 }

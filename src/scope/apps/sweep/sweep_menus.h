@@ -8,8 +8,11 @@ void Sweep_RegisterMenus();
 // Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
 void Fra_ApplyLoadChange();
 
-// The limit checks of the numbers: a frequency, an amplitude or an offset that leaves its limits is clipped or keeps
-// its previous value, with the message that says which. Return the value to store.
-double Fra_CheckFrequency(double value, double previous, double lower, double upper);
-float Fra_CheckAmplitude(float value, float previous, float offset);
-float Imp_CheckOffset(float value, float previous, float amplitude);
+// The numbers of the generator pages.
+enum class EntryKind : int { Start, Stop, Amplitude, Offset, Reference };
+
+// The limit checks of a knob step or a typed value: a frequency above its range is clipped to it, one below keeps
+// its previous value; an amplitude or an offset outside keeps its previous value; each with the message that says
+// which limit. The reference resistance is clamped without a message. Return the value to store.
+double Fra_CheckEntryValue(EntryKind kind, double value, double previous);
+double Imp_CheckEntryValue(EntryKind kind, double value, double previous);
