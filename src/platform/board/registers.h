@@ -142,6 +142,7 @@ inline constexpr std::uint16_t StepPhase = 0x2;
 // ---- Outputs
 
 inline constexpr auto PassFailOutput = HalfRegister(768);
+inline constexpr auto Beeper = HalfRegister(769);  // bit 0 sounds the beeper
 inline constexpr auto ProbeCompDivider = WordRegister(49091);
 
 // ---- Trigger

@@ -1,6 +1,7 @@
 #include "scope/apps/application_menu.h"
 
 #include "scope/apps/dlog/dlog_menus.h"
+#include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/ui/menu_form.h"
@@ -19,5 +20,6 @@ void App_RegisterMenus() {
                                 .helpTopic = "TEST"});
     TimedSave_RegisterMenus();
     Dlog_RegisterMenus();
+    Mask_RegisterMenus();
     Sweep_RegisterMenus();
 }

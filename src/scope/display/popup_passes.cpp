@@ -88,7 +88,7 @@ constexpr Service ClosePass[] = {
     Comp_TrackDeviceWindow,
     WithAdvancedMath<Expr_WatchEditor>,
     App_TrackQrWindow,
-    Mask_TrackWindow,
+    Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
     Awg_TrackFgenEntry,
     Awg_TrackArbEditor,
@@ -124,7 +124,7 @@ constexpr Service ClosePass[] = {
     Imp_CloseImagePopup,
     WithAdvancedMath<Expr_ServiceEditorClose>,
     App_CloseQrWindow,
-    Mask_ServiceWindowClose,
+    Mask_ServiceErase,
 };
 
 constexpr Service PopupPass[] = {
@@ -165,7 +165,7 @@ constexpr Service PopupPass[] = {
     // On top of everything
     Key_NotesService,
     App_OpenQrWindow,
-    Mask_ServiceWindow,
+    Mask_ServiceDraw,
 };
 
 }  // namespace

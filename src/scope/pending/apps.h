@@ -8,6 +8,7 @@
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
@@ -26,8 +27,6 @@ inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
 inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
-inline bool Mask_IsTestOn() { return false; }
-inline void Gng_RequestBeep() {}
 inline void App_DrawScriptInfoBar() {}
 inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
@@ -79,9 +78,6 @@ inline void Fra_TrackSideWindows() {}
 inline void App_TrackQrWindow() {}
 inline void App_OpenQrWindow() {}
 inline void App_CloseQrWindow() {}
-inline void Mask_TrackWindow() {}
-inline void Mask_ServiceWindow() {}
-inline void Mask_ServiceWindowClose() {}
 inline void Course_RedrawWhenDue() {}
 inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
@@ -89,7 +85,6 @@ inline bool Imp_NumPadMustClose() { return false; }
 inline bool Course_CoversScreen() { return false; }
 inline bool App_HoldsScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
-inline bool GoNoGo_IsTemplateShown() { return false; }
 inline void Course_ShowViewer(bool /*show*/) {}
 inline void AppView_DrawArea(DrawableId, int /*layer*/) {}
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
@@ -98,7 +93,6 @@ inline std::string Dlog_PositionText() { return {}; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
-inline void Mask_TestAcquisition() {}
 
 // Built by the script runtime (scope/script).
 bool App_StartThreads();

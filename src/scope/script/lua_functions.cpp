@@ -361,7 +361,7 @@ std::span<const luaL_Reg> LuaDso_OwnFunctions() { return Own; }
 
 void LuaDso_OpenChannelSingles(lua_State* state) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        std::array<char, 24> name{};
+        std::array<char, 32> name{};
         std::snprintf(name.data(), name.size(), "acquirech%dsingle", channel + 1);
         lua_pushinteger(state, channel);
         lua_pushcclosure(state, AcquireChannelSingle, 1);

@@ -39,7 +39,8 @@ struct LuaCall {
 struct LuaRefusal {
     const char* mode;
     std::string field;
-    bool plain = false;  // `mode` is the whole message
+    bool plain = false;     // `mode` is the whole message
+    bool onScreen = false;  // `field` is a message for the application's screen; the call returns normally
 };
 using LuaGuard = std::optional<LuaRefusal> (*)(const LuaCall&);
 
@@ -62,12 +63,18 @@ struct LuaFunction {
     const char* unsentWord = nullptr;    // accepted, but the command has no such choice: nothing is sent
     LuaGuard guard = nullptr;            // the state checks, after the value's own
     LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
+    const char* replyEnding = nullptr;   // cut from a query's reply that ends with it ("%", "Div")
 };
 
 std::span<const LuaFunction> LuaDso_CoreFunctions();
 std::span<const LuaFunction> LuaDso_TriggerFunctions();
 std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
+// The Go/No-Go and template functions: command rows and those that act on the test themselves.
+std::span<const LuaFunction> LuaDso_GoNoGoFunctions();
+std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions();
+// A message on the application's screen, from any thread.
+void LuaDso_ShowMessage(std::string_view text);
 // Adds acquirech1single to acquirech4single to the module table on top of the stack.
 void LuaDso_OpenChannelSingles(lua_State* state);
 

@@ -176,7 +176,11 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
         error = std::move(valueError);
     if (!error.empty()) return error;
     if (row.guard) {
-        if (const auto refusal = row.guard(call)) return RefusalText(row, *refusal);
+        if (const auto refusal = row.guard(call)) {
+            if (!refusal->onScreen) return RefusalText(row, *refusal);
+            LuaDso_ShowMessage(refusal->field);
+            return {};
+        }
     }
     query = call.query;
     if (row.value == ValueShape::Nil && !query) {
@@ -185,6 +189,8 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
     }
     if (!query && row.unsentWord && call.text == row.unsentWord) return {};
     reply = Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), query, tokens).reply;
+    if (query && row.replyEnding && reply.ends_with(row.replyEnding))
+        reply = reply.substr(0, reply.rfind(row.replyEnding));
     return {};
 }
 
@@ -250,7 +256,8 @@ int LuaDso_OpenModule(lua_State* state) {
     lua_pop(state, 1);
     const luaL_Reg none[] = {{nullptr, nullptr}};
     luaL_register(state, "dsodevice", none);
-    for (const auto family : {LuaDso_CoreFunctions(), LuaDso_TriggerFunctions(), LuaDso_CursorMeasureFunctions()}) {
+    for (const auto family : {LuaDso_CoreFunctions(), LuaDso_TriggerFunctions(), LuaDso_CursorMeasureFunctions(),
+                              LuaDso_GoNoGoFunctions()}) {
         for (const LuaFunction& row : family) {
             lua_pushlightuserdata(state, const_cast<LuaFunction*>(&row));
             lua_pushcclosure(state, CallRow, 1);
@@ -258,9 +265,11 @@ int LuaDso_OpenModule(lua_State* state) {
         }
     }
     LuaDso_OpenChannelSingles(state);
-    for (const luaL_Reg& entry : LuaDso_OwnFunctions()) {
-        lua_pushcfunction(state, entry.func);
-        lua_setfield(state, -2, entry.name);
+    for (const auto family : {LuaDso_OwnFunctions(), LuaDso_GoNoGoOwnFunctions()}) {
+        for (const luaL_Reg& entry : family) {
+            lua_pushcfunction(state, entry.func);
+            lua_setfield(state, -2, entry.name);
+        }
     }
     return 1;
 }

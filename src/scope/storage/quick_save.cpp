@@ -1,5 +1,6 @@
 #include "scope/storage/quick_save.h"
 
+#include "scope/apps/limit_test_settings.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -27,6 +28,45 @@ constexpr std::string_view QuickSetupName = "A0001.SET";
 constexpr std::string_view QuickLsfPrefix = "A0000";
 
 std::string LastImage;
+
+// The mask test's folder series: the save folder that it left, and the saves in the present mask folder.
+struct MaskSaveFolderState {
+    bool newFolderRequested = false;
+    std::uint32_t saveCount = 0;
+    FileLocation remembered;
+    bool inUse = false;
+};
+MaskSaveFolderState MaskSaveFolder;
+
+bool IsMaskTestOn() { return MaskSettings.running == 1; }
+
+// The first quick save of a series opens a new mask folder and saves into it.
+bool EnterMaskFolder() {
+    if (!IsMaskTestOn() || !MaskSaveFolder.newFolderRequested) return true;
+    MaskSaveFolder.newFolderRequested = false;
+    MaskSaveFolder.remembered = FmCurrentFolder;
+    Fm_UpdateDefaultFolderNames();
+    const std::string folder = Fm_SuggestedName(SaveName::MaskFolder);
+    if (!Save_MakeFolder(folder)) return false;
+    FmCurrentFolder = FmCurrentFolder.child(folder);
+    MaskSaveFolder.inUse = true;
+    Fm_UpdateDefaultFolderNames();
+    return true;
+}
+
+void LeaveMaskFolder() {
+    if (!MaskSaveFolder.inUse) return;
+    FmCurrentFolder = MaskSaveFolder.remembered;
+    MaskSaveFolder.inUse = false;
+    Fm_UpdateDefaultFolderNames();
+}
+
+void CountMaskSave() {
+    if (!IsMaskTestOn() || ++MaskSaveFolder.saveCount % QuickSavesPerMaskFolder != 0) return;
+    LeaveMaskFolder();
+    MaskSaveFolder.newFolderRequested = true;
+    MaskSaveFolder.saveCount = 0;
+}
 
 bool SaveImageAs(std::string_view name) {
     const bool bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp;
@@ -131,10 +171,18 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
+    if (!EnterMaskFolder()) return;
     QuickSaveAssignment();
+    CountMaskSave();
     if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
 }
 
 std::string Save_LastQuickSavePath() { return LastImage; }
+
+void Save_ResetMaskFolder(bool starting) {
+    LeaveMaskFolder();
+    MaskSaveFolder.newFolderRequested = starting;
+    MaskSaveFolder.saveCount = 0;
+}
 
 void Save_WaveformFromKeyboard() { Save_WaveformAction(); }

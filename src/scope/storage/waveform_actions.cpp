@@ -282,6 +282,13 @@ bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
 std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
 std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
 
+bool Save_StoreReferenceFile(int reference) { return StoreReference(reference); }
+
+bool Save_StoreReferenceAs(int reference, std::string_view name) {
+    const auto index = static_cast<std::size_t>(reference);
+    return WriteLsf(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), name, SaveDestination::WaveFolder);
+}
+
 bool Ref_ReadOwnFile(int reference) {
     const auto record = ReadAside(std::string(WaveFolder) + "/" + Save_RefFileName(reference), false);
     return record && Ref_CommitRecord(reference, *record);

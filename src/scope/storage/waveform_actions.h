@@ -13,6 +13,10 @@ std::string Save_RefFileName(int reference);
 bool Save_WaveformAction();
 bool Recall_WaveformAction();
 
+// Writes the reference into its own file, or under another name of the wave folder. False when it was not written.
+bool Save_StoreReferenceFile(int reference);
+bool Save_StoreReferenceAs(int reference, std::string_view name);
+
 // Reads the reference's own file back into its slot, as at power-on. False when it could not.
 bool Ref_ReadOwnFile(int reference);
 

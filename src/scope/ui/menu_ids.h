@@ -214,6 +214,13 @@ enum class SideMenu : std::int32_t {
     ProbeCompensation = 67,
     SocketServer = 152,
     QrCode = 347,
+    MaskSource = 348,
+    MaskViolation = 349,
+    MaskAuto = 350,
+    MaskTolerance = 351,
+    MaskUser = 352,
+    MaskEdit = 353,
+    MaskVertex = 354,
     Education = 411,
 
     // Service and calibration

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
+
 namespace sim {
 namespace {
 
@@ -85,12 +87,20 @@ CaptureFpga::CaptureFpga(Board& board, Clock clock) : clock_(std::move(clock)) {
                      StandardOptions);
     board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, *this);
     board.addCommand("outputs", [this](Arguments arguments) { return outputsCommand(arguments); });
+    board.addCommand("glitch", [this, channels = board.channelCount()](Arguments arguments) {
+        return glitchCommand(arguments, channels);
+    });
 }
 
 Reply CaptureFpga::outputsCommand(Arguments arguments) {
     if (!arguments.empty()) return Error("usage: outputs");
     const std::scoped_lock lock(lock_);
-    std::string reply = "passfail=" + std::to_string(registers_[platform::fpga::PassFailOutput] & 1) + " changes=";
+    // The changes come last, as they always have.
+    std::string reply =
+        Format("passfail=%d pulses=%llu last_pulse=%.6Lf beeper=%d beeps=%llu last_beep=%.6Lf changes=",
+               registers_[platform::fpga::PassFailOutput] & 1, static_cast<unsigned long long>(passFailPulses_),
+               lastPulseLength_, registers_[platform::fpga::Beeper] & 1, static_cast<unsigned long long>(beeps_),
+               lastBeepLength_);
     for (std::size_t n = 0; n < passFailChanges_.size(); ++n) {
         std::array<char, 48> change{};
         std::snprintf(change.data(), change.size(), "%s%.6Lf:%d", n ? "," : "", passFailChanges_[n].at,
@@ -98,6 +108,74 @@ Reply CaptureFpga::outputsCommand(Arguments arguments) {
         reply += change.data();
     }
     return Ok(reply);
+}
+
+Reply CaptureFpga::glitchCommand(Arguments arguments, int channelCount) {
+    constexpr double MostVolts = 100;
+    constexpr double LongestGlitch = 1;  // s
+    constexpr std::size_t MostPending = 64;
+    const auto usage = [] { return Error("usage: glitch CH1..CH4 width=SECONDS height=VOLTS [at=SECONDS]"); };
+    if (arguments.empty()) return usage();
+    std::optional<int> channel;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        if (EqualsIgnoringCase(arguments[0], Format("CH%d", ch + 1))) channel = ch;
+    }
+    if (!channel) return usage();
+    Glitch glitch{.channel = *channel};
+    bool hasWidth = false, hasHeight = false;
+    for (const std::string_view word : arguments.subspan(1)) {
+        const auto parts = Split(word, '=');
+        const auto value = parts.size() == 2 ? ParseReal(parts[1]) : std::nullopt;
+        if (!value || !std::isfinite(*value)) return usage();
+        if (parts[0] == "width" && *value > 0 && *value <= LongestGlitch) {
+            glitch.width = *value;
+            hasWidth = true;
+        } else if (parts[0] == "height" && std::abs(*value) <= MostVolts) {
+            glitch.volts = *value;
+            hasHeight = true;
+        } else if (parts[0] == "at" && std::abs(*value) <= LongestGlitch) {
+            glitch.at = *value;
+        } else {
+            return usage();
+        }
+    }
+    if (!hasWidth || !hasHeight) return usage();
+    const std::scoped_lock lock(lock_);
+    if (pendingGlitches_.size() == MostPending) return Error("too many glitches wait for a record");
+    catchUp();
+    if (pendingGlitches_.empty()) glitchAfterSerial_ = sequencer_.lastSerial();
+    pendingGlitches_.push_back(glitch);
+    return Ok();
+}
+
+// Called under the lock, as the instrument begins to read a record.
+void CaptureFpga::bindGlitches(const Record& record) {
+    if (pendingGlitches_.empty() || !record.glitches || record.serial <= glitchAfterSerial_) return;
+    for (Glitch glitch : pendingGlitches_) {
+        glitch.at += record.triggeredAt;
+        record.glitches->add(glitch);
+    }
+    pendingGlitches_.clear();
+}
+
+void CaptureFpga::noteOutputs(std::uint32_t offset, std::uint32_t before, std::uint32_t after, Time now) {
+    if (offset == platform::fpga::PassFailOutput.offset && ((after ^ before) & 1)) {
+        if (passFailChanges_.size() == KeptOutputChanges) passFailChanges_.erase(passFailChanges_.begin());
+        // A pulse is a high level and its end, whichever level is idle under the instrument's polarity.
+        if (!passFailChanges_.empty() && passFailChanges_.back().level && !(after & 1)) {
+            ++passFailPulses_;
+            lastPulseLength_ = now - passFailChanges_.back().at;
+        }
+        passFailChanges_.push_back({now, (after & 1) != 0});
+    }
+    if (offset == platform::fpga::Beeper.offset && ((after ^ before) & 1)) {
+        if (after & 1) {
+            ++beeps_;
+            beeperOnAt_ = now;
+        } else {
+            lastBeepLength_ = now - beeperOnAt_;
+        }
+    }
 }
 
 const Trigger& CaptureFpga::trigger() {
@@ -161,10 +239,7 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     registers_.store(offset, width, value);
     const std::uint32_t after = registers_.load(offset, width), raised = after & ~before;
 
-    if (offset == platform::fpga::PassFailOutput.offset && ((after ^ before) & 1)) {
-        if (passFailChanges_.size() == KeptOutputChanges) passFailChanges_.erase(passFailChanges_.begin());
-        passFailChanges_.push_back({now, (after & 1) != 0});
-    }
+    noteOutputs(offset, before, after, now);
     if (after != before && (IsTriggerRegister(offset) || offset == TrigFlags.offset)) trigger_.reset();
     if (after != before && (IsTriggerRegister(offset) || IsPlanRegister(offset))) changedAt_ = now;
 
@@ -223,7 +298,9 @@ void CaptureFpga::setPersonality(TrigMode personality, std::optional<BusBitstrea
 
 SegmentMemory::Segment CaptureFpga::segmentAt(int channel, std::uint32_t block) {
     const std::scoped_lock lock(lock_);
-    return memory_.segmentAt(channel, block);
+    SegmentMemory::Segment segment = memory_.segmentAt(channel, block);
+    if (segment.record) bindGlitches(*segment.record);
+    return segment;
 }
 
 SegmentHeader CaptureFpga::header(std::uint32_t base) {

@@ -37,6 +37,8 @@ public:
 
     // The bench command "outputs": the level of each output the instrument drives and the times it changed.
     Reply outputsCommand(Arguments arguments);
+    // The bench command "glitch": a pulse on an input, in the next record that the instrument reads.
+    Reply glitchCommand(Arguments arguments, int channelCount);
 
 private:
     Time catchUp();
@@ -44,6 +46,8 @@ private:
     const Trigger& trigger();
     void control(Time now);
     void refresh(std::uint32_t offset, Time now);
+    void noteOutputs(std::uint32_t offset, std::uint32_t before, std::uint32_t after, Time now);
+    void bindGlitches(const Record& record);
 
     Clock clock_;
     std::mutex lock_;  // for all that follows
@@ -65,6 +69,16 @@ private:
         bool level;
     };
     std::vector<OutputChange> passFailChanges_;
+    std::uint64_t passFailPulses_ = 0;
+    Time lastPulseLength_ = 0;
+    std::uint64_t beeps_ = 0;
+    Time lastBeepLength_ = 0;
+    Time beeperOnAt_ = 0;
+
+    // Glitches asked for and not yet in a record, with their moments relative to the trigger, and the number of the
+    // last record taken when they were asked for: only a later one may hold them.
+    std::vector<Glitch> pendingGlitches_;
+    std::uint64_t glitchAfterSerial_ = 0;
 };
 
 }  // namespace sim

@@ -15,9 +15,8 @@ using io::StateControl;
 
 constexpr double CentreCode = 128;
 constexpr double CodesPerDivision = 25;
-constexpr double AcCorner = 10;         // Hz
-constexpr double RejectCorner = 70e3;   // of the external input's filters
-constexpr double ConverterNoise = 0.4;  // codes rms; enough to dither the mean of many samples
+constexpr double AcCorner = 10;        // Hz
+constexpr double RejectCorner = 70e3;  // of the external input's filters
 
 // Seconds by which each channel's signal arrives late.
 constexpr std::array<double, ChannelCount> Skew{0, -50e-12, -30e-12, 160e-12};
@@ -138,7 +137,7 @@ ChannelPath FrontEnd::channel(int channel) {
             .codesPerVolt = codesPerVolt,
             .zeroCode = CentreCode + position + (input.fault.offset + input.drift) * codesPerVolt +
                         TrimmedOffset(core.offsetTrim),
-            .noise = std::hypot(ConverterNoise, sourceNoise)};
+            .noise = std::hypot(input.fault.converterNoise, sourceNoise)};
 }
 
 ExtPath FrontEnd::ext() const {

@@ -33,7 +33,8 @@ struct ExtPath {
 // The errors of one front end, for the calibration to find.
 struct Fault {
     double gain = 1;
-    double offset = 0;  // volts at the input
+    double offset = 0;            // volts at the input
+    double converterNoise = 0.4;  // codes rms; enough to dither the mean of many samples
 };
 
 class FrontEnd {

@@ -35,7 +35,9 @@ Reply Connect(CaptureFpga& fpga, int input, Arguments words, int channelCount) {
     return Ok();
 }
 
-// What is not named is without error.
+constexpr double MostConverterNoise = 10;  // codes rms
+
+// What is not named is without error, and the converter has its usual noise.
 Reply InjectFault(CaptureFpga& fpga, int input, Arguments words, int) {
     Fault fault;
     for (const std::string_view word : words) {
@@ -45,8 +47,10 @@ Reply InjectFault(CaptureFpga& fpga, int input, Arguments words, int) {
             fault.gain = *value;
         } else if (value && parts[0] == "offset" && std::abs(*value) <= 100) {
             fault.offset = *value;
+        } else if (value && parts[0] == "noise" && *value >= 0 && *value <= MostConverterNoise) {
+            fault.converterNoise = *value;
         } else {
-            return Error("a fault is gain=0.01..100 or offset=-100..100, not " + std::string(word));
+            return Error("a fault is gain=0.01..100, offset=-100..100 or noise=0..10, not " + std::string(word));
         }
     }
     fpga.changeFrontEnd([&](FrontEnd& frontEnd) { frontEnd.fault(input) = fault; });

@@ -45,19 +45,29 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b
 // Makes the samples of one channel in one stretch.
 class Sampler {
 public:
-    Sampler(const Stretch& stretch, int channel, std::uint64_t serial)
+    Sampler(const Stretch& stretch, int channel, std::uint64_t serial, const GlitchList* glitches)
         : sampling_(*stretch.sampling),
           path_(sampling_.channels[channel]),
           waveform_(*path_.waveform),
           perSample_(waveform_.advance(sampling_.interval)),
           phaseOfZero_(waveform_.phaseAt(stretch.start - sampling_.delays[channel]) - perSample_ * stretch.first),
-          seed_(Scramble(serial * ChannelCount + channel + 1)) {}
+          seed_(Scramble(serial * ChannelCount + channel + 1)) {
+        if (!glitches) return;
+        // Sample n is taken at start - delay + (n - first) x interval, in the signal's time.
+        const Time zero = stretch.start - sampling_.delays[channel] - stretch.first * sampling_.interval;
+        for (const Glitch& glitch : glitches->of(channel)) {
+            const auto from = static_cast<double>((glitch.at - zero) / sampling_.interval);
+            glitches_.push_back({std::ceil(from), std::ceil(from + glitch.width / sampling_.interval),
+                                 static_cast<float>(glitch.volts)});
+        }
+    }
 
     void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
         std::array<float, 1024> chunk;
         while (!codes.empty()) {
             const auto volts = std::span(chunk).first(std::min(codes.size(), chunk.size()));
             const double noise = measure(first, step, volts);
+            addGlitches(first, step, volts);
             convert(first, step, noise, volts, codes);
             first += std::ssize(volts) * step;
             codes = codes.subspan(volts.size());
@@ -65,6 +75,24 @@ public:
     }
 
 private:
+    // A glitch over samples first..end - 1.
+    struct SampleGlitch {
+        double first;
+        double end;
+        float volts;
+    };
+
+    void addGlitches(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+        for (const SampleGlitch& glitch : glitches_) {
+            // A thinned or reduced read sees the glitch when it falls into the stretch of a kept sample.
+            const double reach = sampling_.reduction == Reduction::Drop ? 1 : static_cast<double>(step);
+            for (std::size_t i = 0; i < volts.size(); ++i) {
+                const auto sample = static_cast<double>(first + static_cast<std::int64_t>(i) * step);
+                if (sample + reach > glitch.first && sample < glitch.end) volts[i] += glitch.volts;
+            }
+        }
+    }
+
     Phase phaseOf(std::int64_t sample) const { return phaseOfZero_ + perSample_ * sample; }
 
     // Each of these returns the noise, in codes rms, that is left on what it measured.
@@ -122,6 +150,7 @@ private:
     Phase perSample_;
     Phase phaseOfZero_;
     std::uint64_t seed_;
+    std::vector<SampleGlitch> glitches_;
 };
 
 // How many of the samples `first`, `first + step` ... come before `end`, as far as there is room.
@@ -136,7 +165,7 @@ void Record::read(int channel, std::int64_t first, std::int64_t step, std::span<
         const bool last = i + 1 == stretches.size();
         const std::size_t count = last ? codes.size() : CountBefore(stretches[i + 1].first, first, step, codes.size());
         if (count == 0) continue;
-        Sampler(stretches[i], channel, serial).read(first, step, codes.first(count));
+        Sampler(stretches[i], channel, serial, glitches.get()).read(first, step, codes.first(count));
         first += static_cast<std::int64_t>(count) * step;
         codes = codes.subspan(count);
     }

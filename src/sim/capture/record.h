@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -30,12 +31,44 @@ struct Stretch {
     std::shared_ptr<const Sampling> sampling;
 };
 
+// A rectangular pulse added to what a channel's input carries, in the signal's own time.
+struct Glitch {
+    int channel = 0;
+    Time at = 0;
+    double width = 0;  // seconds
+    double volts = 0;
+};
+
+// The glitches that a record holds. They are given to a record once, before anything of it is read by the instrument,
+// so that it still reads the same each time.
+class GlitchList {
+public:
+    void add(const Glitch& glitch) {
+        const std::scoped_lock lock(lock_);
+        glitches_.push_back(glitch);
+    }
+    std::vector<Glitch> of(int channel) const {
+        const std::scoped_lock lock(lock_);
+        std::vector<Glitch> found;
+        for (const Glitch& glitch : glitches_) {
+            if (glitch.channel == channel) found.push_back(glitch);
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<Glitch> glitches_;
+};
+
 // Samples are numbered from 0 on, and each lies in the ring at its number modulo the ring's size.
 struct Record {
     std::vector<Stretch> stretches;
     std::int64_t newest = 0;
     std::int64_t ringSize = 0;
-    std::uint64_t serial = 0;  // also seeds the noise
+    std::uint64_t serial = 0;              // also seeds the noise
+    Time triggeredAt = 0;                  // the trigger's moment, of a triggered record
+    std::shared_ptr<GlitchList> glitches;  // of a triggered record
 
     // Every `step`-th sample from number `first` on.
     void read(int channel, std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const;

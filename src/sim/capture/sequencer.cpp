@@ -148,7 +148,9 @@ void Sequencer::storeRecord(const Firing& firing) {
     const auto record = std::make_shared<const Record>(Record{.stretches = {{0, start, plan.sampling}},
                                                               .newest = (length + plan.ringSize()) / 2 - 1,
                                                               .ringSize = plan.ringSize(),
-                                                              .serial = serial_});
+                                                              .serial = serial_,
+                                                              .triggeredAt = firing.time,
+                                                              .glitches = std::make_shared<GlitchList>()});
     const Time ticks = held_ == 0 ? 0 : (firing.time - lastFiring_) / platform::acq_memory::IntervalTick + 0.5;
     memory_.store(base_, plan.channels, record,
                   {static_cast<std::uint32_t>(centre), SaturateCast<std::uint32_t>(ticks)});

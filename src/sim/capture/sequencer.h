@@ -58,6 +58,8 @@ public:
     std::uint32_t segmentsHeld() const { return held_; }
     std::uint32_t newestBase() const { return newestBase_; }
     std::uint32_t writePosition() const { return writePosition_; }
+    // Records are numbered as they are taken; this is the number of the latest.
+    std::uint64_t lastSerial() const { return serial_; }
     // The newest record of the present free run.
     const std::shared_ptr<const Record>& liveRecord() const { return live_; }
 

@@ -37,6 +37,8 @@ constexpr CommandGroup Groups[] = {
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
+    {"Mask test", ScpiCmd_MaskCommands},
+    {"Go/No-Go test", ScpiCmd_GoNoGoCommands},
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},

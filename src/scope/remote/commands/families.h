@@ -34,5 +34,7 @@ ScpiCommands ScpiCmd_VoltmeterCommands();
 ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
+ScpiCommands ScpiCmd_MaskCommands();
+ScpiCommands ScpiCmd_GoNoGoCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();

@@ -1,0 +1,50 @@
+// The mask test on the running instrument at 10k points: the screen's update rate with the test judging every
+// acquisition, as a ratio to the rate without it, measured in the same run. Target: at least 0.9.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <thread>
+
+#include "system/instrument.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t TracesDrawn(Instrument& scope) {
+    std::istringstream counts(scope.sim("traces"));
+    std::uint64_t ch1 = 0;
+    counts >> ch1;
+    return ch1;
+}
+
+double UpdatesPerSecond(Instrument& scope) {
+    const std::uint64_t before = TracesDrawn(scope);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(5s);
+    const std::chrono::duration<double> taken = Clock::now() - start;
+    return static_cast<double>(TracesDrawn(scope) - before) / taken.count();
+}
+
+void MaskTestUpdateRate(benchmark::State& state) {
+    Instrument scope({.speed = 1, .script = {"signal CH1 sine freq=1000 vpp=0.4 noise=0"}});
+    if (!scope.shows("10k pts")) return state.SkipWithError("no record length");
+    ScpiClient& scpi = scope.scpi();
+    double without = 0, with = 0;
+    for (auto _ : state) {
+        without = UpdatesPerSecond(scope);
+        scpi.set("MASK:VIOLation CONTinue");
+        scpi.set("MASK:AUTo 0.5,0.4");
+        scpi.set("MASK:STATe ON");
+        with = UpdatesPerSecond(scope);
+        if (scpi.query("MASK:STATe?") != "ON") return state.SkipWithError("the test stopped");
+        scpi.set("MASK:STATe OFF");
+    }
+    state.counters["updates_per_s_without"] = without;
+    state.counters["updates_per_s_with"] = with;
+    state.counters["ratio"] = without > 0 ? with / without : 0;
+    state.counters["target"] = 0.9;
+}
+BENCHMARK(MaskTestUpdateRate)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The mask test's menus: the bottom menu, and the side menus of the source, the violation, the tolerance mask with
+// its tolerances, the user mask with its areas and vertices; their value texts and the VARIABLE knob.
+#include "scope/apps/limits/mask_menus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "base/number_format.h"
+#include "base/time_format.h"
+#include "scope/apps/limits/mask_test.h"
+#include "scope/core/model.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/volts_per_div.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int MostHorizontalTolerance = 400, LeastHorizontalTolerance = 1;
+constexpr int MostVerticalTolerance = 100, LeastVerticalTolerance = 2;
+constexpr int HalfWidth = 500, HalfHeight = 100;
+
+// A numeric knob step: one unit against the count's sign, as the knob lowers a value when turned up.
+int NumericStep(int count) { return -std::clamp(count, -1, 1); }
+
+bool EditRefused() { return Mask_IsRefusedView() || Hor_IsRolling(); }
+
+std::string SourceName(int channel) { return "CH" + std::to_string(channel + 1); }
+
+int SourceCount() { return Sys_IsFourChannelModel() ? MaxChannels : 2; }
+
+MenuList SourceList(std::uint8_t& source, void (*after)()) {
+    return MenuList{.count = SourceCount,
+                    .index = ChoiceOf(source),
+                    .text = [](int row) { return SourceName(row); },
+                    .choose =
+                        [&source, after](int row) {
+                            if (row == source) return;
+                            source = static_cast<std::uint8_t>(row);
+                            if (after) after();
+                        }};
+}
+
+MenuList UnitsList(std::uint8_t& units) {
+    return FixedList({N_("Divisions"), N_("Current")}, ChoiceOf(units),
+                     [&units](int row) { units = static_cast<std::uint8_t>(row); });
+}
+
+std::string Divisions(double value) {
+    std::array<char, 24> text{};
+    std::snprintf(text.data(), text.size(), "%.2f div", value);
+    return text.data();
+}
+
+// A horizontal amount in hundredths of a division, as divisions or as time.
+std::string HorizontalText(int hundredths, bool inUnits) {
+    if (!inUnits) return Divisions(hundredths * DivisionsPerColumn);
+    return Hor_FormatEngText(static_cast<float>(hundredths) * Hor_IndexToSecPerDiv(MainTimebase.index) / 100.0f);
+}
+
+// A vertical amount in codes, as divisions or in the channel's units.
+std::string VerticalText(int codes, bool inUnits, int channel) {
+    if (!inUnits) return Divisions(codes * DivisionsPerCode);
+    const ChannelSettings& settings = Channels[channel];
+    const float perDivision = Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(settings.scaleIndex, 0), settings.probeIndex);
+    const char* unit = settings.probeType == ProbeType::Current ? "A" : "V";
+    return Fmt_SiValue(codes * static_cast<double>(perDivision) / CodesPerDivision, unit, 3);
+}
+
+MaskArea& SelectedArea() { return MaskSettings.areas[MaskSettings.selectedArea - 1]; }
+MaskPoint& SelectedPoint() { return SelectedArea().points[MaskSettings.selectedPoint - 1]; }
+
+void StepTolerance(std::uint16_t& tolerance, int count, int least, int most) {
+    if (EditRefused()) return Msg_Show(Message::NotInThisMode);
+    const int step = NumericStep(count);
+    if (step == 0) return;
+    tolerance = static_cast<std::uint16_t>(std::clamp(tolerance + step, least, most));
+    Mask_BuildToleranceMask(true);
+}
+
+void StepCoordinate(std::int16_t& value, int count, int limit) {
+    if (EditRefused()) return Msg_Show(Message::NotInThisMode);
+    const int step = NumericStep(count);
+    if (step == 0) return;
+    value = static_cast<std::int16_t>(std::clamp(value + step, -limit, limit));
+    MaskRequests.raise(MaskRequest::EraseAreas | MaskRequest::DrawVertices);
+}
+
+void StepArea(int count) {
+    const int step = NumericStep(count);
+    if (step == 0) return;
+    MaskSettings.selectedArea = static_cast<std::uint8_t>(std::clamp(MaskSettings.selectedArea + step, 1, 8));
+    MaskSettings.selectedPoint = 1;
+    MaskRequests.raise(MaskRequest::EraseAreas | MaskRequest::DrawVertices);
+}
+
+void StepPoint(int count) {
+    if (EditRefused()) return Msg_Show(Message::NotInThisMode);
+    const int step = NumericStep(count);
+    if (step == 0) return;
+    MaskSettings.selectedPoint =
+        static_cast<std::uint8_t>(std::clamp(MaskSettings.selectedPoint + step, 1, MaskPointsPerArea));
+    MaskRequests.raise(MaskRequest::EraseAreas | MaskRequest::DrawVertices);
+}
+
+void SaveMask() { Mask_SaveFile(Fm_SuggestedName(SaveName::Msk)); }
+
+void LoadMask() { Mask_LoadFile(Fm_RecallName(FileKind::Msk)); }
+
+void OpenEditMenu() {
+    if (EditRefused()) return Msg_Show(Message::NotInThisMode);
+    Menu_GoToSideMenu(SideMenu::MaskEdit);
+}
+
+bool IsRunning() { return MaskSettings.running == 1; }
+
+bool SourceOff() { return !Mask_IsChannelShown(MaskSettings.toleranceSource); }
+
+void ReturnToApplications() {
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_OpenAppMenu(BottomMenu::Applications);
+}
+
+}  // namespace
+
+void Mask_OnViolationKey(int key) { Menu_SelectSideChoice(MaskSettings.continueOnViolation, key); }
+
+void Mask_OnSaveOnViolationKey() { MaskSettings.saveOnViolation = MaskSettings.saveOnViolation == 1 ? 0 : 1; }
+
+void Mask_OnPointKey(int key) {
+    constexpr int StateKey = 2;
+    if (key == StateKey) Mask_ToggleSelectedPoint();
+}
+
+void Mask_RegisterMenus() {
+    Menu_Register(BottomMenuDef{.id = BottomMenu::MaskTest,
+                                .keys = {{
+                                    {.label = N_("Test"),
+                                     .choices = N_("Off|On"),
+                                     .choice = [] { return IsRunning() ? 1 : 0; },
+                                     .press = Mask_ToggleTest},
+                                    {.label = N_("Source"),
+                                     .value = [] { return SourceName(MaskSettings.source); },
+                                     .opens = SideMenu::MaskSource},
+                                    {.label = N_("Violation"), .opens = SideMenu::MaskViolation},
+                                    {.label = N_("Auto Mask"), .opens = SideMenu::MaskAuto},
+                                    {.label = N_("User Define"), .opens = SideMenu::MaskUser},
+                                    {.label = N_("Reset Ratio"), .press = Mask_ResetRatio},
+                                    {.label = N_("Return"), .press = ReturnToApplications},
+                                }},
+                                .helpTopic = "TEST"});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskSource,
+                              .title = N_("Source"),
+                              .keys = {{
+                                  {.label = N_("Source"),
+                                   .value = [] { return SourceName(MaskSettings.source); },
+                                   .list = SourceList(MaskSettings.source, Mask_StopRunningTest)},
+                              }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskViolation,
+                              .title = N_("Violation"),
+                              .keys = {{
+                                  {.label = N_("Stop"),
+                                   .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{0}),
+                                   .press = [] { Mask_OnViolationKey(1); }},
+                                  {.label = N_("Continue"),
+                                   .chosen = WhenEquals(MaskSettings.continueOnViolation, std::uint8_t{1}),
+                                   .press = [] { Mask_OnViolationKey(2); }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save on Violation"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(MaskSettings.saveOnViolation),
+                                   .press = Mask_OnSaveOnViolationKey},
+                              }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::MaskAuto,
+                    .title = N_("Auto Mask"),
+                    .keys = {{
+                        {.label = N_("Source"),
+                         .value = [] { return SourceName(MaskSettings.toleranceSource); },
+                         .list = SourceList(MaskSettings.toleranceSource, nullptr)},
+                        {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
+                        {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
+                    }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MaskTolerance,
+        .title = N_("Edit"),
+        .keys = {{
+            {.label = N_("Units"),
+             .value = [] { return MaskSettings.toleranceInSourceUnits ? "Current" : "Divisions"; },
+             .list = UnitsList(MaskSettings.toleranceInSourceUnits)},
+            {.label = N_("Horizontal"),
+             .value =
+                 [] { return HorizontalText(MaskSettings.horizontalTolerance, MaskSettings.toleranceInSourceUnits); },
+             .knob =
+                 [](int count) {
+                     StepTolerance(MaskSettings.horizontalTolerance, count, LeastHorizontalTolerance,
+                                   MostHorizontalTolerance);
+                 }},
+            {.label = N_("Vertical"),
+             .value =
+                 [] {
+                     return VerticalText(MaskSettings.verticalTolerance, MaskSettings.toleranceInSourceUnits,
+                                         MaskSettings.toleranceSource);
+                 },
+             .knob =
+                 [](int count) {
+                     StepTolerance(MaskSettings.verticalTolerance, count, LeastVerticalTolerance,
+                                   MostVerticalTolerance);
+                 }},
+            {},
+            {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
+        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskUser,
+                              .title = N_("User Define"),
+                              .keys = {{
+                                  {},
+                                  {.label = N_("Edit"), .press = OpenEditMenu},
+                                  {.label = N_("Create Mask"), .press = Mask_CreateUserMask},
+                                  {.label = N_("Save"), .press = SaveMask},
+                                  {.label = N_("Load"), .press = LoadMask},
+                              }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MaskEdit,
+        .title = N_("Edit"),
+        .keys = {{
+            {.label = N_("Area"), .value = [] { return std::to_string(MaskSettings.selectedArea); }, .knob = StepArea},
+            {.label = N_("Units"),
+             .value = [] { return MaskSettings.userMaskInSourceUnits ? "Current" : "Divisions"; },
+             .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
+            {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
+            {},
+            {.label = N_("Go Back"), .opens = SideMenu::MaskUser},
+        }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::MaskVertex,
+        .title = N_("Edit Points"),
+        .keys = {{
+            {.label = N_("Vertex"),
+             .value = [] { return std::to_string(MaskSettings.selectedPoint); },
+             .knob = StepPoint},
+            {.label = N_("State"),
+             .choices = N_("Off|On"),
+             .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
+             .press = [] { Mask_OnPointKey(2); }},
+            {.label = N_("X"),
+             .value = [] { return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits); },
+             .knob = [](int count) { StepCoordinate(SelectedPoint().x, count, HalfWidth); }},
+            {.label = N_("Y"),
+             .value =
+                 [] {
+                     return VerticalText(SelectedPoint().y, MaskSettings.userMaskInSourceUnits, MaskSettings.source);
+                 },
+             .knob = [](int count) { StepCoordinate(SelectedPoint().y, count, HalfHeight); }},
+            {.label = N_("Go Back"), .opens = SideMenu::MaskEdit},
+        }}});
+}

@@ -1,0 +1,86 @@
+// The Go/No-Go application on the running instrument: its script started by GONogo:SCRipt, its templates set by the
+// TEMPlate commands, and a glitch from the bench that fails a run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/text.h"
+#include "system/instrument.h"
+
+namespace {
+
+// A flat line at code 128: no signal, and the converter without its noise.
+const std::vector<std::string> FlatLine{"signal CH1 dc offset=0 noise=0", "fault CH1 noise=0"};
+
+std::string OutputsField(Instrument& scope, std::string_view key) {
+    const std::string outputs = scope.sim("outputs");
+    for (const std::string_view word : Split(outputs, ' ')) {
+        if (word.starts_with(key) && word.size() > key.size() && word[key.size()] == '=') {
+            return std::string(word.substr(key.size() + 1));
+        }
+    }
+    return {};
+}
+
+void StartApplication(ScpiClient& scpi) {
+    scpi.set("GONogo:SCRipt ON");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("GONogo:SCRipt?") == "ON"; }));
+}
+
+TEST(GoNoGo, AFlatLineMakesAnAutoTemplateAndAGlitchFailsAndStopsTheTest) {
+    Instrument scope({.script = FlatLine});
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.errorOf("GONogo:NGCount?"), -221);
+    StartApplication(scpi);
+
+    scpi.set("TEMPlate:TOLerance 1.1");
+    EXPECT_EQ(scpi.query("TEMPlate:TOLerance?"), "0.8%");
+    scpi.set("TEMPlate:TOLerance 4");
+    EXPECT_EQ(scpi.query("TEMPlate:TOLerance?"), "4.0%");
+    EXPECT_EQ(scpi.query("TEMPlate:POSition:MAXimum?"), "0.40Div");
+    EXPECT_EQ(scpi.query("TEMPlate:POSition:MINimum?"), "-0.40Div");
+
+    scpi.set("BUZZER ON");
+    scpi.set("GONogo:VIOLation STOP_Beep");
+    EXPECT_EQ(scpi.query("GONogo:VIOLation?"), "STOP_BEEP");
+    const long pulses = std::stol(OutputsField(scope, "pulses"));
+    const long beeps = std::stol(OutputsField(scope, "beeps"));
+    scpi.set("GONogo:EXECute ON");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("GONogo:EXECute?") == "ON"; }));
+    EXPECT_TRUE(Eventually([&] {
+        const std::string reply = scpi.query("GONogo:NGCount?");
+        const auto counts = Split(reply, ',');
+        return counts.size() == 2 && counts[0] == "0" && std::stol(std::string(counts[1])) >= 5;
+    }));
+
+    // 0.1 V is 25 codes: far outside the 10 codes of the template.
+    scope.sim("glitch CH1 width=2e-6 height=0.1 at=1e-5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("GONogo:EXECute?") == "OFF"; }));
+    EXPECT_TRUE(scpi.query("GONogo:NGCount?").starts_with("1,"));
+    EXPECT_TRUE(Eventually([&] { return std::stol(OutputsField(scope, "pulses")) == pulses + 1; }));
+    EXPECT_TRUE(Eventually([&] { return std::stol(OutputsField(scope, "beeps")) == beeps + 1; }));
+    EXPECT_EQ(OutputsField(scope, "passfail"), "0");
+
+    scpi.set("GONogo:SCRipt OFF");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("GONogo:SCRipt?") == "OFF"; }));
+    EXPECT_EQ(scpi.errorOf("GONogo:CLEar"), -221);
+}
+
+TEST(GoNoGo, AReferenceWhoseFileCouldNotBeWrittenIsNotAMaximumTemplate) {
+    // No room for REF1's file: the auto template shows it, but it is not stored.
+    Instrument scope({.script = {"signal CH1 dc offset=0 noise=0", "disk internal 100"}});
+    ScpiClient& scpi = scope.scpi();
+    StartApplication(scpi);
+    scope.texts();
+    scpi.set("TEMPlate:MODe MAXimum");
+    EXPECT_TRUE(scope.shows("Please save REF1 waveform first!"));
+    EXPECT_EQ(scpi.query("TEMPlate:MODe?"), "AUTO");
+    scpi.set("GONogo:REMote \"from the bench\"");
+    EXPECT_EQ(scpi.query("GONogo:REMote?"), "from the bench");
+    EXPECT_EQ(scpi.errorOf("GONogo:REMote \"" + std::string(40, 'x') + "\""), -223);
+    EXPECT_EQ(scpi.errorOf("GONogo:SHSOURce 16"), -222);
+    scpi.set("GONogo:SHSOURce 15");
+    EXPECT_EQ(scpi.query("GONogo:SHSOURce?"), "15");
+}
+
+}  // namespace
