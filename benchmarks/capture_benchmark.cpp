@@ -19,7 +19,7 @@ void BaselineSine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK(BaselineSine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineSine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MakeSamples(benchmark::State& state, const char* signal, sim::Reduction reduction) {
     const auto source = std::get<sim::Source>(sim::ParseSource(SplitWords(signal)));
@@ -31,10 +31,18 @@ void MakeSamples(benchmark::State& state, const char* signal, sim::Reduction red
     for (auto _ : state) record.read(0, 0, 1, codes);
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK_CAPTURE(MakeSamples, SlowSine, "sine freq=1e3", sim::Reduction::Drop)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MakeSamples, FastSine, "sine freq=1.234e6", sim::Reduction::Drop)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MakeSamples, Video, "video", sim::Reduction::Drop)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MakeSamples, Peaks, "sine freq=25e3", sim::Reduction::PeakDetect)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MakeSamples, Means, "sine freq=25e3", sim::Reduction::Average)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MakeSamples, SlowSine, "sine freq=1e3", sim::Reduction::Drop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MakeSamples, FastSine, "sine freq=1.234e6", sim::Reduction::Drop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MakeSamples, Video, "video", sim::Reduction::Drop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MakeSamples, Peaks, "sine freq=25e3", sim::Reduction::PeakDetect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MakeSamples, Means, "sine freq=25e3", sim::Reduction::Average)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -77,9 +77,9 @@ int Decode(benchmark::State& state, const Traffic& traffic, BusType type, std::a
            BusDecodeResult& result) {
     for (std::size_t i = 0; i < traffic.lines.size(); ++i) Bus_AnalogEdges(traffic.lines[i], Threshold, edges[i]);
     switch (type) {
-    case BusType::Uart: Bus_DecodeUartLines(&edges[0], nullptr, {.samplesPerBit = HeldRate / 1e6}, result); break;
-    case BusType::I2c: Bus_DecodeI2cLines(edges[0], edges[1], result); break;
-    case BusType::Can: Bus_DecodeCanLine(edges[0], {.samplesPerBit = HeldRate / 500e3}, result); break;
+    case BusType::Uart: Bus_DecodeUart(&edges[0], nullptr, {.samplesPerBit = HeldRate / 1e6}, result); break;
+    case BusType::I2c: Bus_DecodeI2c(edges[0], edges[1], result); break;
+    case BusType::Can: Bus_DecodeCan(edges[0], {.samplesPerBit = HeldRate / 500e3}, result); break;
     default: state.SkipWithError("no such bus"); break;
     }
     return static_cast<int>(result.packets.size());
@@ -110,8 +110,8 @@ void DecodeAgainstPlainPass(benchmark::State& state, const Traffic& traffic, Bus
 void UartDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, Uart(), BusType::Uart); }
 void I2cDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, I2c(), BusType::I2c); }
 void CanDecode(benchmark::State& state) { DecodeAgainstPlainPass(state, Can(), BusType::Can); }
-BENCHMARK(UartDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(I2cDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(CanDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(UartDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(I2cDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CanDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,7 +21,7 @@ void RasteriseTrace(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sim::RasteriseSweep(samples, 0, 749, sim::FullViewport, {}));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(RasteriseTrace)->Arg(1000)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RasteriseTrace)->Arg(1000)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void OverlayGridPage(benchmark::State& state) {
     constexpr GrPixel Clear = ToPixel(SeeThroughColour);
@@ -34,6 +34,6 @@ void OverlayGridPage(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(OverlayGridPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OverlayGridPage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr int Bins = 120;
 
 std::unique_ptr<DlogLog> NoisyRecord() {
     auto log = std::make_unique<DlogLog>();
-    Dlog_ResetLog(*log);
+    AppView_ResetLog(*log);
     std::mt19937 random(1);
     std::normal_distribution<float> noise(0, 0.1f);
     for (std::uint32_t n = 0; n < DlogMostSamples; ++n) {
@@ -26,7 +26,7 @@ std::unique_ptr<DlogLog> NoisyRecord() {
         for (int item = 0; item < Items; ++item)
             readings[item] = {std::sin(static_cast<float>(n) * 0.01f + static_cast<float>(item)) + noise(random),
                               n % 97 != 0};
-        Dlog_AppendSample(*log, n * 200, readings);
+        AppView_AppendSample(*log, n * 200, readings);
     }
     return log;
 }
@@ -43,7 +43,7 @@ void PlainPassOverFourItems(benchmark::State& state) {
     const auto log = NoisyRecord();
     for (auto _ : state) benchmark::DoNotOptimize(PlainPass(*log));
 }
-BENCHMARK(PlainPassOverFourItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainPassOverFourItems)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void HistogramOf10kSamples(benchmark::State& state) {
     const auto log = NoisyRecord();
@@ -52,7 +52,7 @@ void HistogramOf10kSamples(benchmark::State& state) {
         benchmark::DoNotOptimize(
             Dlog_BinCounts(Dlog_ItemValues(*log, 0), Dlog_ItemFlags(*log, 0), run.rangeMin[0], run.rangeMax[0], Bins));
 }
-BENCHMARK(HistogramOf10kSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HistogramOf10kSamples)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void EveryViewOfFourItems(benchmark::State& state) {
     const auto log = NoisyRecord();
@@ -78,6 +78,6 @@ void EveryViewOfFourItems(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(EveryViewOfFourItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryViewOfFourItems)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

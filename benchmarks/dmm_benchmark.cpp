@@ -50,6 +50,6 @@ void MeterIdleCost(benchmark::State& state) {
     state.counters["meter_cores"] = withMeter - alone;
     state.counters["target"] = 0.05;
 }
-BENCHMARK(MeterIdleCost)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(MeterIdleCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

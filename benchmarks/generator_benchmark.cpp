@@ -65,13 +65,13 @@ void PlainSineRecord(benchmark::State& state) {
     const auto source = std::get<sim::Source>(sim::ParseSource(SplitWords("sine freq=1e3 vpp=1")));
     ReadRecord(state, *source.shape, nullptr);
 }
-BENCHMARK(PlainSineRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSineRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The registers are written and the output made anew for every record, so the cost of both is counted.
 void GeneratorSineRecord(benchmark::State& state) {
     GeneratorBoard board;
     ReadRecord(state, {}, &board);
 }
-BENCHMARK(GeneratorSineRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(GeneratorSineRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The running instrument, headless, at its own speed: screen updates, a long single capture, processor and memory.
-// Targets: at least 30 updates a second with four channels at 10k points and 10 at 1M; a single 4 x 10M capture on
-// the screen within 1 s; at most half a core running and a fifth stopped at the default settings; at most 600 MB
-// resident with 4 x 10M points.
+// Screen updates are counted where the board draws each record by itself and where the program processes every record
+// (averaging), processor time at the default settings and with four channels at 10k, 1M and 10M points, running and
+// stopped, and resident memory where the program holds four full 10M-point records (stopped, each sent whole to a
+// client, then zoomed). The targets are in report.py.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -37,10 +39,11 @@ double ProcessorSeconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ResidentMegabytes(pid_t pid) {
+// VmRSS is what is resident now, VmHWM the most that ever was.
+double ResidentMegabytes(pid_t pid, std::string_view field = "VmRSS:") {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024;
     }
     return 0;
 }
@@ -50,10 +53,19 @@ void SetUp(Instrument& scope, int recordKey) {
     scope.press("ch2 ch3 ch4 acquire bmenu5 rmenu" + std::to_string(recordKey) + " clearmenu clearmenu");
 }
 
+// What the status bar shows for a record key.
+std::string_view LengthText(int recordKey) {
+    static constexpr std::array<std::string_view, 6> Texts{"", "1k pts", "10k pts", "100k pts", "1M pts", "10M pts"};
+    return Texts[static_cast<std::size_t>(recordKey)];
+}
+
 void ScreenUpdates(benchmark::State& state) {
     Instrument scope({.speed = 1});
-    SetUp(scope, static_cast<int>(state.range(0)));
-    if (!scope.shows(state.range(0) == 2 ? "10k pts" : "1M pts")) return state.SkipWithError("no record length");
+    const int recordKey = static_cast<int>(state.range(0));
+    SetUp(scope, recordKey);
+    if (!scope.shows(LengthText(recordKey))) return state.SkipWithError("no record length");
+    // Averaging makes the program take every record through its own stages before the board draws it.
+    if (state.range(1) != 0) scope.scpi().set("ACQuire:MODe AVERage");
     double perSecond = 0;
     for (auto _ : state) {
         const std::uint64_t before = TracesDrawn(scope);
@@ -63,9 +75,16 @@ void ScreenUpdates(benchmark::State& state) {
         perSecond = static_cast<double>(TracesDrawn(scope) - before) / taken.count();
     }
     state.counters["updates_per_s"] = perSecond;
-    state.counters["target"] = state.range(0) == 2 ? 30 : 10;
 }
-BENCHMARK(ScreenUpdates)->ArgName("record_key")->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ScreenUpdates)
+    ->ArgNames({"record_key", "processed"})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({5, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void SingleLongCapture(benchmark::State& state) {
     Instrument scope({.speed = 1});
@@ -83,15 +102,41 @@ void SingleLongCapture(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["seconds"] = seconds;
-    state.counters["target"] = 1;
     state.counters["resident_MB"] = ResidentMegabytes(scope.pid());
-    state.counters["resident_target"] = 600;
 }
 BENCHMARK(SingleLongCapture)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void ProcessorLoad(benchmark::State& state) {
-    const bool stopped = state.range(0) != 0;
+// Four full records of 10M points, stopped, each sent whole to a client and then looked at in the zoom window: the
+// most that the program held at once, and what it still holds.
+void HeldLongRecords(benchmark::State& state) {
     Instrument scope({.speed = 1});
+    SetUp(scope, 5);
+    if (!scope.shows("10M pts")) return state.SkipWithError("no record length");
+    scope.press("runstop");
+    if (!scope.shows("Stop")) return state.SkipWithError("did not stop");
+    ScpiClient& client = scope.scpi();
+    for (auto _ : state) {
+        for (int channel = 1; channel <= 4; ++channel) {
+            client.write("ACQuire" + std::to_string(channel) + ":MEMory?");
+            if (client.readBlock().size() != 20'000'000) return state.SkipWithError("not a whole record");
+        }
+        scope.press("zoom");
+        scope.shows("Stop");
+    }
+    state.counters["peak_resident_MB"] = ResidentMegabytes(scope.pid(), "VmHWM:");
+    state.counters["resident_MB"] = ResidentMegabytes(scope.pid());
+}
+BENCHMARK(HeldLongRecords)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Processor time over 5 s, after 2 s to settle. Record key 0 keeps the default settings, one channel at 10k points.
+void ProcessorLoad(benchmark::State& state) {
+    const int recordKey = static_cast<int>(state.range(0));
+    const bool stopped = state.range(1) != 0;
+    Instrument scope({.speed = 1});
+    if (recordKey != 0) {
+        SetUp(scope, recordKey);
+        if (!scope.shows(LengthText(recordKey))) return state.SkipWithError("no record length");
+    }
     if (stopped) scope.press("runstop");
     if (!scope.shows(stopped ? "Stop" : "Trig'd")) return state.SkipWithError("not in the state to measure");
     std::this_thread::sleep_for(2s);
@@ -99,12 +144,16 @@ void ProcessorLoad(benchmark::State& state) {
     for (auto _ : state) {
         const double before = ProcessorSeconds(scope.pid());
         const auto start = Clock::now();
-        std::this_thread::sleep_for(10s);
+        std::this_thread::sleep_for(5s);
         cores = (ProcessorSeconds(scope.pid()) - before) / std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["cores"] = cores;
-    state.counters["target"] = stopped ? 0.2 : 0.5;
 }
-BENCHMARK(ProcessorLoad)->ArgName("stopped")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ProcessorLoad)
+    ->ArgNames({"record_key", "stopped"})
+    ->ArgsProduct({{0, 2, 4, 5}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

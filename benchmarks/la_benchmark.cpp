@@ -67,7 +67,7 @@ void BaselinePlainWords(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK(BaselinePlainWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselinePlainWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Read out in bursts, placed on the 750 columns, and loaded into the main table.
 void DigitalRecordToDisplay(benchmark::State& state) {
@@ -101,6 +101,6 @@ void DigitalRecordToDisplay(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK(DigitalRecordToDisplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(DigitalRecordToDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

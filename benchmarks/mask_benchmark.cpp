@@ -45,6 +45,6 @@ void MaskTestUpdateRate(benchmark::State& state) {
     state.counters["ratio"] = without > 0 ? with / without : 0;
     state.counters["target"] = 0.9;
 }
-BENCHMARK(MaskTestUpdateRate)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(MaskTestUpdateRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The math waveform's costs per acquisition: a million samples to the FFT's screen codes, against a bare transform
-// of that length measured in the same run; and dual-source math over a million points.
+// The math waveform's costs per acquisition: a million samples to the FFT's screen codes, against a bare kissfft
+// transform of that length (the engine) and FFTW's plan of that length (the floor of this machine), both measured in
+// the same run; and dual-source math over a million points.
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 #include <kissfft/kiss_fftr.h>
 
 #include <chrono>
@@ -30,7 +32,7 @@ double Seconds(auto work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// "ratio" is the whole path over the bare transform; the promise is at most 2.
+// "ratio" is the whole path over the bare kissfft transform; "fftw_ms" is FFTW's measured plan on the same input.
 void FftToScreenTraceOverBareTransform(benchmark::State& state) {
     Fft_EngineStartup();
     const std::vector<Code> samples = NoisySine(Points, 12345);
@@ -41,9 +43,14 @@ void FftToScreenTraceOverBareTransform(benchmark::State& state) {
     std::vector<std::uint16_t> codes(Points / 2 + 1);
     FftObject& object = *FftMainObject;
     Fft_SetLength(object, FftMode1M, FftMode1M);
+    float* fftwIn = fftwf_alloc_real(Points);
+    fftwf_complex* fftwOut = fftwf_alloc_complex(Points / 2 + 1);
+    const fftwf_plan fftw = fftwf_plan_dft_r2c_1d(Points, fftwIn, fftwOut, FFTW_MEASURE);
+    std::copy(real.begin(), real.end(), fftwIn);
 
-    double bareSeconds = 0, pathSeconds = 0;
+    double bareSeconds = 0, pathSeconds = 0, fftwSeconds = 0;
     for (auto _ : state) {
+        fftwSeconds += Seconds([&] { fftwf_execute(fftw); });
         bareSeconds += Seconds([&] { kiss_fftr(bare, real.data(), bins.data()); });
         pathSeconds += Seconds([&] {
             Fft_Run(object, WindowHanning, samples.data(), 0);
@@ -54,12 +61,16 @@ void FftToScreenTraceOverBareTransform(benchmark::State& state) {
         benchmark::DoNotOptimize(bins.data());
     }
     kiss_fftr_free(bare);
+    fftwf_destroy_plan(fftw);
+    fftwf_free(fftwIn);
+    fftwf_free(fftwOut);
     const auto runs = static_cast<double>(state.iterations());
+    state.counters["fftw_ms"] = 1e3 * fftwSeconds / runs;
     state.counters["bare_ms"] = 1e3 * bareSeconds / runs;
     state.counters["path_ms"] = 1e3 * pathSeconds / runs;
     state.counters["ratio"] = pathSeconds / bareSeconds;
 }
-BENCHMARK(FftToScreenTraceOverBareTransform)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FftToScreenTraceOverBareTransform)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // The promise is at most 10 ms for each operator.
 void DualMathMillionPoints(benchmark::State& state) {
@@ -75,6 +86,6 @@ void DualMathMillionPoints(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK(DualMathMillionPoints)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DualMathMillionPoints)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

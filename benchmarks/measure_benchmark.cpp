@@ -1,7 +1,9 @@
-// What every measurement item of one channel costs over a million samples, beside one plain histogram pass over the
-// same samples; and how long autoset takes on a 1 kHz signal.
+// What every measurement item of one channel costs over a million samples, beside two passes over the same samples
+// that no item can do without: one plain histogram pass, and one vectorised pass for the least, the greatest, the sum
+// and the sum of squares. And how long autoset takes on a 1 kHz signal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -36,14 +38,42 @@ void BaselineHistogram(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK(BaselineHistogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The benchmarks are built with the vectoriser on, and the partial sums are short enough for 32 bits.
+void BaselineSinglePass(benchmark::State& state) {
+    const std::vector<Code> codes = NoisySine();
+    constexpr std::size_t Block = 2048;
+    for (auto _ : state) {
+        Code least = codes[0], greatest = codes[0];
+        std::int64_t sum = 0, squares = 0;
+        for (std::size_t first = 0; first < codes.size(); first += Block) {
+            std::int32_t partSum = 0, partSquares = 0;
+            for (std::size_t i = first; i < std::min(first + Block, codes.size()); ++i) {
+                const Code c = codes[i];
+                least = std::min(least, c);
+                greatest = std::max(greatest, c);
+                partSum += c;
+                partSquares += c * c;
+            }
+            sum += partSum;
+            squares += partSquares;
+        }
+        benchmark::DoNotOptimize(least);
+        benchmark::DoNotOptimize(greatest);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(squares);
+    }
+    state.SetItemsProcessed(state.iterations() * Samples);
+}
+BENCHMARK(BaselineSinglePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AllItemsOfOneChannel(benchmark::State& state) {
     const std::vector<Code> codes = NoisySine();
     for (auto _ : state) benchmark::DoNotOptimize(Meas_MeasureSource(codes, Zero, {}));
     state.SetItemsProcessed(state.iterations() * Samples);
 }
-BENCHMARK(AllItemsOfOneChannel)->Unit(benchmark::kMillisecond);
+BENCHMARK(AllItemsOfOneChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // At the instrument's own speed, so that the waits of the search are real time.
 void AutosetOnOneKilohertz(benchmark::State& state) {

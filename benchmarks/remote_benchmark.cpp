@@ -1,42 +1,74 @@
-// Remote control on the running program: queries a second from one client while the scope runs, beside the limit that
-// one command a UI turn with a 500 us rest between turns would set; and the transfer of a 10M-point record.
+// Remote control on the running program, each beside a bare loopback peer in the same run that does nothing but answer:
+// queries a second from one client while the scope runs, against an echo of the same lines; and the transfer of a
+// 10M-point record, against a socket that sends the same bytes from memory. Both peers are read by the same client.
+// The board's share of a transfer is the making of the record's samples, measured alone beside them.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <atomic>
+#include <cmath>
 #include <thread>
 
+#include "base/text.h"
+#include "platform/sockets.h"
+#include "sim/capture/record.h"
 #include "system/instrument.h"
 
 namespace {
 
-constexpr auto TurnRest = 500us;
-
-// Turns a second of a loop that does nothing but rest 500 us a turn, measured now, on this machine.
-double TurnLimit() {
-    constexpr int Turns = 400;
-    const auto start = std::chrono::steady_clock::now();
-    for (int turn = 0; turn < Turns; ++turn) std::this_thread::sleep_for(TurnRest);
-    return Turns / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int LongRecord = 10'000'000;
+constexpr std::size_t LongBlockBytes = 2 * std::size_t{LongRecord};
+constexpr platform::PeerTime PeerLimit = std::chrono::seconds(30);
+constexpr platform::PeerTime AcceptLimit = std::chrono::seconds(5);
 
 Instrument& RunningScope() {
     static Instrument scope(Instrument::Options{.speed = 1, .script = {"signal CH1 sine freq=1e3 vpp=2"}});
     return scope;
 }
 
+// Answers each line that comes with `reply`, from a thread of its own, until its client hangs up.
+class BarePeer {
+public:
+    explicit BarePeer(std::string reply)
+        : listener_(platform::Listener::onTcp("127.0.0.1", 0).value()), reply_(std::move(reply)) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~BarePeer() { thread_.join(); }
+    int port() const { return listener_.port(); }
+
+private:
+    void serve() {
+        auto stream = listener_.accept(AcceptLimit);
+        if (!stream) return;
+        while (const auto line = stream->receiveLine(PeerLimit, 1 << 16)) {
+            if (!stream->send(reply_, PeerLimit)) return;
+        }
+    }
+
+    platform::Listener listener_;
+    std::string reply_;
+    std::thread thread_;
+};
+
 void QueriesWhileRunning(benchmark::State& state) {
     ScpiClient& client = RunningScope().scpi();
     client.set("RUN;:ACQuire:POINts 10000");
-    const double limit = TurnLimit();
-    const auto start = std::chrono::steady_clock::now();
+    const std::string version = client.query("SYSTem:VERSion?");
     for (auto _ : state) benchmark::DoNotOptimize(client.query("SYSTem:VERSion?"));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double rate = static_cast<double>(state.iterations()) / seconds;
-    state.counters["queries_per_s"] = rate;
-    state.counters["turn_limit_per_s"] = limit;
-    state.counters["share_of_limit"] = rate / limit;
+    state.counters["queries_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(QueriesWhileRunning)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(QueriesWhileRunning)->Unit(benchmark::kMicrosecond)->MinTime(2)->UseRealTime();
+
+void BareLoopbackEcho(benchmark::State& state) {
+    BarePeer peer(RunningScope().scpi().query("SYSTem:VERSion?") + "\n");
+    {
+        ScpiClient client(peer.port());
+        for (auto _ : state) benchmark::DoNotOptimize(client.query("SYSTem:VERSion?"));
+    }
+    state.counters["queries_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BareLoopbackEcho)->Unit(benchmark::kMicrosecond)->MinTime(2)->UseRealTime();
 
 void Transfer10MPoints(benchmark::State& state) {
     ScpiClient& client = RunningScope().scpi();
@@ -48,9 +80,45 @@ void Transfer10MPoints(benchmark::State& state) {
         client.write("ACQuire1:MEMory?");
         benchmark::DoNotOptimize(client.readBlock(&header));
     }
-    state.SetBytesProcessed(state.iterations() * 20'000'000);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
     client.set("ACQuire:POINts 10000");
 }
-BENCHMARK(Transfer10MPoints)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Transfer10MPoints)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The same reply as the transfer's, header and block, from memory.
+void BareLoopbackBlock(benchmark::State& state) {
+    const std::string length = std::to_string(LongBlockBytes);
+    std::string reply(1000, 'h');  // about the length of the keyed header
+    reply += "#" + std::to_string(length.size()) + length;
+    reply.append(LongBlockBytes, '\x5a');
+    reply += '\n';
+    BarePeer peer(std::move(reply));
+    {
+        ScpiClient client(peer.port());
+        for (auto _ : state) {
+            client.write("ACQuire1:MEMory?");
+            benchmark::DoNotOptimize(client.readBlock());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
+}
+BENCHMARK(BareLoopbackBlock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The board's part of a transfer: the samples of 10M points of the same 1 kHz sine, made a piece of 64k at a time as
+// the transfer reads them.
+void BoardSamplesOfTransfer(benchmark::State& state) {
+    constexpr std::size_t Piece = 64 * 1024;
+    const auto source = std::get<sim::Source>(sim::ParseSource(SplitWords("sine freq=1e3 vpp=2")));
+    sim::Sampling sampling{.interval = 1e-8};
+    sampling.channels[0] = {std::make_shared<const sim::Waveform>(sim::LowPass(*source.shape, 100e6)), 25, 128, 0.4};
+    const sim::Record record{.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}};
+    std::vector<std::uint8_t> codes(Piece);
+    for (auto _ : state) {
+        for (std::int64_t first = 0; first < LongRecord; first += Piece) record.read(0, first, 1, codes);
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LongBlockBytes));
+}
+BENCHMARK(BoardSamplesOfTransfer)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

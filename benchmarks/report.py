@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Prints the figures that the benchmarks promise, each beside its target, from Google Benchmark's JSON output.
+"""Prints the figures that the benchmarks promise, from Google Benchmark's JSON output: each with what it is measured
+against (a baseline of the same run, where there is one), the ratio to it, and its target.
 
 usage: report.py RESULTS.json
 Exits with 1 when a figure misses its target, and with 2 when a benchmark that a figure needs did not run.
@@ -17,7 +18,9 @@ class Missing(Exception):
 def load(path):
     with open(path, encoding="utf-8") as stream:
         runs = json.load(stream)["benchmarks"]
-    return {run["name"]: run for run in runs if run.get("run_type", "iteration") == "iteration"}
+    # Rates by the clock add "/real_time" to a name; the figures name the benchmarks without it.
+    return {run["name"].removesuffix("/real_time"): run for run in runs
+            if run.get("run_type", "iteration") == "iteration"}
 
 
 def run_of(runs, name):
@@ -51,46 +54,113 @@ def slowest(runs, prefix):
     return max(times)
 
 
-# (figure, how it is worked out, format of the value, "<=" or ">=", target, what the target says)
+def rate(runs, name):
+    return counter(runs, name, "bytes_per_second") / 1e6
+
+
+def own_rate(runs):
+    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples."""
+    run = seconds(runs, "Transfer10MPoints/iterations:5")
+    board = seconds(runs, "BoardSamplesOfTransfer/iterations:5")
+    return 20.0 / max(run - board, 1e-9)
+
+
+def cores(runs, key, stopped):
+    return counter(runs, f"ProcessorLoad/record_key:{key}/stopped:{stopped}/iterations:1", "cores")
+
+
+def updates(runs, key, processed):
+    return counter(runs, f"ScreenUpdates/record_key:{key}/processed:{processed}/iterations:1", "updates_per_s")
+
+
+FFT = "FftToScreenTraceOverBareTransform/iterations:20"
+LONG = "SingleLongCapture/iterations:3/manual_time"
+HELD = "HeldLongRecords/iterations:1"
+
+
+class Figure:
+    """A figure, worked out from the runs, and its baseline: what it is compared with, measured in the same run.
+
+    The target applies to the ratio when `of_ratio`, else to the value; a figure without a target is shown only."""
+
+    def __init__(self, name, value, unit, baseline=None, sense=None, target=None, of_ratio=False, form="{:.2f}"):
+        self.name, self.value, self.unit, self.baseline = name, value, unit, baseline
+        self.sense, self.target, self.of_ratio, self.form = sense, target, of_ratio, form
+
+
+def baseline(what, value):
+    return (what, value)
+
+
 FIGURES = [
-    ("All measurement items of one channel, 1M points", lambda r: ratio(r, "AllItemsOfOneChannel", "BaselineHistogram"),
-     "{:.1f} x histogram", "<=", 15, "15 x one histogram pass"),
-    ("Autoset on a 1 kHz sine, waits included", lambda r: seconds(r, "AutosetOnOneKilohertz/iterations:3/manual_time"),
-     "{:.2f} s", "<=", 3, "3 s beyond its waits"),  # stricter: the waits count too
-    ("1M samples to the FFT's screen trace", lambda r: counter(r, "FftToScreenTraceOverBareTransform/iterations:10",
-                                                              "ratio"),
-     "{:.2f} x kissfft", "<=", 2, "2 x a bare kissfft transform"),
-    ("Dual math over 1M points, slowest operator", lambda r: 1e3 * slowest(r, "DualMathMillionPoints/"),
-     "{:.1f} ms", "<=", 10, "10 ms"),
-    ("Fast CSV to the disk, 1M points", lambda r: counter(r, "SaveCsv/Fast", "items_per_second") / 1e6,
-     "{:.1f} M points/s", ">=", 5, "5 M points/s"),
-    ("Detail CSV to the disk, 1M points", lambda r: counter(r, "SaveCsv/Detail", "items_per_second") / 1e6,
-     "{:.1f} M points/s", ">=", 5, "5 M points/s"),
-    ("LSF save of 1M points", lambda r: seconds(r, "SaveLsf"), "{:.3f} s", "<=", 0.2, "0.2 s"),
-    ("LSF recall of 1M points", lambda r: seconds(r, "RecallLsf"), "{:.3f} s", "<=", 0.2, "0.2 s"),
-    ("Edge search over 1M points", lambda r: counter(r, "EdgeSearchAgainstHistogram", "ratio"),
-     "{:.2f} x histogram", "<=", 5, "5 x one histogram pass"),
-    ("Screen updates, 4 channels at 10k points",
-     lambda r: counter(r, "ScreenUpdates/record_key:2/iterations:1", "updates_per_s"), "{:.0f} /s", ">=", 30, "30 /s"),
-    ("Screen updates, 4 channels at 1M points",
-     lambda r: counter(r, "ScreenUpdates/record_key:4/iterations:1", "updates_per_s"), "{:.0f} /s", ">=", 10, "10 /s"),
-    ("Single 4 x 10M capture on the screen",
-     lambda r: counter(r, "SingleLongCapture/iterations:3/manual_time", "seconds"), "{:.2f} s", "<=", 1, "1 s"),
-    ("Resident memory with 4 x 10M points",
-     lambda r: counter(r, "SingleLongCapture/iterations:3/manual_time", "resident_MB"), "{:.0f} MB", "<=", 600,
-     "600 MB"),
-    ("Processor while running, default settings",
-     lambda r: counter(r, "ProcessorLoad/stopped:0/iterations:1", "cores"), "{:.2f} cores", "<=", 0.5, "0.5 cores"),
-    ("Processor while stopped, default settings",
-     lambda r: counter(r, "ProcessorLoad/stopped:1/iterations:1", "cores"), "{:.2f} cores", "<=", 0.2, "0.2 cores"),
-    ("Key to its menu on the screen, median", lambda r: counter(r, "KeyToMenu/iterations:100/manual_time", "median_ms"),
-     "{:.1f} ms", "<=", 40, "40 ms"),
-    ("A 10M-point record from the generator's registers",
-     lambda r: ratio(r, "GeneratorSineRecord", "PlainSineRecord"), "{:.2f} x the sine source", "<=", 2,
-     "2 x the bench's sine source"),
-    ("Queries while running, share of the turn limit",
-     lambda r: counter(r, "QueriesWhileRunning/min_time:2.000", "share_of_limit"), "{:.2f}", ">=", 1,
-     "one a turn of 500 us rest"),
+    Figure("All measurement items, one channel of 1M points (ms)", lambda r: 1e3 * seconds(r, "AllItemsOfOneChannel"),
+           "ms", baseline("one plain histogram pass", lambda r: 1e3 * seconds(r, "BaselineHistogram")), "<=", 2, True),
+    Figure("All measurement items, one channel of 1M points (ms)", lambda r: 1e3 * seconds(r, "AllItemsOfOneChannel"),
+           "ms", baseline("one vectorised min/max/sum/squares pass",
+                          lambda r: 1e3 * seconds(r, "BaselineSinglePass"))),
+    Figure("1M samples to the FFT's screen trace (ms)", lambda r: counter(r, FFT, "path_ms"), "ms",
+           baseline("bare kissfft transform", lambda r: counter(r, FFT, "bare_ms")), "<=", 1.15, True),
+    Figure("1M samples to the FFT's screen trace (ms)", lambda r: counter(r, FFT, "path_ms"), "ms",
+           baseline("FFTW's measured plan", lambda r: counter(r, FFT, "fftw_ms"))),
+    Figure("Transfer of a 10M-point record, end to end (MB/s)", lambda r: rate(r, "Transfer10MPoints/iterations:5"),
+           "MB/s", baseline("bare loopback socket, same bytes", lambda r: rate(r, "BareLoopbackBlock/iterations:5")),
+           ">=", 1000),
+    Figure("Transfer of a 10M-point record, the program's own part (MB/s)", own_rate, "MB/s",
+           baseline("bare loopback socket, same bytes", lambda r: rate(r, "BareLoopbackBlock/iterations:5")),
+           ">=", 0.5, True),
+    Figure("The board's samples of a 10M-point transfer (MB/s)",
+           lambda r: rate(r, "BoardSamplesOfTransfer/iterations:5"), "MB/s",
+           baseline("bare loopback socket, same bytes", lambda r: rate(r, "BareLoopbackBlock/iterations:5"))),
+    Figure("Queries a second while running", lambda r: counter(r, "QueriesWhileRunning/min_time:2.000",
+                                                               "queries_per_s"), "/s",
+           baseline("bare loopback echo", lambda r: counter(r, "BareLoopbackEcho/min_time:2.000", "queries_per_s")),
+           ">=", 1000, form="{:.0f}"),
+    Figure("A million samples made by the board, slow sine (ms)", lambda r: 1e3 * seconds(r, "MakeSamples/SlowSine"),
+           "ms", baseline("a plain sine", lambda r: 1e3 * seconds(r, "BaselineSine"))),
+    Figure("A million samples made by the board, fast sine (ms)", lambda r: 1e3 * seconds(r, "MakeSamples/FastSine"),
+           "ms", baseline("a plain sine", lambda r: 1e3 * seconds(r, "BaselineSine"))),
+    Figure("Dual math over 1M points, slowest operator (ms)", lambda r: 1e3 * slowest(r, "DualMathMillionPoints/"),
+           "ms", None, "<=", 10),
+    Figure("Edge search over 1M points (ms)", lambda r: 1e3 * seconds(r, "EdgeSearch"), "ms",
+           baseline("one histogram pass", lambda r: 1e3 * seconds(r, "HistogramPass")), "<=", 5, True),
+    Figure("Fast CSV to the disk, 1M points (M points/s)",
+           lambda r: counter(r, "SaveCsv/Fast", "items_per_second") / 1e6, "M/s",
+           baseline("printing 1M integers", lambda r: counter(r, "BaselinePrintIntegers", "items_per_second") / 1e6),
+           ">=", 5),
+    Figure("Detail CSV to the disk, 1M points (M points/s)",
+           lambda r: counter(r, "SaveCsv/Detail", "items_per_second") / 1e6, "M/s",
+           baseline("printing 1M integers", lambda r: counter(r, "BaselinePrintIntegers", "items_per_second") / 1e6),
+           ">=", 5),
+    Figure("LSF save of 1M points (s)", lambda r: seconds(r, "SaveLsf"), "s", None, "<=", 0.2, form="{:.3f}"),
+    Figure("LSF recall of 1M points (s)", lambda r: seconds(r, "RecallLsf"), "s", None, "<=", 0.2, form="{:.3f}"),
+    Figure("A 10M-point record from the generator's registers (ms)", lambda r: 1e3 * seconds(r, "GeneratorSineRecord"),
+           "ms", baseline("the bench's sine source", lambda r: 1e3 * seconds(r, "PlainSineRecord")), "<=", 2, True),
+    Figure("Autoset on a 1 kHz sine, waits included (s)",
+           lambda r: seconds(r, "AutosetOnOneKilohertz/iterations:3/manual_time"), "s", None, "<=", 3),
+    Figure("Screen updates, 4 channels at 10k points, drawn by the board (/s)", lambda r: updates(r, 2, 0), "/s",
+           None, ">=", 30, form="{:.0f}"),
+    Figure("Screen updates, 4 channels at 1M points, drawn by the board (/s)", lambda r: updates(r, 4, 0), "/s",
+           None, ">=", 10, form="{:.0f}"),
+    Figure("Screen updates, 4 channels at 1M points, each record processed (/s)", lambda r: updates(r, 4, 1), "/s",
+           None, ">=", 10, form="{:.0f}"),
+    Figure("Screen updates, 4 channels at 10M points, each record processed (/s)", lambda r: updates(r, 5, 1), "/s",
+           None, form="{:.1f}"),
+    Figure("Single 4 x 10M capture on the screen (s)", lambda r: counter(r, LONG, "seconds"), "s", None, "<=", 1),
+    Figure("Resident memory after a single 4 x 10M capture (MB)", lambda r: counter(r, LONG, "resident_MB"), "MB",
+           None, "<=", 600, form="{:.0f}"),
+    Figure("Peak resident memory, 4 x 10M held, sent and zoomed (MB)",
+           lambda r: counter(r, HELD, "peak_resident_MB"), "MB", None, "<=", 600, form="{:.0f}"),
+    Figure("Processor, default settings, running (cores)", lambda r: cores(r, 0, 0), "cores", None, "<=", 0.5),
+    Figure("Processor, default settings, stopped (cores)", lambda r: cores(r, 0, 1), "cores", None, "<=", 0.2),
+    Figure("Processor, 4 channels at 10k points, running (cores)", lambda r: cores(r, 2, 0), "cores", None, "<=", 0.5),
+    Figure("Processor, 4 channels at 10k points, stopped (cores)", lambda r: cores(r, 2, 1), "cores", None, "<=", 0.2),
+    Figure("Processor, 4 channels at 1M points, running (cores)", lambda r: cores(r, 4, 0), "cores", None, "<=", 0.4),
+    Figure("Processor, 4 channels at 1M points, stopped (cores)", lambda r: cores(r, 4, 1), "cores", None, "<=", 0.2),
+    Figure("Processor, 4 channels at 10M points, running (cores)", lambda r: cores(r, 5, 0), "cores"),
+    Figure("Processor, 4 channels at 10M points, stopped (cores)", lambda r: cores(r, 5, 1), "cores", None, "<=", 0.2),
+    Figure("Key to its menu on the screen, median (ms)",
+           lambda r: counter(r, "KeyToMenu/iterations:100/manual_time", "median_ms"), "ms", None, "<=", 40,
+           form="{:.1f}"),
 ]
 
 
@@ -100,22 +170,33 @@ def main(argv):
         return 2
     runs = load(argv[1])
     rows, missed, absent = [], 0, 0
-    for figure, work_out, form, sense, target, promise in FIGURES:
+    for figure in FIGURES:
         try:
-            value = work_out(runs)
+            value = figure.value(runs)
+            base = figure.baseline[1](runs) if figure.baseline else None
         except Missing as missing:
-            rows.append((figure, "not run", promise, f"MISSING ({missing})"))
+            rows.append((figure.name, "not run", "", "", "", f"MISSING ({missing})"))
             absent += 1
             continue
-        kept = value <= target if sense == "<=" else value >= target
-        missed += not kept
-        rows.append((figure, form.format(value), f"{sense} {promise}", "ok" if kept else "MISSED"))
+        ratio = value / base if base else None
+        shown = f"{figure.form.format(base)}  {figure.baseline[0]}" if figure.baseline else "-"
+        verdict, promise = "", "-"
+        if figure.target is not None:
+            checked = ratio if figure.of_ratio else value
+            kept = checked <= figure.target if figure.sense == "<=" else checked >= figure.target
+            missed += not kept
+            verdict = "ok" if kept else "MISSED"
+            promise = f"{figure.sense} {figure.target}" + (" x baseline" if figure.of_ratio else f" {figure.unit}")
+        rows.append((figure.name, figure.form.format(value), shown, "-" if ratio is None else f"{ratio:.2f}", promise,
+                     verdict))
 
-    widths = [max(len(row[i]) for row in rows + [("figure", "measured", "target", "")]) for i in range(3)]
-    print(f"{'figure':<{widths[0]}}  {'measured':>{widths[1]}}  {'target':<{widths[2]}}")
-    for figure, measured, promise, verdict in rows:
-        print(f"{figure:<{widths[0]}}  {measured:>{widths[1]}}  {promise:<{widths[2]}}  {verdict}")
-    print(f"\n{len(rows) - missed - absent} of {len(rows)} figures within their targets")
+    header = ("figure", "measured", "baseline", "ratio", "target", "")
+    widths = [max(len(row[i]) for row in rows + [header]) for i in range(5)]
+    for row in [header] + rows:
+        print(f"{row[0]:<{widths[0]}}  {row[1]:>{widths[1]}}  {row[2]:<{widths[2]}}  {row[3]:>{widths[3]}}  "
+              f"{row[4]:<{widths[4]}}  {row[5]}")
+    targeted = sum(1 for figure in FIGURES if figure.target is not None)
+    print(f"\n{targeted - missed - absent} of {targeted} figures with a target within it")
     return 2 if absent else 1 if missed else 0
 
 

@@ -39,7 +39,7 @@ void HistogramPass(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Histogram(samples));
     state.SetItemsProcessed(state.iterations() * RecordLength);
 }
-BENCHMARK(HistogramPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HistogramPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void EdgeSearch(benchmark::State& state) {
     const std::vector<Code> samples = NoisySquare();
@@ -47,7 +47,7 @@ void EdgeSearch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RecordLength);
     state.counters["events"] = static_cast<double>(Search_FindEvents(samples, AnyEdge, 1e-9).size());
 }
-BENCHMARK(EdgeSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EdgeSearch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Both, alternating on the same samples; "ratio" is the search's time over the histogram's, at most 5.
 void EdgeSearchAgainstHistogram(benchmark::State& state) {
@@ -65,6 +65,6 @@ void EdgeSearchAgainstHistogram(benchmark::State& state) {
     }
     state.counters["ratio"] = std::chrono::duration<double>(search) / std::chrono::duration<double>(histogram);
 }
-BENCHMARK(EdgeSearchAgainstHistogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(EdgeSearchAgainstHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

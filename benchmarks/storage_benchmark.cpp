@@ -66,7 +66,7 @@ void BaselinePrintIntegers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK(BaselinePrintIntegers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselinePrintIntegers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The text alone.
 void FormatCsv(benchmark::State& state, CsvForm form) {
@@ -81,8 +81,8 @@ void FormatCsv(benchmark::State& state, CsvForm form) {
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK_CAPTURE(FormatCsv, Fast, CsvForm::Fast)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FormatCsv, Detail, CsvForm::Detail)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FormatCsv, Fast, CsvForm::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FormatCsv, Detail, CsvForm::Detail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Into a file of the internal disk, flushed and in place.
 void SaveCsv(benchmark::State& state, CsvForm form) {
@@ -96,8 +96,8 @@ void SaveCsv(benchmark::State& state, CsvForm form) {
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK_CAPTURE(SaveCsv, Fast, CsvForm::Fast)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SaveCsv, Detail, CsvForm::Detail)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SaveCsv, Fast, CsvForm::Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveCsv, Detail, CsvForm::Detail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SaveLsf(benchmark::State& state) {
     const BenchRoot root;
@@ -109,7 +109,7 @@ void SaveLsf(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK(SaveLsf)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveLsf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void RecallLsf(benchmark::State& state) {
     const BenchRoot root;
@@ -122,6 +122,6 @@ void RecallLsf(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
-BENCHMARK(RecallLsf)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecallLsf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config gettext
-    libarchive-dev libbenchmark-dev libcjson-dev libfreetype-dev libgmock-dev libgtest-dev libjpeg-dev libkissfft-dev libpng-dev
-    libsdl2-dev zlib1g-dev liblua5.1-0-dev lua-socket-dev lua-filesystem-dev
+    libarchive-dev libbenchmark-dev libcjson-dev libfftw3-dev libfreetype-dev libgmock-dev libgtest-dev libjpeg-dev libkissfft-dev libpng-dev
+    libsdl2-dev zlib1g-dev liblua5.1-0-dev lua-socket-dev lua-filesystem-dev libqrencode-dev
     fonts-droid-fallback fonts-liberation unifont
 )
-CHECK_PACKAGES=(clang-format lxi-tools python3-pyvisa python3-pyvisa-py strace xdotool xvfb)
+CHECK_PACKAGES=(clang-format lxi-tools zbar-tools python3-pyvisa python3-pyvisa-py strace xdotool xvfb)
 
 # install_missing PACKAGE...: asks for root only when something is missing.
 install_missing() {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/memory.h"
+#include "platform/programs.h"
 #include "platform/threads.h"
 #include "scope/core/startup.h"
 #include "scope/core/ui_thread.h"
@@ -45,6 +46,7 @@ void PrepareRoot(const std::string& folder) {
 // instrument stores is safe against that.
 [[noreturn]] void SwitchOff() {
     Sys_SaveBeforePowerOff();
+    platform::EndAllPrograms();  // a script's interpreter goes with the instrument
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
 }
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     platform::ReturnLargeBlocksToTheSystem();
     SwitchOffOnSignals();
     platform::SetClockSpeed(options.speed);
+    if (!options.python.empty()) platform::SetPythonInterpreter(options.python);
     PrepareRoot(options.root);
 
     sim::Board board(options.channels);

@@ -48,6 +48,9 @@ constexpr Option Table[] = {
      }},
     {"--sim-script", "FILE", "simulator commands, one a line, carried out before power-on", "a file",
      [](Options& options, const std::string& value) { return !(options.simScript = value).empty(); }},
+    {"--python", "PROGRAM",
+     "the interpreter of Python scripts; default micropython where installed, else python3 in isolated mode",
+     "a program", [](Options& options, const std::string& value) { return !(options.python = value).empty(); }},
     {"--help", "", "print this and exit", "", [](Options& options, const std::string&) { return options.help = true; }},
 };
 

@@ -14,6 +14,7 @@ struct Options {
     int channels = 4;
     double speed = 1;
     std::string simScript;
+    std::string python;  // the interpreter of Python scripts; empty: found on PATH
     bool help = false;
 };
 

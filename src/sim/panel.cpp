@@ -19,6 +19,7 @@ constexpr int HighestKeyNumber = 127;
 constexpr int WiredLeds = 32;  // the LED word
 constexpr std::size_t MostQueuedEvents = 64;
 constexpr auto ReadLimit = 60s;  // of the PC's time
+constexpr int LcdWidth = 800, LcdHeight = 480;
 
 std::optional<Key> ParseKey(std::string_view word) {
     const auto code = ParseInteger(word);
@@ -34,6 +35,7 @@ Panel::Panel(Board& board) : twoChannels_(board.channelCount() == 2) {
     board.attach(platform::LedDevice, *this);
     board.addCommand("press", [this](Arguments arguments) { return pressCommand(arguments); });
     board.addCommand("turn", [this](Arguments arguments) { return turnCommand(arguments); });
+    board.addCommand("click", [this](Arguments arguments) { return clickCommand(arguments); });
     board.addCommand("leds", [this](Arguments arguments) { return ledsCommand(arguments); });
     board.addCommand("backlight", [this](Arguments arguments) {
         return arguments.empty() ? Ok(std::to_string(backlight())) : Error("usage: backlight");
@@ -64,6 +66,12 @@ void Panel::turn(Key knob, int detents) {
     queue(event);
 }
 
+void Panel::touch(int x, int y) {
+    const std::scoped_lock lock(lock_);
+    if (touches_.size() < MostQueuedEvents)
+        touches_.push_back({.x = static_cast<std::uint16_t>(x), .y = static_cast<std::uint16_t>(y), .touched = 1});
+}
+
 bool Panel::isLit(Led led) const { return Index(led) < WiredLeds && (leds_ >> Index(led) & 1); }
 
 void Panel::queue(PanelWord event) {
@@ -87,6 +95,18 @@ int Panel::request(std::uint32_t code, std::span<std::uint8_t> argument) {
         std::memcpy(argument.data(), &event, sizeof event);
         return 0;
     }
+    if (code == platform::ReadTouchRequest && argument.size() == sizeof(platform::TouchWord)) {
+        platform::TouchWord touch;
+        {
+            const std::scoped_lock lock(lock_);
+            if (!touches_.empty()) {
+                touch = touches_.front();
+                touches_.pop_front();
+            }
+        }
+        std::memcpy(argument.data(), &touch, sizeof touch);
+        return 0;
+    }
     if (code == platform::WriteLedsRequest && !argument.empty()) {
         leds_ = (leds_ & ~std::uint32_t{0xFF}) | argument[0];
         return 0;
@@ -107,6 +127,14 @@ Reply Panel::waitUntilRead() {
     std::unique_lock lock(lock_);
     if (!everRead_ || wasRead_.wait_for(lock, ReadLimit, [this] { return events_.empty(); })) return Ok();
     return Error("the instrument does not read its panel");
+}
+
+Reply Panel::clickCommand(Arguments arguments) {
+    const auto x = arguments.size() == 2 ? ParseInteger(arguments[0]) : std::nullopt;
+    const auto y = arguments.size() == 2 ? ParseInteger(arguments[1]) : std::nullopt;
+    if (!x || !y || *x < 0 || *y < 0 || *x >= LcdWidth || *y >= LcdHeight) return Error("usage: click X Y");
+    touch(static_cast<int>(*x), static_cast<int>(*y));
+    return Ok();
 }
 
 Reply Panel::pressCommand(Arguments arguments) {

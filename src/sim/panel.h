@@ -1,4 +1,5 @@
-// The keys, knobs, LEDs and backlight, with the bench commands `press`, `turn`, `leds` and `backlight`.
+// The keys, knobs, LEDs, backlight and the touch of the LCD, with the bench commands `press`, `turn`, `leds`,
+// `backlight` and `click`.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,8 @@ public:
     // zoom key and the horizontal knobs send the codes that they are wired to.
     void press(Key key);
     void turn(Key knob, int detents);
+    // A touch of the LCD at this pixel.
+    void touch(int x, int y);
     bool isLit(Led led) const;
     // 0..255.
     int backlight() const { return backlight_; }
@@ -29,6 +32,7 @@ private:
     Reply pressCommand(Arguments arguments);
     Reply turnCommand(Arguments arguments);
     Reply ledsCommand(Arguments arguments) const;
+    Reply clickCommand(Arguments arguments);
     Reply waitUntilRead();
     Key wiredCode(Key key) const;
     void queue(platform::PanelWord event);
@@ -41,6 +45,7 @@ private:
     std::mutex lock_;
     std::condition_variable wasRead_;
     std::deque<platform::PanelWord> events_;
+    std::deque<platform::TouchWord> touches_;
     bool everRead_ = false;
 };
 

@@ -287,7 +287,10 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
     ASSERT_TRUE(text.starts_with("Time,Identifier,DLC,Data,CRC,Missing Ack,\r\n")) << text.substr(0, 60);
 
     // The bus search, on the stopped record, marks exactly the frames of one identifier, and SEARCH:TOTal? counts them.
+    // The capture memory may hold a record newer than the one shown at the stop, which the first recall reads back:
+    // the identifiers are taken from the record that the search will see.
     scope.scpi().set("STOP");
+    SetupEdit(scope).recall();
     std::string held = listing();
     ASSERT_TRUE(Eventually([&] { return std::exchange(held, listing()) == held; }, 20s));
     const std::vector<std::string> ids = Column(held, 1);
@@ -300,8 +303,10 @@ TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
         .word(CanSearchRecord + CanSearchIdMask, 0)
         .recall();
     scope.scpi().set("SEARCH:TRIGger:TYPe BUS;:SEARCH:STATe ON");
-    EXPECT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == static_cast<double>(matching); }, 20s))
-        << wanted << " in " << held;
+    double total = 0;
+    EXPECT_TRUE(Eventually(
+        [&] { return (total = scope.scpi().number("SEARCH:TOTal?")) == static_cast<double>(matching); }, 20s))
+        << total << " of " << wanted << " in " << held << " and now " << listing();
 }
 
 // Buses on the logic probe's channels: a UART on D3 played from a file, and the parallel bus over a counter on D0-D7.

@@ -99,14 +99,21 @@ std::vector<int> Record(Instrument& scope) {
     return samples;
 }
 
-// Two records of the same place of a repeating stream differ only where an edge falls between two samples.
-[[maybe_unused]] bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
+// Two records of the same place of a repeating stream differ only where an edge falls between two samples, and by up
+// to a sample of shift: the sample clock knows nothing of the trigger, so the first sample falls anywhere within a
+// sample interval of it. A busy stream has an edge every few dozen samples, which a shift of one sample all changes.
+bool SamePlace(const std::vector<int>& a, const std::vector<int>& b) {
     constexpr int Tolerance = 10;  // of 25 a division
     constexpr double MostAtEdges = 0.03;
     if (a.size() != b.size() || a.empty()) return false;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differ += std::abs(a[i] - b[i]) > Tolerance;
-    return differ <= MostAtEdges * static_cast<double>(a.size());
+    const auto differing = [&](std::ptrdiff_t shift) {
+        std::size_t differ = 0;
+        for (std::size_t i = 1; i + 1 < a.size(); ++i)
+            differ += std::abs(a[i] - b[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + shift)]) > Tolerance;
+        return differ;
+    };
+    const std::size_t least = std::min({differing(-1), differing(0), differing(1)});
+    return least <= MostAtEdges * static_cast<double>(a.size());
 }
 
 bool Busy(const std::vector<int>& record) {
@@ -142,9 +149,6 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
     const std::vector<int> first = Record(scope);
     ASSERT_TRUE(Busy(first));
 
-#ifndef __SANITIZE_ADDRESS__
-    // Under the sanitizers the board falls behind its clock, and a CAN stream's later shots then stop at other frames:
-    // a fault of the board's trigger engine that is still to be found.
     for (int shot = 0; shot < 2; ++shot) {
         scope.texts();
         scope.press("singleseq");
@@ -152,7 +156,6 @@ TEST_P(BusTrigger, WaitsThroughANearMissAndHoldsTheMatchingFrameStill) {
         // A stopped record does not change: reading it again only helps when the reply came before the new record.
         EXPECT_TRUE(Eventually([&] { return SamePlace(first, Record(scope)); }, 5s)) << "shot " << shot;
     }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(, BusTrigger, testing::ValuesIn(Cases), testing::PrintToStringParamName());
@@ -190,20 +193,74 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:BUS:THReshold:CH3 0.1");
     scope.texts();
     scope.press("b1");
     ASSERT_TRUE(scope.shows("UART"));
     scope.press("bmenu1");  // decode it
-    EXPECT_EQ(scpi.query("BUS1:STATe?"), "ON");
-    scope.press("bmenu2");  // the next protocol
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
+    scope.press("bmenu2");  // the protocol, by the knob
+    ASSERT_TRUE(scope.shows("Bus Type"));
+    scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));
-    EXPECT_EQ(scpi.query("BUS1:TYPe?"), "I2C");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
     scope.press("bmenu5");  // SDA on the next channel
-    EXPECT_EQ(scpi.query("BUS1:I2C:SDA:SOURce?"), "CH3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:I2C:SDA:SOURce?") == "CH3"; })) << "BUS1:I2C:SDA:SOURce?";
+
+    // The threshold of the line chosen in the Select list, which the knob sets.
+    scope.press("bmenu3 rmenu1");
+    scope.turn("variable", -1);  // SDA
+    scope.press("select");
+    scope.turn("variable", 2);  // up
+    EXPECT_TRUE(Eventually([&] { return scpi.number("TRIGger:BUS:THReshold:CH3?") > 0.1; }));
+
     scope.texts();
-    scope.press("bmenu3");  // the logic probe's lines are not there
+    scope.press("bmenu2 rmenu5");  // the logic probe's lines are not there
     EXPECT_TRUE(scope.shows("card to enable the option"));
-    EXPECT_EQ(scpi.query("BUS1:INPut?"), "ANALOG");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:INPut?") == "ANALOG"; })) << "BUS1:INPut?";
+}
+
+// The trigger's CAN menus by keys and knob: the condition from its list, then an identifier bit by bit in the editor
+// of the identifier key, which the remote commands read back.
+TEST(BusTriggerMenus, SetTheConditionAndEditTheIdentifierDigitByDigit) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"BUS1:TYPe CAN", "BUS1:STATe ON", "TRIGger:TYPe BUS"}) scpi.set(line);
+    scope.texts();
+    scope.press("trigger bmenu3");
+    ASSERT_TRUE(scope.shows("Trigger On"));
+    scope.turn("variable", -1);  // down the list: the frame type, which has a menu of its own
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "FRAMETYPE"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
+    scope.texts();
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Frame Type"));
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:FRAMEtype?") == "REMOTE"; }))
+        << "TRIGger:BUS:B1:CAN:FRAMEtype?";
+
+    scope.press("bmenu3");
+    scope.turn("variable", -1);  // the identifier
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "IDENTIFIER"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
+    scope.texts();
+    scope.press("bmenu4 rmenu2");
+    ASSERT_TRUE(scope.shows("Binary"));
+    for (int digit = 0; digit < 10; ++digit) scope.turn("variable", 1);  // to the last binary digit
+    scope.press("select");
+    scope.turn("variable", 1);  // X to 0
+    scope.turn("variable", 1);  // 0 to 1
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "XXXXXXXXXX1"; }))
+        << "TRIGger:BUS:B1:CAN:IDentifier:VALue?";
+    scope.press("select");
+    scope.turn("variable", -1);  // the cursor back one digit
+    scope.press("select");
+    scope.turn("variable", -1);  // X to 1
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "XXXXXXXXX11"; }))
+        << "TRIGger:BUS:B1:CAN:IDentifier:VALue?";
+    // The search's identifier stays as it was.
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?") == "00000000000"; }))
+        << "SEARCH:TRIGger:BUS:B1:CAN:IDentifier:VALue?";
 }
 
 TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
@@ -227,13 +284,18 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     scpi.set("SEARCH:COPY TRIGgertosearch");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
 
-    // The SEARCH key opens the menu of the searched bus's protocol, whose keys step the search's own conditions.
+    // The SEARCH key opens the menu of the searched bus's protocol, whose condition menu steps the search's own
+    // condition by the knob, one entry a turn.
     scope.texts();
     scope.press("search");
     ASSERT_TRUE(scope.shows("End of Frame"));
-    scope.press("bmenu3");
-    EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?"), "ACKMISS");
-    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "EOF");
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Search On"));
+    scope.turn("variable", -1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SEARCH:TRIGger:BUS:B1:CAN:CONDition?") == "ACKMISS"; }))
+        << "SEARCH:TRIGger:BUS:B1:CAN:CONDition?";
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:BUS:B1:CAN:CONDition?") == "EOF"; }))
+        << "TRIGger:BUS:B1:CAN:CONDition?";
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Timed saving by the DATALOG commands, and the data-log application, on the running instrument.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/text.h"
@@ -111,11 +115,18 @@ TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-05");
 }
 
-// APP, the application list, and the data log in it.
+// APP, the launcher, and the data log in it: the fourth application, started by two presses of Select.
 void OpenDataLog(Instrument& scope) {
     scope.press("app");
     scope.press("bmenu1");
-    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    bool shown = false;
+    for (int turn = 0; turn < 10 && !shown; ++turn) {
+        scope.turn("variable", -1);
+        shown = scope.shows("Data Log II Application:", 500ms);
+    }
+    ASSERT_TRUE(shown);
+    scope.press("select select");
 }
 
 void TurnVariable(Instrument& scope, int steps) {
@@ -181,6 +192,177 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     EXPECT_TRUE(outputs.ends_with(":0")) << outputs;
     EXPECT_GE(end - start, 0.0004) << outputs;
     EXPECT_LT(end - start, 0.05) << outputs;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Timing menu: the duration down to its least, then up to `seconds`.
+void SetShortDuration(Instrument& scope, int seconds) {
+    scope.press("bmenu4");
+    scope.press("rmenu2");
+    for (int turn = 0; turn < 120; ++turn) scope.turn("variable", -15);
+    const std::string wanted = "00:00:0" + std::to_string(seconds) + ".000";
+    scope.texts();
+    for (int turn = 0; turn < 120 && !scope.shows(wanted, 300ms); ++turn) scope.turn("variable", 1);
+    ASSERT_TRUE(scope.shows(wanted));
+    scope.press("bmenu4");
+}
+
+TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
+    Instrument scope;
+    scope.sim("signal CH1 dc offset=0.2");
+    OpenDataLog(scope);
+    scope.press("bmenu3");  // items: the second logs CH2, which is off
+    scope.press("rmenu1");
+    scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("2: CH1"));
+    scope.press("rmenu3");
+    scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("CH2"));
+    scope.press("bmenu3");
+    SetShortDuration(scope, 2);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    EXPECT_TRUE(scope.shows("CHAR0001.ACP"));
+    const fs::path disk = scope.path("/home/dso/Disk");
+    ASSERT_TRUE(fs::exists(disk / "CHAR0001.ACP"));
+    EXPECT_EQ(fs::file_size(disk / "CHAR0001.ACP"), 442'122u);
+
+    // The histogram's panel tells the item's statistics: every point of CH1 is valid, every one of CH2 is not.
+    scope.press("bmenu2");
+    scope.texts();
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Overall Statistics:"));
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts())
+            if (text.ends_with("mV") && std::abs(std::atof(text.c_str()) - 200) < 5) return true;
+        return false;
+    }));
+    scope.press("bmenu2");
+
+    // The export, from the full-screen view's menu.
+    scope.press("bmenu5");
+    scope.press("bmenu6");
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Record data have been saved to"));
+    const std::string csv = ReadAll(disk / "CHAR0001.CSV");
+    EXPECT_NE(csv.find("Format,5.0K,\r\n"), std::string::npos) << csv.substr(0, 400);
+    EXPECT_NE(csv.find("APP Name,CHAR Analysis APP,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("Interval,00:00:00.200s,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("Time,CH1,CH2,CH1,"), std::string::npos);
+    // Every point: the stamp, CH1 near 0.2 V and "?" for the channel that was off.
+    const std::size_t first = csv.find("\r\n", csv.find("\r\nTime,") + 2) + 2;
+    const std::string row = csv.substr(first, csv.find("\r\n", first) - first);
+    const std::vector<std::string_view> fields = Split(row, ',');
+    ASSERT_EQ(fields.size(), 10u) << row;
+    EXPECT_NEAR(std::stod(std::string(fields[1])), 0.2, 0.01) << row;
+    EXPECT_EQ(fields[2], "?") << row;
+    const auto points = [&csv] {
+        const std::size_t at = csv.find("Total Points,") + 13;
+        return std::stoi(csv.substr(at));
+    }();
+    const std::size_t duration = csv.find("Duration,00:00:0") + 16;
+    const int expected = (csv[duration] - '0') * 5;  // a point every 0.2 s
+    EXPECT_GE(points, expected - 1);
+    EXPECT_LE(points, expected + 1);
+
+    // A cut copy is refused and the record in memory stays; the whole file recalls.
+    fs::copy_file(disk / "CHAR0001.ACP", disk / "CHAR0002.ACP");
+    fs::resize_file(disk / "CHAR0002.ACP", 100'000);
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("CHAR0002.ACP"));
+    scope.turn("variable", -1);
+    scope.texts();
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Recall datalog fail."));
+    fs::remove(disk / "CHAR0001.CSV");
+    scope.press("rmenu5");  // back from the file list
+    scope.press("rmenu4");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(disk / "CHAR0001.CSV"); }));
+    EXPECT_EQ(ReadAll(disk / "CHAR0001.CSV"), csv);
+
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("CHAR0001.ACP"));
+    scope.texts();
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("Recall datalog success."));
+}
+
+// The value-axis label that carries the unit: the top one.
+std::string TopAxisLabel(Instrument& scope) {
+    std::string label;
+    Eventually([&] {
+        for (const std::string& text : scope.texts())
+            if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") label = text;
+        return !label.empty();
+    });
+    return label;
+}
+
+TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
+    OpenDataLog(scope);
+    SetShortDuration(scope, 2);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu5");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("bmenu2");  // the plot limits as the trend's range
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Limits"));
+    scope.texts();
+    scope.press("bmenu3");
+    ASSERT_TRUE(scope.shows("Apply"));
+    const std::string recorded = TopAxisLabel(scope);
+    ASSERT_FALSE(recorded.empty());
+    scope.press("bmenu6");
+    EXPECT_TRUE(Eventually([&] {
+        const std::string zoomed = TopAxisLabel(scope);
+        return !zoomed.empty() && zoomed != recorded;
+    }));
+    scope.press("bmenu5");  // undo
+    EXPECT_TRUE(Eventually([&] { return TopAxisLabel(scope) == recorded; }));
+    scope.press("bmenu7");
+
+    // Cursor 1 three samples on reads what the record holds there.
+    scope.press("bmenu6");
+    scope.press("rmenu4");
+    const fs::path csvPath = scope.path("/home/dso/Disk/CHAR0001.CSV");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(csvPath); }));
+    const std::string csv = ReadAll(csvPath);
+    std::size_t row = csv.find("\r\n", csv.find("\r\nTime,") + 2) + 2;
+    for (int skip = 0; skip < 3; ++skip) row = csv.find("\r\n", row) + 2;
+    const std::string line = csv.substr(row, csv.find("\r\n", row) - row);
+    const std::vector<std::string_view> fields = Split(line, ',');
+    ASSERT_GT(fields.size(), 2u) << csv.substr(0, 600);
+    const double value = std::atof(std::string(fields[1]).c_str());
+    ASSERT_NE(fields[1], "?") << line;
+    scope.press("bmenu1");
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("1: "));
+    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
+    // "1: 00:00:00.797  -296.0mV": the stamp and the value of that point.
+    const auto stamp = static_cast<int>(std::atof(std::string(fields[0]).c_str()));
+    std::array<char, 32> clock{};
+    std::snprintf(clock.data(), clock.size(), "1: 00:00:%02d.%03d", stamp / 1000, stamp % 1000);
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts()) {
+            if (!text.starts_with(clock.data())) continue;
+            const double shown = std::atof(text.c_str() + text.rfind(' ') + 1) / 1000;  // mV
+            if (std::abs(shown - value) < 0.001) return true;
+        }
+        return false;
+    })) << clock.data()
+        << " " << value;
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ TEST(FileManager, AFileIsCopiedToTheStickAndAPulledStickLosesNothing) {
     Instrument scope;
     const std::string original = scope.path("/home/dso/Disk/W0001.CSV");
     Write(original, "1,2,3\n");
+    fs::remove(scope.path("/home/dso/Disk/HELLO.gz"));  // the sample package, so that the file is the first
     scope.texts();
     scope.sim("usb insert");
     ASSERT_TRUE(scope.shows("USB device detected"));

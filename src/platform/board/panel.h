@@ -119,6 +119,16 @@ struct PanelWord {
 };
 static_assert(sizeof(PanelWord) == 4);
 
+// The touch of the LCD: a read gives each touch once, in screen pixels.
+inline constexpr std::uint32_t ReadTouchRequest = 0x80084904;  // of IoFpgaDevice; fills a TouchWord
+struct TouchWord {
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint8_t touched = 0;  // 0: no touch is waiting
+    std::uint8_t reserved[3] = {};
+};
+static_assert(sizeof(TouchWord) == 8);
+
 inline constexpr int KeyCodeBase = 65;    // key code = key number + this
 inline constexpr int KnobCodeBase = 145;  // key code = knob id + this
 

@@ -1,41 +1,35 @@
 #include "scope/apps/app_hooks.h"
 
+#include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
 void App_Start() {
     TimedSave_Init();
+    Dlog_RegisterAxisPainters();
+    App_LoadList();
     Fra_InitBuffers();
     Imp_InitBuffers();
 }
 
 void App_ResetState() {
-    Dlog_ResetLog(Dlog_Record());
+    AppView_ResetLog(Dlog_Record());
+    DlogRecordOrigin = DlogOrigin::None;
+    DlogLastRecordName.clear();
     Fra_Reset();
     Imp_Reset();
-}
-
-void App_StartBuiltIn(BuiltInApp app) {
-    switch (app) {
-    case BuiltInApp::TimedSaving: Menu_OpenAppMenu(BottomMenu::DataLogging); break;
-    case BuiltInApp::DataLog: Menu_OpenAppMenu(BottomMenu::DataLogMain); break;
-    case BuiltInApp::FrequencyResponse:
-        Fra_DisableConflictingFeatures();
-        Menu_OpenAppMenu(BottomMenu::FraMain);
-        break;
-    case BuiltInApp::Impedance:
-        Fra_DisableConflictingFeatures();
-        Menu_OpenAppMenu(BottomMenu::ImpedanceMain);
-        break;
-    }
 }
 
 void App_NormaliseRestoredSettings() {
@@ -45,10 +39,10 @@ void App_NormaliseRestoredSettings() {
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
-    Fra_NormaliseRestored();
     TimedSave_UpdateShortMinimum();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
+    Fra_NormaliseRestored();
 }
 
 void App_ServiceRuns() {
@@ -56,6 +50,10 @@ void App_ServiceRuns() {
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
     Lua_ServiceRunMessages();
+    App_LauncherHideIfLeft();
+    App_LauncherShowIfMenu();
     Fra_ServiceRuns();
     Fra_CheckView();
 }
+
+bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }

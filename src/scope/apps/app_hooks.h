@@ -2,11 +2,12 @@
 // turn of the UI thread. Each application adds its line to each.
 #pragma once
 
+#include "platform/board/panel.h"
+
 void App_Start();
 void App_ResetState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
 
-// The applications that the instrument has built in, by their number in the application list.
-enum class BuiltInApp : int { TimedSaving = 2, DataLog = 3, FrequencyResponse = 4, Impedance = 9 };
-void App_StartBuiltIn(BuiltInApp app);
+// A key closes the information window of an application; true when that was all the key did.
+bool App_InfoKeyHook(Key key);

@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
@@ -398,28 +399,10 @@ std::uint8_t& SpiSize(int bus) {
 }
 int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(bus)] + 1); }
 
-// The address presets: value, bits not compared, direction.
-struct AddressPreset {
-    std::uint32_t value;
-    std::uint32_t mask;
-    BusDirection direction;
-};
-constexpr std::array<AddressPreset, 5> AddressPresets{{{0x00, 0, BusDirection::Read},
-                                                       {0x00, 0, BusDirection::Write},
-                                                       {0x04, 0x03, BusDirection::Either},
-                                                       {0x50, 0x07, BusDirection::Either},
-                                                       {0x01, 0, BusDirection::Either}}};
-constexpr int UserAddress = 5;
-
 template <class R>
 ScpiError SetAddressType(int bus, int type) {
     R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
-    if (type == UserAddress || !IsSourceBus<R>(bus)) return ScpiError::None;
-    const AddressPreset& preset = AddressPresets[At(type)];
-    R::common().i2cTenBitAddress[At(bus)] = 0;
-    R::common().i2cAddress.value[At(bus)][0] = preset.value;
-    R::common().i2cAddress.mask[At(bus)][0] = preset.mask;
-    R::common().i2cDirection[At(bus)] = preset.direction;
+    if (!IsSourceBus<R>(bus) || !Bus_ApplyI2cAddressPreset(R::common(), bus, type)) return ScpiError::None;
     return R::apply(bus);
 }
 

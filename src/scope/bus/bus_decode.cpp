@@ -97,13 +97,13 @@ void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind
     const LineEdges* tx = Switchable(source, kind, uart.tx[b], 0);
     const LineEdges* rx = Switchable(source, kind, uart.rx[b], 1);
     if (settings.samplesPerBit < 1 || (!tx && !rx)) return;
-    Bus_DecodeUartLines(tx, rx, settings, result);
+    Bus_DecodeUart(tx, rx, settings, result);
 }
 
 void DecodeI2c(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
     const LineEdges* scl = Required(source, kind, BusI2cParams.scl[b], 0);
     const LineEdges* sda = Required(source, kind, BusI2cParams.sda[b], 1);
-    if (scl && sda) Bus_DecodeI2cLines(*scl, *sda, result);
+    if (scl && sda) Bus_DecodeI2c(*scl, *sda, result);
 }
 
 void DecodeSpi(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
@@ -117,7 +117,7 @@ void DecodeSpi(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
                                      .selectActiveHigh = spi.ssActiveHigh[b] != 0,
                                      .wordBits = spi.wordSizeCode[b] + 1,
                                      .lsbFirst = spi.lsbFirst[b] != 0};
-    Bus_DecodeSpiLines(*sclk, *ss, mosi, miso, settings, result);
+    Bus_DecodeSpi(*sclk, *ss, mosi, miso, settings, result);
 }
 
 void DecodeCan(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
@@ -126,7 +126,7 @@ void DecodeCan(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
     const CanDecodeSettings settings{.samplesPerBit = SamplesPerBit(source, BusCanParams.bitRate[b]),
                                      .dominantHigh = BusCanParams.probeType[b] == CanHigh,
                                      .samplePointPercent = BusCanParams.samplePoint[b]};
-    if (line && settings.samplesPerBit >= 1) Bus_DecodeCanLine(*line, settings, result);
+    if (line && settings.samplesPerBit >= 1) Bus_DecodeCan(*line, settings, result);
 }
 
 void DecodeLin(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
@@ -135,7 +135,7 @@ void DecodeLin(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
                                      .inverted = BusLinParams.inverted[b] != 0,
                                      .standard = static_cast<LinStandard>(std::min<int>(BusLinParams.standard[b], 2)),
                                      .samplePointPercent = BusLinParams.samplePoint[b]};
-    if (line && settings.samplesPerBit >= 1) Bus_DecodeLinLine(*line, settings, result);
+    if (line && settings.samplesPerBit >= 1) Bus_DecodeLin(*line, settings, result);
 }
 
 int ThresholdCode(int channel, int position) {
@@ -208,7 +208,7 @@ BusSampleSource GatherSamples() {
 
 void DecodeBus(int bus, const BusSampleSource& source) {
     const auto b = static_cast<std::size_t>(bus);
-    Bus_DecodeSamples(bus, source, WorkResult);
+    Bus_DecodeDispatch(bus, source, WorkResult);
     {
         const std::scoped_lock lock(BusResultsLock);
         std::swap(BusResults[b], WorkResult);
@@ -236,7 +236,7 @@ void DecodeOnBuses() {
 
 }  // namespace
 
-void Bus_DecodeSamples(int bus, const BusSampleSource& analog, BusDecodeResult& result) {
+void Bus_DecodeDispatch(int bus, const BusSampleSource& analog, BusDecodeResult& result) {
     const auto b = static_cast<std::size_t>(bus);
     result.clear();
     const BusType type = BusDecodeSettings.protocol[b].type;
@@ -292,7 +292,7 @@ void Bus_ServeStoppedDecode() {
     if (running && !AnyAnalogShown() && AnyDigitalBus() && NewDigitalRecord()) DecodeOnBuses();
 }
 
-void Bus_RunDecode() { StoppedDecodeWanted = true; }
+void Bus_WaitSearchLock() { StoppedDecodeWanted = true; }
 
 void Bus_ResetDecodePosition() { StoppedDecodeWanted = true; }
 
@@ -304,15 +304,3 @@ void Bus_LatchChannelPositions() {
 }
 
 bool Bus_IsSearchBusDecoding() { return SearchSettings.on && SearchSettings.type == SearchType::Bus && Bus_AnyOn(); }
-
-BottomMenu Bus_SearchMenuForBusType() {
-    const std::size_t bus = BusSearchSettings.sourceBus % BusCount;
-    switch (BusDecodeSettings.protocol[bus].type) {
-    case BusType::I2c: return BottomMenu::SearchI2c;
-    case BusType::Spi: return BottomMenu::SearchSpi;
-    case BusType::Parallel: return BottomMenu::SearchParallel;
-    case BusType::Can: return BottomMenu::SearchCan;
-    case BusType::Lin: return BottomMenu::SearchLin;
-    default: return BottomMenu::SearchUart;
-    }
-}

@@ -33,7 +33,7 @@ struct BusLineSet {
 };
 
 // Turns one bus's settings and the samples into edges and decodes them into `result`. Pure apart from the settings.
-void Bus_DecodeSamples(int bus, const BusSampleSource& source, BusDecodeResult& result);
+void Bus_DecodeDispatch(int bus, const BusSampleSource& source, BusDecodeResult& result);
 // The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
 void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 
@@ -53,7 +53,7 @@ void Bus_DecodeNewData();
 // The measurement thread, once a turn: decodes a stopped record again when a change asked for it.
 void Bus_ServeStoppedDecode();
 // The threads that change what a decode would give: decode again, from the record as it is.
-void Bus_RunDecode();
+void Bus_WaitSearchLock();
 void Bus_ResetDecodePosition();
 void Bus_RestartDecodeTimers();
 void Bus_LatchChannelPositions();
@@ -61,7 +61,8 @@ void Bus_LatchChannelPositions();
 void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
 void Bus_RefreshDecodeLayout();
-void Bus_ServiceDecodeWindows();
-void Bus_TurnAllOff();
+// Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
+void Bus_SetBusType(int bus, BusType type);
+void Bus_DecodeWindowService();
+void Bus_AllBusesOff();
 bool Bus_IsSearchBusDecoding();
-BottomMenu Bus_SearchMenuForBusType();

@@ -18,10 +18,10 @@ struct UartDecodeSettings {
     std::uint32_t endCharacter = 0x0A;
 };
 // Tx on line 0 and Rx on line 1; either may be absent. With both, row k holds the k-th frame of each.
-void Bus_DecodeUartLines(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
-                         BusDecodeResult& result);
+void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
+                    BusDecodeResult& result);
 
-void Bus_DecodeI2cLines(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result);
+void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result);
 
 struct SpiDecodeSettings {
     bool risingClock = true;  // the edge that samples the data
@@ -30,15 +30,15 @@ struct SpiDecodeSettings {
     bool lsbFirst = false;
 };
 // MOSI on line 0, MISO on line 1; either may be absent.
-void Bus_DecodeSpiLines(const LineEdges& sclk, const LineEdges& ss, const LineEdges* mosi, const LineEdges* miso,
-                        const SpiDecodeSettings& settings, BusDecodeResult& result);
+void Bus_DecodeSpi(const LineEdges& sclk, const LineEdges& ss, const LineEdges* mosi, const LineEdges* miso,
+                   const SpiDecodeSettings& settings, BusDecodeResult& result);
 
 struct CanDecodeSettings {
     double samplesPerBit = 10;
     bool dominantHigh = true;  // CAN-H; CAN-L and the Tx and Rx lines are dominant low
     int samplePointPercent = 50;
 };
-void Bus_DecodeCanLine(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result);
+void Bus_DecodeCan(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result);
 
 enum class LinStandard : std::uint8_t { V1, V2, Both };
 
@@ -48,7 +48,7 @@ struct LinDecodeSettings {
     LinStandard standard = LinStandard::V1;
     int samplePointPercent = 50;
 };
-void Bus_DecodeLinLine(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result);
+void Bus_DecodeLin(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result);
 
 // ---- Shared by the decoders
 

@@ -1,102 +1,28 @@
-// The bottom menus of the bus trigger, one for each protocol: the bus watched, the condition, the count of units
-// compared, the threshold of the line and the sweep.
+// The bottom menus of the bus trigger and the bus search, one for each protocol, and their side menus: the condition,
+// the identifier or address, the data and its size, the direction and the error type. The trigger's menus and the
+// search's are twins on their own records.
 #include "scope/bus/bus_menus.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_pattern_editor.h"
+#include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
+#include "scope/search/search_settings.h"
 #include "scope/trigger/trigger.h"
-#include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
-
-constexpr int MostI2cBytes = 5, MostUartBytes = 10, MostFrameBytes = 8, PatternBits = 128;
-
-// The trigger's menus and the search's work alike on their own records.
-struct Role {
-    BusConditionRecord& common;
-    CanConditionRecord& can;
-    LinConditionRecord& lin;
-    void (*apply)();
-    BottomMenu (*menuOf)();
-
-    std::size_t bus() const { return common.sourceBus % BusCount; }
-};
-
-void ReprogramTrigger() {
-    Fpga_ApplyBusTrigger();
-    PanelPaintFlags.raise(Panel::Trigger);
-}
-void SearchAgain() { Sys_RequestSearchUpdate(SearchUpdate::Search); }
-
-const Role TriggerRole{BusTriggerSettings, BusCanTriggerSettings, BusLinTriggerSettings, ReprogramTrigger,
-                       Bus_TriggerMenu};
-const Role SearchRole{BusSearchSettings, BusCanSearchSettings, BusLinSearchSettings, SearchAgain,
-                      Bus_SearchMenuForBusType};
-
-// Steps down a list by the knob, kept within it: a positive count moves down.
-template <class Setting>
-void StepWithin(const Role& role, Setting& setting, int count, int last) {
-    const int value = std::clamp(static_cast<int>(setting) + count, 0, last);
-    setting = static_cast<Setting>(value);
-    role.apply();
-}
-
-// The other bus. The trigger needs the bitstream of its protocol.
-MenuKey BusKey(const Role& role) {
-    return {.label = N_("Bus"), .choices = "B1|B2", .choice = ChoiceOf(role.common.sourceBus), .press = [&role] {
-                role.common.sourceBus = static_cast<std::uint8_t>(1 - role.bus());
-                if (&role == &TriggerRole) Trig_ApplyType(SharedTriggerSlot, Trigger);
-                role.apply();
-                Menu_SwitchBottomMenu(role.menuOf());
-            }};
-}
-
-MenuKey ThresholdKey() {
-    return {.label = N_("Threshold"),
-            .value = [] { return Trig_LevelText(TriggerSourceOf(Bus_ThresholdChannel())); },
-            .knob = [](int count) { Bus_ThresholdStep(-count, Bus_ThresholdChannel()); }};
-}
-
-// A condition: a press takes the next one, the knob steps through them.
-template <class Condition, std::size_t N>
-MenuKey ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names) {
-    return {
-        .label = N_("Trigger On"),
-        .value = [&role, &conditions, &names] { return std::string(ClampedAt(names, Index(conditions[role.bus()]))); },
-        .press =
-            [&role, &conditions] {
-                Condition& condition = conditions[role.bus()];
-                condition = static_cast<Condition>((Index(condition) + 1) % N);
-                role.apply();
-                // A CAN frame-type condition has a menu of its own.
-                if (MenuState.bottom != role.menuOf()) Menu_SwitchBottomMenu(role.menuOf());
-            },
-        .knob = [&role, &conditions](int count) { StepWithin(role, conditions[role.bus()], count, N - 1); }};
-}
-
-// A count of units compared, stored less `offset`.
-MenuKey SizeKey(const Role& role, BusBytes& sizes, int (*most)(std::size_t bus), int offset,
-                bool (*matters)(const Role&) = nullptr) {
-    MenuKey key{.label = N_("Data Size"),
-                .value = [&role, &sizes, offset] { return std::to_string(sizes[role.bus()] + offset); },
-                .knob =
-                    [&role, &sizes, most, offset](int count) {
-                        const int value = std::clamp(sizes[role.bus()] + offset - count, 1, most(role.bus()));
-                        sizes[role.bus()] = static_cast<std::uint8_t>(value - offset);
-                        role.apply();
-                    }};
-    if (matters) key.greyed = [&role, matters] { return !matters(role); };
-    return key;
-}
 
 constexpr std::array<const char*, 8> UartNames{N_("Tx Start Bit"),     N_("Rx Start Bit"),   N_("Tx End of Packet"),
                                                N_("Rx End of Packet"), N_("Tx Data"),        N_("Rx Data"),
@@ -109,88 +35,427 @@ constexpr std::array<const char*, 8> CanNames{N_("Start of Frame"), N_("Type of 
                                               N_("Missing Ack"),    N_("Bit Stuffing")};
 constexpr std::array<const char*, 7> LinNames{N_("Sync"),         N_("Identifier"),  N_("Data"), N_("Id & Data"),
                                               N_("Wakeup Frame"), N_("Sleep Frame"), N_("Error")};
+constexpr std::array<const char*, 6> QualifierNames{"=", "!=", "<", ">", "<=", ">="};
+constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("START byte"), N_("HS-mode"),
+                                                      N_("EEPROM"),       N_("CBUS"),       N_("User Address")};
 
-bool UartSizeMatters(const Role& role) {
-    const UartCondition condition = role.common.uart[role.bus()];
-    return condition == UartCondition::TxData || condition == UartCondition::RxData;
-}
+// The ids and setters in which the trigger's menus and the search's differ.
+struct Role {
+    const BusConditionRecords& records;
+    bool search;
+    struct Ids {
+        BottomMenu uart, i2c, spi, can, canFrameType, lin;
+        SideMenu uartOn, i2cOn, spiOn, i2cDirection, i2cAddress, i2cData, spiData, uartTx, uartRx;
+        SideMenu canOn, canFrameType2, canIdentifier, canData, canDirection;
+        SideMenu linOn, linIdentifier, linData, linErrorType;
+    } ids;
+    struct Setters {
+        void (*uartCondition)(int), (*i2cCondition)(int), (*spiCondition)(int), (*canCondition)(int),
+            (*linCondition)(int);
+        void (*i2cSize)(int), (*spiSize)(int), (*uartSize)(int), (*addressType)(int);
+        void (*canFrameType)(int), (*canIdMode)(int), (*canData)(int), (*canDirection)(int);
+        void (*canSize)(int, int), (*linSize)(int, int);
+        void (*trimValue)(), (*trimMask)();
+        BottomMenu (*menuOfType)();
+    } set;
 
-int MostI2c(std::size_t) { return MostI2cBytes; }
-int MostUart(std::size_t) { return MostUartBytes; }
-int MostFrame(std::size_t) { return MostFrameBytes; }
-int MostSpi(std::size_t bus) { return PatternBits / (BusSpiParams.wordSizeCode[bus] + 1); }
-
-// The UART's sizes are kept apart for Tx and Rx; the condition says which one the key shows.
-MenuKey UartSizeKey(const Role& role) {
-    MenuKey key = SizeKey(role, role.common.uartTxDataSize, MostUart, 1, UartSizeMatters);
-    const auto sizes = [&role]() -> BusBytes& {
-        return Index(role.common.uart[role.bus()]) % 2 == 1 ? role.common.uartRxDataSize : role.common.uartTxDataSize;
-    };
-    key.value = [&role, sizes] { return std::to_string(sizes()[role.bus()] + 1); };
-    key.knob = [&role, sizes](int count) {
-        BusBytes& chosen = sizes();
-        chosen[role.bus()] =
-            static_cast<std::uint8_t>(std::clamp(chosen[role.bus()] + 1 - count, 1, MostUartBytes) - 1);
-        role.apply();
-    };
-    return key;
-}
-
-struct Menus {
-    BottomMenu uart, i2c, spi, can, canFrameType, lin;
+    std::size_t bus() const { return records.common.sourceBus % BusCount; }
+    int busIndex() const { return static_cast<int>(bus()); }
+    void apply() const {
+        if (search) {
+            Sys_RequestSearchUpdate(SearchUpdate::Search);
+        } else {
+            Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
+            PanelPaintFlags.raise(Panel::Trigger);
+        }
+    }
+    const char* onLabel() const { return search ? N_("Search On") : N_("Trigger On"); }
 };
 
-// Without help pages of their own yet, the menus open the help's home page.
-void RegisterRole(const Role& role, const Menus& ids, MenuKey first, MenuKey last) {
-    const MenuKey bus = BusKey(role), threshold = ThresholdKey();
-    const auto menu = [](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
+const Role TriggerRole{
+    BusTriggerRecords,
+    false,
+    {BottomMenu::TriggerUart,        BottomMenu::TriggerI2c,        BottomMenu::TriggerSpi,
+     BottomMenu::TriggerCan,         BottomMenu::TriggerCanFd,      BottomMenu::TriggerLin,
+     SideMenu::TriggerUartOn,        SideMenu::TriggerI2cOn,        SideMenu::TriggerSpiOn,
+     SideMenu::TriggerI2cDirection,  SideMenu::TriggerI2cAddress,   SideMenu::TriggerI2cData,
+     SideMenu::TriggerSpiData,       SideMenu::TriggerUartTxData,   SideMenu::TriggerUartRxData,
+     SideMenu::TriggerCanOn,         SideMenu::TriggerCanFrameType, SideMenu::TriggerCanIdentifier,
+     SideMenu::TriggerCanData,       SideMenu::TriggerCanDirection, SideMenu::TriggerLinOn,
+     SideMenu::TriggerLinIdentifier, SideMenu::TriggerLinData,      SideMenu::TriggerLinErrorType},
+    {Bus_UartConditionStep, Bus_I2cConditionStep, Bus_SpiConditionStep, Bus_CanConditionStep, Bus_LinConditionStep,
+     Bus_I2cDataSizeStep, Bus_SpiDataSizeStep, Bus_UartDataSizeStep, Bus_I2cAddressTypeStep, Bus_CanFrameTypeSelect,
+     Bus_CanIdModeKey, Bus_CanDataKey, Bus_CanIdDirectionSelect, Bus_CanDataSizeStep, Bus_LinDataSizeStep,
+     Bus_TrimPatternValue, Bus_TrimPatternMask, Bus_TriggerMenuForBusType}};
+
+const Role SearchRole{
+    BusSearchRecords,
+    true,
+    {BottomMenu::SearchUart,        BottomMenu::SearchI2c,        BottomMenu::SearchSpi,
+     BottomMenu::SearchCan,         BottomMenu::SearchCanFd,      BottomMenu::SearchLin,
+     SideMenu::SearchUartOn,        SideMenu::SearchI2cOn,        SideMenu::SearchSpiOn,
+     SideMenu::SearchI2cDirection,  SideMenu::SearchI2cAddress,   SideMenu::SearchI2cData,
+     SideMenu::SearchSpiData,       SideMenu::SearchUartTxData,   SideMenu::SearchUartRxData,
+     SideMenu::SearchCanOn,         SideMenu::SearchCanFrameType, SideMenu::SearchCanIdentifier,
+     SideMenu::SearchCanData,       SideMenu::SearchCanDirection, SideMenu::SearchLinOn,
+     SideMenu::SearchLinIdentifier, SideMenu::SearchLinData,      SideMenu::SearchLinErrorType},
+    {Bus_SearchUartConditionStep, Bus_SearchI2cConditionStep, Bus_SearchSpiConditionStep, Bus_SearchCanConditionStep,
+     Bus_SearchLinConditionStep, Bus_SearchI2cDataSizeStep, Bus_SearchSpiDataSizeStep, Bus_SearchUartDataSizeStep,
+     Bus_SearchI2cAddressTypeStep, Bus_SearchCanFrameTypeSelect, Bus_SearchCanIdModeKey, Bus_SearchCanDataKey,
+     Bus_SearchCanIdDirectionSelect, Bus_SearchCanDataSizeStep, Bus_SearchLinDataSizeStep, Bus_SearchTrimPatternValue,
+     Bus_SearchTrimPatternMask, Bus_SearchMenuForBusType}};
+
+template <class Setting>
+int Ordinal(Setting setting) {
+    return static_cast<int>(setting);
+}
+
+template <class Setting, std::size_t N>
+std::string NameOf(const std::array<const char*, N>& names, Setting setting) {
+    return ClampedAt(names, Ordinal(setting));
+}
+
+template <std::size_t N>
+MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index) {
+    return {.count = static_cast<int>(N), .index = std::move(index), .text = [&names](int row) {
+                return std::string(ClampedAt(names, row));
+            }};
+}
+
+// ---- Side menus
+
+// The condition: its list shows them all, the knob steps through them.
+template <class Condition, std::size_t N>
+SideMenuDef OnMenu(const Role& role, SideMenu id, PerBus<Condition>& conditions,
+                   const std::array<const char*, N>& names, void (*step)(int)) {
+    return {.id = id,
+            .title = role.onLabel(),
+            .keys = {{{.label = role.onLabel(),
+                       .value = [&role, &conditions, &names] { return NameOf(names, conditions[role.bus()]); },
+                       .list = NamesList(names, [&role, &conditions] { return Ordinal(conditions[role.bus()]); }),
+                       .knob = step}}}};
+}
+
+// Keys that share a setting, one value each.
+template <class Setting, std::size_t N>
+std::array<MenuKey, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& settings,
+                                             const std::array<const char*, N>& labels, void (*select)(int)) {
+    std::array<MenuKey, SideKeyCount> keys{};
+    for (std::size_t k = 0; k < N && k < keys.size(); ++k) {
+        const int key = static_cast<int>(k) + 1;
+        keys[k] = {.label = labels[k],
+                   .chosen = [&role, &settings, k] { return Ordinal(settings[role.bus()]) == static_cast<int>(k); },
+                   .press = [select, key] { select(key); }};
+    }
+    return keys;
+}
+
+// The key of a pattern: its text, and its editor in the key's pull-up list.
+MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dynamic<bool> greyed = {}) {
+    return {.label = label,
+            .value = [&role, kind] { return Bus_PatternToText(role.records, kind, role.busIndex()); },
+            .greyed = std::move(greyed),
+            .list = Bus_PatternEditorList(role.search),
+            .knob = role.search ? Bus_SearchPatternEditorKnob : Bus_PatternEditorKnob,
+            .marked = true,
+            .select = role.search ? Bus_ToggleSearchPatternEditMode : Bus_TogglePatternEditMode};
+}
+
+// A count of units compared, stored less one.
+MenuKey PatternSizeKey(const Role& role, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
+    return {.label = N_("Data Size"), .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
+}
+
+std::uint8_t& I2cSize(const Role& role) { return role.records.common.i2cDataSize[role.bus()]; }
+std::uint8_t& SpiSize(const Role& role) { return role.records.common.spiDataSize[role.bus()]; }
+std::uint8_t& UartSize(const Role& role) {
+    BusConditionRecord& common = role.records.common;
+    return common.uart[role.bus()] == UartCondition::TxData ? common.uartTxDataSize[role.bus()]
+                                                            : common.uartRxDataSize[role.bus()];
+}
+
+constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Either")};
+
+void SelectI2cDirection(const Role& role, int key) {
+    if (Menu_SelectSideChoice(role.records.common.i2cDirection[role.bus()], key)) role.apply();
+}
+
+void ApplyAddressPreset(const Role& role) {
+    const int type = role.records.common.i2cAddressType[role.bus()];
+    if (Bus_ApplyI2cAddressPreset(role.records.common, role.busIndex(), type)) role.apply();
+}
+
+void RegisterI2cMenus(const Role& role) {
+    BusConditionRecord& common = role.records.common;
+    const Role::Ids& ids = role.ids;
+    Menu_Register(OnMenu(role, ids.i2cOn, common.i2c, I2cNames, role.set.i2cCondition));
+    Menu_Register(SideMenuDef{.id = ids.i2cDirection,
+                              .title = N_("I2C Direction"),
+                              .keys = ChoiceKeys(
+                                  role, common.i2cDirection, DirectionNames,
+                                  role.search ? [](int key) { SelectI2cDirection(SearchRole, key); }
+                                              : [](int key) { SelectI2cDirection(TriggerRole, key); })});
+    const auto addressAndData = [&role] { return role.records.common.i2c[role.bus()] == I2cCondition::AddressAndData; };
+    Menu_Register(SideMenuDef{
+        .id = ids.i2cAddress,
+        .title = N_("I2C Address"),
+        .keys = {
+            {{.label = N_("Addressing"),
+              .choices = N_("7-bit|10-bit"),
+              .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
+              .press =
+                  [&role] {
+                      std::uint8_t& tenBit = role.records.common.i2cTenBitAddress[role.bus()];
+                      tenBit = static_cast<std::uint8_t>(tenBit == 0);
+                      Bus_TrimI2cAddressMask(role.records.common);
+                      role.apply();
+                  }},
+             PatternKey(role, N_("Address"), BusPatternKind::I2cAddress),
+             {.label = N_("Address Type"),
+              .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
+              .greyed = addressAndData,
+              .list = NamesList(AddressTypeNames,
+                                [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); }),
+              .knob = role.set.addressType},
+             {.label = N_("Apply Type"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
+             {}}}});
+    Menu_Register(SideMenuDef{.id = ids.i2cData,
+                              .title = N_("I2C Data"),
+                              .keys = {{PatternSizeKey(role, I2cSize, role.set.i2cSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::I2cData)}}});
+}
+
+void RegisterSpiMenus(const Role& role) {
+    BusConditionRecord& common = role.records.common;
+    Menu_Register(OnMenu(role, role.ids.spiOn, common.spi, SpiNames, role.set.spiCondition));
+    const auto condition = [&role] { return role.records.common.spi[role.bus()]; };
+    Menu_Register(SideMenuDef{.id = role.ids.spiData,
+                              .title = N_("SPI Data"),
+                              .keys = {{PatternSizeKey(role, SpiSize, role.set.spiSize),
+                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi,
+                                                   [condition] { return condition() == SpiCondition::Miso; }),
+                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso,
+                                                   [condition] { return condition() == SpiCondition::Mosi; })}}});
+}
+
+void RegisterUartMenus(const Role& role) {
+    BusConditionRecord& common = role.records.common;
+    Menu_Register(OnMenu(role, role.ids.uartOn, common.uart, UartNames, role.set.uartCondition));
+    Menu_Register(SideMenuDef{.id = role.ids.uartTx,
+                              .title = N_("Tx Data"),
+                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx)}}});
+    Menu_Register(SideMenuDef{.id = role.ids.uartRx,
+                              .title = N_("Rx Data"),
+                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx)}}});
+}
+
+constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),
+                                                    N_("Overload Frame")};
+constexpr std::array<const char*, 3> LinErrorNames{N_("Sync Error"), N_("Parity Error"), N_("Checksum Error")};
+
+// The data of a CAN or LIN frame: its qualifier, its size and its pattern.
+std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
+                                                BusPatternKind kind, std::function<void(int)> key,
+                                                void (*size)(int, int)) {
+    return {{{.label = N_("Qualifier"),
+              .value = [&role, &qualifiers] { return NameOf(QualifierNames, qualifiers[role.bus()]); },
+              .press = [key] { key(1); }},
+             {.label = N_("Data Size"),
+              .value = [&role, &sizes] { return std::to_string(sizes[role.bus()]); },
+              .press = [key] { key(2); },
+              .knob = [size](int count) { size(count, DataSizeKind); }},
+             [&] {
+                 MenuKey pattern = PatternKey(role, N_("Data"), kind, 3);
+                 pattern.press = [key] { key(3); };
+                 return pattern;
+             }()}};
+}
+
+void RegisterCanMenus(const Role& role) {
+    CanConditionRecord& can = role.records.can;
+    const Role::Ids& ids = role.ids;
+    Menu_Register(OnMenu(role, ids.canOn, can.condition, CanNames, role.set.canCondition));
+    Menu_Register(SideMenuDef{.id = ids.canFrameType2,
+                              .title = N_("Frame Type"),
+                              .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier);
+    identifier.press = [&role] { role.set.canIdMode(2); };
+    Menu_Register(SideMenuDef{.id = ids.canIdentifier,
+                              .title = N_("CAN Identifier"),
+                              .keys = {{{.label = N_("Format"),
+                                         .choices = N_("Standard|Extended"),
+                                         .choice = [&role] { return role.records.can.extendedIdentifier[role.bus()]; },
+                                         .press = [&role] { role.set.canIdMode(1); }},
+                                        std::move(identifier)}}});
+    Menu_Register(SideMenuDef{.id = ids.canData,
+                              .title = N_("CAN Data"),
+                              .keys = FrameDataKeys(role, can.qualifier, can.dataSize, BusPatternKind::CanData,
+                                                    role.set.canData, role.set.canSize)});
+    Menu_Register(SideMenuDef{.id = ids.canDirection,
+                              .title = N_("CAN Direction"),
+                              .keys = ChoiceKeys(role, can.direction, DirectionNames, role.set.canDirection)});
+}
+
+void RegisterLinMenus(const Role& role) {
+    LinConditionRecord& lin = role.records.lin;
+    const Role::Ids& ids = role.ids;
+    Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, role.set.linCondition));
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier);
+    identifier.press = [menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); };
+    Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
+    Menu_Register(
+        SideMenuDef{.id = ids.linData,
+                    .title = N_("LIN Data"),
+                    .keys = FrameDataKeys(
+                        role, lin.qualifier, lin.dataSize, BusPatternKind::LinData,
+                        [menu = ids.linData](int key) { Bus_LinQualifierAndErrorKey(menu, key); }, role.set.linSize)});
+    const auto selectError = role.search
+                                 ? [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::SearchLinErrorType, key); }
+                                 : [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::TriggerLinErrorType, key); };
+    Menu_Register(SideMenuDef{.id = ids.linErrorType,
+                              .title = N_("Error Type"),
+                              .keys = ChoiceKeys(role, lin.errorType, LinErrorNames, selectError)});
+}
+
+// ---- Bottom menus
+
+// The other bus. The trigger needs the bitstream of its protocol.
+MenuKey BusKey(const Role& role) {
+    return {
+        .label = N_("Bus"), .choices = "B1|B2", .choice = ChoiceOf(role.records.common.sourceBus), .press = [&role] {
+            role.records.common.sourceBus = static_cast<std::uint8_t>(1 - role.bus());
+            if (!role.search) Trig_ApplyType(SharedTriggerSlot, Trigger);
+            role.apply();
+            Menu_SwitchBottomMenu(role.set.menuOfType());
+        }};
+}
+
+// A key that leads to a side menu while the condition has a part that it sets.
+MenuKey OpensWhen(const char* label, SideMenu menu, std::function<bool()> holds, MenuText value = {}, int knobKey = 0) {
+    return {.label = label,
+            .value = std::move(value),
+            .greyed = [holds] { return !holds(); },
+            .opens = menu,
+            .knobKey = knobKey};
+}
+
+template <class Condition, std::size_t N>
+MenuKey ConditionKey(const Role& role, PerBus<Condition>& conditions, const std::array<const char*, N>& names,
+                     SideMenu menu) {
+    return {.label = role.onLabel(),
+            .value = [&role, &conditions, &names] { return NameOf(names, conditions[role.bus()]); },
+            .opens = menu,
+            .knobKey = 1};
+}
+
+template <class Condition>
+std::function<bool()> Is(const Role& role, PerBus<Condition>& conditions, std::initializer_list<Condition> any) {
+    std::vector<Condition> wanted(any);
+    return [&role, &conditions, wanted] { return std::ranges::count(wanted, conditions[role.bus()]) > 0; };
+}
+
+// The keys of a condition, put in the trigger's or the search's frame of keys.
+using ConditionKeys = std::array<MenuKey, 4>;
+using Frame = std::function<std::array<MenuKey, BottomKeyCount>(ConditionKeys)>;
+
+void RegisterBottomMenus(const Role& role, const Frame& frame) {
+    BusConditionRecord& common = role.records.common;
+    CanConditionRecord& can = role.records.can;
+    LinConditionRecord& lin = role.records.lin;
+    const Role::Ids& ids = role.ids;
+    const auto keys = [&frame](MenuKey condition, MenuKey a, MenuKey b, MenuKey c) {
+        return frame({std::move(condition), std::move(a), std::move(b), std::move(c)});
+    };
+    const auto RegisterBottom = [](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys)});
     };
-    menu(ids.uart,
-         {first, bus, ConditionKey(role, role.common.uart, UartNames), UartSizeKey(role), threshold, last, {}});
-    menu(ids.i2c, {first,
-                   bus,
-                   ConditionKey(role, role.common.i2c, I2cNames),
-                   SizeKey(role, role.common.i2cDataSize, MostI2c, 1),
-                   threshold,
-                   last,
-                   {}});
-    menu(ids.spi, {first,
-                   bus,
-                   ConditionKey(role, role.common.spi, SpiNames),
-                   SizeKey(role, role.common.spiDataSize, MostSpi, 1),
-                   threshold,
-                   last,
-                   {}});
-    for (const BottomMenu id : {ids.can, ids.canFrameType}) {
-        menu(id, {first,
-                  bus,
-                  ConditionKey(role, role.can.condition, CanNames),
-                  SizeKey(role, role.can.dataSize, MostFrame, 0),
-                  threshold,
-                  last,
-                  {}});
-    }
-    menu(ids.lin, {first,
-                   bus,
-                   ConditionKey(role, role.lin.condition, LinNames),
-                   SizeKey(role, role.lin.dataSize, MostFrame, 0),
-                   threshold,
-                   last,
-                   {}});
+    RegisterBottom(ids.i2c,
+                   keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
+                        OpensWhen(N_("Address"), ids.i2cAddress,
+                                  Is(role, common.i2c, {I2cCondition::Address, I2cCondition::AddressAndData})),
+                        OpensWhen(N_("Data"), ids.i2cData,
+                                  Is(role, common.i2c, {I2cCondition::Data, I2cCondition::AddressAndData}), {}, 1),
+                        OpensWhen(N_("Direction"), ids.i2cDirection,
+                                  Is(role, common.i2c, {I2cCondition::Address, I2cCondition::AddressAndData}), [&role] {
+                                      return NameOf(DirectionNames, role.records.common.i2cDirection[role.bus()]);
+                                  })));
+    RegisterBottom(
+        ids.spi,
+        keys(
+            ConditionKey(role, common.spi, SpiNames, ids.spiOn),
+            OpensWhen(N_("Data"), ids.spiData,
+                      Is(role, common.spi, {SpiCondition::Mosi, SpiCondition::Miso, SpiCondition::MosiAndMiso}), {}, 1),
+            {}, {}));
+    const auto uartData = [&role] {
+        return role.records.common.uart[role.bus()] == UartCondition::RxData ? role.ids.uartRx : role.ids.uartTx;
+    };
+    RegisterBottom(
+        ids.uart,
+        keys(ConditionKey(role, common.uart, UartNames, ids.uartOn),
+             {.label = N_("Data"),
+              .greyed = [f = Is(role, common.uart, {UartCondition::TxData, UartCondition::RxData})] { return !f(); },
+              .opens = uartData,
+              .knobKey = 1},
+             {}, {}));
+    RegisterBottom(
+        ids.can, keys(ConditionKey(role, can.condition, CanNames, ids.canOn),
+                      OpensWhen(N_("Identifier"), ids.canIdentifier,
+                                Is(role, can.condition, {CanCondition::Identifier, CanCondition::IdentifierAndData})),
+                      OpensWhen(N_("Data"), ids.canData,
+                                Is(role, can.condition, {CanCondition::Data, CanCondition::IdentifierAndData}), {}, 2),
+                      OpensWhen(N_("Direction"), ids.canDirection, Is(role, can.condition, {CanCondition::Identifier}),
+                                [&role] { return NameOf(DirectionNames, role.records.can.direction[role.bus()]); })));
+    RegisterBottom(ids.canFrameType,
+                   keys(ConditionKey(role, can.condition, CanNames, ids.canOn),
+                        OpensWhen(
+                            N_("Frame Type"), ids.canFrameType2, Is(role, can.condition, {CanCondition::FrameType}),
+                            [&role] { return NameOf(FrameTypeNames, role.records.can.frameType[role.bus()]); }, 1),
+                        {}, {}));
+    RegisterBottom(
+        ids.lin, keys(ConditionKey(role, lin.condition, LinNames, ids.linOn),
+                      OpensWhen(N_("Identifier"), ids.linIdentifier,
+                                Is(role, lin.condition, {LinCondition::Identifier, LinCondition::IdentifierAndData})),
+                      OpensWhen(N_("Data"), ids.linData,
+                                Is(role, lin.condition, {LinCondition::Data, LinCondition::IdentifierAndData}), {}, 2),
+                      OpensWhen(N_("Error Type"), ids.linErrorType, Is(role, lin.condition, {LinCondition::Error}),
+                                [&role] { return NameOf(LinErrorNames, role.records.lin.errorType[role.bus()]); })));
 }
+
+void RegisterRole(const Role& role, const Frame& frame) {
+    RegisterI2cMenus(role);
+    RegisterSpiMenus(role);
+    RegisterUartMenus(role);
+    RegisterCanMenus(role);
+    RegisterLinMenus(role);
+    RegisterBottomMenus(role, frame);
+}
+
+bool SearchIsOff() { return !SearchSettings.on; }
 
 }  // namespace
 
 void Bus_RegisterMenus() {
     Bus_RegisterSetupMenus();
-    RegisterRole(TriggerRole,
-                 {BottomMenu::TriggerUart, BottomMenu::TriggerI2c, BottomMenu::TriggerSpi, BottomMenu::TriggerCan,
-                  BottomMenu::TriggerCanFd, BottomMenu::TriggerLin},
-                 Trig_TypeKey(), Trig_ModeKey());
-    RegisterRole(SearchRole,
-                 {BottomMenu::SearchUart, BottomMenu::SearchI2c, BottomMenu::SearchSpi, BottomMenu::SearchCan,
-                  BottomMenu::SearchCanFd, BottomMenu::SearchLin},
-                 {.label = N_("Type"), .value = [] { return std::string(N_("Bus")); }, .opens = SideMenu::SearchType},
-                 {});
+    // The trigger: its type, the bus, the condition's keys and the sweep.
+    RegisterRole(TriggerRole, [](ConditionKeys keys) -> std::array<MenuKey, BottomKeyCount> {
+        return {Trig_TypeKey(), BusKey(TriggerRole), keys[0], keys[1], keys[2], keys[3], Trig_ModeKey()};
+    });
+    // The search: on or off, its type, the bus and the condition's keys.
+    RegisterRole(SearchRole, [](ConditionKeys keys) -> std::array<MenuKey, BottomKeyCount> {
+        return {{{.label = N_("Search"),
+                  .value = [] { return SearchSettings.on ? N_("On") : N_("Off"); },
+                  .opens = SideMenu::Search},
+                 {.label = N_("Type"),
+                  .value = [] { return std::string(N_("Bus")); },
+                  .greyed = SearchIsOff,
+                  .opens = SideMenu::SearchType,
+                  .knobKey = 1},
+                 BusKey(SearchRole),
+                 keys[0],
+                 keys[1],
+                 keys[2],
+                 keys[3]}};
+    });
 }

@@ -8,22 +8,20 @@ namespace {
 constexpr int WordBits = 32;
 constexpr int I2cTenBits = 10, I2cSevenBits = 7;
 constexpr int CanExtendedBits = 29, CanStandardBits = 11;
-constexpr int LinIdentifierBits = 6;
+constexpr int LinIdentifierBits = 6, LinIdentifierWithParityBits = 8;
 
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 
-// The value and mask words of a field.
-struct Field {
-    std::span<std::uint32_t> value;
-    std::span<std::uint32_t> mask;
-};
-
 template <std::size_t Words>
-Field FieldOf(BusPattern<Words>& pattern, int bus) {
+BusPatternField FieldOf(BusPattern<Words>& pattern, int bus) {
     return {pattern.value[At(bus)], pattern.mask[At(bus)]};
 }
 
-Field FieldOf(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[At(bus)], 0, 4); }
+
+}  // namespace
+
+BusPatternField Bus_PatternField(const BusConditionRecords& records, BusPatternKind kind, int bus) {
     BusConditionRecord& settings = records.common;
     switch (kind) {
     case BusPatternKind::I2cData: return FieldOf(settings.i2cData, bus);
@@ -40,10 +38,6 @@ Field FieldOf(const BusConditionRecords& records, BusPatternKind kind, int bus) 
     }
     return {};
 }
-
-int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[At(bus)], 0, 4); }
-
-}  // namespace
 
 int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, int bus) {
     const BusConditionRecord& settings = records.common;
@@ -62,15 +56,17 @@ int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, in
         width = records.can.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
         break;
     case BusPatternKind::CanData: width = bytes(records.can.dataSize[b]); break;
-    case BusPatternKind::LinIdentifier: width = LinIdentifierBits; break;
+    case BusPatternKind::LinIdentifier:
+        width = BusLinParams.idWithParity[b] ? LinIdentifierWithParityBits : LinIdentifierBits;
+        break;
     case BusPatternKind::LinData: width = bytes(records.lin.dataSize[b]); break;
     }
     // A stored size may be beyond the field's words; the text never is.
-    return std::clamp(width, 1, static_cast<int>(FieldOf(records, kind, bus).value.size()) * WordBits);
+    return std::clamp(width, 1, static_cast<int>(Bus_PatternField(records, kind, bus).value.size()) * WordBits);
 }
 
 std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind kind, int bus) {
-    const Field field = FieldOf(records, kind, bus);
+    const BusPatternField field = Bus_PatternField(records, kind, bus);
     const int width = Bus_PatternWidth(records, kind, bus);
     std::string text(static_cast<std::size_t>(width), '0');
     for (int bit = 0; bit < width; ++bit) {
@@ -87,7 +83,7 @@ std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind
 }
 
 bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text, BusPatternKind kind, int bus) {
-    const Field field = FieldOf(records, kind, bus);
+    const BusPatternField field = Bus_PatternField(records, kind, bus);
     const int width = Bus_PatternWidth(records, kind, bus);
     if (std::ssize(text) < width) return false;
     for (int bit = 0; bit < width; ++bit) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ struct BusConditionRecords {
 };
 inline const BusConditionRecords BusTriggerRecords{BusTriggerSettings, BusCanTriggerSettings, BusLinTriggerSettings};
 inline const BusConditionRecords BusSearchRecords{BusSearchSettings, BusCanSearchSettings, BusLinSearchSettings};
+
+// The value and mask words of a field of bus `bus`.
+struct BusPatternField {
+    std::span<std::uint32_t> value;
+    std::span<std::uint32_t> mask;
+};
+BusPatternField Bus_PatternField(const BusConditionRecords& records, BusPatternKind kind, int bus);
 
 // The width of a field in bits, for bus `bus`, by the sizes of the same records.
 int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, int bus);

@@ -5,13 +5,18 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_menus.h"
+#include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/bus.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -19,9 +24,11 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 9> UartRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 921600};
-constexpr std::array<std::int32_t, 8> CanRates{10000, 20000, 50000, 125000, 250000, 500000, 800000, 1000000};
-constexpr std::array<std::int32_t, 5> LinRates{2400, 4800, 9600, 10417, 19200};
+constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
+constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
+constexpr std::array<const char*, 5> EndCharacterNames{"00 (NUL)", "0A (LF)", "0D (CR)", "20 (SP)", "FF"};
+constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
+constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
@@ -53,19 +60,33 @@ MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, const std::arra
                 }};
 }
 
-// The knob steps through the usual rates; a rate between them goes to its neighbour.
+// A rate from the protocol's list, or the user's own, which the knob changes while the list is closed.
 template <std::size_t N>
-MenuKey RateKey(PerBus<std::int32_t>& rates, BusBytes& choices, int bus, const std::array<std::int32_t, N>& list) {
-    return {.label = N_("Bit Rate"),
-            .value = [&rates, bus] { return Format("%ld", static_cast<long>(rates[At(bus)])); },
-            .knob =
-                [&rates, &choices, &list, bus](int count) {
-                    const auto at = std::ranges::lower_bound(list, rates[At(bus)]) - list.begin();
-                    const auto next = std::clamp<std::ptrdiff_t>(at - count, 0, static_cast<std::ptrdiff_t>(N) - 1);
-                    rates[At(bus)] = list[static_cast<std::size_t>(next)];
-                    choices[At(bus)] = static_cast<std::uint8_t>(next + 1);
-                    Changed(bus);
-                }};
+std::string RateText(const std::array<std::int32_t, N>& rates, std::int32_t rate, std::uint8_t choice) {
+    return choice > 0 && choice < N ? std::to_string(rates[choice]) : Format("%ld", static_cast<long>(rate));
+}
+
+template <std::size_t N>
+MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
+                const std::array<std::int32_t, N>& list, std::int32_t customStart, std::function<std::string(int)> row,
+                KnobAction custom) {
+    return {.label = label,
+            .value = [&rates, &choices, &list, bus] { return RateText(list, rates[At(bus)], choices[At(bus)]); },
+            .list = {.count = static_cast<int>(N),
+                     .index = [&choices, bus] { return static_cast<int>(choices[At(bus)]); },
+                     .text = std::move(row),
+                     .choose =
+                         [&rates, &choices, &list, customStart, bus](int entry) {
+                             choices[At(bus)] = static_cast<std::uint8_t>(entry);
+                             rates[At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
+                             Changed(bus);
+                         }},
+            .knob = std::move(custom)};
+}
+
+template <std::size_t N>
+std::function<std::string(int)> Labels(const std::array<const char*, N>& labels) {
+    return [&labels](int entry) { return std::string(ClampedAt(labels, entry)); };
 }
 
 MenuKey PercentKey(BusBytes& points, int bus, int least, int most) {
@@ -89,18 +110,158 @@ MenuKey PolarityKey(BusBytes& inverted, int bus, void (*after)(int bus) = nullpt
             }};
 }
 
-void StepType(int bus) {
+}  // namespace
+
+std::string Bus_DrawBaudRateEntry(int entry) {
+    return entry == 0 ? std::string(N_("Custom")) : std::to_string(ClampedAt(UartBaudRates, entry));
+}
+std::string Bus_DrawDataBitsEntry(int entry) { return ClampedAt(DataBitsNames, entry); }
+std::string Bus_DrawBaudRateValue(int bus) {
+    return RateText(UartBaudRates, BusUartParams.bitRate[At(bus)], BusUartParams.bitRateChoice[At(bus)]);
+}
+std::string Bus_DrawDataBitsValue(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[At(bus)]); }
+std::string Bus_DrawUartConfigValue(int bus) {
+    return Bus_DrawBaudRateValue(bus) + "-" + Bus_DrawDataBitsValue(bus) + "-" +
+           ClampedAt(ParityLetters, BusUartParams.parity[At(bus)]);
+}
+
+namespace {
+
+// The data bits: nine leave no room for a parity bit, which comes back with fewer.
+void SetDataBits(int bus, int code) {
+    std::uint8_t& bits = BusUartParams.dataBitsCode[At(bus)];
+    if (bits == code) return;
+    bits = static_cast<std::uint8_t>(code);
+    std::uint8_t& parity = BusUartParams.parity[At(bus)];
+    if (code == NineDataBits) {
+        BusUartParams.parityCopy[At(bus)] = parity;
+        parity = 0;
+    } else {
+        parity = BusUartParams.parityCopy[At(bus)];
+    }
+    Bus_TrimPatternValue();
+    Bus_TrimPatternMask();
+    Changed(bus);
+}
+
+SideMenuDef UartConfigMenu(int bus) {
+    BusUartRecord& uart = BusUartParams;
+    return {
+        .id = SideMenu::Bus1UartConfig + bus,
+        .title = N_("Configuration"),
+        .keys = {{RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
+                          Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
+                  {.label = N_("Data Bits"),
+                   .value = [bus] { return Bus_DrawDataBitsValue(bus); },
+                   .list = {.count = static_cast<int>(DataBitsNames.size()),
+                            .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[At(bus)]); },
+                            .text = Bus_DrawDataBitsEntry,
+                            .choose = [bus](int code) { SetDataBits(bus, code); }}},
+                  {.label = N_("Parity"),
+                   .choices = N_("None|Odd|Even"),
+                   .choice = ChoiceOf(uart.parity[At(bus)]),
+                   .greyed = [bus] { return BusUartParams.dataBitsCode[At(bus)] == NineDataBits; },
+                   .press =
+                       [bus] {
+                           std::uint8_t& parity = BusUartParams.parity[At(bus)];
+                           parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
+                           BusUartParams.parityCopy[At(bus)] = parity;
+                           Changed(bus);
+                       }},
+                  {.label = N_("Packets"),
+                   .choices = N_("Off|On"),
+                   .choice = ChoiceOf(uart.packetView[At(bus)]),
+                   .press =
+                       [bus] {
+                           std::uint8_t& packets = BusUartParams.packetView[At(bus)];
+                           packets = static_cast<std::uint8_t>(packets == 0);
+                           Changed(bus);
+                       }},
+                  {.label = N_("End of Packet"),
+                   .value =
+                       [bus] {
+                           return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[At(bus)]));
+                       },
+                   .greyed = [bus] { return BusUartParams.packetView[At(bus)] == 0; },
+                   .list = FixedList({EndCharacterNames.begin(), EndCharacterNames.end()},
+                                     ChoiceOf(uart.endCharacterChoice[At(bus)]), [bus](int row) {
+                                         BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
+                                         Changed(bus);
+                                     })}}}};
+}
+
+SideMenuDef CanBitRateMenu(int bus) {
+    return {.id = SideMenu::Bus1CanBitRate + bus,
+            .title = N_("CAN Bit Rate"),
+            .keys = {{RateKey(N_("Bit Rate"), BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanBitRates,
+                              CanCustomStart, Labels(CanBitRateLabels),
+                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })}}};
+}
+
+template <std::size_t N>
+MenuList NamesOf(const std::array<const char*, N>& names, Dynamic<int> index) {
+    return {.count = static_cast<int>(N), .index = std::move(index), .text = Labels(names)};
+}
+
+SideMenuDef LinConfigMenu(int bus) {
+    return {
+        .id = SideMenu::Bus1LinConfig + bus,
+        .title = N_("Configuration"),
+        .keys = {
+            {RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates, LinCustomStart,
+                     Labels(LinBitRateLabels), [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); }),
+             {.label = N_("Standard"),
+              .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+              .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[At(bus)]); }),
+              .knob = [](int count) { Bus_LinBitRateStep(count, 2); }},
+             {.label = N_("Identifier"),
+              .choices = N_("Id w/o Parity|Id with Parity"),
+              .choice = ChoiceOf(BusLinParams.idWithParity[At(bus)]),
+              .press = [bus] {
+                  // The identifier pattern changes its width; the trigger's programming does not depend on it.
+                  std::uint8_t& parity = BusLinParams.idWithParity[At(bus)];
+                  parity = static_cast<std::uint8_t>(parity == 0);
+                  Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
+              }}}}};
+}
+
+// B1's protocol, one entry of the list a step; B2 keeps its own.
+void TypeStep(int bus, int count) {
     // A record that was taken under one protocol is not decoded as another.
     if (Hor_IsStopped()) return Msg_Show(Message::SettingsConflict);
     const BusType now = BusDecodeSettings.protocol[At(bus)].type;
-    const auto at = std::ranges::find(SerialTypes, now);
-    BusDecodeSettings.protocol[At(bus)].type =
-        at == SerialTypes.end()
-            ? SerialTypes[0]
-            : SerialTypes[static_cast<std::size_t>(at - SerialTypes.begin() + 1) % SerialTypes.size()];
+    const auto at = std::ranges::find(SerialTypes, now) - SerialTypes.begin();
+    const auto last = static_cast<std::ptrdiff_t>(SerialTypes.size()) - 1;
+    const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + count, 0, last);
+    if (at <= last && next == at) return;
+    Bus_SetBusType(bus, SerialTypes[static_cast<std::size_t>(next)]);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
     Changed(bus);
     Menu_SwitchBottomMenu(MenuOf(bus));
+}
+
+// The channel whose threshold the menu edits, or -1 for a line that is off or on a digital channel.
+int ThresholdChannel() {
+    const int source = Bus_ThresholdSourceOfMenu();
+    return source < FirstDigitalSource ? source : -1;
+}
+
+std::string ThresholdText() {
+    const int channel = ThresholdChannel();
+    return channel < 0 ? std::string("-") : Trig_LevelText(TriggerSourceOf(channel));
+}
+
+// The side menu of each protocol's line thresholds, B1's first.
+SideMenu ThresholdMenuOf(int bus) {
+    switch (BusDecodeSettings.protocol[At(bus)].type) {
+    case BusType::Uart: return SideMenu::Bus1UartThreshold + bus;
+    case BusType::I2c: return SideMenu::Bus1I2cThreshold + bus;
+    case BusType::Spi: return SideMenu::Bus1SpiThreshold + bus;
+    case BusType::Can:
+    case BusType::CanFd: return SideMenu::Bus1CanThreshold + bus;
+    case BusType::Lin: return SideMenu::Bus1LinThreshold + bus;
+    default: return SideMenu::None;
+    }
 }
 
 std::array<MenuKey, 3> CommonKeys(int bus) {
@@ -113,19 +274,14 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
                   BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
                   Changed(bus);
               }},
-         // Only B1's protocol can be chosen; B2 keeps its own.
-         {.label = N_("Type"),
+         {.label = N_("Bus B"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
-          .greyed = [bus] { return bus != 0; },
-          .press = [bus] { StepType(bus); }},
-         {.label = N_("Input"),
-          .choices = N_("Analog|Digital"),
-          .choice = ChoiceOf(BusDecodeSettings.sourceKind[At(bus)]),
-          .press = [] {
-              // The logic probe's lines come with the logic analyzer.
-              const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
-              Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
-          }}}};
+          .opens = SideMenu::Bus1Type + bus,
+          .knobKey = 1},
+         {.label = N_("Threshold"),
+          .value = ThresholdText,
+          .opens = [bus] { return ThresholdMenuOf(bus); },
+          .knobKey = 2}}};
 }
 
 void RegisterBus(int bus) {
@@ -137,7 +293,10 @@ void RegisterBus(int bus) {
     };
     menu(BusType::Uart, LineKey(N_("Tx"), BusUartParams.tx, bus, OptionalLineNames),
          LineKey(N_("Rx"), BusUartParams.rx, bus, OptionalLineNames),
-         RateKey(BusUartParams.bitRate, BusUartParams.bitRateChoice, bus, UartRates),
+         {.label = N_("Configure"),
+          .value = [bus] { return Bus_DrawUartConfigValue(bus); },
+          .opens = SideMenu::Bus1UartConfig + bus,
+          .knobKey = 1},
          PolarityKey(BusUartParams.inverted, bus));
     menu(BusType::I2c, LineKey(N_("SCLK"), BusI2cParams.scl, bus, LineNames),
          LineKey(N_("SDA"), BusI2cParams.sda, bus, LineNames), {}, {});
@@ -154,21 +313,125 @@ void RegisterBus(int bus) {
                       static_cast<std::uint8_t>((BusCanParams.probeType[At(bus)] + 1) % 4);
                   Changed(bus);
               }},
-         RateKey(BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanRates),
-         PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint));
+         {.label = N_("Bit Rate"),
+          .value =
+              [bus] {
+                  return RateText(CanBitRates, BusCanParams.bitRate[At(bus)], BusCanParams.bitRateChoice[At(bus)]);
+              },
+          .opens = SideMenu::Bus1CanBitRate + bus,
+          .knobKey = 1},
+         [bus] {
+             MenuKey point = PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
+             point.knob = [bus](int count) {
+                 Bus_CanSettingStep(count, 4);
+                 Changed(bus);
+             };
+             return point;
+         }());
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {
                          BusLinParams.notInverted[At(b)] = static_cast<std::uint8_t>(BusLinParams.inverted[At(b)] == 0);
                      }),
-         RateKey(BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinRates),
+         {.label = N_("Configure"),
+          .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+          .opens = SideMenu::Bus1LinConfig + bus,
+          .knobKey = 1},
          PercentKey(BusLinParams.samplePoint, bus, LinLeastSamplePoint, LinMostSamplePoint));
+}
+
+SideMenuDef BusTypeMenu(int bus) {
+    const auto index = [bus] {
+        const auto at = std::ranges::find(SerialTypes, BusDecodeSettings.protocol[At(bus)].type);
+        return static_cast<int>(at - SerialTypes.begin());
+    };
+    return {
+        .id = SideMenu::Bus1Type + bus,
+        .title = N_("Bus B"),
+        .keys = {
+            {{.label = N_("Bus Type"),
+              .value =
+                  [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
+              // Only B1's protocol can be chosen; B2 keeps its own.
+              .greyed = [bus] { return bus != 0; },
+              .list = {.count = static_cast<int>(SerialTypes.size()),
+                       .index = index,
+                       .text =
+                           [](int row) {
+                               return std::string(ClampedAt(TypeNames, Index(ClampedAt(SerialTypes, row))));
+                           },
+                       .choose = [bus, index](int row) { TypeStep(bus, row - index()); }},
+              .knob = [bus](int count) { TypeStep(bus, count); }},
+             {},
+             {},
+             {.label = N_("Analog Source"),
+              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Analog)},
+             {.label = N_("Digital Source"),
+              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Digital),
+              .press = [] {
+                  // The logic probe's lines come with the logic analyzer.
+                  const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
+                  Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
+              }}}}};
+}
+
+// The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
+template <std::size_t N>
+SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines) {
+    MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
+                       return std::string(ClampedAt(lines, choice ? (*choice)[At(bus)] : 0));
+                   }};
+    if (choice) {
+        select.list = FixedList(
+            {lines.begin(), lines.end()}, [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
+            [bus, choice](int row) {
+                (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
+                Bus_ThresholdSourceOfMenu();
+            });
+        select.select = [] { Bus_ThresholdSelectConfirm(); };
+    }
+    return {.id = id,
+            .title = N_("Threshold"),
+            .keys = {{std::move(select),
+                      {.label = N_("Threshold"),
+                       .value = ThresholdText,
+                       .greyed = [] { return ThresholdChannel() < 0; },
+                       .knob = [](int count) { Bus_ThresholdStep(-count, ThresholdChannel()); }}}}};
+}
+
+constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
+constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
+constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
+constexpr std::array<const char*, 1> CanLines{N_("Source")};
+
+void RegisterThresholdMenus(int bus) {
+    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines));
 }
 
 }  // namespace
 
+bool Bus_ThresholdSelectConfirm() {
+    if (Menu_ListKey() != 1) return false;
+    Menu_RequestListClose();
+    Menu_SetKnobKey(2);
+    return true;
+}
+
+void Bus_TypeValueStep(int count) { TypeStep(0, count); }
+
 void Bus_RegisterSetupMenus() {
-    for (int bus = 0; bus < BusCount; ++bus) RegisterBus(bus);
+    for (int bus = 0; bus < BusCount; ++bus) {
+        RegisterBus(bus);
+        Menu_Register(UartConfigMenu(bus));
+        Menu_Register(CanBitRateMenu(bus));
+        Menu_Register(LinConfigMenu(bus));
+        Menu_Register(BusTypeMenu(bus));
+        RegisterThresholdMenus(bus);
+    }
 }
 
 // B2 keeps the protocol it has and no key of its own leads to its menus, as the bus that the remote commands do not

@@ -428,22 +428,6 @@ int Fpga_ApplyBusTrigger(int bus) {
 
 bool Bus_TriggerAvailable() { return true; }
 
-BottomMenu Bus_TriggerMenu() {
-    const std::size_t bus = BusTriggerSettings.sourceBus % BusCount;
-    switch (BusDecodeSettings.protocol[bus].type) {
-    case BusType::Uart: return BottomMenu::TriggerUart;
-    case BusType::I2c: return BottomMenu::TriggerI2c;
-    case BusType::Spi: return BottomMenu::TriggerSpi;
-    case BusType::Parallel: return BottomMenu::TriggerParallel;
-    case BusType::Can:
-    case BusType::CanFd:
-        return BusCanTriggerSettings.condition[bus] == CanCondition::FrameType ? BottomMenu::TriggerCanFd
-                                                                               : BottomMenu::TriggerCan;
-    case BusType::Lin: return BottomMenu::TriggerLin;
-    }
-    return BottomMenu::TriggerUart;
-}
-
 void Bus_PrepareTrigger() {
     // A recalled or remote source bus may be out of range, and a bus that is off cannot be watched when the other is
     // on.

@@ -63,8 +63,6 @@ void Fpga_WriteBusPattern(int bus);
 // ---- What the base asks of the bus trigger.
 
 bool Bus_TriggerAvailable();
-// The bottom menu of the trigger bus's type.
-BottomMenu Bus_TriggerMenu();
 // On the change to the bus trigger type: a trigger bus that exists.
 void Bus_PrepareTrigger();
 int Bus_ThresholdChannel();

@@ -313,7 +313,7 @@ struct CanDecoder {
 
 }  // namespace
 
-void Bus_DecodeCanLine(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result) {
+void Bus_DecodeCan(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result) {
     result.clear();
     result.type = BusType::Can;
     result.lines = 1;

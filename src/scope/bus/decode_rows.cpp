@@ -269,7 +269,7 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
     return FrameColours[static_cast<std::size_t>(bus % BusCount)];
 }
 
-void Bus_ServiceDecodeWindows() {
+void Bus_DecodeWindowService() {
     const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));
     for (int bus = 0; bus < BusCount; ++bus) ServeBus(bus, forced);
 }

@@ -28,8 +28,8 @@ std::string Bus_FormatValue(int bits, std::uint32_t value, BusDisplayFormat form
 std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample);
 
 // Every field is followed by a comma; every line ends with CR LF.
-std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout);
-void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text);
+std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout);
+void Bus_TableRowsText(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text);
 
 // The layout that the settings of a bus give.
 BusTableLayout Bus_TableLayoutOf(int bus);

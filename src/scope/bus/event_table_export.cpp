@@ -22,8 +22,8 @@ ExportResult Bus_WriteEventTableFile(std::string* name) {
     const int bus = BusTableBus % BusCount;
     std::string text = Bus_BuildTableText(bus);
     if (text.empty())
-        text = Bus_EventTableHeader(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type,
-                                    Bus_TableLayoutOf(bus));
+        text =
+            Bus_TableHeaderText(BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type, Bus_TableLayoutOf(bus));
     int number = 1;
     for (; number <= LastFileNumber; ++number) {
         if (!platform::Stat(FmCurrentFolder.pathOf(Bus_EventTableFileName(number)))) break;

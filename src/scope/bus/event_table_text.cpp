@@ -18,10 +18,12 @@ constexpr int LinIdBits = 6, LinPidBits = 8, LinParityBits = 2;
 constexpr int ByteBits = 8;
 constexpr int DataGroupBytes = 2;
 
-void Field(std::string& text, std::string_view field) {
+void Bus_TableAppendField(std::string& text, std::string_view field) {
     text += field;
     text += ',';
 }
+
+void Bus_TableEndLine(std::string& text) { text += LineEnd; }
 
 std::string Hex(int bits, std::uint32_t value) { return Bus_FormatValue(bits, value, BusDisplayFormat::Hex); }
 
@@ -54,27 +56,28 @@ void UartRow(const BusPacket& p, const BusTableLayout& layout, std::string& text
     };
     // The Rx line is decode line 1 when both lines are decoded, line 0 when it is alone.
     const std::size_t rxLine = layout.uartTx ? 1 : 0;
-    Field(text, layout.uartTx ? value(0) : std::string(BlankField));
-    Field(text, layout.uartRx ? value(rxLine) : std::string(BlankField));
-    Field(text, p.flags.test(PacketFlag::ParityError) ? "Parity Error"
-                : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
-                                                      : " ");
+    Bus_TableAppendField(text, layout.uartTx ? value(0) : std::string(BlankField));
+    Bus_TableAppendField(text, layout.uartRx ? value(rxLine) : std::string(BlankField));
+    Bus_TableAppendField(text, p.flags.test(PacketFlag::ParityError) ? "Parity Error"
+                               : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
+                                                                     : " ");
 }
 
 void I2cRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
-    Field(text, p.flags.test(PacketFlag::RepeatedStart) ? "x" : " ");
+    Bus_TableAppendField(text, p.flags.test(PacketFlag::RepeatedStart) ? "x" : " ");
     const bool fields = p.flags.test(PacketFlag::Fields);
     const int shift = layout.i2cExcludeRw ? 1 : 0;
-    Field(text, fields ? Bus_FormatValue(p.addressBits - shift, p.address >> shift, layout.format) : " ");
-    Field(text, AllBytes(result, p));
-    Field(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+    Bus_TableAppendField(text,
+                         fields ? Bus_FormatValue(p.addressBits - shift, p.address >> shift, layout.format) : " ");
+    Bus_TableAppendField(text, AllBytes(result, p));
+    Bus_TableAppendField(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
 }
 
 void SpiRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
-    Field(text, layout.spiMosi ? Words(result, p.data, p.dataCount, layout.spiWordBits, layout.format)
-                               : std::string(BlankField));
-    Field(text, layout.spiMiso ? Words(result, p.miso, p.misoCount, layout.spiWordBits, layout.format)
-                               : std::string(BlankField));
+    Bus_TableAppendField(text, layout.spiMosi ? Words(result, p.data, p.dataCount, layout.spiWordBits, layout.format)
+                                              : std::string(BlankField));
+    Bus_TableAppendField(text, layout.spiMiso ? Words(result, p.miso, p.misoCount, layout.spiWordBits, layout.format)
+                                              : std::string(BlankField));
 }
 
 std::string CanIdentifier(const BusPacket& p) {
@@ -87,17 +90,17 @@ std::string CanIdentifier(const BusPacket& p) {
 
 void CanRow(const BusDecodeResult& result, const BusPacket& p, std::string& text) {
     const bool fields = p.flags.test(PacketFlag::Fields);
-    Field(text, CanIdentifier(p));
-    Field(text, fields ? Hex(DlcBits, p.dlc) : " ");
+    Bus_TableAppendField(text, CanIdentifier(p));
+    Bus_TableAppendField(text, fields ? Hex(DlcBits, p.dlc) : " ");
     if (p.flags.test(PacketFlag::RemoteFrame)) {
-        Field(text, "Remote Frame");
+        Bus_TableAppendField(text, "Remote Frame");
     } else {
-        Field(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+        Bus_TableAppendField(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
     }
     // A frame cut by an error has no CRC of its own.
     const bool whole = fields && !p.flags.test(PacketFlag::StuffError | CanErrorFrame);
-    Field(text, whole ? Hex(CanCrcBits, p.crc) : " ");
-    Field(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+    Bus_TableAppendField(text, whole ? Hex(CanCrcBits, p.crc) : " ");
+    Bus_TableAppendField(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
 }
 
 std::string LinErrors(const BusPacket& p) {
@@ -122,12 +125,12 @@ void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLay
     const bool fields = p.flags.test(PacketFlag::Fields);
     const int idBits = layout.linParityColumn ? LinIdBits : LinPidBits;
     const std::uint32_t id = layout.linParityColumn ? p.identifier & 0x3F : p.identifier;
-    Field(text, wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ");
-    if (layout.linParityColumn) Field(text, fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ");
-    Field(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+    Bus_TableAppendField(text, wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ");
+    if (layout.linParityColumn) Bus_TableAppendField(text, fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ");
+    Bus_TableAppendField(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
     const bool hasChecksum = fields && (p.dataCount > 0 || p.checksum != 0);
-    Field(text, hasChecksum ? Hex(ByteBits, p.checksum) : " ");
-    Field(text, LinErrors(p));
+    Bus_TableAppendField(text, hasChecksum ? Hex(ByteBits, p.checksum) : " ");
+    Bus_TableAppendField(text, LinErrors(p));
 }
 
 }  // namespace
@@ -159,37 +162,37 @@ std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample) {
     return Fmt_SiValueUnchecked((sample - result.triggerSample) / result.sampleRate, "s", TimeDigits);
 }
 
-std::string Bus_EventTableHeader(BusType type, const BusTableLayout& layout) {
+std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout) {
     std::string text;
-    Field(text, "Time");
+    Bus_TableAppendField(text, "Time");
     switch (type) {
     case BusType::Uart:
-        for (const char* name : {"Tx", "Rx", "Errors"}) Field(text, name);
+        for (const char* name : {"Tx", "Rx", "Errors"}) Bus_TableAppendField(text, name);
         break;
     case BusType::I2c:
-        for (const char* name : {"Repeat Start", "Address", "Data", "Missing Ack"}) Field(text, name);
+        for (const char* name : {"Repeat Start", "Address", "Data", "Missing Ack"}) Bus_TableAppendField(text, name);
         break;
     case BusType::Spi:
-        for (const char* name : {"MOSI", "MISO"}) Field(text, name);
+        for (const char* name : {"MOSI", "MISO"}) Bus_TableAppendField(text, name);
         break;
-    case BusType::Parallel: Field(text, "Data"); break;
+    case BusType::Parallel: Bus_TableAppendField(text, "Data"); break;
     case BusType::Can:
     case BusType::CanFd:
-        for (const char* name : {"Identifier", "DLC", "Data", "CRC", "Missing Ack"}) Field(text, name);
+        for (const char* name : {"Identifier", "DLC", "Data", "CRC", "Missing Ack"}) Bus_TableAppendField(text, name);
         break;
     case BusType::Lin:
-        Field(text, "Identifier");
-        if (layout.linParityColumn) Field(text, "Parity");
-        for (const char* name : {"Data", "Checksum", "Errors"}) Field(text, name);
+        Bus_TableAppendField(text, "Identifier");
+        if (layout.linParityColumn) Bus_TableAppendField(text, "Parity");
+        for (const char* name : {"Data", "Checksum", "Errors"}) Bus_TableAppendField(text, name);
         break;
     }
-    text += LineEnd;
+    Bus_TableEndLine(text);
     return text;
 }
 
-void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
+void Bus_TableRowsText(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
     for (const BusPacket& p : result.packets) {
-        Field(text, Bus_FormatPacketTime(result, p.start));
+        Bus_TableAppendField(text, Bus_FormatPacketTime(result, p.start));
         switch (result.type) {
         case BusType::Uart: UartRow(p, layout, text); break;
         case BusType::I2c: I2cRow(result, p, layout, text); break;
@@ -197,9 +200,11 @@ void Bus_EventTableRows(const BusDecodeResult& result, const BusTableLayout& lay
         case BusType::Can:
         case BusType::CanFd: CanRow(result, p, text); break;
         case BusType::Lin: LinRow(result, p, layout, text); break;
-        case BusType::Parallel: Field(text, Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format)); break;
+        case BusType::Parallel:
+            Bus_TableAppendField(text, Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format));
+            break;
         }
-        text += LineEnd;
+        Bus_TableEndLine(text);
     }
 }
 
@@ -237,8 +242,8 @@ std::string Bus_BuildTableText(int bus) {
     const std::scoped_lock lock(BusResultsLock);
     const BusDecodeResult& result = BusResults[b];
     if (result.packets.empty()) return {};
-    std::string text = Bus_EventTableHeader(result.type, layout);
-    Bus_EventTableRows(result, layout, text);
+    std::string text = Bus_TableHeaderText(result.type, layout);
+    Bus_TableRowsText(result, layout, text);
     return text;
 }
 

@@ -122,7 +122,7 @@ struct I2cDecoder {
 
 }  // namespace
 
-void Bus_DecodeI2cLines(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result) {
+void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result) {
     result.clear();
     result.type = BusType::I2c;
     result.lines = 1;

@@ -195,7 +195,7 @@ struct LinDecoder {
 
 }  // namespace
 
-void Bus_DecodeLinLine(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result) {
+void Bus_DecodeLin(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result) {
     result.clear();
     result.type = BusType::Lin;
     result.lines = 1;

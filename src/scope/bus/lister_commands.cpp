@@ -21,7 +21,7 @@ DecoderAppState AppState() { return DecoderApp.load(); }
 void SetAppState(DecoderAppState state) {
     if (DecoderApp.exchange(state) == state) return;
     // New results of the external decoder are imported on the next decode pass.
-    if (state == DecoderAppState::NewResults) Bus_RunDecode();
+    if (state == DecoderAppState::NewResults) Bus_WaitSearchLock();
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ std::uint32_t Reverse(std::uint32_t word, int bits) {
 
 }  // namespace
 
-void Bus_DecodeSpiLines(const LineEdges& sclk, const LineEdges& ss, const LineEdges* mosi, const LineEdges* miso,
-                        const SpiDecodeSettings& settings, BusDecodeResult& result) {
+void Bus_DecodeSpi(const LineEdges& sclk, const LineEdges& ss, const LineEdges* mosi, const LineEdges* miso,
+                   const SpiDecodeSettings& settings, BusDecodeResult& result) {
     result.clear();
     result.type = BusType::Spi;
     result.lines = (mosi ? 1 : 0) + (miso ? 1 : 0);

@@ -55,7 +55,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 // The knob's length and place: the page's share of the rows, at least ShortestKnob long, within the track.
-void DrawScrollBar(DrawableId canvas, int rows, int top) {
+void Bus_DrawTableScrollBar(DrawableId canvas, int rows, int top) {
     Gui_FillBox(canvas, Background, ScrollTrack);
     GrSetGCForeground(Gui_GcDraw, RuleColour);
     GrRect(canvas, Gui_GcDraw, ScrollTrack.x, ScrollTrack.y, ScrollTrack.width, ScrollTrack.height);
@@ -78,14 +78,16 @@ void DrawLine(DrawableId canvas, const std::vector<std::string>& fields, const s
     }
 }
 
-void DrawTable(int bus) {
+// Creates the table bus's window when it has none, and draws its heading, its page of rows and its scroll bar.
+void Bus_OpenEventTable(int bus) {
+    if (!TableWindow.exists()) TableWindow.create(TableBox);
     const auto b = static_cast<std::size_t>(bus);
     const BusTableLayout layout = Bus_TableLayoutOf(bus);
     std::string text;
     {
         const std::scoped_lock lock(BusResultsLock);
         const BusDecodeResult& result = BusResults[b];
-        text = Bus_EventTableHeader(result.type, layout);
+        text = Bus_TableHeaderText(result.type, layout);
         // Only the page is formatted.
         const int rows = static_cast<int>(result.packets.size());
         const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(rows - PageRows, 0));
@@ -98,7 +100,7 @@ void DrawTable(int bus) {
         page.lines = result.lines;
         page.words = result.words;
         page.packets.assign(result.packets.begin() + top, result.packets.begin() + std::min(rows, top + PageRows));
-        Bus_EventTableRows(page, layout, text);
+        Bus_TableRowsText(page, layout, text);
         DrawnGeneration = BusResultGeneration[b];
     }
     const std::vector<std::string_view> lines = Lines(text);
@@ -125,11 +127,11 @@ void DrawTable(int bus) {
         const int y = i == 0 ? HeadingBaseline : FirstRowBaseline + static_cast<int>(i - 1) * RowPitch;
         DrawLine(canvas, cells[i], columns, y);
     }
-    DrawScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
+    Bus_DrawTableScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }
 
-void DrawByteView(int bus) {
+void Bus_OpenByteView(int bus) {
     const auto b = static_cast<std::size_t>(bus);
     std::string address;
     std::vector<std::string> bytes;
@@ -239,8 +241,7 @@ void Bus_TablePaintService() {
     }();
     const bool bytesWanted = BusDecodeSettings.byteViewOn[b] != 0 && !ByteWindow.exists();
     if (TableWindow.exists() && DrawnBus == bus && !wanted && !bytesWanted && DrawnGeneration == generation) return;
-    if (!TableWindow.exists()) TableWindow.create(TableBox);
     DrawnBus = bus;
-    DrawTable(bus);
-    if (BusDecodeSettings.byteViewOn[b]) DrawByteView(bus);
+    Bus_OpenEventTable(bus);
+    if (BusDecodeSettings.byteViewOn[b]) Bus_OpenByteView(bus);
 }

@@ -140,8 +140,8 @@ struct LineDecoder {
 
 }  // namespace
 
-void Bus_DecodeUartLines(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
-                         BusDecodeResult& result) {
+void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
+                    BusDecodeResult& result) {
     result.clear();
     result.type = BusType::Uart;
     result.lines = (tx ? 1 : 0) + (rx ? 1 : 0);

@@ -3,7 +3,16 @@
 
 #include "platform/board/panel.h"
 
-enum class Confirmation { None, DeleteFile, OverwriteFile, EraseMemory, EraseDisk, UpdateFirmware };
+enum class Confirmation {
+    None,
+    DeleteFile,
+    OverwriteFile,
+    EraseMemory,
+    EraseDisk,
+    UpdateFirmware,
+    LaunchApp,
+    RemoveApp
+};
 
 struct ArmedAction {
     Confirmation action = Confirmation::None;

@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"

@@ -173,7 +173,7 @@ bool Sys_ServiceSearchRequest() {
 void BusThread() {
     for (;; DecodeWork.wait()) {
         if (!DecodePending) continue;
-        if (Bus_AnyOn()) Bus_RunDecode();
+        if (Bus_AnyOn()) Bus_WaitSearchLock();
         if (SearchSettings.on && !SegmentSettings.on) Search_BuildPeakTable();
         DecodePending = false;
     }

@@ -21,6 +21,7 @@
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/pending/options.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/ui/help_viewer.h"
@@ -117,12 +118,12 @@ constexpr void (*UiServices[])() = {
     Chan_ServiceFilterMenu,
     Menu_Update,
     Cal_ServiceCalWindow,
-    Bus_ServiceDecodeWindows,
+    Bus_DecodeWindowService,
     App_ServiceLuaWindows,
 
     // Work that draws in a later turn
     Cal_TcMenuGuard,
-    La_ServiceTurn,
+    La_HandleProbePlug,
     Sys_ServiceCursorMove,
     Setup_ServiceRefusedRecall,
     App_ServiceRuns,

@@ -102,3 +102,10 @@ void Disp_ApplyMarkerStrips() {
     if (HasLowerCovers()) Show(LowerCovers);
     if (HasFullCovers()) Show(FullCovers);
 }
+
+DrawableId Disp_CoverWindow(int layer) {
+    if (layer < 0 || layer >= static_cast<int>(FullCovers.windows.size())) return DrawableId::None;
+    const auto index = static_cast<std::size_t>(layer);
+    if (HasFullCovers()) return FullCovers.windows[index];
+    return HasLowerCovers() ? LowerCovers.windows[index] : DrawableId::None;
+}

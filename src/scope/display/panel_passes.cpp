@@ -19,6 +19,7 @@
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/options.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/message_box.h"
@@ -64,10 +65,10 @@ constexpr Step EraseSteps[] = {
     {Panel::Voltmeter, Dvm_DestroyReadout},
     {AppPanel::Multimeter, Dmm_DestroyReadout},
     {Panel::Generator, Awg_DestroyInfoPanel},
-    {Panel::DlogPoints, Dlog_DestroyPointsBar},
-    {AppPanel::DlogReadout, Dlog_DestroyReadoutPanel},
-    {AppPanel::DlogStats, Dlog_DestroyStatsPanel},
-    {AppPanel::DlogPlot, Dlog_DestroyPlotArea},
+    {Panel::DlogPoints, Dlog_DestroyBadgeWindows},
+    {AppPanel::DlogReadout, Dlog_DestroyLegendWindows},
+    {AppPanel::DlogStats, Dlog_DestroyTrendStats},
+    {AppPanel::DlogPlot, Dlog_DestroyLimitWindow},
     {AppPanel::FraAxisLabels, Fra_DestroyAxisLabels},
     {AppPanel::FraReadouts, Fra_DestroyReadouts},
     {AppPanel::FraPlot, Fra_DestroyPlotArea},
@@ -150,10 +151,10 @@ constexpr Step PaintSteps[] = {
     {Panel::Voltmeter, Dvm_PaintReadout},
     {AppPanel::Multimeter, Dmm_PaintReadout},
     {Panel::Generator, Awg_PaintInfoPanel},
-    {Panel::DlogPoints, Dlog_PaintPointsBar},
-    {AppPanel::DlogReadout, Dlog_PaintReadoutPanel},
-    {AppPanel::DlogStats, Dlog_PaintStatsPanel},
-    {AppPanel::DlogPlot, Dlog_PaintPlotArea},
+    {Panel::DlogPoints, Dlog_DrawStatusBadge},
+    {AppPanel::DlogReadout, Dlog_DrawLegend},
+    {AppPanel::DlogStats, Dlog_DrawTrendStats},
+    {AppPanel::DlogPlot, Dlog_DrawLimitWindow},
     {AppPanel::FraAxisLabels, Fra_PaintAxisLabels},
     {AppPanel::FraReadouts, Fra_PaintReadouts},
     {AppPanel::FraPlot, Fra_PaintPlotArea},
@@ -174,7 +175,7 @@ constexpr Step PaintSteps[] = {
     {Panel::SegmentCounter, Disp_PaintSegmentPanel},  // again: the steps above may have asked for it
     {AppPanel::SampleRate, Disp_PaintSampleRate},
     {AppPanel::RecordLength, Disp_PaintRecordLength},
-    {AppPanel::DlogRunIndicator, Dlog_BlinkRunIndicator},
+    {AppPanel::DlogRunIndicator, Dlog_DrawRunMark},
     {RepairUnderInfoStrip},
 };
 

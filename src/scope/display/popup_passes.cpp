@@ -23,6 +23,7 @@
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
+#include "scope/script_apps/qr_window.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_views.h"
@@ -87,7 +88,7 @@ constexpr Service ClosePass[] = {
     Search_TrackEventTableWindow,
     Comp_TrackDeviceWindow,
     WithAdvancedMath<Expr_WatchEditor>,
-    App_TrackQrWindow,
+    [] { App_QrWatchPage(); },
     Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
     Awg_TrackFgenEntry,
@@ -101,7 +102,7 @@ constexpr Service ClosePass[] = {
     Awg_CloseArbEditor,
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
-    Bus_ServiceDecodeWindows,
+    Bus_DecodeWindowService,
     Bus_CloseEventTables,
     Search_CloseEventTable,
     CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_ServiceAllValuesPanel>,
@@ -113,7 +114,7 @@ constexpr Service ClosePass[] = {
     Comp_CloseDeviceWindow,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,
-    Dlog_CloseInfoPopup,
+    Dlog_ServeInfoClose,
     Dlog_CloseSecondPopup,
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
     Fra_CloseInfoPopup,
@@ -123,7 +124,7 @@ constexpr Service ClosePass[] = {
     Imp_CloseInfoPopup,
     Imp_CloseImagePopup,
     WithAdvancedMath<Expr_ServiceEditorClose>,
-    App_CloseQrWindow,
+    App_QrServiceClose,
     Mask_ServiceErase,
 };
 
@@ -148,7 +149,7 @@ constexpr Service PopupPass[] = {
     Comp_OpenDeviceWindow,
     Meas_ServiceSegmentStatistics,
     Label_ServiceEditor,
-    Dlog_OpenInfoPopup,
+    Dlog_ServeInfoOpen,
     Dlog_OpenSecondPopup,
     Fra_OpenInfoPopup,
     Fra_OpenImagePopup,
@@ -159,12 +160,12 @@ constexpr Service PopupPass[] = {
     PaintOwnPopups,
     // Blinking indicators
     Disp_PaintSegmentRunGlyph,
-    Dlog_RequestRunIndicatorWhenDue,
+    Dlog_RequestRunMarkWhenDue,
     Course_RedrawWhenDue,
     Panel_ServiceZoomPlayIndicator,
     // On top of everything
     Key_NotesService,
-    App_OpenQrWindow,
+    App_QrServiceDraw,
     Mask_ServiceDraw,
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scope/acq/code.h"
+
 namespace {
 
 // `count`, or less where a channel of the mask has less room.
@@ -28,9 +30,13 @@ int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
     buffer.length = WithinRoom(buffer, channels, count);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!HasChannel(channels, channel)) continue;
-        std::transform(
-            samples[channel], samples[channel] + buffer.length, buffer.data[channel].begin(),
-            [](std::uint16_t word) { return static_cast<std::uint8_t>(std::min<std::uint16_t>(word, 255)); });
+        // A plain loop, so that the compiler narrows a vector of samples a step. Words above the converter's range,
+        // which are also those of negative samples, give its top code.
+        const std::int16_t* from = samples[channel];
+        std::uint8_t* to = buffer.data[channel].data();
+        const int count = buffer.length;  // a byte store might change it, as far as the compiler knows
+        for (int i = 0; i < count; ++i)
+            to[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(static_cast<std::uint16_t>(from[i]), MaxCode));
     }
     return buffer.length;
 }

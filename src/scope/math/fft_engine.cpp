@@ -95,11 +95,12 @@ void WindowInto(const Code* samples, Out* destination, std::uint32_t n, int offs
 template <class Out>
 void WindowTableInto(const Code* samples, const std::int16_t* table, Out* destination, std::uint32_t n, int offset) {
     // The first half reads the table forwards, the second half backwards.
-    const std::uint32_t half = n / 2;
-    for (std::uint32_t k = 0; k <= half && k < n; ++k)
-        destination[k] = static_cast<Out>(std::int32_t{table[k]} * Centred(samples[k], offset));
-    for (std::uint32_t k = half + 1; k < n; ++k)
-        destination[k] = static_cast<Out>(std::int32_t{table[n - k]} * Centred(samples[k], offset));
+    const std::uint32_t forwards = std::min(n / 2 + 1, n);
+    const int centre = offset + CentreCode;
+    for (std::uint32_t k = 0; k < forwards; ++k)
+        destination[k] = static_cast<Out>(std::int32_t{table[k]} * (samples[k] - centre));
+    for (std::uint32_t k = forwards; k < n; ++k)
+        destination[k] = static_cast<Out>(std::int32_t{table[n - k]} * (samples[k] - centre));
 }
 
 Q15Pair SaturateQ15(kiss_fft_cpx value) {

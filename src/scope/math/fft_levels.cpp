@@ -103,22 +103,31 @@ std::uint16_t EdgeLinearCode(float real, float factor, const FftLevelScale& leve
 // The middle bins are k = 1..m; the edge bin is converted only when the whole spectrum is asked for.
 std::uint32_t MiddleCount(std::size_t bins, std::uint32_t count) { return count >= bins ? count - 1 : count; }
 
+// log10 by the exponent and a polynomial of the mantissa; without a call or a branch, for the loops over every bin.
+[[gnu::always_inline]] inline float FastLog10(float y) {
+    constexpr float Log10Of2 = 0.30103f;
+    const auto bits = std::bit_cast<std::uint32_t>(y);
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
+    const float mantissa = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);
+    // Horner's rule from the highest power down, written out so that the loop around it stays one basic block.
+    static_assert(Log10Poly.size() == 8);
+    const auto& c = Log10Poly;
+    const float poly =
+        ((((((c[7] * mantissa + c[6]) * mantissa + c[5]) * mantissa + c[4]) * mantissa + c[3]) * mantissa + c[2]) *
+             mantissa +
+         c[1]) *
+            mantissa +
+        c[0];
+    return Log10Of2 * static_cast<float>(exponent) + poly;
+}
+
 }  // namespace
 
 int Fft_CorrectionIndex(const FftObject& object, int window) {
     return object.sizeClass * FftWindowKinds + std::clamp(window, 0, FftWindowKinds - 1);
 }
 
-float Fft_FastLog10(float y) {
-    constexpr float Log10Of2 = 0.30103f;
-    const auto bits = std::bit_cast<std::uint32_t>(y);
-    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
-    const float mantissa = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);
-    float poly = Log10Poly.back();
-    for (int power = static_cast<int>(Log10Poly.size()) - 2; power >= 0; --power)
-        poly = poly * mantissa + Log10Poly[static_cast<std::size_t>(power)];
-    return Log10Of2 * static_cast<float>(exponent) + poly;
-}
+float Fft_FastLog10(float y) { return FastLog10(y); }
 
 void Fft_LevelDbMain(std::span<const FftBin> bins, std::span<std::uint16_t> out, std::uint32_t count,
                      const FftLevelScale& level, int correction) {
@@ -131,11 +140,17 @@ void Fft_LevelDbMain(std::span<const FftBin> bins, std::span<std::uint16_t> out,
     const std::uint32_t m = std::min<std::uint32_t>(MiddleCount(bins.size(), count),
                                                     static_cast<std::uint32_t>(std::min(bins.size(), out.size())) - 1);
     const float mid = DbMid[ci];
+    // A level is within a few ten thousand codes of the line, so that it and the position, limited well beyond the
+    // screen, add up in 32 bits to the same code as in any width.
+    constexpr int PositionLimit = 1 << 20;
+    const int limitedPos = std::clamp(pos, -PositionLimit, PositionLimit);
+    const FftBin* bin = bins.data();
+    std::uint16_t* codes = out.data();
     for (std::uint32_t k = 1; k <= m; ++k) {
-        const float y = Power(bins[k]) * powerFactor;
+        const float y = Power(bin[k]) * powerFactor;
+        const int code = static_cast<int>(scale * (FastLog10(y) + mid)) + limitedPos;
         // A bin of no power has no logarithm: it lies at the bottom.
-        const std::int64_t code = y > 0 ? static_cast<std::int64_t>(scale * (Fft_FastLog10(y) + mid)) + pos : 0;
-        out[k] = LimitCode(code);
+        codes[k] = y > 0 ? static_cast<std::uint16_t>(std::clamp(code, 0, MaxCode)) : std::uint16_t{0};
     }
     if (count >= bins.size() && out.size() >= bins.size())
         out[bins.size() - 1] = EdgeDbCode(bins.back().real(), level.voltsPerDiv, DbNyq[ci], level);

@@ -1,23 +1,33 @@
 #include "scope/measure/crossings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+
+#include "scope/measure/sample_kernels.h"
 
 namespace {
 
 constexpr int NoZone = 0;
 
 // Zones 1..4 lie below low, between low and mid, between mid and high, and above high; a sample within the
-// hysteresis of a threshold that it is tested against, or outside the extremes, belongs to none.
-int ZoneOf(int v, const CrossingLevels& levels, int t0, int t1, int t2) {
-    const int h = levels.hysteresis;
-    const auto clear = [h, v](int threshold) { return std::abs(v - threshold) > h; };
-    if (v > t2 && v <= levels.top) return clear(t2) ? 4 : NoZone;
-    if (v > t1 && v < t2) return clear(t1) && clear(t2) ? 3 : NoZone;
-    if (v > t0 && v < t1) return clear(t0) && clear(t1) ? 2 : NoZone;
-    if (v >= levels.bottom && v < t0) return clear(t0) ? 1 : NoZone;
-    return NoZone;
+// hysteresis of a threshold that it is tested against, or outside the extremes, belongs to none. Without a branch, so
+// that the compiler takes a vector of samples a step.
+struct ZoneLimits {
+    int t0, t1, t2;
+    int top, bottom, hysteresis;
+};
+
+[[gnu::always_inline]] inline std::int8_t ZoneOf(int v, const ZoneLimits& z) {
+    const auto clear = [&](int threshold) { return static_cast<int>(std::abs(v - threshold) > z.hysteresis); };
+    const int in4 = static_cast<int>(v > z.t2) & static_cast<int>(v <= z.top);
+    const int in3 = static_cast<int>(v > z.t1) & static_cast<int>(v < z.t2) & (in4 ^ 1);
+    const int in2 = static_cast<int>(v > z.t0) & static_cast<int>(v < z.t1) & ((in4 | in3) ^ 1);
+    const int in1 = static_cast<int>(v >= z.bottom) & static_cast<int>(v < z.t0) & ((in4 | in3 | in2) ^ 1);
+    const int clear0 = clear(z.t0), clear1 = clear(z.t1), clear2 = clear(z.t2);
+    return static_cast<std::int8_t>(4 * (in4 & clear2) + 3 * (in3 & clear1 & clear2) + 2 * (in2 & clear0 & clear1) +
+                                    (in1 & clear0));
 }
 
 // What a move from one zone to another passes, in the order passed.
@@ -53,27 +63,54 @@ void Append(MeasEdgeList& list, CrossingKind kind, float position) {
 }
 
 constexpr int StopAfter = 13;
+constexpr std::size_t ZoneLine = 64;  // samples looked at together
 
 template <class Step>
 MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels, bool backwards, Step interpolate) {
     MeasEdgeList list;
-    const int thresholds[] = {static_cast<int>(levels.low), static_cast<int>(levels.mid),
-                              static_cast<int>(levels.high)};
+    const ZoneLimits limits{.t0 = static_cast<int>(levels.low),
+                            .t1 = static_cast<int>(levels.mid),
+                            .t2 = static_cast<int>(levels.high),
+                            .top = levels.top,
+                            .bottom = levels.bottom,
+                            .hysteresis = levels.hysteresis};
     const float exact[] = {levels.low, levels.mid, levels.high};
-    const int n = static_cast<int>(samples.size());
+    const std::size_t n = samples.size();
+    // With the thresholds in order each zone is one run of codes, so a line of samples whose least and greatest lie in
+    // the same zone lies in it whole, and only its first sample in the scan can enter it.
+    const bool ordered = limits.t0 <= limits.t1 && limits.t1 <= limits.t2;
     int zone = NoZone;
-    for (int step = 0; step < n; ++step) {
-        const int i = backwards ? n - 1 - step : step;
-        if (backwards && i == 0) break;
-        const int next =
-            ZoneOf(samples[static_cast<std::size_t>(i)], levels, thresholds[0], thresholds[1], thresholds[2]);
-        if (next == NoZone || next == zone) continue;
+    // Backwards the first sample is not visited.
+    const auto visit = [&](std::size_t at, int next) {
+        const int i = static_cast<int>(at);
+        if (backwards && i == 0) return false;
         // Scanning backwards, a move up in the scan is a move down in time; the kinds follow the scan.
         for (const Passed& passed : PassedBetween(zone, next)) {
             Append(list, passed.kind, interpolate(i, exact[passed.threshold]));
         }
         zone = next;
-        if (list.count > StopAfter) break;
+        return list.count <= StopAfter;
+    };
+    // Each line's zones are worked out in one go, then visited in the order of the scan.
+    std::array<std::int8_t, ZoneLine> zones;
+    for (std::size_t done = 0; done < n; done += ZoneLine) {
+        const std::size_t count = std::min(ZoneLine, n - done);
+        const std::size_t first = backwards ? n - done - count : done;
+        if (ordered) {
+            const Extremes extremes = Meas_FindExtremes(samples.subspan(first, count));
+            const int whole = ZoneOf(extremes.smallest, limits);
+            if (whole != NoZone && whole == ZoneOf(extremes.largest, limits)) {
+                if (whole != zone && !visit(backwards ? first + count - 1 : first, whole)) return list;
+                continue;
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) zones[k] = ZoneOf(samples[first + k], limits);
+        for (std::size_t step = 0; step < count; ++step) {
+            const std::size_t k = backwards ? count - 1 - step : step;
+            const int next = zones[k];
+            if (next == NoZone || next == zone) continue;
+            if (!visit(first + k, next)) return list;
+        }
     }
     return list;
 }

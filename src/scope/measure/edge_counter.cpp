@@ -1,8 +1,15 @@
 #include "scope/measure/edge_counter.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include "scope/measure/sample_kernels.h"
 
 namespace {
 
@@ -50,40 +57,152 @@ bool NegativePulse(const ZoneRuns& w) {
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
+// What entering a zone counts, by the last seven zones entered: every window of zones as a base-5 number whose lowest
+// digit is the newest zone. Worked out once from the patterns above.
+constexpr int ZoneDigits = 5;
+constexpr std::uint32_t WindowStates = 78'125;  // 5^7
+enum Counted : std::uint8_t { CountsPositivePulse = 1, CountsNegativePulse = 2, CountsRising = 4, CountsFalling = 8 };
+
+const std::vector<std::uint8_t>& CountsByWindow() {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> counted(WindowStates);
+        for (std::uint32_t state = 0; state < WindowStates; ++state) {
+            ZoneRuns runs{};
+            for (std::uint32_t rest = state, i = 0; i < runs.size(); ++i, rest /= ZoneDigits)
+                runs[i] = static_cast<int>(rest % ZoneDigits);
+            counted[state] = static_cast<std::uint8_t>(
+                (PositivePulse(runs) ? CountsPositivePulse : 0) | (NegativePulse(runs) ? CountsNegativePulse : 0) |
+                (RisingEdge(runs) ? CountsRising : 0) | (FallingEdge(runs) ? CountsFalling : 0));
+        }
+        return counted;
+    }();
+    return table;
+}
+
+// The zones 1..4 below low, between low and mid, between mid and high, and from high to the top. A sample within the
+// hysteresis of a threshold that bounds its zone, or outside the extremes, belongs to none (0).
+template <class Value>
+struct ZoneBounds {
+    Value top, high, mid, low, bottom;
+    // Beyond these a sample is clear of a threshold's hysteresis.
+    Value aboveHigh, belowHigh, aboveMid, belowMid, aboveLow, belowLow;
+};
+
+// Without a branch, so that the compiler takes a vector of samples a step: of 16-bit samples when every bound fits 16
+// bits, as it does for any real trace, else of 32-bit ones.
+template <class Value>
+[[gnu::always_inline]] inline std::int8_t ZoneCode(Value v, const ZoneBounds<Value>& b) {
+    const bool in4 = (v >= b.high) & (v <= b.top);
+    const bool in3 = (v >= b.mid) & (v < b.high) & !in4;
+    const bool in2 = (v >= b.low) & (v < b.mid) & !(in4 | in3);
+    const bool in1 = (v >= b.bottom) & (v < b.low) & !(in4 | in3 | in2);
+    const bool clearHigh = (v > b.aboveHigh) | (v < b.belowHigh);
+    const bool clearMid = (v > b.aboveMid) | (v < b.belowMid);
+    const bool clearLow = (v > b.aboveLow) | (v < b.belowLow);
+    // Selected in the samples' own width, which keeps a vector as wide as it can be.
+    const Value zone = (in4 & clearHigh)              ? Value{4}
+                       : (in3 & clearHigh & clearMid) ? Value{3}
+                       : (in2 & clearMid & clearLow)  ? Value{2}
+                       : (in1 & clearLow)             ? Value{1}
+                                                      : Value{0};
+    return static_cast<std::int8_t>(zone);
+}
+
+constexpr std::size_t ZoneLine = 128;  // samples looked at together
+constexpr std::size_t ZoneWord = sizeof(std::uint64_t);
+
+}  // namespace
+
+namespace {
+
+// A whole line in a loop of fixed length, which the compiler turns into a few vector steps without a call.
+[[gnu::always_inline]] inline Extremes LineExtremes(const Code* data, std::size_t count) {
+    if (count != ZoneLine) return Meas_FindExtremes(std::span(data, count));
+    Code largest = std::numeric_limits<Code>::min(), smallest = std::numeric_limits<Code>::max();
+    for (std::size_t i = 0; i < ZoneLine; ++i) {
+        largest = std::max(largest, data[i]);
+        smallest = std::min(smallest, data[i]);
+    }
+    return {largest, smallest};
+}
+
+// Only a sample whose zone differs from the last zone entered can enter one, and only where its zone differs from that
+// of the sample before. A line of samples is looked at in one go: when the thresholds are in order, each zone is one
+// run of codes, so a line whose least and greatest sample lie in the same zone lies in it whole. Any other line has
+// the zones of its samples worked out, and the samples whose zone changes marked; only those are visited.
+template <class Value, class Enter>
+void VisitZoneChanges(std::span<const Code> samples, const ZoneBounds<Value>& bounds, bool ordered, Enter enter) {
+    alignas(ZoneWord) std::array<std::int8_t, ZoneLine + 1> zones{};  // [0]: the sample before the line
+    alignas(ZoneWord) std::array<std::int8_t, ZoneLine> marks{};
+    int current = 0;
+    for (std::size_t first = 0; first < samples.size(); first += ZoneLine) {
+        const std::size_t count = std::min(ZoneLine, samples.size() - first);
+        const Code* data = samples.data() + first;
+        if (ordered) {
+            const Extremes extremes = LineExtremes(data, count);
+            const int zone = ZoneCode(static_cast<Value>(extremes.smallest), bounds);
+            if (zone != 0 && zone == ZoneCode(static_cast<Value>(extremes.largest), bounds)) {
+                if (zone != current) enter(current = zone);
+                zones[0] = static_cast<std::int8_t>(zone);
+                continue;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) zones[i + 1] = ZoneCode(static_cast<Value>(data[i]), bounds);
+        for (std::size_t i = 0; i < count; ++i)
+            marks[i] = static_cast<std::int8_t>((zones[i + 1] != 0) & (zones[i + 1] != zones[i]));
+        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(count), marks.end(), 0);
+        // Each marked sample is a byte of 1 in its word: the lowest bit of the byte.
+        for (std::size_t w = 0; w < ZoneLine / ZoneWord; ++w) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, &marks[w * ZoneWord], ZoneWord);
+            for (; word != 0; word &= word - 1) {
+                const std::size_t i = w * ZoneWord + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+                const int zone = zones[i + 1];
+                if (zone != current) enter(current = zone);
+            }
+        }
+        zones[0] = zones[count];
+    }
+}
+
+template <class Value>
+ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
+    const auto [top, high, mid, low, bottom] = levels;
+    const auto v = [](int value) { return static_cast<Value>(value); };
+    return {v(top),      v(high),    v(mid),     v(low),     v(bottom), v(high + h),
+            v(high - h), v(mid + h), v(mid - h), v(low + h), v(low - h)};
+}
+
 }  // namespace
 
 std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
                                                        const std::optional<MeasThresholds>& thresholds, int zero) {
     if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return std::nullopt;
-    const int top = static_cast<int>(*levels.max + static_cast<float>(zero));
-    const int bottom = static_cast<int>(*levels.min + static_cast<float>(zero));
-    const int high = static_cast<int>(thresholds->high);
-    const int mid = static_cast<int>(thresholds->mid);
-    const int low = static_cast<int>(thresholds->low);
+    // top, high, mid, low, bottom
+    const std::array<int, 5> bounds{static_cast<int>(*levels.max + static_cast<float>(zero)),
+                                    static_cast<int>(thresholds->high), static_cast<int>(thresholds->mid),
+                                    static_cast<int>(thresholds->low),
+                                    static_cast<int>(*levels.min + static_cast<float>(zero))};
     const int h = Meas_Hysteresis(levels);
-    const auto clear = [h](int v, int threshold) { return std::abs(v - threshold) > h; };
 
     MeasEdgeCounts counts;
-    ZoneRuns runs{};
-    for (const Code sample : samples) {
-        const int v = sample;
-        int zone = 0;
-        if (v >= high && v <= top) {
-            zone = clear(v, high) ? 4 : 0;
-        } else if (v >= mid && v < high) {
-            zone = clear(v, high) && clear(v, mid) ? 3 : 0;
-        } else if (v >= low && v < mid) {
-            zone = clear(v, mid) && clear(v, low) ? 2 : 0;
-        } else if (v >= bottom && v < low) {
-            zone = clear(v, low) ? 1 : 0;
-        }
-        if (zone == 0 || zone == runs[0]) continue;
-        for (std::size_t i = runs.size() - 1; i > 0; --i) runs[i] = runs[i - 1];
-        runs[0] = zone;
-        counts.positivePulses += PositivePulse(runs);
-        counts.negativePulses += NegativePulse(runs);
-        counts.risingEdges += RisingEdge(runs);
-        counts.fallingEdges += FallingEdge(runs);
+    const std::vector<std::uint8_t>& countsByWindow = CountsByWindow();
+    std::uint32_t window = 0;
+    const auto enter = [&](int zone) {
+        window = (window * ZoneDigits + static_cast<std::uint32_t>(zone)) % WindowStates;
+        const std::uint8_t counted = countsByWindow[window];
+        counts.positivePulses += (counted & CountsPositivePulse) != 0;
+        counts.negativePulses += (counted & CountsNegativePulse) != 0;
+        counts.risingEdges += (counted & CountsRising) != 0;
+        counts.fallingEdges += (counted & CountsFalling) != 0;
+    };
+    constexpr int Narrow = std::numeric_limits<std::int16_t>::max() / 2;
+    const bool narrow = h < Narrow && std::ranges::all_of(bounds, [](int bound) { return std::abs(bound) < Narrow; });
+    const bool ordered = bounds[3] <= bounds[2] && bounds[2] <= bounds[1];
+    if (narrow) {
+        VisitZoneChanges(samples, BoundsOf<std::int16_t>(bounds, h), ordered, enter);
+    } else {
+        VisitZoneChanges(samples, BoundsOf<int>(bounds, h), ordered, enter);
     }
     return counts;
 }

@@ -15,8 +15,9 @@ struct Sums {
 
 Sums SumsOver(std::span<const Code> samples, int zero) {
     const auto count = static_cast<float>(samples.size());
-    const auto area = static_cast<float>(Meas_SumOffsetSamples(samples, zero));
-    const auto squares = static_cast<float>(Meas_SumSquaredOffsetSamples(samples, zero));
+    const OffsetSums sums = Meas_SumOffsetSamplesAndSquares(samples, zero);
+    const auto area = static_cast<float>(sums.sum);
+    const auto squares = static_cast<float>(sums.squares);
     return {std::sqrt(squares / count), area / count, area};
 }
 

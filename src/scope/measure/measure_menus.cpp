@@ -11,6 +11,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/statistics.h"
+#include "scope/pending/apps.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -391,6 +392,7 @@ void Meas_RemoveSelectedAt(int position) {
         const std::scoped_lock lock(MeasListMutex);
         const EditedList edited = ListInForce();
         if (!edited.list) return;
+        if (edited.list == &MeasSelection.main) Dlog_OnMeasurementRemoved(position);
         MeasList_RemoveAt(*edited.list, position);
         MarkListUse();
         if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
@@ -403,6 +405,7 @@ void Meas_RemoveAllSelected() {
         const std::scoped_lock lock(MeasListMutex);
         const EditedList edited = ListInForce();
         if (!edited.list) return;
+        if (edited.list == &MeasSelection.main) Dlog_ClearMeasurementItems();
         MeasList_Clear(*edited.list);
         MarkListUse();
         if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;

@@ -37,3 +37,10 @@ float Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start
 // Sum of (sample - offset), and of its square. Wide enough for any record at any position.
 std::int64_t Meas_SumOffsetSamples(std::span<const Code> samples, int offset);
 std::uint64_t Meas_SumSquaredOffsetSamples(std::span<const Code> samples, int offset);
+
+// Both sums in one pass.
+struct OffsetSums {
+    std::int64_t sum = 0;
+    std::uint64_t squares = 0;
+};
+OffsetSums Meas_SumOffsetSamplesAndSquares(std::span<const Code> samples, int offset);

@@ -23,7 +23,7 @@ void StartSpectrumAnalyzer() {
     MenuKeyState[BottomMenu::Math] = {};
     MenuKeyState[BottomMenu::SaveRecall] = {};
     Ref_HideAll();
-    Bus_TurnAllOff();
+    Bus_AllBusesOff();
     La_AllDigitalOff();
     Opt_SwitchMetersOff();
     if (SegmentSettings.on) Seg_LeaveSegmentedMode();

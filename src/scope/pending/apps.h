@@ -6,21 +6,22 @@
 #include "platform/board/panel.h"
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/apps/view/axis_strips.h"
 
 inline void App_PrepareUi() {}
-inline bool App_IsScriptRunning() { return false; }
-inline void App_StopScriptOnPanelKey() {}
-inline bool App_InfoKeyHook(Key) { return false; }
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
-inline void App_PyServiceRequests() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}
@@ -28,7 +29,6 @@ inline void AppView_ReturnToScope() {}
 inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
 inline void App_DrawScriptInfoBar() {}
-inline void AppView_DrawLayer(int /*layer*/) {}
 inline void AppView_RedrawCursors() {}
 inline void AppView_HideViewPanels() {}
 inline void AppView_ShowTrendPanels() {}
@@ -36,20 +36,8 @@ inline void AppView_ShowHistogramPanels() {}
 inline void AppView_PrepareHistogramWindows() {}
 inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
-inline void Dlog_PaintPointsBar() {}
-inline void Dlog_DestroyPointsBar() {}
-inline void Dlog_PaintReadoutPanel() {}
-inline void Dlog_DestroyReadoutPanel() {}
-inline void Dlog_PaintStatsPanel() {}
-inline void Dlog_DestroyStatsPanel() {}
-inline void Dlog_PaintPlotArea() {}
-inline void Dlog_DestroyPlotArea() {}
-inline void Dlog_BlinkRunIndicator() {}
-inline void Dlog_RequestRunIndicatorWhenDue() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
-inline void Dlog_OpenInfoPopup() {}
-inline void Dlog_CloseInfoPopup() {}
 inline void Dlog_OpenSecondPopup() {}
 inline void Dlog_CloseSecondPopup() {}
 inline void Fra_PaintAxisLabels() {}
@@ -75,21 +63,14 @@ inline void Imp_CloseInfoPopup() {}
 inline void Imp_OpenImagePopup() {}
 inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
-inline void App_TrackQrWindow() {}
-inline void App_OpenQrWindow() {}
-inline void App_CloseQrWindow() {}
 inline void Course_RedrawWhenDue() {}
 inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
 inline bool Course_CoversScreen() { return false; }
-inline bool App_HoldsScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
 inline void Course_ShowViewer(bool /*show*/) {}
-inline void AppView_DrawArea(DrawableId, int /*layer*/) {}
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
-inline std::string Dlog_TimebaseText() { return {}; }
-inline std::string Dlog_PositionText() { return {}; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
@@ -97,3 +78,5 @@ inline void App_SwitchLayout(bool /*entering*/) {}
 // Built by the script runtime (scope/script).
 bool App_StartThreads();
 bool Lua_IsAbortRequested();
+// While a script runs, the panel's keys go to it.
+bool App_IsScriptRunning();

@@ -43,7 +43,10 @@ void Scpi_SetError(RemoteInterface& remote, ScpiError error, std::string_view de
 }
 
 void Scpi_Reply(RemoteInterface& remote, std::string_view text) {
-    if (!remote.reply) remote.reply.emplace();
+    if (!remote.reply) {
+        remote.reply.emplace(std::move(remote.replyRoom));
+        remote.reply->clear();
+    }
     *remote.reply += text;
 }
 
@@ -65,6 +68,7 @@ std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
     Scpi_Reply(remote, "#" + std::to_string(length.size()) + length);
     std::string& reply = *remote.reply;
     const std::size_t start = reply.size();
+    reply.reserve(start + bytes + 1);  // and the line feed that ends the reply
     reply.resize(start + bytes);
     return std::span(reply).subspan(start);
 }

@@ -34,6 +34,8 @@ struct RemoteInterface {
     // The reply of the command being run. The interface's thread sends it afterwards, so no client can hold up the
     // UI thread.
     std::optional<std::string> reply;
+    // The room of an earlier reply, which the next one starts in: a record's block needs no fresh memory each time.
+    std::string replyRoom;
 };
 
 // The parser has checked count and types against the command's row. A parameter that was left out reads as 0 or empty.

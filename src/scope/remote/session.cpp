@@ -92,12 +92,22 @@ bool Session::serve(const ScpiMessage& message) {
         Rmt_RunCommand(remote_);
         if (!remote_.reply) continue;
         if (std::exchange(answered, true)) line += ';';
-        line += *std::exchange(remote_.reply, std::nullopt);
+        // A long reply, such as a record's block, is taken over rather than copied.
+        std::string reply = std::move(*std::exchange(remote_.reply, std::nullopt));
+        if (line.empty()) {
+            line = std::move(reply);
+        } else {
+            line += reply;
+        }
         if (line.size() < LongestHeldReply) continue;
         if (const Sent sent = send(line); sent != Sent::All) return sent == Sent::Cleared;
-        line.clear();
+        line.clear();  // keeps its room for the replies that follow
     }
-    return !answered || send(line + '\n') != Sent::ClientLost;
+    if (!answered) return true;
+    line += '\n';
+    const bool stays = send(line) != Sent::ClientLost;
+    remote_.replyRoom = std::move(line);
+    return stays;
 }
 
 Session::Sent Session::send(std::string_view bytes) {

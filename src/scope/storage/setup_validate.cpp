@@ -10,6 +10,7 @@
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_model.h"
 #include "scope/bus/bus_conditions.h"
+#include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/decode_result.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/model.h"
@@ -401,6 +402,10 @@ void ValidateDecodeSettings() {
         BusCanParams.samplePoint[bus] = Within(BusCanParams.samplePoint[bus], LowestPoint, HighestPoint, 50);
         KeepChoice(BusLinParams.source[bus], LastLine);
         KeepChoice(BusLinParams.standard[bus], LastLinStandard);
+        // An index beyond its rate list becomes "Custom", which keeps the rate stored beside it.
+        KeepChoice(BusUartParams.bitRateChoice[bus], static_cast<std::uint8_t>(UartBaudRates.size() - 1));
+        KeepChoice(BusCanParams.bitRateChoice[bus], static_cast<std::uint8_t>(CanBitRates.size() - 1));
+        KeepChoice(BusLinParams.bitRateChoice[bus], static_cast<std::uint8_t>(LinBitRates.size() - 1));
         BusLinParams.samplePoint[bus] = Within(BusLinParams.samplePoint[bus], LowestPoint, HighestPoint, 50);
         BusEventTable.cursorRow[bus] = Within(BusEventTable.cursorRow[bus], 0, LastTableRow, 0);
         BusEventTable.topRow[bus] = Within<std::int16_t>(BusEventTable.topRow[bus], 0, MaxBusPackets, 0);

@@ -2,6 +2,7 @@
 #include "scope/trigger/trigger_menus.h"
 
 #include "base/casts.h"
+#include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/pending/bus.h"
 #include "scope/trigger/side_menus.h"
@@ -136,7 +137,7 @@ void Trig_RegisterMenus() {
 
 BottomMenu Trig_MenuOfType(TriggerType type) {
     switch (type) {
-    case TriggerType::Bus: return Bus_TriggerMenu();
+    case TriggerType::Bus: return Bus_TriggerMenuForBusType();
     case TriggerType::Logic: return BottomMenu::TriggerLogic;
     case TriggerType::Timeout: return BottomMenu::TriggerTimeout;
     default: return BottomMenu::TriggerEdge + Index(type);

@@ -146,7 +146,7 @@ void Menu_EnterXYView() {
     const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
     Menu_DropSplitWindows(DisplayMode::Xy);
 
-    Bus_TurnAllOff();
+    Bus_AllBusesOff();
     if (MathSettings.shown) Menu_ShowMath(false);
     Menu_LeaveAlternateTrigger(DisplayMode::Xy);
     Hw_SetDisplayMode(ViewKind::Xy);

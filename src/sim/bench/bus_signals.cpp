@@ -383,6 +383,63 @@ Result Can(int input, Keys& keys, Problem& problem, Electrical& electrical, cons
     return std::move(wiring.connections);
 }
 
+// One FD frame: ID [x] [n] [p] [:DATA,...]: x extended, n without the bit-rate switch, p error passive.
+std::optional<CanFdFrame> CanFdFrameOf(std::string_view text) {
+    CanFdFrame frame;
+    const std::size_t colon = text.find(':');
+    std::string_view head = text.substr(0, colon);
+    for (; !head.empty() && (head.back() == 'x' || head.back() == 'n' || head.back() == 'p'); head.remove_suffix(1)) {
+        if (head.back() == 'x') frame.extended = true;
+        if (head.back() == 'n') frame.bitRateSwitch = false;
+        if (head.back() == 'p') frame.errorPassive = true;
+    }
+    const auto id = Hex(head, frame.extended ? CanExtendedIdMask : CanStandardIdMask);
+    if (!id) return std::nullopt;
+    frame.id = *id;
+    if (colon != text.npos) {
+        const auto data = HexList(text.substr(colon + 1), 0xFF);
+        if (!data || data->size() > CanFdMostDataBytes) return std::nullopt;
+        for (const std::uint32_t byte : *data) frame.data.push_back(static_cast<std::uint8_t>(byte));
+    }
+    frame.data.resize(static_cast<std::size_t>(CanFdBytesOf(CanFdDlcOf(static_cast<int>(frame.data.size())))));
+    return frame;
+}
+
+Result CanFd(int input, Keys& keys, Problem& problem, Electrical& electrical, const InputLookup& inputNamed) {
+    enum CanWire { CanHigh, CanLow, CanTx, CanRx };
+    constexpr std::array<std::string_view, 4> Wires{"canh", "canl", "tx", "rx"};
+    constexpr double MostDataRate = 10e6;
+    Pace pace{.rate = 500e3};
+    double dataRate = 2e6;
+    int wire = CanHigh;
+    std::optional<int> canLow;
+    std::vector<CanFdFrame> frames;
+    if (ReadPace(keys, problem, pace) && Real(keys, problem, "datarate", LeastRate, MostDataRate, dataRate) &&
+        Choice(keys, problem, "line", Wires, wire) && ReadInput(keys, problem, inputNamed, "canl", canLow)) {
+        for (const std::string_view item : Split(keys.take("frames").value_or("123:11,22,33,44,55,66,77,88,99"), ';')) {
+            const auto frame = CanFdFrameOf(item);
+            if (!frame) {
+                problem.fail(
+                    "a CAN FD frame is ID, x for extended, n without bit-rate switch, p for error passive, and "
+                    ":DATA,DATA of up to 64 bytes; ; separates");
+                break;
+            }
+            frames.push_back(*frame);
+        }
+    }
+    if (problem.text) return *problem.text;
+    const Timeline timeline = EncodeCanFd(pace, dataRate, frames);
+    Wiring wiring = WiringFor(timeline, electrical, pace.bitTime() * std::min(1.0, pace.rate / dataRate));
+    const auto addWire = [&](int on, int kind) {
+        if (kind == CanHigh) wiring.add(on, timeline.lines[0], CanRecessive + CanSwing, CanRecessive);
+        if (kind == CanLow) wiring.add(on, timeline.lines[0], CanRecessive - CanSwing, CanRecessive);
+        if (kind == CanTx || kind == CanRx) wiring.add(on, timeline.lines[0], electrical.low, electrical.high);
+    };
+    addWire(input, wire);
+    if (canLow) addWire(*canLow, CanLow);
+    return std::move(wiring.connections);
+}
+
 // One frame: wake, or ID [:DATA,...] [!parity|!checksum|!sync].
 std::optional<LinFrame> LinFrameOf(std::string_view text, bool enhanced) {
     constexpr std::array<std::string_view, 4> Faults{"", "parity", "checksum", "sync"};
@@ -432,7 +489,7 @@ Result Lin(int input, Keys& keys, Problem& problem, Electrical& electrical) {
     return std::move(wiring.connections);
 }
 
-constexpr std::array<std::string_view, 5> BusShapes{"uart", "i2c", "spi", "can", "lin"};
+constexpr std::array<std::string_view, 6> BusShapes{"uart", "i2c", "spi", "can", "canfd", "lin"};
 
 }  // namespace
 
@@ -449,11 +506,12 @@ std::variant<std::vector<BusConnection>, std::string> ParseBusSignal(int input, 
     if (protocol == "lin") electrical.high = LinBusHigh;
     if (!ReadElectrical(keys, problem, electrical)) return *problem.text;
 
-    Result result = protocol == "uart"  ? Uart(input, keys, problem, electrical)
-                    : protocol == "i2c" ? I2c(input, keys, problem, electrical, inputNamed)
-                    : protocol == "spi" ? Spi(input, keys, problem, electrical, inputNamed)
-                    : protocol == "can" ? Can(input, keys, problem, electrical, inputNamed)
-                                        : Lin(input, keys, problem, electrical);
+    Result result = protocol == "uart"    ? Uart(input, keys, problem, electrical)
+                    : protocol == "i2c"   ? I2c(input, keys, problem, electrical, inputNamed)
+                    : protocol == "spi"   ? Spi(input, keys, problem, electrical, inputNamed)
+                    : protocol == "can"   ? Can(input, keys, problem, electrical, inputNamed)
+                    : protocol == "canfd" ? CanFd(input, keys, problem, electrical, inputNamed)
+                                          : Lin(input, keys, problem, electrical);
     if (std::holds_alternative<std::string>(result)) return result;
     if (const auto extra = keys.leftOver()) return *extra;
     const auto& connections = std::get<std::vector<BusConnection>>(result);

@@ -1,5 +1,5 @@
-// Serial traffic on the bench: `signal INPUT uart|i2c|spi|can|lin key=value...` puts a transmitter's lines on one or
-// more inputs, as voltages with edges of a rise time, on the board's one time axis.
+// Serial traffic on the bench: `signal INPUT uart|i2c|spi|can|canfd|lin key=value...` puts a transmitter's lines on
+// one or more inputs, as voltages with edges of a rise time, on the board's one time axis.
 #pragma once
 
 #include <functional>

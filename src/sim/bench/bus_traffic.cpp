@@ -308,38 +308,157 @@ std::vector<bool> StuffCanBits(const std::vector<bool>& bits) {
     return stuffed;
 }
 
+namespace {
+
+// A frame as sent, and the bus's rest after it. A frame that meets an error is cut by the error frame of the node
+// that saw it, and its transmitter sends it again, as it would on a real bus: the injected error does not recur.
+void SendCanFrame(BitWriter& writer, const CanFrame& frame) {
+    std::vector<bool> bits = CanFrameBits(frame);
+    if (frame.fault == CanFault::Crc) bits.back() = !bits.back();
+    const std::vector<bool> stuffed = StuffCanBits(bits);
+    const auto resend = [&] {
+        SendErrorFrame(writer);
+        CanFrame again = frame;
+        again.fault = CanFault::None;
+        SendCanFrame(writer, again);
+    };
+
+    if (frame.fault == CanFault::Stuff) {
+        // Six dominant bits where the stuffing should have broken the run: every node flags it at the sixth.
+        for (std::size_t i = 0; i < std::min(StuffFaultBit, stuffed.size()); ++i) writer.hold(stuffed[i]);
+        writer.hold(Dominant, StuffRun + 1);
+        return resend();
+    }
+    for (const bool bit : stuffed) writer.hold(bit);
+    // A CRC error is answered at the bit after the acknowledge delimiter, a missing acknowledge by the
+    // transmitter at the delimiter, and a dominant CRC delimiter (a form error) at the bit after it.
+    switch (frame.fault) {
+    case CanFault::Form: writer.hold(Dominant); return resend();
+    case CanFault::Crc: writer.hold(Recessive, 3); return resend();
+    case CanFault::NoAck: writer.hold(Recessive, 2); return resend();
+    default: break;
+    }
+    writer.hold(Recessive);  // CRC delimiter
+    writer.hold(Dominant);   // acknowledged by the receivers
+    writer.hold(Recessive, 1 + EndOfFrameBits + IntermissionBits);
+}
+
+}  // namespace
+
 Timeline EncodeCan(const Pace& pace, std::span<const CanFrame> frames) {
     BitWriter writer(Recessive, pace.bitTime());
-    for (const CanFrame& frame : frames) {
-        std::vector<bool> bits = CanFrameBits(frame);
-        if (frame.fault == CanFault::Crc) bits.back() = !bits.back();
-        const std::vector<bool> stuffed = StuffCanBits(bits);
+    for (const CanFrame& frame : frames) SendCanFrame(writer, frame);
+    return writer.finish(pace, Recessive);
+}
 
-        if (frame.fault == CanFault::Stuff) {
-            // Six dominant bits where the stuffing should have broken the run: every node flags it at the sixth.
-            for (std::size_t i = 0; i < std::min(StuffFaultBit, stuffed.size()); ++i) writer.hold(stuffed[i]);
-            writer.hold(Dominant, StuffRun + 1);
-            SendErrorFrame(writer);
-            continue;
+// ---- CAN FD
+
+namespace {
+
+constexpr int CanFdLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64};
+constexpr int CanFdShortCrcBytes = 16;  // up to this, CRC-17
+constexpr int CanFdShortCrcBits = 17, CanFdLongCrcBits = 21;
+constexpr std::uint32_t CanFdShortPolynomial = 0x1685B;  // x^17 + x^16 + x^14 + x^13 + x^11 + x^6 + x^4 + x^3 + x + 1
+constexpr std::uint32_t CanFdLongPolynomial = 0x102899;  // x^21 + x^20 + x^13 + x^11 + x^7 + x^4 + x^3 + 1
+constexpr int StuffCountBits = 3;
+constexpr int StuffCountModulo = 8;
+constexpr int FixedStuffSpacing = 4;  // the CRC field gets a fixed stuff bit before every four bits
+
+// The bits up to the end of the data field, and where BRS lies among them.
+std::vector<bool> CanFdHeadBits(const CanFdFrame& frame, std::size_t& bitRateSwitch) {
+    std::vector<bool> bits{Dominant};
+    if (frame.extended) {
+        const std::uint32_t id = frame.id & CanExtendedIdMask;
+        AppendBits(bits, id >> CanExtensionBits, CanStandardIdBits);
+        bits.push_back(Recessive);  // SRR
+        bits.push_back(Recessive);  // IDE
+        AppendBits(bits, id, CanExtensionBits);
+        bits.push_back(Dominant);  // RRS
+    } else {
+        AppendBits(bits, frame.id & CanStandardIdMask, CanStandardIdBits);
+        bits.push_back(Dominant);  // RRS
+        bits.push_back(Dominant);  // IDE
+    }
+    bits.push_back(Recessive);  // FDF
+    bits.push_back(Dominant);   // res
+    bitRateSwitch = bits.size();
+    bits.push_back(frame.bitRateSwitch ? Recessive : Dominant);
+    bits.push_back(frame.errorPassive ? Recessive : Dominant);
+    const int dlc = CanFdDlcOf(static_cast<int>(frame.data.size()));
+    AppendBits(bits, static_cast<std::uint32_t>(dlc), CanDlcBits);
+    for (int i = 0; i < CanFdBytesOf(dlc); ++i) AppendBits(bits, i < std::ssize(frame.data) ? frame.data[i] : 0, 8);
+    return bits;
+}
+
+// Gray-coded count of the dynamic stuff bits, modulo 8, and an even parity bit.
+std::vector<bool> StuffCountField(int stuffCount) {
+    const auto value = static_cast<std::uint32_t>(stuffCount % StuffCountModulo);
+    const std::uint32_t gray = value ^ (value >> 1);
+    std::vector<bool> bits;
+    AppendBits(bits, gray, StuffCountBits);
+    bits.push_back((std::popcount(gray) & 1) != 0);
+    return bits;
+}
+
+}  // namespace
+
+int CanFdDlcOf(int bytes) {
+    const auto* found = std::ranges::lower_bound(CanFdLengths, std::clamp(bytes, 0, CanFdMostDataBytes));
+    return static_cast<int>(found - std::begin(CanFdLengths));
+}
+
+int CanFdBytesOf(int dlc) { return CanFdLengths[std::clamp(dlc, 0, CanMostDlc)]; }
+
+std::uint32_t CanFdCrc(const std::vector<bool>& bits, int crcBits) {
+    const std::uint32_t polynomial = crcBits == CanFdShortCrcBits ? CanFdShortPolynomial : CanFdLongPolynomial;
+    const std::uint32_t mask = (1u << crcBits) - 1;
+    std::uint32_t crc = 1u << (crcBits - 1);  // the register starts as a 1 and zeros
+    for (const bool bit : bits) {
+        const bool feedback = bit != BitOf(crc, crcBits - 1);
+        crc = (crc << 1) & mask;
+        if (feedback) crc ^= polynomial;
+    }
+    return crc;
+}
+
+CanFdBits CanFdFrameBits(const CanFdFrame& frame) {
+    std::size_t bitRateSwitch = 0;
+    const std::vector<bool> head = CanFdHeadBits(frame, bitRateSwitch);
+    CanFdBits result;
+    // Dynamic stuffing up to the end of the data field, counting the stuff bits and finding BRS on the line.
+    int run = 0;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        run = !result.bits.empty() && result.bits.back() == head[i] ? run + 1 : 1;
+        result.bits.push_back(head[i]);
+        if (i == bitRateSwitch) result.dataPhaseBegin = result.bits.size();
+        if (run == StuffRun) {
+            result.bits.push_back(!head[i]);
+            ++result.stuffCount;
+            run = 1;
         }
-        for (const bool bit : stuffed) writer.hold(bit);
-        // A CRC error is answered at the bit after the acknowledge delimiter, a missing acknowledge by the
-        // transmitter at the delimiter, and a dominant CRC delimiter (a form error) at the bit after it.
-        switch (frame.fault) {
-        case CanFault::Form:
-            writer.hold(Dominant);
-            SendErrorFrame(writer);
-            continue;
-        case CanFault::Crc:
-            writer.hold(Recessive, 3);
-            SendErrorFrame(writer);
-            continue;
-        case CanFault::NoAck:
-            writer.hold(Recessive, 2);
-            SendErrorFrame(writer);
-            continue;
-        default: break;
-        }
+    }
+    const std::vector<bool> stuffCount = StuffCountField(result.stuffCount);
+    std::vector<bool> covered = result.bits;
+    covered.insert(covered.end(), stuffCount.begin(), stuffCount.end());
+    const int dataBytes = CanFdBytesOf(CanFdDlcOf(static_cast<int>(frame.data.size())));
+    const int crcBits = dataBytes <= CanFdShortCrcBytes ? CanFdShortCrcBits : CanFdLongCrcBits;
+    result.crc = CanFdCrc(covered, crcBits);
+    std::vector<bool> field = stuffCount;
+    AppendBits(field, result.crc, crcBits);
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (i % FixedStuffSpacing == 0) result.bits.push_back(!result.bits.back());
+        result.bits.push_back(field[i]);
+    }
+    return result;
+}
+
+Timeline EncodeCanFd(const Pace& pace, double dataRate, std::span<const CanFdFrame> frames) {
+    BitWriter writer(Recessive, pace.bitTime());
+    const double dataBits = dataRate > 0 ? pace.rate / dataRate : 1;  // a data bit, in nominal bits
+    for (const CanFdFrame& frame : frames) {
+        const CanFdBits bits = CanFdFrameBits(frame);
+        for (std::size_t i = 0; i < bits.bits.size(); ++i)
+            writer.hold(bits.bits[i], frame.bitRateSwitch && i >= bits.dataPhaseBegin ? dataBits : 1);
         writer.hold(Recessive);  // CRC delimiter
         writer.hold(Dominant);   // acknowledged by the receivers
         writer.hold(Recessive, 1 + EndOfFrameBits + IntermissionBits);

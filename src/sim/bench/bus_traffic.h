@@ -108,6 +108,33 @@ std::uint16_t CanCrc(const std::vector<bool>& bits);
 std::vector<bool> StuffCanBits(const std::vector<bool>& bits);
 Timeline EncodeCan(const Pace& pace, std::span<const CanFrame> frames);
 
+// ---- CAN FD: the same line. A frame carries up to 64 bytes, and with its bit-rate switch (BRS) the bits from after
+// BRS to the end of the CRC go at the data rate.
+
+struct CanFdFrame {
+    std::uint32_t id = 0;
+    bool extended = false;
+    bool bitRateSwitch = true;
+    bool errorPassive = false;       // ESI
+    std::vector<std::uint8_t> data;  // padded with zeros to the next length that a DLC can give
+};
+inline constexpr int CanFdMostDataBytes = 64;
+// The DLC of the shortest length that holds `bytes`, and the length of a DLC.
+int CanFdDlcOf(int bytes);
+int CanFdBytesOf(int dlc);
+// A frame's bits from the start of frame to the end of the CRC as the line carries them, stuffed; those from
+// `dataPhaseBegin` to the end go at the data rate when the frame switches.
+struct CanFdBits {
+    std::vector<bool> bits;
+    std::size_t dataPhaseBegin = 0;
+    int stuffCount = 0;  // dynamic stuff bits, before the CRC field
+    std::uint32_t crc = 0;
+};
+CanFdBits CanFdFrameBits(const CanFdFrame& frame);
+// CRC-17 for up to 16 data bytes, CRC-21 above, over the stuffed bits and the stuff count.
+std::uint32_t CanFdCrc(const std::vector<bool>& bits, int crcBits);
+Timeline EncodeCanFd(const Pace& pace, double dataRate, std::span<const CanFdFrame> frames);
+
 // ---- LIN: one line, 1 recessive (high with normal polarity).
 
 enum class LinFault : std::uint8_t { None, Parity, Checksum, Sync };

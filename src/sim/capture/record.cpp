@@ -33,12 +33,24 @@ NoiseTable MakeNoiseTable() {
 
 const NoiseTable NormalValues = MakeNoiseTable();
 
-// The noise of one sample.
-float Noise(std::uint64_t seed, std::int64_t sample) {
-    std::uint64_t hash = (seed + static_cast<std::uint64_t>(sample)) * 0x9E3779B97F4A7C15;
-    hash = (hash ^ hash >> 32) * 0xBF58476D1CE4E5B9;
-    return NormalValues[hash >> (64 - NoiseBits)];
+// The noise of a sample is a value of the table picked by a hash of the seed and the sample's number.
+constexpr std::uint64_t NoiseSpread = 0x9E3779B97F4A7C15;
+constexpr std::uint64_t NoiseMix = 0xBF58476D1CE4E5B9;
+
+// The noise of samples first, first + step ...: the hash's first product grows by the same amount from one sample to
+// the next, modulo 2^64, so it is added rather than multiplied.
+void Noises(std::uint64_t seed, std::int64_t first, std::int64_t step, std::span<float> noises) {
+    std::uint64_t spread = (seed + static_cast<std::uint64_t>(first)) * NoiseSpread;
+    const std::uint64_t stride = static_cast<std::uint64_t>(step) * NoiseSpread;
+    for (float& noise : noises) {
+        const std::uint64_t hash = (spread ^ spread >> 32) * NoiseMix;
+        noise = NormalValues[hash >> (64 - NoiseBits)];
+        spread += stride;
+    }
 }
+
+// Samples made at a time.
+constexpr std::size_t ChunkSamples = 1024;
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
@@ -63,7 +75,7 @@ public:
     }
 
     void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
-        std::array<float, 1024> chunk;
+        std::array<float, ChunkSamples> chunk;
         while (!codes.empty()) {
             const auto volts = std::span(chunk).first(std::min(codes.size(), chunk.size()));
             const double noise = measure(first, step, volts);
@@ -131,17 +143,20 @@ private:
         return path_.noise / std::sqrt(sampling_.divider);
     }
 
-    // Two loops, so that the second can be vectorised.
+    // Three loops, so that the last two can be vectorised.
     void convert(std::int64_t first, std::int64_t step, double noise, std::span<float> values,
                  std::span<std::uint8_t> codes) const {
         const auto scale = static_cast<float>(path_.codesPerVolt), sigma = static_cast<float>(noise);
         const auto zero = static_cast<float>(path_.zeroCode + 0.5);
         const std::uint64_t seed = seed_;
-        for (float& value : values) {
-            value = std::min(std::max(value * scale + zero + sigma * Noise(seed, first), 0.0f), 255.0f);
-            first += step;
-        }
-        std::ranges::transform(values, codes.begin(), [](float value) { return static_cast<std::uint8_t>(value); });
+        // The noise of each sample first, whose table lookups cannot be vectorised; then the arithmetic, which can.
+        std::array<float, ChunkSamples> noises;
+        const std::size_t count = values.size();
+        Noises(seed, first, step, std::span(noises).first(count));
+        float* value = values.data();
+        for (std::size_t i = 0; i < count; ++i)
+            value[i] = std::min(std::max(value[i] * scale + zero + sigma * noises[i], 0.0f), 255.0f);
+        std::ranges::transform(values, codes.begin(), [](float volts) { return static_cast<std::uint8_t>(volts); });
     }
 
     const Sampling& sampling_;

@@ -56,14 +56,26 @@ std::size_t Waveform::pieceAt(Phase phase) const {
 void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
     Piece piece{};
     Phase length = 0;
-    for (float& value : volts) {
+    for (std::size_t done = 0; done < volts.size();) {
         if (first - piece.start >= length) {
             const std::size_t index = pieceAt(first);
             piece = pieces_[index];
             length = (index + 1 < pieces_.size() ? pieces_[index + 1].start : ~Phase{0}) - piece.start;
         }
-        value = piece.at(first);
-        first += step;
+        // Where many samples lie ahead in the piece, they are made in one run without a test per sample.
+        constexpr int ManySamples = 3;  // as a power of 2
+        const Phase into = first - piece.start;
+        const Phase room = length - 1 - into;
+        if (into < length && step != 0 && (room >> ManySamples) >= step) {
+            const auto count = static_cast<std::size_t>(std::min<Phase>(room / step + 1, volts.size() - done));
+            float* out = volts.data() + done;
+            for (std::size_t i = 0; i < count; ++i) out[i] = piece.at(first + step * i);
+            first += step * count;
+            done += count;
+        } else {
+            volts[done++] = piece.at(first);
+            first += step;
+        }
     }
 }
 

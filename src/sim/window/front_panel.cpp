@@ -77,6 +77,9 @@ private:
     }
 
     void click(GrXy point) {
+        if (point.x >= LcdBox.x && point.y >= LcdBox.y && point.x < LcdBox.x + LcdBox.width &&
+            point.y < LcdBox.y + LcdBox.height)
+            return parts_.panel.touch(point.x - LcdBox.x, point.y - LcdBox.y);
         const KeyCap* key = layout_.keyAt(point);
         const Knob* knob = layout_.knobAt(point);
         state_.held = key ? key->key : knob ? knob->push : Key::None;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "scope/acq/resampler.h"
@@ -172,6 +173,26 @@ TEST(ReadoutTransfer, SaturatesEverySampleAndStaysInsideTheBuffers) {
     Hw_CopySamplesToDevices(buffer);
     EXPECT_THAT(data, testing::Each(255));
     EXPECT_THAT(device, testing::Each(255));
+}
+
+// Narrowed and widened a vector of samples a step: every word, held against the definition.
+TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
+    std::mt19937 random(9);
+    constexpr int Length = 4099;
+    std::vector<std::uint8_t> data(Length);
+    ReadoutBuffer buffer;
+    buffer.data[2] = data;
+    Codes samples(Length);
+    for (Code& sample : samples) sample = static_cast<Code>(random());
+    ASSERT_EQ(Hw_ConvertSamples16To8(buffer, ChannelBit(2), {nullptr, nullptr, samples.data()}, Length), Length);
+    Codes widened(Length + 1, -7);  // one beyond the samples stays as it was
+    Acq_WidenSamples(widened, data);
+    for (int i = 0; i < Length; ++i) {
+        const int expected = samples[i] >= 0 && samples[i] <= 255 ? samples[i] : 255;
+        ASSERT_EQ(data[i], expected) << i;
+        ASSERT_EQ(widened[i], expected) << i;
+    }
+    EXPECT_EQ(widened.back(), -7);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ namespace {
 struct LogFixture : ::testing::Test {
     std::unique_ptr<DlogLog> log = std::make_unique<DlogLog>();
     DlogItemSet items;
-    void SetUp() override { Dlog_ResetLog(*log); }
+    void SetUp() override { AppView_ResetLog(*log); }
 
     void Append(float value, bool valid = true) {
         PerDlogItem<DlogReading> readings{};
         readings.fill({value, valid});
-        ASSERT_TRUE(Dlog_AppendSample(*log, log->run.writeIndex * 100, readings));
+        ASSERT_TRUE(AppView_AppendSample(*log, log->run.writeIndex * 100, readings));
     }
 };
 
@@ -54,8 +54,8 @@ TEST_F(LogFixture, FirstValidSampleReplacesARangeOfInvalidOnes) {
 TEST_F(LogFixture, AFullLogTakesNoMoreSamples) {
     log->run.writeIndex = DlogMostSamples;
     PerDlogItem<DlogReading> readings{};
-    EXPECT_FALSE(Dlog_AppendSample(*log, 1, readings));
-    Dlog_ResetLog(*log);
+    EXPECT_FALSE(AppView_AppendSample(*log, 1, readings));
+    AppView_ResetLog(*log);
     EXPECT_EQ(log->run.unitIndex[7], DlogNoUnit);
     EXPECT_EQ(log->run.sampleCount, 0u);
 }
@@ -67,7 +67,7 @@ TEST_F(LogFixture, EachSourceIsReadOncePerSampleAndWavesHaveNoReader) {
         ++reads;
         return DlogReading{static_cast<float>(source) + 0.5f, true};
     };
-    const DlogSampleResult result = Dlog_TakeSample(*log, items, read, 50);
+    const DlogSampleResult result = AppView_TakeSample(*log, items, read, 50);
     EXPECT_TRUE(result.appended);
     EXPECT_TRUE(result.firstValid);
     EXPECT_EQ(reads, 3);  // CH1, MATH, Meas_1
@@ -111,11 +111,11 @@ TEST(DlogHistogram, SigmaBandsAndGatingCountOnlyValidSamples) {
     EXPECT_EQ(v, (std::vector<float>{-2.05f, -2.0f, -2.0f, -1.95f, 0, 0}));
     // 5 % around -2.0: -2.1 .. -1.9
     EXPECT_EQ(Dlog_CountWithin(v, flags, -2.1f, -1.9f), 4u);
-    const SigmaBandPercent bands = Dlog_SigmaBands(v, flags, -2.0f, 0.05f);
+    const SigmaBandPercent bands = Dlog_ComputeSigmaBands(v, flags, -2.0f, 0.05f);
     EXPECT_FLOAT_EQ(bands[2], 25);  // -2.05, on the edge of minus one deviation
     EXPECT_FLOAT_EQ(bands[3], 50);  // the two on the mean
     EXPECT_FLOAT_EQ(bands[4], 25);  // -1.95, on the edge of one deviation
-    const SigmaBandPercent empty = Dlog_SigmaBands(v, std::vector<std::int8_t>(6, 1), 0, 0);
+    const SigmaBandPercent empty = Dlog_ComputeSigmaBands(v, std::vector<std::int8_t>(6, 1), 0, 0);
     EXPECT_EQ(empty, SigmaBandPercent{});
 }
 

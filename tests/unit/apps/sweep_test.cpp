@@ -9,7 +9,6 @@
 
 #include "scope/apps/sweep/auto_range.h"
 #include "scope/apps/sweep/bode_scale.h"
-#include "scope/apps/sweep/sweep_app_entry.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
@@ -237,24 +236,6 @@ TEST(SweepCsv, ImpedanceColumnsFollowTheDeviceType) {
               std::string::npos)
         << csv;
     EXPECT_NE(AppView_ExportImpedanceCsv({}, *results, 1).find("Frequency,L,ESR,Q,Z,Theta,"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SweepApplications, EntriesOfTheApplicationList) {
-    EXPECT_EQ(ImpedanceAppEntry.id, 9);
-    EXPECT_EQ(FraAppEntry.id, 4);
-    for (const auto& rows : {Fra_IconRows(), Imp_IconRows()}) {
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(SweepIconHeight));
-        long drawn = 0;
-        for (const std::string& row : rows) {
-            EXPECT_EQ(row.size(), static_cast<std::size_t>(SweepIconWidth));
-            drawn += std::count(row.begin(), row.end(), '#');
-        }
-        EXPECT_GT(drawn, 150);
-    }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_P(UartTraffic, DecodesEveryFrameAsSent) {
                                       .dataBits = c.dataBits,
                                       .parity = static_cast<UartParity>(c.parity)};
     BusDecodeResult result;
-    Bus_DecodeUartLines(&txLine, &rxLine, settings, result);
+    Bus_DecodeUart(&txLine, &rxLine, settings, result);
     ASSERT_FALSE(result.overflow);
     ASSERT_EQ(result.packets.size(), sentTx.size());
     for (std::size_t i = 0; i < sentTx.size(); ++i) {
@@ -122,7 +122,7 @@ TEST(Uart, MarksParityErrorsSpikesAndFramesCutByTheRecord) {
     // The record ends in the middle of the last frame.
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 40);
     BusDecodeResult result;
-    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10, .parity = UartParity::Odd}, result);
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10, .parity = UartParity::Odd}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     EXPECT_EQ(result.packets[0].lineValue[0], 0x41u);
     EXPECT_FALSE(result.packets[0].flags.test(PacketFlag::ParityError));
@@ -146,7 +146,7 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     const Analog analog{.rate = 10e6};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10}, result);
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10}, result);
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::Glitch));
     ASSERT_GE(result.segments[0].size(), 2u);
@@ -166,7 +166,7 @@ TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     const Analog analog{.rate = 10e6};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 10, .packetView = true, .endCharacter = 0x0A}, result);
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10, .packetView = true, .endCharacter = 0x0A}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     const auto ends = std::count_if(result.segments[0].begin(), result.segments[0].end(),
                                     [](const BusSegment& s) { return s.kind == BusSegmentKind::End; });
@@ -218,7 +218,7 @@ TEST(I2c, DecodesRandomTransfersWithTenBitAddressesRepeatedStartsAndNacks) {
     const LineEdges scl = EdgesOf(bus.scl, analog, count);
     const LineEdges sda = EdgesOf(bus.sda, Analog{.rate = analog.rate, .rise = 0.25e-6, .noise = 2, .seed = 3}, count);
     BusDecodeResult result;
-    Bus_DecodeI2cLines(scl, sda, result);
+    Bus_DecodeI2c(scl, sda, result);
     ASSERT_EQ(result.packets.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const I2cTransfer& t = sent[i];
@@ -248,7 +248,7 @@ TEST(I2c, AnAddressOnlyTransferHasNoDataAndOneCutByTheRecordIsDropped) {
     const Analog analog{.rate = 10e6};
     const int count = SamplesUntil(bus.scl, analog);
     BusDecodeResult result;
-    Bus_DecodeI2cLines(EdgesOf(bus.scl, analog, count), EdgesOf(bus.sda, analog, count), result);
+    Bus_DecodeI2c(EdgesOf(bus.scl, analog, count), EdgesOf(bus.sda, analog, count), result);
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_EQ(result.packets[0].dataCount, 0);
     EXPECT_EQ(result.packets[0].address, 0xA0u);
@@ -274,7 +274,7 @@ TEST(I2c, DecodesTheSameTransferFromLogicWords) {
     Bus_DigitalEdges(words, 3, scl);
     Bus_DigitalEdges(words, 9, sda);
     BusDecodeResult result;
-    Bus_DecodeI2cLines(scl, sda, result);
+    Bus_DecodeI2c(scl, sda, result);
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_EQ(result.packets[0].address, 0x78u);
     EXPECT_EQ(DataOf(result, result.packets[0]), (std::vector<std::uint32_t>{0x5A}));
@@ -319,12 +319,12 @@ TEST_P(SpiTraffic, DecodesEveryWordOfBothLines) {
     const LineEdges sclk = EdgesOf(bus.sclk, analog, count), ss = EdgesOf(bus.ss, analog, count);
     const LineEdges mosi = EdgesOf(bus.mosi, analog, count), miso = EdgesOf(bus.miso, analog, count);
     BusDecodeResult result;
-    Bus_DecodeSpiLines(sclk, ss, &mosi, &miso,
-                       {.risingClock = c.sampleRising,
-                        .selectActiveHigh = c.selectHigh,
-                        .wordBits = c.wordBits,
-                        .lsbFirst = c.lsbFirst},
-                       result);
+    Bus_DecodeSpi(sclk, ss, &mosi, &miso,
+                  {.risingClock = c.sampleRising,
+                   .selectActiveHigh = c.selectHigh,
+                   .wordBits = c.wordBits,
+                   .lsbFirst = c.lsbFirst},
+                  result);
     ASSERT_EQ(result.packets.size(), outs.size());
     for (std::size_t f = 0; f < outs.size(); ++f) {
         const BusPacket& p = result.packets[f];
@@ -350,7 +350,7 @@ TEST(Spi, AFrameCutByTheRecordIsCountedWithItsWholeWords) {
     const LineEdges sclk = EdgesOf(bus.sclk, analog, count), ss = EdgesOf(bus.ss, analog, count);
     const LineEdges mosi = EdgesOf(bus.mosi, analog, count);
     BusDecodeResult result;
-    Bus_DecodeSpiLines(sclk, ss, &mosi, nullptr, {.wordBits = 8}, result);
+    Bus_DecodeSpi(sclk, ss, &mosi, nullptr, {.wordBits = 8}, result);
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_EQ(DataOf(result, result.packets[0]), (std::vector<std::uint32_t>{0xA5, 0x3C}));
 }
@@ -394,7 +394,7 @@ TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
     const Analog analog{.rate = c.bitRate * c.samplesPerBit, .rise = 0.1 / c.bitRate, .noise = 2};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeCanLine(
+    Bus_DecodeCan(
         edges, {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh, .samplePointPercent = c.samplePoint},
         result);
     ASSERT_EQ(result.packets.size(), sent.size());
@@ -432,7 +432,7 @@ TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     const Analog analog{.rate = 10e6};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeCanLine(edges, {.samplesPerBit = 20}, result);
+    Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
     ASSERT_EQ(result.packets.size(), 4u);
     EXPECT_EQ(result.packets[0].dlc, 12);
     EXPECT_EQ(result.packets[0].dataCount, 8);
@@ -440,6 +440,28 @@ TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     EXPECT_TRUE(result.packets[2].flags.test(CanErrorFrame));
     EXPECT_EQ(result.packets[3].identifier, 0x7FFu);
     EXPECT_FALSE(result.packets[3].flags.test(PacketFlag::StuffError | CanErrorFrame));
+}
+
+// The transmitter sends a frame again at once after the error frame that cut it: the error delimiter and the
+// intermission are all the rest the bus gets.
+TEST(Can, AFrameSentAgainAfterItsErrorFrameIsReadWhole) {
+    const double bitTime = 2e-6;
+    Track line(false);
+    line.hold(false, 15 * bitTime);
+    traffic::CanFrame frame{.id = 0x456, .data = {0x55, 0xAA}, .crcError = true};
+    traffic::CanBits(line, traffic::CanWire(frame), bitTime, true);
+    frame.crcError = false;
+    traffic::CanBits(line, traffic::CanWire(frame), bitTime, true);
+    line.hold(false, 4 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
+    ASSERT_EQ(result.packets.size(), 2u);
+    EXPECT_TRUE(result.packets[0].flags.test(CanErrorFrame));
+    EXPECT_EQ(result.packets[1].identifier, 0x456u);
+    EXPECT_EQ(result.packets[1].dataCount, 2);
+    EXPECT_FALSE(result.packets[1].flags.test(PacketFlag::StuffError | CanErrorFrame));
 }
 
 TEST(Can, AFrameCutByTheRecordIsNotCounted) {
@@ -450,7 +472,7 @@ TEST(Can, AFrameCutByTheRecordIsNotCounted) {
     const Analog analog{.rate = 10e6};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 200);
     BusDecodeResult result;
-    Bus_DecodeCanLine(edges, {.samplesPerBit = 20}, result);
+    Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
     EXPECT_TRUE(result.packets.empty());
     EXPECT_TRUE(result.segments[0].empty());
 }
@@ -479,7 +501,7 @@ TEST(Lin, DecodesFramesWithBothChecksumsAndMarksErrors) {
             const Analog analog{.rate = 19200 * 16, .rise = 2e-6, .noise = 3};
             const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
             BusDecodeResult result;
-            Bus_DecodeLinLine(edges, {.samplesPerBit = 16, .standard = standard}, result);
+            Bus_DecodeLin(edges, {.samplesPerBit = 16, .standard = standard}, result);
             ASSERT_EQ(result.packets.size(), sent.size());
             for (std::size_t i = 0; i < sent.size(); ++i) {
                 const traffic::LinFrame& f = sent[i];
@@ -509,7 +531,7 @@ TEST(Lin, ALongDominantPulseWithoutSyncIsAWakeUp) {
     const Analog analog{.rate = 9600 * 10};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeLinLine(edges, {.samplesPerBit = 10}, result);
+    Bus_DecodeLin(edges, {.samplesPerBit = 10}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::LinWakeUp));
     EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
@@ -526,7 +548,7 @@ TEST(Bounds, TooManyFramesEndInTheOverflowStateWithNothingShown) {
     const Analog analog{.rate = 5e6};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog, bitTime));
     BusDecodeResult result;
-    Bus_DecodeUartLines(&edges, nullptr, {.samplesPerBit = 5}, result);
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 5}, result);
     EXPECT_TRUE(result.overflow);
     EXPECT_TRUE(result.packets.empty());
     EXPECT_TRUE(result.segments[0].empty());

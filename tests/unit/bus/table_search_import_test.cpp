@@ -57,12 +57,12 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     const Analog analog{.rate = 10e6};
     const LineEdges txLine = EdgesOf(tx, analog), rxLine = EdgesOf(rx, analog);
     BusDecodeResult result;
-    Bus_DecodeUartLines(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
+    Bus_DecodeUart(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
     result.sampleRate = analog.rate;
     result.triggerSample = 100;
     const BusTableLayout layout{};
-    std::string text = Bus_EventTableHeader(BusType::Uart, layout);
-    Bus_EventTableRows(result, layout, text);
+    std::string text = Bus_TableHeaderText(BusType::Uart, layout);
+    Bus_TableRowsText(result, layout, text);
     // The first frame starts 5 bits in, at sample 50, which is 5 us before the trigger point at sample 100; the second
     // Tx frame 11 bits and 3 of idle later. Rx has no second frame.
     EXPECT_EQ(text,
@@ -88,7 +88,7 @@ TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
          .extended = true,
          .dlc = 2});
     std::string text;
-    Bus_EventTableRows(can, {}, text);
+    Bus_TableRowsText(can, {}, text);
     const auto fields = [](std::string_view line) {
         std::vector<std::string> out;
         for (std::size_t at = 0; (at = line.find(',')) != std::string_view::npos; line.remove_prefix(at + 1))
@@ -117,7 +117,7 @@ TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
          .parityBits = 2});
     lin.packets.push_back({.flags = PacketFlag::Begun | PacketFlag::LinWakeUp});
     text.clear();
-    Bus_EventTableRows(lin, {.linParityColumn = true}, text);
+    Bus_TableRowsText(lin, {.linParityColumn = true}, text);
     EXPECT_NE(text.find(",10,2,  , ,Sync Error,Parity Error,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",Wakeup, ,  , , ,\r\n"), std::string::npos) << text;
 }
@@ -133,10 +133,10 @@ TEST(EventTable, I2cRowsListEveryDataByteAndTheAddressWithOrWithoutItsRwBit) {
                               .data = 0,
                               .dataCount = 5});
     std::string text;
-    Bus_EventTableRows(result, {}, text);
+    Bus_TableRowsText(result, {}, text);
     EXPECT_NE(text.find(",x,A1,0102030405, ,"), std::string::npos) << text;
     text.clear();
-    Bus_EventTableRows(result, {.i2cExcludeRw = true}, text);
+    Bus_TableRowsText(result, {.i2cExcludeRw = true}, text);
     EXPECT_NE(text.find(",x,50,0102030405, ,"), std::string::npos) << text;
 }
 
@@ -151,7 +151,7 @@ BusDecodeResult CanTraffic(const std::vector<traffic::CanFrame>& frames) {
         line.hold(false, 5 * bitTime);
     }
     BusDecodeResult result;
-    Bus_DecodeCanLine(EdgesOf(line, {.rate = 10e6}), {.samplesPerBit = 20}, result);
+    Bus_DecodeCan(EdgesOf(line, {.rate = 10e6}), {.samplesPerBit = 20}, result);
     return result;
 }
 

@@ -182,7 +182,8 @@ const std::vector<Case> Cases{
     {"SPI words across frames", SpiText, Bit::Spi,
      Spi(SpiMatch::Mosi, 12, 2, {0x456 << 12 | 0x789}, {0xFF000000, Ones, Ones, Ones}), 0},
 
-    {"CAN start of frame", CanText, Bit::Can, Can(CanMatch::StartOfFrame), 6, CanMiddle},
+    // The three frames that meet an error are sent again after the error frame.
+    {"CAN start of frame", CanText, Bit::Can, Can(CanMatch::StartOfFrame), 9, CanMiddle},
     {"CAN standard identifier", CanText, Bit::Can, Can(CanMatch::Identifier, 0x123, 0x1FFFF800), 1, CanMiddle},
     {"CAN identifier near miss", CanText, Bit::Can, Can(CanMatch::Identifier, 0x122, 0x1FFFF800), 0, CanMiddle},
     {"CAN extended identifier", CanText, Bit::Can, Can(CanMatch::Identifier, 0x1ABCDEF0, 0, true), 1, CanMiddle},
@@ -202,7 +203,7 @@ const std::vector<Case> Cases{
      Can(CanMatch::FrameType, 0, Ones, false, 1, 0, 0, fpga::CanFrameKind::Error), 3, CanMiddle},
     {"CAN missing acknowledge", CanText, Bit::Can, Can(CanMatch::MissingAck), 2, CanMiddle},
     {"CAN stuff error", CanText, Bit::Can, Can(CanMatch::StuffError), 1, CanMiddle},
-    {"CAN end of frame", CanText, Bit::Can, Can(CanMatch::EndOfFrame), 3, CanMiddle},
+    {"CAN end of frame", CanText, Bit::Can, Can(CanMatch::EndOfFrame), 6, CanMiddle},
 
     {"LIN sync fields", LinText, Bit::Lin, Lin(LinMatch::Sync), 6, LinMiddle},
     {"LIN identifier", LinText, Bit::Lin, Lin(LinMatch::Identifier, 0x11, 0xFFFFFFC0), 1, LinMiddle},

@@ -8,11 +8,22 @@
 #include <string>
 
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/dlog_csv.h"
+#include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/limit_window.h"
+#include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/measure/measure.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/drives.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
@@ -41,6 +52,15 @@ DlogItemSet& Live() { return DlogSettings.liveSet; }
 bool IsRecording() { return Dlog_IsRunning(); }
 int Current() { return std::min<int>(Live().currentItem, Live().itemCount - 1); }
 
+// A measurement by what it measures, once the list has that entry.
+std::string SourceText(int item) {
+    const int source = Live().source[item] % DlogSourceCount;
+    if (source >= DlogFirstMeasurementSource) {
+        if (std::string name = Dlog_MeasurementItemName(item, DlogSet::Live); !name.empty()) return name;
+    }
+    return SourceNames[static_cast<std::size_t>(source)];
+}
+
 std::string ItemText() {
     const int item = Current();
     return std::to_string(item + 1) + ": " + SourceNames[Live().source[item] % SourceNames.size()];
@@ -67,8 +87,7 @@ void SetIntervalMs(std::int64_t ms) {
     i.minutes = static_cast<std::uint8_t>(ms / (SecondsPerMinute * MsPerSecond) % SecondsPerMinute);
     i.seconds = static_cast<std::uint8_t>(ms / MsPerSecond % SecondsPerMinute);
     i.millis = static_cast<std::int16_t>(ms % MsPerSecond);
-    // In double precision, stored as float, as the interval editor keeps it.
-    DlogSettings.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+    AppView_IntervalToSeconds();
 }
 
 void SetDurationS(std::int64_t s) {
@@ -76,7 +95,7 @@ void SetDurationS(std::int64_t s) {
     DlogSettings.durationMinutes = static_cast<std::uint8_t>(s / SecondsPerMinute % SecondsPerMinute);
     DlogSettings.durationSeconds = static_cast<std::uint8_t>(s % SecondsPerMinute);
     DlogSettings.durationMillis = 0;
-    DlogSettings.durationSec = static_cast<float>(s);
+    AppView_DurationToSeconds();
 }
 
 void StepInterval(int count) {
@@ -125,32 +144,124 @@ void StepItem(int count) {
     Live().currentItem = static_cast<std::uint8_t>(std::clamp(Current() + step, 0, Live().itemCount - 1));
 }
 
+// A measurement item keeps what it measures, so that its name holds when the list changes later.
 void StepSource(int count) {
     auto& source = Live().source[Current()];
     source = static_cast<std::uint8_t>(std::clamp(source + (count > 0 ? 1 : -1), 0, DlogSourceCount - 1));
+    if (source >= DlogFirstMeasurementSource) {
+        Dlog_CopyMeasDescriptor(Meas_SelectedEntries(), source - DlogFirstMeasurementSource);
+    } else {
+        Live().measure[Current()].item = DlogItemSet::Measurement{}.item;
+    }
 }
 
-void ShowCurrentView() { AppView_SwitchView(DlogSettings.fullScreen != 0); }
+void ShowCurrentView() {
+    AppView_SwitchView(DlogSettings.fullScreen != 0);
+    AppView_RequestRedraw();
+    AppView_RequestPanelRedraws();
+}
 
-void NextViewKind() {
-    DlogSettings.viewKind = static_cast<std::uint8_t>((DlogSettings.viewKind + 1) % ViewKinds);
+void ChooseViewKind(int kind) {
+    if (DlogSettings.viewKind == kind) return;
+    DlogSettings.viewKind = static_cast<std::uint8_t>(kind);
     ShowCurrentView();
 }
 
-void ToggleFullScreen() {
-    DlogSettings.fullScreen = DlogSettings.fullScreen ? 0 : 1;
+void ToggleStatistics() {
+    DlogSettings.statsShown = DlogSettings.statsShown ? 0 : 1;
+    AppView_RequestPanelRedraws();
+    Menu_RequestSideItemRedraw(5);
+}
+
+MenuKey ViewKindKey(const char* label, int kind) {
+    return {.label = label,
+            .chosen = [kind] { return DlogSettings.viewKind == kind; },
+            .press = [kind] { ChooseViewKind(kind); }};
+}
+
+// The full-screen view has a bottom menu of its own; leaving it gives the strip beside the traces back.
+void EnterFullScreen() {
+    DlogSettings.fullScreen = 1;
+    Menu_OpenAppMenu(BottomMenu::DataLogAnalyze);
     ShowCurrentView();
+}
+
+void LeaveFullScreen() {
+    DlogSettings.fullScreen = 0;
+    Menu_OpenAppMenu(BottomMenu::DataLogMain);
+    ShowCurrentView();
+}
+
+bool NoRecord() { return DlogRecordOrigin == DlogOrigin::None; }
+
+// The record files of the current folder; the one picked replaces the record in memory.
+void RecallRecordFile() {
+    Fm_OpenBrowser({.filter = FileKind::Acp, .pick = [](const std::string& name) {
+                        Dlog_LoadRecordFile(FmCurrentFolder.pathOf(name));
+                        ShowCurrentView();
+                    }});
 }
 
 void LeaveApplication() {
     Menu_CloseAll();
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    AppView_RequestRedraw();
+    AppView_RequestPanelRedraws();
+}
+
+}  // namespace
+
+void AppView_IntervalToSeconds() {
+    const auto& i = DlogSettings.interval;
+    // In double precision, stored as float, as the interval editor keeps it.
+    DlogSettings.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+}
+
+void AppView_DurationToSeconds() {
+    const auto& d = DlogSettings;
+    DlogSettings.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
+                                                  d.durationSeconds + d.durationMillis / 1000.0);
+}
+
+namespace {
+
+// The range mode of the view shown: the record's extremes, the plot limits of the limit window, or the trend's
+// visible window.
+std::uint8_t& RangeMode() {
+    DlogItemSet& items = DlogSettings.recordSet;
+    return DlogSettings.viewKind == 0   ? items.trendRangeMode
+           : DlogSettings.viewKind == 1 ? items.xyRangeMode
+                                        : items.histRangeMode;
+}
+
+constexpr std::uint8_t HistDisplays = 3;  // bars, sigma bands, cumulative curve
+constexpr std::uint8_t BinChoices = 3;    // 30, 60, 120 bins
+
+bool NotHistogram() { return DlogSettings.viewKind != 2; }
+
+void CycleHistogram(std::uint8_t& choice, std::uint8_t last) {
+    Menu_CycleKeyValue(choice, last);
+    DlogItemSet& record = DlogSettings.recordSet;
+    record.histBinCursor =
+        static_cast<std::uint8_t>(std::clamp<int>(record.histBinCursor, 1, Dlog_HistogramBinCount(record)));
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+// The bin under the cursor, 1 .. the bin count.
+void StepBinCursor(int count) {
+    DlogItemSet& record = DlogSettings.recordSet;
+    const int step = count > 0 ? 1 : -1;
+    record.histBinCursor =
+        static_cast<std::uint8_t>(std::clamp(record.histBinCursor + step, 1, Dlog_HistogramBinCount(record)));
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    Menu_RequestSideItemRedraw(4);
 }
 
 }  // namespace
 
 void Dlog_RegisterMenus() {
+    Dlog_RegisterLimitMenus();
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::DataLogMain,
                       .keys = {{
@@ -161,17 +272,109 @@ void Dlog_RegisterMenus() {
                           {.label = N_("View"),
                            .choices = N_("Trend|XY|Hist."),
                            .choice = ChoiceOf(DlogSettings.viewKind),
-                           .press = NextViewKind},
+                           .opens = SideMenu::DataLogPlotMode},
                           {.label = N_("Items"), .greyed = IsRecording, .opens = SideMenu::DataLogTrendInputs},
                           {.label = N_("Timing"), .greyed = IsRecording, .opens = SideMenu::DataLogTiming},
-                          {.label = N_("Full Screen"),
-                           .choices = N_("Off|On"),
-                           .choice = ChoiceOf(DlogSettings.fullScreen),
-                           .press = ToggleFullScreen},
+                          {.label = N_("Full Screen"), .press = EnterFullScreen},
                           {},
                           {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
                       }},
                       .opened = ShowCurrentView});
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                      .keys = {{
+                          {.label = N_("Cursor"),
+                           .greyed = [] { return DlogRecordOrigin == DlogOrigin::None || DlogSettings.viewKind == 2; },
+                           .opens = SideMenu::DataLogCursors},
+                          {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
+                          {},
+                          {.label = N_("View"),
+                           .choices = N_("Trend|XY|Hist."),
+                           .choice = ChoiceOf(DlogSettings.viewKind),
+                           .opens = SideMenu::DataLogPlotMode},
+                          {},
+                          {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                          {.label = N_("Back"), .press = LeaveFullScreen},
+                      }},
+                      .opened = ShowCurrentView});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
+                              .title = N_("Cursor"),
+                              .keys = {{
+                                  {.label = N_("Cursor"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.cursors.on),
+                                   .press =
+                                       [] {
+                                           DlogSettings.cursors.on = DlogSettings.cursors.on ? 0 : 1;
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return !DlogSettings.cursors.on; },
+                                   .press =
+                                       [] {
+                                           DlogSettings.cursors.selected = DlogSettings.cursors.selected == 1 ? 2 : 1;
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                              }},
+                              .knob = AppView_PlotCursorStep});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DataLogTrendAnalyze,
+                    .title = N_("Analyze"),
+                    .keys = {{
+                        {.label = N_("Range"),
+                         .choices = N_("Record|Limits|Window"),
+                         .choice = [] { return static_cast<int>(RangeMode()); },
+                         .press =
+                             [] {
+                                 Menu_CycleKeyValue(RangeMode(), std::uint8_t{2});
+                                 OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                 Menu_RequestBottomItemRedraw(3);
+                             }},
+                        {.label = N_("Display"),
+                         .choices = N_("Bars|Sigma|Cum."),
+                         .choice = ChoiceOf(DlogSettings.recordSet.histDisplay),
+                         .hidden = NotHistogram,
+                         .press = [] { CycleHistogram(DlogSettings.recordSet.histDisplay, HistDisplays - 1); }},
+                        {.label = N_("Bins"),
+                         .choices = N_("30|60|120"),
+                         .choice = ChoiceOf(DlogSettings.recordSet.histRange),
+                         .hidden = NotHistogram,
+                         .press = [] { CycleHistogram(DlogSettings.recordSet.histRange, BinChoices - 1); }},
+                        {.label = N_("Bin Cursor"),
+                         .value = [] { return std::to_string(DlogSettings.recordSet.histBinCursor); },
+                         .hidden = NotHistogram,
+                         .knob = StepBinCursor},
+                        {.label = N_("Time/Div"),
+                         .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
+                         .knob = [](int count) { Dlog_StepTimeScale(-count); }},
+                    }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
+                              .title = N_("Plot Mode"),
+                              .keys = {{
+                                  ViewKindKey(N_("Trend"), 0),
+                                  ViewKindKey(N_("XY"), 1),
+                                  ViewKindKey(N_("Histogram"), 2),
+                                  {},
+                                  {.label = N_("Statistics"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.statsShown),
+                                   .greyed = [] { return DlogSettings.viewKind == 2; },
+                                   .press = ToggleStatistics},
+                              }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
+                              .title = N_("Recall Data Log"),
+                              .keys = {{
+                                  {.label = N_("Recall"), .press = RecallRecordFile},
+                                  {},
+                                  {},
+                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
+                                  {.label = N_("Information"),
+                                   .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
+                                   .greyed = NoRecord,
+                                   .press = Dlog_OpenInfoPopup},
+                              }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogTrendInputs,
                     .title = N_("Items"),
@@ -181,9 +384,7 @@ void Dlog_RegisterMenus() {
                          .choices = N_("Off|On"),
                          .choice = [] { return Live().enabled[Current()]; },
                          .press = [] { ToggleShown(&DlogItemSet::enabled); }},
-                        {.label = N_("Source"),
-                         .value = [] { return std::string(SourceNames[Live().source[Current()] % DlogSourceCount]); },
-                         .knob = StepSource},
+                        {.label = N_("Source"), .value = [] { return SourceText(Current()); }, .knob = StepSource},
                         {.label = N_("Histogram"),
                          .choices = N_("Off|On"),
                          .choice = [] { return Live().statsEnabled[Current()]; },
@@ -207,13 +408,4 @@ void Dlog_RegisterMenus() {
              .value = [] { return std::string(DlogSettings.pulse.on ? "On" : "Off"); },
              .press = [] { DlogSettings.pulse.on = DlogSettings.pulse.on ? 0 : 1; }},
         }}});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::ApplicationList,
-                    .title = N_("App."),
-                    .keys = {{
-                        {.label = N_("Timed Saving"), .press = [] { App_StartBuiltIn(BuiltInApp::TimedSaving); }},
-                        {.label = N_("Data Logging"), .press = [] { App_StartBuiltIn(BuiltInApp::DataLog); }},
-                        {.label = N_("FRA"), .press = [] { App_StartBuiltIn(BuiltInApp::FrequencyResponse); }},
-                        {.label = N_("Impedance"), .press = [] { App_StartBuiltIn(BuiltInApp::Impedance); }},
-                    }}});
 }

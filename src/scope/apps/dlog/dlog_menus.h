@@ -2,3 +2,7 @@
 #pragma once
 
 void Dlog_RegisterMenus();
+
+// The interval and the duration in seconds, from their hours, minutes, seconds and milliseconds.
+void AppView_IntervalToSeconds();
+void AppView_DurationToSeconds();

@@ -1,5 +1,6 @@
 #include "scope/apps/dlog/dlog_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,11 +10,19 @@
 #include "scope/acq/code.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/limit_zoom.h"
+#include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -59,7 +68,7 @@ std::uint32_t TakeableBits() {
     }
 }
 
-DlogReading ReadChannel(int channel) {
+DlogReading Dlog_ReadChannel(int channel) {
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(channel)];
     if (!Channels[static_cast<std::size_t>(channel)].display || record.sequence == 0 || record.samples.empty())
@@ -70,7 +79,7 @@ DlogReading ReadChannel(int channel) {
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
 
-DlogReading ReadMath() {
+DlogReading Dlog_ReadMath() {
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords.back();
     if (!record.shown || record.sequence == 0 || record.samples.empty()) return {};
@@ -79,7 +88,7 @@ DlogReading ReadMath() {
     return {static_cast<float>(divisions * Acq_RecordVoltsPerDiv(record)), true};
 }
 
-DlogReading ReadMeasurement(int entry) {
+DlogReading Dlog_ReadMeasurement(int entry) {
     const MeasList list = Meas_SelectedEntries();
     if (entry >= list.count) return {MissingMeasurement, false};
     const MeasListEntry& measured = list.entries[static_cast<std::size_t>(entry)];
@@ -90,15 +99,20 @@ DlogReading ReadMeasurement(int entry) {
 
 DlogReading ReadSource(DlogSource source) {
     const int code = static_cast<int>(source);
-    if (source <= DlogSource::Ch4) return ReadChannel(code);
-    if (source == DlogSource::Math) return ReadMath();
-    if (source >= DlogSource::Measurement1) return ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
-    return {};  // the expressions and the meters need their owners' readers
+    if (source <= DlogSource::Ch4) return Dlog_ReadChannel(code);
+    if (source == DlogSource::Math) return Dlog_ReadMath();
+    if (source >= DlogSource::Measurement1)
+        return Dlog_ReadMeasurement(code - static_cast<int>(DlogSource::Measurement1));
+    if (source == DlogSource::Expression1 || source == DlogSource::Expression2) {
+        const LogValue value = Expr_EvaluateLogExpression(code - static_cast<int>(DlogSource::Expression1));
+        return {value.value, !value.invalid};
+    }
+    return {};  // the generator waves have no reader, and the meters need their owners' readers
 }
 
-std::uint32_t ElapsedMs() {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime);
-    return static_cast<std::uint32_t>(elapsed.count());  // the stamp is the elapsed time modulo 2^32 ms
+// On the monotonic clock, so that a change of the date moves no stamp.
+std::int64_t AppView_RunElapsedMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime).count();
 }
 
 // The next wait: a whole interval, or what is left of the duration. The wait that uses the duration up is the
@@ -127,24 +141,75 @@ void ScrollTrend() {
         DlogSettings.timeOffset += DlogSettings.intervalSec;
 }
 
-void TakeSample() {
-    const DlogSampleResult result = Dlog_TakeSample(Dlog_Record(), DlogSettings.recordSet, ReadSource, ElapsedMs());
+void Dlog_TakeDueSample() {
+    const DlogSampleResult result = AppView_TakeSample(Dlog_Record(), DlogSettings.recordSet, ReadSource,
+                                                       static_cast<std::uint32_t>(AppView_RunElapsedMs()));
     if (result.appended) Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
     RunFlags.fetch_and(Recording);
 }
 
-constexpr int PulseWidthStepUs = 100;  // the unit of the pulse width
+constexpr int PulseWidthStepUs = 100;       // the unit of the pulse width
+constexpr std::uint8_t SaveRecordMode = 2;  // the record is kept as a file when it ends
+constexpr int SavedPermille = 300;
+constexpr int DonePermille = 1000;
+
+// Behind the progress box; then the file layer's error, or whether the file was written and under which name.
+void SaveFinishedRecord() {
+    Msg_BeginProgress(Message::PleaseWait);
+    Dlog_SaveRecordFile();
+    Msg_ShowProgress(SavedPermille);
+    Msg_ShowProgress(DonePermille);
+    Msg_CloseBox();
+    if (Fm_ShowFileErrorMessage()) return;
+    if (DlogSaveResult == DlogSaveOutcome::None) return;
+    Msg_Show(DlogSaveResult == DlogSaveOutcome::Written ? Message::DataLogSaved : Message::DataLogSaveFailed,
+             DlogLastRecordName);
+    DlogSaveResult = DlogSaveOutcome::None;
+    Fm_UpdateStorageInfo();
+}
 
 // Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
-void PulseEndOfRecording() {
+void Dlog_PulseEndOutput() {
     if (!DlogSettings.pulse.on) return;
     Acq_SetPassFailOutput(true);
     platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
     Acq_SetPassFailOutput(false);
 }
 
+// The unit of a measurement's values, by its item: volts, volt-seconds, percent, hertz, seconds or degrees.
+std::uint8_t MeasurementUnitOf(MeasItemId item) {
+    enum Unit : std::uint8_t { Volt, Ampere, Hertz, Percent, Second, VoltSecond, Degree };
+    constexpr std::array<std::uint8_t, MeasItemCount> Units{
+        Volt,       Volt,       Volt,       Volt,       Volt,       Volt,   Volt,   Volt,   Volt,   Volt,   VoltSecond,
+        VoltSecond, Percent,    Percent,    Percent,    Percent,    Hertz,  Second, Second, Second, Second, Second,
+        Percent,    DlogNoUnit, DlogNoUnit, DlogNoUnit, DlogNoUnit, Second, Second, Hertz,  Second, Second, Second,
+        Percent,    Second,     Second,     Second,     Second,     Second, Second, Second, Second, Degree};
+    const auto index = static_cast<std::size_t>(item);
+    return index < Units.size() ? Units[index] : DlogNoUnit;
+}
+
 }  // namespace
+
+std::uint8_t Dlog_MeasurementUnit(int entry) {
+    const MeasList list = Meas_SelectedEntries();
+    if (entry < 0 || entry >= list.count) return DlogNoUnit;
+    return MeasurementUnitOf(list.entries[static_cast<std::size_t>(entry)].item);
+}
+
+void Dlog_ComputeItemUnits() {
+    constexpr std::uint8_t Volt = 0, Ampere = 1;
+    DlogRunData& run = Dlog_Record().run;
+    for (int item = 0; item < DlogItemCount; ++item) {
+        const int source = DlogSettings.liveSet.source[item];
+        if (source <= static_cast<int>(DlogSource::Ch4)) {
+            run.unitIndex[item] =
+                Channels[static_cast<std::size_t>(source)].probeType == ProbeType::Voltage ? Volt : Ampere;
+        } else if (source >= static_cast<int>(DlogSource::Measurement1)) {
+            run.unitIndex[item] = Dlog_MeasurementUnit(source - static_cast<int>(DlogSource::Measurement1));
+        }
+    }
+}
 
 DlogLog& Dlog_Record() {
     static DlogLog& record = *new DlogLog;
@@ -152,6 +217,12 @@ DlogLog& Dlog_Record() {
 }
 
 std::uint32_t Dlog_PublishedCount() { return Published.load(std::memory_order_acquire); }
+
+void Dlog_InstallRecord(const DlogLog& log) {
+    Dlog_Record() = log;
+    Published.store(log.run.sampleCount, std::memory_order_release);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
 
 double Dlog_TimeOffset() {
     const std::scoped_lock lock(TimeOffsetLock);
@@ -165,15 +236,28 @@ void Dlog_SetTimeOffset(double seconds) {
 
 bool Dlog_IsRunning() { return DlogSettings.running != 0; }
 
-bool Dlog_CheckStart() {
-    const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
-    // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
-    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
-        Msg_Show(Message::IntervalBelow50ms);
+bool Dlog_CheckStartConditions() {
+    const DlogItemSet& live = DlogSettings.liveSet;
+    if (Dlog_CountEnabledItems(live) > DlogMostShownItems) {
+        Msg_Show(Message::CheckTrendAxis);
+        return false;
+    }
+    if (Dlog_CountStatisticsItems(live) > DlogMostShownItems) {
+        Msg_Show(Message::CheckHistogramInputs);
+        return false;
+    }
+    if (!Dlog_XyRolesValid(live)) {
+        Msg_Show(Message::CheckXySetup);
         return false;
     }
     if (!DlogSettings.durationInfinite && DlogSettings.intervalSec > DlogSettings.durationSec) {
         Msg_Show(Message::IntervalAboveDuration);
+        return false;
+    }
+    const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+    // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
+    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
+        Msg_Show(Message::IntervalBelow50ms);
         return false;
     }
     if (Acquire.recordLength != RecordLength::Points1k && Acquire.recordLength != RecordLength::Points10k) {
@@ -183,12 +267,40 @@ bool Dlog_CheckStart() {
     return true;
 }
 
+namespace {
+
+// About two and a half to five intervals a division: two steps above the first scale that holds an interval.
+constexpr int TimeScaleStepsAboveInterval = 2;
+
+void FitTimeScaleToInterval() {
+    int index = DlogSettings.timeDivIndex;
+    for (int n = 0; n < TimeScaleCount; ++n) {
+        // In single precision, as the scale table is kept: 0.2 s holds an interval of 0.2 s.
+        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.intervalSec) {
+            index = n;
+            break;
+        }
+    }
+    DlogSettings.timeDivIndex =
+        static_cast<std::uint8_t>(std::min(index + TimeScaleStepsAboveInterval, TimeScaleCount - 1));
+}
+
+}  // namespace
+
+void Dlog_CompileExpressions() {
+    for (int row = 0; row < 2; ++row) Expr_CompileLogExpression(row);
+}
+
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
-    Dlog_ResetLog(Dlog_Record());
+    AppView_ResetLog(Dlog_Record());
+    Dlog_ComputeItemUnits();
+    Dlog_CompileExpressions();
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
+    FitTimeScaleToInterval();
+    PanelPaintFlags.raise(Panel::Timebase);
     ElapsedSec = 0;
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
     const float intervalTicks = DlogSettings.intervalSec / static_cast<float>(TickSeconds);
@@ -198,6 +310,8 @@ void Dlog_StartRecording() {
     Timing.durationUsed = false;
     Timing.startTime = platform::Now();
     StopRequested = false;
+    if (DlogSettings.saveMode == SaveRecordMode) DlogRecordOrigin = DlogOrigin::Recorded;
+    Dlog_StampStartTime();
     ScheduleNextWait();
     DlogSettings.running = 1;
     RecordingStarted = true;
@@ -205,18 +319,20 @@ void Dlog_StartRecording() {
 }
 
 void Dlog_StopRecording() {
-    PulseEndOfRecording();
-    RunFlags = 0;
+    RunFlags = 0;  // first: the acquisition thread takes no further sample
+    Dlog_FreezeRanges(Dlog_Record());
+    Dlog_PulseEndOutput();
     RecordingStarted = false;
     DlogSettings.running = 0;
     StopRequested = false;
     Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
+    if (DlogSettings.saveMode == SaveRecordMode) SaveFinishedRecord();
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void Dlog_StartStopKey() {
     if (Dlog_IsRunning()) return Dlog_StopRecording();
-    if (Dlog_CheckStart()) Dlog_StartRecording();
+    if (Dlog_CheckStartConditions()) Dlog_StartRecording();
 }
 
 void Dlog_ServiceStopRequest() {
@@ -236,7 +352,7 @@ void Dlog_AcqHook() {
         }
     }
     // Tested on every call while the sample is due, so that a steady trigger samples every interval.
-    if ((RunFlags.load() & ConditionBits) == TakeableBits()) TakeSample();
+    if ((RunFlags.load() & ConditionBits) == TakeableBits()) Dlog_TakeDueSample();
     if (Timing.durationUsed || IsRecordFull()) StopRequested = true;
 }
 

@@ -13,18 +13,27 @@ DlogLog& Dlog_Record();
 
 // The samples that the UI thread may read.
 std::uint32_t Dlog_PublishedCount();
+// A record read from a file takes the place of the one in memory. UI thread, while no recording runs.
+void Dlog_InstallRecord(const DlogLog& log);
 
 inline constexpr float DlogShortestInterval = 0.2f;         // s
 inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the Select key
 
 enum class DlogSampleMode : std::uint8_t { Timestamp, Triggered, UserSelect };
 
+// The unit of each item's values, from its source, when a recording starts; of entry n of the measurement list.
+void Dlog_ComputeItemUnits();
+std::uint8_t Dlog_MeasurementUnit(int entry);
+
+// The two expressions that items log, compiled from their texts.
+void Dlog_CompileExpressions();
+
 // The trend's start time, s. The acquisition thread scrolls it while recording and the knobs step it.
 double Dlog_TimeOffset();
 void Dlog_SetTimeOffset(double seconds);
 
 // The refusal shown, or none when the recording may start.
-bool Dlog_CheckStart();
+bool Dlog_CheckStartConditions();
 void Dlog_StartRecording();
 void Dlog_StopRecording();
 void Dlog_StartStopKey();

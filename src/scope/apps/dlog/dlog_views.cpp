@@ -1,18 +1,29 @@
 #include "scope/apps/dlog/dlog_views.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/number_format.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/histogram.h"
+#include "scope/apps/dlog/histogram_view.h"
+#include "scope/apps/dlog/limit_zoom.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/apps/view/axis_strips.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 
@@ -55,59 +66,64 @@ std::span<const float> Values(const DlogLog& log, int item, std::uint32_t n) {
     return Dlog_ItemValues(log, item).first(n);
 }
 
-void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
+void MapTrendItem(const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
     const DlogItemSet& items = DlogSettings.recordSet;
+    const ValueSpans spans{Values(log, item, n), Flags(log, item, n), points.y};
+    const float upper = Dlog_ItemRange(log, item, 0);
+    const float lower = Dlog_ItemRange(log, item, 1);
+    if (Dlog_IsRunning()) {
+        AppView_MapRecordingValue(spans, upper, lower);
+    } else {
+        AppView_MapZoomedValue(spans, upper, lower,
+                               {.scale = items.scale[item], .offset = static_cast<float>(items.offset[item])});
+    }
+}
+
+void MapTrendTimes(const DlogLog& log, std::uint32_t n, Mapped& points) {
     std::vector<float> seconds(n);
     for (std::uint32_t i = 0; i < n; ++i) seconds[i] = static_cast<float>(log.samples.times[i]) / MsPerSecond;
-    Mapped points{std::vector<float>(n), std::vector<float>(n)};
     AppView_MapTrendTime(seconds, points.x, static_cast<float>(Dlog_TimeOffset()),
                          static_cast<float>(AppView_TimeScaleSeconds(DlogSettings.timeDivIndex)));
+}
+
+void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
+    const DlogItemSet& items = DlogSettings.recordSet;
+    Mapped points{std::vector<float>(n), std::vector<float>(n)};
+    MapTrendTimes(log, n, points);
     for (int item = 0; item < items.itemCount; ++item) {
         if (!items.enabled[item]) continue;
-        const ValueSpans spans{Values(log, item, n), Flags(log, item, n), points.y};
-        const float upper = log.run.rangeMax[item];
-        const float lower = log.run.rangeMin[item];
-        if (Dlog_IsRunning()) {
-            AppView_MapRecordingValue(spans, upper, lower);
-        } else {
-            AppView_MapZoomedValue(spans, upper, lower,
-                                   {.scale = items.scale[item], .offset = static_cast<float>(items.offset[item])});
-        }
+        MapTrendItem(log, item, n, points);
         DrawPolyline(window, points, DlogItemColours[items.colour[item] % DlogItemColours.size()]);
     }
 }
 
-// The item of an XY role, or none.
-int ItemOfRole(const DlogItemSet& items, int role) {
-    for (int item = 0; item < items.itemCount; ++item)
-        if (items.xyRole[item] == role) return item;
-    return -1;
-}
-
 LinearAxis RangeAxis(const DlogLog& log, int item, int divisions, bool vertical) {
-    const float lower = log.run.rangeMin[item];
-    const float upper = log.run.rangeMax[item];
+    const float lower = Dlog_ItemRange(log, item, 1);
+    const float upper = Dlog_ItemRange(log, item, 0);
     return {.range = {lower, (upper - lower) / static_cast<float>(divisions)},
             .divisions = divisions,
             .vertical = vertical};
 }
 
-constexpr int RoleX1 = 1;
-constexpr int RoleY1 = 3;
-constexpr int RoleY2 = 4;
+void MapXyX(const DlogLog& log, int xItem, std::uint32_t n, Mapped& points) {
+    AppView_MapLinearClamped({Values(log, xItem, n), Flags(log, xItem, n), points.x},
+                             RangeAxis(log, xItem, PlotDivisionsX, false));
+}
+
+void MapXyY(const DlogLog& log, int yItem, std::uint32_t n, Mapped& points) {
+    AppView_MapLinearClamped({Values(log, yItem, n), Flags(log, yItem, n), points.y},
+                             RangeAxis(log, yItem, PlotDivisionsY, true));
+}
 
 void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
-    const int xItem = ItemOfRole(items, RoleX1);
+    const int xItem = Dlog_FindXItem();
     if (xItem < 0) return;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
-    AppView_MapLinearClamped({Values(log, xItem, n), Flags(log, xItem, n), points.x},
-                             RangeAxis(log, xItem, PlotDivisionsX, false));
-    for (const int role : {RoleY1, RoleY2}) {
-        const int yItem = ItemOfRole(items, role);
+    MapXyX(log, xItem, n, points);
+    for (const int yItem : {Dlog_FindY1Item(), Dlog_FindY2Item()}) {
         if (yItem < 0) continue;  // a missing role draws nothing
-        AppView_MapLinearClamped({Values(log, yItem, n), Flags(log, yItem, n), points.y},
-                                 RangeAxis(log, yItem, PlotDivisionsY, true));
+        MapXyY(log, yItem, n, points);
         GrSetGCForeground(Gui_GcDraw, DlogItemColours[items.colour[yItem] % DlogItemColours.size()]);
         for (std::uint32_t i = 0; i < n; ++i) {
             GrFillRect(window, Gui_GcDraw, static_cast<int>(points.x[i]) - MarkerHalf,
@@ -116,26 +132,94 @@ void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     }
 }
 
-void DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) {
-    const DlogItemSet& items = DlogSettings.recordSet;
-    const int item = std::min<int>(items.histItem, items.itemCount - 1);
-    if (!items.statsEnabled[item]) return;
-    const int bins = Dlog_BinCount(items.histRange);
-    const std::vector<std::uint32_t> counts =
-        Dlog_BinCounts(Values(log, item, n), Flags(log, item, n), log.run.rangeMin[item], log.run.rangeMax[item], bins);
-    const std::uint32_t highest = counts.empty() ? 0 : *std::ranges::max_element(counts);
-    if (highest == 0) return;
-    const int width = HistWidth / bins;
-    const float scale = static_cast<float>(HistTallest) / static_cast<float>(highest);
-    for (int k = 0; k < bins; ++k) {
-        if (counts[k] == 0) continue;
-        const int height = std::max(1, static_cast<int>(static_cast<float>(counts[k]) * scale));
-        const int x = HistLeft + width * k;
-        GrSetGCForeground(Gui_GcDraw, HistBarColour);
-        GrFillRect(window, Gui_GcDraw, x, HistBaseline - height, width, height);
-        GrSetGCForeground(Gui_GcDraw, HistOutlineColour);
-        GrRect(window, Gui_GcDraw, x, HistBaseline - height, width, height);
+// ---- Plot cursors of the full-screen trend and XY views
+
+constexpr GrColour CursorColour = 0xFF00FF00;
+constexpr GrColour OtherCursorColour = 0xFF008000;
+constexpr GrColour ReadoutBackground = 0xFF585858;
+constexpr int CursorDash = 4;
+constexpr int LastColumn = PlotWidth - 2;  // 749
+constexpr int ReadoutX = 4;
+constexpr int ReadoutY = 4;
+constexpr int ReadoutRow = 16;
+constexpr int ReadoutWidth = 330;
+
+// "00:01:02.500" of a millisecond count, exact.
+std::string MsClockText(std::uint32_t ms) {
+    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
+                  ms / PerSecond % 60, ms % PerSecond);
+    return text.data();
+}
+
+bool CursorsShown() {
+    return DlogSettings.cursors.on && !DlogSettings.limits.shown &&
+           (ViewCode == View::TrendFull || ViewCode == View::DataLogXyFull);
+}
+
+// The item whose value the cursors read: the trend's item, or the Y item of the active XY pair.
+int CursorItem() {
+    if (DlogSettings.viewKind == 0) return DlogSettings.recordSet.trendItem % DlogItemCount;
+    return DlogSettings.recordSet.xyPair ? Dlog_FindY2Item() : Dlog_FindY1Item();
+}
+
+// The pixels of every published sample of the cursors' item, as the plot places them.
+std::optional<Mapped> CursorPixels(const DlogLog& log, std::uint32_t n) {
+    const int item = CursorItem();
+    if (item < 0 || n == 0) return std::nullopt;
+    Mapped points{std::vector<float>(n), std::vector<float>(n)};
+    if (DlogSettings.viewKind == 0) {
+        MapTrendTimes(log, n, points);
+        MapTrendItem(log, item, n, points);
+    } else {
+        const int xItem = Dlog_FindXItem();
+        if (xItem < 0) return std::nullopt;
+        MapXyX(log, xItem, n, points);
+        MapXyY(log, item, n, points);
     }
+    return points;
+}
+
+std::string CursorValueText(const DlogLog& log, int item, int sample) {
+    const auto at = static_cast<std::size_t>(item) * DlogMostSamples + static_cast<std::size_t>(sample);
+    if (log.samples.flags[at] == DlogInvalid) return "?";
+    return Fmt_SiValue(log.samples.values[at], "", 4).append(Dlog_UnitText(log.run.unitIndex[item]));
+}
+
+void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
+    if (!CursorsShown()) return;
+    const std::optional<Mapped> points = CursorPixels(log, n);
+    if (!points) return;
+    PlotCursors& cursors = DlogSettings.cursors;
+    const int item = CursorItem();
+    Gui_FillBox(window, ReadoutBackground, {ReadoutX, ReadoutY, ReadoutWidth, 3 * ReadoutRow + 4});
+    std::array<float, 2> values{};
+    std::array<bool, 2> valid{};
+    for (int c = 0; c < 2; ++c) {
+        const int sample = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
+        cursors.sample[c] = sample;
+        cursors.x[c] = std::clamp(static_cast<int>(points->x[static_cast<std::size_t>(sample)]), 0, LastColumn);
+        cursors.y[c] =
+            std::clamp(static_cast<int>(points->y[static_cast<std::size_t>(sample)]), 0, static_cast<int>(PlotBottomY));
+        const bool selected = cursors.selected == c + 1;
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        for (int y = 0; y < PlotHeight; y += 2 * CursorDash)
+            GrLine(window, Gui_GcDraw, cursors.x[c], y, cursors.x[c], y + CursorDash - 1);
+        GrRect(window, Gui_GcDraw, cursors.x[c] - 3, cursors.y[c] - 3, 7, 7);
+        const auto at = static_cast<std::size_t>(item) * DlogMostSamples + static_cast<std::size_t>(sample);
+        values[c] = log.samples.values[at];
+        valid[c] = log.samples.flags[at] != DlogInvalid;
+        std::string text = std::to_string(c + 1) + ": ";
+        text.append(MsClockText(log.samples.times[sample])).append("  ");
+        text.append(CursorValueText(log, item, sample));
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);
+    }
+    std::string delta = "\u0394: ";
+    delta.append(valid[0] && valid[1] ? Fmt_SiValue(std::fabs(values[0] - values[1]), "", 4) : std::string("?"));
+    GrSetGCForeground(Gui_GcDraw, CursorColour);
+    Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + 3 * ReadoutRow - 2, delta, TextMode::Left);
 }
 
 constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      View::DataLogXyStrip,
@@ -162,14 +246,28 @@ void AppView_Replot() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     ClearPlot(window);
+    AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
+    PanelPaintFlags.raise(Panel::DlogPoints);
+    if (DlogSettings.statsShown) AppPanelPaintFlags.raise(AppPanel::DlogStats);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
     if (n == 0) return;
     switch (DlogSettings.viewKind) {
     case 0: DrawTrend(window, log, n); break;
     case 1: DrawXy(window, log, n); break;
-    default: DrawHistogram(window, log, n); break;
+    default: Dlog_DrawHistogram(window, log, n); break;
     }
+    DrawCursors(window, log, n);
+}
+
+void AppView_PlotCursorStep(int count) {
+    if (!CursorsShown() || count == 0) return;
+    PlotCursors& cursors = DlogSettings.cursors;
+    const int last = static_cast<int>(Dlog_PublishedCount()) - 1;
+    if (last < 0) return;
+    auto& sample = cursors.sample[cursors.selected == 2 ? 1 : 0];
+    sample = std::clamp(sample - count, 0, last);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void Dlog_StepTimeScale(int count) {
@@ -205,4 +303,6 @@ void Dlog_SyncViewCode() {
     if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    PanelEraseFlags.raise(Panel::DlogPoints);
+    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
 }

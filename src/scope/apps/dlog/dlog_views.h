@@ -24,5 +24,8 @@ void Dlog_StepTimeOffset(int steps);
 bool AppView_TimebaseKnob(int count);
 bool AppView_PositionKnob(int count);
 
+// Moves the selected plot cursor of the full-screen trend or XY view by the knob's count of samples.
+void AppView_PlotCursorStep(int count);
+
 // Every turn: a data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();

@@ -57,8 +57,8 @@ void Dlog_SortByValue(std::span<float> values, std::span<std::int8_t> invalid) {
     std::ranges::copy(sortedFlags, invalid.begin());
 }
 
-SigmaBandPercent Dlog_SigmaBands(std::span<const float> values, std::span<const std::int8_t> invalid, float mean,
-                                 float deviation) {
+SigmaBandPercent Dlog_ComputeSigmaBands(std::span<const float> values, std::span<const std::int8_t> invalid, float mean,
+                                        float deviation) {
     // The outer edges in double precision, rounded to float; the inner ones in float.
     const double m = mean;
     const double d = deviation;

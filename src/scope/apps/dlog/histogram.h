@@ -23,8 +23,8 @@ void Dlog_SortByValue(std::span<float> values, std::span<std::int8_t> invalid);
 
 // The shares, in percent of the valid samples, of the valid samples in each band. Samples that are not valid count
 // in no band and not in the total; with none valid every share is 0.
-SigmaBandPercent Dlog_SigmaBands(std::span<const float> values, std::span<const std::int8_t> invalid, float mean,
-                                 float deviation);
+SigmaBandPercent Dlog_ComputeSigmaBands(std::span<const float> values, std::span<const std::int8_t> invalid, float mean,
+                                        float deviation);
 
 // Of the gating band: how many valid samples lie within [low, high].
 std::uint32_t Dlog_CountWithin(std::span<const float> values, std::span<const std::int8_t> invalid, float low,

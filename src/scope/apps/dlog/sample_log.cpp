@@ -64,7 +64,7 @@ void AddToStatistics(DlogRunData& run, int i, float v) {
 
 }  // namespace
 
-void Dlog_ResetLog(DlogLog& log) {
+void AppView_ResetLog(DlogLog& log) {
     log.run.sampleCount = 0;
     log.run.writeIndex = 0;
     for (int i = 0; i < DlogItemCount; ++i) ResetItem(log.run, i);
@@ -74,7 +74,7 @@ void Dlog_ResetLog(DlogLog& log) {
     log.samples.times.fill(0);
 }
 
-bool Dlog_AppendSample(DlogLog& log, std::uint32_t timeMs, const PerDlogItem<DlogReading>& readings) {
+bool AppView_AppendSample(DlogLog& log, std::uint32_t timeMs, const PerDlogItem<DlogReading>& readings) {
     DlogRunData& run = log.run;
     const std::uint32_t p = run.writeIndex;
     if (p >= DlogMostSamples) return false;
@@ -104,7 +104,8 @@ bool Dlog_AppendSample(DlogLog& log, std::uint32_t timeMs, const PerDlogItem<Dlo
     return true;
 }
 
-DlogSampleResult Dlog_TakeSample(DlogLog& log, const DlogItemSet& items, const DlogReader& read, std::uint32_t timeMs) {
+DlogSampleResult AppView_TakeSample(DlogLog& log, const DlogItemSet& items, const DlogReader& read,
+                                    std::uint32_t timeMs) {
     std::array<std::optional<DlogReading>, DlogSourceCount> bySource{};
     PerDlogItem<DlogReading> readings{};
     PerDlogItem<std::uint8_t> hadValid = log.run.hasValid;
@@ -120,7 +121,7 @@ DlogSampleResult Dlog_TakeSample(DlogLog& log, const DlogItemSet& items, const D
         readings[i] = *reading;
     }
     DlogSampleResult result;
-    result.appended = Dlog_AppendSample(log, timeMs, readings);
+    result.appended = AppView_AppendSample(log, timeMs, readings);
     for (int i = 0; i < DlogItemCount; ++i) result.firstValid |= !hadValid[i] && log.run.hasValid[i];
     return result;
 }

@@ -120,11 +120,11 @@ inline std::span<const std::int8_t> Dlog_ItemFlags(const DlogLog& log, int item)
     return std::span(log.samples.flags).subspan(static_cast<std::size_t>(item) * DlogMostSamples, DlogMostSamples);
 }
 
-void Dlog_ResetLog(DlogLog& log);
+void AppView_ResetLog(DlogLog& log);
 
 // Appends one sample of every item. False, and nothing written, when the log is full.
 // The caller publishes the new count only after this returns, so a reader never sees a half-written sample.
-bool Dlog_AppendSample(DlogLog& log, std::uint32_t timeMs, const PerDlogItem<DlogReading>& readings);
+bool AppView_AppendSample(DlogLog& log, std::uint32_t timeMs, const PerDlogItem<DlogReading>& readings);
 
 // Reads each distinct source of the items once and appends the sample. True when the first valid sample of an item
 // came, which changes the value axes.
@@ -132,4 +132,5 @@ struct DlogSampleResult {
     bool appended = false;
     bool firstValid = false;
 };
-DlogSampleResult Dlog_TakeSample(DlogLog& log, const DlogItemSet& items, const DlogReader& read, std::uint32_t timeMs);
+DlogSampleResult AppView_TakeSample(DlogLog& log, const DlogItemSet& items, const DlogReader& read,
+                                    std::uint32_t timeMs);

@@ -24,7 +24,7 @@ inline constexpr int ImpQuantityCount = 5;
 inline constexpr int ImpArrayCount = ImpQuantityCount + 1;  // array 0 is the frequency
 
 #pragma pack(push, 4)
-struct ValueRange {
+struct SweepValueRange {
     float high = 0;
     float low = 0;
 };
@@ -43,9 +43,9 @@ struct FraResultsBlock {
     std::uint32_t reserved2 = 0;
     AxisScale gainPhaseHorizontal, gainPhaseVertical;
     std::uint32_t reserved3 = 0;
-    std::array<ValueRange, 2> traceRange{};  // gain, phase
+    std::array<SweepValueRange, 2> traceRange{};  // gain, phase
     std::array<float, 4> rangeWork{};
-    ValueRange gainPhaseHorizontalRange, gainPhaseVerticalRange;
+    SweepValueRange gainPhaseHorizontalRange, gainPhaseVerticalRange;
 };
 
 struct ImpResultsBlock {
@@ -58,7 +58,7 @@ struct ImpResultsBlock {
         float work = 0;
     };
     std::array<Axis, ImpQuantityCount> axis{};
-    std::array<ValueRange, ImpQuantityCount> range{};
+    std::array<SweepValueRange, ImpQuantityCount> range{};
     std::array<float, 2> work{};
 };
 #pragma pack(pop)

@@ -217,7 +217,7 @@ void Fra_NotePointStored() {
 void Imp_NotePointStored() { Sweep_RequestPlotRedraw(); }
 
 void Fra_DisableConflictingFeatures() {
-    Bus_TurnAllOff();
+    Bus_AllBusesOff();
     if (SegmentSettings.displayAll) Seg_SetDisplayAll(false);
 }
 

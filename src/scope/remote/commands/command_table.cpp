@@ -33,6 +33,7 @@ constexpr CommandGroup Groups[] = {
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
     {"Digital records", ScpiCmd_DigitalMemoryCommands},
+    {"Logic-analyzer module and probe texts", ScpiCmd_LaServiceCommands},
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
@@ -42,6 +43,7 @@ constexpr CommandGroup Groups[] = {
     {"Waveform generator", Awg_Commands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
+    {"Drawing of Python scripts", ScpiCmd_PyCommands},
     {"Frequency response", Fra_Commands},
 };
 // clang-format on

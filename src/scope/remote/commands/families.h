@@ -28,6 +28,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
 ScpiCommands ScpiCmd_LogicPatternCommands();
 ScpiCommands ScpiCmd_DigitalMemoryCommands();
+ScpiCommands ScpiCmd_LaServiceCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
@@ -38,3 +39,5 @@ ScpiCommands ScpiCmd_MaskCommands();
 ScpiCommands ScpiCmd_GoNoGoCommands();
 // The script runtime's (scope/script).
 ScpiCommands ScpiCmd_ScriptCommands();
+// The drawing commands of Python scripts (scope/script_apps).
+ScpiCommands ScpiCmd_PyCommands();

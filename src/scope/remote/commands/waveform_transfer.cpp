@@ -42,12 +42,6 @@ std::string ClockText() {
                   (now.tm_year + 1900) % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
-void Put(char* out, int value) {
-    const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(value, INT16_MIN, INT16_MAX)));
-    out[0] = static_cast<char>(word >> 8);
-    out[1] = static_cast<char>(word & 0xFF);
-}
-
 // The published record, for lengths that the readout holds whole.
 TransferHeader DescribePublished(int channel, const SampleRecord& record, const DisplayRecord& display) {
     return {.channel = channel,
@@ -185,12 +179,32 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     return text + "Waveform Data;\n";
 }
 
+namespace {
+
+// A plain loop over the samples, so that the compiler packs a vector of them a step. The ground line is limited first,
+// far enough out that no sample less it leaves 32 bits.
+template <class Sample>
+void PackWords(std::span<const Sample> samples, int groundCode, std::span<char> out) {
+    constexpr int GroundLimit = 1 << 20;
+    const int ground = std::clamp(groundCode, -GroundLimit, GroundLimit);
+    const std::size_t count = std::min(samples.size(), out.size() / BytesPerSample);
+    const Sample* in = samples.data();
+    char* bytes = out.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto word = static_cast<std::uint16_t>(std::clamp(in[i] - ground, INT16_MIN, INT16_MAX));
+        bytes[BytesPerSample * i] = static_cast<char>(word >> 8);
+        bytes[BytesPerSample * i + 1] = static_cast<char>(word & 0xFF);
+    }
+}
+
+}  // namespace
+
 void ScpiCmd_PackSamples(std::span<const Code> samples, int groundCode, std::span<char> out) {
-    for (std::size_t i = 0; i < samples.size(); ++i) Put(&out[BytesPerSample * i], samples[i] - groundCode);
+    PackWords(samples, groundCode, out);
 }
 
 void ScpiCmd_PackRawSamples(std::span<const std::uint8_t> samples, int groundCode, std::span<char> out) {
-    for (std::size_t i = 0; i < samples.size(); ++i) Put(&out[BytesPerSample * i], samples[i] - groundCode);
+    PackWords(samples, groundCode, out);
 }
 
 void ScpiCmd_SendChannelMemory(RemoteInterface& remote, int channel) {

@@ -9,6 +9,9 @@
 #include "base/number_format.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
+#include "scope/la/la_hooks.h"
+#include "scope/script_apps/installer.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/files_service.h"
@@ -209,6 +212,19 @@ void ChooseFilter(int row) {
 
 void Leave() { Menu_GoToSideMenu(Browser ? Browser->origin : SideMenu::None); }
 
+bool HasEnding(std::string_view name, std::string_view ending) {
+    return name.size() > ending.size() && EqualsIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
+
+// The installer halts the instrument for its restart once it succeeds; on failure the folder is shown as it was.
+void InstallPackage(const std::string& path) {
+    Msg_BeginProgress(Message::PleaseWait);
+    if (App_InstallPackage(path)) return;
+    Msg_CloseBox();
+    Refresh();
+    Msg_Show(App_InstallError());
+}
+
 void Pick(const platform::FileInfo& entry) {
     const std::string path = FmCurrentFolder.pathOf(entry.name);
     if (Browser->request.pick) {
@@ -216,10 +232,17 @@ void Pick(const platform::FileInfo& entry) {
         Leave();
         return Fm_RunAfterMenus([pick, name = entry.name] { pick(name); });
     }
+    if (HasEnding(entry.name, ".gz")) return InstallPackage(path);
+    if (HasEnding(entry.name, ".py")) return App_PyQueueScript(path, false);
     const FileKind kind = Fm_KindOf(entry.name);
     if (kind == FileKind::Png || kind == FileKind::Bmp) {
         if (!Popup_ShowFullImage(path)) Msg_Show(Message::CannotOpen);
         return;
+    }
+    if (kind == FileKind::Lap) {
+        Msg_Show(Message::SystemUpdating);
+        Msg_DrawBox();
+        return La_WriteModuleFirmware(path);
     }
     if (kind == FileKind::Lsf || kind == FileKind::Csv || kind == FileKind::Set) {
         Fm_RecallName(kind) = entry.name;

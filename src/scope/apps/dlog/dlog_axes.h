@@ -1,0 +1,30 @@
+// The axis strips of the data log's trend and XY views: the value ranges of the shown items and the time axis.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/types.h"
+#include "scope/apps/view/axis_map.h"
+
+// By unit index of an item; none for DlogNoUnit.
+std::string_view Dlog_UnitText(std::uint8_t unitIndex);
+
+// The value range that the trend's value strip labels: bottom and step, zoomed when no recording runs.
+AxisRange Dlog_TrendAxisRange(int item);
+// "00:01:02.500" of seconds.
+std::string Dlog_ClockText(double seconds);
+
+void Dlog_DrawTrendValueAxis(DrawableId window);
+void Dlog_DrawTrendTimeAxis(DrawableId window);
+void Dlog_DrawXyLeftAxis(DrawableId window);
+void Dlog_DrawXyRightAxis(DrawableId window);
+void Dlog_DrawXyBottomAxis(DrawableId window);
+
+// Hands the engine the painters of the data log's views.
+void Dlog_RegisterAxisPainters();
+
+// The time per division and the trend's start, for the timebase panel.
+std::string Dlog_TimebaseText();
+std::string Dlog_PositionText();

@@ -1,0 +1,19 @@
+// The limit window of the full-screen views: two lines per axis over the plot, through which the user zooms the
+// plot ranges of the current view to the band between them, resets them to the record's extremes or undoes a zoom.
+#pragma once
+
+void Dlog_RegisterLimitMenus();
+
+void Dlog_ApplyLimitZoom();
+void Dlog_ResetLimits();
+void Dlog_ToggleZoomAllItems();
+void Dlog_UndoLimitZoom();
+// Kind 1 the X lines (the histogram's lines), 2 the Y lines; by the knob's count.
+void Dlog_StepLimitLines(int kind, int count);
+void Dlog_LimitSelectKeyAction(int key);
+
+void Dlog_DrawLimitWindow();
+void Dlog_DestroyLimitWindow();
+
+// Whether the current view's range is its plot limits, which the window edits.
+bool Dlog_ShowsPlotLimits();

@@ -1,0 +1,61 @@
+// The three axis strips round the plot of an analysis view: the value axes left and right and the bottom axis. The
+// view's application paints them; the engine picks the painter and gives them the shared drawing steps.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/types.h"
+#include "scope/apps/view/axis_map.h"
+
+enum class AxisStrip : int { Left, Right, Bottom };
+
+inline constexpr GrColour AxisStripBackground = 0xff211616;
+inline constexpr GrColour AxisTickWhite = 0xffffffff;
+inline constexpr int ValueStripWidth = 23;  // the right one is 24
+inline constexpr int ValueStripHeight = 323;
+inline constexpr int BottomStripWidth = 800;
+inline constexpr int BottomStripHeight = 25;
+inline constexpr int AxisCharWidth = 7;  // pixels a character, for placing labels
+inline constexpr int BottomLabelCount = 6;
+
+// A painter for the strips of the views that an application owns. The first registered whose `owns` holds paints.
+using AxisStripPainter = void (*)(DrawableId window, AxisStrip strip);
+using ViewOwnership = bool (*)();
+void AppView_RegisterAxisPainter(ViewOwnership owns, AxisStripPainter paint);
+
+// Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
+// painter leave the window as it is.
+void AppView_DrawArea(DrawableId window, int kind);
+// The same into the strip of that kind that the current layout shows.
+void AppView_DrawLayer(int kind);
+
+// The range a vertical or bottom strip shows: the data's {bottom, step} shifted by `offset` hundredths of a step and
+// zoomed by `zoom` about the centre `halfSpan` steps up.
+AxisRange AppView_ZoomedAxisRange(AxisRange range, float offset, float zoom, int halfSpan);
+
+// "1.23m", with the unit after it when given.
+std::string AppView_AxisLabel(float value, std::string_view unit = {});
+
+// A value strip: three labels, bottom, middle and top, with ticks between the grid's divisions.
+struct ValueStripLabels {
+    std::array<std::string, 3> texts;  // bottom, middle, top
+    GrColour label = AxisTickWhite;
+    GrColour tick = AxisTickWhite;
+};
+void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStripLabels& labels);
+
+// The bottom strip: labels at divisions 0, 2, .. 10, either at the trend's fixed places or centred on their division.
+enum class BottomLabelPlacement : std::uint8_t { Fixed, Centred };
+void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, BottomLabelCount> labels,
+                              BottomLabelPlacement placement);
+
+// 5-pixel dashes every 10 pixels: along a row from x for `length` pixels, down a column from y0 to y1.
+void AppView_DrawDashedHLine(DrawableId drawable, GcId gc, int x, int y, int length);
+void AppView_DrawDashedVLine(DrawableId drawable, GcId gc, int x, int y0, int y1);
+
+// Width of a text in the interface font, pixels; and how many of its letters are SI prefixes.
+int AppView_TextWidth(std::string_view text);
+int AppView_CountPrefixLetters(std::string_view text);

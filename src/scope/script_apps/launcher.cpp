@@ -1,0 +1,298 @@
+// The launcher window: ten cells to a page, the fixed hint and the help text of the selected application.
+#include "scope/script_apps/launcher.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/files.h"
+#include "platform/kit/kit.h"
+#include "scope/apps/limits/mask_test.h"
+#include "scope/core/confirmation.h"
+#include "scope/display/layout.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/installer.h"
+#include "scope/script_apps/py_runner.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/screen_redraw.h"
+
+namespace {
+
+constexpr GrBox WindowBox{25, 4, 630, 357};
+constexpr GrColour PanelGrey = 0xff424242;
+constexpr GrColour TextColour = 0xffc0c0c0;
+constexpr GrColour HintHighlight = 0xff008000;
+constexpr GrColour HelpHighlight = 0xff000080;
+constexpr GrColour SelectedCell = 0xff0066cc;
+
+constexpr int CellsPerPage = 10;
+constexpr int CellsPerRow = 5;
+constexpr int FirstCellX = 55;
+constexpr int CellPitch = 115;
+constexpr std::array RowY{20, 110};
+constexpr GrXy PageMark{315, 347};
+constexpr int LineStartX = 20;
+constexpr int LineHeight = 20;
+constexpr int NarrowAdvance = CellWidth;
+constexpr int WideAdvance = 2 * CellWidth;
+constexpr int GapAdvance = 2;
+constexpr std::size_t HelpBufferBytes = 1004;
+constexpr GrBox HelpArea{10, 237, 610, 95};
+
+constexpr HelpTextStyle HintStyle{.originY = 230, .rise = 53, .highlight = HintHighlight};
+constexpr HelpTextStyle HelpStyle{.originY = 280, .rise = 63, .highlight = HelpHighlight};
+constexpr std::string_view Hint =
+    "<L><C1>Variable:<C0> Rotating the VARIABLE Knob to select the different applications.<L><C1>Select:<C0> Press "
+    "Select button to enable the application.<E>";
+constexpr std::string_view PcDebugScript = "PcDebug.lua";
+constexpr std::string_view CanFdDecoderScript = "/home/dso/pd_main.py";
+
+DrawableId Window = DrawableId::None;
+std::string HelpBuffer;
+
+GrXy CellOf(int index) {
+    const int k = index % CellsPerPage;
+    return {FirstCellX + CellPitch * (k % CellsPerRow), RowY[k < CellsPerRow ? 0 : 1]};
+}
+
+const AppListRecord& Selected() { return AppList.slots[AppList.selected]; }
+
+void Clear(GrBox box) {
+    GrSetGCForeground(Gui_GcFill1, PanelGrey);
+    GrFillRect(Window, Gui_GcFill1, box.x, box.y, box.width, box.height);
+}
+
+// Help texts are placed by the top of their line, names and the page mark by their baseline.
+constexpr int Ascent = 13;
+
+void DrawCentred(std::string_view text, int x, int baseline) {
+    GrSetGCForeground(Gui_GcAux, TextColour);
+    GrSetGCBackground(Gui_GcAux, PanelGrey);
+    GrSetGCUseBackground(Gui_GcAux, true);
+    Gui_DrawText(Window, Gui_GcAux, x - GrTextWidth(Gui_AuxFont, text) / 2, baseline, text, TextMode::Uncut);
+}
+
+// False when the icon cannot be drawn, which ends the grid there.
+bool DrawCell(int index, bool selected) {
+    const AppListRecord& record = AppList.slots[static_cast<std::size_t>(index)];
+    const std::string icon = record.folder.str() + "/" + record.iconFile.str();
+    if (!platform::IsFile(icon)) return false;
+    const auto [x, y] = CellOf(index);
+    if (selected) {
+        Gui_DrawBevelBox(Window, SelectedCell, x - 20, y - 10, 100, 85);
+        return GrDrawImageFromFile(Window, Gui_GcImage, x - 10, y, 80, 65, icon);
+    }
+    if (!GrDrawImageFromFile(Window, Gui_GcImage, x - 10, y - 8, 80, 60, icon)) return false;
+    DrawCentred(record.name(), x + 27, y + 65);
+    return true;
+}
+
+void LoadHelp() {
+    const AppListRecord& record = Selected();
+    if (const auto bytes = platform::ReadFile(record.folder.str() + "/" + record.helpFile.str()))
+        HelpBuffer.assign(bytes->begin(),
+                          bytes->begin() + static_cast<std::ptrdiff_t>(std::min(bytes->size(), HelpBufferBytes)));
+}
+
+void DrawHelp() {
+    LoadHelp();
+    App_DrawHelpMarkup(HelpBuffer, HelpStyle);
+}
+
+int PageCount() { return AppList.count < CellsPerPage ? 1 : (AppList.count + CellsPerPage - 1) / CellsPerPage; }
+
+// Pages start at multiples of ten, whichever way the knob came.
+int FirstIndexOfPage() { return AppList.selected - AppList.selected % CellsPerPage; }
+
+void DestroyWindow() {
+    GrDestroyWindow(Window);
+    Window = DrawableId::None;
+}
+
+// The built-in applications by their id, and the menu each opens.
+struct BuiltInStart {
+    AppId id;
+    BottomMenu menu;
+};
+constexpr BuiltInStart BuiltInStarts[] = {
+    {AppId::Voltmeter, BottomMenu::Voltmeter},
+    {AppId::DataLog, BottomMenu::DataLogging},
+    {AppId::DataLogSecond, BottomMenu::DataLogMain},
+    {AppId::Fra, BottomMenu::FraMain},
+    {AppId::DigitalFilter, BottomMenu::ChannelFilters},
+    {AppId::Mask, BottomMenu::MaskTest},
+    {AppId::Course, BottomMenu::Course},
+    {AppId::Impedance, BottomMenu::ImpedanceMain},
+    {AppId::CanFd, BottomMenu::Bus2Script},
+};
+
+// The CAN FD decoder is a script of the instrument's own that holds the bus menu while it runs.
+void StartCanFdDecoder(BottomMenu menu) {
+    if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
+    PyScriptHoldsScreen = ScreenHeldByScript;
+    App_PyQueueScript(CanFdDecoderScript, true);
+    if (Menu_IsRegistered(menu)) Menu_OpenAppMenu(menu);
+}
+
+}  // namespace
+
+void App_DrawHelpMarkup(std::string_view text, const HelpTextStyle& style) {
+    GrSetGCUseBackground(Gui_GcAux, false);
+    GrSetGCForeground(Gui_GcAux, TextColour);
+    int x = LineStartX, y = style.originY;
+    std::string run;
+    int runX = x;
+    const auto flush = [&] {
+        if (!run.empty()) Gui_DrawText(Window, Gui_GcAux, runX, y - style.rise + Ascent, run, TextMode::Uncut);
+        run.clear();
+        runX = x;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at).starts_with("<E>")) break;
+        if (text[at] == '<') {
+            const std::size_t end = text.find('>', at);
+            const std::string_view tag = end == std::string_view::npos ? "" : text.substr(at, end - at + 1);
+            if (tag == "<L>" || tag == "<C0>" || tag == "<C1>" || tag == "<X>") {
+                flush();
+                if (tag == "<L>") x = LineStartX, y += LineHeight;
+                if (tag == "<C0>") GrSetGCForeground(Gui_GcAux, TextColour);
+                if (tag == "<C1>") GrSetGCForeground(Gui_GcAux, style.highlight);
+                if (tag == "<X>") x += GapAdvance;
+                runX = x;
+                at = end + 1;
+                continue;
+            }
+        }
+        const std::string_view character = GrFirstCharacter(text.substr(at));
+        run += character;
+        x += static_cast<unsigned char>(text[at]) >= 0x80 ? WideAdvance : NarrowAdvance;
+        at += character.size();
+    }
+    flush();
+}
+
+bool App_IsLauncherShown() { return Window != DrawableId::None; }
+
+void App_LauncherDraw() {
+    Gui_SetAuxFont();
+    if (Window == DrawableId::None) {
+        Window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
+        GrMapWindow(Window);
+        Gui_DrawBevelBox(Window, PanelGrey, 0, 0, WindowBox.width, WindowBox.height);
+    }
+    if (AppList.count == 0) return;
+    const int page = AppList.selected < CellsPerPage ? 1 : AppList.selected / CellsPerPage + 1;
+    DrawCentred(Format("- %d/%d -", page, PageCount()), PageMark.x, PageMark.y);
+    App_DrawHelpMarkup(Hint, HintStyle);
+    DrawHelp();
+    const int first = FirstIndexOfPage();
+    for (int index = first; index < first + CellsPerPage && index < AppList.count; ++index) {
+        if (!DrawCell(index, index == AppList.selected)) break;
+    }
+}
+
+void App_LauncherShowIfMenu() {
+    if (MenuState.bottom != BottomMenu::Applications || MenuState.side != SideMenu::ApplicationList ||
+        Window != DrawableId::None)
+        return;
+    Msg_CloseBox();
+    App_LauncherDraw();
+    Hor_SetEditLed(true);
+    DialogOpenFlag = true;
+}
+
+void App_LauncherHideIfLeft() {
+    if ((MenuState.bottom == BottomMenu::Applications && MenuState.side == SideMenu::ApplicationList) ||
+        Window == DrawableId::None)
+        return;
+    DestroyWindow();
+    Disp_RequestPanelsRepaint();
+    Hor_SetEditLed(false);
+    DialogOpenFlag = false;
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+}
+
+void App_LauncherKnob(int step) {
+    if (AppList.count == 0) return;
+    const int old = AppList.drawn;
+    const int next = std::clamp(static_cast<int>(AppList.selected) + step, 0, AppList.count - 1);
+    AppList.selected = static_cast<std::uint16_t>(next);
+    if (next == old) return;
+    if (Window != DrawableId::None) {
+        // Several steps at once may cross a page without landing on its first cell.
+        if (old / CellsPerPage != next / CellsPerPage) {
+            DestroyWindow();
+            App_LauncherDraw();
+        } else {
+            Gui_SetAuxFont();
+            const GrXy was = CellOf(old), now = CellOf(next);
+            Clear({was.x - 20, was.y - 14, 105, 95});
+            if (DrawCell(old, false)) {
+                Clear({now.x - 25, now.y + 45, 115, 25});
+                Clear({now.x - 25, now.y - 14, 110, 95});
+                if (DrawCell(next, true)) {
+                    Clear(HelpArea);
+                    DrawHelp();
+                }
+            }
+        }
+    }
+    AppList.drawn = AppList.selected;
+    Menu_RequestSideItemRedraw(1);
+}
+
+int App_CheckStartable() {
+    const auto kind = static_cast<std::int8_t>(Selected().kind);
+    if (kind < static_cast<std::int8_t>(AppKind::BuiltIn)) return 1;
+    if (kind == static_cast<std::int8_t>(AppKind::BuiltIn)) App_StartBuiltIn(Selected().appId);
+    return 0;
+}
+
+void App_StartBuiltIn(std::uint16_t appId) {
+    const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
+    if (start == std::end(BuiltInStarts)) return;
+    if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
+    if (start->id == AppId::Mask) return Mask_OpenMenu();
+    if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
+    Menu_OpenAppMenu(start->menu);
+}
+
+void App_LaunchSelected() {
+    if (AppList.count == 0) return;
+    if (!Key_TakeConfirmation(Confirmation::LaunchApp)) {
+        Msg_Show(Message::ConfirmWithSelect, MessageTime::UntilClosed);
+        return Key_ArmConfirmation(Confirmation::LaunchApp);
+    }
+    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (!App_CheckStartable()) return;
+    const AppListRecord& record = Selected();
+    const std::string script = record.folder.str() + "/" + record.scriptFile.str();
+    const AppState kind = record.scriptFile == PcDebugScript ? AppState::DebugRun : AppState::AppRun;
+    if (!Lua_RequestRun(kind, script)) return Msg_Show(Message::SelectionNotAvailable);
+    AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
+    Menu_RequestBottomMenuClose();
+    Menu_RequestSideMenuClose();
+}
+
+void App_RegisterLauncherMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::ApplicationList,
+        .title = N_("App."),
+        .keys = {{
+            {.label = N_("Uninstall"),
+             .greyed = [] { return AppList.count == 0 || !Selected().removable; },
+             .press = App_RemoveKeyHandler},
+        }},
+        .knob = App_LauncherKnob,
+        .select = App_LaunchSelected,
+        .editLed = true,
+    });
+}

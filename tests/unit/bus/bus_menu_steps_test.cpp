@@ -1,0 +1,274 @@
+// The setters of the bus trigger's and search's conditions and sizes, the menu lookups, the pattern trims and the
+// pattern editor, as the knob and the soft keys drive them.
+#include <gtest/gtest.h>
+
+#include "scope/bus/bus_condition_steps.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_pattern_editor.h"
+#include "scope/bus/bus_rate_steps.h"
+#include "scope/bus/bus_trigger.h"
+#include "scope/la/la_settings.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "sim/board.h"
+
+namespace {
+
+constexpr std::uint32_t Ones = ~0u;
+// A knob count: the panel's turn up is a negative count.
+constexpr int Up = -1, Down = 1;
+
+class BusMenuSteps : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board);
+        Menu_RegisterAll();
+        BusTriggerSettings = {};
+        BusSearchSettings = {};
+        BusCanTriggerSettings = {};
+        BusCanSearchSettings = DefaultCanSearch;
+        BusLinTriggerSettings = {};
+        BusUartParams = {};
+        BusSpiParams = {};
+        BusDecodeSettings = {};
+        BusTriggerPatternEditor = {};
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+    }
+    sim::Board board{4};
+
+    static void Show(BottomMenu bottom, SideMenu side = SideMenu::None, int listKey = 0) {
+        MenuState.bottom = MenuState.pendingBottom = bottom;
+        MenuState.side = MenuState.pendingSide = side;
+        MenuKeyState[bottom].listKey = listKey;
+    }
+};
+
+TEST_F(BusMenuSteps, TheCanConditionStepsOneEntryStopsAtTheEndsAndTakesTheFrameTypeMenu) {
+    Show(BottomMenu::TriggerCan, SideMenu::TriggerCanOn);
+    BusCanTriggerSettings.condition[0] = CanCondition::StartOfFrame;
+    Bus_CanConditionStep(Up);
+    EXPECT_EQ(BusCanTriggerSettings.condition[0], CanCondition::StartOfFrame);
+    Bus_CanConditionStep(Down * 5);  // a fast turn still moves one entry
+    EXPECT_EQ(BusCanTriggerSettings.condition[0], CanCondition::FrameType);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerCanFd);
+    Bus_CanConditionStep(Down);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerCan);
+    BusCanTriggerSettings.condition[0] = CanCondition::StuffingError;
+    Bus_CanConditionStep(Down);
+    EXPECT_EQ(BusCanTriggerSettings.condition[0], CanCondition::StuffingError);
+    // The search's twin leaves the trigger alone, on the search's own bus.
+    BusSearchSettings.sourceBus = 1;
+    Bus_SearchCanConditionStep(Down);
+    EXPECT_EQ(BusCanSearchSettings.condition[1], CanCondition::FrameType);
+    EXPECT_EQ(BusCanSearchSettings.condition[0], CanCondition::StartOfFrame);
+    EXPECT_EQ(BusCanTriggerSettings.condition[1], CanCondition::StartOfFrame);
+}
+
+TEST_F(BusMenuSteps, FrameKeysStoreTheirChoiceAndTheSizesKeepToOneToEightBytes) {
+    const struct {
+        int start, count, kind, after;
+    } cases[] = {{8, Up, DataSizeKind, 8}, {3, 5, DataSizeKind, 1}, {3, Up * 2, DataSizeKind, 5}, {3, Up, 1, 3}};
+    for (const auto& c : cases) {
+        BusCanTriggerSettings.dataSize[0] = static_cast<std::uint8_t>(c.start);
+        Bus_CanDataSizeStep(c.count, c.kind);
+        EXPECT_EQ(BusCanTriggerSettings.dataSize[0], c.after) << c.start << " by " << c.count;
+        BusLinTriggerSettings.dataSize[0] = static_cast<std::uint8_t>(c.start);
+        Bus_LinDataSizeStep(c.count, c.kind);
+        EXPECT_EQ(BusLinTriggerSettings.dataSize[0], c.after) << c.start << " by " << c.count;
+    }
+    Bus_CanFrameTypeSelect(3);
+    EXPECT_EQ(BusCanTriggerSettings.frameType[0], 2);  // error frame
+    Bus_CanIdDirectionSelect(2);
+    EXPECT_EQ(BusCanTriggerSettings.direction[0], BusDirection::Read);
+    Bus_CanIdModeKey(1);
+    EXPECT_EQ(BusCanTriggerSettings.extendedIdentifier[0], 1);
+    Bus_LinQualifierAndErrorKey(SideMenu::TriggerLinErrorType, 3);
+    EXPECT_EQ(BusLinTriggerSettings.errorType[0], 2);  // checksum
+}
+
+TEST_F(BusMenuSteps, TheQualifierCyclesAndAValueOutOfTheListStays) {
+    BusCanTriggerSettings.qualifier[0] = DataQualifier::GreaterOrEqual;
+    Bus_CanDataKey(1);
+    EXPECT_EQ(BusCanTriggerSettings.qualifier[0], DataQualifier::Equal);
+    Bus_LinQualifierAndErrorKey(SideMenu::SearchLinData, 1);
+    EXPECT_EQ(BusLinSearchSettings.qualifier[0], DataQualifier::Unequal);
+    BusCanTriggerSettings.qualifier[0] = DataQualifier{9};
+    Bus_CanDataKey(1);
+    EXPECT_EQ(static_cast<int>(BusCanTriggerSettings.qualifier[0]), 9);
+}
+
+TEST_F(BusMenuSteps, SizeStepsTrimTheirPatternsToTheNewWidth) {
+    BusConditionRecord& t = BusTriggerSettings;
+    t.i2cDataSize[0] = 4;  // five bytes
+    t.i2cData.value[0] = {Ones, Ones};
+    t.i2cData.mask[0] = {0, 0};
+    Bus_I2cDataSizeStep(Down);  // four bytes: 32 bits, the second word wholly above
+    EXPECT_EQ(t.i2cData.value[0][0], Ones);
+    EXPECT_EQ(t.i2cData.value[0][1], 0u);
+    EXPECT_EQ(t.i2cData.mask[0][1], Ones);
+    Bus_I2cDataSizeStep(Up);  // grown again: the new byte is not compared, and zero
+    EXPECT_EQ(t.i2cData.value[0][1], 0u);
+    EXPECT_EQ(t.i2cData.mask[0][1], Ones);
+
+    // Seven-bit characters: 3 of them are 21 bits, cut inside the first word; Rx keeps its own size.
+    BusUartParams.dataBitsCode[0] = 2;
+    t.uart[0] = UartCondition::TxData;
+    t.uartTxDataSize[0] = 3;
+    t.uartTx.value[0] = {Ones, Ones, Ones};
+    t.uartTx.mask[0] = {0, 0, 0};
+    Bus_UartDataSizeStep(Down);
+    EXPECT_EQ(t.uartTxDataSize[0], 2);
+    EXPECT_EQ(t.uartRxDataSize[0], 0);
+    EXPECT_EQ(t.uartTx.value[0][0], (1u << 21) - 1);
+    EXPECT_EQ(t.uartTx.mask[0][0], ~((1u << 21) - 1));
+    EXPECT_EQ(t.uartTx.mask[0][2], Ones);
+
+    // The SPI size stops at the words that fit into 128 bits: 16 of 8 bits, stored as 15.
+    BusSpiParams.wordSizeCode[0] = 7;
+    t.spiDataSize[0] = 14;
+    Bus_SpiDataSizeStep(Up);
+    Bus_SpiDataSizeStep(Up);
+    EXPECT_EQ(t.spiDataSize[0], 15);
+}
+
+TEST_F(BusMenuSteps, TheLookupsAnswerFromTheMenuAndTheBus) {
+    Show(BottomMenu::TriggerI2c);
+    EXPECT_EQ(Bus_MenuBusIndexAny(), 0);
+    EXPECT_EQ(Bus_MenuBusIndex(BottomMenu::Bus1I2c, BottomMenu::Bus2I2c), NoMenuBus);
+
+    Show(BottomMenu::Bus2Uart);
+    BusUartParams.thresholdLine[1] = 1;
+    BusUartParams.rx[1] = OptionalBusLine{10};  // D5
+    EXPECT_EQ(Bus_UartThresholdSource(), 9);
+    EXPECT_EQ(BusEditedThreshold, 9);
+    BusUartParams.thresholdLine[1] = 0;
+    BusUartParams.tx[1] = OptionalBusLine::Off;
+    EXPECT_EQ(Bus_UartThresholdSource(), LineOff);
+    EXPECT_EQ(BusEditedThreshold, 9);
+
+    Trigger.source = TriggerSource::D0;
+    EXPECT_EQ(Bus_TriggerSourceThresholdCode(), 4);
+    LaSettingsBlock.selectedPod = 2;
+    EXPECT_EQ(Bus_LogicPodThresholdCode(), 12);
+    Trigger.source = TriggerSource::Ch1;
+
+    BusDecodeSettings.protocol[1].type = BusType::Can;
+    BusTriggerSettings.sourceBus = 1;
+    BusCanTriggerSettings.condition[1] = CanCondition::FrameType;
+    EXPECT_EQ(Bus_TriggerMenuForBusType(), BottomMenu::TriggerCanFd);
+    BusCanTriggerSettings.condition[1] = CanCondition::Identifier;
+    BusCanTriggerSettings.condition[0] = CanCondition::FrameType;
+    EXPECT_EQ(Bus_TriggerMenuForBusType(), BottomMenu::TriggerCan);
+    BusSearchSettings.sourceBus = 1;
+    BusCanSearchSettings.condition[1] = CanCondition::FrameType;
+    EXPECT_EQ(Bus_SearchMenuForBusType(), BottomMenu::SearchCanFd);
+
+    EXPECT_EQ(Bus_SpiWordsInPattern(7), 16);
+    EXPECT_EQ(Bus_SpiWordsInPattern(31), 4);
+}
+
+// The SPI pattern of three 8-bit words: 24 of 128 binary positions and 6 of 32 hex digits lie inside.
+class SpiPatternEditor : public BusMenuSteps {
+protected:
+    void SetUp() override {
+        BusMenuSteps::SetUp();
+        BusSpiParams.wordSizeCode[0] = 7;
+        BusTriggerSettings.spiDataSize[0] = 2;
+        Show(BottomMenu::TriggerSpi, SideMenu::TriggerSpiData, 2);
+    }
+    static int Cursor() { return BusTriggerPatternEditor.cursor; }
+};
+
+TEST_F(SpiPatternEditor, TheCursorSkipsWhatLiesAboveTheWidth) {
+    Bus_PatternEditorKnob(Down);  // left from the start
+    EXPECT_EQ(Cursor(), 104);
+    Bus_PatternEditorKnob(-23);  // to the last binary digit
+    EXPECT_EQ(Cursor(), 127);
+    Bus_PatternEditorKnob(-3);  // lands on an outside hex digit, moving right
+    EXPECT_EQ(Cursor(), 154);
+    Bus_PatternEditorKnob(2);  // back onto one, moving left
+    EXPECT_EQ(Cursor(), 127);
+    Bus_PatternEditorKnob(-100);
+    EXPECT_EQ(Cursor(), 159);
+    EXPECT_EQ(Bus_PatternByteCount(), 16);
+}
+
+TEST_F(SpiPatternEditor, DigitsRunThroughTheirValuesAndDontCare) {
+    // The last binary digit is bit 0: X, then 0 and 1 upward; X, 1 downward.
+    BusTriggerPatternEditor = {.mode = DigitMode, .cursor = 127, .previousCursor = 127};
+    Bus_PatternEditorKnob(Up);
+    EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::SpiMosi, 0).back(), '0');
+    Bus_PatternEditorKnob(Up);
+    EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::SpiMosi, 0).back(), '1');
+    Bus_PatternEditorKnob(Up);
+    EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::SpiMosi, 0).back(), 'X');
+    Bus_PatternEditorKnob(Down);
+    EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::SpiMosi, 0).back(), '1');
+
+    // The lowest hex digit: X down gives F, F up gives X.
+    BusTriggerSettings.spiMosi.mask[0][0] = Ones;
+    BusTriggerPatternEditor.cursor = 159;
+    Bus_PatternEditorKnob(Down);
+    EXPECT_EQ(BusTriggerSettings.spiMosi.value[0][0] & 0xF, 0xFu);
+    EXPECT_EQ(BusTriggerSettings.spiMosi.mask[0][0] & 0xF, 0u);
+    EXPECT_EQ(Bus_PatternToDigits(PatternColumn::Hex).value[0], 'F');
+    Bus_PatternEditorKnob(Up);
+    EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[0], '0');
+    // What the editor shows of the lowest four bytes, the one above the width dashed and the cursor boxed.
+    EXPECT_EQ(Bus_DrawPatternEditor(4), "---- ----  XXXX XXXX  XXXX XXXX  XXXX XXXX\t- -  X X  X X  X <X>");
+}
+
+TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
+    // Two 7-bit characters: 14 bits, so the hex digit of bits 12 and 13 runs 0..3.
+    BusUartParams.dataBitsCode[0] = 2;
+    BusTriggerSettings.uart[0] = UartCondition::TxData;
+    BusTriggerSettings.uartTxDataSize[0] = 1;
+    BusTriggerSettings.uartTx.mask[0] = {Ones, Ones, Ones};
+    Show(BottomMenu::TriggerUart, SideMenu::TriggerUartTxData, 2);
+    // Positions: 128 binary, 32 hex, 16 characters; nibble 3 is hex position 128 + 31 - 3.
+    BusTriggerPatternEditor = {.mode = DigitMode, .cursor = 156, .previousCursor = 156};
+    for (int value = 0; value <= 3; ++value) {
+        Bus_PatternEditorKnob(Up);
+        EXPECT_EQ(BusTriggerSettings.uartTx.value[0][0] >> 12 & 0x3, static_cast<std::uint32_t>(value));
+    }
+    Bus_PatternEditorKnob(Up);
+    EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
+    EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+}
+
+TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
+    Show(BottomMenu::Bus2Uart);
+    const struct {
+        std::int32_t rate;
+        int step;
+        std::int32_t after;
+    } uart[] = {{123'456, 1, 123'300}, {123'456, -3, 123'700},     {10'000, 1, 9'990}, {9'999, 1, 9'998},
+                {50, 1, 50},           {9'999'950, -2, 10'000'000}};
+    for (const auto& c : uart) {
+        BusUartParams.bitRate[1] = c.rate;
+        BusUartParams.bitRateChoice[1] = 7;
+        Bus_UartBaudRateStep(c.step);
+        EXPECT_EQ(BusUartParams.bitRate[1], c.after) << c.rate << " by " << c.step;
+        EXPECT_EQ(BusUartParams.bitRateChoice[1], 0);  // now the user's own
+    }
+    Show(BottomMenu::Bus1Can);
+    BusCanParams.bitRate[0] = 1000;
+    Bus_CanBitRateStep(Bus_RateStepOf(3), 1);  // 50 units of 10 bit/s down
+    EXPECT_EQ(BusCanParams.bitRate[0], 800);
+    Show(BottomMenu::Bus1Lin);
+    BusLinParams.bitRate[0] = 99'990;
+    Bus_LinBitRateStep(Bus_RateStepOf(-2), 1);
+    EXPECT_EQ(BusLinParams.bitRate[0], 100'000);
+    BusCanParams.samplePoint[0] = 95;
+    Show(BottomMenu::Bus1Can);
+    Bus_CanSettingStep(Up, 4);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 95);
+    Bus_CanSettingStep(3, 4);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 92);
+    EXPECT_EQ(Bus_RateStepOf(-16), -750);
+    EXPECT_EQ(Bus_WordSizeStepOf(9), 10);
+}
+
+}  // namespace
