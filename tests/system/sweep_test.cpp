@@ -29,15 +29,17 @@ struct Point {
 double Db(Complex h) { return 20 * std::log10(std::abs(h)); }
 double Degrees(Complex h) { return std::arg(h) * 180 / Pi; }
 
-// Opens an application from the list of the APP key, by its side key, and waits for its menu.
-void OpenApplication(Instrument& scope, std::string_view sideKey) {
-    scope.texts();
-    scope.press("app");
-    if (!scope.shows("Impedance", 3s)) {
-        scope.press("bmenu1");
-        ASSERT_TRUE(scope.shows("Impedance"));
+// Opens an application from the launcher of the APP key, by the title of its help text, with two presses of Select.
+void OpenApplication(Instrument& scope, std::string_view title) {
+    scope.press("clearmenu app bmenu1");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    bool shown = false;
+    for (int turn = 0; turn < 12 && !shown; ++turn) {
+        scope.turn("variable", -1);
+        shown = scope.shows(title, 500ms);
     }
-    scope.press(sideKey);
+    ASSERT_TRUE(shown);
+    scope.press("select select");
     ASSERT_TRUE(scope.shows("Sweep"));
 }
 
@@ -190,7 +192,7 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     ScpiClient& scpi = scope.scpi();
     // The start key of the application, opened from the list; a set command closes the menus.
     const auto start = [&] {
-        OpenApplication(scope, "rmenu3");
+        OpenApplication(scope, "FRA Application:");
         scope.texts();
         scope.press("bmenu1");
     };
@@ -223,7 +225,7 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     EXPECT_EQ(scpi.errorOf("FRA:DATA?"), -221);  // no result yet
 
     // The impedance application's start of 50 Hz: its 10 Hz preset, then four steps up.
-    OpenApplication(scope, "rmenu4");
+    OpenApplication(scope, "Impedance Application:");
     scope.press("bmenu3 rmenu3");
     ChooseEntryPreset(scope, "rmenu1", 2);
     for (int step = 0; step < 4; ++step) scope.turn("variable", 1);
@@ -264,7 +266,7 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
     };
     // From the application list; the start stays 100 Hz and the stop becomes 1 kHz by its preset, at 10 a decade.
-    OpenApplication(scope, "rmenu4");
+    OpenApplication(scope, "Impedance Application:");
     scope.press("bmenu3 rmenu4");
     for (int step = 0; step < 3; ++step) scope.turn("variable", -1);
     scope.press("rmenu3 rmenu2");
