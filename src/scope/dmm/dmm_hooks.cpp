@@ -3,6 +3,7 @@
 #include "scope/dmm/companion_link.h"
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
@@ -38,6 +39,7 @@ void Opt_ServiceReadouts() {
     Dmm_CheckTestService();
     Dmm_AutoCalService();
     Dmm_HandCalService();
+    Dmm_CalWindowRefresh();
     if (!DmmState.displayOn) return;
     if (DmmState.paused) {
         const std::scoped_lock lock(DmmState.flagLock);

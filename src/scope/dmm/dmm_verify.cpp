@@ -342,5 +342,9 @@ void Dmm_RegisterCalibrationMenus() {
              .press = [] { DmmState.calScreen = false; },
              .opens = SideMenu::SystemPage5},
         }}});
-    Menu_RegisterKey(SideMenu::SystemPage5, 3, {.label = N_("DMM Cal"), .opens = SideMenu::DmmCal});
+    // The calibration pages show their screen from entry until Go Back.
+    Menu_RegisterKey(SideMenu::SystemPage5, 3,
+                     {.label = N_("DMM Cal"),
+                      .press = [] { DmmState.calScreen = Dmm_StopMeterForCalibration(); },
+                      .opens = SideMenu::DmmCal});
 }
