@@ -251,7 +251,7 @@ constexpr std::string_view DemoMachine = ":DEMo:MACHine 3";
 constexpr std::string_view DemoLineEnd = "\r\n";
 constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
 
-bool OpenDemoBoard() {
+bool Comp_OpenDemoBoard() {
     std::optional<int> port;
     for (const platform::UsbHostDevice& device : FoundDevices()) {
         if (IsPair(DemoPair, device)) port = device.acmPort;
@@ -305,7 +305,7 @@ bool SendPreset(int category, int preset) {
 }
 
 // The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
-void LoadPresetSetup(int category, int preset) {
+void Comp_DemoLoadPreset(int category, int preset) {
     const auto bytes = platform::ReadFile(Format("%s/%s%d.SET", DemoFolder, DemoPrefix(category), preset));
     if (!bytes || bytes->size() != SetupImageSize) return;
     SetupImage image;
@@ -377,9 +377,9 @@ void RebuildInfo() { InfoRequests.raise(InfoRequest::Show | InfoRequest::Hide); 
 bool Comp_DemoRun(int category, int preset) {
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
-    if (!OpenDemoBoard()) return false;
+    if (!Comp_OpenDemoBoard()) return false;
     SendPreset(category, preset);
-    LoadPresetSetup(category, preset);
+    Comp_DemoLoadPreset(category, preset);
     return true;
 }
 

@@ -272,7 +272,7 @@ void Dmm_ShowCableChange(const char* from, const char* to) {
 
 bool Dmm_StopMeterForCalibration() { return StopMeter(); }
 
-bool Dmm_StartCheckTest() {
+bool Dmm_CheckTestStart() {
     if (State.running || Dmm_AutoCalRunning() || !HwPresence.multimeter || !StopMeter()) return false;
     auto port = Dmm_CalibratorOpen();
     if (!port) return false;
@@ -335,7 +335,7 @@ void Dmm_RegisterCalibrationMenus() {
                      else if (Dmm_CheckTestRunning())
                          Dmm_CheckTestNext();
                      else
-                         Dmm_StartCheckTest();
+                         Dmm_CheckTestStart();
                  }},
             {.label = N_("Go Back"),
              .greyed = running,

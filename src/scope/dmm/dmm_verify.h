@@ -8,7 +8,7 @@
 #include "scope/calibration/serial_port.h"
 
 // Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
-bool Dmm_StartCheckTest();
+bool Dmm_CheckTestStart();
 // The Next key: goes on after a cable change, or stops a run.
 void Dmm_CheckTestNext();
 void Dmm_CheckTestService();

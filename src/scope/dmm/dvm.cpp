@@ -63,7 +63,7 @@ constexpr std::array<Label, 5> ModeLabels{
 // The labels that spell each mode, as bits of ModeLabels.
 constexpr std::array<unsigned, DvmModeCount> LitLabels{0b00101, 0b00010, 0b00110, 0b01000, 0b10000};
 
-void PaintWindow() {
+void Dvm_DrawWindow() {
     GrBox box = WindowBox;
     if (DisplayModeState == DisplayMode::Zoom) box.y = ZoomWindowY;
     const GrColour colour = ChannelColour(Source());
@@ -157,7 +157,7 @@ void Dvm_PaintReadout() {
         PaintBadge();
     } else {
         Gui_DestroyWindow(BadgeWindow);
-        PaintWindow();
+        Dvm_DrawWindow();
     }
 }
 
