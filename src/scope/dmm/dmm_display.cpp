@@ -204,7 +204,7 @@ void Dmm_ServiceReadout() {
 void Dmm_SwitchDisplay(bool on) {
     if (on == DmmState.displayOn) return;
     if (on) {
-        Dvm_SetOn(false);
+        Dvm_Off();
         Dmm_Open();
         AppPanelPaintFlags.raise(AppPanel::Multimeter);
     } else {

@@ -51,7 +51,7 @@ void Opt_ServiceReadouts() {
 
 void Opt_SwitchMetersOff() {
     Dmm_SwitchDisplay(false);
-    Dvm_SetOn(false);
+    Dvm_Off();
 }
 
 bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning() || Dmm_HandCalRunning(); }
@@ -60,7 +60,7 @@ bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning()
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 
 void Opt_LoadDefaults() {
-    Dvm_SetOn(false);
+    Dvm_Off();
     DvmSettings = {};
     PsuSettings = {};
     Psu_OutputsOff();
