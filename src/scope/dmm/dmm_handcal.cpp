@@ -373,6 +373,12 @@ void Dmm_HandCalService() {
     RedrawKeys();
 }
 
+void Dmm_HandCalClose() {
+    if (Hand.tune) StopTune();
+    if (Hand.running) Dmm_HandCalStop();
+    ReleaseCalibrator();
+}
+
 bool Dmm_HandCalRunning() { return Hand.running; }
 bool Dmm_HandTuneActive() { return Hand.tune; }
 int Dmm_HandTuneStepIndex() { return Hand.step; }

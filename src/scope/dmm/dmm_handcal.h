@@ -46,6 +46,8 @@ int Dmm_HandTuneKey(int key);
 // stored and the file written. False when the calibrator is not there.
 bool Dmm_HandCalStart();
 void Dmm_HandCalStop();
+// Leaving the calibration pages: the point menus' calibrator is put in standby at 0 V and handed back.
+void Dmm_HandCalClose();
 // One step of the running hand calibration, or one trimmed reading of the hand tune; each UI turn.
 void Dmm_HandCalService();
 bool Dmm_HandCalRunning();

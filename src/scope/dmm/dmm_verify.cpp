@@ -18,6 +18,7 @@
 #include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
@@ -339,7 +340,11 @@ void Dmm_RegisterCalibrationMenus() {
                  }},
             {.label = N_("Go Back"),
              .greyed = running,
-             .press = [] { DmmState.calScreen = false; },
+             .press =
+                 [] {
+                     Dmm_HandCalClose();
+                     DmmState.calScreen = false;
+                 },
              .opens = SideMenu::SystemPage5},
         }}});
     // The calibration pages show their screen from entry until Go Back.
