@@ -1,6 +1,8 @@
 // The external CAN FD decoder's commands, and the decoder itself started from the launcher on frames from the bench.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,37 @@ TEST(ScriptDecoderCommands, RefuseLinesTheInstrumentDoesNotHave) {
     EXPECT_EQ(scpi.query("PYDEcode:CANFD:SOURce?"), "D7");
     EXPECT_EQ(scpi.errorOf("PYDEcode:CANFD:SOURce D8"), SuffixOutOfRange);
     EXPECT_EQ(scpi.query("PYDEcode:CANFD:SOURce?"), "D7");
+}
+
+// The service state, entered by its key sequence on the CH1 menu.
+void EnterServiceState(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+}
+
+TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsFrames) {
+    // Rates other than the decoder's own defaults: it must take them from the instrument.
+    Instrument scope({.script = {"signal CH1 canfd rate=250000 datarate=500000 frames=123:11,22,33;7FFn:AA,55"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.5;:CHANnel1:POSition -3;:TIMebase:SCALe 2E-5;:ACQuire:POINts 100000");
+    scpi.set("PYDEcode:CANFD:BITRate 250000;:PYDEcode:CANFD:FASTBITRate 500000");
+    EnterServiceState(scope);
+    scope.press("app bmenu1");
+    ASSERT_TRUE(scope.shows("- 1/1 -"));
+    ASSERT_TRUE(Eventually([&] {
+        scope.turn("variable", -1);
+        return scope.shows("CAN-FD Application:", 1s);
+    }));
+    scope.press("select select");
+    EXPECT_EQ(scpi.query("PYDEcode:TYPe?"), "CANFD");
+    // The identifier and data fields of both frames, as the bus rows write them, over the next captures.
+    const std::vector<std::string> fields{"0x123", "0x11", "0x22", "0x33", "0x7FF", "0xAA", "0x55"};
+    std::set<std::string> drawn;
+    const auto allDrawn = [&] {
+        for (const std::string& text : scope.texts()) drawn.insert(text);
+        return std::ranges::all_of(fields, [&](const std::string& field) { return drawn.contains(field); });
+    };
+    EXPECT_TRUE(Eventually(allDrawn, 60s)) << testing::PrintToString(drawn);
 }
 
 }  // namespace

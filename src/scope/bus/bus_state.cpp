@@ -59,6 +59,13 @@ std::uint8_t RowsOf(int bus, BusType type) {
 
 }  // namespace
 
+void Bus_SetBusOn(int bus, bool on) {
+    if (bus < 0 || bus >= BusCount) return;
+    BusDecodeSettings.on[static_cast<std::size_t>(bus)] = on ? 1 : 0;
+    RequestDecode();
+    Bus_RefreshDecodeLayout();
+}
+
 void Bus_SetBusType(int bus, BusType type) {
     if (bus < 0 || bus >= BusCount) return;
     BusDecodeRecord::Protocol& protocol = BusDecodeSettings.protocol[static_cast<std::size_t>(bus)];

@@ -142,6 +142,7 @@ void StartCanFdDecoder(BottomMenu menu) {
     if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
     // Bus B2 is the decoder's: it decodes CAN FD, and its key shows it.
     Bus_SetBusType(static_cast<int>(ScriptDecoderBus), BusType::CanFd);
+    Bus_SetBusOn(static_cast<int>(ScriptDecoderBus), true);
     Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
     PyScriptHoldsScreen = ScreenHeldByScript;
     App_PyQueueScript(CanFdDecoderScript, true);
@@ -299,6 +300,8 @@ void App_RegisterLauncherMenus() {
         }},
         .knob = App_LauncherKnob,
         .select = App_LaunchSelected,
+        // What the service state offers joins the list when it is entered after start-up.
+        .opened = [] { App_AddDefaultApps(true); },
         .editLed = true,
     });
 }
