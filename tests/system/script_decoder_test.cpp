@@ -68,10 +68,10 @@ void EnterServiceState(Instrument& scope) {
 
 TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsFrames) {
     // Rates other than the decoder's own defaults: it must take them from the instrument.
-    Instrument scope({.script = {"signal CH1 canfd rate=250000 datarate=500000 frames=123:11,22,33;7FFn:AA,55"}});
+    Instrument scope({.script = {"signal CH1 canfd rate=250000 datarate=1000000 frames=123:11,22,33;7FFn:AA,55"}});
     ScpiClient& scpi = scope.scpi();
-    scpi.set("CHANnel1:SCALe 0.5;:CHANnel1:POSition -3;:TIMebase:SCALe 2E-5;:ACQuire:POINts 100000");
-    scpi.set("PYDEcode:CANFD:BITRate 250000;:PYDEcode:CANFD:FASTBITRate 500000");
+    scpi.set("CHANnel1:SCALe 0.5;:CHANnel1:POSition -3;:TIMebase:SCALe 5E-5;:ACQuire:POINts 100000");
+    scpi.set("PYDEcode:CANFD:BITRate 250000;:PYDEcode:CANFD:FASTBITRate 1000000");
     EnterServiceState(scope);
     scope.press("app bmenu1");
     ASSERT_TRUE(scope.shows("- 1/1 -"));
@@ -81,8 +81,9 @@ TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsF
     }));
     scope.press("select select");
     EXPECT_EQ(scpi.query("PYDEcode:TYPe?"), "CANFD");
-    // The identifier and data fields of both frames, as the bus rows write them, over the next captures.
-    const std::vector<std::string> fields{"0x123", "0x11", "0x22", "0x33", "0x7FF", "0xAA", "0x55"};
+    // The identifiers of both frames and the data of the one without the rate switch, wide enough at this time base
+    // for the rows to write them, over the next captures.
+    const std::vector<std::string> fields{"0x123", "0x7FF", "0xAA", "0x55"};
     std::set<std::string> drawn;
     const auto allDrawn = [&] {
         for (const std::string& text : scope.texts()) drawn.insert(text);

@@ -1,5 +1,6 @@
 #include "scope/apps/application_menu.h"
 
+#include "scope/apps/course/course_viewer.h"
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
@@ -24,4 +25,5 @@ void App_RegisterMenus() {
     Mask_RegisterMenus();
     App_RegisterLauncherMenus();
     App_RegisterQrMenu();
+    Course_RegisterMenus();
 }
