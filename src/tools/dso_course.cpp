@@ -1,5 +1,5 @@
 // dso-course HOME: writes the course viewer's artwork into the folder HOME (the instrument's /home/dso) and a sample
-// bookshelf below HOME/Disk/Course: two shelves' worth of books, their course pages and summaries.
+// bookshelf in HOME/eCourse: two shelves' worth of books, their course pages and summaries.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path home = argv[1];
-    const fs::path shelf = home / "Disk" / "Course";
+    const fs::path shelf = home / "eCourse";
     if (!WriteArtwork(home) || !Write(shelf / "bookshelf-tree.json", BookshelfTree())) return 1;
     for (const Book& book : Books) {
         const fs::path folder = shelf / "bookshelf" / std::to_string(book.id);

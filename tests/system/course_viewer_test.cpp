@@ -50,7 +50,7 @@ TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScr
     }
 
     // The scope in place of the page; a quick save there is the course's first screenshot.
-    const std::string shot = scope.path("/home/dso/Disk/Course/bookshelf/1/01-probe/assets/screenshot-1");
+    const std::string shot = scope.path("/home/dso/eCourse/bookshelf/1/01-probe/assets/screenshot-1");
     EXPECT_FALSE(fs::exists(shot));
     scope.press("bmenu6 hardcopy");
     EXPECT_TRUE(Eventually([&] { return fs::exists(shot) && fs::file_size(shot) > 0; }));

@@ -59,4 +59,4 @@ void Course_RestartBarCountdown();
 void Course_EnterViewerDisplay();
 void Course_RestoreDisplay();
 // The bookshelf that the launcher opens when none has been opened.
-inline constexpr std::string_view SampleBookshelf = "/home/dso/Disk/Course";
+inline constexpr std::string_view SampleBookshelf = "/home/dso/eCourse";
