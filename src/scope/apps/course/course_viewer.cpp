@@ -270,7 +270,7 @@ void DrawFrame(GrBox thumb, GrColour colour) {
            thumb.height + 40);
 }
 
-void PlaceScrollBar(int total, int position, int visible) {
+void Course_PlaceScrollBar(int total, int position, int visible) {
     if (!Course_ViewerWindow.bar) return;
     const GrXy bar = *Course_ViewerWindow.bar;
     GrBox& thumb = Course_ViewerWindow.thumb;
@@ -329,10 +329,10 @@ void DrawPage(int steps) {
             slot = {path, box, platform::IsFile(path) ? LoadPicture(path) : std::nullopt};
         if (slot.image) DrawBitmap(*slot.image, box);
     }
-    PlaceScrollBar(height, offset, ViewHeight);
+    Course_PlaceScrollBar(height, offset, ViewHeight);
 }
 
-void DrawGrid(bool changed, int steps) {
+void DrawJsonData(bool changed, int steps) {
     Level& level = Current();
     const int page = level.index / EntriesPerPage;
     const cJSON* first = level.first;
@@ -367,7 +367,7 @@ void DrawGrid(bool changed, int steps) {
     }
     int pages = 0;
     for (const cJSON* entry = level.first; entry; entry = entry->next) ++pages;
-    PlaceScrollBar((pages + EntriesPerPage - 1) / EntriesPerPage, page, 1);
+    Course_PlaceScrollBar((pages + EntriesPerPage - 1) / EntriesPerPage, page, 1);
 }
 
 void CopyToWindow() {
@@ -477,7 +477,7 @@ int BrowseJsonData(int move, int steps, bool top) {
     if (CourseTree.pageView)
         DrawPage(steps);
     else
-        DrawGrid(changed, steps);
+        DrawJsonData(changed, steps);
     DrawScrollBar();
     CopyToWindow();
     return 0;
@@ -485,7 +485,7 @@ int BrowseJsonData(int move, int steps, bool top) {
 
 }  // namespace
 
-std::string Course_FormatJsonForBrowse(std::string_view bookshelfTree, std::string_view folder) {
+std::string FormatJsonForBrowse(std::string_view bookshelfTree, std::string_view folder) {
     const Json tree = Parse(bookshelfTree);
     if (!tree) return {};
     const Json browse(cJSON_CreateObject());
@@ -529,7 +529,7 @@ int Course_LoadBookshelf(int load, std::string_view folder) {
         platform::Log("eCourse file not exist");
         return -1;
     }
-    const std::string browse = Course_FormatJsonForBrowse(*tree, folder);
+    const std::string browse = FormatJsonForBrowse(*tree, folder);
     if (browse.empty() ||
         !platform::WriteFile(BrowseDocument, {reinterpret_cast<const std::uint8_t*>(browse.data()), browse.size()}))
         return -1;

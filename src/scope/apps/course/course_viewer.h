@@ -48,7 +48,7 @@ enum class ScreenshotQuery { First = 20, BeforeNumber = 21 };
 std::optional<std::string> GetSTInfo(ScreenshotQuery kind, int number, int& count);
 
 // The browse document built from a bookshelf: pure, for the viewer and for tests. Empty when the tree is unreadable.
-std::string Course_FormatJsonForBrowse(std::string_view bookshelfTree, std::string_view folder);
+std::string FormatJsonForBrowse(std::string_view bookshelfTree, std::string_view folder);
 
 // The page view's line offset, pixels from the top of the page; -1 outside a page.
 int Course_LineOffset();
