@@ -288,8 +288,8 @@ TEST(PythonScripts, TheCanFdDecoderReadsTheBenchsFramesFromTheRecord) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("CHANnel1:SCALe 0.5");
     scpi.set("CHANnel1:POSition -3");   // CAN_H's 2.5 V to 3.5 V about the centre line
-    scpi.set("TIMebase:SCALe 2E-4");    // every frame at least once whole
-    scpi.set("ACQuire:POINts 100000");  // 50 samples to a bit of the data phase
+    scpi.set("TIMebase:SCALe 5E-4");    // every frame at least once whole
+    scpi.set("ACQuire:POINts 100000");  // 20 samples to a bit of the data phase
     // The decoder takes the bus's rates and sample point from the instrument.
     scpi.set("PYDEcode:CANFD:BITRate 250000;:PYDEcode:CANFD:FASTBITRate 1000000;:PYDEcode:CANFD:SAMPLEpoint 60");
     scpi.query("*OPC?");
