@@ -1,6 +1,7 @@
 #include "scope/remote/commands/command_table.h"
 
 #include "scope/awg/awg_commands.h"
+#include "scope/awg/fgen_commands.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr CommandGroup Groups[] = {
     {"Mask test", ScpiCmd_MaskCommands},
     {"Go/No-Go test", ScpiCmd_GoNoGoCommands},
     {"Waveform generator", Awg_Commands},
+    {"Function generator module", Awg_FgenCommands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
     {"Drawing of Python scripts", ScpiCmd_PyCommands},
