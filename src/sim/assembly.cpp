@@ -39,6 +39,7 @@ Parts Assemble(Board& board) {
     // The generator's registers lie inside the module's window, so they are attached after it, to cover it there.
     auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
     AttachFunctionModule(board, fpga);
+    AttachDeviceUnderTest(board, generator);
     AttachSerialPeers(board, fpga, supply, meter, [&generator](std::string_view point) -> std::optional<Shape> {
         if (point == "GEN1") return generator.openVolts(0);
         if (point == "GEN2") return generator.openVolts(1);

@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/apps/sweep/sweep_commands.h"
 #include "scope/awg/awg_commands.h"
 #include "scope/awg/fgen_commands.h"
 #include "scope/remote/commands/families.h"
@@ -33,6 +34,7 @@ constexpr CommandGroup Groups[] = {
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
     {"Digital records", ScpiCmd_DigitalMemoryCommands},
+    {"Logic-analyzer module and probe texts", ScpiCmd_LaServiceCommands},
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
@@ -44,6 +46,7 @@ constexpr CommandGroup Groups[] = {
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
     {"Drawing of Python scripts", ScpiCmd_PyCommands},
+    {"Frequency response", Fra_Commands},
 };
 // clang-format on
 
