@@ -11,6 +11,7 @@
 #include "sim/capture/readout.h"
 #include "sim/display/screen.h"
 #include "sim/fram.h"
+#include "sim/generator/function_module.h"
 #include "sim/generator/generator.h"
 #include "sim/logic/digital_display.h"
 #include "sim/logic/logic_module.h"
@@ -37,6 +38,7 @@ Parts Assemble(Board& board) {
     AddLogicCommands(board, board.add<LogicModule>(board, fpga));
     // The generator's registers lie inside the module's window, so they are attached after it, to cover it there.
     auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
+    AttachFunctionModule(board, fpga);
     AttachDeviceUnderTest(board, generator);
     AttachSerialPeers(board, fpga, supply, meter, [&generator](std::string_view point) -> std::optional<Shape> {
         if (point == "GEN1") return generator.openVolts(0);

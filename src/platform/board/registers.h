@@ -339,7 +339,14 @@ inline constexpr auto ModuleVersion = WordRegister(256);
 inline constexpr auto ModuleIdentity = WordRegister(257);
 inline constexpr std::uint16_t LogicAnalyzerIdentity = 0xA5A5;
 inline constexpr auto OptionStraps = WordRegister(258);  // a clear bit means that the option is fitted
-enum class Option : std::uint32_t { Module = 1, Generator = 2, Multimeter = 4, PowerSupply = 8 };
+enum class Option : std::uint32_t {
+    Module = 1,
+    Generator = 2,
+    Multimeter = 4,
+    PowerSupply = 8,
+    FunctionOutput1 = 16,  // the outputs of the simple function generator module
+    FunctionOutput2 = 32,
+};
 inline constexpr auto ModuleChannels = WordRegister(1040);
 inline constexpr std::uint32_t FirstDigitalGroup = 0x80;
 inline constexpr std::uint32_t SecondDigitalGroup = 0x100;

@@ -3,9 +3,13 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_driver.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/hw/presence.h"
 
 void Awg_Start() {
+    Awg_FgenDetect();
+    Awg_FgenLoadAll();
+    Awg_FgenApplyAll();
     Awg_CalLoad();
     for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
     Awg_RestoreSettings(false);
@@ -15,6 +19,7 @@ void Awg_Start() {
 void Awg_ResetOutputState() { Awg_RestoreSettings(false); }
 
 void Awg_ApplyAllSettings() {
+    Awg_FgenApplyAll();
     if (HwPresence.generator) Awg_ResetBackend();
 }
 

@@ -1,7 +1,10 @@
 // The function generator: idle answers of its panels, editor and simple module until they are built.
 #pragma once
 
-inline bool Awg_SelfTestFailed() { return false; }
+// Served by the generator option.
+bool Awg_SelfTestFailed();  // the module's calibration could not be read
+void Awg_ServiceRequest();  // the acquisition thread's generator pass
+
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
 inline void Awg_LimitBuiltInAmplitudes() {}
@@ -15,7 +18,6 @@ inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
-inline void Awg_ServiceRequest() {}
 // What the companion generator's link asks of the generator when it attaches and detaches one.
 inline void Awg_SendRemoteMode() {}
 inline void Awg_QueryCompanionIdentity() {}

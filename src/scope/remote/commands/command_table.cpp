@@ -2,6 +2,7 @@
 
 #include "scope/apps/sweep/sweep_commands.h"
 #include "scope/awg/awg_commands.h"
+#include "scope/awg/fgen_commands.h"
 #include "scope/remote/commands/families.h"
 
 namespace {
@@ -41,6 +42,7 @@ constexpr CommandGroup Groups[] = {
     {"Mask test", ScpiCmd_MaskCommands},
     {"Go/No-Go test", ScpiCmd_GoNoGoCommands},
     {"Waveform generator", Awg_Commands},
+    {"Function generator module", Awg_FgenCommands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
     {"Drawing of Python scripts", ScpiCmd_PyCommands},

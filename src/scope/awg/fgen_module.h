@@ -1,0 +1,158 @@
+// The simple function generator module: its settings, calibration record and the operations that limit the settings
+// and program the module. Setters raise FgenRequests and call Hw_RequestGenUpdate; the acquisition thread writes the
+// module in Awg_FgenService.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/flags.h"
+
+inline constexpr int FgenOutputCount = 2;
+
+enum class FgenWaveform : std::int16_t { Sine = 0, Square = 1, Triangle = 2 };
+inline constexpr int FgenWaveformCount = 3;
+
+struct FgenWaveSettings {
+    double frequency = 1000;       // Hz
+    std::int16_t amplitude = 127;  // level code
+    std::int16_t offset = 0;       // offset units: mV = offset x the offset scale
+    std::int16_t duty = 50;        // %, of the square
+    std::uint8_t padding[2]{};
+};
+static_assert(sizeof(FgenWaveSettings) == 16);
+
+struct FgenOutputSettings {
+    std::array<FgenWaveSettings, FgenWaveformCount> waves{};
+    std::int16_t waveform = 0;    // FgenWaveform
+    std::int16_t offsetTrim = 0;  // offset units; output 1's serves both outputs
+    std::uint8_t lowRange = 0;    // 1: the one-tenth range
+    std::uint8_t padding[3]{};
+};
+static_assert(sizeof(FgenOutputSettings) == 56);
+static_assert(offsetof(FgenOutputSettings, waveform) == 48 && offsetof(FgenOutputSettings, lowRange) == 52);
+
+// The state of the frequency entry of an output.
+struct FgenEntryState {
+    double userFrequency = 0;  // Hz, what "User" restores
+    std::uint8_t preset = 5;   // 0 "User", 1..8 the decades from 1 Hz
+    std::uint8_t cursor = 4;   // 1..8: the digit of 10^(7 - cursor), 8 the tenths
+    std::uint8_t padding[6]{};
+};
+static_assert(sizeof(FgenEntryState) == 16);
+
+// What the module's flash keeps for an output.
+struct FgenCalRecord {
+    std::uint16_t version = 0x0100;  // high byte major, low byte minor
+    std::uint16_t reserved1 = 1;
+    float clock = 80'530'640;             // Hz, of the synthesiser
+    std::int16_t offsetZero = 1550;       // mV on the offset channel for no offset
+    std::uint16_t fullScaleSine = 100;    // Fn: the level code of full scale, sine and triangle
+    std::uint16_t fullScaleSquare = 100;  // Fs
+    std::int16_t reserved2 = 0;
+    float offsetScale = 1.333334f;  // mV per offset unit
+    float dutySlope = 0.98f;        // V of the duty threshold
+    float dutyBase = 0.09f;
+    std::uint8_t reserved3[8]{};
+    std::int16_t sineReference = 1910;  // mV
+    std::uint8_t reserved4[2]{};
+    float sineUnity = 1.0f;
+    std::uint8_t reserved5[8]{};
+    std::array<std::int16_t, 128> sineCorrection{};  // mV of offset error, by level code
+    std::int16_t squareReference = 1850;             // mV
+    std::uint8_t reserved6[2]{};
+    float squareUnity = 1.0f;
+    std::uint8_t reserved7[8]{};
+    std::array<std::int16_t, 128> squareCorrection{};
+};
+static_assert(sizeof(FgenCalRecord) == 580);
+static_assert(offsetof(FgenCalRecord, sineReference) == 36 && offsetof(FgenCalRecord, sineCorrection) == 52);
+static_assert(offsetof(FgenCalRecord, squareReference) == 308 && offsetof(FgenCalRecord, squareCorrection) == 324);
+inline constexpr int FgenHeaderBytes = 36;  // the part of the record that the program rewrites on every store
+
+// Derived from a full-scale level F: the smallest normal-range code, the shift of the low range and its floor.
+struct FgenGroupLevels {
+    float minimum = 10;
+    std::int16_t shift = 90;
+    std::int16_t floor = -80;
+};
+struct FgenDerivedLevels {
+    FgenGroupLevels sine, square;
+};
+struct FgenCalibratedLevels {
+    std::int16_t sine = 100, square = 100;  // Kn and Ks, as the flash holds them
+};
+
+enum class FgenRequest : std::uint32_t {
+    Waveform = 0x001,
+    Frequency = 0x002,
+    Amplitude = 0x004,
+    Offset = 0x008,
+    Duty = 0x010,
+    SquareReference = 0x020,
+    SineReference = 0x040,
+    StoreCal = 0x200,
+    LowRange = 0x800,
+};
+
+inline std::array<FgenOutputSettings, FgenOutputCount> FgenOutputs{};
+inline std::array<FgenEntryState, FgenOutputCount> FgenEntry{};
+inline std::array<FgenCalRecord, FgenOutputCount> FgenCal{};
+inline std::array<FgenDerivedLevels, FgenOutputCount> FgenDerived{};
+inline std::array<FgenCalibratedLevels, FgenOutputCount> FgenCalLevels{};
+inline std::array<std::uint16_t, FgenOutputCount> FgenControlShadow{};
+inline std::int16_t FgenCurrentOutput = 0;
+inline FlagWord<FgenRequest> FgenRequests;
+inline std::uint8_t FgenSquareActive = 0;
+inline std::uint8_t FgenFlashState = 0;  // not 0 while a load has not finished well
+// Read from the board at start-up: bit 0 output 1, bit 1 output 2; the version from the module's record.
+inline std::uint8_t FgenPresentOutputs = 0;
+inline std::uint16_t FgenVersion = 0;
+
+bool Awg_FgenIsPresent(int output);
+FgenOutputSettings& Awg_FgenCurrent();
+FgenWaveSettings& Menu_GetAwgFreqRecord();
+bool Awg_FgenIsSquare();
+
+// Limits, run by every setter after a change.
+void Awg_FgenSelectWaveform();
+void Awg_FgenClampAmplitude();
+void Awg_FgenClampOffset();
+void Awg_FgenClampDuty();
+std::int16_t Awg_FgenBestLevel();
+void Awg_FgenDeriveLevels();
+void Awg_FgenCopyWaveRecord();
+// Holds the frequency to its range; true when it had to, which also shows the message.
+bool Awg_FgenCheckFrequency();
+
+// Programming the module (the current output).
+std::uint16_t Awg_FgenReadReg(std::uint32_t offset);
+void Awg_FgenWriteReg(std::uint32_t offset, std::uint16_t value);
+void Awg_FgenSelectDevice(int device);
+void Awg_FgenSetSquareBit(int on);
+void Awg_FgenSetLowRangeBit(int on);
+long Awg_FgenSendWord(std::uint32_t value, int byteCount);
+void Awg_FgenSetLevelVoltage(std::uint32_t channel, float volts);
+std::uint32_t Awg_FgenTuningWord(double frequency, int multiplier);
+void Awg_FgenApplyFrequency();
+void Awg_FgenInitSynth();
+void Awg_FgenApplyAmplitude();
+void Awg_FgenApplyOffset();
+void Awg_FgenApplyDuty();
+void Awg_FgenApplySquareRef();
+void Awg_FgenApplySineRef();
+void Awg_FgenApplyReferences();
+void Awg_FgenApplyWaveform();
+void Awg_FgenService();
+// Programs every present output from its settings, output 2 first, as after a recall.
+void Awg_FgenApplyAll();
+
+// The calibration record in the module's flash.
+std::int8_t Awg_FgenStoreCalRecord(int verify);
+std::int8_t Awg_FgenLoadCalRecord();
+std::int8_t Awg_FgenEraseFlash(int sectors);
+void Awg_FgenNominalLevels(int output);
+void Awg_FgenLoadAll();
+// Reads which outputs the module has from the board.
+void Awg_FgenDetect();

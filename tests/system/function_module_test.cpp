@@ -1,0 +1,65 @@
+// The simple function generator module on the running instrument: set over SCPI, played into a wired input and
+// measured there, with its calibration record kept in the module's flash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "system/instrument.h"
+#include "system/measurement_replies.h"
+
+namespace {
+
+TEST(FunctionModule, TheWiredInputMeasuresTheSettings) {
+    Instrument scope({.script = {"option fgen fitted", "wire FGEN1 CH1"}});
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
+    scpi.set("FUNCtion1:FREQuency 1000");
+    EXPECT_NE(scope.sim("fgen").find("FGEN1 sine tuning=13334 range=2"), std::string::npos);
+    for (const char* line :
+         {"FUNCtion1:AMPlitude 2", "FUNCtion1:OFFSet 0.2", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
+        scpi.set(line);
+    }
+    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), "1.98E+00");
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 1000.05, 0.5}, {"PK2Pk", 1.98, 0.06}, {"MEAN", 0.2, 0.03}}));
+
+    // The duty cycle belongs to the square; a value is truncated, then held to the frequency's band.
+    EXPECT_EQ(scpi.errorOf("FUNCtion1:DUTYcycle?"), -221);
+    scpi.set("FUNCtion1:MODe SQUAre");
+    scpi.set("FUNCtion1:DUTYcycle 33.9");
+    EXPECT_EQ(scpi.query("FUNCtion1:DUTYcycle?"), "3.300E+01");
+    scpi.set("FUNCtion1:FREQuency 2.5E6");
+    EXPECT_EQ(scpi.query("FUNCtion1:DUTYcycle?"), "3.300E+01");
+    EXPECT_EQ(scpi.query("FUNCtion1:MODe?"), "SQUARE");
+    // The frequency stays with the record when the waveform changes, and the triangle's range holds it.
+    scpi.set("FUNCtion1:FREQuency 1E6");
+    scpi.set("FUNCtion1:MODe TRIAngle");
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "5.00000E+05");
+    // A small amplitude takes the one-tenth range.
+    scpi.set("FUNCtion1:AMPlitude 0.1");
+    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), "1.02E-01");
+    EXPECT_NE(scope.sim("fgen").find("low=1"), std::string::npos);
+}
+
+TEST(FunctionModule, AnAbsentOutputIsRefused) {
+    Instrument scope({.script = {"option fgen fgen1"}});
+    EXPECT_EQ(scope.scpi().errorOf("FUNCtion2:MODe SQUAre"), -240);
+    EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion2?"), "No Function generator option installed.");
+    EXPECT_EQ(scope.scpi().query("FUNCtion1:MODe?"), "SINE");
+}
+
+TEST(FunctionModule, TheFlashKeepsItsRecordAndPassesTheSelfCheck) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(flash), {}};
+    ASSERT_EQ(bytes.size(), 2u * 512 * 2);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xAA);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x55);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[582]), 0x55);  // the trailer after 290 words of record
+    EXPECT_EQ(static_cast<unsigned char>(bytes[583]), 0xAA);
+    EXPECT_EQ(scope.stop(), 0);
+    scope.start();
+    EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The simple module's limits, level search and tuning words.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "scope/awg/fgen_module.h"
+
+namespace {
+
+class FunctionModule : public testing::Test {
+protected:
+    FunctionModule() {
+        FgenCurrentOutput = 0;
+        FgenOutputs[0] = {};
+        FgenEntry[0] = {};
+        FgenCal[0] = {};
+        FgenCalLevels[0] = {};
+        Awg_FgenDeriveLevels();
+    }
+    static FgenWaveSettings& Wave() { return Menu_GetAwgFreqRecord(); }
+    static void Select(FgenWaveform waveform) { FgenOutputs[0].waveform = static_cast<std::int16_t>(waveform); }
+};
+
+TEST_F(FunctionModule, FullScaleAmplitudeIsDerivedAtStart) {
+    EXPECT_EQ(FgenOutputs[0].waves[0].amplitude, 100);
+    EXPECT_EQ(FgenDerived[0].sine.shift, 90);
+    EXPECT_EQ(FgenDerived[0].sine.floor, -80);
+}
+
+TEST_F(FunctionModule, TriangleHoldsFrequencyAndEntry) {
+    Select(FgenWaveform::Triangle);
+    Wave().frequency = 800e3;
+    FgenEntry[0].preset = 8;
+    FgenEntry[0].cursor = 1;
+    Awg_FgenSelectWaveform();
+    EXPECT_EQ(Wave().frequency, 500e3);
+    EXPECT_EQ(FgenEntry[0].preset, 7);
+    EXPECT_EQ(FgenEntry[0].cursor, 2);
+}
+
+TEST_F(FunctionModule, OffsetLeavesLessRoomForAmplitude) {
+    const struct {
+        std::int16_t offset;
+        std::int16_t amplitude;
+    } cases[] = {{600, 66}, {601, 60}, {0, 100}};
+    for (const auto& c : cases) {
+        Wave().offset = c.offset;
+        Wave().amplitude = 100;
+        Awg_FgenClampAmplitude();
+        EXPECT_EQ(Wave().amplitude, c.amplitude) << c.offset;
+    }
+}
+
+TEST_F(FunctionModule, AmplitudeLimitsTheOffset) {
+    Wave().amplitude = 100;
+    Wave().offset = 400;
+    Awg_FgenClampOffset();
+    EXPECT_EQ(Wave().offset, 225);
+    Wave().amplitude = 10;
+    Wave().offset = -2000;
+    Awg_FgenClampOffset();
+    EXPECT_EQ(Wave().offset, -750);
+}
+
+TEST_F(FunctionModule, LowRangeBounds) {
+    FgenOutputs[0].lowRange = 1;
+    for (const auto& [from, to] : {std::pair{20, 10}, {-90, -80}}) {
+        Wave().offset = 0;
+        Wave().amplitude = static_cast<std::int16_t>(from);
+        Awg_FgenClampAmplitude();
+        EXPECT_EQ(Wave().amplitude, to) << from;
+    }
+}
+
+TEST_F(FunctionModule, SquareDutyFollowsFrequency) {
+    Select(FgenWaveform::Square);
+    for (const auto& [frequency, from, to] : {std::tuple{2.5e6, 80, 70}, {100e3, 4, 5}, {4e6, 50, 50}}) {
+        Wave().frequency = frequency;
+        Wave().duty = static_cast<std::int16_t>(from);
+        Awg_FgenClampDuty();
+        EXPECT_EQ(Wave().duty, to) << frequency;
+    }
+}
+
+TEST_F(FunctionModule, BestLevelMeetsTheCalibratedScale) {
+    Wave().amplitude = 100;
+    EXPECT_EQ(Awg_FgenBestLevel(), 100);
+    FgenCalLevels[0].sine = 110;  // the module needs more code for full scale
+    EXPECT_EQ(Awg_FgenBestLevel(), 110);
+    FgenCalLevels[0].sine = 0;  // a blank flash stands for nominal, not a division by zero
+    EXPECT_EQ(Awg_FgenBestLevel(), 100);
+}
+
+TEST_F(FunctionModule, TuningWordRoundsUp) {
+    EXPECT_EQ(Awg_FgenTuningWord(1000, 4), 13334u);
+    FgenCal[0].clock = 0;  // the default clock stands in
+    EXPECT_EQ(Awg_FgenTuningWord(1000, 4), 13334u);
+}
+
+}  // namespace
