@@ -37,6 +37,10 @@ void La_WriteModuleFirmware(std::string_view path);
 void La_DigitalMenuKey(int key);
 // Every channel of the probe on, as the pod keys switch them.
 void La_SwitchOnAllPods();
+// The tags of the digital channels in the marker strip, and the group brackets or the tags of the moved traces.
+void La_DrawPositionMarkers();
+// Once a turn: ends move mode when its menu was left, and blinks the moved traces.
+void La_ServiceSelectionBlink();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();

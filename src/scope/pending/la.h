@@ -14,9 +14,7 @@ inline const DisplayRecord* La_HeldRecord() { return nullptr; }
 inline void La_RefreshZoomView() {}
 inline void La_RequestSnapshot(int /*segment*/) {}
 inline void La_ClearDigitalTriggerSettings() {}
-inline void La_DrawPositionMarkers() {}
 inline void Ovl_DrawAnalogViewMarkers() {}
-inline void La_ServiceSelectionBlink() {}
 inline void Label_TrackEditorContext() {}
 inline void Label_CloseEditorWindows() {}
 inline void Label_ServiceEditor() {}
