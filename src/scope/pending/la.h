@@ -30,8 +30,3 @@ inline bool La_PublishDigitalRecord() { return false; }
 struct ReadoutBuffer;
 struct SegmentRecord;
 inline bool La_HasWideProbe() { return false; }
-// The logic-analyzer module, and the clock inputs of the logic trigger and of the logic search.
-inline bool Hw_LaModulePresent() { return false; }
-inline int La_ModuleModel() { return 0; }  // 8 or 16 inputs; 0 while no module model is known
-inline bool La_TriggerClockDefined() { return false; }
-inline bool La_SearchPatternDefined() { return false; }
