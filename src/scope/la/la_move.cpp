@@ -12,6 +12,7 @@
 
 #include "base/soft_timer.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
@@ -109,7 +110,11 @@ int Singles(Range range) {
 bool FitsBelow(const MoveCounts& c) { return c.groupsBelow + c.singlesBelow < c.freeBelow; }
 bool FitsAbove(const MoveCounts& c) { return c.groupsAbove + c.singlesAbove < c.freeAbove; }
 
-void RequestRedraw() { OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers); }
+// The tags, and the rows and highlight of the traces that the display controller draws.
+void RequestRedraw() {
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
+    La_ApplyDisplayMode();
+}
 
 // The split candidates, from the edit rows as the item leaves `row`.
 void FillSplitCandidates(int row) {
