@@ -1,6 +1,8 @@
 // Companion instruments on the USB host port: the generator's link and the demo board.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "system/instrument.h"
 
 namespace {
@@ -38,6 +40,24 @@ TEST(Companions, ABoardOfTheRightIdsButAnotherIdentityIsRefused) {
     scope.press("app bmenu3 rmenu3");
     EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
     EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));
+}
+
+// The demo menu shows what the preset does in a window over the grid, and takes it down once the menu closes.
+TEST(Companions, TheDemoInfoWindowFollowsThePresetAndTheMenu) {
+    Instrument scope({.speed = 1});
+    // The window's dark grey fill, as the screen's depth keeps it.
+    const auto infoShown = [&] {
+        const Rgb pixel = scope.screenshot().at(300, 300);
+        return std::abs(pixel.red - 0x42) <= 4 && std::abs(pixel.green - 0x42) <= 4 && std::abs(pixel.blue - 0x42) <= 4;
+    };
+    scope.press("app bmenu3");
+    EXPECT_TRUE(Eventually(infoShown));
+    // The next preset's text replaces the first's.
+    const Picture first = scope.screenshot().crop(130, 60, 300, 40);
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scope.screenshot().crop(130, 60, 300, 40) != first; }));
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !infoShown(); }));
 }
 
 }  // namespace

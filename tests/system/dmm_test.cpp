@@ -276,3 +276,32 @@ TEST(MultimeterCalibration, KeysOtherThanNextAreRefusedDuringARun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hand calibration of the 5 V DC point repairs a gain error of that range alone.
+TEST(MultimeterCalibration, HandCalibrationOfAPointRepairsItsGain) {
+    Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    const std::string path = scope.path("/home/dso/DMMCAL.dat");
+    const auto shipped = FileBytes(path);
+    OpenMeterCalibration(scope);
+    scope.press("rmenu2");                                         // Hand Cal
+    scope.press("rmenu1");                                         // the function list, from AC V
+    scope.turn("variable", -1);                                    // DC V
+    scope.press("rmenu1 rmenu2");                                  // the point list
+    for (int row = 0; row < 4; ++row) scope.turn("variable", -1);  // "5 V"
+    scope.press("rmenu2");
+    scope.texts();
+    scope.press("rmenu3");  // Hand ON
+    ASSERT_TRUE(Eventually([&] { return FileBytes(path) != shipped; }, 120s));
+    scope.press("rmenu5 rmenu5");  // back to the service menu
+    scope.scpi().set("DMM:STATe ON");
+    scope.scpi().set("DMM:MODe DCV");
+    scope.sim("signal DMM dcv value=3");
+    EXPECT_TRUE(Reads(scope, 3.0, 0.002)) << scope.scpi().query("DMM:VALue?");
+    // The negative half of the range was not calibrated and keeps the error.
+    scope.sim("signal DMM dcv value=-3");
+    EXPECT_TRUE(Reads(scope, -3.03, 0.002)) << scope.scpi().query("DMM:VALue?");
+}
+
+}  // namespace

@@ -282,14 +282,16 @@ TEST(PythonScripts, ASampleScriptDrawsUntilAPanelKeyEndsItAndOnlyIt) {
 // The instrument's CAN FD decoder, run as the launcher runs it, on frames from the bench: it reads CH1's record and
 // writes the fields that the bus decoder imports.
 TEST(PythonScripts, TheCanFdDecoderReadsTheBenchsFramesFromTheRecord) {
-    Instrument scope({.script = {"signal CH1 canfd rate=500000 datarate=2000000 "
+    Instrument scope({.script = {"signal CH1 canfd rate=250000 datarate=1000000 "
                                  "frames=123:11,22,33,44,55,66,77,88,99;1ABCDEx:01,02,03;7FFn:" +
                                  std::string("AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55,AA,55")}});
     ScpiClient& scpi = scope.scpi();
     scpi.set("CHANnel1:SCALe 0.5");
     scpi.set("CHANnel1:POSition -3");   // CAN_H's 2.5 V to 3.5 V about the centre line
-    scpi.set("TIMebase:SCALe 2E-4");    // every frame at least once whole
-    scpi.set("ACQuire:POINts 100000");  // 25 samples to a bit of the data phase
+    scpi.set("TIMebase:SCALe 5E-4");    // every frame at least once whole
+    scpi.set("ACQuire:POINts 100000");  // 20 samples to a bit of the data phase
+    // The decoder takes the bus's rates and sample point from the instrument.
+    scpi.set("PYDEcode:CANFD:BITRate 250000;:PYDEcode:CANFD:FASTBITRate 1000000;:PYDEcode:CANFD:SAMPLEpoint 60");
     scpi.query("*OPC?");
     const std::vector<std::string> interpreter = RunProgram({"micropython", "-c", "pass"}).exitCode == 0
                                                      ? std::vector<std::string>{"micropython"}

@@ -1,6 +1,7 @@
-# The CAN FD decoder of the instrument: reads CH1's record over the remote interface, decodes the CAN FD frames on
-# it (CAN_H, dominant high) and writes their fields to /home/dso/Disk/decode.json, where the instrument's bus
-# decoder imports them. Runs under MicroPython and under CPython alike.
+# The CAN FD decoder of the instrument: asks the instrument for bus B2's CAN FD line, probe, rates and sample point,
+# reads that line's record over the remote interface, decodes the CAN FD frames on it and writes their fields to
+# /home/dso/Disk/decode.json, where the instrument's bus decoder imports them. Runs under MicroPython and under
+# CPython alike.
 #
 # Arguments: the port of the instrument's socket, then "once" for a single pass.
 import sys
@@ -14,9 +15,8 @@ except ImportError:
 PORT = int(sys.argv[1]) if len(sys.argv) > 1 else 3000
 ONCE = len(sys.argv) > 2 and sys.argv[2] == "once"
 RESULTS = "home/dso/Disk/decode.json"  # the instrument's storage is the working folder
-NOMINAL_RATE = 500000
-DATA_RATE = 2000000
-SAMPLE_POINT = 0.6
+ANALOG_SOURCES = ("CH1", "CH2", "CH3", "CH4")
+DOMINANT_HIGH_PROBES = ("CANH",)  # CAN_H rises when dominant; CAN_L, Tx and Rx fall
 IDLE_BITS = 10  # recessive bits before a start of frame
 LENGTHS = (0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64)
 CRC17 = (17, 0x3685B)
@@ -39,6 +39,15 @@ class Link:
                 sys.exit(0)  # the instrument has closed the link
             data += part
         return data
+
+    def query(self, line):
+        self.send(line)
+        reply = b""
+        while True:
+            byte = self.take(1)
+            if byte == b"\n":
+                return reply.decode().strip()
+            reply += byte
 
     # The header text before the block, and the block's bytes.
     def block(self, line):
@@ -81,8 +90,9 @@ def crc_of(bits, crc):
 class Bits:
     """Reads bits from the levels (1 recessive), resynchronising on every edge."""
 
-    def __init__(self, levels, start, nominal, fast):
+    def __init__(self, levels, start, nominal, fast, sample_point):
         self.levels = levels
+        self.sample_point = sample_point
         self.at = start
         self.nominal = nominal
         self.fast = fast
@@ -94,7 +104,7 @@ class Bits:
         self.fixed = 0
 
     def raw(self):
-        point = int(self.at + SAMPLE_POINT * self.length)
+        point = int(self.at + self.sample_point * self.length)
         if point >= len(self.levels):
             raise IndexError
         bit = self.levels[point]
@@ -197,7 +207,7 @@ def decode_frame(bits, out):
     return True
 
 
-def decode(levels, nominal, fast):
+def decode(levels, nominal, fast, sample_point):
     out = []
     i = 0
     idle = 0
@@ -207,7 +217,7 @@ def decode(levels, nominal, fast):
             i += 1
             continue
         if idle >= IDLE_BITS * nominal:
-            bits = Bits(levels, i, nominal, fast)
+            bits = Bits(levels, i, nominal, fast, sample_point)
             mark = len(out)
             try:
                 whole = decode_frame(bits, out)
@@ -225,19 +235,49 @@ def decode(levels, nominal, fast):
     return out
 
 
-def one_pass(link):
-    header, data = link.block("ACQuire1:MEMory?")
+class BusSettings:
+    """What the instrument holds for the bus: its line, what the line carries, the two rates and the sample point."""
+
+    def __init__(self, link):
+        self.source = link.query("PYDEcode:CANFD:SOURce?")
+        self.probe = link.query("PYDEcode:CANFD:PROBe?")
+        self.nominal = int(link.query("PYDEcode:CANFD:BITRate?"))
+        self.fast = int(link.query("PYDEcode:CANFD:FASTBITRate?"))
+        point = int(link.query("PYDEcode:CANFD:SAMPLEpoint?"))
+        self.sample_point = min(max(point, 1), 99) / 100
+
+
+def record_of(link, source):
+    """The line's samples, its sampling period and the level between its two states, or None."""
+    if source in ANALOG_SOURCES:
+        header, data = link.block("ACQuire%d:MEMory?" % (ANALOG_SOURCES.index(source) + 1))
+    else:
+        header, data = link.block(source + ":MEMory?")
     period = header_field(header, "Sampling Period", 1e-8)
     samples = []
     for i in range(0, len(data) - 1, 2):
         word = data[i] << 8 | data[i + 1]
         samples.append(word - 65536 if word >= 32768 else word)
-    if not samples or max(samples) - min(samples) < 4:
-        notes = []
-    else:
-        middle = (max(samples) + min(samples)) / 2
-        levels = [0 if s > middle else 1 for s in samples]
-        notes = decode(levels, 1 / (NOMINAL_RATE * period), 1 / (DATA_RATE * period))
+    if source in ANALOG_SOURCES:
+        if not samples or max(samples) - min(samples) < 4:
+            return None
+        return samples, period, (max(samples) + min(samples)) / 2
+    if not samples or min(samples) == max(samples):
+        return None
+    return samples, period, 0.5
+
+
+def one_pass(link):
+    bus = BusSettings(link)
+    record = record_of(link, bus.source)
+    notes = []
+    if record and bus.nominal > 0 and bus.fast > 0:
+        samples, period, middle = record
+        if bus.probe in DOMINANT_HIGH_PROBES:
+            levels = [0 if s > middle else 1 for s in samples]
+        else:
+            levels = [0 if s < middle else 1 for s in samples]
+        notes = decode(levels, 1 / (bus.nominal * period), 1 / (bus.fast * period), bus.sample_point)
     with open(RESULTS, "w") as results:
         results.write("[\n" + ",\n".join(notes) + "\n]\n")
     link.send("UPYDFlag PYDSTandby")

@@ -1,5 +1,6 @@
 #include "scope/apps/application_menu.h"
 
+#include "scope/apps/course/course_viewer.h"
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_menus.h"
@@ -27,5 +28,6 @@ void App_RegisterMenus() {
     Gng_RegisterMenus();
     App_RegisterLauncherMenus();
     App_RegisterQrMenu();
+    Course_RegisterMenus();
     Sweep_RegisterMenus();
 }

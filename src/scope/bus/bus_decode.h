@@ -63,6 +63,8 @@ void Bus_LoadDefaults();
 void Bus_RefreshDecodeLayout();
 // Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
 void Bus_SetBusType(int bus, BusType type);
+// Switches a bus's decoding on or off, and decodes it afresh.
+void Bus_SetBusOn(int bus, bool on);
 void Bus_DecodeWindowService();
 void Bus_AllBusesOff();
 bool Bus_IsSearchBusDecoding();

@@ -3,6 +3,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_search.h"
 #include "scope/bus/bus_source_store.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 
@@ -21,6 +22,7 @@ void Bus_LoadDefaults() {
     BusI2cParams = {};
     BusSpiParams = {};
     BusCanParams = {};
+    BusCanFdParams = {};
     BusLinParams = {};
     BusEventTable = {};
     BusSourceStore = {};
@@ -56,6 +58,13 @@ std::uint8_t RowsOf(int bus, BusType type) {
 }
 
 }  // namespace
+
+void Bus_SetBusOn(int bus, bool on) {
+    if (bus < 0 || bus >= BusCount) return;
+    BusDecodeSettings.on[static_cast<std::size_t>(bus)] = on ? 1 : 0;
+    RequestDecode();
+    Bus_RefreshDecodeLayout();
+}
 
 void Bus_SetBusType(int bus, BusType type) {
     if (bus < 0 || bus >= BusCount) return;

@@ -2,6 +2,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decoder_import.h"
 #include "scope/bus/event_table.h"
+#include "scope/bus/script_decoder_commands.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/interface.h"
 
@@ -27,7 +28,7 @@ void SetAppState(DecoderAppState state) {
 }  // namespace
 
 ScpiCommands ScpiCmd_ListerCommands() {
-    return {
+    ScpiCommands rows{
         {.path = "LISTer:DATa",
          .id = 255,
          .summary = "The decoded events of the table bus, as the event table's CSV export",
@@ -51,4 +52,6 @@ ScpiCommands ScpiCmd_ListerCommands() {
                        {"PYDEcode", DecoderAppState::Imported}},
                       AppState, SetAppState),
     };
+    for (ScpiCommandDef& row : ScpiCmd_ScriptDecoderCommands()) rows.push_back(std::move(row));
+    return rows;
 }

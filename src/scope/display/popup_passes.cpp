@@ -13,10 +13,10 @@
 #include "scope/display/value_popup.h"
 #include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
+#include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
 #include "scope/pending/la.h"
-#include "scope/pending/options.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
 #include "scope/remote/lan_menus.h"
@@ -86,7 +86,7 @@ constexpr Service ClosePass[] = {
     Bus_EventTableFollowMenu,
     Lan_TrackSettingsScreen,
     Search_TrackEventTableWindow,
-    Comp_TrackDeviceWindow,
+    Comp_DemoInfoVisibility,
     WithAdvancedMath<Expr_WatchEditor>,
     [] { App_QrWatchPage(); },
     Mask_ServiceMenuState,
@@ -111,7 +111,7 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
     CloseAndUncover<Awg_EditPopupMustClose, Awg_CloseEditPopup>,
     CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
-    Comp_CloseDeviceWindow,
+    Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,
     Dlog_ServeInfoClose,
@@ -146,7 +146,7 @@ constexpr Service PopupPass[] = {
     Awg_NumPadService,
     Menu_ServiceValueEntryPopup,
     Fm_ServiceFileBrowser,
-    Comp_OpenDeviceWindow,
+    Comp_DemoShowInfoOnRequest,
     Meas_ServiceSegmentStatistics,
     Label_ServiceEditor,
     Dlog_ServeInfoOpen,

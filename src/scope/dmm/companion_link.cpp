@@ -16,13 +16,19 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/awg.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
 #include "scope/ui/badges.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -245,7 +251,7 @@ constexpr std::string_view DemoMachine = ":DEMo:MACHine 3";
 constexpr std::string_view DemoLineEnd = "\r\n";
 constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
 
-bool OpenDemoBoard() {
+bool Comp_OpenDemoBoard() {
     std::optional<int> port;
     for (const platform::UsbHostDevice& device : FoundDevices()) {
         if (IsPair(DemoPair, device)) port = device.acmPort;
@@ -299,7 +305,7 @@ bool SendPreset(int category, int preset) {
 }
 
 // The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
-void LoadPresetSetup(int category, int preset) {
+void Comp_DemoLoadPreset(int category, int preset) {
     const auto bytes = platform::ReadFile(Format("%s/%s%d.SET", DemoFolder, DemoPrefix(category), preset));
     if (!bytes || bytes->size() != SetupImageSize) return;
     SetupImage image;
@@ -310,56 +316,186 @@ void LoadPresetSetup(int category, int preset) {
 struct DemoCategory {
     const char* name;
     int presets;
+    std::array<const char*, 9> texts;  // what each preset shows
 };
-constexpr std::array<DemoCategory, 6> Categories{{{N_("Analog Mode"), 9},
-                                                  {N_("Digital Mode"), 9},
-                                                  {N_("FM Mode"), 1},
-                                                  {N_("Generator Mode"), 1},
-                                                  {N_("Video Mode"), 1},
-                                                  {N_("Channel Decode Mode"), 5}}};
+// The categories that the board serves, then the two that the built-in generator serves.
+constexpr int BoardCategories = 6, XyCategory = 6, SpectrumCategory = 7;
+constexpr std::array<DemoCategory, 8> Categories{{
+    {N_("Analog Mode"),
+     9,
+     {"Autoset", "XY Mode", "Gating", "Pulse Runt", "Rise Fall", "Searching for analog signals", "Segments", "Parallel",
+      "Update Rate"}},
+    {N_("Digital Mode"), 9, {"Pulse Width", "Delay", "LM", "Logic", "UART", "I2C", "SPI", "CAN", "LIN"}},
+    {N_("FM Mode"), 1, {"FM"}},
+    {N_("Generator Mode"), 1, {"Generator"}},
+    {N_("Video Mode"), 1, {"Video"}},
+    {N_("Channel Decode Mode"), 5, {"UART", "I2C", "SPI", "CAN", "LIN"}},
+    {N_("XYAWG"), 1, {"The XY picture of the generator"}},
+    {N_("SA Mode"),
+     4,
+     {"Monitoring the spectrum of an AM signal.", "Monitoring the spectrum of an FM signal.",
+      "Monitoring the spectrum of an FSK signal.", "Monitoring the spectrum of a linear sweep."}},
+}};
 int Category = 0;
-std::array<int, Categories.size()> Presets{1, 1, 1, 1, 1, 1};
+std::array<int, Categories.size()> Presets{1, 1, 1, 1, 1, 1, 1, 1};
+
+const DemoCategory& CurrentCategory() { return Categories[static_cast<std::size_t>(Category)]; }
+int& CurrentPreset() { return Presets[static_cast<std::size_t>(Category)]; }
+
+// The info window of the demo menu.
+constexpr GrBox InfoBox{125, 50, 450, 300};
+constexpr GrColour InfoEdge = Rgb(0xe8, 0xff, 0xff), InfoFill = Rgb(0x42, 0x42, 0x42);
+constexpr GrColour InfoText = Rgb(0xc0, 0xc0, 0xc0), InfoHighlight = Rgb(0x00, 0x66, 0xcc);
+constexpr int InfoMargin = 5, InfoLineX = 20, InfoFirstLine = 25, InfoLinePitch = 20, InfoCharWidth = 8;
+constexpr int InfoTagLength = 3;  // "<L>", "<E>" and the like; colour tags have four
+
+enum class InfoRequest : std::uint16_t { Show = 0x01, Hide = 0x02 };
+FlagWord<InfoRequest> InfoRequests;
+DrawableId InfoWindow;
+bool InfoShown = false;
+
+// The preset's text in the message markup.
+std::string InfoTextOf(int category, int preset) {
+    const DemoCategory& c = Categories[static_cast<std::size_t>(category)];
+    const char* shown = c.texts[static_cast<std::size_t>(std::clamp(preset, 1, c.presets) - 1)];
+    std::string text = Format("<L><C1>%s %d:<C0><L>%s<L><L>Instructions:<L>", c.name, preset, shown);
+    if (category < BoardCategories)
+        text +=
+            "1.Connect the USB cable to power up the demo board.<L>2.Wire the board's outputs to the inputs."
+            "<L>3.Press <C1>Run<C0> to proceed.<E>";
+    else
+        text +=
+            "1.Wire <C1>GEN1<C0> output to the input of <C1>CH1<C0> with a cable.<L>2.Press <C1>Run<C0> to "
+            "proceed.<E>";
+    return text;
+}
+
+void RebuildInfo() { InfoRequests.raise(InfoRequest::Show | InfoRequest::Hide); }
 
 }  // namespace
 
 bool Comp_DemoRun(int category, int preset) {
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
-    if (!OpenDemoBoard()) return false;
+    if (!Comp_OpenDemoBoard()) return false;
     SendPreset(category, preset);
-    LoadPresetSetup(category, preset);
+    Comp_DemoLoadPreset(category, preset);
     return true;
+}
+
+void Comp_DemoPresetKnob(int count) {
+    if (Category != 0 && Category != 1 && Category != 5 && Category != SpectrumCategory) return;
+    const int step = count > 0 ? -1 : count < 0 ? 1 : 0;
+    CurrentPreset() = std::clamp(CurrentPreset() + step, 1, CurrentCategory().presets);
+    if (InfoShown) Comp_DemoDrawInfo();
+    Menu_RequestSideItemRedraw(1);
+}
+
+void Comp_DemoListKey() {
+    Menu_ToggleSideList(1);
+    RebuildInfo();
+}
+
+bool Comp_DemoRunKey() { return Comp_DemoRun(Category, CurrentPreset()); }
+
+bool Comp_DemoIsCategoryAvailable(int category) {
+    return (category >= 0 && category < BoardCategories) || category == SpectrumCategory;
+}
+
+void Comp_DemoInfoVisibility() {
+    if (Help_IsOpen()) return;
+    const bool menuOpen = MenuState.side == SideMenu::Demo;
+    const bool exists = Gui_WindowExists(InfoWindow);
+    if (menuOpen && !exists)
+        InfoRequests.raise(InfoRequest::Show);
+    else if (!menuOpen && exists)
+        InfoRequests.raise(InfoRequest::Hide);
+    else
+        return;
+    Disp_RequestPopupsHide();
+}
+
+void Comp_DemoShowInfoOnRequest() {
+    if (!InfoRequests.take(InfoRequest::Show)) return;
+    Comp_DemoOpenInfoWindow();
+    InfoShown = true;
+}
+
+void Comp_DemoHideInfoOnRequest() {
+    if (!InfoRequests.take(InfoRequest::Hide)) return;
+    Gui_DestroyWindow(InfoWindow);
+    Disp_RequestPanelsRepaint();
+    InfoShown = false;
+}
+
+void Comp_DemoOpenInfoWindow() {
+    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(MainWindow, InfoBox, InfoEdge);
+    GrMapWindow(InfoWindow);
+    Gui_DrawBevelBox(InfoWindow, InfoFill, 0, 0, InfoBox.width, InfoBox.height);
+    Comp_DemoDrawInfo();
+}
+
+void Comp_DemoDrawInfo() {
+    if (!Gui_WindowExists(InfoWindow)) return;
+    Gui_FillBox(InfoWindow, InfoFill,
+                {InfoMargin, InfoMargin, InfoBox.width - 2 * InfoMargin, InfoBox.height - 2 * InfoMargin});
+    const std::string text = InfoTextOf(Category, CurrentPreset());
+    GrColour colour = InfoText;
+    int x = InfoLineX, y = InfoFirstLine - InfoLinePitch;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '<') {
+            const std::size_t close = text.find('>', at);
+            if (close == std::string::npos) break;
+            const std::string_view tag(text.data() + at, close - at + 1);
+            at = close + 1;
+            if (tag == "<E>") break;
+            if (tag == "<L>") x = InfoLineX, y += InfoLinePitch;
+            if (tag == "<C1>") colour = InfoHighlight;
+            if (tag == "<C0>") colour = InfoText;
+            continue;
+        }
+        const std::size_t end = std::min(text.find('<', at), text.size());
+        const std::string_view run(text.data() + at, end - at);
+        GrSetGCForeground(Gui_GcDraw, colour);
+        Gui_DrawText(InfoWindow, Gui_GcDraw, x, y, run, TextMode::Left);
+        x += InfoCharWidth * static_cast<int>(run.size());
+        at = end;
+    }
 }
 
 void Comp_RegisterMenus() {
     std::vector<std::string> names;
     for (const DemoCategory& c : Categories) names.emplace_back(c.name);
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::Demo,
-        .title = N_("Demo"),
-        .keys = {{
-            {.label = N_("Mode"), .list = FixedList(names, ChoiceOf(Category), [](int row) { Category = row; })},
-            {.label = N_("Preset"),
-             .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
-             // A press takes the next preset, and the last leads back to the first.
-             .press =
-                 [] {
-                     int& preset = Presets[static_cast<std::size_t>(Category)];
-                     preset = preset % Categories[static_cast<std::size_t>(Category)].presets + 1;
-                 },
-             .marked = true},
-            {.label = N_("Run"),
-             .press =
-                 [] {
-                     if (Comp_DemoRun(Category, Presets[static_cast<std::size_t>(Category)])) Menu_CloseAll();
-                 }},
-        }},
-        // The preset steps one at a time, within the category's.
-        .knob = [](int count) {
-            int& preset = Presets[static_cast<std::size_t>(Category)];
-            preset = std::clamp(preset - (count > 0   ? 1
-                                          : count < 0 ? -1
-                                                      : 0),
-                                1, Categories[static_cast<std::size_t>(Category)].presets);
-        }});
+    Menu_Register(SideMenuDef{.id = SideMenu::Demo,
+                              .title = N_("Demo"),
+                              .keys = {{
+                                  {.label = N_("Mode"),
+                                   .press = Comp_DemoListKey,
+                                   .list = {.count = static_cast<int>(names.size()),
+                                            .index = ChoiceOf(Category),
+                                            .text = [names](int row) { return names[static_cast<std::size_t>(row)]; },
+                                            .choose =
+                                                [](int row) {
+                                                    if (!Comp_DemoIsCategoryAvailable(row)) return;
+                                                    Category = row;
+                                                    RebuildInfo();
+                                                }}},
+                                  {.label = N_("Preset"),
+                                   .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
+                                   // A press takes the next preset, and the last leads back to the first.
+                                   .press =
+                                       [] {
+                                           CurrentPreset() = CurrentPreset() % CurrentCategory().presets + 1;
+                                           RebuildInfo();
+                                       },
+                                   .marked = true},
+                                  {.label = N_("Run"),
+                                   .press =
+                                       [] {
+                                           if (Comp_DemoRunKey()) Menu_CloseAll();
+                                       }},
+                              }},
+                              // The preset steps one at a time, within the category's.
+                              .knob = Comp_DemoPresetKnob});
 }

@@ -31,3 +31,13 @@ void Comp_AttachGenerator();
 // Runs the demo board's preset: the board's lines, then the preset's setup. False, with message 128, without a board.
 bool Comp_DemoRun(int category, int preset);
 void Comp_RegisterMenus();
+
+// The demo menu's actions: the knob steps the preset, the list key picks the category, the run key runs the preset.
+void Comp_DemoPresetKnob(int count);
+void Comp_DemoListKey();
+bool Comp_DemoRunKey();
+// The board's categories and the spectrum one; the XY one is not offered.
+bool Comp_DemoIsCategoryAvailable(int category);
+// The info window of the demo menu (its passes are in the option hooks), with the text of the current preset.
+void Comp_DemoOpenInfoWindow();
+void Comp_DemoDrawInfo();

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "scope/calibration/serial_port.h"
 #include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_verify.h"
@@ -103,13 +104,8 @@ void Send(std::string_view line) {
     if (State.port) Cal_SerialSend(*State.port, line);
 }
 
-void Wait() {
-    if (State.port) Dmm_CalibratorWait(*State.port);
-}
-
 void Standby() {
-    Send("STBY\n");
-    Wait();
+    if (State.port) Dmm_CalibratorStandby(*State.port);
 }
 
 void Output(const CalStep& step) {
@@ -126,8 +122,7 @@ void Output(const CalStep& step) {
         Send(step.command);
     }
     platform::Sleep(CommandPause);
-    Send("OPER\n");
-    Wait();
+    if (State.port) Dmm_CalibratorOperate(*State.port);
 }
 
 void Prepare() {
@@ -145,10 +140,7 @@ void Prepare() {
 }
 
 void Close() {
-    Standby();
-    Send("LOCAL\n");
-    if (State.port) Cal_SerialClose(*State.port);
-    State.port.reset();
+    Dmm_CalibratorRelease(State.port);
     State.running = State.waitingForCable = false;
     Dmm_RestartMeter();
 }
@@ -334,10 +326,3 @@ void Dmm_AutoCalService() {
 bool Dmm_AutoCalRunning() { return State.running; }
 
 std::string Dmm_AutoCalResult() { return State.result; }
-
-bool Dmm_CalibrationRefusesKey(Key key) {
-    if (!State.running && !Dmm_CheckTestRunning()) return false;
-    if (key == Key::Side4) return false;
-    Msg_Show(Message::MeasureOutOfRange);
-    return true;
-}

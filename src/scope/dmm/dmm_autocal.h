@@ -50,5 +50,3 @@ void Dmm_AutoCalService();
 bool Dmm_AutoCalRunning();
 // "ERROR" after a run that could not calibrate a step or write the file; empty otherwise.
 std::string Dmm_AutoCalResult();
-// While a calibration run drives the chip only its Next key goes through.
-bool Dmm_CalibrationRefusesKey(Key key);

@@ -81,7 +81,7 @@ std::pair<std::string, std::string> RangeAndUnit() {
     return {};
 }
 
-void DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
+void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     if (text.starts_with("---")) return Dmm_DrawSegmentDashes(canvas, {35, 70, 105, 140, 175}, 44, Active);
     if (text.starts_with("-OL") || text.starts_with("OL")) {
         if (text[0] == '-') canvas.glyph(75, 44, SegmentDash, Active);
@@ -92,7 +92,7 @@ void DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     Dmm_DrawSegmentNumber(canvas, text, {}, Active);
 }
 
-void PaintWindow(const std::string& reading) {
+void Dmm_PaintWindow(const std::string& reading) {
     GrBox box = WindowBox;
     if (DisplayModeState == DisplayMode::Zoom) box.y = LowWindowY;
     const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
@@ -103,7 +103,7 @@ void PaintWindow(const std::string& reading) {
     canvas.text(84, 18, "->|", f == F::Diode ? Active : Inactive, TextMode::Left);
     canvas.text(120, 18, Ohm, f == F::Ohm || f == F::Continuity ? Active : Inactive, TextMode::Left);
     canvas.text(130, 18, "TEMP", f == F::Temperature ? Active : Inactive, TextMode::Left);
-    DrawBigDigits(canvas, reading);
+    Dmm_DrawBigDigits(canvas, reading);
     const bool extremes = DmmState.minMax;
     canvas.text(10, 90, "Max:", Active, TextMode::Left);
     canvas.text(70, 90, extremes ? Shown.max : "---", Active);
@@ -117,7 +117,7 @@ void PaintWindow(const std::string& reading) {
     canvas.showIn(Window);
 }
 
-void PaintStrip(const std::string& reading) {
+void Dmm_PaintStrip(const std::string& reading) {
     const auto place = Panel_BadgePlace(Badge::Multimeter);
     if (!place) return;
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
@@ -172,10 +172,10 @@ void Dmm_PaintReadout() {
     const std::string reading = ShownReading();
     if (ShowsStrip()) {
         Gui_DestroyWindow(Window);
-        PaintStrip(reading);
+        Dmm_PaintStrip(reading);
     } else {
         Gui_DestroyWindow(Strip);
-        PaintWindow(reading);
+        Dmm_PaintWindow(reading);
     }
 }
 
@@ -204,7 +204,7 @@ void Dmm_ServiceReadout() {
 void Dmm_SwitchDisplay(bool on) {
     if (on == DmmState.displayOn) return;
     if (on) {
-        Dvm_SetOn(false);
+        Dvm_Off();
         Dmm_Open();
         AppPanelPaintFlags.raise(AppPanel::Multimeter);
     } else {

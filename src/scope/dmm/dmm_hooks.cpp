@@ -3,7 +3,9 @@
 #include "scope/dmm/companion_link.h"
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
 #include "scope/dmm/dmm_verify.h"
@@ -27,6 +29,7 @@ void Opt_RegisterMeterMenus() {
     Comp_RegisterMenus();
     Dmm_RegisterMenus();
     Dmm_RegisterCalibrationMenus();
+    Dmm_RegisterHandCalMenus();
 }
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
@@ -35,6 +38,8 @@ void Opt_ServiceReadouts() {
     Dvm_Service();
     Dmm_CheckTestService();
     Dmm_AutoCalService();
+    Dmm_HandCalService();
+    Dmm_CalWindowRefresh();
     if (!DmmState.displayOn) return;
     if (DmmState.paused) {
         const std::scoped_lock lock(DmmState.flagLock);
@@ -46,18 +51,16 @@ void Opt_ServiceReadouts() {
 
 void Opt_SwitchMetersOff() {
     Dmm_SwitchDisplay(false);
-    Dvm_SetOn(false);
+    Dvm_Off();
 }
 
-bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); }
+bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning() || Dmm_HandCalRunning(); }
 
 // The meter's own strap also offers the thermocouple input.
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 
-bool Dmm_RefuseKeyDuringCalibration(Key key) { return Dmm_CalibrationRefusesKey(key); }
-
 void Opt_LoadDefaults() {
-    Dvm_SetOn(false);
+    Dvm_Off();
     DvmSettings = {};
     PsuSettings = {};
     Psu_OutputsOff();

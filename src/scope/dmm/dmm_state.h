@@ -45,6 +45,7 @@ struct DmmStateRecord {
     // What the user chose; the thread takes it over at the next function switch.
     DmmFunction selectedFunction = DmmFunction::AcV;
     DmmFunction activeFunction = DmmFunction::AcV;
+    int calPoint = 0;  // the calibration point of activeFunction
     int selectedRange = AutoRange;
     bool manualRange = false;
     std::atomic<int> autoRange{1};

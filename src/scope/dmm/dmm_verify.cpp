@@ -15,8 +15,10 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
 #include "scope/dmm/dmm_autocal.h"
+#include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
@@ -35,8 +37,6 @@ constexpr std::array<const char*, FrequencyCount> FrequencyNames{"50Hz", "100Hz"
 constexpr std::array<const char*, FrequencyCount> FrequencyCommands{"OUT 50HZ\n", "OUT 100HZ\n", "OUT 1KHZ\n"};
 constexpr int LongestFailureList = 31;
 constexpr platform::Duration StopLimit = 2s;
-constexpr int CompletionPolls = 50;
-constexpr auto ReplyWait = 50ms;
 constexpr const char* PassMarker = "/home/dso/Disk/DMMCalPass";
 constexpr const char* ReportPath = "/home/dso/DMM_REPORT.csv";
 
@@ -132,19 +132,12 @@ void Send(std::string_view line) {
     if (State.port) Cal_SerialSend(*State.port, line);
 }
 
-// The calibrator has finished what it was told; a calibrator that never says so is not waited for beyond a limit.
-void WaitForCompletion() {
-    if (State.port) Dmm_CalibratorWait(*State.port);
-}
-
 void Operate() {
-    Send("OPER\n");
-    WaitForCompletion();
+    if (State.port) Dmm_CalibratorOperate(*State.port);
 }
 
 void Standby() {
-    Send("STBY\n");
-    WaitForCompletion();
+    if (State.port) Dmm_CalibratorStandby(*State.port);
 }
 
 std::string OutputCommand(const TestRange& r, double value) {
@@ -220,12 +213,7 @@ void WriteReport() {
 
 void Finish() {
     State.running = false;
-    Standby();
-    Send("OUT 0HZ\n");
-    Send("OUT 0V\n");
-    Send("LOCAL\n");
-    if (State.port) Cal_SerialClose(*State.port);
-    State.port.reset();
+    Dmm_CalibratorRelease(State.port);
     if (!State.anyFailure) (void)platform::WriteFile(PassMarker, {});
     State.result = MarkerExists() ? "PASS" : "ERROR";
     Dmm_RestartMeter();
@@ -278,37 +266,6 @@ bool StopMeter() {
 
 }  // namespace
 
-std::optional<SerialPort> Dmm_CalibratorOpen() {
-    auto port = Cal_SerialOpen(platform::BenchSerialDevice);
-    if (!port) {
-        Cal_WaitForKey("Can't open device.press F5", ContinueKey);
-        return std::nullopt;
-    }
-    if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
-        Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
-        Cal_SerialClose(*port);
-        return std::nullopt;
-    }
-    Cal_SerialSend(*port, "REMOTE\n");
-    Cal_SerialSend(*port, "*idn?\n");
-    const std::string identity = Cal_SerialReadLine(*port, ReplyWait);
-    if (identity.size() < 8 || (identity[7] != '5' && identity[7] != '7')) {
-        Cal_SerialClose(*port);
-        Cal_WaitForKey("No calibrator answers.press F5", ContinueKey);
-        return std::nullopt;
-    }
-    return port;
-}
-
-void Dmm_CalibratorWait(SerialPort& port) {
-    for (int poll = 0; poll < CompletionPolls; ++poll) {
-        Cal_SerialSend(port, "*OPC?\n");
-        const std::string reply = Cal_SerialReadLine(port, ReplyWait);
-        Cal_SerialSend(port, "*CLS\n");
-        if (reply.starts_with("1")) return;
-    }
-}
-
 void Dmm_ShowCableChange(const char* from, const char* to) {
     Msg_ShowText(Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", from, to),
                  MessageTime::UntilClosed);
@@ -316,7 +273,7 @@ void Dmm_ShowCableChange(const char* from, const char* to) {
 
 bool Dmm_StopMeterForCalibration() { return StopMeter(); }
 
-bool Dmm_StartCheckTest() {
+bool Dmm_CheckTestStart() {
     if (State.running || Dmm_AutoCalRunning() || !HwPresence.multimeter || !StopMeter()) return false;
     auto port = Dmm_CalibratorOpen();
     if (!port) return false;
@@ -341,10 +298,7 @@ void Dmm_CheckTestNext() {
         return;
     }
     State.running = false;
-    Standby();
-    Send("LOCAL\n");
-    if (State.port) Cal_SerialClose(*State.port);
-    State.port.reset();
+    Dmm_CalibratorRelease(State.port);
     Dmm_RestartMeter();
 }
 
@@ -382,12 +336,20 @@ void Dmm_RegisterCalibrationMenus() {
                      else if (Dmm_CheckTestRunning())
                          Dmm_CheckTestNext();
                      else
-                         Dmm_StartCheckTest();
+                         Dmm_CheckTestStart();
                  }},
             {.label = N_("Go Back"),
              .greyed = running,
-             .press = [] { DmmState.calScreen = false; },
+             .press =
+                 [] {
+                     Dmm_HandCalClose();
+                     DmmState.calScreen = false;
+                 },
              .opens = SideMenu::SystemPage5},
         }}});
-    Menu_RegisterKey(SideMenu::SystemPage5, 3, {.label = N_("DMM Cal"), .opens = SideMenu::DmmCal});
+    // The calibration pages show their screen from entry until Go Back.
+    Menu_RegisterKey(SideMenu::SystemPage5, 3,
+                     {.label = N_("DMM Cal"),
+                      .press = [] { DmmState.calScreen = Dmm_StopMeterForCalibration(); },
+                      .opens = SideMenu::DmmCal});
 }

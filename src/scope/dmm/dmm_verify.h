@@ -8,7 +8,7 @@
 #include "scope/calibration/serial_port.h"
 
 // Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
-bool Dmm_StartCheckTest();
+bool Dmm_CheckTestStart();
 // The Next key: goes on after a cable change, or stops a run.
 void Dmm_CheckTestNext();
 void Dmm_CheckTestService();
@@ -17,10 +17,6 @@ bool Dmm_CheckTestRunning();
 std::string Dmm_CheckTestResult();
 void Dmm_RegisterCalibrationMenus();
 
-// The calibrator on the USB serial adapter, in remote and identified; nullopt, with the prompt shown, when not there.
-std::optional<SerialPort> Dmm_CalibratorOpen();
-// Until the calibrator says it has done what it was told, within a limit.
-void Dmm_CalibratorWait(SerialPort& port);
 void Dmm_ShowCableChange(const char* from, const char* to);
 // False when the meter's thread did not let go of the chip in time.
 bool Dmm_StopMeterForCalibration();

@@ -63,7 +63,7 @@ constexpr std::array<Label, 5> ModeLabels{
 // The labels that spell each mode, as bits of ModeLabels.
 constexpr std::array<unsigned, DvmModeCount> LitLabels{0b00101, 0b00010, 0b00110, 0b01000, 0b10000};
 
-void PaintWindow() {
+void Dvm_DrawWindow() {
     GrBox box = WindowBox;
     if (DisplayModeState == DisplayMode::Zoom) box.y = ZoomWindowY;
     const GrColour colour = ChannelColour(Source());
@@ -135,6 +135,10 @@ void Dvm_SetOn(bool on) {
     UpdateBadges();
 }
 
+void Dvm_KeyOnOff() { Dvm_SetOn(!Dvm_IsShown()); }
+
+void Dvm_Off() { Dvm_SetOn(false); }
+
 void Dvm_SetSource(int channel) {
     DvmSettings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
     Dvm_Refresh();
@@ -157,7 +161,7 @@ void Dvm_PaintReadout() {
         PaintBadge();
     } else {
         Gui_DestroyWindow(BadgeWindow);
-        PaintWindow();
+        Dvm_DrawWindow();
     }
 }
 
@@ -185,26 +189,23 @@ void Dvm_RegisterMenus() {
         .id = SideMenu::VoltmeterMode,
         .keys = {{ListKey(N_("Mode"), {"AC RMS", "DC", "DC RMS", "DUTY", "FREQ"}, ChoiceOf(DvmSettings.mode),
                           [](int row) { Dvm_SetMode(static_cast<DvmMode>(row)); })}}});
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::Voltmeter,
-                      .keys = {{
-                          {.label = N_("DVM"),
-                           .choices = N_("OFF|ON"),
-                           .choice = ChoiceOf(DvmSettings.on),
-                           .press = [] { Dvm_SetOn(!Dvm_IsShown()); }},
-                          {.label = N_("Source"),
-                           .value = [] { return Format("CH%d", Source() + 1); },
-                           .opens = SideMenu::VoltmeterSource,
-                           .knobKey = 1},
-                          {.label = N_("Mode"),
-                           .value = [] { return std::string(ModeNames[static_cast<std::size_t>(DvmSettings.mode)]); },
-                           .opens = SideMenu::VoltmeterMode,
-                           .knobKey = 1},
-                          {},
-                          {},
-                          {},
-                          {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Applications); }},
-                      }}});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::Voltmeter,
+        .keys = {{
+            {.label = N_("DVM"), .choices = N_("OFF|ON"), .choice = ChoiceOf(DvmSettings.on), .press = Dvm_KeyOnOff},
+            {.label = N_("Source"),
+             .value = [] { return Format("CH%d", Source() + 1); },
+             .opens = SideMenu::VoltmeterSource,
+             .knobKey = 1},
+            {.label = N_("Mode"),
+             .value = [] { return std::string(ModeNames[static_cast<std::size_t>(DvmSettings.mode)]); },
+             .opens = SideMenu::VoltmeterMode,
+             .knobKey = 1},
+            {},
+            {},
+            {},
+            {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Applications); }},
+        }}});
 }
 
 ScpiCommands ScpiCmd_VoltmeterCommands() {

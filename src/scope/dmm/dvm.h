@@ -4,6 +4,9 @@
 #include "scope/options/option_settings.h"
 
 void Dvm_SetOn(bool on);  // switching it on switches the meter's display off
+// The on/off key of the voltmeter's menu, and the switch-off of the option menus and of a default setup.
+void Dvm_KeyOnOff();
+void Dvm_Off();
 void Dvm_SetSource(int channel);
 void Dvm_SetMode(DvmMode mode);
 // Asks for the readout to be drawn again; every 200 ms while it is on.

@@ -13,6 +13,10 @@ bool Dmm_IsCalibrating();
 void Dmm_ResetState();  // once the straps say that the meter is fitted
 // True when the key belongs to the meter's calibration run, which takes it.
 bool Dmm_RefuseKeyDuringCalibration(Key key);
+// The demo menu's info window: asked for while the menu is shown, taken down once it is not.
+void Comp_DemoInfoVisibility();
+void Comp_DemoShowInfoOnRequest();
+void Comp_DemoHideInfoOnRequest();
 void Opt_RegisterMeterMenus();  // the meter's and the supply's, when fitted
 void Psu_Poll();                // the over-current poll, every turn
 void Psu_OutputsOff();          // a set-up is loaded: both outputs off

@@ -6,6 +6,7 @@
 #include "platform/board/panel.h"
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/course/course_hooks.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
@@ -26,8 +27,6 @@ inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
-inline bool Course_IsOpen() { return false; }
-inline void Course_KnobStep(int /*count*/) {}
 inline void App_DrawScriptInfoBar() {}
 inline void AppView_RedrawCursors() {}
 inline void AppView_HideViewPanels() {}
@@ -63,15 +62,11 @@ inline void Imp_CloseInfoPopup() {}
 inline void Imp_OpenImagePopup() {}
 inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
-inline void Course_RedrawWhenDue() {}
 inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
-inline bool Course_CoversScreen() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
-inline void Course_ShowViewer(bool /*show*/) {}
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
-inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "platform/board/registers.h"
 #include "platform/board/supply.h"
@@ -53,29 +54,44 @@ std::uint8_t Receive(Step step) {
     return static_cast<std::uint8_t>(PeriphRegs.read(BusReceive));
 }
 
+}  // namespace
+
+void Psu_BusStart() { Transmit(Step::StartTransmit, WriteAddress); }
+void Psu_BusWriteByte(std::uint8_t byte) { Transmit(Step::Transmit, byte); }
+void Psu_BusWriteByteStop(std::uint8_t byte) { Transmit(Step::TransmitStop, byte); }
+void Psu_BusRestartRead() { Transmit(Step::RestartTransmit, ReadAddress); }
+std::uint8_t Psu_BusReadByte() { return Receive(Step::Receive); }
+std::uint8_t Psu_BusReadLastByte() { return Receive(Step::ReceiveLast); }
+
+namespace {
+
 void WriteRegisters(int output, std::uint8_t first, std::span<const std::uint8_t> bytes) {
     Select(output);
-    Transmit(Step::StartTransmit, WriteAddress);
-    Transmit(Step::Transmit, first);
-    for (std::size_t n = 0; n + 1 < bytes.size(); ++n) Transmit(Step::Transmit, bytes[n]);
-    Transmit(Step::TransmitStop, bytes.back());
+    Psu_BusStart();
+    Psu_BusWriteByte(first);
+    for (std::size_t n = 0; n + 1 < bytes.size(); ++n) Psu_BusWriteByte(bytes[n]);
+    Psu_BusWriteByteStop(bytes.back());
 }
 
-std::uint8_t ReadRegister(int output, std::uint8_t reg) {
+// Register `first` and the `count` - 1 after it, in one read.
+std::vector<std::uint8_t> ReadRegisters(int output, std::uint8_t first, int count) {
     Select(output);
-    Transmit(Step::StartTransmit, WriteAddress);
-    Transmit(Step::Transmit, reg);
-    Transmit(Step::RestartTransmit, ReadAddress);
-    return Receive(Step::ReceiveLast);
-}
-
-// The regulators' enable inputs follow the select word alone.
-void EnableChip(int output) {
-    Select(output);
-    PeriphRegs.write(BusControl, BusSelect);
+    Psu_BusStart();
+    Psu_BusWriteByte(first);
+    Psu_BusRestartRead();
+    std::vector<std::uint8_t> bytes;
+    for (int n = 0; n + 1 < count; ++n) bytes.push_back(Psu_BusReadByte());
+    bytes.push_back(Psu_BusReadLastByte());
+    return bytes;
 }
 
 }  // namespace
+
+// The regulators' enable inputs follow the select word alone.
+void Psu_EnableChip(int output) {
+    Select(output);
+    PeriphRegs.write(BusControl, BusSelect);
+}
 
 void Psu_SetVoltageCode(int output, int code) {
     const std::array<std::uint8_t, 3> bytes{static_cast<std::uint8_t>(code & VoutLowMask),
@@ -88,7 +104,7 @@ void Psu_SetOutputEnable(int output, bool on) {
     WriteRegisters(output, Control1, std::span(&control, 1));
 }
 
-bool Psu_ReadOverCurrent(int output) { return ReadRegister(output, Interrupt) & OvercurrentBit; }
+bool Psu_ReadOverCurrent(int output) { return ReadRegisters(output, Interrupt, 1).front() & OvercurrentBit; }
 
 void Psu_ClearInterrupts(int output) {
     const std::uint8_t clear = ClearInterrupts;
@@ -97,11 +113,11 @@ void Psu_ClearInterrupts(int output) {
 
 void Psu_Init() {
     if (!HwPresence.powerSupply || Configured) return;
-    EnableChip(0);
-    EnableChip(1);
+    Psu_EnableChip(0);
+    Psu_EnableChip(1);
     platform::Sleep(EnableSettle);
     for (const int output : {0, 1}) {
-        WriteRegisters(output, VoutLow, InitRegisters);
+        Psu_WriteInitRegisters(output);
         platform::Sleep(InitPause);
     }
     Configured = true;
@@ -109,3 +125,11 @@ void Psu_Init() {
 }
 
 bool Psu_IsConfigured() { return Configured; }
+
+void Psu_WriteInitRegisters(int output) { WriteRegisters(output, VoutLow, InitRegisters); }
+
+void Psu_DumpRegisters(int output, std::uint8_t first) {
+    const std::vector<std::uint8_t> r = ReadRegisters(output, first, static_cast<int>(InitRegisters.size()));
+    platform::Log("ch=%d, vout_l=0x%x, vout_h=0x%x, vout_go=0x%x", output, r[0], r[1], r[2]);
+    platform::Log("ch=%d, iout_lim=0x%x, ctl1=0x%x, ctl2=0x%x", output, r[3], r[4], r[5]);
+}

@@ -7,7 +7,10 @@
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/limits/mask_test.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/core/confirmation.h"
+#include "scope/core/key_handler.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
@@ -137,6 +140,10 @@ constexpr BuiltInStart BuiltInStarts[] = {
 // The CAN FD decoder is a script of the instrument's own that holds the bus menu while it runs.
 void StartCanFdDecoder(BottomMenu menu) {
     if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
+    // Bus B2 is the decoder's: it decodes CAN FD, and its key shows it.
+    Bus_SetBusType(static_cast<int>(ScriptDecoderBus), BusType::CanFd);
+    Bus_SetBusOn(static_cast<int>(ScriptDecoderBus), true);
+    Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
     PyScriptHoldsScreen = ScreenHeldByScript;
     App_PyQueueScript(CanFdDecoderScript, true);
     if (Menu_IsRegistered(menu)) Menu_OpenAppMenu(menu);
@@ -293,6 +300,8 @@ void App_RegisterLauncherMenus() {
         }},
         .knob = App_LauncherKnob,
         .select = App_LaunchSelected,
+        // What the service state offers joins the list when it is entered after start-up.
+        .opened = [] { App_AddDefaultApps(true); },
         .editLed = true,
     });
 }

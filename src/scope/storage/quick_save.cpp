@@ -1,6 +1,7 @@
 #include "scope/storage/quick_save.h"
 
 #include "scope/apps/limit_test_settings.h"
+#include "scope/pending/apps.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -171,6 +172,7 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
+    if (Course_QuickSaveScreenshot()) return;
     if (!EnterMaskFolder()) return;
     QuickSaveAssignment();
     CountMaskSave();

@@ -303,6 +303,12 @@ enum class SideMenu : std::int32_t {
 
     // Options and applications
     ApplicationList = 74,
+    // The course viewer's pages.
+    Course = 372,
+    CoursePractice = 373,
+    CoursePreview = 374,
+    CourseImport = 375,
+    CourseExport = 376,
     Bus1Type = 75,
     Bus2Type = 76,
     Bus1EventTable = 103,

@@ -1,0 +1,12 @@
+// What the base instrument asks of the course viewer.
+#pragma once
+
+bool Course_IsOpen();  // the viewer covers the screen
+bool Course_CoversScreen();
+void Course_KnobStep(int count);
+void Course_RedrawWhenDue();  // takes the scroll bar away once the knob has rested
+void Course_ShowViewer(bool show);
+void Course_RedrawIfVisible();
+// A quick save while the scope is shown over a course: the screen becomes the course's selected screenshot. False
+// when no course wants it, and the usual save goes ahead.
+bool Course_QuickSaveScreenshot();

@@ -1,0 +1,142 @@
+// The course viewer's menus: the bottom menu of the viewer and its side pages.
+#include <string>
+
+#include "scope/apps/course/course_viewer.h"
+#include "scope/display/redraw.h"
+#include "scope/storage/files/drives.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+bool NoBookshelf() { return CourseMenu.bookshelf.empty(); }
+
+void RedrawKeys() {
+    for (const int key : {2, 3, 4, 6}) Menu_RequestBottomItemRedraw(key);
+    for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
+}
+
+void GoTop() {
+    Course_Navigate(CourseAction::Top, 0);
+    Menu_RequestBottomItemRedraw(3);
+}
+
+// The scope in place of the page, and back.
+void ToggleHidden() {
+    CourseMenu.hidden = !CourseMenu.hidden;
+    CourseMenu.shown = !CourseMenu.hidden && CourseMenu.on;
+    if (CourseMenu.hidden)
+        Course_RestoreDisplay();
+    else if (CourseMenu.on)
+        Course_EnterViewerDisplay();
+    Menu_RequestBottomItemRedraw(3);
+    Menu_RequestBottomItemRedraw(6);
+}
+
+void ToggleViewer() {
+    CourseMenu.on = !CourseMenu.on;
+    if (!CourseMenu.on) {
+        CourseMenu.shown = false;
+        Course_RestoreDisplay();
+    } else if (!CourseMenu.hidden) {
+        CourseMenu.shown = true;
+        Course_EnterViewerDisplay();
+    }
+    RedrawKeys();
+}
+
+void Leave() {
+    Course_LoadBookshelf(0, CourseMenu.bookshelf);
+    CourseMenu.shown = false;
+    CourseMenu.on = false;
+    CourseMenu.hidden = false;
+    Course_RestoreDisplay();
+    MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_OpenAppMenu(BottomMenu::Applications);
+}
+
+// The launcher opens the menu: the bookshelf opened last, or the sample one.
+void Opened() {
+    if (CourseMenu.shown) return;
+    const std::string folder = NoBookshelf() ? std::string(SampleBookshelf) : CourseMenu.bookshelf;
+    if (Course_Open(folder) != 0) Msg_Show(Message::SelectionNotAvailable);
+}
+
+void OpenFileManagerFolder() {
+    if (Course_Open(FmCurrentFolder.path()) != 0) Msg_Show(Message::SelectionNotAvailable);
+    RedrawKeys();
+}
+
+void Scroll(int steps) {
+    if (Course_IsOpen()) Course_Navigate(CourseAction::ScrollInSideMenu, steps);
+}
+
+bool InSideMenu() { return MenuState.side != SideMenu::None; }
+
+void Knob(int count) {
+    if (!CourseMenu.shown) return;
+    Course_RestartBarCountdown();
+    Course_Navigate(InSideMenu() ? CourseAction::ScrollInSideMenu : CourseAction::ScrollInBottomMenu, -count);
+}
+
+void Select() {
+    if (Course_IsOpen()) Course_Navigate(CourseAction::StepIn, 0);
+}
+
+MenuKey StepOutKey() {
+    return {.label = N_("Back"),
+            .greyed = [] { return !CourseMenu.on || CourseMenu.hidden; },
+            .press = [] { Course_Navigate(CourseAction::StepOut, 0); }};
+}
+MenuKey PageKey(const char* label, int steps) {
+    return {.label = label,
+            .greyed = [] { return !CourseMenu.on || CourseMenu.hidden; },
+            .press = [steps] { Scroll(steps); }};
+}
+
+}  // namespace
+
+void Course_RegisterMenus() {
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Course,
+                                .keys = {{
+                                    {.label = N_("eCourse")},
+                                    {.label = N_("Course"), .opens = SideMenu::Course},
+                                    {.label = N_("Home"), .greyed = NoBookshelf, .press = GoTop},
+                                    {},
+                                    {},
+                                    {.label = N_("Display"),
+                                     .choices = N_("Course|Scope"),
+                                     .choice = [] { return CourseMenu.hidden ? 1 : 0; },
+                                     .greyed = NoBookshelf,
+                                     .press = ToggleHidden},
+                                    {.label = N_("Return"), .press = Leave},
+                                }},
+                                .knob = Knob,
+                                .select = Select,
+                                .opened = Opened,
+                                .helpTopic = "TEST"});
+    Menu_Register(SideMenuDef{.id = SideMenu::Course,
+                              .title = N_("eCourse"),
+                              .keys = {{
+                                  {.label = N_("Course"),
+                                   .choices = N_("Off|On"),
+                                   .choice = [] { return CourseMenu.on ? 1 : 0; },
+                                   .greyed = NoBookshelf,
+                                   .press = ToggleViewer},
+                                  StepOutKey(),
+                                  PageKey(N_("Page Up"), -CoursePageStep),
+                                  PageKey(N_("Page Down"), CoursePageStep),
+                                  {.label = N_("Import"), .opens = SideMenu::CourseImport},
+                              }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::CourseImport,
+                              .title = N_("Import"),
+                              .keys = {{
+                                  {.label = N_("Open Folder"), .press = OpenFileManagerFolder},
+                                  {},
+                                  {},
+                                  {},
+                                  GoBackKey([] { return SideMenu::Course; }),
+                              }}});
+}

@@ -1,0 +1,102 @@
+#include "scope/dmm/dmm_calibrator.h"
+
+#include <array>
+
+#include "platform/board/devices.h"
+#include "platform/clock.h"
+#include "scope/calibration/calibration.h"
+
+namespace {
+
+constexpr int CompletionPolls = 50;
+constexpr int IdentityQueries = 11;
+constexpr auto ReplyWait = 50ms;
+constexpr std::size_t KindByte = 7;
+constexpr platform::Duration CommandPause = 10us;
+constexpr std::array<const char*, 4> FrequencyCommands{"OUT 50HZ\n", "OUT 100HZ\n", "OUT 1KHZ\n", "OUT 600HZ\n"};
+constexpr std::array<const char*, 4> FrequencyLabels{" 50HZ", " 100HZ", " 1KHZ", " 600HZ"};
+
+int KindOf(const std::string& identity) {
+    if (identity.size() <= KindByte) return 0;
+    return identity[KindByte] == '7' ? 2 : identity[KindByte] == '5' ? 1 : 0;
+}
+
+}  // namespace
+
+std::optional<SerialPort> Dmm_CalibratorOpen() {
+    auto port = Cal_SerialOpen(platform::BenchSerialDevice);
+    if (!port) {
+        CalibratorKind = 0;
+        Cal_WaitForKey("Can't open device.press F5", ContinueKey);
+        return std::nullopt;
+    }
+    if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
+        CalibratorKind = 0;
+        Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
+        Cal_SerialClose(*port);
+        return std::nullopt;
+    }
+    Dmm_CalibratorRemote(*port);
+    if (Dmm_CalibratorIdentify(*port) == 0) {
+        Cal_SerialClose(*port);
+        Cal_WaitForKey("No calibrator answers.press F5", ContinueKey);
+        return std::nullopt;
+    }
+    return port;
+}
+
+int Dmm_CalibratorIdentify(SerialPort& port) {
+    for (int query = 0; query < IdentityQueries; ++query) {
+        Cal_SerialSend(port, "*idn?\n");
+        const std::string identity = Cal_SerialReadLine(port, ReplyWait);
+        if (!identity.empty()) return CalibratorKind = KindOf(identity);
+    }
+    return CalibratorKind = 0;
+}
+
+void Dmm_CalibratorRemote(SerialPort& port) { Cal_SerialSend(port, "REMOTE\n"); }
+void Dmm_CalibratorLocal(SerialPort& port) { Cal_SerialSend(port, "LOCAL\n"); }
+void Dmm_CalibratorQueryComplete(SerialPort& port) { Cal_SerialSend(port, "*OPC?\n"); }
+void Dmm_CalibratorClearStatus(SerialPort& port) { Cal_SerialSend(port, "*CLS\n"); }
+void Dmm_CalibratorSelectDc(SerialPort& port) { Cal_SerialSend(port, "OUT 0HZ\n"); }
+
+void Dmm_CalibratorOutput(SerialPort& port, std::string_view command) {
+    Cal_SerialSend(port, command);
+    CalibratorLastOutput = command;
+}
+
+void Dmm_CalibratorOperate(SerialPort& port) {
+    Cal_SerialSend(port, "OPER\n");
+    Dmm_CalibratorWaitComplete(port);
+}
+
+void Dmm_CalibratorStandby(SerialPort& port) {
+    Cal_SerialSend(port, "STBY\n");
+    Dmm_CalibratorWaitComplete(port);
+}
+
+void Dmm_CalibratorWaitComplete(SerialPort& port) {
+    for (int poll = 0; poll < CompletionPolls; ++poll) {
+        Dmm_CalibratorQueryComplete(port);
+        const std::string reply = Cal_SerialReadLine(port, ReplyWait);
+        Dmm_CalibratorClearStatus(port);
+        if (reply.starts_with("1")) return;
+    }
+}
+
+void Dmm_CalibratorSetFrequency(SerialPort& port, int index) {
+    if (index < 0 || index >= static_cast<int>(FrequencyCommands.size())) return;
+    Cal_SerialSend(port, FrequencyCommands[static_cast<std::size_t>(index)]);
+    CalibratorLastOutput += FrequencyLabels[static_cast<std::size_t>(index)];
+}
+
+void Dmm_CalibratorRelease(std::optional<SerialPort>& port) {
+    if (!port) return;
+    Dmm_CalibratorStandby(*port);
+    Dmm_CalibratorSelectDc(*port);
+    platform::Sleep(CommandPause);
+    Dmm_CalibratorOutput(*port, "OUT 0V\n");
+    Dmm_CalibratorLocal(*port);
+    Cal_SerialClose(*port);
+    port.reset();
+}

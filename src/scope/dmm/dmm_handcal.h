@@ -1,0 +1,57 @@
+// The meter's calibration point by point: the points of each function with their labels, ranges and calibrator
+// outputs; the set-up of the chip for a point; the hand calibration, which averages the point's raw results; and
+// the hand tune, which trims the shown reading to the calibrator's output and takes that as the point's gain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scope/dmm/dmm_state.h"
+
+enum class CalPointKind : std::uint8_t { Zero, Gain, Continuity, None };
+
+struct CalPointInfo {
+    std::string label;
+    int range = 1;
+    std::vector<std::string> commands;  // before "OPER"
+    int decimals = 0;
+    double textScale = 1;  // reading to the unit of the text
+    CalPointKind kind = CalPointKind::None;
+    double value = 0;  // of a gain point: the reading in the range's unit at the calibrator's output
+};
+
+// The points of the current function; 0 for diode, continuity and temperature.
+int Dmm_CalPointCount();
+// Point `point` of `function`; kind None with no commands outside the lists.
+CalPointInfo Dmm_CalPointOf(DmmFunction function, int point);
+// The label of a point of the current function; the text stays as it was outside the lists.
+void Dmm_CalPointLabel(int point, std::string& text);
+// The current point's output on the calibrator, then operate.
+void Dmm_CalOutputPoint();
+// The reading into readingText with the point's decimals, without a unit.
+void Dmm_CalFormatReading();
+
+// Clears hold, min/max and the fixed range, restarts the chip and sets it up for the current point's range.
+void Dmm_SetupCalPoint();
+// The current point from the current reading (with the hand-tune offset): a zero point stores the zero, a gain point
+// the gain that makes the next reading read this one. False, with nothing stored, where no constant follows.
+bool Dmm_CalibrateCurrentPoint();
+// Side keys 1 and 2 of the point menus: the function and the point.
+void Dmm_CalPointMenuKey(int key);
+// Side keys of the hand-tune menu: + and - the step, and the save.
+int Dmm_HandTuneKey(int key);
+
+// Hand calibration of the current point: the calibrator outputs it, the raw results are averaged, the constant is
+// stored and the file written. False when the calibrator is not there.
+bool Dmm_HandCalStart();
+void Dmm_HandCalStop();
+// Leaving the calibration pages: the point menus' calibrator is put in standby at 0 V and handed back.
+void Dmm_HandCalClose();
+// One step of the running hand calibration, or one trimmed reading of the hand tune; each UI turn.
+void Dmm_HandCalService();
+bool Dmm_HandCalRunning();
+bool Dmm_HandTuneActive();
+int Dmm_HandTuneStepIndex();
+
+void Dmm_RegisterHandCalMenus();
