@@ -37,6 +37,16 @@ void La_WriteModuleFirmware(std::string_view path);
 void La_DigitalMenuKey(int key);
 // Every channel of the probe on, as the pod keys switch them.
 void La_SwitchOnAllPods();
+// The tags of the digital channels in the marker strip, and the group brackets or the tags of the moved traces.
+void La_DrawPositionMarkers();
+// Once a turn: ends move mode when its menu was left, and blinks the moved traces.
+void La_ServiceSelectionBlink();
+// The logic-analyzer module, its channel count (8 or 16; 0 while no module is known), and whether the logic trigger's
+// or the logic search's pattern has a clock input.
+bool Hw_LaModulePresent();
+int La_ModuleModel();
+bool La_TriggerPatternDefined();
+bool La_SearchPatternDefined();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();

@@ -265,6 +265,7 @@ void La_ResetTracePositions() {
 std::int16_t La_GroupCodeAfterRow(int row) { return GroupCodeAfter(ActiveRows(), row); }
 
 void La_BuildItemList() { BuildItemListFrom(La().rows); }
+void La_BuildItemListFromEdit() { BuildItemListFrom(La().editRows); }
 
 void La_CountGroups() {
     La().groupCount = static_cast<std::uint8_t>(std::count_if(La().items.begin(), La().items.begin() + LayoutRows,

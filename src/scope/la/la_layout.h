@@ -54,6 +54,8 @@ void La_ResetTracePositions();
 std::int16_t La_GroupCodeAfterRow(int row);
 // The channels in row order, each run of two or more preceded by its group code.
 void La_BuildItemList();
+// The same from the edit rows, while channels are moved.
+void La_BuildItemListFromEdit();
 void La_CountGroups();
 void La_ClearChannelGroups();
 void La_BuildChannelGroups();

@@ -15,6 +15,7 @@
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
+#include "scope/la/la_move.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/la_threshold_cal.h"
@@ -130,6 +131,7 @@ void AfterSwitch() {
 void La_DigitalMenuKey(int key) {
     const auto which = static_cast<DigitalKey>(key);
     if (which == DigitalKey::HighPods && LaChannelCount != MaxDigitalChannels) return;
+    La_LeaveMoveMode(true);  // a side key acting in move mode commits the moved rows first
     const int kept = La().selectedItem;
     La_PlaceSelectedChannel();
     La_ApplyRowPositions();
@@ -234,9 +236,10 @@ SideMenuDef ChannelMenu() {
             .keys = {{select, item, low, high}},
             .knob =
                 [](int count) {
-                    La_StepSelection(count);
-                    Select(La().selectedItem);
+                    La_KnobStep(count);
+                    if (La().moveMode != 1) Select(La().selectedItem);
                 },
+            .select = La_ToggleMoveMode,
             .opened =
                 [] {
                     La_Relayout();

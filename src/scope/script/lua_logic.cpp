@@ -68,7 +68,7 @@ std::string StateFault(const LogicRow& f, bool checkClock) {
     if (!f.search && Trigger.type != TriggerType::Logic)
         return LuaDso_Refusal(f.message, " ", TriggerTypeNames[static_cast<std::size_t>(Trigger.type)]);
     if (!checkClock || f.clock == Clock::Any) return {};
-    const bool defined = f.search ? La_SearchPatternDefined() : La_TriggerClockDefined();
+    const bool defined = f.search ? La_SearchPatternDefined() : La_TriggerPatternDefined();
     const char* side = f.search ? "search" : "trigger";
     if (f.clock == Clock::Needed && !defined) return Format("Please set %s input clock source first!!", side);
     if (f.clock == Clock::Cleared && defined) return Format("Please clear %s input clock source first!!", side);

@@ -1,0 +1,39 @@
+// What the instrument asks of the logic analyzer: the module's model and whether a logic pattern is clocked.
+#include <gtest/gtest.h>
+
+#include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_trigger_settings.h"
+
+namespace {
+
+TEST(LaServices, ModelIsTheChannelCountOfAPluggedModule) {
+    struct Case {
+        bool module;
+        int channels, model;
+    };
+    for (const Case c : {Case{false, 16, 0}, Case{true, 0, 0}, Case{true, 8, 8}, Case{true, 16, 16}}) {
+        HwPresence.laModule = c.module;
+        LaChannelCount = c.channels;
+        EXPECT_EQ(Hw_LaModulePresent(), c.module);
+        EXPECT_EQ(La_ModuleModel(), c.model);
+    }
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+}
+
+TEST(LaServices, APatternIsClockedWhileOneInputHoldsAnEdge) {
+    LogicTriggerPattern = {};
+    LogicSearchPattern = {};
+    EXPECT_FALSE(La_TriggerPatternDefined());
+    LogicTriggerPattern.inputs[15] = DigitalInput::ClockEither;
+    LogicSearchPattern.inputs[3] = DigitalInput::Low;
+    EXPECT_TRUE(La_TriggerPatternDefined());
+    EXPECT_FALSE(La_SearchPatternDefined());
+    LogicSearchPattern.inputs[0] = DigitalInput::ClockFalling;
+    EXPECT_TRUE(La_SearchPatternDefined());
+    LogicTriggerPattern = {};
+    LogicSearchPattern = {};
+}
+
+}  // namespace
