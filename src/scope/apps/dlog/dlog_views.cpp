@@ -11,6 +11,7 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/limit_zoom.h"
@@ -236,7 +237,11 @@ void AppView_SwitchView(bool fullScreen) {
         ViewCode = View::Scope;
     }
     if (ViewCode != View::Scope) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-    if (ViewCode != old) LayoutRequestFlags.raise(LayoutRequest::Switch);
+    if (ViewCode != old) {
+        LayoutRequestFlags.raise(LayoutRequest::Switch);
+        Dlog_DestroyGatingPanel();
+        Dlog_DestroyHistLiveValue();
+    }
 }
 
 void AppView_Replot() {
@@ -249,13 +254,14 @@ void AppView_Replot() {
     if (DlogSettings.statsShown) AppPanelPaintFlags.raise(AppPanel::DlogStats);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
-    if (n == 0) return;
+    if (n == 0) return Dlog_RefreshGatingPanel();
     switch (DlogSettings.viewKind) {
     case 0: DrawTrend(window, log, n); break;
     case 1: DrawXy(window, log, n); break;
     default: Dlog_DrawHistogram(window, log, n); break;
     }
     DrawCursors(window, log, n);
+    Dlog_RefreshGatingPanel();
 }
 
 void AppView_PlotCursorStep(int count) {
@@ -301,6 +307,8 @@ void Dlog_SyncViewCode() {
     if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
     PanelEraseFlags.raise(Panel::DlogPoints);
     AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
 }

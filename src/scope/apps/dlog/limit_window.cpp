@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
@@ -206,6 +207,7 @@ void DrawHistogramLimits() {
 }
 
 void OpenLimitWindow() {
+    AppView_DestroyWindows();  // the gating panel lies where the limit window goes
     Menu_OpenAppMenu(BottomMenu::DataLogLimits);
     DlogSettings.limits.shown = 1;
     Memory.zoomed = false;
