@@ -22,7 +22,6 @@ inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
-inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
 inline bool Fra_ViewKeyHook(Key) { return false; }
 inline bool Course_IsOpen() { return false; }

@@ -288,6 +288,13 @@ void Dlog_StepTimeOffset(int steps) {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
+void Dlog_HorPosResetHook() {
+    if (ViewCode != View::TrendFull) return;
+    Dlog_SetTimeOffset(0);
+    PanelPaintFlags.raise(Panel::Timebase);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
 bool AppView_TimebaseKnob(int count) {
     if (ViewCode != View::TrendFull) return false;
     Dlog_StepTimeScale(count);

@@ -20,6 +20,8 @@ void AppView_Replot();
 // division.
 void Dlog_StepTimeScale(int count);
 void Dlog_StepTimeOffset(int steps);
+// After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
+void Dlog_HorPosResetHook();
 // The horizontal knobs of the full-screen trend.
 bool AppView_TimebaseKnob(int count);
 bool AppView_PositionKnob(int count);
