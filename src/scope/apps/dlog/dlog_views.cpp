@@ -1,10 +1,12 @@
 #include "scope/apps/dlog/dlog_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/number_format.h"
@@ -19,6 +21,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
+#include "scope/apps/view/plot_cursor.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -86,10 +89,17 @@ void MapTrendTimes(const DlogLog& log, std::uint32_t n, Mapped& points) {
                          static_cast<float>(AppView_TimeScaleSeconds(DlogSettings.timeDivIndex)));
 }
 
+// Set by each re-plot of the full-screen trend and XY views: the cursors are brought back onto the plot.
+std::array<bool, 2> ReanchorRequested{};
+constexpr int TrendCursors = 0;
+constexpr int XyCursors = 1;
+
 void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     MapTrendTimes(log, n, points);
+    DlogSettings.trendVisible = AppView_VisibleSamples(points.x);
+    ReanchorRequested[TrendCursors] = true;
     for (int item = 0; item < items.itemCount; ++item) {
         if (!items.enabled[item]) continue;
         MapTrendItem(log, item, n, points);
@@ -121,6 +131,8 @@ void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     if (xItem < 0) return;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     MapXyX(log, xItem, n, points);
+    DlogSettings.xyVisible = {0, static_cast<std::int32_t>(n) - 1};  // every sample is drawn, at the edge if need be
+    ReanchorRequested[XyCursors] = true;
     for (const int yItem : {Dlog_FindY1Item(), Dlog_FindY2Item()}) {
         if (yItem < 0) continue;  // a missing role draws nothing
         MapXyY(log, yItem, n, points);
@@ -187,6 +199,24 @@ std::string CursorValueText(const DlogLog& log, int item, int sample) {
     return Fmt_SiValue(log.samples.values[at], "", 4).append(Dlog_UnitText(log.run.unitIndex[item]));
 }
 
+int CursorView() { return ViewCode == View::DataLogXyFull ? XyCursors : TrendCursors; }
+PlotSpan VisibleSpan() { return CursorView() == XyCursors ? DlogSettings.xyVisible : DlogSettings.trendVisible; }
+std::int32_t LimitToVisible(std::int32_t sample) {
+    const PlotSpan span = VisibleSpan();
+    return span.first > span.last ? sample : std::clamp(sample, span.first, span.last);
+}
+
+void Reanchor(const Mapped& points, int cursor) {
+    PlotCursors& cursors = DlogSettings.cursors;
+    cursors.sample[cursor] = AppView_ReanchorSample(cursors.sample[cursor], VisibleSpan(), cursors.x[cursor], points.x);
+}
+
+// Both cursors after a re-plot, the first one first.
+void ServeReanchorRequest(const Mapped& points) {
+    if (!std::exchange(ReanchorRequested[CursorView()], false)) return;
+    for (int c = 0; c < 2; ++c) Reanchor(points, c);
+}
+
 void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     if (!CursorsShown()) return;
     const std::optional<Mapped> points = CursorPixels(log, n);
@@ -196,12 +226,14 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     Gui_FillBox(window, ReadoutBackground, {ReadoutX, ReadoutY, ReadoutWidth, 3 * ReadoutRow + 4});
     std::array<float, 2> values{};
     std::array<bool, 2> valid{};
+    ServeReanchorRequest(*points);
     for (int c = 0; c < 2; ++c) {
-        const int sample = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
-        cursors.sample[c] = sample;
-        cursors.x[c] = std::clamp(static_cast<int>(points->x[static_cast<std::size_t>(sample)]), 0, LastColumn);
-        cursors.y[c] =
-            std::clamp(static_cast<int>(points->y[static_cast<std::size_t>(sample)]), 0, static_cast<int>(PlotBottomY));
+        if (ViewCode == View::DataLogXyFull) cursors.sample[c] = LimitToVisible(cursors.sample[c]);
+        cursors.sample[c] = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
+        const int sample = cursors.sample[c];
+        const CursorPixel pixel = AppView_LocateSample(points->x, points->y, sample);
+        cursors.x[c] = pixel.x;
+        cursors.y[c] = pixel.y;
         const bool selected = cursors.selected == c + 1;
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         for (int y = 0; y < PlotHeight; y += 2 * CursorDash)
@@ -264,14 +296,32 @@ void AppView_Replot() {
     Dlog_RefreshGatingPanel();
 }
 
-void AppView_PlotCursorStep(int count) {
-    if (!CursorsShown() || count == 0) return;
+void AppView_PlotCursorReanchor(int cursor) {
+    const std::optional<Mapped> points = CursorPixels(Dlog_Record(), Dlog_PublishedCount());
+    if (points) Reanchor(*points, std::clamp(cursor, 0, 1));
+}
+
+void AppView_PlotCursorLocate(int cursor) {
+    const std::optional<Mapped> points = CursorPixels(Dlog_Record(), Dlog_PublishedCount());
+    if (!points) return;
     PlotCursors& cursors = DlogSettings.cursors;
-    const int last = static_cast<int>(Dlog_PublishedCount()) - 1;
-    if (last < 0) return;
-    auto& sample = cursors.sample[cursors.selected == 2 ? 1 : 0];
-    sample = std::clamp(sample - count, 0, last);
-    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    const int c = std::clamp(cursor, 0, 1);
+    const CursorPixel pixel = AppView_LocateSample(points->x, points->y, cursors.sample[c]);
+    cursors.x[c] = pixel.x;
+    cursors.y[c] = pixel.y;
+}
+
+void AppView_PlotCursorStep(int count) {
+    if (!CursorsShown() || MenuState.bottom == BottomMenu::DataLogLimits) return;
+    const int steps = AppView_CursorKnobSteps(count);
+    if (steps == 0) return OverlayRefreshBits.raise(OverlayRefresh::AppPlot);  // the re-plot locates both
+    PlotCursors& cursors = DlogSettings.cursors;
+    const int c = cursors.selected == 2 ? 1 : 0;
+    if (std::exchange(ReanchorRequested[CursorView()], false)) AppView_PlotCursorReanchor(c);
+    const std::int32_t before = cursors.sample[c];
+    cursors.sample[c] = LimitToVisible(before - steps);
+    AppView_PlotCursorLocate(c);
+    if (cursors.sample[c] != before) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void Dlog_StepTimeScale(int count) {

@@ -12,6 +12,7 @@
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/ui/gui.h"
@@ -48,12 +49,6 @@ constexpr int ShareTextX = 50, ShareTextY = 127, LabelX = 5;
 
 constexpr GrBox LiveBox{139, 121, 75, 15};
 constexpr GrColour LiveColour = 0xFF00CFFF;
-
-// By knob count -16 .. 16: the change of the relative half width, in tenths of a percent.
-constexpr std::array<std::int16_t, 33> GateStepTable{-750, -700, -650, -600, -550, -500, -450, -400, -350, -300, -250,
-                                                     -200, -100, -50,  -20,  -1,   0,    1,    20,   50,   100,  200,
-                                                     250,  300,  350,  400,  450,  500,  550,  600,  650,  700,  750};
-constexpr int FastestCount = 16;
 
 DrawableId BandWindow = DrawableId::None;
 DrawableId MarkerWindow = DrawableId::None;
@@ -173,8 +168,7 @@ float Dlog_GateValueStep() {
 }
 
 std::int16_t Dlog_StepGatePermille(std::int16_t permille, int count) {
-    const int step =
-        GateStepTable[static_cast<std::size_t>(std::clamp(-count, -FastestCount, FastestCount) + FastestCount)];
+    const int step = Key_CurveStep(KnobCurve::Steep750, -count);  // a turn to the left widens the band
     return static_cast<std::int16_t>(std::clamp(permille + step, 0, static_cast<int>(MostPermille)));
 }
 
