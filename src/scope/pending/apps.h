@@ -12,6 +12,7 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/apps/view/axis_strips.h"

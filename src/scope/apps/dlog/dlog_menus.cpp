@@ -17,6 +17,7 @@
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
@@ -170,6 +171,8 @@ void ChooseViewKind(int kind) {
 
 void ToggleStatistics() {
     DlogSettings.statsShown = DlogSettings.statsShown ? 0 : 1;
+    Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
+                                                    : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     AppView_RequestPanelRedraws();
     Menu_RequestSideItemRedraw(5);
 }

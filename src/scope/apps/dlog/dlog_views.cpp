@@ -18,6 +18,7 @@
 #include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
@@ -283,7 +284,11 @@ void AppView_Replot() {
     ClearPlot(window);
     AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
     PanelPaintFlags.raise(Panel::DlogPoints);
-    if (DlogSettings.statsShown) AppPanelPaintFlags.raise(AppPanel::DlogStats);
+    if (DlogSettings.statsShown) {
+        AppPanelPaintFlags.raise(AppPanel::DlogStats);
+        Dlog_RequestStatsWindow(DlogTableRebuild);
+    }
+    if (ViewCode == View::TrendFull && DlogSettings.infoShown) Dlog_RequestOverviewWindow(DlogTableRebuild);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
     if (n == 0) return Dlog_RefreshGatingPanel();
@@ -366,6 +371,8 @@ void Dlog_SyncViewCode() {
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
+    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     PanelEraseFlags.raise(Panel::DlogPoints);
     AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
 }
