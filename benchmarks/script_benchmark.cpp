@@ -1,5 +1,6 @@
 // Scripts on the running program: calls a second of a plain wrapper (a channel query that crosses to the UI thread),
-// beside the rate of a remote client's SYSTem:VERSion? in the same run.
+// beside the rate of a remote client's SYSTem:VERSion? in the same run; and single captures taken by a script beside
+// the same captures driven over the remote interface.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,5 +38,50 @@ void ScriptWrapperCalls(benchmark::State& state) {
     state.counters["ratio"] = scriptRate / socketRate;
 }
 BENCHMARK(ScriptWrapperCalls)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+constexpr int Captures = 1000;
+
+// Runs the script bench.lua, which writes the seconds it took into bench/seconds.txt.
+double ScriptSeconds(Instrument& scope, const std::string& body) {
+    std::ofstream(scope.path("/home/dso/bench/bench.lua"))
+        << "local start = socket.gettime()\n"
+        << body << "\nlocal out = io.open('/home/dso/bench/seconds.txt', 'w') out:write(socket.gettime() - start)"
+        << " out:close()\n";
+    std::filesystem::remove(scope.path("/home/dso/bench/seconds.txt"));
+    ScpiClient& client = scope.scpi();
+    client.set("SCRipt:NAME bench");
+    Eventually([&] { return client.query("SCRipt:NAME?") == "no APP runing"; }, std::chrono::minutes(5));
+    double seconds = 0;
+    std::ifstream(scope.path("/home/dso/bench/seconds.txt")) >> seconds;
+    return seconds;
+}
+
+void SingleCaptures(benchmark::State& state) {
+    Instrument scope(Instrument::Options{.speed = 1, .script = {"signal CH1 square freq=25e3 vpp=0.3"}});
+    std::filesystem::create_directories(scope.path("/home/dso/bench"));
+    ScpiClient& client = scope.scpi();
+    double scriptSeconds = 0, remoteSeconds = 0;
+    int completed = 0;
+    for (auto _ : state) {
+        scriptSeconds = ScriptSeconds(scope, "local done = 0\nfor i = 1, " + std::to_string(Captures) +
+                                                 " do done = done + dsodevice.acquiresingle(1) end\n"
+                                                 "local count = io.open('/home/dso/bench/done.txt', 'w') "
+                                                 "count:write(done) count:close()");
+        std::ifstream(scope.path("/home/dso/bench/done.txt")) >> completed;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Captures; ++i) {
+            client.set("SINGle");
+            while (client.query("TRIGger:STATe?") != "STOP") {
+            }
+        }
+        remoteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        client.set("RUN");
+    }
+    state.counters["script_captures_per_s"] = Captures / scriptSeconds;
+    state.counters["script_completed"] = completed;
+    state.counters["remote_captures_per_s"] = Captures / remoteSeconds;
+    state.counters["ratio"] = remoteSeconds / scriptSeconds;
+}
+BENCHMARK(SingleCaptures)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

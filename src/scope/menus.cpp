@@ -9,6 +9,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_menus.h"
 #include "scope/horizontal/zoom_menu.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/measure/measure_menus.h"
@@ -51,4 +52,5 @@ void Menu_RegisterAll() {
     Ref_RegisterMenus(), Fm_RegisterMenus();
     Search_RegisterMenus();
     Lan_RegisterMenus();
+    La_RegisterMenus();
 }

@@ -57,6 +57,7 @@ OperatingSystem::OperatingSystem(Board& board) {
     board.addCommand("usb", [this](Arguments arguments) { return usbCommand(arguments); });
     board.addCommand("disk", [this](Arguments arguments) { return diskCommand(arguments); });
     board.addCommand("network", [this](Arguments arguments) { return networkCommand(arguments); });
+    board.addCommand("flash", [this](Arguments arguments) { return flashCommand(arguments); });
 }
 
 std::time_t OperatingSystem::time() { return std::time(nullptr) + clockOffset_; }
@@ -173,6 +174,61 @@ Reply OperatingSystem::diskCommand(Arguments arguments) {
     stickFreeBytes_ = freeBytes;
     platform::SetVolume(platform::UsbMountPoint, {stickMounted_, stickFreeBytes_});
     return Ok();
+}
+
+namespace {
+
+constexpr std::string_view ModuleFlashName = "LA_Firmware";
+constexpr int ModuleFlashNumber = 3;
+constexpr std::size_t ModuleFlashBytes = 4 << 20;
+
+}  // namespace
+
+std::optional<int> OperatingSystem::flashPartition(std::string_view name) {
+    if (name != ModuleFlashName) return std::nullopt;
+    return ModuleFlashNumber;
+}
+
+bool OperatingSystem::eraseFlashPartition(int number) {
+    const std::scoped_lock lock(lock_);
+    if (number != ModuleFlashNumber || flashFailure_ == FlashFailure::Erase) return false;
+    moduleFlash_.clear();
+    moduleFlashState_ = FlashState::Erased;
+    return true;
+}
+
+// Only an erased partition takes an image, and only one that fits.
+bool OperatingSystem::writeFlashPartition(int number, std::span<const std::uint8_t> image) {
+    const std::scoped_lock lock(lock_);
+    if (number != ModuleFlashNumber || moduleFlashState_ != FlashState::Erased || image.size() > ModuleFlashBytes)
+        return false;
+    if (flashFailure_ == FlashFailure::Write) {
+        moduleFlashState_ = FlashState::Blank;
+        return false;
+    }
+    moduleFlash_.assign(image.begin(), image.end());
+    moduleFlashState_ = FlashState::Written;
+    return true;
+}
+
+Reply OperatingSystem::flashCommand(Arguments arguments) {
+    const std::scoped_lock lock(lock_);
+    if (arguments.empty()) {
+        constexpr std::array States{"blank", "erased", "written"};
+        std::uint32_t sum = 0;
+        for (const std::uint8_t byte : moduleFlash_) sum += byte;
+        return Ok(Format("%s mtd%d %s bytes=%zu sum=%u", std::string(ModuleFlashName).c_str(), ModuleFlashNumber,
+                         States[static_cast<std::size_t>(moduleFlashState_)], moduleFlash_.size(), sum));
+    }
+    static constexpr std::pair<std::string_view, FlashFailure> Failures[] = {
+        {"fail=none", FlashFailure::None}, {"fail=erase", FlashFailure::Erase}, {"fail=write", FlashFailure::Write}};
+    for (const auto& [word, failure] : Failures) {
+        if (arguments.size() == 1 && arguments[0] == word) {
+            flashFailure_ = failure;
+            return Ok();
+        }
+    }
+    return Error("usage: flash [fail=none|erase|write]");
 }
 
 Reply OperatingSystem::networkCommand(Arguments arguments) {

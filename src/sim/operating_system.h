@@ -1,5 +1,5 @@
 // The instrument's operating system: calendar clock, boot variables, USB, mounts and network. It changes only the
-// simulated board and its root folder. Bench commands: `usb`, `disk`, `network`.
+// simulated board and its root folder. Bench commands: `usb`, `disk`, `network`, `flash`.
 #pragma once
 
 #include <array>
@@ -34,6 +34,9 @@ public:
     bool configureNetwork(const platform::NetworkSettings& settings) override;
     platform::NetworkSettings network() override;
     std::vector<platform::UsbHostDevice> usbHostDevices() override;
+    std::optional<int> flashPartition(std::string_view name) override;
+    bool eraseFlashPartition(int number) override;
+    bool writeFlashPartition(int number, std::span<const std::uint8_t> image) override;
     // What answers usbHostDevices: the companions on the bench.
     void setUsbHostDevices(std::function<std::vector<platform::UsbHostDevice>()> devices);
 
@@ -44,6 +47,7 @@ private:
     Reply usbCommand(Arguments arguments);
     Reply diskCommand(Arguments arguments);
     Reply networkCommand(Arguments arguments);
+    Reply flashCommand(Arguments arguments);
 
     std::mutex hostLock_;
     std::function<std::vector<platform::UsbHostDevice>()> hostDevices_;
@@ -56,6 +60,13 @@ private:
     bool stickMounted_ = false;
     std::optional<std::uint64_t> stickFreeBytes_;
     platform::NetworkSettings network_;
+
+    // The logic-analyzer module's configuration partition, kept in memory; a failure can be injected.
+    enum class FlashFailure { None, Erase, Write };
+    enum class FlashState { Blank, Erased, Written };
+    std::vector<std::uint8_t> moduleFlash_;
+    FlashState moduleFlashState_ = FlashState::Written;
+    FlashFailure flashFailure_ = FlashFailure::None;
 };
 
 }  // namespace sim

@@ -83,4 +83,16 @@ TEST(GoNoGo, AReferenceWhoseFileCouldNotBeWrittenIsNotAMaximumTemplate) {
     EXPECT_EQ(scpi.query("GONogo:SHSOURce?"), "15");
 }
 
+// The polarity key on the user pages turns the idle level of the output over at once.
+TEST(GoNoGo, ThePolarityKeyInvertsTheIdleOutput) {
+    Instrument scope;
+    scope.press("ch1 clearmenu ch1 rmenu1 rmenu1 rmenu5 rmenu5 rmenu1 rmenu1 rmenu5 rmenu1");  // the user pages
+    ASSERT_TRUE(scope.shows("Pass/Fail Out"));
+    ASSERT_TRUE(Eventually([&] { return OutputsField(scope, "passfail") == "0"; }));
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] { return OutputsField(scope, "passfail") == "1"; }));
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] { return OutputsField(scope, "passfail") == "0"; }));
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -13,8 +16,10 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int WaveLeft = 24;
-constexpr int FirstRowTop = 19, RowPitch = 20, RowHeight = 12;  // of the twenty rows
+constexpr int FirstRowTop = 20, RowPitch = 20, RowHeight = 12;  // of the twenty rows
 // CH1's square waves reach from row 168 to row 268; this row meets only their edges.
 constexpr int AnalogEdgeRow = 200;
 
@@ -221,6 +226,54 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
         << scope.sim("probe");
 }
 
+// The logic-analyzer menu from the option key: the switches of the selected channel and of a pod, the height of the
+// traces and a pod's threshold by the knob and by a preset.
+TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("option");
+    ASSERT_TRUE(scope.shows("Logic"));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Thresholds"));
+    scope.press("bmenu1");
+    // The first opening tells how the Select key works; Menu Off closes the note.
+    ASSERT_TRUE(scope.shows("channels shift"));
+    scope.press("clearmenu");
+    // D0 on selects D1; D1 on too; then D7-D0 all on.
+    scope.press("rmenu2 rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D1:DISPlay?") == "ON"; }));
+    EXPECT_EQ(scpi.query("D0:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.query("D2:DISPlay?"), "OFF");
+    scope.press("rmenu3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D7:DISPlay?") == "ON"; }));
+    EXPECT_EQ(scpi.query("D8:DISPlay?"), "OFF");
+    // Eight channels fit eight rows: 20, 16, then 8 rows.
+    scope.press("bmenu5 bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "LARGE"; }));
+    EXPECT_EQ(scpi.query("D0:POSition?"), "-4.00 DIV");
+    // Nine do not: from sixteen rows the key goes back to twenty.
+    scope.press("bmenu5 bmenu1 rmenu4");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D15:DISPlay?") == "ON"; }));
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "MEDIUM"; }));
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DISPlay:DIGital:HEIght?") == "SMALL"; }));
+
+    // The knob raises the first pod's threshold from TTL in steps of 10 mV, and the other pods keep theirs.
+    scope.press("bmenu2");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D0:THReshold?") == "1.410E+00"; })) << scpi.query("D0:THReshold?");
+    EXPECT_EQ(scpi.query("D4:THReshold?"), "1.400E+00");
+
+    // The trigger's level key, with a digital source, sets the threshold of the source's pod.
+    scpi.set("TRIGger:SOURce D5");
+    scope.press("trigger bmenu5");
+    scope.sim("turn variable 1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("D5:THReshold?") == "1.410E+00"; })) << scpi.query("D5:THReshold?");
+    EXPECT_EQ(scpi.query("D0:THReshold?"), "1.410E+00");
+}
+
 }  // namespace
 
 namespace {
@@ -367,6 +420,119 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
         const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
         ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The pods' offsets, in 10 mV, as the probe's memory was last read into LA_Threshold.dat.
+std::array<std::int16_t, 4> FiledPodOffsets(const Instrument& scope) {
+    std::ifstream stream(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::array<std::int16_t, 4> offsets{};
+    if (file.size() == 68u) std::memcpy(offsets.data(), file.data() + 16, sizeof(offsets));
+    return offsets;
+}
+
+// At the service level and running, from the system pages to the probe's threshold calibration.
+void RunThresholdCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("runstop utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1 rmenu2");
+    scope.texts();
+    scope.press("rmenu1");
+}
+
+// The CAL output on the lines: an error of a pod's comparator is found and written into the probe; one beyond the
+// limits fails and leaves the probe as it was.
+TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
+    {
+        Instrument scope = WithProbe(8, {"signal D0-D7 cal", "fault POD2 offset=0.3"});
+        RunThresholdCalibration(scope);
+        ASSERT_TRUE(scope.shows("LA calibration was successful!", 60s));
+        EXPECT_TRUE(scope.shows("[04~07 AVG]1.00,-30"));
+        EXPECT_EQ(FiledPodOffsets(scope)[1], -30);
+        // Through the calibration the pod switches at its setting again: 1.4 V less the error.
+        EXPECT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on 1.406 1.104"); }))
+            << scope.sim("probe");
+    }
+    Instrument scope = WithProbe(16, {"signal D0-D15 cal", "fault POD3 offset=1.5"});
+    RunThresholdCalibration(scope);
+    ASSERT_TRUE(scope.shows("Calibrating the LA has failed!", 60s));
+    EXPECT_EQ(FiledPodOffsets(scope), (std::array<std::int16_t, 4>{1, 1, 1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The module's and the probe's texts, once the service commands are open: stored, read back and kept within their
+// fields.
+TEST(LogicAnalyzer, ServiceCommandsStoreTheModuleAndProbeTexts) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ZCALib:LACARD MOD0042");
+    EXPECT_EQ(scpi.errorOf("ZCALib:LAPROBE:CHecksum 1"), 0);
+    scpi.set("ZCALib:APASS kxm947");
+    scpi.set("ZCALib:LACARD MOD0042");
+    EXPECT_EQ(scpi.query("ZCALib:LACARD?"), "MOD0042");
+    EXPECT_EQ(scpi.errorOf("ZCALib:LACARD MOD00420000"), -222);
+    EXPECT_EQ(scpi.query("ZCALib:LACARD?"), "MOD0042");
+    std::ifstream deskew(scope.path("/home/dso/LA_Deskew.dat"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(deskew)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 2914u);
+    EXPECT_EQ(file.substr(0, 8), std::string("MOD0042\0", 8));
+    // The checksum covers the text: M O D 0 0 4 2 and a zero version and zero delays.
+    const int sum = 'M' + 'O' + 'D' + '0' + '0' + '4' + '2';
+    EXPECT_EQ(static_cast<unsigned char>(file[2912]) | static_cast<unsigned char>(file[2913]) << 8, sum);
+
+    scpi.set("ZCALib:LAPROBE LP7777");
+    EXPECT_EQ(scpi.query("ZCALib:LAPROBE?"), "LP7777");
+    // The probe's memory, as read back into LA_Threshold.dat: the text, and a first checksum that covers it and the
+    // two pods of a new probe (gain 10000, offset 1 each).
+    std::ifstream threshold(scope.path("/var/tmp/LA_Threshold.dat"), std::ios::binary);
+    const std::string probe((std::istreambuf_iterator<char>(threshold)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(probe.size(), 68u);
+    EXPECT_EQ(probe.substr(24, 7), std::string("LP7777\0", 7));
+    const int probeSum = 'L' + 'P' + 4 * '7' + 2 * (10000 + 1);
+    EXPECT_EQ(static_cast<unsigned char>(probe[44]) | static_cast<unsigned char>(probe[45]) << 8, probeSum);
+}
+
+}  // namespace
+
+namespace {
+
+// Chosen in the file manager, a module configuration goes into the flash partition without its 16-byte header; an
+// empty one, or a partition that fails, leaves the instrument running and says so.
+TEST(LogicAnalyzer, ModuleConfigurationFileIsWrittenIntoItsFlashPartition) {
+    Instrument scope = WithProbe(16);
+    // The file alone in the folder, so that the file manager's cursor starts on it.
+    for (const auto& entry : std::filesystem::directory_iterator(scope.path("/home/dso/Disk")))
+        std::filesystem::remove_all(entry.path());
+    const auto choose = [&](const std::string& body) {
+        std::ofstream(scope.path("/home/dso/Disk/MODULE.LAP"), std::ios::binary) << std::string(16, 'H') << body;
+        scope.press("clearmenu clearmenu clearmenu");
+        scope.texts();
+        scope.press("utility bmenu5");
+        EXPECT_TRUE(scope.shows("Free:"));
+        scope.press("select");
+    };
+    std::ofstream(scope.path("/home/dso/LA_Deskew_Offset.dat")) << "old";
+    choose("ABC");
+    EXPECT_TRUE(scope.shows("turn-off the oscilloscope"));
+    EXPECT_EQ(scope.sim("flash"), Format("LA_Firmware mtd3 written bytes=3 sum=%d", 'A' + 'B' + 'C'));
+    EXPECT_FALSE(std::ifstream(scope.path("/home/dso/LA_Deskew_Offset.dat")).good());
+
+    choose("");
+    EXPECT_TRUE(scope.shows("open", std::chrono::seconds(5))) << "an empty image is refused";
+    EXPECT_TRUE(scope.sim("flash").starts_with("LA_Firmware mtd3 written bytes=3 "));
+
+    scope.sim("flash fail=write");
+    choose("DEF");
+    EXPECT_TRUE(scope.shows("Write file error."));
+    EXPECT_TRUE(scope.sim("flash").starts_with("LA_Firmware mtd3 blank"));
+    EXPECT_EQ(scope.scpi().query("*OPC?"), "1") << "the instrument goes on";
 }
 
 }  // namespace

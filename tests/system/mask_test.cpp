@@ -197,4 +197,52 @@ TEST(MaskTest, AUserMaskDrawnOnThePanelIsSavedUnderTheSuggestedName) {
     EXPECT_EQ(scpi.query("MASK:RATio?"), "1,1");
 }
 
+// The application list brings the mask menu up; its load key lists the mask files, and the file picked becomes the
+// user mask, back in the user mask's menu.
+TEST(MaskTest, TheApplicationListOpensTheMenuWhoseLoadKeyPicksAMaskFile) {
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* point : {"1 -2,1", "2 0,2", "3 2,1"}) scpi.set(std::string("MASK:USEr:AREa1:POINt") + point);
+    scpi.set("MASK:USEr:SAVe Disk:/DS0001.MSK");
+    scpi.set("MASK:USEr:AREa1:POINt1 4,-3");
+    scope.press("clearmenu app bmenu1");
+    ASSERT_TRUE(scope.shows("Mask"));
+    constexpr int MaskEntry = 6;  // after GO_NOGO, DVM, DataLog, DataLog2, FRA and DigitalFilter
+    for (int step = 0; step < MaskEntry; ++step) scope.turn("variable", -1);
+    scope.texts();
+    scope.press("select select");  // the first arms, the second starts
+    ASSERT_TRUE(scope.shows("Reset Ratio"));
+    scope.press("bmenu5 rmenu5");
+    ASSERT_TRUE(scope.shows("DS0001.MSK"));
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("Mask loaded from"));
+    EXPECT_EQ(scpi.query("MASK:USEr:AREa1:POINt1?"), "-2.00,1.00");
+    EXPECT_TRUE(scope.shows("Create Mask"));
+    scpi.set("MASK:STATe ON");
+    EXPECT_EQ(scpi.query("MASK:STATe?"), "ON");
+}
+
+// The tolerance keys take the knob, which rebuilds the band at once and stops at the ends of each range.
+TEST(MaskTest, TheToleranceKnobStepsWithinItsRanges) {
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MASK:AUTo 3.99,3.96");
+    EXPECT_EQ(scpi.query("MASK:AUTo?"), "3.99,3.96");
+    scope.press("bmenu4 rmenu2");  // the tolerance menu, its horizontal key holding the knob
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    scope.press("rmenu3");
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:AUTo?") == "4.00,4.00"; }));
+    scpi.set("MASK:AUTo 0.01,0.08");
+    scope.press("bmenu4 rmenu2");
+    scope.turn("variable", -1);
+    scope.press("rmenu3");
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:AUTo?") == "0.02,0.08"; }));
+}
+
 }  // namespace

@@ -112,6 +112,18 @@ TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");
 }
 
+// The zoom window at its finest scale, stepped further by a command that counts the main scale's steps.
+TEST(RemoteCommands, AScaleCommandInTheZoomViewComesToAnEnd) {
+    Instrument scope({.channels = 2});
+    ScpiClient& client = scope.scpi();
+    for (const char* line :
+         {"ACQuire:POINts 10000000", "TIMebase:SCALe 1E-4", "ZOOm:STATE ON", "TIMebase:WINDow:SCALe 1E-9"})
+        client.set(line);
+    scope.press("bmenu1");  // a key, so that the horizontal knobs act on the zoom window
+    client.set("MATH:HORizontal:SCAle 1E-6");
+    EXPECT_EQ(client.query("TIMebase:WINDow:SCALe?"), "1.000E-09");
+}
+
 TEST(RemoteCommands, ARollingTraceRefusesANewTriggerLevelButTellsItsOwn) {
     Instrument scope;
     ScpiClient& client = scope.scpi();

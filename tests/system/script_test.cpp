@@ -105,6 +105,47 @@ put("bad", fault(d.acquirememory, "CH5"))
     EXPECT_NEAR(std::stod(results["last"]), word(words - 1) + 128 + position, Noise);
 }
 
+// A single capture is refused, naming the state, where it cannot run; nothing is captured then.
+TEST_F(ScriptTest, SingleCaptureIsRefusedWhereItCannotRun) {
+    ScpiClient& scpi = scope_.scpi();
+    scpi.set("STOP");
+    WriteScript(scope_, "refused", "refused", Reporting(R"(
+put("stopped", fault(d.acquiresingle, 1))
+put("interpolation", d.acquireintpmode("?"))
+)"));
+    RunScript(scope_, "refused");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["stopped"], "[error]:dso.acquire.single()   Not supported under STOP mode!");
+    EXPECT_EQ(results["interpolation"], scpi.query("ACQuire:INTERpolation?"));
+    EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
+}
+
+// Setups, images and waveforms go into slots and into files of the storage; the script's format words choose the
+// command's formats, and "USER" kinds of words send nothing.
+TEST_F(ScriptTest, SavesAndRecallsThroughSlotsAndFiles) {
+    ScpiClient& scpi = scope_.scpi();
+    WriteScript(scope_, "store", "store", Reporting(R"(
+d.channelscale(1, 2)
+d.savesetup("Disk:/lua.SET")
+d.savesetup("S3")
+d.channelscale(1, 0.1)
+d.recallset("Disk:/lua.SET")
+put("recalled", d.channelscale(1, "?"))
+d.saveimage("Disk:/shot.PNG")
+d.savewaveformfileformat("SPREADSHEET")
+put("format", d.savewaveformfileformat("?"))
+d.savewaveform("CH1", "Disk:/wave.CSV")
+d.savewaveformfileformat("INTERNAL")
+)"));
+    RunScript(scope_, "store");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["recalled"], "2.000E+00");
+    EXPECT_EQ(results["format"], "DCSV");
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "LSF");
+    for (const char* file : {"lua.SET", "shot.PNG", "wave.CSV"})
+        EXPECT_TRUE(std::filesystem::exists(scope_.path(std::string("/home/dso/Disk/") + file))) << file;
+}
+
 // Each function sets what its front-panel setting sets, as the remote query reads it back.
 TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     struct Case {
@@ -127,6 +168,8 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
         {"d.measuresource(2, 'CH3')", "MEASure:SOURce2?", "CH3"},
         {"d.measuremethod('MINMAX')", "MEASure:METHod?", "MINMAX"},
         {"d.searchtriggertype('RUNT')", "SEARCH:TRIGger:TYPe?", "RUNT"},
+        {"d.searchtriggerruntpolarity('EITHER')", "SEARCH:TRIGger:RUNT:POLarity?", "EIT"},
+        {"d.searchtriggerrunttime(1e-6)", "SEARCH:TRIGger:RUNT:TIMe?", nullptr},
         {"d.searchstate('ON')", "SEARCH:STATe?", "ON"},
         {"d.acquireintpmode('ET')", "ACQuire:INTERpolation?", "ET"},
         {"d.acquireaverage(16)", "ACQuire:AVERage?", "16"},
@@ -137,6 +180,14 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     for (const Case& c : cases) body += std::string("put([[") + c.call + "]], " + c.call + ")\n";
     // Under the pulse-width type the edge slope is refused, naming the type.
     body += "put('refused', fault(d.triggeredgeslop, 'RISE'))\n";
+    // The video trigger's settings read back only under its type, so the script reads them itself.
+    body +=
+        "d.triggertype('VIDEO') d.triggervideotype('PAL') d.triggervideopolarity('POSITIVE')\n"
+        "d.triggervideofield('FIELD2') d.triggervideoline(7)\n"
+        "put('video', d.triggervideotype('?') .. ',' .. d.triggervideopolarity('?') .. ',' .. "
+        "d.triggervideofield('?') .. ',' .. d.triggervideoline('?'))\n";
+    body += "d.triggervideofield('ALLLINES')\nput('allLines', fault(d.triggervideoline, 3))\n";
+    body += "d.triggervideotype('HDTV720P')\nput('progressive', fault(d.triggervideofield, 'FIELD2'))\n";
     body += "d.automeasure(nil)\nput('readout', d.measurefrequency('?'))\n";
     // The edge trigger's own settings read back only under its type.
     body += "put('type', d.triggertype('EDGE'))\n";
@@ -155,6 +206,10 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     }
     EXPECT_EQ(results["refused"],
               "[error]:dso.trigger.edge.slope() RISE Not supported under Trigger PULSE WIDTH mode!");
+    EXPECT_EQ(results["video"], "PAL,POSITIVE,FIELD2,7");
+    EXPECT_EQ(results["allLines"], "[error]:dso.trigger.video.line()  Not supported under Trigger on All Lines mode!");
+    EXPECT_EQ(results["progressive"],
+              "[error]:dso.trigger.video.field() FIELD2 Not supported under video HDTV720P mode!");
     EXPECT_FALSE(results["readout"].empty());
     EXPECT_EQ(scope_.scpi().query("TRIGger:TYPe?"), "EDGE");
 }
@@ -165,6 +220,8 @@ TEST_F(ScriptTest, AFailureShowsTheFileAndLine) {
         text += "local x" + std::to_string(line) + " = " + std::to_string(line) + "\n";
     text += "undefined_function()\n";
     WriteScript(scope_, "app", "main", text);
+    // The start-up's own message would take the place of the script's.
+    ASSERT_TRUE(scope_.shows("Power on test all passed."));
     scope_.texts();
     // Not polled over the remote interface: a command clears the message box of the turn.
     scope_.scpi().set("SCRipt:NAME main");
@@ -188,6 +245,63 @@ put("exit", fault(os.exit, 1))
     EXPECT_FALSE(std::filesystem::exists("/tmp/dso-script-shell"));
     // The instrument is still there.
     EXPECT_FALSE(scope_.scpi().query("*IDN?").empty());
+}
+
+// The menu keys count through the values that the script gives them; the leave key, at scriptstop, ends the script
+// with its message, and the function keys are locked while it runs.
+TEST_F(ScriptTest, MenuKeysCycleAndTheLeaveKeyStopsTheScript) {
+    WriteScript(scope_, "keys", "keys", Reporting(R"(
+d.menub3maxvalueset(3)
+for press = 1, 4 do
+    local key, value
+    repeat key, value = d.keyget() until key ~= 0
+    put("press" .. press, key .. "," .. value)
+end
+d.showmsg("keys counted")
+while true do d.scriptstop() end
+)"));
+    scope_.texts();
+    scope_.scpi().set("SCRipt:NAME keys");
+    ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
+    const char* expected[] = {"2,1", "2,2", "2,3", "2,1"};
+    for (int press = 1; press <= 4; ++press) {
+        scope_.press("bmenu3");
+        const std::string key = "press" + std::to_string(press);
+        EXPECT_TRUE(Eventually([&] { return Results(scope_)[key] == expected[press - 1]; })) << key;
+    }
+    EXPECT_TRUE(scope_.shows("keys counted"));
+    scope_.press("math");
+    EXPECT_TRUE(scope_.shows("Warning!"));
+    EXPECT_TRUE(Runs(scope_));
+    scope_.press("bmenu7");
+    EXPECT_TRUE(Eventually([&] { return !Runs(scope_); }));
+    EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
+}
+
+// A menu key's pictures come from the application's own folder; a name that is missing or climbs out is refused,
+// and a value beyond the key's count is not defined.
+TEST_F(ScriptTest, MenuKeyPicturesComeFromTheApplicationsFolder) {
+    std::filesystem::create_directories(scope_.path("/home/dso/pictures"));
+    std::filesystem::copy_file(scope_.path("/home/dso/GO_NOGO/run.bmp"), scope_.path("/home/dso/pictures/run.bmp"));
+    std::ofstream(scope_.path("/home/dso/secret.bmp")) << "BM";
+    WriteScript(scope_, "pictures", "pictures", Reporting(R"(
+d.menub2maxvalueset(2)
+put("shown", tostring(pcall(d.menub2imgset, 1, "run.bmp")))
+put("missing", fault(d.menub2imgset, 2, "gone.bmp"))
+put("outside", fault(d.menub2imgset, 2, "../secret.bmp"))
+put("range", fault(d.drawmenukey, 1, 3))
+d.drawmenu()
+d.drawmenukey(1, 1)
+d.resetmenu()
+put("reset", fault(d.drawmenukey, 1, 1))
+)"));
+    RunScript(scope_, "pictures");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["shown"], "true");
+    EXPECT_EQ(results["missing"], "gone.bmp: no such file");
+    EXPECT_EQ(results["outside"], "../secret.bmp: no such file");
+    EXPECT_EQ(results["range"], "[error]:dso.drawmenukey() second parameter not define !");
+    EXPECT_EQ(results["reset"], "[error]:dso.drawmenukey() second parameter not define !");
 }
 
 TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,12 @@ public:
 
     // The devices on the USB host port, in the order of the bus.
     virtual std::vector<UsbHostDevice> usbHostDevices() { return {}; }
+
+    // The flash partitions, by the name in the partition table: the number of the partition's devices, none
+    // without one. A partition is erased whole, then written from its start.
+    virtual std::optional<int> flashPartition(std::string_view /*name*/) { return std::nullopt; }
+    virtual bool eraseFlashPartition(int /*number*/) { return false; }
+    virtual bool writeFlashPartition(int /*number*/, std::span<const std::uint8_t> /*image*/) { return false; }
 
     virtual bool configureNetwork(const NetworkSettings& settings) = 0;
     // The settings in force, with what DHCP gave.

@@ -66,7 +66,7 @@ void ClearAllTraces() {
     Acq_ClearChannelDisplays();
     Math_RequestDataRefresh(true);
     Acq_ClearRefDisplays();
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
     La_UpdateAnalogViewSlots();
 }
 
@@ -204,7 +204,7 @@ void Acq_ReplanRecord() {
                           DisplayLayoutInForce != display::FullLayout);
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount, IsZoomed());
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
     Acq_ApplyChannelFilters();
 }
 

@@ -29,7 +29,7 @@ void RemeasureRecords() {
 
 void ClearDisplays() {
     AcqClearDisplaysFlag = true;
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
 }
 
 // Served while the capture goes on, in this order.

@@ -1,6 +1,7 @@
 #include "scope/apps/application_menu.h"
 
 #include "scope/apps/dlog/dlog_menus.h"
+#include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/script_apps/launcher.h"
@@ -22,6 +23,7 @@ void App_RegisterMenus() {
     TimedSave_RegisterMenus();
     Dlog_RegisterMenus();
     Mask_RegisterMenus();
+    Gng_RegisterMenus();
     App_RegisterLauncherMenus();
     App_RegisterQrMenu();
 }

@@ -132,5 +132,5 @@ void La_LoadParallelBitAssignment(int bus) {
         LaModuleState.parallelBitChannels[i] =
             static_cast<std::uint32_t>(std::clamp(source - FirstDigitalSource, 0, MaxWidth - 1));
     }
-    La_WriteBitAssignment();
+    La_WriteParallelBitAssignment();
 }

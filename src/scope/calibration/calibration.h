@@ -63,3 +63,6 @@ void Cal_SpcCalibration();
 // "ON(0x3)": the compensation switch and the compensated channels, for the service levels.
 std::string Cal_SpcStatusText();
 void Cal_RegisterMenus();
+
+// Whether ZCALib:APASS has opened the service commands.
+bool Cal_ServiceCommandsUnlocked();

@@ -141,6 +141,8 @@ std::optional<std::string> VerticalCalibrationBytes() {
 
 }  // namespace
 
+bool Cal_ServiceCommandsUnlocked() { return ServiceUnlocked; }
+
 ScpiCommands ScpiCmd_ServiceCommands() {
     ScpiCommands rows{
         {.path = "CALibrate:INTERNal",

@@ -25,6 +25,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/options.h"
+#include "scope/script/lua_thread.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
@@ -69,12 +70,16 @@ bool Refuse(Message message, MessageTime time = MessageTime::Normal) {
 
 bool RefuseForScript() {
     ScriptAppKeyRefused = true;
+    // The one message that shows over the application's screen.
+    Msg_ShowOverApplication();
     return Refuse(Message::PanelLockedByApp);
 }
 
 bool ScriptTakes(const KeyPress& press, KeyOrigin origin) {
     if (!App_IsScriptRunning()) return false;
     ScriptAppKey = {press.key, press.value};
+    if (IsBottomKey(press.key) || press.key == Key::VariableKnob)
+        Lua_PostAppKey(static_cast<std::uint16_t>(press.key), press.value);
     if (press.key == Key::Hardcopy) {
         ScriptAppKeyRefused = true;
         return false;
@@ -210,6 +215,7 @@ void Key_ProcessScriptAppKey(Key code, int value) {
     BeginKey(key);
     if (const std::optional<int> steps = ScriptSteps(key, value)) {
         ScriptAppKey = {key, *steps};
+        Lua_PostAppKey(static_cast<std::uint16_t>(key), *steps);
     } else if (key == Key::Hardcopy) {
         Sys_HardcopyAction();
     } else if (IsLockedByScript(key)) {

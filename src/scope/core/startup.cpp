@@ -7,6 +7,7 @@
 #include "platform/threads.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine.h"
+#include "scope/acq/held_run.h"
 #include "scope/acq/sample_record.h"
 #include "scope/autoset/autoset.h"
 #include "scope/awg/awg_hooks.h"
@@ -135,7 +136,7 @@ void StartSubsystems() {
     Cal_TcInit();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
-    La_Start();
+    La_AllocBuffers();
     Opt_Start();
     Awg_Start();
     App_Start();
@@ -144,12 +145,20 @@ void StartSubsystems() {
 
 // ---- Threads
 
+constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSinglePause = 2ms;
+
 // The measurement thread. It hurries while a calibration, the autoranging or the segment statistics wait for its
-// results: the statistics take one stored segment a turn.
+// results: the statistics take one stored segment a turn. A script's single capture is published only once the
+// thread has taken the record before it, so while one waits the thread looks again at once.
+platform::Duration MeasurementPause() {
+    if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
+    return CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? HurriedPause : RestingPause;
+}
+
 [[noreturn]] void AutoThread() {
     Meas_StartCycle();
     for (;;) {
-        platform::Sleep(CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? 50ms : 100ms);
+        platform::Sleep(MeasurementPause());
         Meas_RunCycle();
         Bus_ServeStoppedDecode();
     }

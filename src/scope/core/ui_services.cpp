@@ -123,7 +123,7 @@ constexpr void (*UiServices[])() = {
 
     // Work that draws in a later turn
     Cal_TcMenuGuard,
-    La_ServiceTurn,
+    La_HandleProbePlug,
     Sys_ServiceCursorMove,
     Setup_ServiceRefusedRecall,
     App_ServiceRuns,

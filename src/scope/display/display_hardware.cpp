@@ -55,7 +55,7 @@ void SetUpPages() {
 void Disp_InitDisplayHardware() {
     SetUpPages();
     Disp_ApplyAllSettings();
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
     La_UpdateAnalogViewSlots();
 }
 

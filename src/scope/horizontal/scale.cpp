@@ -66,7 +66,12 @@ bool StepWindow(int steps) {
 
 bool StepZoomScale(int steps) {
     const int index = ZoomTimebase.index + steps;
-    if (index < 0 || index >= TbMaxIndex) return Hor_SetZoomScale(std::clamp(index, 0, TbMaxIndex - 1));
+    if (index < 0 || index >= TbMaxIndex) {
+        // Past either end the scale stays: a step that changes nothing is no step, or a caller stepping towards a
+        // target would step for ever.
+        const int limit = std::clamp(index, 0, TbMaxIndex - 1);
+        return limit != ZoomTimebase.index && Hor_SetZoomScale(limit);
+    }
     return index < MainTimebase.index && index >= MainTimebase.index - ZoomMaxSpan && Hor_SetZoomScale(index);
 }
 

@@ -108,7 +108,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
     return {
         SwitchCommand(
             row("DISPlay", "Shows the digital channel"), [](int index) { return La_IsChannelShown(ChannelOf(index)); },
-            [](int index, bool on) { La_SetChannelOn(ChannelOf(index), on); }),
+            [](int index, bool on) { La_SetChannelDisplay(ChannelOf(index), on); }),
         {.path = "D<0-15>:POSition",
          .summary = "The row of the channel's trace, in divisions from the centre",
          .takes = {RealParam},

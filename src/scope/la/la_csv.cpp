@@ -2,57 +2,24 @@
 // form of all channels, the word of each sample a line.
 #include <algorithm>
 #include <array>
-#include <ctime>
-#include <mutex>
 
 #include "base/number_format.h"
 #include "base/text.h"
-#include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
-#include "scope/hw/rtc.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/storage/system_info.h"
 
 namespace {
 
-constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int FirstClockYear = 2022, LastClockYear = 2037;
 constexpr int ShortRecord = 1000;
 constexpr int SmallBlock = 100, LargeBlock = 1000;
 constexpr int Permille = 1000;
 constexpr const char* LineEnd = "\r\n";
-
-std::string ClockText() {
-    std::tm now{};
-    Hw_ReadRtc(now);
-    int year = now.tm_year + 1900;
-    if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, 11)], year % 100,
-                  now.tm_hour, now.tm_min, now.tm_sec);
-}
-
-struct Saved {
-    std::vector<std::uint16_t> samples;
-    int triggerSample = 0;
-    double samplePeriod = 0;
-};
-
-Saved Take() {
-    Saved saved;
-    const float rate = AcqSourceHorizontal[0].sampleRate;
-    const std::scoped_lock lock(LaRecordLock);
-    const DigitalRecord& record = LaMainRecord;
-    if (record.sequence != 0 && record.length > 0)
-        saved.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
-    saved.triggerSample = record.triggerSample;
-    if (rate > 0) saved.samplePeriod = AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate);
-    return saved;
-}
 
 class Header {
 public:
@@ -76,7 +43,7 @@ void HorizontalFields(Header& header) {
     header.field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
 }
 
-std::string DetailHeader(const Saved& saved, int channel) {
+std::string DetailHeader(const DigitalSaveSnapshot& saved, int channel) {
     Header header;
     header.field("Format,", "5.0K");
     header.field("Memory Length,", std::to_string(saved.samples.size()));
@@ -90,13 +57,13 @@ std::string DetailHeader(const Saved& saved, int channel) {
     HorizontalFields(header);
     header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
     header.field("Firmware,", FirmwareVersion);
-    header.field("Time,", ClockText());
+    header.field("Time,", La_HeaderClockText());
     header.bare("Mode,Detail,");
     header.bare("Waveform Data,");
     return header.text();
 }
 
-std::string FastHeader(const Saved& saved) {
+std::string FastHeader(const DigitalSaveSnapshot& saved) {
     const int channels = LaChannelCount;
     Header header;
     header.field("Format,", "5.0K");
@@ -114,7 +81,7 @@ std::string FastHeader(const Saved& saved) {
     HorizontalFields(header);
     header.field("SincET Mode,", "Real Time");
     header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
-    header.field("Time,", ClockText());
+    header.field("Time,", La_HeaderClockText());
     header.bare("Mode,Fast,");
     header.bare("Waveform Data,");
     return header.text();
@@ -124,7 +91,8 @@ std::string FastHeader(const Saved& saved) {
 
 // Every point is written: a record that is no whole number of blocks ends with a shorter one.
 bool La_WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    const Saved saved = Take();
+    DigitalSaveSnapshot saved;
+    La_CopySnapshot(saved);
     const bool fast = form == DigitalCsvForm::Fast;
     if (!sink(fast ? FastHeader(saved) : DetailHeader(saved, channel), 0)) return false;
     const int length = static_cast<int>(saved.samples.size());

@@ -57,7 +57,7 @@ bool WaitForTable() {
     return platform::WaitFor("the digital table", TableBusyLimit, [] { return DispCtrlRegs.read(la::TableBusy) == 0; });
 }
 
-void LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
+void La_LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
     if (!WaitForTable()) return;
     const auto value = static_cast<std::uint32_t>(code);
     DispCtrlRegs.write(la::TableLoad, value);
@@ -82,7 +82,7 @@ WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
 void Upload(const DigitalRecord& record, bool zoom) {
     if (record.length <= 0) return;
     WriteWindow(zoom ? la::ZoomDigitalWindow : la::MainDigitalWindow, record.window);
-    LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
+    La_LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
 }
 
 void UploadRecords() {
@@ -208,22 +208,28 @@ void La_RedrawStoredRecord() {
 
 // ---- The rows, the enables and the layer
 
-void La_LoadDisplayTable() {
+void La_ApplyDigitalDisplay() {
     if (!HwPresence.laModule) return;
-    La_LayoutRows();
+    La_ApplyRowPositions();
     const bool zoom = IsZoomed();
     const int mode = static_cast<int>(LaSettingsBlock.rowMode);
     DispCtrlRegs.write(la::ZoomAreas, zoom ? 1 : 0);
     DispCtrlRegs.write(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
     DispCtrlRegs.write(la::ZoomRowHeight, ZoomRowHeights[mode]);
     std::uint32_t enabled = 0;
-    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
-        const int bit = La_BitOfChannel(channel);
+    // In the zoom screen's upper area of twenty rows, the traces after the one in the top row sit a row lower, clear
+    // of it.
+    bool belowTop = false;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel >= MaxDigitalChannels) continue;
         const bool on = La_IsChannelShown(channel);
         if (on) enabled |= 1u << bit;
         const int v = LaSettingsBlock.channels[channel].position;
+        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
+        const int overview = OverviewRow(v) + (belowTop ? 1 : 0);
         DispCtrlRegs.write(la::MainRowPosition(bit),
-                           on ? static_cast<std::uint32_t>(zoom ? OverviewRow(v) : NormalRow(v)) : la::HiddenRow);
+                           on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
         DispCtrlRegs.write(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
     }
     DispCtrlRegs.write(la::EnableMask, enabled);

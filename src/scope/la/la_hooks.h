@@ -16,25 +16,36 @@ struct SegmentRecord;
 bool La_AnyDigitalChannelOn();
 float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
-void La_PrepareTriggerData();
+void La_ApplyDigitalTrigger();
 void La_AllDigitalOff();
 // The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
 void La_ResetDigitalSources();
 void La_ApplyDisplayMode();
+// After a change of the display mode (the XY view left, the normal view set): the rows again, and the labels.
+void La_RelayoutDigitalTraces();
 // The analog views: whether one is on, whether the one the menu has selected is, and a redraw of their slots.
 bool La_AnyAnalogViewOn();
 bool La_IsSelectedAnalogViewShown();
 void La_UpdateAnalogViewSlots();
-void La_LoadDisplayTable();
+void La_ApplyDigitalDisplay();
+// The digital traces become the selected source while one is on, as the logic-analyzer menu opens.
+void La_SelectForMenu();
+void La_RegisterMenus();
+// Copies a configuration file of the module into its flash partition; the module takes it at the next power-on.
+void La_WriteModuleFirmware(std::string_view path);
+// The keys of the digital channel menu: 1 the selection list, 2 its switch, 3 D0-D7, 4 D8-D15.
+void La_DigitalMenuKey(int key);
+// Every channel of the probe on, as the pod keys switch them.
+void La_SwitchOnAllPods();
 
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
-void La_Start();
+void La_AllocBuffers();
 void La_InitModule();
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
-void La_WriteBitAssignment();
+void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
 void La_PollModule();
-void La_ServiceTurn();
+void La_HandleProbePlug();
 void La_ApplyAllSettings();
 
 // The digital record: read with each analog readout, and handed to the display controller.

@@ -2,58 +2,24 @@
 // 16-bit word a sample, high byte first.
 #include <algorithm>
 #include <array>
-#include <ctime>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
-#include "scope/acq/applied.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
-#include "scope/hw/rtc.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
 #include "scope/storage/system_info.h"
 
 namespace {
 
-constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int FirstClockYear = 2022, LastClockYear = 2037;
 constexpr std::size_t BytesPerSample = 2;
 
 std::string Exponent(double value) { return Format("%.3E", value + 0.0); }
-
-std::string ClockText() {
-    std::tm now{};
-    Hw_ReadRtc(now);
-    int year = now.tm_year + 1900;
-    if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, 11)], year % 100,
-                  now.tm_hour, now.tm_min, now.tm_sec);
-}
-
-// What the transfer states of the record, taken once at its start.
-struct Snapshot {
-    std::vector<std::uint16_t> samples;
-    int triggerSample = 0;
-    double samplePeriod = 0;
-};
-
-Snapshot Take() {
-    Snapshot snapshot;
-    const std::scoped_lock lock(LaRecordLock);
-    const DigitalRecord& record = LaMainRecord;
-    if (record.sequence != 0 && record.length > 0)
-        snapshot.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
-    snapshot.triggerSample = record.triggerSample;
-    const float rate = AcqSourceHorizontal[0].sampleRate;
-    if (rate > 0) snapshot.samplePeriod = AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate);
-    return snapshot;
-}
 
 ScpiError RefuseWithoutProbe(const RemoteInterface&) {
     return HwPresence.laModule && LaChannelCount > 0 ? ScpiError::None : ScpiError::Hardware;
@@ -65,7 +31,7 @@ ScpiError RefuseAbsentDigital(const RemoteInterface& remote) {
 }
 
 // The fields from "Format," to "Waveform Data;". `channel` is none for the all-channel transfer.
-std::string HeaderOf(const Snapshot& snapshot, std::optional<int> channel) {
+std::string HeaderOf(const DigitalSaveSnapshot& snapshot, std::optional<int> channel) {
     std::string text;
     const auto field = [&text](std::string_view key, std::string_view value) {
         text += key;
@@ -105,13 +71,14 @@ std::string HeaderOf(const Snapshot& snapshot, std::optional<int> channel) {
     field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : "Main");
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(snapshot.samplePeriod));
-    field("Time,", ClockText());
+    field("Time,", La_HeaderClockText());
     return text + "Waveform Data;\n";
 }
 
 // One channel as 0 and 1, or the whole word with bit k holding Dk.
 void Send(RemoteInterface& remote, std::optional<int> channel) {
-    const Snapshot snapshot = Take();
+    DigitalSaveSnapshot snapshot;
+    La_CopySnapshot(snapshot);
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(snapshot, channel));
     std::array<int, MaxDigitalChannels> bits{};
     for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_BitOfChannel(n);

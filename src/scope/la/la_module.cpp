@@ -13,6 +13,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
@@ -42,7 +43,7 @@ enum class ModuleControl : std::uint16_t {
     TestB = 0x8000,
 };
 
-void SetControlBits(Flags<ModuleControl> bits, bool on) {
+void La_SetControlBits(Flags<ModuleControl> bits, bool on) {
     auto& image = LaModuleState.controlImage;
     const auto mask = static_cast<std::uint16_t>(bits.bits());
     image = static_cast<std::uint16_t>(on ? image | mask : image & ~mask);
@@ -82,7 +83,7 @@ void HandleInsertion() {
     Msg_SetParam(1, wide ? "(16ch)" : "(8ch)");
     Msg_SetParam(2, checksumsMatch ? std::string(" ") : "(" + Translate("check sum error!") + ")");
     Msg_Show(Message::LaProbeDetected);
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
 }
 
 bool IsDigitalMeasSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
@@ -119,7 +120,7 @@ void La_ResetDigitalSources() {
 }
 
 // Without the memory for the records the instrument stops with a message, as for its other tables.
-void La_Start() {
+void La_AllocBuffers() {
     try {
         LaMainRecord.samples.assign(DigitalSampleCapacity, 0);
         LaZoomRecord.samples.assign(DigitalSampleCapacity, 0);
@@ -128,7 +129,7 @@ void La_Start() {
     }
 }
 
-void La_WriteBitAssignment() {
+void La_WriteParallelBitAssignment() {
     if (!HwPresence.laModule) return;
     for (int word = 0; word < 2; ++word) {
         std::uint32_t assignment = 0;
@@ -140,12 +141,12 @@ void La_WriteBitAssignment() {
 
 void La_InitModule() {
     if (!HwPresence.laModule) return;
-    SetControlBits(ModuleControl::Readout | ModuleControl::Clock | ModuleControl::Probe, true);
-    SetControlBits(ModuleControl::TestA | ModuleControl::TestB, false);
-    SetControlBits(ModuleControl::Capture, true);
+    La_SetControlBits(ModuleControl::Readout | ModuleControl::Clock | ModuleControl::Probe, true);
+    La_SetControlBits(ModuleControl::TestA | ModuleControl::TestB, false);
+    La_SetControlBits(ModuleControl::Capture, true);
     PeriphRegs.write(la::ModuleStart, 1);
-    SetControlBits(ModuleControl::Reset, false);
-    La_WriteBitAssignment();
+    La_SetControlBits(ModuleControl::Reset, false);
+    La_WriteParallelBitAssignment();
     Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
 }
@@ -153,6 +154,7 @@ void La_InitModule() {
 // The UI thread takes the probe as it finds it, without a message.
 void La_ApplyModuleAtStart() {
     if (!HwPresence.laModule) return;
+    La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
     HandledProbeChannels = SeenProbeChannels;
     FirstTurn = false;
@@ -160,7 +162,7 @@ void La_ApplyModuleAtStart() {
     La_LoadProbeCalibration();
     La_EnableProbe(La_ProbeTagAccepted());
     if (La_ProbeTagAccepted()) La_ApplyPodThresholds();
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
 }
 
 void La_PollModule() {
@@ -172,7 +174,7 @@ void La_PollModule() {
     }
 }
 
-void La_ServiceTurn() {
+void La_HandleProbePlug() {
     if (!HwPresence.laModule) return;
     if (FirstTurn) {
         FirstTurn = false;
@@ -191,7 +193,7 @@ void La_ServiceTurn() {
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
     La_ApplyPodThresholds();
-    La_LoadDisplayTable();
+    La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();
-    La_PrepareTriggerData();
+    La_ApplyDigitalTrigger();
 }

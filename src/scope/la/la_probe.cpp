@@ -11,6 +11,7 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_deskew_file.h"
 
 static_assert(sizeof(ProbeCalibration::podGain) + sizeof(ProbeCalibration::podOffset) + ProbeBlockBytes * 2 + 4 ==
               std::tuple_size_v<decltype(LaThresholdData)>);
@@ -50,6 +51,28 @@ void ReadBlock(int firstWord, std::span<std::uint8_t> bytes) {
         bytes[i + 1] = static_cast<std::uint8_t>(word >> 8);
     }
 }
+
+bool WriteBlock(int firstWord, std::span<const std::uint8_t> bytes) {
+    bool written = true;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const auto word = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
+        written = La_ProbeWriteWord(firstWord + static_cast<int>(i / 2), word) && written;
+    }
+    return written;
+}
+
+// The same block in each memory the probe has; the second memory's copy is read last.
+void ReadEachMemory(int firstWord, std::span<std::uint8_t> bytes) {
+    ReadBlock(firstWord, bytes);
+    if (HasSecondMemory()) ReadBlock(firstWord + WordsPerMemory, bytes);
+}
+
+bool WriteEachMemory(int firstWord, std::span<const std::uint8_t> bytes) {
+    const bool first = WriteBlock(firstWord, bytes);
+    return (!HasSecondMemory() || WriteBlock(firstWord + WordsPerMemory, bytes)) && first;
+}
+
+int ProbePods() { return std::clamp(LaChannelCount.load() / 4, 0, DigitalPodCount); }
 
 }  // namespace
 
@@ -91,12 +114,18 @@ float La_CalibratedPodVolts(int pod) {
     return threshold * LaProbeCalibration.podGain[pod] + static_cast<float>(LaProbeCalibration.podOffset[pod]) / 100.0f;
 }
 
+bool La_ApplyPodThreshold(int pod) {
+    return !HwPresence.laModule || La_WritePodThresholdDac(pod, La_CalibratedPodVolts(pod));
+}
+
 void La_ApplyPodThresholds() {
     if (!HwPresence.laModule) return;
-    for (int pod = 0; pod < LaChannelCount / 4; ++pod) La_WritePodThresholdDac(pod, La_CalibratedPodVolts(pod));
+    for (int pod = 0; pod < ProbePods(); ++pod) La_ApplyPodThreshold(pod);
 }
 
 std::uint16_t La_CalDataChecksum(int kind) {
+    if (kind == 0) return La_DeskewChecksum(LaDeskewData);
+    if (kind == 1) return La_DeskewChecksum(LaDeskewOffsetData);
     if (kind != 2 && kind != 3) return 0;
     std::uint16_t sum = 0;
     for (const std::uint8_t byte : LaProbeCalibration.serial)
@@ -109,8 +138,49 @@ std::uint16_t La_CalDataChecksum(int kind) {
     return sum;
 }
 
+bool La_ProbeReadSerial() {
+    ReadEachMemory(SerialWord1, LaProbeCalibration.serial);
+    return true;
+}
+bool La_ProbeWriteSerial() { return WriteEachMemory(SerialWord1, LaProbeCalibration.serial); }
+
+bool La_ProbeReadTag() {
+    ReadEachMemory(TagWord1, LaProbeCalibration.tag);
+    return true;
+}
+bool La_ProbeWriteTag() { return WriteEachMemory(TagWord1, LaProbeCalibration.tag); }
+
+void La_ProbeReadChecksums() {
+    LaProbeCalibration.storedChecksum1 = La_ProbeReadWord(ChecksumWord1).value_or(0);
+    if (HasSecondMemory()) LaProbeCalibration.storedChecksum2 = La_ProbeReadWord(ChecksumWord2).value_or(0);
+}
+
+bool La_ProbeWriteChecksums() {
+    const bool first = La_ProbeWriteWord(ChecksumWord1, La_CalDataChecksum(2));
+    return (!HasSecondMemory() || La_ProbeWriteWord(ChecksumWord2, La_CalDataChecksum(3))) && first;
+}
+
+void La_ProbeReadPodCal() {
+    for (int pod = 0; pod < ProbePods(); ++pod) {
+        LaProbeCalibration.podOffset[pod] = static_cast<std::int16_t>(La_ProbeReadWord(PodOffsetWord[pod]).value_or(0));
+        LaProbeCalibration.podGain[pod] = La_ProbeReadWord(PodOffsetWord[pod] + 1).value_or(0) / GainScale;
+    }
+}
+
+bool La_ProbeWritePodCal() {
+    bool written = true;
+    for (int pod = 0; pod < ProbePods(); ++pod) {
+        const auto gain =
+            static_cast<std::uint16_t>(static_cast<std::int32_t>(LaProbeCalibration.podGain[pod] * GainScale));
+        written =
+            La_ProbeWriteWord(PodOffsetWord[pod], static_cast<std::uint16_t>(LaProbeCalibration.podOffset[pod])) &&
+            La_ProbeWriteWord(PodOffsetWord[pod] + 1, gain) && written;
+    }
+    return written;
+}
+
 // A blank or damaged memory shows as a checksum that is off; a difference of exactly 2 is accepted.
-static void CheckChecksums() {
+void La_CheckProbeChecksums() {
     const auto reset = [](int first) {
         for (int pod = first; pod < first + 2; ++pod) {
             LaProbeCalibration.podOffset[pod] = 1;
@@ -144,17 +214,13 @@ static void FileProbeCalibration() {
 
 void La_LoadProbeCalibration() {
     if (!HwPresence.laModule || LaChannelCount == 0) return;
-    for (int pod = 0; pod < LaChannelCount / 4; ++pod) {
-        LaProbeCalibration.podOffset[pod] = static_cast<std::int16_t>(La_ProbeReadWord(PodOffsetWord[pod]).value_or(0));
-        LaProbeCalibration.podGain[pod] = La_ProbeReadWord(PodOffsetWord[pod] + 1).value_or(0) / GainScale;
-    }
-    ReadBlock(SerialWord1, LaProbeCalibration.serial);
-    LaProbeCalibration.storedChecksum1 = La_ProbeReadWord(ChecksumWord1).value_or(0);
-    if (HasSecondMemory()) LaProbeCalibration.storedChecksum2 = La_ProbeReadWord(ChecksumWord2).value_or(0);
-    ReadBlock(TagWord1, LaProbeCalibration.tag);
+    La_ProbeReadPodCal();
+    La_ProbeReadSerial();
+    La_ProbeReadChecksums();
+    La_ProbeReadTag();
     // The file keeps what was read, even when the checksums then put the defaults in force.
     FileProbeCalibration();
-    CheckChecksums();
+    La_CheckProbeChecksums();
 }
 
 bool La_ProbeTagAccepted() {

@@ -35,9 +35,24 @@ int La_ThresholdCode(double volts);
 bool La_WritePodThresholdDac(int pod, float volts);
 // The pod's setting through its calibration.
 float La_CalibratedPodVolts(int pod);
+// The pod's converter at its setting through the calibration; false on a bus error.
+bool La_ApplyPodThreshold(int pod);
 void La_ApplyPodThresholds();
 
-// Kind 2: the first memory, kind 3: the second.
+// The blocks of the probe's memory, each in both memories of a sixteen-channel probe; the writes are false on a bus
+// error. The pods' offsets and gains are in words 0-3 and 25-28, the checksums in words 14 and 39.
+bool La_ProbeReadSerial();
+bool La_ProbeWriteSerial();
+bool La_ProbeReadTag();
+bool La_ProbeWriteTag();
+void La_ProbeReadChecksums();
+bool La_ProbeWriteChecksums();
+void La_ProbeReadPodCal();
+bool La_ProbeWritePodCal();
+// Puts the defaults in force for a memory whose checksum is off.
+void La_CheckProbeChecksums();
+
+// Kind 0: LA_Deskew.dat, kind 1: LA_Deskew_Offset.dat, kind 2: the probe's first memory, kind 3: its second.
 std::uint16_t La_CalDataChecksum(int kind);
 void La_LoadProbeCalibration();
 bool La_ProbeTagAccepted();

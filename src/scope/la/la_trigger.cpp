@@ -1,10 +1,16 @@
 // Programs the module's trigger block for a trigger on the digital channels, and its channel delays.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/board/la_registers.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/calibration/cal_tables.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -32,7 +38,7 @@ void Head(std::uint32_t select, la::DigitalTrigMode mode) {
     PeriphRegs.write(la::TrigMode, LaModuleState.triggerModeCode);
 }
 
-void WriteHoldoff() {
+void La_WriteHoldoff() {
     PeriphRegs.write(la::TrigHoldoffMode, 0);
     PeriphRegs.write(la::TrigHoldoff, static_cast<std::uint32_t>(Trigger.holdoff));
 }
@@ -55,32 +61,32 @@ std::uint32_t CompareOf(TimeCondition when) {
     return 0;
 }
 
-void TriggerEdge() {
+void La_TriggerEdge() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::Edge);
     LaModuleState.triggerSlopeCode = SlopeCode(Trigger.slope);
     PeriphRegs.write(la::TrigSlope, LaModuleState.triggerSlopeCode);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerPulse() {
+void La_TriggerPulse() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::PulseWidth);
     PeriphRegs.write(la::TrigSlope, SlopeNone);
     const bool negative = Trigger.pulsePolarity == Polarity::Negative;
     PeriphRegs.write(la::TrigTimeCondition,
                      (negative ? la::TimeConditionNegative : 0) | la::TimeConditionOn | CompareOf(Trigger.when));
     WriteTime(Trigger.pulseTime, Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerTimeout() {
+void La_TriggerTimeout() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::Timeout);
     PeriphRegs.write(la::TrigSlope, 0);
     PeriphRegs.write(la::TrigTimeoutCondition, static_cast<std::uint32_t>(Trigger.timeoutWhen));
     PeriphRegs.write(la::TrigTimeout, static_cast<std::uint32_t>(Trigger.timeoutTime));
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-void TriggerLogic() {
+void La_TriggerLogic() {
     Head(la::TrigSelectLogic, la::DigitalTrigMode::Logic);
     const LogicPatternSettings& pattern = LogicTriggerPattern;
     std::uint32_t clock = la::NoClockChannel, word = 0;
@@ -114,36 +120,68 @@ void TriggerLogic() {
     }
     PeriphRegs.write(la::TrigTimeCondition, condition);
     WriteTime(pattern.timeLimit, la::TimeConditionCode.get(condition) > 1);
-    WriteHoldoff();
+    La_WriteHoldoff();
 }
 
-// Without deskew tables the coarse delay takes back what an uncalibrated module lags by.
-void ApplyChannelDelays() {
-    const int coarse = HwPresence.laVersion != 0 ? -la::ModuleOwnSkewSteps : 0;
+// The tables of the trigger in force: the edge and pulse-width triggers on any source, the bus and logic triggers;
+// none for the others, which the module does not fire.
+std::optional<DeskewKind> DeskewKindInForce() {
+    using enum TriggerType;
+    const bool firstBusParallel = BusDecodeSettings.protocol[0].type == BusType::Parallel;
+    switch (Trigger.type) {
+    case Edge: return DeskewKind::Edge;
+    case PulseWidth: return DeskewKind::PulseWidth;
+    case Bus: return firstBusParallel ? DeskewKind::Logic : DeskewKind::Bus;
+    case Logic: return DeskewKind::Logic;
+    default: return std::nullopt;
+    }
+}
+
+// Without a deskew calibration the coarse delay takes back what the module lags by.
+int La_DeskewVersionAdjust() {
+    return HwPresence.laVersion != 0 && La_DeskewVersion(LaDeskewData) == 0 ? -la::ModuleOwnSkewSteps : 0;
+}
+
+// The deskew calibration measures with no delays at all. The delays stay in force while the acquisition stands, so
+// that the first capture after a run is in line without waiting for the next trigger pass.
+void La_ApplyChannelDelays() {
+    const int t = MainTimebase.index;
+    if (t >= DeskewTimebases && !LaDeskewRunning) return;
+    DeskewDelays delays{};
+    if (const auto kind = DeskewKindInForce(); kind && !LaDeskewRunning)
+        delays = La_DeskewDelaysOf(LaDeskewData, LaDeskewOffsetData, *kind, t);
+    const bool still = LaDeskewRunning;
+    const int coarse =
+        still ? 0 : std::clamp(delays.coarse + La_DeskewVersionAdjust(), la::LeastCoarseDelay, la::MostCoarseDelay);
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
-    for (int pair = 0; pair < la::FineDelayPairs; ++pair) PeriphRegs.write(la::FineDelay(pair), 0);
+    for (int pair = 0; pair < la::FineDelayPairs; ++pair) {
+        const auto fine = [&](int channel) {
+            return static_cast<std::uint32_t>(still ? 0 : std::clamp(delays.fine[channel], 0, la::MostFineDelay));
+        };
+        PeriphRegs.write(la::FineDelay(pair), fine(2 * pair + 1) << 16 | fine(2 * pair));
+    }
 }
 
 }  // namespace
 
-void La_PrepareTriggerData() {
+void La_ApplyDigitalTrigger() {
     if (!HwPresence.laModule) return;
     PeriphRegs.write(platform::periph::ModuleSweep, Trigger.sweep == Sweep::Auto ? 1 : 0);
-    ApplyChannelDelays();
+    La_ApplyChannelDelays();
     const bool digital = IsDigital(Trigger.source);
     switch (Trigger.type) {
     case TriggerType::Edge:
-        if (digital) return TriggerEdge();
+        if (digital) return La_TriggerEdge();
         break;
     case TriggerType::PulseWidth:
-        if (digital) return TriggerPulse();
+        if (digital) return La_TriggerPulse();
         break;
     case TriggerType::Timeout:
-        if (digital) return TriggerTimeout();
+        if (digital) return La_TriggerTimeout();
         break;
-    case TriggerType::Logic: return TriggerLogic();
+    case TriggerType::Logic: return La_TriggerLogic();
     default: break;
     }
 }
 
-void La_SelectTriggerSource(int /*digitalChannel*/) { La_PrepareTriggerData(); }
+void La_SelectTriggerSource(int /*digitalChannel*/) { La_ApplyDigitalTrigger(); }

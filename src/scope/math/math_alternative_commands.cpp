@@ -1,6 +1,7 @@
 // Other instruments' commands for the math waveform: its horizontal and vertical position and scale. The horizontal
 // ones speak frequency for the FFT and time for the other kinds of math.
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "base/casts.h"
@@ -197,7 +198,10 @@ void SetHorizontalScale(RemoteInterface& remote) {
     const int target = TimebaseFor(value);
     if (target == MainTimebase.index) return;
     const int direction = target > MainTimebase.index ? 1 : -1;
-    while (target != MainTimebase.index && Hor_StepScale(direction)) {
+    // In the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is
+    // long.
+    for (int steps = std::abs(target - MainTimebase.index); steps > 0 && target != MainTimebase.index; --steps) {
+        if (!Hor_StepScale(direction)) break;
     }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     PanelPaintFlags.raise(Panel::Timebase);

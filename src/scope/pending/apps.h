@@ -18,7 +18,6 @@
 #include "scope/apps/view/axis_strips.h"
 
 inline void App_PrepareUi() {}
-inline bool App_IsScriptRunning() { return false; }
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_ServiceLuaWindows() {}
@@ -81,3 +80,5 @@ inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
 // Built by the script runtime (scope/script).
 bool App_StartThreads();
 bool Lua_IsAbortRequested();
+// While a script runs, the panel's keys go to it.
+bool App_IsScriptRunning();

@@ -1,7 +1,10 @@
 // The cursor and measurement functions: settings, positions and readouts, one command each.
+#include <array>
 #include <optional>
+#include <span>
 
 #include "scope/script/lua_functions.h"
+#include "scope/search/search_settings.h"
 
 namespace {
 
@@ -31,6 +34,59 @@ std::optional<LuaRefusal> LogicNeedsModule(const LuaCall& call) {
     return std::nullopt;
 }
 
+constexpr const char* Slopes[] = {"RISE", "FALL", "EITHER"};
+constexpr const char* Polarities[] = {"POSITIVE", "NEGATIVE"};
+constexpr const char* RuntPolarities[] = {"POSITIVE", "NEGATIVE", "EITHER"};
+constexpr const char* Conditions[] = {"THAN", "LESSTHAN", "EQUAL", "UNEQUAL"};
+constexpr double ShortestTime = 4e-9, LongestTime = 10;  // s
+
+constexpr std::array<const char*, 7> SearchTypeNames{"SEARCH EDGE",      "SEARCH PULSE WIDTH", "SEARCH PULSE RUNT",
+                                                     "SEARCH RISE FALL", "SEARCH FFT PEAK",    "SEARCH LOGIC",
+                                                     "SEARCH BUS"};
+
+// Each search's own settings are set and asked only under its type; the refusal names the type in force.
+template <SearchType Type>
+std::optional<LuaRefusal> UnderSearch(const LuaCall&) {
+    if (SearchSettings.type == Type) return std::nullopt;
+    return LuaRefusal{SearchTypeNames[static_cast<std::size_t>(SearchSettings.type)], " "};
+}
+
+constexpr LuaFunction SearchKeyword(const char* lua, const char* message, const char* path,
+                                    std::span<const char* const> words, LuaGuard guard) {
+    return {.lua = lua, .message = message, .path = path, .value = Keyword, .words = words, .guardBefore = guard};
+}
+constexpr LuaFunction SearchTime(const char* lua, const char* message, const char* path, LuaGuard guard) {
+    return {.lua = lua,
+            .message = message,
+            .path = path,
+            .lowest = ShortestTime,
+            .highest = LongestTime,
+            .singlePrecision = true,
+            .guardBefore = guard};
+}
+
+constexpr const char* HighPresets[] = {"TTL", "ECL", "USER"};
+constexpr const char* LowPresets[] = {"TTL", "ECL"};
+
+const char* SearchTypeName() { return SearchTypeNames[static_cast<std::size_t>(SearchSettings.type)]; }
+
+// The level that the user set stays for the edge and pulse-width searches only.
+std::optional<LuaRefusal> HighPresetChecks(const LuaCall& call) {
+    const bool oneLevel = SearchSettings.type == SearchType::Edge || SearchSettings.type == SearchType::PulseWidth;
+    if (call.text != "USER" || oneLevel) return std::nullopt;
+    return LuaRefusal{SearchTypeName(), " "};
+}
+
+// Only the runt and rise/fall searches have a low level.
+std::optional<LuaRefusal> LowPresetChecks(const LuaCall& call) {
+    if (HasTwoLevels(SearchSettings.type)) return std::nullopt;
+    return LuaRefusal{SearchTypeName(), std::string(call.text)};
+}
+
+constexpr LuaFunction SearchLevel(const char* lua, const char* message, const char* path) {
+    return {.lua = lua, .message = message, .path = path, .singlePrecision = true};
+}
+
 // A readout: "?" only.
 constexpr LuaFunction Readout(const char* lua, const char* message, const char* path) {
     return {.lua = lua, .message = message, .path = path, .value = QueryOnly};
@@ -39,8 +95,37 @@ constexpr LuaFunction PairReadout(const char* lua, const char* message, const ch
     return {.lua = lua, .message = message, .path = path, .selector = Pair, .value = QueryOnly};
 }
 
+using enum SearchType;
+
 // clang-format off
 constexpr LuaFunction Table[] = {
+    SearchLevel("searchtriggerlevel", "dso.search.trigger.level()", "SEARCH:TRIGger:LEVel"),
+    SearchLevel("searchtriggerhlevel", "dso.search.trigger.hlevel()", "SEARCH:TRIGger:HLEVel"),
+    SearchLevel("searchtriggerllevel", "dso.search.trigger.llevel()", "SEARCH:TRIGger:LLEVel"),
+    {.lua = "searchtriggerhlevelmode", .message = "dso.search.trigger.hlevel.mode()", .path = "SEARCH:TRIGger:HLEVel:MODe",
+     .value = Keyword, .words = HighPresets, .queryable = false, .otherTextNotDefined = true, .unsentWord = "USER",
+     .guard = HighPresetChecks},
+    {.lua = "searchtriggerllevelmode", .message = "dso.search.trigger.llevel.mode()", .path = "SEARCH:TRIGger:LLEVel:MODe",
+     .value = Keyword, .words = LowPresets, .queryable = false, .otherTextNotDefined = true, .guard = LowPresetChecks},
+    SearchKeyword("searchtriggeredgeslope", "dso.search.trigger.edge.slope()", "SEARCH:TRIGger:EDGe:SLOP", Slopes,
+                  UnderSearch<Edge>),
+    SearchKeyword("searchtriggerrisefallslope", "dso.search.trigger.risefall.slope()", "SEARCH:TRIGger:RISEFall:SLOP",
+                  Slopes, UnderSearch<RiseFall>),
+    SearchKeyword("searchtriggerpulsepolarity", "dso.search.trigger.pulse.polarity()",
+                  "SEARCH:TRIGger:PULSEWidth:POLarity", Polarities, UnderSearch<PulseWidth>),
+    SearchKeyword("searchtriggerruntpolarity", "dso.search.trigger.runt.polarity()", "SEARCH:TRIGger:RUNT:POLarity",
+                  RuntPolarities, UnderSearch<Runt>),
+    SearchKeyword("searchtriggerpulsewhen", "dso.search.trigger.pulse.when()", "SEARCH:TRIGger:PULSe:WHEn", Conditions,
+                  UnderSearch<PulseWidth>),
+    SearchKeyword("searchtriggerruntwhen", "dso.search.trigger.runt.when()", "SEARCH:TRIGger:RUNT:WHEn", Conditions,
+                  UnderSearch<Runt>),
+    SearchKeyword("searchtriggerrisefallwhen", "dso.search.trigger.risefall.when()", "SEARCH:TRIGger:RISEFall:WHEn",
+                  Conditions, UnderSearch<RiseFall>),
+    SearchTime("searchtriggerpulsetime", "dso.search.trigger.pulse.time()", "SEARCH:TRIGger:PULSe:TIMe",
+               UnderSearch<PulseWidth>),
+    SearchTime("searchtriggerrunttime", "dso.search.trigger.runt.time()", "SEARCH:TRIGger:RUNT:TIMe", UnderSearch<Runt>),
+    SearchTime("searchtriggerrisefalltime", "dso.search.trigger.risefall.time()", "SEARCH:TRIGger:RISEFall:TIMe",
+               UnderSearch<RiseFall>),
     {.lua = "cursormode", .message = "dso.cursor.mode()", .path = "CURSor:MODe", .value = Keyword, .words = CursorModes},
     {.lua = "cursorsource", .message = "dso.cursor.source()", .path = "CURSor:SOURce", .value = Keyword,
      .words = CursorSources, .channelWords = true},

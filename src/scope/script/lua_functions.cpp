@@ -10,13 +10,23 @@
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/held_run.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/horizontal/sampling_plan.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
 #include "scope/remote/command_queue.h"
+#include "scope/script/lua_acquisition.h"
 #include "scope/script/lua_module.h"
+#include "scope/search/segment_settings.h"
 #include "scope/storage/reference/ref_script.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
@@ -44,7 +54,6 @@ constexpr const char* HardcopyModes[] = {"PRINT", "SAVE"};
 constexpr const char* ImageFormats[] = {"PNG", "BMP"};
 constexpr const char* Assignments[] = {"IMAGE", "WAVEFORM", "SETUP", "ALL"};
 constexpr const char* TimebaseModes[] = {"MAIN", "WINDOW", "SPLIT", "XY"};
-constexpr const char* Interpolations[] = {"SIN", "ET"};
 constexpr double Impedances[] = {50, 75, 1000000};
 
 constexpr double FewestAverages = 2, MostAverages = 256;
@@ -56,19 +65,12 @@ using enum SelectorShape;
 using enum ValueShape;
 
 // The sinc interpolation is the only one of the zoom, XY and split views and of alternate triggering.
-std::optional<LuaRefusal> InterpolationChecks(const LuaCall& call) {
-    if (call.query) return std::nullopt;
-    const char* mode = nullptr;
-    if (Disp_IsSplitLayout()) {
-        mode = "SPLIT";
-    } else if (DisplayModeState == DisplayMode::Zoom) {
-        mode = "ZOOM";
-    } else if (DisplayModeState == DisplayMode::Xy) {
-        mode = "XY";
-    } else if (Trigger.alternate) {
-        mode = "ALT";
-    }
-    return mode ? std::optional<LuaRefusal>(LuaRefusal{mode, std::string(call.text)}) : std::nullopt;
+const char* InterpolationRefusal() {
+    if (Disp_IsSplitLayout()) return "SPLIT";
+    if (DisplayModeState == DisplayMode::Zoom) return "ZOOM";
+    if (DisplayModeState == DisplayMode::Xy) return "XY";
+    if (Trigger.alternate) return "ALT";
+    return nullptr;
 }
 
 // clang-format off
@@ -76,8 +78,6 @@ constexpr LuaFunction Table[] = {
     {.lua = "acquiremode", .message = "dso.acquire.mode()", .path = "ACQuire<n>:MODe", .value = Keyword, .words = AcquireModes},
     {.lua = "acquireaverage", .message = "dso.acquire.average()", .path = "ACQuire<n>:AVERage", .value = Integer,
      .lowest = FewestAverages, .highest = MostAverages},
-    {.lua = "acquireintpmode", .message = "dso.acquire.intpmode()", .path = "ACQuire:INTERpolation", .value = Keyword,
-     .words = Interpolations, .guard = InterpolationChecks},
     {.lua = "acquirefilter", .message = "dso.acquire.filter()", .path = "ACQuire<n>:FILTer", .value = Keyword, .words = OnOff},
     {.lua = "channelbwlimit", .message = "dso.channel.bwlimit()", .path = "CHANnel<n>:BWLimit", .selector = Channel,
      .words = Full, .lowest = NarrowestLimit, .highest = WidestLimit},
@@ -135,6 +135,10 @@ constexpr LuaFunction Table[] = {
      .channelWords = true},
     {.lua = "mathfunctionadvancededitoperator", .message = "dso.mathfunc.advanced.edit.operator()",
      .path = "MATH:ADVanced:EDIT:OPERator", .value = Keyword, .words = Operators},
+    {.lua = "saveimagefileformat", .message = "dso.save.imageformat()", .path = "SAVe:IMAGe:FILEFormat",
+     .value = Keyword, .words = ImageFormats},
+    {.lua = "saveimageinksaver", .message = "dso.save.imageinksaver()", .path = "SAVe:IMAGe:INKSaver",
+     .value = Keyword, .words = OnOff},
     {.lua = "hardcopystart", .message = "dso.hardcopy.start()", .path = "HARDcopy:START", .value = Nil, .queryable = false},
     {.lua = "hardcopymode", .message = "dso.hardcopy.mode()", .path = "HARDcopy:MODe", .value = Keyword,
      .words = HardcopyModes},
@@ -168,10 +172,15 @@ bool IsText(lua_State* state, int index, const char* text) {
     return lua_type(state, index) == LUA_TSTRING && std::string_view(lua_tostring(state, index)) == text;
 }
 
-// The refusal of a single acquisition in the present state, if any.
+// The refusal of a single acquisition in the present state, if any, the first that holds in this order.
 const char* SingleRefusal() {
     if (Disp_IsSplitLayout()) return "SPLIT";
     if (Trigger.alternate) return "ALT";
+    if (Hor_IsStopped()) return "STOP";
+    if (Trigger.type == TriggerType::Bus) return "Trigger BUS";
+    if (Bus_AnyOn()) return "BUS";
+    if (SegmentSettings.on) return "segmented turn on";
+    if (SegmentSettings.playing) return "play turn on";
     return nullptr;
 }
 
@@ -205,7 +214,7 @@ int AcquireSingle(lua_State* state) {
         Raise(state, LuaDso_Refusal(Message, " ", refusal));
         return LuaDso_RaiseError(state, Fault.data());
     }
-    lua_pushnumber(state, Acq_AcquireSingleAndWait(0, static_cast<int>(ticks)) ? 1 : 0);
+    lua_pushnumber(state, LuaDso_WaitSingleRun(static_cast<int>(ticks)) ? 1 : 0);
     return 1;
 }
 
@@ -227,8 +236,11 @@ int AcquireChannelSingle(lua_State* state) {
         return LuaDso_RaiseError(state, Fault.data());
     }
     // Each channel takes its own single sequence only where the channels trigger apart.
+    constexpr std::array<const char*, MaxChannels> Stopped{"CH1 STOP", "CH2 STOP", "CH3 STOP", "CH4 STOP"};
     if (!Disp_IsSplitLayout() && !Trigger.alternate) {
         refusal = "SINGAL";
+    } else if (Hor_IsWindowStopped(channel)) {
+        refusal = Stopped[static_cast<std::size_t>(channel)];
     } else if (channel >= Sys_AnalogChannelCount) {
         refusal = channel == 2 ? "CH3" : "CH4";
     }
@@ -236,25 +248,50 @@ int AcquireChannelSingle(lua_State* state) {
         Raise(state, LuaDso_Refusal(message.data(), " ", refusal));
         return LuaDso_RaiseError(state, Fault.data());
     }
-    lua_pushnumber(state, Acq_AcquireSingleAndWait(channel, static_cast<int>(ticks)) ? 1 : 0);
+    lua_pushnumber(state, LuaDso_WaitChannelSingleRun(static_cast<int>(ticks), channel) ? 1 : 0);
     return 1;
 }
 
-// Waits for a measurement pass that began after the call; an abort of the script ends the wait.
 int AutoMeasure(lua_State* state) {
-    constexpr double Look = 0.1;  // s between two looks at an abort
     if (lua_type(state, 1) != LUA_TNIL) {
         Raise(state, LuaDso_TypeError("dso.automeasure()", "the"));
         return LuaDso_RaiseError(state, Fault.data());
     }
-    while (!Meas_WaitForFreshPass(Look) && !Lua_IsAbortRequested()) {
-    }
+    LuaDso_WaitMeasurementPass();
     return 0;
 }
 
 int AcquireContinuous(lua_State*) {
-    Acq_RequestRunStateWait(RunControl::Continuous, true);
+    LuaDso_RequestContinuousRun();
     return 0;
+}
+
+int AcquireInterpolationMode(lua_State* state) {
+    constexpr const char* Message = "dso.acquire.intpmode()";
+    if (lua_type(state, 1) != LUA_TSTRING) {
+        Raise(state, LuaDso_TypeError(Message, "the"));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    const std::string_view text = lua_tostring(state, 1);
+    if (text == "?") {
+        lua_pushstring(state, Acquire.interpolation == Interpolation::Sinc ? "SIN" : "ET");
+        return 1;
+    }
+    if (text != "SIN" && text != "ET") {
+        Raise(state, LuaDso_NotDefined(Message, std::string(text)));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    if (const char* refusal = InterpolationRefusal()) {
+        Raise(state, LuaDso_Refusal(Message, std::string(text), refusal));
+        return LuaDso_RaiseError(state, Fault.data());
+    }
+    // The setting changes on the UI thread, as the remote command changes it, through the same steps.
+    {
+        const std::string words[] = {"ACQUIRE", "INTERPOLATION"};
+        const std::vector<ScpiToken> value{{.text = std::string(text)}};
+        Scpi_ExecInternalPath(words, false, value);
+    }
+    return 1;
 }
 
 // The displayed samples of a channel, as codes.
@@ -281,8 +318,10 @@ int AcquireMemory(lua_State* state) {
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     const std::span<const Code> samples = record.samples.first(
         std::min<std::size_t>(record.samples.size(), static_cast<std::size_t>(std::max(record.recordLength, 0))));
-    double* items = LuaDso_NewArray(state, static_cast<int>(samples.size()));
-    for (std::size_t i = 0; i < samples.size(); ++i) items[i] = samples[i];
+    const int array = lua_gettop(state) + 1;
+    LuaDso_NewArray(state, static_cast<int>(samples.size()));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        LuaDso_SetArrayItem(state, array, static_cast<lua_Integer>(i + 1), samples[i]);
     return 1;
 }
 
@@ -351,10 +390,30 @@ constexpr luaL_Reg Own[] = {
     {"acquiresingle", AcquireSingle},
     {"acquirecontinuous", AcquireContinuous},
     {"acquirememory", AcquireMemory},
+    {"acquireintpmode", AcquireInterpolationMode},
     {"channelmodels", ChannelModels},
 };
 
 }  // namespace
+
+bool LuaDso_WaitSingleRun(int timeoutTicks) { return Acq_AcquireSingleAndWait(0, timeoutTicks); }
+
+bool LuaDso_WaitChannelSingleRun(int timeoutTicks, int slot) { return Acq_AcquireSingleAndWait(slot, timeoutTicks); }
+
+void LuaDso_RequestContinuousRun() { Acq_RequestRunStateWait(RunControl::Continuous, true); }
+
+void LuaDso_WaitMeasurementPass() {
+    constexpr double Look = 0.1;  // s between two looks at a stop of the script
+    while (!Meas_WaitForFreshPass(Look) && !Lua_IsAbortRequested()) {
+    }
+}
+
+void LuaDso_ApplyInterpolation() {
+    Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
+    Hor_PlanSampling(DisplayMode::Normal);
+    Acq_RestartAndWait();
+    if (MathSettings.shown && MathSettings.type != MathType::Dual) PanelPaintFlags.raise(Panel::Math);
+}
 
 std::span<const LuaFunction> LuaDso_CoreFunctions() { return Table; }
 std::span<const luaL_Reg> LuaDso_OwnFunctions() { return Own; }

@@ -63,6 +63,7 @@ struct LuaFunction {
     const char* unsentWord = nullptr;    // accepted, but the command has no such choice: nothing is sent
     LuaGuard guard = nullptr;            // the state checks, after the value's own
     LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
+    LuaGuard guardBefore = nullptr;      // state checks before the value, for any value of an accepted type
     const char* replyEnding = nullptr;   // cut from a query's reply that ends with it ("%", "Div")
 };
 
@@ -70,6 +71,12 @@ std::span<const LuaFunction> LuaDso_CoreFunctions();
 std::span<const LuaFunction> LuaDso_TriggerFunctions();
 std::span<const LuaFunction> LuaDso_CursorMeasureFunctions();
 std::span<const luaL_Reg> LuaDso_OwnFunctions();
+std::span<const luaL_Reg> LuaDso_StorageFunctions();
+std::span<const luaL_Reg> LuaDso_CounterFunctions();
+// Adds the logic trigger and search functions and the module's model to the module table on top of the stack.
+void LuaDso_OpenLogicFunctions(lua_State* state);
+// Adds the mark functions and the split window's choice.
+void LuaDso_OpenMarkFunctions(lua_State* state);
 // The Go/No-Go and template functions: command rows and those that act on the test themselves.
 std::span<const LuaFunction> LuaDso_GoNoGoFunctions();
 std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions();
@@ -90,3 +97,8 @@ std::string LuaDso_Refusal(const char* name, const std::string& field, const cha
 int LuaDso_RaiseError(lua_State* state, const char* message);
 // A waveform array of `count` elements on top of the stack; its elements.
 double* LuaDso_NewArray(lua_State* state, int count);
+// Stores element `index` (1 to the count) of the array at stack index `array`; an argument error otherwise.
+void LuaDso_SetArrayItem(lua_State* state, int array, lua_Integer index, double value);
+// The array's metamethods: an element by its index, and the count. They take only this module's arrays.
+int LuaDso_ArrayIndex(lua_State* state);
+int LuaDso_ArrayLength(lua_State* state);

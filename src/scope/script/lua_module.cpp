@@ -14,6 +14,7 @@
 #include "scope/core/model.h"
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_functions.h"
+#include "scope/script/lua_screen.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::string FormatReal(double value) {
     return text.data();
 }
 std::string FormatInteger(long value) { return std::to_string(value); }
+// An integer without limits of its own is held to 32 bits, as the commands take it.
+constexpr double LowestInteger = -2147483648.0, HighestInteger = 2147483647.0;
 
 bool IsChannelNumber(int channel) {
     return channel >= 1 && channel <= 4 && !(Sys_AnalogChannelCount <= 2 && channel > 2);
@@ -134,15 +137,18 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         return LuaDso_NotDefined(row.message, position);
     call.isNumber = true;
     call.number = number;
-    tokens.push_back(
-        {.text = row.value == ValueShape::Integer ? FormatInteger(static_cast<long>(number)) : FormatReal(number)});
+    tokens.push_back({.text = row.value == ValueShape::Integer
+                                  ? FormatInteger(static_cast<long>(std::clamp(number, LowestInteger, HighestInteger)))
+                                  : FormatReal(number)});
     return {};
 }
 
 // The selector's error, if any (channel, cursor or source number), and the suffix.
 std::string CheckSelector(const LuaFunction& row, const Argument& selector, int& suffix) {
     if (selector.kind != Argument::Kind::Number) return LuaDso_TypeError(row.message, "first");
-    suffix = static_cast<int>(std::trunc(selector.number));
+    // A number beyond any selector is cut to one that no range takes.
+    constexpr double Widest = 1e6;
+    suffix = static_cast<int>(std::trunc(std::clamp(selector.number, -Widest, Widest)));
     constexpr int References = 4, Setups = 20;
     bool valid = false;
     switch (row.selector) {
@@ -168,6 +174,12 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
     const Argument value = ReadArgument(state, selected ? 2 : 1);
     if (row.guardFirst && value.kind == Argument::Kind::Text && value.text != "?") {
         if (const auto refusal = row.guardFirst({.text = value.text})) return RefusalText(row, *refusal);
+    }
+    const bool numeric = row.value == ValueShape::Real || row.value == ValueShape::Integer;
+    const bool typed = value.kind == Argument::Kind::Text || (numeric && value.kind == Argument::Kind::Number);
+    if (row.guardBefore && typed && error.empty()) {
+        if (const auto refusal = row.guardBefore({.query = value.text == "?", .text = value.text}))
+            return RefusalText(row, *refusal);
     }
     LuaCall call;
     std::vector<ScpiToken> tokens;
@@ -210,30 +222,47 @@ int CallRow(lua_State* state) {
     return 1;
 }
 
-// The array's metamethods check that it is one.
-double* ArrayOf(lua_State* state, int& count) {
-    void* data = luaL_checkudata(state, 1, ArrayType);
-    count = static_cast<int>(*static_cast<std::int64_t*>(data));
+// The array's elements, when the value at `index` is an array of this module: a userdata of another kind has no
+// count word to trust, and one that the debug library dressed in the array's metatable is measured as well.
+double* ArrayAt(lua_State* state, int index, std::int64_t& count) {
+    if (lua_type(state, index) != LUA_TUSERDATA || !lua_getmetatable(state, index)) return nullptr;
+    luaL_getmetatable(state, ArrayType);
+    const bool ours = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    const std::size_t size = lua_objlen(state, index);
+    if (!ours || size < sizeof(std::int64_t)) return nullptr;
+    void* data = lua_touserdata(state, index);
+    count = *static_cast<std::int64_t*>(data);
+    if (count < 0 || static_cast<std::size_t>(count) > (size - sizeof(std::int64_t)) / sizeof(double)) return nullptr;
     return static_cast<double*>(data) + 1;
 }
 
-int ArrayIndex(lua_State* state) {
-    int count = 0;
-    const double* items = ArrayOf(state, count);
+}  // namespace
+
+void LuaDso_SetArrayItem(lua_State* state, int array, lua_Integer index, double value) {
+    std::int64_t count = 0;
+    double* items = ArrayAt(state, array, count);
+    if (!items) luaL_argerror(state, 1, "`array' expected");
+    if (index < 1 || index > count) luaL_argerror(state, 2, "index out of range");
+    items[index - 1] = value;
+}
+
+int LuaDso_ArrayIndex(lua_State* state) {
+    std::int64_t count = 0;
+    const double* items = ArrayAt(state, 1, count);
+    if (!items) return luaL_argerror(state, 1, "'array' expected");
     const lua_Integer index = luaL_checkinteger(state, 2);
-    luaL_argcheck(state, index >= 1 && index <= count, 2, "index out of range");
+    if (index < 1 || index > count) return luaL_argerror(state, 2, "index out of range");
     lua_pushnumber(state, items[index - 1]);
     return 1;
 }
 
-int ArrayLength(lua_State* state) {
-    int count = 0;
-    ArrayOf(state, count);
-    lua_pushnumber(state, count);
+int LuaDso_ArrayLength(lua_State* state) {
+    std::int64_t count = 0;
+    if (!ArrayAt(state, 1, count)) return luaL_argerror(state, 1, "`array' expected");
+    lua_pushnumber(state, static_cast<lua_Number>(count));
     return 1;
 }
-
-}  // namespace
 
 int LuaDso_RaiseError(lua_State* state, const char* message) {
     ScriptExecuteFlag = false;
@@ -251,7 +280,7 @@ double* LuaDso_NewArray(lua_State* state, int count) {
 
 int LuaDso_OpenModule(lua_State* state) {
     luaL_newmetatable(state, ArrayType);
-    const luaL_Reg arrayMethods[] = {{"__index", ArrayIndex}, {"__len", ArrayLength}, {nullptr, nullptr}};
+    const luaL_Reg arrayMethods[] = {{"__index", LuaDso_ArrayIndex}, {"__len", LuaDso_ArrayLength}, {nullptr, nullptr}};
     luaL_register(state, nullptr, arrayMethods);
     lua_pop(state, 1);
     const luaL_Reg none[] = {{nullptr, nullptr}};
@@ -265,7 +294,10 @@ int LuaDso_OpenModule(lua_State* state) {
         }
     }
     LuaDso_OpenChannelSingles(state);
-    for (const auto family : {LuaDso_OwnFunctions(), LuaDso_GoNoGoOwnFunctions()}) {
+    LuaDso_OpenLogicFunctions(state);
+    LuaDso_OpenMarkFunctions(state);
+    for (const auto family : {LuaDso_OwnFunctions(), LuaDso_GoNoGoOwnFunctions(), LuaDso_StorageFunctions(),
+                              LuaDso_CounterFunctions(), LuaDso_ScreenFunctions()}) {
         for (const luaL_Reg& entry : family) {
             lua_pushcfunction(state, entry.func);
             lua_setfield(state, -2, entry.name);

@@ -21,6 +21,7 @@ extern "C" int luaopen_mime_core(lua_State* state);
 
 #include "platform/files.h"
 #include "scope/script/lua_module.h"
+#include "scope/script/lua_screen.h"
 
 namespace {
 
@@ -346,6 +347,7 @@ lua_State* Lua_NewState() {
     OpenNetworkLibraries(state);
     ConfineFileSystem(state);
     LuaDso_OpenModule(state);
+    LuaDso_OpenPrintedText(state);
     lua_settop(state, 0);
     return state;
 }

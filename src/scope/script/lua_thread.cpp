@@ -10,6 +10,7 @@
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
 #include "scope/pending/apps.h"
+#include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/ui/message_box.h"
@@ -33,6 +34,7 @@ bool ErrorPending = false;
 
 std::atomic<bool> AbortRequested{false};
 std::atomic<std::uint16_t> AppKeyCode{0};
+std::atomic<int> AppKeyValue{0};
 
 // The error text that the debug run's error script reads.
 std::string SharedErrorText;
@@ -53,6 +55,7 @@ void PostError(const std::string& error) {
 void Run(AppState kind) {
     const bool debug = kind == AppState::DebugRun;
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
+    LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);
     if (lua_State* state = Lua_NewState()) {
         lua_sethook(state, AbortHook, LUA_MASKCOUNT, AbortCheckInstructions);
@@ -75,11 +78,12 @@ void Run(AppState kind) {
     Acq_RequestRunStateWait(RunControl::Release, true);
     AbortRequested = false;
     AppKeyCode = 0;
+    AppKeyValue = 0;
     AppStateWord.clear(kind);
     AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
 }
 
-[[noreturn]] void LuaThread() {
+[[noreturn]] void Sys_LuaThread() {
     for (;;) {
         if (AppStateWord.test(AppState::DebugRun)) {
             Run(AppState::DebugRun);
@@ -116,14 +120,18 @@ void Lua_RequestAbort() {
     if (Lua_IsRunBusy()) AbortRequested = true;
 }
 
-void Lua_PostAppKey(std::uint16_t code) {
+void Lua_PostAppKey(std::uint16_t code, int value) {
+    AppKeyValue = value;
     if (code == AppKeyLeave && AppKeyCode.exchange(code) == AppKeyLeave) Lua_RequestAbort();
     AppKeyCode = code;
 }
 
-std::uint16_t Lua_TakeAppKey() { return AppKeyCode.exchange(0); }
+AppKeyPress Lua_TakeAppKey() { return {AppKeyCode.exchange(0), AppKeyValue.exchange(0)}; }
+AppKeyPress Lua_PeekAppKey() { return {AppKeyCode.load(), AppKeyValue.load()}; }
 
-bool Lua_StartThread() { return platform::StartThread("LuaThread", LuaThread, {.stackBytes = ScriptStackBytes}); }
+bool App_IsScriptRunning() { return Lua_IsRunBusy(); }
+
+bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes}); }
 
 // The hooks of the base instrument.
 
@@ -132,6 +140,9 @@ bool App_StartThreads() { return Lua_StartThread() && App_PyStartRunner(); }
 bool Lua_IsAbortRequested() { return AbortRequested; }
 
 void Lua_ServiceRunMessages() {
+    LuaDso_ServiceMenuRequests();
+    // The error shows once the run has ended and the application's screen no longer holds the message box off.
+    if (Lua_IsRunBusy()) return;
     std::string error;
     {
         const std::scoped_lock lock(PathLock);

@@ -33,9 +33,14 @@ void Lua_RequestAbort();
 // The key handed to the running script application; 0 once the script took it.
 inline constexpr std::uint16_t AppKeyRunStop = 71;
 inline constexpr std::uint16_t AppKeyLeave = 72;
-// A second "leave" while the first is still untaken ends the script by force.
-void Lua_PostAppKey(std::uint16_t code);
-std::uint16_t Lua_TakeAppKey();
+// A second "leave" while the first is still untaken ends the script by force. The newest key wins.
+struct AppKeyPress {
+    std::uint16_t code = 0;  // the panel's key code
+    int value = 0;           // a knob's steps
+};
+void Lua_PostAppKey(std::uint16_t code, int value = 0);
+AppKeyPress Lua_TakeAppKey();
+AppKeyPress Lua_PeekAppKey();
 
 // On the UI thread, once a turn: shows the error of a run that failed.
 void Lua_ServiceRunMessages();

@@ -34,6 +34,9 @@ constexpr const char* Polarities[] = {"POSITIVE", "NEGATIVE"};
 constexpr const char* RuntPolarities[] = {"POSITIVE", "NEGATIVE", "EITHER"};
 constexpr const char* Conditions[] = {"THAN", "LESSTHAN", "EQUAL", "UNEQUAL"};
 constexpr const char* DelayKinds[] = {"TIME", "EVENT"};
+constexpr const char* VideoStandards[] = {"NTSC",     "PAL",      "SECAM",     "EDTV480P",
+                                          "EDTV576P", "HDTV720P", "HDTV1080I", "HDTV1080P"};
+constexpr const char* VideoFields[] = {"FIELD1", "FIELD2", "ALLFIELDS", "ALLLINES"};
 
 // A trigger type's name in refusals, in the two spellings that the functions use.
 struct TypeName {
@@ -200,8 +203,44 @@ Refused DelayLevelChecks(const LuaCall&) {
     return std::nullopt;
 }
 
+Refused VideoTypeChecks(const LuaCall& call) {
+    if (call.query && !IsType(Type::Video)) return LuaRefusal{"other trigger type", " "};
+    return std::nullopt;
+}
+
+constexpr auto UnderVideo = UnderTypes<Bit(Type::Video), false, Field::Empty>;
+
+// The progressive standards have no second field, and name themselves so.
+Refused VideoFieldChecks(const LuaCall& call) {
+    if (auto refused = UnderVideo(call)) return refused;
+    if (call.text != "FIELD2") return std::nullopt;
+    switch (Trigger.videoStandard) {
+    case VideoStandard::Edtv480p: return LuaRefusal{"video ECTV480P", "FIELD2"};
+    case VideoStandard::Edtv576p: return LuaRefusal{"video ECTV576P", "FIELD2"};
+    case VideoStandard::Hdtv720p: return LuaRefusal{"video HDTV720P", "FIELD2"};
+    case VideoStandard::Hdtv1080p: return LuaRefusal{"video HDTV1080P", "FIELD2"};
+    default: return std::nullopt;
+    }
+}
+
+// A line is chosen only within one field.
+Refused VideoLineChecks(const LuaCall& call) {
+    if (auto refused = UnderVideo(call)) return refused;
+    if (Trigger.videoField == VideoField::AllFields) return LuaRefusal{"Trigger on All Fields", ""};
+    if (Trigger.videoField == VideoField::AllLines) return LuaRefusal{"Trigger on All Lines", ""};
+    return std::nullopt;
+}
+
 // clang-format off
 constexpr LuaFunction Table[] = {
+    {.lua = "triggervideotype", .message = "dso.trigger.video.type()", .path = "TRIGger:VIDeo:TYPe", .value = Keyword,
+     .words = VideoStandards, .guard = VideoTypeChecks},
+    {.lua = "triggervideofield", .message = "dso.trigger.video.field()", .path = "TRIGger:VIDeo:FIELd", .value = Keyword,
+     .words = VideoFields, .guard = VideoFieldChecks},
+    {.lua = "triggervideoline", .message = "dso.trigger.video.line()", .path = "TRIGger:VIDeo:LINe", .value = Integer,
+     .guard = VideoLineChecks},
+    {.lua = "triggervideopolarity", .message = "dso.trigger.video.polarity()", .path = "TRIGger:VIDeo:POLarity",
+     .value = Keyword, .words = Polarities, .guard = UnderVideo},
     {.lua = "triggertype", .message = "dso.trigger.type()", .path = "TRIGger:TYPe", .value = Keyword, .words = Types,
      .guard = TypeChecks},
     {.lua = "triggersource", .message = "dso.trigger.source()", .path = "TRIGger:SOURce", .value = Keyword,

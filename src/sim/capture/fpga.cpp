@@ -182,7 +182,8 @@ const Trigger& CaptureFpga::trigger() {
     if (trigger_) return *trigger_;
     const auto flags = Flags<TrigFlag>::fromBits(registers_[TrigFlags]);
     if (moduleTrigger_ && flags.test(TrigFlag::BusFromModule)) {
-        if (auto digital = moduleTrigger_()) trigger_ = std::make_shared<const Trigger>(std::move(*digital));
+        if (auto digital = moduleTrigger_(frontEnd_.calOutputVolts()))
+            trigger_ = std::make_shared<const Trigger>(std::move(*digital));
     }
     if (!trigger_) trigger_ = std::make_shared<const Trigger>(registers_, frontEnd_, personality_, busBitstream_);
     return *trigger_;

@@ -28,7 +28,8 @@ public:
     void setPersonality(platform::fpga::TrigMode personality, std::optional<BusBitstream> busBitstream = {});
 
     // What fires the capture while TrigFlag::BusFromModule is set; the module's own trigger, when it has one.
-    using ModuleTrigger = std::function<std::optional<Trigger>()>;
+    // Asked under the capture's lock, with the CAL output's volts, which a digital input may carry.
+    using ModuleTrigger = std::function<std::optional<Trigger>(double calVolts)>;
     void setModuleTrigger(ModuleTrigger trigger) { moduleTrigger_ = std::move(trigger); }
 
     SegmentMemory::Segment segmentAt(int channel, std::uint32_t block);

@@ -115,7 +115,7 @@ LogicModule::LogicModule(Board& board, CaptureFpga& fpga) : board_(board), fpga_
         board.attach(platform::PeriphRegs.base + span.first, span.end - span.first,
                      board.add<Window>(*this, span.first));
     }
-    fpga.setModuleTrigger([this] { return trigger(); });
+    fpga.setModuleTrigger([this](double calVolts) { return trigger(calVolts); });
 }
 
 // ---- The bench
@@ -285,7 +285,7 @@ std::shared_ptr<const DigitalLines> LogicModule::makeLines() const {
     return lines;
 }
 
-std::shared_ptr<const DigitalLines> LogicModule::lines() {
+std::shared_ptr<const DigitalLines> LogicModule::lines(std::optional<double> calVolts) {
     std::shared_ptr<DigitalLines> copy;
     bool usesCal = false;
     {
@@ -295,7 +295,7 @@ std::shared_ptr<const DigitalLines> LogicModule::lines() {
         if (!usesCal) return lines_;
         copy = std::make_shared<DigitalLines>(*lines_);
     }
-    copy->calVolts = fpga_.calOutputVolts();
+    copy->calVolts = calVolts ? *calVolts : fpga_.calOutputVolts();
     return copy;
 }
 
@@ -358,8 +358,8 @@ std::uint32_t LogicModule::nextData() {
 
 // ---- The digital trigger
 
-std::optional<Trigger> LogicModule::trigger() {
-    const auto lines = this->lines();
+std::optional<Trigger> LogicModule::trigger(double calVolts) {
+    const auto lines = this->lines(calVolts);
     RegisterFile registers{0};
     {
         const std::scoped_lock lock(lock_);

@@ -40,8 +40,9 @@ public:
     // The threshold that a pod's converter was last set to, in volts; none before the first write.
     std::optional<double> podThreshold(int pod);
 
-    // What fires the capture while the trigger flag word hands it to the module; none for an analog source.
-    std::optional<Trigger> trigger();
+    // What fires the capture while the trigger flag word hands it to the module; none for an analog source. The
+    // capture asks it under its own lock, and so gives the CAL output's volts.
+    std::optional<Trigger> trigger(double calVolts);
 
     // The register windows, by byte offset from the base of PeriphRegs.
     std::uint32_t load(std::uint32_t offset, int width);
@@ -59,7 +60,8 @@ private:
         }
         fpga_.changeFrontEnd([](FrontEnd&) {});
     }
-    std::shared_ptr<const DigitalLines> lines();
+    // The lines as they are; the CAL output's volts are read from the capture unless given.
+    std::shared_ptr<const DigitalLines> lines(std::optional<double> calVolts = std::nullopt);
     std::shared_ptr<const DigitalLines> makeLines() const;
     void probeTransfer(int bus);
     std::uint32_t nextData();

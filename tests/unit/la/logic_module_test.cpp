@@ -245,7 +245,7 @@ TEST(LogicModule, EdgeAndPulseTriggersOnADigitalChannel) {
     EXPECT_EQ(levels[CaptureRig::Centre - 1], 1);
     EXPECT_EQ(levels[CaptureRig::Centre], 0);
     rig.write(la::TrigTime, 1100, platform::PeriphRegs);
-    EXPECT_FALSE(rig.module->trigger()->next(100).has_value());
+    EXPECT_FALSE(rig.module->trigger(0)->next(100).has_value());
 }
 
 }  // namespace

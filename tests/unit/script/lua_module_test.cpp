@@ -6,6 +6,8 @@
 #include <lua.hpp>
 #include <string>
 
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
@@ -139,6 +141,8 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.automeasure()", "[error]:dso.automeasure() the parameter type error !"},
         {"dsodevice.acquirech1single(101)", "[error]:dso.acquire.ch1single() the parameter not define !"},
         {"dsodevice.acquirech2single(5)", "[error]:dso.acquire.ch2single()   Not supported under SINGAL mode!"},
+        {"dsodevice.acquireintpmode('sin')", "[error]:dso.acquire.intpmode() sin parameter not define !"},
+        {"dsodevice.acquireintpmode(1)", "[error]:dso.acquire.intpmode() the parameter type error !"},
         {"dsodevice.channellabelname(1, true)", "[error]:dso.channel.label.name() second parameter type error !"},
         {"dsodevice.reflabelname(5, 'x')", "[error]:dso.ref.label.name() first parameter not define !"},
         {"dsodevice.setlabelename(21, '?')", "[error]:dso.set.label.name() first parameter not define !"},
@@ -152,6 +156,65 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.searchtriggersource('D16')", "[error]:dso.search.trigger.source() D16 parameter not define !"},
         {"dsodevice.searchtriggersource('D3')", "Please use the Korim-D8/D16 Card, enable the option!"},
         {"dsodevice.measuresource(1, 'REF1')", "[error]:dso.measure.source() REF1 parameter not define !"},
+        {"dsodevice.recallset('S21')", "[error]:dso.recall.setup() subname must be .SET!!"},
+        {"dsodevice.recallset('name.SET')", "[error]:dso.recall.setup() name.SET parameter not define !"},
+        {"dsodevice.recallset(1)", "[error]:dso.recall.setup() the parameter type error !"},
+        {"dsodevice.savesetup('Disk:/a.set')", "[error]:dso.save.savesetup() subname must be .SET !!"},
+        {"dsodevice.savesetup('USB:/a.SET')", "[error]:dso.save.savesetup() USB not exist !!"},
+        {"dsodevice.saveimage('Disk:/a.JPG')", "[error]:dso.save.image() subname must be .BMP or .PNG!!"},
+        {"dsodevice.savewaveform('ALL', 'W3')",
+         "[error]:dso.save.waveform() Save ALL only supported Disk or USB save parameter not define !"},
+        {"dsodevice.savewaveform('CH1', 'Disk:/a.TXT')", "[error]:dso.save.waveform() subname must be .LSF or .CSV!!"},
+        {"dsodevice.savewaveform(true, 'W1')", "[error]:dso.save.waveform() first parameter type error !"},
+        {"dsodevice.recallwave('W2', 'REF5')", "[error]:dso.recall.waveform() REF5 parameter not define !"},
+        {"dsodevice.recallwave('W21', 'REF1')", "[error]:dso.recall.waveform() subname must be .LSF!!"},
+        {"dsodevice.savewaveformfileformat('LSF')", "[error]:dso.save.waveformformat() LSF parameter not define !"},
+        {"dsodevice.saveimagefileformat('png')", "[error]:dso.save.imageformat() png parameter not define !"},
+        {"dsodevice.triggervideofield('FIELD1')",
+         "[error]:dso.trigger.video.field()  Not supported under Trigger EDGE mode!"},
+        {"dsodevice.triggervideofield('FIELD3')", "[error]:dso.trigger.video.field() FIELD3 parameter not define !"},
+        {"dsodevice.triggervideotype('?')",
+         "[error]:dso.trigger.video.type()   Not supported under other trigger type mode!"},
+        {"dsodevice.triggervideoline('x')", "[error]:dso.trigger.video.line() x parameter type error !"},
+        {"dsodevice.countersectime(-0.5)", "[error]:dso.counter.sectime() the parameter not define !"},
+        {"dsodevice.counterhourtime(65536)", "[error]:dso.counter.hourtime() the parameter not define !"},
+        {"dsodevice.counterminutetime('START')", "[error]:dso.counter.minutetime() START parameter not define !"},
+        {"dsodevice.countersectime(true)", "[error]:dso.counter.sectime() the parameter type error !"},
+        {"dsodevice.triggerlogicinputclkedge('RISE')", "Please use the Korim-D8/D16 Card, enable the option!!"},
+        {"dsodevice.triggerlogicinputclksource('D3')", "Please use the Korim-D8/D16 Card, enable the option!"},
+        {"dsodevice.triggerlogicinputclkedge(1)",
+         "[error]:dso.trigger.logic.input.clk.edge() the parameter type error !"},
+        {"dsodevice.triggerlogicpaterninputd(3, 'Z')",
+         "[error]:dso.trigger.logic.patern.input.d() Z parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterninputd('3', 'HIGH')",
+         "[error]:dso.search.trigger.logic.patern.input.d() first parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterndeltatime(true)",
+         "[error]:dso.search.trigger.logic.patern.deltatime() the parameter type error !"},
+        {"dsodevice.searchtriggerlogicpaterndeltatime('?')", "Please use the Korim-D8/D16 Card, enable the option!!"},
+        {"dsodevice.optionlamodel(12)", "[error]:dso.optionlamodel() the parameter not define !"},
+        {"dsodevice.optionlamodel(8)", "[error]:dso.optionlamodel()   Not supported under no LA card!! mode!"},
+        {"dsodevice.optionlamodel('x')", "[error]:dso.optionlamodel() x parameter type error !"},
+        {"dsodevice.searchtriggerpulsepolarity('?')",
+         "[error]:dso.search.trigger.pulse.polarity()   Not supported under SEARCH EDGE mode!"},
+        {"dsodevice.searchtriggerrunttime(1e-6)",
+         "[error]:dso.search.trigger.runt.time()   Not supported under SEARCH EDGE mode!"},
+        {"dsodevice.searchtriggeredgeslope(1)", "[error]:dso.search.trigger.edge.slope() the parameter type error !"},
+        {"dsodevice.searchtriggeredgeslope('rise')",
+         "[error]:dso.search.trigger.edge.slope() rise parameter not define !"},
+        {"dsodevice.searchtriggerlevel('TTL')", "[error]:dso.search.trigger.level() TTL parameter type error !"},
+        {"dsodevice.searchtriggerhlevelmode('?')",
+         "[error]:dso.search.trigger.hlevel.mode() the parameter not define !"},
+        {"dsodevice.searchtriggerllevelmode('TTL')",
+         "[error]:dso.search.trigger.llevel.mode() TTL Not supported under SEARCH EDGE mode!"},
+        {"dsodevice.searchtriggerllevelmode('USER')",
+         "[error]:dso.search.trigger.llevel.mode() USER parameter not define !"},
+        {"dsodevice.channelscale(1e300, '?')", "[error]:dso.channel.scale() first parameter not define !"},
+        {"dsodevice.drawmenukey(1e300, 1)", "[error]:dso.drawmenukey() second parameter not define !"},
+        {"dsodevice.marknext(nil)", "[error]:dso.mark.next()   Not supported under Search Off mode!"},
+        {"dsodevice.markcreate()", "[error]:dso.mark.create() the parameter not define !"},
+        {"dsodevice.windowsource('WIN5')", "[error]:dso.window.source() WIN5 parameter not define !"},
+        {"dsodevice.windowsource('WIN2')",
+         "[error]:dso.window.source() WIN2 Not supported under not in Split Window mode!"},
     };
     for (const auto& [call, message] : cases) {
         EXPECT_EQ(run(std::string("ok, message = pcall(function() return ") + call + " end)"), "");
@@ -169,10 +232,53 @@ TEST_F(LuaTest, ArrayChecksWhatItIsGiven) {
     EXPECT_NE(run("return array[4]").find("index out of range"), std::string::npos);
     EXPECT_NE(run("return array[0]").find("index out of range"), std::string::npos);
     EXPECT_NE(run("return array.x").find("number expected"), std::string::npos);
-    // The metamethods refuse another userdata rather than read it as an array.
-    EXPECT_NE(run("return getmetatable(array).__index(io.stdout, 1)").find("LuaBook.array expected"),
-              std::string::npos);
-    EXPECT_NE(run("return getmetatable(array).__len(io.stdout)").find("LuaBook.array expected"), std::string::npos);
+    // The metamethods refuse another userdata rather than read it as an array, and so does an array's metatable on
+    // a userdata too small for the count it would read.
+    EXPECT_NE(run("return getmetatable(array).__index(io.stdout, 1)").find("'array' expected"), std::string::npos);
+    EXPECT_NE(run("return getmetatable(array).__len(io.stdout)").find("`array' expected"), std::string::npos);
+    EXPECT_NE(
+        run("local f = io.tmpfile() debug.setmetatable(f, getmetatable(array)) return #f").find("`array' expected"),
+        std::string::npos);
+}
+
+// A counter run out reads "TIMEUP" once and then its setting; the longest hour count neither wraps nor runs out.
+TEST_F(LuaTest, CountersTellOnceThatTheirTimeIsUp) {
+    EXPECT_EQ(run("local d = dsodevice d.countersectime(0) d.countersectime('ON')\n"
+                  "first, second = d.countersectime('?'), d.countersectime('?')\n"
+                  "d.counterhourtime(65535) d.counterhourtime('ON') hours = d.counterhourtime('?')\n"
+                  "d.counterminutetime(-0.5) d.counterminutetime('ON') minutes = d.counterminutetime('?')"),
+              "");
+    EXPECT_EQ(global("first"), "TIMEUP");
+    EXPECT_EQ(global("second"), "0");
+    EXPECT_EQ(global("hours"), "65535");
+    EXPECT_EQ(global("minutes"), "TIMEUP");
+    EXPECT_EQ(run("dsodevice.counterhourtime('OFF')"), "");
+}
+
+// In the split layout each channel takes its own single sequence, but not while its window is stopped.
+TEST_F(LuaTest, AChannelSingleNamesItsStoppedWindow) {
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    WindowRunBits = 0b10;
+    EXPECT_EQ(run("ok, message = pcall(dsodevice.acquirech2single, 5)"), "");
+    DisplaySettings.layout = DisplayLayout::Single;
+    WindowRunBits = 0;
+    EXPECT_EQ(global("message"), "[error]:dso.acquire.ch2single()   Not supported under CH2 STOP mode!");
+}
+
+TEST_F(LuaTest, ArrayItemsAreStoredWithinTheCount) {
+    LuaDso_NewArray(state_, 2);
+    LuaDso_SetArrayItem(state_, -1, 2, -7);
+    lua_setglobal(state_, "array");
+    EXPECT_EQ(run("second = array[2]"), "");
+    EXPECT_EQ(global("second"), "-7");
+    lua_pushcfunction(state_, [](lua_State* state) {
+        LuaDso_NewArray(state, 2);
+        LuaDso_SetArrayItem(state, -1, 3, 1);
+        return 0;
+    });
+    EXPECT_EQ(lua_pcall(state_, 0, 0, 0), LUA_ERRRUN);
+    EXPECT_NE(std::string(lua_tostring(state_, -1)).find("index out of range"), std::string::npos);
+    lua_pop(state_, 1);
 }
 
 TEST(LuaFunctionTables, EveryPathNamesACommand) {

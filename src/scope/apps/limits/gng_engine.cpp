@@ -23,6 +23,8 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel.h"
@@ -277,6 +279,8 @@ void Gng_SaveTemplate(GngSet set) {
             SaveRecallSettings.waveformSlotSaved[source - 1] = 1;
         TemplatesOf(set).rememberedShift[static_cast<std::size_t>(bound)] = 0;
         saved = SourceName(source, reference);
+        // The message has always named REF2 with a blank after it.
+        if (source == 0 && reference == ReferenceOf(GngSet::First, GngBound::Minimum)) saved += ' ';
         return true;
     };
     bool written = false;
@@ -459,9 +463,20 @@ void Gng_ServiceCalls() {
 
 bool GoNoGo_IsTemplateShown() { return GngTemplateShown; }
 
-void Gng_PolarityKey() {
-    SystemSettings.passFailInverted = SystemSettings.passFailInverted == 1 ? 0 : 1;
+void Gng_PolarityKey(int key) {
+    Menu_CycleKeyValue(SystemSettings.passFailInverted, std::uint8_t{1});
+    Menu_RequestSideItemRedraw(key);
     Acq_SetPassFailOutput(false);
+}
+
+void Gng_RegisterMenus() {
+    // The rear output's polarity sits with the user's other instrument-wide choices.
+    constexpr int PolarityKey = 4;
+    Menu_RegisterKey(SideMenu::UserPage1, PolarityKey,
+                     {.label = N_("Pass/Fail Out"),
+                      .choices = N_("Normal|Inverted"),
+                      .choice = ChoiceOf(SystemSettings.passFailInverted),
+                      .press = [] { Gng_PolarityKey(PolarityKey); }});
 }
 
 namespace {

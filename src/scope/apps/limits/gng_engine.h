@@ -90,7 +90,9 @@ inline void Gng_TemplatePositionStepAdv(float divisions, GngBound bound) {
 inline void Gng_SaveTemplateAdv() { Gng_SaveTemplate(GngSet::Second); }
 
 // The soft key of the pass/fail output's polarity: the other polarity, and the output at its idle level under it.
-void Gng_PolarityKey();
+void Gng_PolarityKey(int key);
+// Puts that key into the user menu.
+void Gng_RegisterMenus();
 
 // The name of a template source that is not stored ("REF1", "Wave3"); empty when both of the mode's sources are.
 std::string Gng_MissingTemplate(GngSet set = GngSet::First);

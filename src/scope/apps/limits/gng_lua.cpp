@@ -477,35 +477,7 @@ int AdvPosition(lua_State* state) {
     return 0;
 }
 
-// The application's keys, as the Go/No-Go script reads them. Bottom keys 2 to 6 are keys 1 to 5, each with the value 1;
-// anything else is its own code.
-constexpr std::uint16_t FirstMenuKeyCode = 67, LastMenuKeyCode = 71;
-int KeyGet(lua_State* state) {
-    platform::Sleep(KeyPollPause);
-    const std::uint16_t code = Lua_TakeAppKey();
-    // The leave key stays for scriptstop, which ends the script on it.
-    if (code == AppKeyLeave) Lua_PostAppKey(code);
-    const bool menuKey = code >= FirstMenuKeyCode && code <= LastMenuKeyCode;
-    lua_pushnumber(state, menuKey ? code - FirstMenuKeyCode + 1 : code);
-    lua_pushnumber(state, menuKey ? 1 : 0);
-    return 2;
-}
-
-// Ends the script when its leave key is pending; any other key stays for keyget.
-int ScriptStop(lua_State* state) {
-    platform::Sleep(KeyPollPause);
-    const std::uint16_t code = Lua_TakeAppKey();
-    if (code == AppKeyLeave) {
-        if (Lua_ScriptPath().ends_with(HoldingScript)) Acq_SetPassFailOutput(false);
-        return Fail(state, "SCRIPT STOP");
-    }
-    if (code != 0) Lua_PostAppKey(code);
-    return 0;
-}
-
 const luaL_Reg Own[] = {
-    {"keyget", Raising<KeyGet>},
-    {"scriptstop", Raising<ScriptStop>},
     {"gonogoexecute", Raising<GoNoGoExecute>},
     {"gonogoremote", Raising<GoNoGoRemote>},
     {"tempsaveauto", Raising<SaveAuto>},

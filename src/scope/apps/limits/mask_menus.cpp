@@ -13,6 +13,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr int MostHorizontalTolerance = 400, LeastHorizontalTolerance = 1;
 constexpr int MostVerticalTolerance = 100, LeastVerticalTolerance = 2;
 constexpr int HalfWidth = 500, HalfHeight = 100;
+
+// The side keys that the handlers tell apart.
+constexpr int SourceKey = 1;
+constexpr int SaveOnViolationKey = 5;
+constexpr int ToleranceUnitsKey = 1, HorizontalToleranceKey = 2, VerticalToleranceKey = 3;
+constexpr int AreaNumberKey = 1, AreaUnitsKey = 2;
+constexpr int VertexNumberKey = 1, VertexStateKey = 2, VertexXKey = 3, VertexYKey = 4;
 
 // A numeric knob step: one unit against the count's sign, as the knob lowers a value when turned up.
 int NumericStep(int count) { return -std::clamp(count, -1, 1); }
@@ -112,7 +120,13 @@ void StepPoint(int count) {
 
 void SaveMask() { Mask_SaveFile(Fm_SuggestedName(SaveName::Msk)); }
 
-void LoadMask() { Mask_LoadFile(Fm_RecallName(FileKind::Msk)); }
+// The browser lists the mask files; the one picked is loaded, back in this menu.
+void LoadMask() {
+    Fm_OpenBrowser({.filter = FileKind::Msk, .pick = [](const std::string& name) {
+                        Fm_RecallName(FileKind::Msk) = name;
+                        Mask_LoadFile(name);
+                    }});
+}
 
 void OpenEditMenu() {
     if (EditRefused()) return Msg_Show(Message::NotInThisMode);
@@ -130,13 +144,68 @@ void ReturnToApplications() {
 
 }  // namespace
 
+void Mask_OnSourceKey() { Menu_ToggleSideList(SourceKey); }
+
+void Mask_OnToleranceSourceKey() { Menu_ToggleSideList(SourceKey); }
+
 void Mask_OnViolationKey(int key) { Menu_SelectSideChoice(MaskSettings.continueOnViolation, key); }
 
-void Mask_OnSaveOnViolationKey() { MaskSettings.saveOnViolation = MaskSettings.saveOnViolation == 1 ? 0 : 1; }
+void Mask_OnSaveOnViolationKey() {
+    MaskSettings.saveOnViolation = MaskSettings.saveOnViolation == 1 ? 0 : 1;
+    Menu_RequestSideItemRedraw(SaveOnViolationKey);
+}
+
+void Mask_OnToleranceKey(int key) {
+    if (key == ToleranceUnitsKey) {
+        Menu_ToggleSideList(key);
+    } else {
+        Menu_RequestListClose();
+    }
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(HorizontalToleranceKey);
+    Menu_RequestSideItemRedraw(VerticalToleranceKey);
+}
+
+void Mask_OnAreaKey(int key) {
+    Menu_SetKnobKey(key);
+    key == AreaUnitsKey ? Menu_ToggleSideList(key) : Menu_RequestListClose();
+    Menu_RequestSideItemRedraw(key);
+}
 
 void Mask_OnPointKey(int key) {
-    constexpr int StateKey = 2;
-    if (key == StateKey) Mask_ToggleSelectedPoint();
+    if (key == VertexStateKey) {
+        Mask_ToggleSelectedPoint();
+        return Menu_RequestSideItemRedraw(VertexStateKey);
+    }
+    Menu_SetKnobKey(key);
+    Menu_RequestListClose();
+    for (const int shown : {VertexNumberKey, VertexXKey, VertexYKey}) Menu_RequestSideItemRedraw(shown);
+}
+
+void Mask_KnobTolerance(int key, int count) {
+    if (key == HorizontalToleranceKey) {
+        StepTolerance(MaskSettings.horizontalTolerance, count, LeastHorizontalTolerance, MostHorizontalTolerance);
+    } else if (key == VerticalToleranceKey) {
+        StepTolerance(MaskSettings.verticalTolerance, count, LeastVerticalTolerance, MostVerticalTolerance);
+    }
+    Menu_RequestSideItemRedraw(key);
+}
+
+void Mask_KnobArea(int count) {
+    StepArea(count);
+    Menu_RequestSideItemRedraw(AreaNumberKey);
+}
+
+void Mask_KnobPoint(int key, int count) {
+    if (key == VertexNumberKey) {
+        StepPoint(count);
+        for (const int shown : {VertexNumberKey, VertexStateKey, VertexXKey, VertexYKey})
+            Menu_RequestSideItemRedraw(shown);
+        return;
+    }
+    if (key == VertexXKey) StepCoordinate(SelectedPoint().x, count, HalfWidth);
+    if (key == VertexYKey) StepCoordinate(SelectedPoint().y, count, HalfHeight);
+    Menu_RequestSideItemRedraw(key);
 }
 
 void Mask_RegisterMenus() {
@@ -161,6 +230,7 @@ void Mask_RegisterMenus() {
                               .keys = {{
                                   {.label = N_("Source"),
                                    .value = [] { return SourceName(MaskSettings.source); },
+                                   .press = Mask_OnSourceKey,
                                    .list = SourceList(MaskSettings.source, Mask_StopRunningTest)},
                               }}});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskViolation,
@@ -185,6 +255,7 @@ void Mask_RegisterMenus() {
                     .keys = {{
                         {.label = N_("Source"),
                          .value = [] { return SourceName(MaskSettings.toleranceSource); },
+                         .press = Mask_OnToleranceSourceKey,
                          .list = SourceList(MaskSettings.toleranceSource, nullptr)},
                         {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
                         {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
@@ -195,26 +266,21 @@ void Mask_RegisterMenus() {
         .keys = {{
             {.label = N_("Units"),
              .value = [] { return MaskSettings.toleranceInSourceUnits ? "Current" : "Divisions"; },
+             .press = [] { Mask_OnToleranceKey(ToleranceUnitsKey); },
              .list = UnitsList(MaskSettings.toleranceInSourceUnits)},
             {.label = N_("Horizontal"),
              .value =
                  [] { return HorizontalText(MaskSettings.horizontalTolerance, MaskSettings.toleranceInSourceUnits); },
-             .knob =
-                 [](int count) {
-                     StepTolerance(MaskSettings.horizontalTolerance, count, LeastHorizontalTolerance,
-                                   MostHorizontalTolerance);
-                 }},
+             .press = [] { Mask_OnToleranceKey(HorizontalToleranceKey); },
+             .knob = [](int count) { Mask_KnobTolerance(HorizontalToleranceKey, count); }},
             {.label = N_("Vertical"),
              .value =
                  [] {
                      return VerticalText(MaskSettings.verticalTolerance, MaskSettings.toleranceInSourceUnits,
                                          MaskSettings.toleranceSource);
                  },
-             .knob =
-                 [](int count) {
-                     StepTolerance(MaskSettings.verticalTolerance, count, LeastVerticalTolerance,
-                                   MostVerticalTolerance);
-                 }},
+             .press = [] { Mask_OnToleranceKey(VerticalToleranceKey); },
+             .knob = [](int count) { Mask_KnobTolerance(VerticalToleranceKey, count); }},
             {},
             {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
         }}});
@@ -227,38 +293,44 @@ void Mask_RegisterMenus() {
                                   {.label = N_("Save"), .press = SaveMask},
                                   {.label = N_("Load"), .press = LoadMask},
                               }}});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::MaskEdit,
-        .title = N_("Edit"),
-        .keys = {{
-            {.label = N_("Area"), .value = [] { return std::to_string(MaskSettings.selectedArea); }, .knob = StepArea},
-            {.label = N_("Units"),
-             .value = [] { return MaskSettings.userMaskInSourceUnits ? "Current" : "Divisions"; },
-             .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
-            {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
-            {},
-            {.label = N_("Go Back"), .opens = SideMenu::MaskUser},
-        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskEdit,
+                              .title = N_("Edit"),
+                              .keys = {{
+                                  {.label = N_("Area"),
+                                   .value = [] { return std::to_string(MaskSettings.selectedArea); },
+                                   .press = [] { Mask_OnAreaKey(AreaNumberKey); },
+                                   .knob = Mask_KnobArea},
+                                  {.label = N_("Units"),
+                                   .value = [] { return MaskSettings.userMaskInSourceUnits ? "Current" : "Divisions"; },
+                                   .press = [] { Mask_OnAreaKey(AreaUnitsKey); },
+                                   .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
+                                  {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
+                                  {},
+                                  {.label = N_("Go Back"), .opens = SideMenu::MaskUser},
+                              }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::MaskVertex,
         .title = N_("Edit Points"),
         .keys = {{
             {.label = N_("Vertex"),
              .value = [] { return std::to_string(MaskSettings.selectedPoint); },
-             .knob = StepPoint},
+             .press = [] { Mask_OnPointKey(VertexNumberKey); },
+             .knob = [](int count) { Mask_KnobPoint(VertexNumberKey, count); }},
             {.label = N_("State"),
              .choices = N_("Off|On"),
              .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
-             .press = [] { Mask_OnPointKey(2); }},
+             .press = [] { Mask_OnPointKey(VertexStateKey); }},
             {.label = N_("X"),
              .value = [] { return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits); },
-             .knob = [](int count) { StepCoordinate(SelectedPoint().x, count, HalfWidth); }},
+             .press = [] { Mask_OnPointKey(VertexXKey); },
+             .knob = [](int count) { Mask_KnobPoint(VertexXKey, count); }},
             {.label = N_("Y"),
              .value =
                  [] {
                      return VerticalText(SelectedPoint().y, MaskSettings.userMaskInSourceUnits, MaskSettings.source);
                  },
-             .knob = [](int count) { StepCoordinate(SelectedPoint().y, count, HalfHeight); }},
+             .press = [] { Mask_OnPointKey(VertexYKey); },
+             .knob = [](int count) { Mask_KnobPoint(VertexYKey, count); }},
             {.label = N_("Go Back"), .opens = SideMenu::MaskEdit},
         }}});
 }

@@ -3,8 +3,20 @@
 
 void Mask_RegisterMenus();
 
-// The side keys that do more than open a list or take the knob: the violation's radio keys (1 stop, 2 go on), the
-// save on violation, and the vertex state (key 2 of the vertex menu).
+// The side keys, by the key pressed where one handler serves a menu: the two source keys open or close their list;
+// the violation's radio keys (1 stop, 2 go on) and the save on violation; the tolerance menu's units list (1) and its
+// tolerances (2, 3), the area menu's area (1) and units list (2), and the vertex menu's vertex (1), its state (2) and
+// its x and y (3, 4), each of which but the state takes the knob.
+void Mask_OnSourceKey();
+void Mask_OnToleranceSourceKey();
 void Mask_OnViolationKey(int key);
 void Mask_OnSaveOnViolationKey();
+void Mask_OnToleranceKey(int key);
+void Mask_OnAreaKey(int key);
 void Mask_OnPointKey(int key);
+
+// The VARIABLE knob on the tolerance menu's tolerances (keys 2, 3), the area menu's area, and the vertex menu's vertex
+// (1) and its x and y (3, 4). The source and units lists step through the framework's list.
+void Mask_KnobTolerance(int key, int count);
+void Mask_KnobArea(int count);
+void Mask_KnobPoint(int key, int count);

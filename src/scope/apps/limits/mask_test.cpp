@@ -442,12 +442,20 @@ void Mask_ServiceMenuState() {
     MaskSettings.toleranceMaskShown = MaskSettings.userMaskShown = 0;
 }
 
-void Mask_ServiceErase() {
+namespace {
+
+void EraseMasksAskedFor() {
     if (MaskRequests.take(MaskRequest::EraseBand)) EraseMaskWindow(MaskSettings.toleranceMaskShown);
     if (MaskRequests.take(MaskRequest::EraseAreas)) {
         EraseMaskWindow(MaskSettings.userMaskShown);
         VerticesDrawn = false;
     }
+}
+
+}  // namespace
+
+void Mask_ServiceErase() {
+    EraseMasksAskedFor();
     if (MaskRequests.take(MaskRequest::EraseRatio)) {
         EraseRatioText();
         MaskRequests.clear(MaskRequest::DrawRatio);
@@ -455,6 +463,9 @@ void Mask_ServiceErase() {
 }
 
 void Mask_ServiceDraw() {
+    // An erase asked for with a draw since this turn's erase (a file loaded from the browser) goes first, or it would
+    // take the new drawing away in the next turn.
+    EraseMasksAskedFor();
     // Drawn again in place, with the mask in force unchanged.
     if (MaskRequests.take(MaskRequest::Repaint) && Gui_WindowExists(MaskWindow) && !Help_IsOpen() && !VerticesDrawn) {
         Gui_DestroyWindow(MaskWindow);

@@ -17,6 +17,7 @@
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/waveform_transfer.h"
+#include "scope/script/lua_acquisition.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/filter.h"
@@ -73,10 +74,7 @@ ScpiError SetInterpolation(Interpolation interpolation) {
     if (DisplayModeState != DisplayMode::Normal || Disp_IsSplitLayout() || Trigger.alternate)
         return ScpiError::SettingsConflict;
     Acquire.interpolation = interpolation;
-    Hw_RequestTimebaseUpdate(0, interpolation);
-    Hor_PlanSampling(DisplayMode::Normal);
-    Acq_RestartAndWait();
-    PanelPaintFlags.raise(Panel::Math);
+    LuaDso_ApplyInterpolation();
     return ScpiError::None;
 }
 

@@ -32,6 +32,7 @@ constexpr CommandGroup Groups[] = {
     {"Digital channels", ScpiCmd_LogicAnalyzerCommands},
     {"Logic patterns of the search and the trigger", ScpiCmd_LogicPatternCommands},
     {"Digital records", ScpiCmd_DigitalMemoryCommands},
+    {"Logic-analyzer module and probe texts", ScpiCmd_LaServiceCommands},
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},

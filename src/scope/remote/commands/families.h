@@ -28,6 +28,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands();
 ScpiCommands ScpiCmd_LogicAnalyzerCommands();
 ScpiCommands ScpiCmd_LogicPatternCommands();
 ScpiCommands ScpiCmd_DigitalMemoryCommands();
+ScpiCommands ScpiCmd_LaServiceCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();

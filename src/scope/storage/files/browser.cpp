@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
+#include "scope/la/la_hooks.h"
 #include "scope/script_apps/installer.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/storage/files/drives.h"
@@ -237,6 +238,11 @@ void Pick(const platform::FileInfo& entry) {
     if (kind == FileKind::Png || kind == FileKind::Bmp) {
         if (!Popup_ShowFullImage(path)) Msg_Show(Message::CannotOpen);
         return;
+    }
+    if (kind == FileKind::Lap) {
+        Msg_Show(Message::SystemUpdating);
+        Msg_DrawBox();
+        return La_WriteModuleFirmware(path);
     }
     if (kind == FileKind::Lsf || kind == FileKind::Csv || kind == FileKind::Set) {
         Fm_RecallName(kind) = entry.name;

@@ -18,7 +18,7 @@ struct KindInfo {
     std::string_view extension;
 };
 
-constexpr std::array<KindInfo, 10> Kinds{{
+constexpr std::array<KindInfo, 11> Kinds{{
     {FileKind::Lsf, ".LSF"},
     {FileKind::Csv, ".CSV"},
     {FileKind::Set, ".SET"},
@@ -29,6 +29,7 @@ constexpr std::array<KindInfo, 10> Kinds{{
     {FileKind::Acp, ".ACP"},
     {FileKind::Frd, ".FRD"},
     {FileKind::Msk, ".MSK"},
+    {FileKind::Lap, ".LAP"},  // the logic-analyzer module's configuration
 }};
 
 struct NameForm {

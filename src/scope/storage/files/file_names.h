@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum class FileKind : std::uint8_t { Lsf, Csv, Set, Png, Bmp, Hex, Uaw, Acp, Frd, Msk, Other };
+enum class FileKind : std::uint8_t { Lsf, Csv, Set, Png, Bmp, Hex, Uaw, Acp, Frd, Msk, Other, Lap };
 
 std::string_view Fm_Extension(FileKind kind);  // ".LSF"
 FileKind Fm_KindOf(std::string_view name);     // by its extension, in either case

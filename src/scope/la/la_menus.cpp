@@ -1,0 +1,359 @@
+// The logic analyzer's menus: the digital channels on and off, their thresholds by pod, the analog views and the
+// height of the traces.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
+#include "scope/horizontal/run_control.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_analog_view.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_pattern_menus.h"
+#include "scope/la/la_threshold.h"
+#include "scope/la/la_threshold_cal.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+
+namespace {
+
+LaSettingsRecord& La() { return LaSettingsBlock; }
+
+// The keys of the digital channel menu.
+enum class DigitalKey : std::uint8_t { Select = 1, Switch, LowPods, HighPods };
+
+std::string ItemName(int item) {
+    if (IsDigitalGroup(item)) return Format("D%d-D%d", item / 100 - 1, item % 100 - 1);
+    return Format("D%d", item);
+}
+
+// The list of the selection key: the probe's channels, then the groups of the layout.
+int ListCount() { return LaChannelCount + La().groupCount; }
+
+int ListIndexOfSelection() {
+    const int item = La().selectedItem;
+    if (!IsDigitalGroup(item)) return item;
+    for (int g = 0; g < La().groupCount; ++g)
+        if (La().groups[g].code == item) return LaChannelCount + g;
+    return 0;
+}
+
+int ListItem(int row) { return row < LaChannelCount ? row : La().groups[std::clamp(row - LaChannelCount, 0, 7)].code; }
+
+std::string ListText(int row) {
+    const int item = ListItem(row);
+    if (IsDigitalGroup(item)) return Translate(N_("Group")) + "\t" + ItemName(item);
+    return ItemName(item) + "\t" + (La().channels[item].on ? Translate(N_("On")) : "");
+}
+
+bool ItemOn(int item) {
+    if (!IsDigitalGroup(item)) return La().channels[std::clamp(item, 0, MaxDigitalChannels - 1)].on;
+    return La().channels[item % 100 - 1].on;
+}
+
+void Select(int item) {
+    La().selectedItem = static_cast<std::uint16_t>(item);
+    La().selectedOn = ItemOn(item);
+    La_ApplyDisplayMode();
+}
+
+// A group's channels all go to the new state of its first.
+void SwitchGroup() {
+    const int code = La().selectedItem;
+    auto& first = La().channels[code / 100 - 1];
+    first.on = !first.on;
+    const std::uint8_t on = first.on;
+    int from = -1, to = -1;
+    for (int i = 0; i < LayoutRows; ++i) {
+        if (La().items[i] == code / 100 - 1 && from < 0) from = i;
+        if (La().items[i] == code % 100 - 1) to = i;
+    }
+    for (int i = std::max(from, 0); from >= 0 && i <= to; ++i) {
+        const int channel = La().items[i];
+        if (channel < MaxDigitalChannels) La().channels[channel].on = La().channels[channel].selected = on;
+    }
+}
+
+int GroupIndexOf(int code) {
+    for (int g = 0; g < static_cast<int>(La().groups.size()); ++g)
+        if (La().groups[g].code == code) return g;
+    return -1;
+}
+
+// After a switch the selection moves on: to the next channel, or to the group that took the switched group's place.
+void AdvanceSelection(int keptGroup) {
+    const int last = LaChannelCount - 1;
+    const int item = La().selectedItem;
+    if (item > last) {
+        La_ClearChannelGroups();
+        La_BuildChannelGroups();
+        const int g = std::max(keptGroup, 0);
+        if (La().groups[g].code == 0) {
+            La().selectedItem = static_cast<std::uint16_t>(g == 0 ? last : La().groups[g - 1].code);
+        } else {
+            La().selectedItem = La().groups[g].code;
+        }
+    } else if (item < last) {
+        La().selectedItem = static_cast<std::uint16_t>(item + 1);
+    }
+    La().selectedOn = ItemOn(La().selectedItem);
+}
+
+// What follows every switch: the pods, the row modes, the selected source, the capture and the display; while a
+// digital channel is on the knob's LED is lit and the delayed trigger goes back to edge.
+void AfterSwitch() {
+    La_UpdatePodSwitches();
+    La_UpdateRowModeLimits();
+    La_SelectDigitalSource();
+    La_ApplyCapture();
+    La_ApplyDisplayMode();
+    if (!HwPresence.laModule) return;
+    Acq_RestartAndWait();
+    const bool on = La_AnyDigitalChannelOn();
+    Hor_SetEditLed(on);
+    if (on && Trigger.type == TriggerType::Delay) Trig_ResetToEdge();
+}
+
+}  // namespace
+
+void La_DigitalMenuKey(int key) {
+    const auto which = static_cast<DigitalKey>(key);
+    if (which == DigitalKey::HighPods && LaChannelCount != MaxDigitalChannels) return;
+    const int kept = La().selectedItem;
+    La_PlaceSelectedChannel();
+    La_ApplyRowPositions();
+    La_BuildItemList();
+    int keptGroup = -1;
+    if (IsDigitalGroup(kept)) {
+        La_ClearChannelGroups();
+        La_BuildChannelGroups();
+        keptGroup = GroupIndexOf(kept);
+    }
+    switch (which) {
+    case DigitalKey::Select: return Menu_ToggleSideList(key);
+    case DigitalKey::Switch:
+        if (IsDigitalGroup(kept)) {
+            SwitchGroup();
+        } else {
+            auto& channel = La().channels[kept];
+            channel.on = channel.selected = !channel.on;
+        }
+        La_PlaceSelectedChannel();
+        La_ApplyRowPositions();
+        La_BuildItemList();
+        La_CountGroups();
+        AdvanceSelection(keptGroup);
+        break;
+    case DigitalKey::LowPods: La_ToggleLowPod(); break;
+    case DigitalKey::HighPods: La_ToggleHighPod(); break;
+    }
+    La_BuildItemList();
+    La_CountGroups();
+    La_ClearChannelGroups();
+    La_BuildChannelGroups();
+    AfterSwitch();
+}
+
+void La_SelectForMenu() { La_SelectDigitalSource(); }
+
+void La_SwitchOnAllPods() {
+    La_UpdatePodSwitches();
+    if (!La().lowPodsOn) La_DigitalMenuKey(Index(DigitalKey::LowPods));
+    if (LaChannelCount == MaxDigitalChannels && !La().highPodsOn) La_DigitalMenuKey(Index(DigitalKey::HighPods));
+}
+
+namespace {
+
+constexpr std::array ThresholdPresetNames{N_("User"),      N_("TTL"), N_("5.0V CMOS"), N_("3.3V CMOS"),
+                                          N_("2.5V CMOS"), N_("ECL"), N_("PECL"),      N_("0V")};
+static_assert(ThresholdPresetNames.size() == ThresholdPresets.size());
+
+int SelectedPod() { return std::clamp<int>(La().selectedPod, 0, std::max(LaChannelCount / 4, 1) - 1); }
+std::string PodName(int pod) { return Format("D%d-D%d", 4 * pod + 3, 4 * pod); }
+std::string VoltsText(int pod) { return Format("%.2fV", static_cast<double>(La_ThresholdVolts(4 * pod))); }
+
+void SelectPod(int pod) {
+    La().selectedPod = static_cast<std::uint8_t>(pod);
+    La().userThreshold = La_ThresholdVolts(4 * pod);
+}
+
+SideMenuDef ThresholdMenu() {
+    return {
+        .id = SideMenu::DigitalThresholds,
+        .title = N_("Thresholds"),
+        .keys = {{
+            {.label = N_("Select"),
+             .value = [] { return PodName(SelectedPod()); },
+             .list = {.count = [] { return LaChannelCount / 4; },
+                      .index = SelectedPod,
+                      .text = [](int pod) { return PodName(pod) + "\t" + VoltsText(pod); },
+                      .choose = SelectPod}},
+            {.label = N_("Threshold"),
+             .value = [] { return VoltsText(SelectedPod()); },
+             .knob = [](int count) { La_SourceThresholdStep(-count, 4 * SelectedPod(), ThresholdAction::PodKnob); }},
+            {.label = N_("Choose Preset"),
+             .value = [] { return ThresholdPresetNames[La().thresholdPreset[SelectedPod()]]; },
+             .list = FixedList(
+                 {ThresholdPresetNames.begin(), ThresholdPresetNames.end()},
+                 [] { return int{La().thresholdPreset[SelectedPod()]}; },
+                 [](int preset) { La_ThresholdPresetKey(SelectedPod(), preset); })},
+        }}};
+}
+
+SideMenuDef ChannelMenu() {
+    const auto onOff = [](auto state) {
+        return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
+    };
+    MenuKey select{.label = N_("Select"),
+                   .value = [] { return ItemName(La().selectedItem); },
+                   .list = {.count = ListCount, .index = ListIndexOfSelection, .text = ListText, .choose = [](int row) {
+                                Select(ListItem(row));
+                            }}};
+    MenuKey item = onOff([] { return La().selectedOn != 0; });
+    item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
+    MenuKey low = onOff([] { return La().lowPodsOn != 0; });
+    low.label = "D7-D0";
+    low.press = [] { La_DigitalMenuKey(Index(DigitalKey::LowPods)); };
+    MenuKey high = onOff([] { return La().highPodsOn != 0; });
+    high.label = "D15-D8";
+    high.hidden = [] { return LaChannelCount != MaxDigitalChannels; };
+    high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
+    return {.id = SideMenu::DigitalChannels,
+            .title = N_("D15-D0 On/Off"),
+            .keys = {{select, item, low, high}},
+            .knob =
+                [](int count) {
+                    La_StepSelection(count);
+                    Select(La().selectedItem);
+                },
+            .opened =
+                [] {
+                    La_Relayout();
+                    if (!La().selectHintPending) return;
+                    La().selectHintPending = 0;
+                    Msg_Show(Message::LaSelectKeyHint);
+                }};
+}
+
+SideMenuDef AnalogViewMenu() {
+    const auto view = [] { return int{La().selectedView}; };
+    const auto refuse = [](ViewChange change) {
+        if (change == ViewChange::ReferenceShown) Msg_Show(Message::LaNotInThisMode);
+    };
+    return {.id = SideMenu::DigitalAnalogView,
+            .title = N_("Analog Waveform"),
+            .keys = {{
+                {.label = N_("Select"),
+                 .choices = "A1|A2",
+                 .choice = view,
+                 .press = [] { La().selectedView = La().selectedView ? 0 : 1; }},
+                {.choices = N_("On|Off"),
+                 .choice = [view] { return La().viewOn[view()] ? 0 : 1; },
+                 .press = [view, refuse] { refuse(La_SetAnalogViewOn(view(), !La().viewOn[view()])); }},
+                {.label = N_("Position"),
+                 .value = [view] { return Format("%d", La().viewPosition[view()]); },
+                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Position, -count); }},
+                {.label = N_("Scale"),
+                 .value = [view] { return Format("%.1f", La().viewScale[view()] * 0.1); },
+                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Scale, count); }},
+            }}};
+}
+
+// The pod of the trigger's digital source, for its level and threshold menus.
+int TriggerPod() {
+    const int channel = static_cast<int>(Trigger.source) - static_cast<int>(TriggerSource::D0);
+    return std::clamp(channel, 0, MaxDigitalChannels - 1) / 4;
+}
+
+SideMenuDef TriggerThresholdMenu(SideMenu id, const char* title) {
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                {.label = title,
+                 .value = [] { return VoltsText(TriggerPod()); },
+                 .knob = [](int count) { La_SourceThresholdStep(-count, 4 * TriggerPod(), ThresholdAction::PodKnob); }},
+                {.label = N_("Choose Preset"),
+                 .value = [] { return ThresholdPresetNames[La().thresholdPreset[TriggerPod()]]; },
+                 .list = FixedList(
+                     {ThresholdPresetNames.begin(), ThresholdPresetNames.end()},
+                     [] { return int{La().thresholdPreset[TriggerPod()]}; },
+                     [](int preset) { La_ThresholdPresetKey(TriggerPod(), preset); })},
+            }}};
+}
+
+// The XY view has no room for the digital traces.
+void OpenMenu() {
+    if (!Disp_IsSplitLayout() && Disp_IsXyMode()) return Msg_Show(Message::LaNotInThisMode);
+    MenuState.optionKeyMenu = BottomMenu::LogicAnalyzer;
+    Menu_OpenAppMenu(BottomMenu::LogicAnalyzer);
+    La_SelectForMenu();
+}
+
+// The service pages of the module and the probe.
+void RegisterCalibrationMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::LaCal,
+        .title = N_("LA Cal"),
+        .keys = {
+            {{.label = N_("LA Card Cal"), .opens = SideMenu::LaCardCal},
+             {.label = N_("LA Probe Cal"), .greyed = [] { return LaChannelCount == 0; }, .opens = SideMenu::LaProbeCal},
+             {},
+             {},
+             GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::LaProbeCal,
+                              .title = N_("LA Probe Cal"),
+                              .keys = {{{.label = N_("Threshold Cal"), .press = La_ThresholdCalibration},
+                                        {},
+                                        {},
+                                        {},
+                                        GoBackKey(SideMenu::LaCal)}}});
+    Menu_RegisterKey(SideMenu::SystemPage4, 1,
+                     {.label = N_("LA Cal"), .greyed = [] { return !HwPresence.laModule; }, .opens = SideMenu::LaCal});
+}
+
+}  // namespace
+
+void La_RegisterMenus() {
+    RegisterCalibrationMenus();
+    Menu_Register(ChannelMenu());
+    Menu_Register(ThresholdMenu());
+    Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));
+    Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalThreshold, N_("Threshold")));
+    Menu_Register(AnalogViewMenu());
+    La_RegisterPatternMenus();
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::LogicAnalyzer,
+        .keys = {{
+            {.label = [] { return LaChannelCount == MaxDigitalChannels ? "D15-D0" : "D7-D0"; },
+             .press = La_SelectForMenu,
+             .opens = SideMenu::DigitalChannels},
+            {.label = N_("Thresholds"), .opens = SideMenu::DigitalThresholds, .knobKey = 1},
+            {},
+            {.label = N_("Analog Waveform"), .opens = SideMenu::DigitalAnalogView, .knobKey = 3},
+            {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
+            {.label = N_("Sample Rate"), .value = Acq_FormatSampleRate},
+            {.label = N_("Back"),
+             .press =
+                 [] {
+                     MenuState.optionKeyMenu = BottomMenu::Options;
+                     Menu_OpenAppMenu(BottomMenu::Options);
+                 }},
+        }},
+    });
+    // The generator holds the first key of the option menu.
+    Menu_RegisterKey(BottomMenu::Options, 2,
+                     {.label = N_("Logic Analyzer"),
+                      .greyed = [] { return !HwPresence.laModule || LaChannelCount == 0; },
+                      .press = OpenMenu});
+}

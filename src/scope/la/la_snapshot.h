@@ -1,0 +1,20 @@
+// The digital save snapshot: a copy of the main record that the savers and the data queries read while the
+// acquisition goes on, and the time stamp that their headers carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DigitalSaveSnapshot {
+    std::vector<std::uint16_t> samples;  // one word a sample, bit n the channel that the bit assignment puts there
+    int triggerSample = 0;               // index of the first sample after the trigger
+    double samplePeriod = 0;             // seconds from one sample to the next; 0 before the first acquisition
+};
+
+// Copies the last main record under the record lock; empty before the first one.
+void La_CopySnapshot(DigitalSaveSnapshot& snapshot);
+
+// The instrument's clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years
+// the instrument keeps shows its first year.
+std::string La_HeaderClockText();

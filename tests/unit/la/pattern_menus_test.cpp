@@ -1,0 +1,80 @@
+// The logic pattern's menus: the time limit's decades and the inputs of the channels.
+#include <gtest/gtest.h>
+
+#include "scope/hw/presence.h"
+#include "scope/la/la_pattern_menus.h"
+#include "scope/la/la_trigger_settings.h"
+
+namespace {
+
+TEST(PatternTime, StepsGrowWithTheDecadeAndStayWithinTheLimits) {
+    struct Case {
+        std::int64_t limit;
+        int count;
+        std::int64_t expected;
+    };
+    for (const Case& c :
+         {Case{9'999, 1, 10'000}, Case{10'000, -1, 9'999}, Case{10'000, 1, 10'010}, Case{99'990, 1, 100'000},
+          Case{100'000, -1, 99'990}, Case{999'900, 1, 1'000'000}, Case{2'000'000'000, 3, 2'000'000'000},
+          Case{2'000'000'000, -1, 1'999'000'000}, Case{1'999'000'000, 1, 2'000'000'000}, Case{5, -10, 1}, Case{0, 0, 1},
+          Case{3'000'000'000, 0, 2'000'000'000}})
+        EXPECT_EQ(La_StepPatternTime(c.limit, c.count), c.expected) << c.limit << " " << c.count;
+}
+
+class PatternInputs : public testing::Test {
+protected:
+    void SetUp() override {
+        LogicSearchPattern = {};
+        LaChannelCount = 16;
+    }
+    void TearDown() override {
+        LogicSearchPattern = {};
+        LaChannelCount = 0;
+    }
+};
+
+TEST_F(PatternInputs, OneClockAtATimeAndTheSelectionMovesOn) {
+    constexpr int Clock = 2, High = 3, Low = 4;
+    LogicSearchPattern.selectedChannel = 7;
+    LogicSearchPattern.clockEdge = DigitalInput::ClockFalling;
+    La_SearchInputKey(Clock);
+    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::ClockFalling);
+    EXPECT_TRUE(La_SearchPatternHasClock());
+    LogicSearchPattern.selectedChannel = 3;
+    LogicSearchPattern.clockEdge = DigitalInput::ClockRising;
+    La_SearchInputKey(Clock);
+    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::DontCare);
+    EXPECT_EQ(LogicSearchPattern.inputs[3], DigitalInput::ClockRising);
+    EXPECT_EQ(LogicSearchPattern.clockChannel, 3);
+    EXPECT_EQ(LogicSearchPattern.selectedChannel, 4);
+    La_SearchInputKey(High);
+    EXPECT_EQ(LogicSearchPattern.inputs[4], DigitalInput::High);
+    // The last channel of an eight-channel probe stays selected.
+    LaChannelCount = 8;
+    LogicSearchPattern.selectedChannel = 7;
+    La_SearchInputKey(Low);
+    EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::Low);
+    EXPECT_EQ(LogicSearchPattern.selectedChannel, 7);
+    EXPECT_EQ(LogicSearchPattern.inputChoice, 2);
+}
+
+TEST_F(PatternInputs, WhenKeysChooseTheConditionAndTheKnobStepsOnlyATimedOne) {
+    La_SearchWhenKey(1);
+    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::GoesFalse);
+    La_SearchWhenKey(1);
+    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::GoesTrue);
+    LogicSearchPattern.timeLimit = 10'000;
+    La_PatternKnobStep(LogicSearchPattern, -2);
+    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'000);
+    La_SearchWhenKey(4);
+    EXPECT_EQ(LogicSearchPattern.condition, LogicCondition::TrueEqual);
+    EXPECT_EQ(LogicSearchPattern.trueFalseKey, -1);
+    EXPECT_EQ(LogicSearchPattern.timedKeys[2], 0);
+    // A count of -2 is a step of 3 tens in this decade; a positive count lowers.
+    La_PatternKnobStep(LogicSearchPattern, -2);
+    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'030);
+    La_PatternKnobStep(LogicSearchPattern, 1);
+    EXPECT_EQ(LogicSearchPattern.timeLimit, 10'020);
+}
+
+}  // namespace
