@@ -45,7 +45,13 @@ constexpr GrColour PlotBackground = 0xFF000000;
 
 struct Mapped {
     std::vector<float> x, y;
+    std::vector<std::uint32_t> sample{};  // the logged sample of each entry, when they are sorted; else the same
 };
+
+std::uint32_t SampleOf(const Mapped& points, int entry) {
+    const auto at = static_cast<std::size_t>(entry);
+    return points.sample.empty() ? static_cast<std::uint32_t>(entry) : points.sample[at];
+}
 
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
@@ -68,6 +74,18 @@ std::span<const std::int8_t> Flags(const DlogLog& log, int item, std::uint32_t n
 }
 std::span<const float> Values(const DlogLog& log, int item, std::uint32_t n) {
     return Dlog_ItemValues(log, item).first(n);
+}
+
+// The XY view's cursors walk the samples in the order of their X value.
+void SortByX(const DlogLog& log, int xItem, std::uint32_t n, Mapped& points) {
+    points.sample = Dlog_SortXyBuffers(Values(log, xItem, n), Flags(log, xItem, n));
+    std::vector<float> x(n), y(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        x[i] = points.x[points.sample[i]];
+        y[i] = points.y[points.sample[i]];
+    }
+    points.x = std::move(x);
+    points.y = std::move(y);
 }
 
 void MapTrendItem(const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
@@ -190,6 +208,7 @@ std::optional<Mapped> CursorPixels(const DlogLog& log, std::uint32_t n) {
         if (xItem < 0) return std::nullopt;
         MapXyX(log, xItem, n, points);
         MapXyY(log, item, n, points);
+        SortByX(log, xItem, n, points);
     }
     return points;
 }
@@ -240,12 +259,13 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
         for (int y = 0; y < PlotHeight; y += 2 * CursorDash)
             GrLine(window, Gui_GcDraw, cursors.x[c], y, cursors.x[c], y + CursorDash - 1);
         GrRect(window, Gui_GcDraw, cursors.x[c] - 3, cursors.y[c] - 3, 7, 7);
-        const auto at = static_cast<std::size_t>(item) * DlogMostSamples + static_cast<std::size_t>(sample);
+        const std::uint32_t logged = SampleOf(*points, sample);
+        const auto at = static_cast<std::size_t>(item) * DlogMostSamples + logged;
         values[c] = log.samples.values[at];
         valid[c] = log.samples.flags[at] != DlogInvalid;
         std::string text = std::to_string(c + 1) + ": ";
-        text.append(MsClockText(log.samples.times[sample])).append("  ");
-        text.append(CursorValueText(log, item, sample));
+        text.append(MsClockText(log.samples.times[logged])).append("  ");
+        text.append(CursorValueText(log, item, static_cast<int>(logged)));
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);
     }
