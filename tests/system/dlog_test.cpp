@@ -1,6 +1,7 @@
 // Timed saving by the DATALOG commands, and the data-log application, on the running instrument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -363,6 +364,31 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         return false;
     })) << clock.data()
         << " " << value;
+}
+
+TEST(DataLog, GatesTheFullScreenHistogram) {
+    Instrument scope;
+    scope.sim("signal CH1 dc offset=0.2");
+    OpenDataLog(scope);
+    SetShortDuration(scope, 2);
+    scope.press("bmenu2");  // view: the histogram
+    scope.press("rmenu3");
+    scope.press("bmenu2");
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu5");
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Gate Center"));
+    scope.texts();
+    scope.press("rmenu1");  // gating on
+    EXPECT_TRUE(scope.shows("Gating :"));
+    scope.press("rmenu5");  // the width takes the knob: 5 % around a steady level holds every sample
+    scope.turn("variable", 3);
+    EXPECT_TRUE(scope.shows("\u00B15.0%"));
+    EXPECT_TRUE(scope.shows("100.000%"));
+    scope.press("rmenu1");  // gating off takes the panel away
+    scope.texts();
+    EXPECT_FALSE(scope.shows("Gating :", 1s));
 }
 
 }  // namespace

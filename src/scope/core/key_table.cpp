@@ -55,7 +55,7 @@ int PlaceAfter(Key first, Press press) { return Index(press.key) - Index(first);
 
 void ResetHorizontalPosition() {
     Hor_ResetPosition();
-    AppView_ResetOffset();
+    Dlog_HorPosResetHook();
 }
 
 constexpr KeyRow KeyTable[] = {

@@ -161,6 +161,8 @@ constexpr Service PopupPass[] = {
     // Blinking indicators
     Disp_PaintSegmentRunGlyph,
     Dlog_RequestRunMarkWhenDue,
+    Dlog_ServiceStatsWindow,
+    Dlog_ServiceOverviewWindow,
     Course_RedrawWhenDue,
     Panel_ServiceZoomPlayIndicator,
     // On top of everything

@@ -13,6 +13,7 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_run.h"
@@ -25,7 +26,6 @@ inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
-inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
 inline void App_DrawScriptInfoBar() {}
 inline void AppView_RedrawCursors() {}

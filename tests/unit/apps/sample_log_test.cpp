@@ -122,6 +122,8 @@ TEST(DlogHistogram, SigmaBandsAndGatingCountOnlyValidSamples) {
 TEST(DlogHistogram, SortIsStableAndInvalidSortsAsZero) {
     std::vector<float> v{3, -1, 7, 3, 2};
     std::vector<std::int8_t> flags{0, 0, 1, 0, 0};
+    // The XY cursors walk the logged samples in this order.
+    EXPECT_EQ(Dlog_SortXyBuffers(v, flags), (std::vector<std::uint32_t>{1, 2, 4, 0, 3}));
     Dlog_SortByValue(v, flags);
     EXPECT_EQ(v, (std::vector<float>{-1, 7, 2, 3, 3}));
     EXPECT_EQ(flags, (std::vector<std::int8_t>{0, 1, 0, 0, 0}));

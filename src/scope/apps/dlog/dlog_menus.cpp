@@ -12,10 +12,12 @@
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
@@ -169,6 +171,8 @@ void ChooseViewKind(int kind) {
 
 void ToggleStatistics() {
     DlogSettings.statsShown = DlogSettings.statsShown ? 0 : 1;
+    Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
+                                                    : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     AppView_RequestPanelRedraws();
     Menu_RequestSideItemRedraw(5);
 }
@@ -239,6 +243,8 @@ constexpr std::uint8_t HistDisplays = 3;  // bars, sigma bands, cumulative curve
 constexpr std::uint8_t BinChoices = 3;    // 30, 60, 120 bins
 
 bool NotHistogram() { return DlogSettings.viewKind != 2; }
+// The gate's keys of the cursor menu work only in the histogram view with gating on.
+bool NoGating() { return !DlogSettings.cursors.on || NotHistogram(); }
 
 void CycleHistogram(std::uint8_t& choice, std::uint8_t last) {
     Menu_CycleKeyValue(choice, last);
@@ -280,23 +286,22 @@ void Dlog_RegisterMenus() {
                           {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
                       }},
                       .opened = ShowCurrentView});
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
-                      .keys = {{
-                          {.label = N_("Cursor"),
-                           .greyed = [] { return DlogRecordOrigin == DlogOrigin::None || DlogSettings.viewKind == 2; },
-                           .opens = SideMenu::DataLogCursors},
-                          {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
-                          {},
-                          {.label = N_("View"),
-                           .choices = N_("Trend|XY|Hist."),
-                           .choice = ChoiceOf(DlogSettings.viewKind),
-                           .opens = SideMenu::DataLogPlotMode},
-                          {},
-                          {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
-                          {.label = N_("Back"), .press = LeaveFullScreen},
-                      }},
-                      .opened = ShowCurrentView});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                                .keys = {{
+                                    {.label = N_("Cursor"),
+                                     .greyed = [] { return DlogRecordOrigin == DlogOrigin::None; },
+                                     .opens = SideMenu::DataLogCursors},
+                                    {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
+                                    {},
+                                    {.label = N_("View"),
+                                     .choices = N_("Trend|XY|Hist."),
+                                     .choice = ChoiceOf(DlogSettings.viewKind),
+                                     .opens = SideMenu::DataLogPlotMode},
+                                    {},
+                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                                    {.label = N_("Back"), .press = LeaveFullScreen},
+                                }},
+                                .opened = ShowCurrentView});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
                               .title = N_("Cursor"),
                               .keys = {{
@@ -311,12 +316,22 @@ void Dlog_RegisterMenus() {
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),
                                    .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
-                                   .greyed = [] { return !DlogSettings.cursors.on; },
+                                   .greyed = [] { return !DlogSettings.cursors.on || !NotHistogram(); },
                                    .press =
                                        [] {
                                            DlogSettings.cursors.selected = DlogSettings.cursors.selected == 1 ? 2 : 1;
                                            OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
                                        }},
+                                  {},
+                                  {.label = N_("Gate Center"),
+                                   .value = Dlog_GateCentreText,
+                                   .greyed = NoGating,
+                                   .knob = Dlog_StepGatePosition},
+                                  {.label = N_("Gate Width"),
+                                   .value = Dlog_GateWidthText,
+                                   .greyed = NoGating,
+                                   .press = Dlog_GateWidthKey,
+                                   .knob = Dlog_StepGateWidth},
                               }},
                               .knob = AppView_PlotCursorStep});
     Menu_Register(

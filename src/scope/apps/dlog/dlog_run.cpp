@@ -11,6 +11,7 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/sample_record.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
@@ -294,6 +295,8 @@ void Dlog_CompileExpressions() {
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
     AppView_ResetLog(Dlog_Record());
     Dlog_ComputeItemUnits();
     Dlog_CompileExpressions();
@@ -326,6 +329,8 @@ void Dlog_StopRecording() {
     DlogSettings.running = 0;
     StopRequested = false;
     Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
     if (DlogSettings.saveMode == SaveRecordMode) SaveFinishedRecord();
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }

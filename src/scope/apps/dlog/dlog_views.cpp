@@ -1,24 +1,29 @@
 #include "scope/apps/dlog/dlog_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/number_format.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
+#include "scope/apps/view/plot_cursor.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -41,7 +46,13 @@ constexpr GrColour PlotBackground = 0xFF000000;
 
 struct Mapped {
     std::vector<float> x, y;
+    std::vector<std::uint32_t> sample{};  // the logged sample of each entry, when they are sorted; else the same
 };
+
+std::uint32_t SampleOf(const Mapped& points, int entry) {
+    const auto at = static_cast<std::size_t>(entry);
+    return points.sample.empty() ? static_cast<std::uint32_t>(entry) : points.sample[at];
+}
 
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
@@ -66,6 +77,18 @@ std::span<const float> Values(const DlogLog& log, int item, std::uint32_t n) {
     return Dlog_ItemValues(log, item).first(n);
 }
 
+// The XY view's cursors walk the samples in the order of their X value.
+void SortByX(const DlogLog& log, int xItem, std::uint32_t n, Mapped& points) {
+    points.sample = Dlog_SortXyBuffers(Values(log, xItem, n), Flags(log, xItem, n));
+    std::vector<float> x(n), y(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        x[i] = points.x[points.sample[i]];
+        y[i] = points.y[points.sample[i]];
+    }
+    points.x = std::move(x);
+    points.y = std::move(y);
+}
+
 void MapTrendItem(const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
     const DlogItemSet& items = DlogSettings.recordSet;
     const ValueSpans spans{Values(log, item, n), Flags(log, item, n), points.y};
@@ -86,10 +109,17 @@ void MapTrendTimes(const DlogLog& log, std::uint32_t n, Mapped& points) {
                          static_cast<float>(AppView_TimeScaleSeconds(DlogSettings.timeDivIndex)));
 }
 
+// Set by each re-plot of the full-screen trend and XY views: the cursors are brought back onto the plot.
+std::array<bool, 2> ReanchorRequested{};
+constexpr int TrendCursors = 0;
+constexpr int XyCursors = 1;
+
 void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     MapTrendTimes(log, n, points);
+    DlogSettings.trendVisible = AppView_VisibleSamples(points.x);
+    ReanchorRequested[TrendCursors] = true;
     for (int item = 0; item < items.itemCount; ++item) {
         if (!items.enabled[item]) continue;
         MapTrendItem(log, item, n, points);
@@ -121,6 +151,8 @@ void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
     if (xItem < 0) return;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     MapXyX(log, xItem, n, points);
+    DlogSettings.xyVisible = {0, static_cast<std::int32_t>(n) - 1};  // every sample is drawn, at the edge if need be
+    ReanchorRequested[XyCursors] = true;
     for (const int yItem : {Dlog_FindY1Item(), Dlog_FindY2Item()}) {
         if (yItem < 0) continue;  // a missing role draws nothing
         MapXyY(log, yItem, n, points);
@@ -177,6 +209,7 @@ std::optional<Mapped> CursorPixels(const DlogLog& log, std::uint32_t n) {
         if (xItem < 0) return std::nullopt;
         MapXyX(log, xItem, n, points);
         MapXyY(log, item, n, points);
+        SortByX(log, xItem, n, points);
     }
     return points;
 }
@@ -185,6 +218,24 @@ std::string CursorValueText(const DlogLog& log, int item, int sample) {
     const auto at = static_cast<std::size_t>(item) * DlogMostSamples + static_cast<std::size_t>(sample);
     if (log.samples.flags[at] == DlogInvalid) return "?";
     return Fmt_SiValue(log.samples.values[at], "", 4).append(Dlog_UnitText(log.run.unitIndex[item]));
+}
+
+int CursorView() { return ViewCode == View::DataLogXyFull ? XyCursors : TrendCursors; }
+PlotSpan VisibleSpan() { return CursorView() == XyCursors ? DlogSettings.xyVisible : DlogSettings.trendVisible; }
+std::int32_t LimitToVisible(std::int32_t sample) {
+    const PlotSpan span = VisibleSpan();
+    return span.first > span.last ? sample : std::clamp(sample, span.first, span.last);
+}
+
+void Reanchor(const Mapped& points, int cursor) {
+    PlotCursors& cursors = DlogSettings.cursors;
+    cursors.sample[cursor] = AppView_ReanchorSample(cursors.sample[cursor], VisibleSpan(), cursors.x[cursor], points.x);
+}
+
+// Both cursors after a re-plot, the first one first.
+void ServeReanchorRequest(const Mapped& points) {
+    if (!std::exchange(ReanchorRequested[CursorView()], false)) return;
+    for (int c = 0; c < 2; ++c) Reanchor(points, c);
 }
 
 void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
@@ -196,23 +247,26 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     Gui_FillBox(window, ReadoutBackground, {ReadoutX, ReadoutY, ReadoutWidth, 3 * ReadoutRow + 4});
     std::array<float, 2> values{};
     std::array<bool, 2> valid{};
+    ServeReanchorRequest(*points);
     for (int c = 0; c < 2; ++c) {
-        const int sample = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
-        cursors.sample[c] = sample;
-        cursors.x[c] = std::clamp(static_cast<int>(points->x[static_cast<std::size_t>(sample)]), 0, LastColumn);
-        cursors.y[c] =
-            std::clamp(static_cast<int>(points->y[static_cast<std::size_t>(sample)]), 0, static_cast<int>(PlotBottomY));
+        if (ViewCode == View::DataLogXyFull) cursors.sample[c] = LimitToVisible(cursors.sample[c]);
+        cursors.sample[c] = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
+        const int sample = cursors.sample[c];
+        const CursorPixel pixel = AppView_LocateSample(points->x, points->y, sample);
+        cursors.x[c] = pixel.x;
+        cursors.y[c] = pixel.y;
         const bool selected = cursors.selected == c + 1;
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         for (int y = 0; y < PlotHeight; y += 2 * CursorDash)
             GrLine(window, Gui_GcDraw, cursors.x[c], y, cursors.x[c], y + CursorDash - 1);
         GrRect(window, Gui_GcDraw, cursors.x[c] - 3, cursors.y[c] - 3, 7, 7);
-        const auto at = static_cast<std::size_t>(item) * DlogMostSamples + static_cast<std::size_t>(sample);
+        const std::uint32_t logged = SampleOf(*points, sample);
+        const auto at = static_cast<std::size_t>(item) * DlogMostSamples + logged;
         values[c] = log.samples.values[at];
         valid[c] = log.samples.flags[at] != DlogInvalid;
         std::string text = std::to_string(c + 1) + ": ";
-        text.append(MsClockText(log.samples.times[sample])).append("  ");
-        text.append(CursorValueText(log, item, sample));
+        text.append(MsClockText(log.samples.times[logged])).append("  ");
+        text.append(CursorValueText(log, item, static_cast<int>(logged)));
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);
     }
@@ -237,7 +291,11 @@ void AppView_SwitchView(bool fullScreen) {
         ViewCode = Sweep_ViewForMenus(fullScreen);
     }
     if (ViewCode != View::Scope) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-    if (ViewCode != old) LayoutRequestFlags.raise(LayoutRequest::Switch);
+    if (ViewCode != old) {
+        LayoutRequestFlags.raise(LayoutRequest::Switch);
+        Dlog_DestroyGatingPanel();
+        Dlog_DestroyHistLiveValue();
+    }
 }
 
 void AppView_Replot() {
@@ -248,26 +306,49 @@ void AppView_Replot() {
     ClearPlot(window);
     AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
     PanelPaintFlags.raise(Panel::DlogPoints);
-    if (DlogSettings.statsShown) AppPanelPaintFlags.raise(AppPanel::DlogStats);
+    if (DlogSettings.statsShown) {
+        AppPanelPaintFlags.raise(AppPanel::DlogStats);
+        Dlog_RequestStatsWindow(DlogTableRebuild);
+    }
+    if (ViewCode == View::TrendFull && DlogSettings.infoShown) Dlog_RequestOverviewWindow(DlogTableRebuild);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
-    if (n == 0) return;
+    if (n == 0) return Dlog_RefreshGatingPanel();
     switch (DlogSettings.viewKind) {
     case 0: DrawTrend(window, log, n); break;
     case 1: DrawXy(window, log, n); break;
     default: Dlog_DrawHistogram(window, log, n); break;
     }
     DrawCursors(window, log, n);
+    Dlog_RefreshGatingPanel();
+}
+
+void AppView_PlotCursorReanchor(int cursor) {
+    const std::optional<Mapped> points = CursorPixels(Dlog_Record(), Dlog_PublishedCount());
+    if (points) Reanchor(*points, std::clamp(cursor, 0, 1));
+}
+
+void AppView_PlotCursorLocate(int cursor) {
+    const std::optional<Mapped> points = CursorPixels(Dlog_Record(), Dlog_PublishedCount());
+    if (!points) return;
+    PlotCursors& cursors = DlogSettings.cursors;
+    const int c = std::clamp(cursor, 0, 1);
+    const CursorPixel pixel = AppView_LocateSample(points->x, points->y, cursors.sample[c]);
+    cursors.x[c] = pixel.x;
+    cursors.y[c] = pixel.y;
 }
 
 void AppView_PlotCursorStep(int count) {
-    if (!CursorsShown() || count == 0) return;
+    if (!CursorsShown() || MenuState.bottom == BottomMenu::DataLogLimits) return;
+    const int steps = AppView_CursorKnobSteps(count);
+    if (steps == 0) return OverlayRefreshBits.raise(OverlayRefresh::AppPlot);  // the re-plot locates both
     PlotCursors& cursors = DlogSettings.cursors;
-    const int last = static_cast<int>(Dlog_PublishedCount()) - 1;
-    if (last < 0) return;
-    auto& sample = cursors.sample[cursors.selected == 2 ? 1 : 0];
-    sample = std::clamp(sample - count, 0, last);
-    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    const int c = cursors.selected == 2 ? 1 : 0;
+    if (std::exchange(ReanchorRequested[CursorView()], false)) AppView_PlotCursorReanchor(c);
+    const std::int32_t before = cursors.sample[c];
+    cursors.sample[c] = LimitToVisible(before - steps);
+    AppView_PlotCursorLocate(c);
+    if (cursors.sample[c] != before) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void Dlog_StepTimeScale(int count) {
@@ -280,6 +361,13 @@ void Dlog_StepTimeScale(int count) {
 void Dlog_StepTimeOffset(int steps) {
     const double perStep = AppView_TimeScaleSeconds(DlogSettings.timeDivIndex) / 100;
     Dlog_SetTimeOffset(std::max(0.0, Dlog_TimeOffset() + perStep * steps));
+    PanelPaintFlags.raise(Panel::Timebase);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+void Dlog_HorPosResetHook() {
+    if (ViewCode != View::TrendFull) return;
+    Dlog_SetTimeOffset(0);
     PanelPaintFlags.raise(Panel::Timebase);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
@@ -303,6 +391,10 @@ void Dlog_SyncViewCode() {
     if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
+    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     PanelEraseFlags.raise(Panel::DlogPoints);
     AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
 }

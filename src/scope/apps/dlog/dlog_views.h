@@ -20,12 +20,18 @@ void AppView_Replot();
 // division.
 void Dlog_StepTimeScale(int count);
 void Dlog_StepTimeOffset(int steps);
+// After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
+void Dlog_HorPosResetHook();
 // The horizontal knobs of the full-screen trend.
 bool AppView_TimebaseKnob(int count);
 bool AppView_PositionKnob(int count);
 
 // Moves the selected plot cursor of the full-screen trend or XY view by the knob's count of samples.
+// The knob's count becomes a number of samples, quicker the faster the turn; 0 only asks for a refresh.
 void AppView_PlotCursorStep(int count);
+// Brings a cursor (0 or 1) back onto a shown sample after its sample left the plot, and places it on its sample.
+void AppView_PlotCursorReanchor(int cursor);
+void AppView_PlotCursorLocate(int cursor);
 
 // Every turn: a data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();

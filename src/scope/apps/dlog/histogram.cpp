@@ -42,11 +42,19 @@ std::vector<std::uint32_t> Dlog_BinCounts(std::span<const float> values, std::sp
     return counts;
 }
 
-void Dlog_SortByValue(std::span<float> values, std::span<std::int8_t> invalid) {
+std::vector<std::uint32_t> Dlog_SortXyBuffers(std::span<const float> values, std::span<const std::int8_t> invalid) {
     std::vector<std::uint32_t> order(values.size());
     std::iota(order.begin(), order.end(), 0u);
+    // An invalid value counts as 0. Two invalid ones thus keep their order, which is the one ordering that stays
+    // consistent when a valid 0 lies between them.
     const auto key = [&](std::uint32_t i) { return IsInvalid(invalid, i) ? 0.0f : values[i]; };
-    std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    const auto less = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+    std::ranges::stable_sort(order, less);
+    return order;
+}
+
+void Dlog_SortByValue(std::span<float> values, std::span<std::int8_t> invalid) {
+    const std::vector<std::uint32_t> order = Dlog_SortXyBuffers(values, invalid);
     std::vector<float> sortedValues(values.size());
     std::vector<std::int8_t> sortedFlags(values.size());
     for (std::size_t n = 0; n < order.size(); ++n) {

@@ -20,6 +20,8 @@ std::vector<std::uint32_t> Dlog_BinCounts(std::span<const float> values, std::sp
 
 // Sorts the pairs ascending by value, stably; an invalid value sorts as 0.
 void Dlog_SortByValue(std::span<float> values, std::span<std::int8_t> invalid);
+// The same order as indices, by which the XY view's buffers are walked from left to right.
+std::vector<std::uint32_t> Dlog_SortXyBuffers(std::span<const float> values, std::span<const std::int8_t> invalid);
 
 // The shares, in percent of the valid samples, of the valid samples in each band. Samples that are not valid count
 // in no band and not in the total; with none valid every share is 0.

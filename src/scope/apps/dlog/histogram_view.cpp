@@ -10,6 +10,7 @@
 #include "base/number_format.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_zoom.h"
@@ -17,6 +18,7 @@
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
+#include "scope/core/view_code.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -384,4 +386,5 @@ void Dlog_DrawHistStatValues(DrawableId window, const DlogLog& log, std::uint32_
     value(626, 16, Printed("%u", binCount));
     value(625, 32, Printed("%u", run.validCount[item]));
     value(625, 48, Printed("%u", n - run.validCount[item]));
+    if (ViewCode == View::HistogramStrip) Dlog_DrawHistLiveValue();
 }

@@ -4,12 +4,15 @@
 #include <array>
 
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
+#include "scope/core/view_code.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
@@ -206,6 +209,7 @@ void DrawHistogramLimits() {
 }
 
 void OpenLimitWindow() {
+    AppView_DestroyWindows();  // the gating panel lies where the limit window goes
     Menu_OpenAppMenu(BottomMenu::DataLogLimits);
     DlogSettings.limits.shown = 1;
     Memory.zoomed = false;
@@ -219,7 +223,7 @@ void CloseLimitWindow() {
     DlogSettings.limits.shown = 0;
     AppPanelEraseFlags.raise(AppPanel::DlogPlot);
     AppPanelPaintFlags.raise(AppPanel::DlogStats | AppPanel::DlogReadout);
-    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    AppView_LeaveLimitWindow();
 }
 
 std::string SelectionText(int key) {
@@ -337,6 +341,12 @@ void Dlog_LimitSelectKeyAction(int key) {
         Menu_CycleKeyValue(SelectionOf(key), static_cast<std::uint8_t>(LastSelection));
     }
     AppPanelPaintFlags.raise(AppPanel::DlogPlot);
+}
+
+void AppView_LeaveLimitWindow() {
+    AppView_PlotCursorStep(0);
+    if (DlogSettings.cursors.on && ViewCode == View::HistogramFull) Dlog_PrepareHistogramBuffer();
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
 void Dlog_DrawLimitWindow() {

@@ -12,6 +12,8 @@ void Dlog_UndoLimitZoom();
 void Dlog_StepLimitLines(int kind, int count);
 void Dlog_LimitSelectKeyAction(int key);
 
+// Back in the full-screen view after the limit window closed: the cursors and the gate on the plot again.
+void AppView_LeaveLimitWindow();
 void Dlog_DrawLimitWindow();
 void Dlog_DestroyLimitWindow();
 

@@ -1,0 +1,51 @@
+#include "scope/apps/view/plot_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(PlotCursor, KnobCountsBecomeSamples) {
+    EXPECT_EQ(AppView_CursorKnobSteps(3), 5);
+    EXPECT_EQ(AppView_CursorKnobSteps(-3), -5);
+    EXPECT_EQ(AppView_CursorKnobSteps(0), 0);
+    EXPECT_EQ(AppView_CursorKnobSteps(40), 650);
+}
+
+TEST(PlotCursor, VisibleSamplesAreThoseOnThePlot) {
+    const std::vector<float> x{-30, -0.5f, 0, 300, 749.9f, 750, 900};
+    const PlotSpan span = AppView_VisibleSamples(x);
+    EXPECT_EQ(span.first, 2);
+    EXPECT_EQ(span.last, 4);
+    const std::vector<float> off{-5, 800};
+    EXPECT_GT(AppView_VisibleSamples(off).first, AppView_VisibleSamples(off).last);
+}
+
+TEST(PlotCursor, ReanchorReturnsNearTheOldColumn) {
+    // Zoomed in: samples 2 .. 5 are on the plot.
+    const std::vector<float> x{-200, -100, 0, 200, 400, 600, 800, 1000};
+    const PlotSpan visible{2, 5};
+    EXPECT_EQ(AppView_ReanchorSample(3, visible, 10, x), 3);     // on the plot: stays
+    EXPECT_EQ(AppView_ReanchorSample(7, visible, 450, x), 4);    // after it: the last at or left of column 450
+    EXPECT_EQ(AppView_ReanchorSample(0, visible, 150, x), 3);    // before it: the first at or right of column 150
+    EXPECT_EQ(AppView_ReanchorSample(0, visible, 700, x), 0);    // no sample qualifies
+    EXPECT_EQ(AppView_ReanchorSample(9, {0, -1}, 100, x), 9);    // nothing shown
+    EXPECT_EQ(AppView_ReanchorSample(120, {2, 99}, 700, x), 5);  // a span past the arrays reads only what is there
+}
+
+TEST(PlotCursor, LocateCutsToThePlotAndStaysInTheArrays) {
+    const std::vector<float> x{-4, 120.7f, 812.5f};
+    const std::vector<float> y{-3, 400, 99.9f};
+    struct Case {
+        int sample, x, y;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 0}, {1, 120, 320}, {2, 749, 99}, {7, 749, 99}, {-2, 0, 0}}) {
+        const CursorPixel pixel = AppView_LocateSample(x, y, c.sample);
+        EXPECT_EQ(pixel.x, c.x) << c.sample;
+        EXPECT_EQ(pixel.y, c.y) << c.sample;
+    }
+    EXPECT_EQ(AppView_LocateSample(x, y, 2, 319).x, 319);
+}
+
+}  // namespace
