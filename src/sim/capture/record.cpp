@@ -33,24 +33,80 @@ NoiseTable MakeNoiseTable() {
 
 const NoiseTable NormalValues = MakeNoiseTable();
 
-// The noise of a sample is a value of the table picked by a hash of the seed and the sample's number.
-constexpr std::uint64_t NoiseSpread = 0x9E3779B97F4A7C15;
-constexpr std::uint64_t NoiseMix = 0xBF58476D1CE4E5B9;
+// The noise of a sample is a value of the table picked by a hash of its number and of a key. The hash works in 32-bit
+// lanes, so it is computed many samples at a time; the key holds the seed and the upper half of the number.
+[[gnu::always_inline]] constexpr std::uint32_t Hash(std::uint32_t value) {
+    value = (value ^ value >> 16) * 0x7FEB352D;
+    value = (value ^ value >> 15) * 0x846CA68B;
+    return value ^ value >> 16;
+}
 
-// The noise of samples first, first + step ...: the hash's first product grows by the same amount from one sample to
-// the next, modulo 2^64, so it is added rather than multiplied.
-void Noises(std::uint64_t seed, std::int64_t first, std::int64_t step, std::span<float> noises) {
-    std::uint64_t spread = (seed + static_cast<std::uint64_t>(first)) * NoiseSpread;
-    const std::uint64_t stride = static_cast<std::uint64_t>(step) * NoiseSpread;
-    for (float& noise : noises) {
-        const std::uint64_t hash = (spread ^ spread >> 32) * NoiseMix;
-        noise = NormalValues[hash >> (64 - NoiseBits)];
-        spread += stride;
-    }
+std::uint32_t NoiseKey(std::uint64_t seed, std::int64_t sample) {
+    return static_cast<std::uint32_t>(Scramble(seed + static_cast<std::uint64_t>(sample >> 32)));
+}
+
+[[gnu::always_inline]] constexpr std::uint32_t NoiseIndex(std::uint32_t key, std::uint32_t sample) {
+    return Hash(sample ^ key) >> (32 - NoiseBits);
 }
 
 // Samples made at a time.
 constexpr std::size_t ChunkSamples = 1024;
+
+// How a channel's volts become codes: code = volts x scale + zero + sigma x noise, within the converter's range.
+struct Conversion {
+    float scale;
+    float zero;
+    float sigma;
+};
+
+// Codes of at most a chunk of samples low, low + stride ... whose numbers share the upper half that `key` holds. Plain
+// operations only:
+// the wide copy below cannot call the library's inline functions.
+[[gnu::always_inline]] inline void ConvertRunOf(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
+                                                Conversion conversion, const float* normal, const float* value,
+                                                std::uint8_t* code, std::size_t count) {
+    // The hashes and the arithmetic run in vector lanes; the table lookups between them one at a time.
+    std::uint32_t indices[ChunkSamples];
+    float noises[ChunkSamples];
+    for (std::size_t i = 0; i < count; ++i) indices[i] = NoiseIndex(key, low + stride * static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < count; ++i) noises[i] = normal[indices[i]];
+    for (std::size_t i = 0; i < count; ++i) {
+        float made = value[i] * conversion.scale + conversion.zero + conversion.sigma * noises[i];
+        made = made > 0.0f ? made : 0.0f;
+        made = made < 255.0f ? made : 255.0f;
+        code[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(made));
+    }
+}
+
+// With 256-bit integer lanes, eight samples are hashed, looked up and converted at a time.
+[[gnu::target("avx2,tune=skylake")]] void ConvertRunWide(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
+                                                         Conversion conversion, const float* normal, const float* value,
+                                                         std::uint8_t* code, std::size_t count) {
+    ConvertRunOf(key, low, stride, conversion, normal, value, code, count);
+}
+
+void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,
+                std::span<const float> volts, std::span<std::uint8_t> codes) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const float* normal = NormalValues.data();
+    if (wide) return ConvertRunWide(key, low, stride, conversion, normal, volts.data(), codes.data(), volts.size());
+    ConvertRunOf(key, low, stride, conversion, normal, volts.data(), codes.data(), volts.size());
+}
+
+// The codes of samples first, first + step ..., split where the upper half of their numbers changes.
+void Convert(std::uint64_t seed, std::int64_t first, std::int64_t step, Conversion conversion,
+             std::span<const float> volts, std::span<std::uint8_t> codes) {
+    while (!volts.empty()) {
+        const std::int64_t nextHalf = ((first >> 32) + 1) << 32;
+        const std::size_t count =
+            std::min(volts.size(), static_cast<std::size_t>((nextHalf - first + step - 1) / step));
+        ConvertRun(NoiseKey(seed, first), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(step),
+                   conversion, volts.first(count), codes.first(count));
+        first += static_cast<std::int64_t>(count) * step;
+        volts = volts.subspan(count);
+        codes = codes.subspan(count);
+    }
+}
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
@@ -143,20 +199,11 @@ private:
         return path_.noise / std::sqrt(sampling_.divider);
     }
 
-    // Three loops, so that the last two can be vectorised.
-    void convert(std::int64_t first, std::int64_t step, double noise, std::span<float> values,
+    void convert(std::int64_t first, std::int64_t step, double noise, std::span<const float> values,
                  std::span<std::uint8_t> codes) const {
-        const auto scale = static_cast<float>(path_.codesPerVolt), sigma = static_cast<float>(noise);
-        const auto zero = static_cast<float>(path_.zeroCode + 0.5);
-        const std::uint64_t seed = seed_;
-        // The noise of each sample first, whose table lookups cannot be vectorised; then the arithmetic, which can.
-        std::array<float, ChunkSamples> noises;
-        const std::size_t count = values.size();
-        Noises(seed, first, step, std::span(noises).first(count));
-        float* value = values.data();
-        for (std::size_t i = 0; i < count; ++i)
-            value[i] = std::min(std::max(value[i] * scale + zero + sigma * noises[i], 0.0f), 255.0f);
-        std::ranges::transform(values, codes.begin(), [](float volts) { return static_cast<std::uint8_t>(volts); });
+        const Conversion conversion{static_cast<float>(path_.codesPerVolt), static_cast<float>(path_.zeroCode + 0.5),
+                                    static_cast<float>(noise)};
+        Convert(seed_, first, step, conversion, values, codes);
     }
 
     const Sampling& sampling_;

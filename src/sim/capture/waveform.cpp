@@ -8,6 +8,7 @@ namespace sim {
 namespace {
 
 constexpr double Turn = 0x1p64;
+constexpr int OffsetBits = 31;  // of a sample's offset into its piece
 
 Phase PhaseOfFraction(long double fraction) { return fraction < 1 ? static_cast<Phase>(fraction * Turn) : ~Phase{0}; }
 
@@ -29,6 +30,12 @@ Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     }
 
     const std::size_t count = pieces_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Piece& piece = pieces_[i];
+        const Phase length = (i + 1 < count ? pieces_[i + 1].start : ~Phase{0}) - piece.start;
+        piece.shift = 1 + std::max(0, static_cast<int>(std::bit_width(length >> 1)) - OffsetBits);
+        piece.unitSlope = std::ldexp(piece.slope, piece.shift - 1);
+    }
     buckets_.resize(std::bit_ceil(std::max<std::size_t>(count, 256)));
     bucketShift_ = 64 - std::countr_zero(buckets_.size());
     std::uint32_t piece = 0;
@@ -69,7 +76,12 @@ void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
         if (into < length && step != 0 && (room >> ManySamples) >= step) {
             const auto count = static_cast<std::size_t>(std::min<Phase>(room / step + 1, volts.size() - done));
             float* out = volts.data() + done;
-            for (std::size_t i = 0; i < count; ++i) out[i] = piece.at(first + step * i);
+            Phase offset = first - piece.start;
+            const int shift = piece.shift;
+            const float start = piece.volts, slope = piece.unitSlope;
+            for (std::size_t i = 0; i < count; ++i, offset += step) {
+                out[i] = start + slope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
+            }
             first += step * count;
             done += count;
         } else {

@@ -32,9 +32,13 @@ private:
         Phase start;
         float volts;
         float slope;  // per two units of phase
+        // The offset into the piece is taken in units of 2^shift, few enough to fit 31 bits: a float keeps no more
+        // than 24 of them, and a 32-bit integer converts in vector lanes where a 64-bit one does not.
+        int shift = 1;
+        float unitSlope = 0;  // per unit of 2^shift
 
         float at(Phase phase) const {
-            return volts + slope * static_cast<float>(static_cast<std::int64_t>((phase - start) >> 1));
+            return volts + unitSlope * static_cast<float>(static_cast<std::int32_t>((phase - start) >> shift));
         }
     };
 
