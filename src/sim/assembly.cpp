@@ -37,6 +37,7 @@ Parts Assemble(Board& board) {
     AddLogicCommands(board, board.add<LogicModule>(board, fpga));
     // The generator's registers lie inside the module's window, so they are attached after it, to cover it there.
     auto& generator = board.add<WaveformGenerator>(board, fpga, clock);
+    AttachDeviceUnderTest(board, generator);
     AttachSerialPeers(board, fpga, supply, meter, [&generator](std::string_view point) -> std::optional<Shape> {
         if (point == "GEN1") return generator.openVolts(0);
         if (point == "GEN2") return generator.openVolts(1);

@@ -6,6 +6,8 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
@@ -18,12 +20,16 @@ void App_Start() {
     TimedSave_Init();
     Dlog_RegisterAxisPainters();
     App_LoadList();
+    Fra_InitBuffers();
+    Imp_InitBuffers();
 }
 
 void App_ResetState() {
     AppView_ResetLog(Dlog_Record());
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
+    Fra_Reset();
+    Imp_Reset();
 }
 
 void App_NormaliseRestoredSettings() {
@@ -36,6 +42,7 @@ void App_NormaliseRestoredSettings() {
     TimedSave_UpdateShortMinimum();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
+    Fra_NormaliseRestored();
 }
 
 void App_ServiceRuns() {
@@ -45,6 +52,8 @@ void App_ServiceRuns() {
     Lua_ServiceRunMessages();
     App_LauncherHideIfLeft();
     App_LauncherShowIfMenu();
+    Fra_ServiceRuns();
+    Fra_CheckView();
 }
 
 bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }

@@ -3,6 +3,7 @@
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_menus.h"
+#include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/script_apps/launcher.h"
 #include "scope/script_apps/qr_window.h"
@@ -26,4 +27,5 @@ void App_RegisterMenus() {
     Gng_RegisterMenus();
     App_RegisterLauncherMenus();
     App_RegisterQrMenu();
+    Sweep_RegisterMenus();
 }

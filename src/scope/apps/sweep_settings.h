@@ -66,8 +66,15 @@ struct FraSettingsRecord {
 };
 
 struct ImpAxisSetup {
-    std::array<std::uint8_t, 8> choices{2, 0, 3, 0, 0, 1, 1, 3};  // channels, plotted quantities and sweep options
-    float resistance = 1000;                                      // of the series resistor, in ohms
+    std::uint8_t deviceType = 2;  // resistor, inductor, capacitor
+    std::uint8_t activeAxis = 0;  // Y1, Y2
+    std::uint8_t y1Quantity = 3;  // primary, ESR, Q or D, |Z|, theta
+    std::uint8_t y2Quantity = 0;
+    std::uint8_t filterOn = 0;
+    std::uint8_t reserved1 = 1;
+    std::uint8_t reapplyChannel = 1;
+    std::uint8_t cycleExponent = 3;  // a point averages 2^n acquisitions
+    float resistance = 1000;         // the reference resistor, ohm
     std::uint32_t reserved = 0;
 };
 
@@ -106,6 +113,8 @@ struct ImpSettingsRecord {
 #pragma pack(pop)
 static_assert(sizeof(FraSettingsRecord) == 240 && offsetof(FraSettingsRecord, cursors) == 60);
 static_assert(sizeof(ImpSettingsRecord) == 240 && offsetof(ImpSettingsRecord, cursors) == 80);
+static_assert(sizeof(ImpAxisSetup) == 16 && offsetof(ImpSettingsRecord, startFrequency) == 36);
+static_assert(offsetof(ImpSettingsRecord, pointFrequency) == 52 && offsetof(FraSettingsRecord, startFrequency) == 16);
 
 inline FraSettingsRecord FraSettings;
 inline ImpSettingsRecord ImpSettings;

@@ -96,12 +96,13 @@ void Fft_MeasureTone() {
         const int mode = LengthModeOf(ReadoutLength());
         if (record.channelA >= MaxChannels || record.channelB >= MaxChannels || !Usable(record.channelA) ||
             !Usable(record.channelB) || mode < 0) {
+            // The request stands: the next acquisition tries again, once the channel is shown.
             record.state |= ToneRefused | ToneResultReady;
-            record.state &= static_cast<std::uint8_t>(~ToneStartRequested);
             return;
         }
         record.averaged = 0;
-        record.state = static_cast<std::uint8_t>((record.state & ~ToneStartRequested) | ToneMeasuring);
+        record.state = static_cast<std::uint8_t>(
+            (record.state & ~(ToneStartRequested | ToneRefused | ToneResultReady)) | ToneMeasuring);
         Fft_SetLength(*FftTone->object, static_cast<std::uint32_t>(mode), static_cast<std::uint32_t>(mode));
         Coefficient = Fft_ToneCoefficient(record.frequency, record.sampleRate);
         LastSequence = AcqDisplayRecords[record.channelA].updateCount;
@@ -129,7 +130,7 @@ void Fft_MeasureTone() {
     float gain = std::sqrt(Average[1] / averagePowerA) * VoltsPerDiv(record.channelB) / VoltsPerDiv(record.channelA);
     const float phase = std::atan2(Average[3], Average[2]);
     record.result = {gain, phase, gain * std::cos(phase), gain * std::sin(phase)};
-    if (record.impedanceMode == 1) Fft_ImpedanceFromRatio(record, {});
+    if (record.impedanceMode == 1) Fft_ImpedanceFromRatio(record, ToneImpedance);
     gain = 20 * std::log10(std::max(gain, 1e-30f));
     record.result[0] = gain;
     record.result[1] = phase * 180 / std::numbers::pi_v<float>;

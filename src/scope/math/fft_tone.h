@@ -61,6 +61,8 @@ struct ImpedanceSetup {
     int kind = 0;
 };
 void Fft_ImpedanceFromRatio(ToneRecord& record, const ImpedanceSetup& setup);
+// What the impedance application measures against, set before it arms a measurement.
+inline ImpedanceSetup ToneImpedance;
 
 // The twiddle table of the spectrum view's long transforms: a quarter period, read by symmetry.
 struct SpecTwiddleTable {

@@ -13,6 +13,9 @@
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/apps/view/axis_strips.h"
 
@@ -23,20 +26,16 @@ inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ResetOffset() {}
 inline void AppView_ReturnToScope() {}
-inline bool Fra_ViewKeyHook(Key) { return false; }
 inline bool Course_IsOpen() { return false; }
 inline void Course_KnobStep(int /*count*/) {}
 inline void App_DrawScriptInfoBar() {}
 inline void AppView_RedrawCursors() {}
-inline bool Fra_IsSweepBusy() { return false; }
 inline void AppView_HideViewPanels() {}
 inline void AppView_ShowTrendPanels() {}
 inline void AppView_ShowHistogramPanels() {}
 inline void AppView_PrepareHistogramWindows() {}
 inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
-inline void Fra_DrawBodeBackground() {}
-inline void Imp_DrawPlotBackground() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
 inline void Dlog_OpenSecondPopup() {}
@@ -75,7 +74,6 @@ inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
 inline void Course_RedrawIfVisible() {}
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
-inline bool Fra_ArmMeasurement(float /*sampleRate*/) { return false; }
 
 // Built by the script runtime (scope/script).
 bool App_StartThreads();

@@ -7,6 +7,7 @@
 
 #include "base/casts.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_model.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_rate_steps.h"
@@ -481,6 +482,51 @@ constexpr std::int16_t DlogMostOffset = 400, DlogMostXOffset = 500;
 constexpr int PlotLastX = 750, PlotLastY = 320, HistLastLine = 600;
 constexpr std::int16_t MostPermille = 1000, LeastPulse = 5, MostPulse = 1000;
 
+// ---- The sweeps ----
+
+constexpr int SweepLastChannel = 3;
+constexpr int SweepLastPointsIndex = 4;
+constexpr int SweepLastPlotForm = 2;
+constexpr int ImpLastDevice = 2;
+constexpr int ImpLastQuantity = 4;
+constexpr std::uint8_t SweepLeastExponent = 1, SweepMostExponent = 8;
+constexpr double SweepLowestFrequency = 10, SweepHighestFrequency = 25e6;
+constexpr float SweepMostAmplitude = 5, SweepMostOffset = 2.5f;
+constexpr float ImpLeastReference = 1, ImpMostReference = 1e7f;
+
+void ValidateSweeps(FraSettingsRecord& fra, ImpSettingsRecord& imp) {
+    const FraSettingsRecord fraDefaults{};
+    const ImpSettingsRecord impDefaults{};
+    fra.running = 0;  // a recalled setup starts no sweep
+    imp.running = 0;
+    KeepChoice(fra.inputChannel, SweepLastChannel);
+    fra.outputChannel = Within(fra.outputChannel, 0, SweepLastChannel, fraDefaults.outputChannel);
+    KeepChoice(fra.pointsPerDecadeIndex, SweepLastPointsIndex);
+    KeepChoice(imp.pointsPerDecadeIndex, SweepLastPointsIndex);
+    KeepChoice(fra.plotForm, SweepLastPlotForm);
+    KeepChoice(imp.plotForm, SweepLastPlotForm);
+    KeepSwitches(fra.highImpedance, fra.amplitudeProfileOn, fra.selectedTrace, fra.analysisPage, imp.analysisPage);
+    fra.cycleExponent = Within(fra.cycleExponent, SweepLeastExponent, SweepMostExponent, fraDefaults.cycleExponent);
+    for (double* frequency : {&fra.startFrequency, &fra.stopFrequency})
+        *frequency = Within(*frequency, SweepLowestFrequency, SweepHighestFrequency, fraDefaults.startFrequency);
+    imp.startFrequency =
+        Within(imp.startFrequency, SweepLowestFrequency, SweepHighestFrequency, impDefaults.startFrequency);
+    imp.stopFrequency =
+        Within(imp.stopFrequency, SweepLowestFrequency, SweepHighestFrequency, impDefaults.stopFrequency);
+    fra.amplitude = Within(fra.amplitude, 0.0f, SweepMostAmplitude, fraDefaults.amplitude);
+    imp.amplitude = Within(imp.amplitude, 0.0f, SweepMostAmplitude, impDefaults.amplitude);
+    imp.offset = Within(imp.offset, -SweepMostOffset, SweepMostOffset, 0.0f);
+    for (ImpAxisSetup& page : imp.pages) {
+        page.deviceType = Within(page.deviceType, 0, ImpLastDevice, ImpAxisSetup{}.deviceType);
+        KeepSwitches(page.activeAxis);
+        KeepChoice(page.y1Quantity, ImpLastQuantity);
+        KeepChoice(page.y2Quantity, ImpLastQuantity);
+        page.cycleExponent =
+            Within(page.cycleExponent, SweepLeastExponent, SweepMostExponent, ImpAxisSetup{}.cycleExponent);
+        page.resistance = Within(page.resistance, ImpLeastReference, ImpMostReference, ImpAxisSetup{}.resistance);
+    }
+}
+
 void ValidateTimedSaving(TimedSaveRecord& timed) {
     timed.active = 0;  // a recalled setup starts no run
     KeepChoice(timed.sourceCode, TimedSaveLastSource);
@@ -669,5 +715,6 @@ int Setup_ValidateRecords() {
     ValidateSystem();
     ValidateTimedSaving(TimedSaveSettings);
     ValidateDataLog(DlogSettings);
+    ValidateSweeps(FraSettings, ImpSettings);
     return std::exchange(Replaced, 0);
 }

@@ -398,6 +398,17 @@ enum class SideMenu : std::int32_t {
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,
     ImpedanceDisplay = 387,
+    FraSweepSetup = 356,
+    FraGeneratorSetup = 359,
+    FraCursors = 363,
+    FraRecordFile = 369,
+    ImpSweepSetup = 377,
+    ImpResistorAxes = 379,
+    ImpInductorAxes = 380,
+    ImpCapacitorAxes = 381,
+    ImpGeneratorSetup = 382,
+    ImpCursors = 386,
+    ImpRecordFile = 396,
 };
 
 inline constexpr int BottomMenuCount = 91;

@@ -188,6 +188,7 @@ void WaveformGenerator::drive(Output& output) {
         Shape shape = *output.shape;
         const double share = wire->fiftyOhms ? 0.5 : 1;  // of the source's voltage across a matched load
         for (Knot& knot : shape.knots) knot.volts = (knot.volts * output.faultGain + output.faultOffset) * share;
+        if (wire->network) shape = SteadyState(shape, wire->network);
         auto driven = std::make_shared<const Shape>(std::move(shape));
         bool replaced = false;
         fpga_.changeFrontEnd([&](FrontEnd& frontEnd) {
@@ -241,10 +242,33 @@ Reply WaveformGenerator::wire(Arguments words, const CommandHandler& others) {
     for (Output& other : outputs_) {
         std::erase_if(other.wires, [&](const Wire& wire) { return wire.channel == channel; });
     }
-    output.wires.push_back({channel, fiftyOhms, nullptr});
+    output.wires.push_back({channel, fiftyOhms, nullptr, false, nullptr});
     drive(output);
     return Ok(Format("%s drives CH%d through %s", std::string(words[0]).c_str(), channel + 1,
                      fiftyOhms ? "50 ohms" : "an open input"));
+}
+
+void WaveformGenerator::connectNetwork(int index, int inputChannel, int outputChannel, Network network) {
+    const std::scoped_lock lock(lock_);
+    const auto taken = [&](const Wire& wire) {
+        return wire.underTest || wire.channel == inputChannel || wire.channel == outputChannel;
+    };
+    for (Output& output : outputs_) {
+        std::erase_if(output.wires, [&](const Wire& wire) {
+            if (!taken(wire)) return false;
+            fpga_.changeFrontEnd([&](FrontEnd& frontEnd) {
+                if (frontEnd.source(wire.channel).shape == wire.driven) {
+                    frontEnd.connect(wire.channel, {std::make_shared<const Shape>(ConstantShape(0)), 0});
+                }
+            });
+            return true;
+        });
+    }
+    if (!network) return;
+    Output& output = outputs_[index];
+    output.wires.push_back({inputChannel, false, nullptr, true, nullptr});
+    output.wires.push_back({outputChannel, false, nullptr, true, std::move(network)});
+    drive(output);
 }
 
 Reply WaveformGenerator::fault(Arguments words, const CommandHandler& others) {

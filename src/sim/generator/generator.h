@@ -9,6 +9,7 @@
 
 #include "sim/board.h"
 #include "sim/capture/fpga.h"
+#include "sim/generator/device_under_test.h"
 #include "sim/generator/output_shape.h"
 
 namespace sim {
@@ -36,12 +37,16 @@ public:
     GeneratorPlan plan(int output);
     // What it puts on an open input, its fault included.
     Shape openVolts(int output);
+    // Drives `input` directly and `output` through a network, both unloaded; a null network takes them off.
+    void connectNetwork(int output, int inputChannel, int outputChannel, Network network);
 
 private:
     struct Wire {
         int channel;
         bool fiftyOhms;
         std::shared_ptr<const Shape> driven;  // what it last put on the channel
+        bool underTest = false;               // a side of the device under test
+        Network network;                      // between the output and the channel, when there is one
     };
     struct Output {
         std::vector<std::uint16_t> carrier = std::vector<std::uint16_t>(platform::gen::LargestCarrierTable);

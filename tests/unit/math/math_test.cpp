@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <vector>
 
@@ -212,11 +213,40 @@ TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
     EXPECT_NEAR(record.result[0], 0, 0.05);
 }
 
-TEST_F(ToneMeasurement, RefusesAnOddLength) {
+TEST_F(ToneMeasurement, RefusesAnOddLengthAndTriesAgainOnTheNextRecord) {
     Acquire(5000, 1, 0);
     ToneRecord& record = Request(0);
     Fft_MeasureTone();
     EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneRefused | ToneResultReady);
+    // The request stands, so the sweep goes on once a record can be measured.
+    EXPECT_TRUE(record.state & ToneStartRequested);
+    Acquire(1000, 0.5, 0);
+    Fft_MeasureTone();
+    Acquire(1000, 0.5, 0);
+    Fft_MeasureTone();
+    EXPECT_EQ(record.state & (ToneRefused | ToneResultReady), ToneResultReady);
+    EXPECT_NEAR(record.result[0], 20 * std::log10(0.5), 0.1);
+}
+
+TEST(ToneImpedance, PartsFromTheRatioAgainstTheReferenceResistor) {
+    // H = Z / (Z + Rref) of a part at 1 kHz against 100 ohm: a capacitor of 1 uF, an inductor of 10 mH with 2 ohm.
+    constexpr float Rref = 100, Frequency = 1000;
+    const float omega = 2 * std::numbers::pi_v<float> * Frequency;
+    struct Case {
+        std::complex<float> z;
+        int kind;
+        float value;
+    };
+    for (const Case c :
+         {Case{{0, -1 / (omega * 1e-6f)}, 2, 1e-6f}, Case{{2, omega * 10e-3f}, 1, 10e-3f}, Case{{330, 0}, 0, 330}}) {
+        const std::complex<float> h = c.z / (c.z + Rref);
+        ToneRecord record{.frequency = Frequency};
+        record.result = {std::abs(h), std::arg(h), std::abs(h) * std::cos(std::arg(h)), 0};
+        Fft_ImpedanceFromRatio(record, {.resistance = Rref, .kind = c.kind});
+        EXPECT_NEAR(record.impedance[0], c.value, c.value * 1e-3f) << c.kind;
+        EXPECT_NEAR(record.impedance[3], std::abs(c.z), std::abs(c.z) * 1e-3f) << c.kind;
+        EXPECT_NEAR(record.impedance[4], std::arg(c.z) * 180 / std::numbers::pi_v<float>, 0.05f) << c.kind;
+    }
 }
 
 }  // namespace

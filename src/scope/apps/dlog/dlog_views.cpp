@@ -16,6 +16,7 @@
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/display/layout.h"
@@ -233,13 +234,14 @@ void AppView_SwitchView(bool fullScreen) {
     if (inDataLog && DlogSettings.viewKind <= 2) {
         ViewCode = DataLogViews[DlogSettings.viewKind * 2u + (fullScreen ? 1u : 0u)];
     } else if (!inDataLog) {
-        ViewCode = View::Scope;
+        ViewCode = Sweep_ViewForMenus(fullScreen);
     }
     if (ViewCode != View::Scope) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
     if (ViewCode != old) LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
 void AppView_Replot() {
+    if (AppView_IsFraView() || AppView_IsImpedanceView()) return Sweep_Replot();
     if (!AppView_IsDataLogView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;

@@ -1,5 +1,6 @@
 #include "scope/remote/commands/command_table.h"
 
+#include "scope/apps/sweep/sweep_commands.h"
 #include "scope/awg/awg_commands.h"
 #include "scope/remote/commands/families.h"
 
@@ -43,6 +44,7 @@ constexpr CommandGroup Groups[] = {
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
     {"Drawing of Python scripts", ScpiCmd_PyCommands},
+    {"Frequency response", Fra_Commands},
 };
 // clang-format on
 

@@ -1,0 +1,25 @@
+// The sweep engines of the frequency response and of the impedance: per point they set the generator, have the range
+// search set the scales and the timebase, ask the acquisition thread to arm the tone measurement, and store its result
+// when it is ready. The stepper and the collector of each run once a turn of the UI thread.
+#pragma once
+
+#include "scope/apps/sweep/sweep_points.h"
+
+void Fra_SweepStart();
+void Imp_SweepStart();
+void Fra_SweepStepService();
+void Fra_SweepCollectService();
+void Imp_SweepStepService();
+void Imp_SweepCollectService();
+
+// The exponent of the measurement being armed: 2^n acquisitions are averaged.
+int Fra_CycleExponent();
+int Fra_CycleExponentForTimebase(int timebaseIndex);
+
+// Acquisition thread, in the analysis pass: hands the tone measurement its request. True when one was armed.
+bool Fra_ArmMeasurement(float sampleRate);
+
+// The channels and the generator of a sweep at their starting state; both sources take CH1's defaults.
+void Fra_ResetSweepInstrument(int channelA, int channelB);
+
+FraPointSource Fra_PointSourceOfSettings();

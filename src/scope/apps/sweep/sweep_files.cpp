@@ -1,0 +1,369 @@
+#include "scope/apps/sweep/sweep_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "base/text.h"
+#include "platform/files.h"
+#include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
+#include "scope/hw/rtc.h"
+#include "scope/remote/identification.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+constexpr std::string_view FraApplication = "FRA APP";
+constexpr std::string_view ImpApplication = "Imped Anal APP";
+constexpr std::string_view FormatTag = "5.0K";
+constexpr std::uint64_t NeededFreeBytes = 2'000'000;
+constexpr int YearsFrom = 122, YearsTo = 137;  // since 1900: 2022..2037
+constexpr std::array<const char*, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int LastChannel = 3;
+constexpr int LastPointsPerDecadeIndex = 4;
+
+template <std::size_t N>
+void PutText(std::array<char, N>& field, std::string_view text) {
+    field.fill(0);
+    std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+}
+
+template <std::size_t N>
+bool IsTerminated(const std::array<char, N>& field) {
+    return std::find(field.begin(), field.end(), '\0') != field.end();
+}
+
+template <std::size_t N>
+std::string_view TextOf(const std::array<char, N>& field) {
+    return {field.data(), static_cast<std::size_t>(std::find(field.begin(), field.end(), '\0') - field.begin())};
+}
+
+template <class T>
+void Append(std::vector<std::uint8_t>& bytes, const T& block, std::size_t size = sizeof(T)) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(&block);
+    bytes.insert(bytes.end(), first, first + size);
+}
+
+template <class T>
+void Take(std::span<const std::uint8_t>& bytes, T& block, std::size_t size = sizeof(T)) {
+    std::memcpy(&block, bytes.data(), size);
+    bytes = bytes.subspan(size);
+}
+
+bool IsSoundTime(const StoredTime& t) {
+    return t.second >= 0 && t.second <= 60 && t.minute >= 0 && t.minute <= 59 && t.hour >= 0 && t.hour <= 23 &&
+           t.day >= 1 && t.day <= 31 && t.month >= 0 && t.month <= 11 && t.weekday >= 0 && t.weekday <= 6 &&
+           t.yearDay >= 0 && t.yearDay <= 365 && t.daylightSaving >= -1 && t.daylightSaving <= 1;
+}
+
+bool IsSoundHeader(const SweepFileHeader& header, std::string_view application) {
+    return IsTerminated(header.application) && TextOf(header.application) == application &&
+           IsTerminated(header.format) && IsTerminated(header.model) && IsTerminated(header.serial) &&
+           IsTerminated(header.firmware) && IsSoundTime(header.start) && IsSoundTime(header.end) &&
+           header.inputChannel <= LastChannel && header.outputChannel <= LastChannel &&
+           header.pointsPerDecadeIndex <= LastPointsPerDecadeIndex && std::isfinite(header.startFrequency) &&
+           std::isfinite(header.stopFrequency) && std::isfinite(header.amplitude) && std::isfinite(header.offset);
+}
+
+// Every frequency of the measured points is a finite positive number.
+template <class Store>
+bool HasSoundFrequencies(const Store& results) {
+    const int count = results.block.count;
+    if (count < 0 || count > SweepCapacity) return false;
+    for (int point = 0; point < count; ++point) {
+        const float frequency = results.at(0, point);
+        if (!std::isfinite(frequency) || frequency <= 0) return false;
+    }
+    return true;
+}
+
+void FillIdentity(SweepFileHeader& header, std::string_view application) {
+    PutText(header.application, application);
+    PutText(header.format, FormatTag);
+    const std::string identity = Scpi_Identification();
+    const auto fields = Split(identity, ',');
+    const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view{}; };
+    PutText(header.model, field(1));
+    PutText(header.serial, field(2));
+    PutText(header.firmware, field(3));
+}
+
+template <class Store>
+std::vector<std::uint8_t> RecordImage(const SweepFileHeader& header, const auto& settings, const Store& results) {
+    std::vector<std::uint8_t> bytes;
+    Append(bytes, header);
+    Append(bytes, settings);
+    Append(bytes, results.block);
+    Append(bytes, results.values);
+    Append(bytes, results.invalid);
+    return bytes;
+}
+
+template <class Contents>
+bool ParseRecord(std::span<const std::uint8_t> bytes, Contents& out, std::size_t size, std::size_t settingsSize,
+                 std::string_view application) {
+    if (bytes.size() < size) return false;
+    Take(bytes, out.header);
+    bytes = bytes.subspan(settingsSize);  // read and never applied
+    Take(bytes, out.results.block);
+    Take(bytes, out.results.values);
+    Take(bytes, out.results.invalid);
+    return IsSoundHeader(out.header, application) && HasSoundFrequencies(out.results);
+}
+
+bool WriteRecord(std::string_view prefix, std::string_view extension, std::span<const std::uint8_t> image,
+                 std::string& name, SweepRunState& run) {
+    if (Fm_CheckFreeSpace(NeededFreeBytes)) return false;
+    const std::string folder = FmCurrentFolder.path();
+    const auto free = Sweep_NextRecordName(folder, prefix, extension);
+    if (!free) {
+        // All numbers are taken: no file is overwritten.
+        FileErrorFlags.raise(FileError::Write);
+        run.saved = SweepSaveResult::Failed;
+        return false;
+    }
+    name = *free;
+    const std::string path = FmCurrentFolder.pathOf(name);
+    auto file = platform::OutputFile::create(path);
+    // A file cut short is never given its name: the old state stays.
+    const bool written = file && file->write(image) && file->commit();
+    if (!written) Fm_RaiseFileError(path, FileError::Write);
+    run.saved = written ? SweepSaveResult::Saved : SweepSaveResult::Failed;
+    return written;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRecord(std::string_view path, std::size_t size) {
+    auto bytes = platform::ReadFile(path, size);
+    if (!bytes) FileErrorFlags.raise(FileError::Open);
+    return bytes;
+}
+
+std::string BoundedName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return std::string(name.substr(0, LongestRecordName));
+}
+
+// The view state that a loaded record does not bring: cursors, point spans, trace zoom and the zoom box.
+void ResetFraViewState() {
+    const FraSettingsRecord defaults{};
+    FraSettings.cursors = defaults.cursors;
+    FraSettings.visible = defaults.visible;
+    FraSettings.markerPosition = defaults.markerPosition;
+    FraSettings.traceScale = defaults.traceScale;
+    FraSettings.traceOffset = defaults.traceOffset;
+    FraSettings.firstDecade = defaults.firstDecade;
+    FraSettings.decadeWidthIndex = defaults.decadeWidthIndex;
+    FraSettings.scaleMode = defaults.scaleMode;
+    FraSettings.angularFrequency = defaults.angularFrequency;
+    FraSettings.traceStepIndex = defaults.traceStepIndex;
+    FraSettings.tracePosition = defaults.tracePosition;
+    FraSettings.complexPlane = defaults.complexPlane;
+    FraSettings.gainOverPhase = defaults.gainOverPhase;
+    FraSettings.limits = defaults.limits;
+}
+
+void ResetImpViewState() {
+    const ImpSettingsRecord defaults{};
+    ImpSettings.cursors = defaults.cursors;
+    ImpSettings.visible = defaults.visible;
+    ImpSettings.quantityZoom = defaults.quantityZoom;
+    ImpSettings.quantityOffset = defaults.quantityOffset;
+    ImpSettings.firstDecade = defaults.firstDecade;
+    ImpSettings.decadeWidthIndex = defaults.decadeWidthIndex;
+    ImpSettings.scaleMode = defaults.scaleMode;
+    ImpSettings.angularFrequency = defaults.angularFrequency;
+    ImpSettings.limits = defaults.limits;
+}
+
+}  // namespace
+
+StoredTime Sweep_StoredTime(const std::tm& time) {
+    return {.second = time.tm_sec,
+            .minute = time.tm_min,
+            .hour = time.tm_hour,
+            .day = time.tm_mday,
+            .month = time.tm_mon,
+            .year = time.tm_year,
+            .weekday = time.tm_wday,
+            .yearDay = time.tm_yday,
+            .daylightSaving = time.tm_isdst,
+            .utcOffset = static_cast<std::int32_t>(time.tm_gmtoff)};
+}
+
+std::string Sweep_FormatTime(StoredTime& time) {
+    if (time.year < YearsFrom || time.year > YearsTo) time.year = YearsFrom;
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.2d %s %d %.2d:%.2d:%.2d", time.day,
+                  MonthNames[static_cast<std::size_t>(std::clamp(time.month, 0, 11))], time.year + 1900, time.hour,
+                  time.minute, time.second);
+    return text.data();
+}
+
+void Fra_StampStartTime() { FraFileHeader.start = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Imp_StampStartTime() { ImpFileHeader.start = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Fra_StampEndTime() { FraFileHeader.end = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Imp_StampEndTime() { ImpFileHeader.end = Sweep_StoredTime(Hw_GetLocalTime()); }
+
+void Fra_FormatTimeStamps() {
+    FraTimeTexts = {Sweep_FormatTime(FraFileHeader.start), Sweep_FormatTime(FraFileHeader.end)};
+}
+void Imp_FormatTimeStamps() {
+    ImpTimeTexts = {Sweep_FormatTime(ImpFileHeader.start), Sweep_FormatTime(ImpFileHeader.end)};
+}
+
+// The application tag is always written, so a file saved from any menu or by a remote command loads again.
+void Fra_FillFileHeader() {
+    SweepFileHeader& header = FraFileHeader;
+    FillIdentity(header, FraApplication);
+    header.inputChannel = FraSettings.inputChannel;
+    header.outputChannel = FraSettings.outputChannel;
+    header.pointsPerDecadeIndex = FraSettings.pointsPerDecadeIndex;
+    header.cycleExponent = FraSettings.cycleExponent;
+    header.startFrequency = FraSettings.startFrequency;
+    header.stopFrequency = FraSettings.stopFrequency;
+    header.amplitude = FraSettings.amplitude;
+    header.offset = FraSettings.offset;
+    header.profileOn = FraSettings.amplitudeProfileOn;
+    Fra_StampEndTime();
+    Fra_FormatTimeStamps();
+}
+
+void Imp_FillFileHeader() {
+    SweepFileHeader& header = ImpFileHeader;
+    FillIdentity(header, ImpApplication);
+    header.startFrequency = ImpSettings.startFrequency;
+    header.stopFrequency = ImpSettings.stopFrequency;
+    header.amplitude = ImpSettings.amplitude;
+    header.offset = ImpSettings.offset;
+    Imp_StampEndTime();
+    Imp_FormatTimeStamps();
+}
+
+std::vector<std::uint8_t> Fra_RecordImage(const SweepFileHeader& header, const FraSettingsRecord& settings,
+                                          const FraResultStore& results) {
+    return RecordImage(header, settings, results);
+}
+
+std::vector<std::uint8_t> Imp_RecordImage(const SweepFileHeader& header, const ImpSettingsRecord& settings,
+                                          const ImpResultStore& results) {
+    return RecordImage(header, settings, results);
+}
+
+bool Fra_ParseRecord(std::span<const std::uint8_t> bytes, FraRecordContents& out) {
+    return ParseRecord(bytes, out, FrdFileSize, sizeof(FraSettingsRecord), FraApplication);
+}
+
+bool Imp_ParseRecord(std::span<const std::uint8_t> bytes, ImpRecordContents& out) {
+    return ParseRecord(bytes, out, AcpFileSize, sizeof(ImpSettingsRecord), ImpApplication);
+}
+
+std::optional<std::string> Sweep_NextRecordName(std::string_view folder, std::string_view prefix,
+                                                std::string_view extension) {
+    std::set<std::string> taken;
+    if (const auto files = platform::ListFolder(folder)) {
+        for (const platform::FileInfo& file : *files) taken.insert(ToUpper(file.name));
+    }
+    for (int number = 1; number <= MostRecordFiles; ++number) {
+        std::array<char, 32> name{};
+        std::snprintf(name.data(), name.size(), "%.*s%.4d%.*s", static_cast<int>(prefix.size()), prefix.data(), number,
+                      static_cast<int>(extension.size()), extension.data());
+        if (!taken.contains(ToUpper(name.data()))) return std::string(name.data());
+    }
+    return std::nullopt;
+}
+
+bool Fra_WriteRecordFile() {
+    Fra_FillFileHeader();
+    return WriteRecord("FRA", ".FRD", Fra_RecordImage(FraFileHeader, FraSettings, FraResults), FraRecordName, FraRun);
+}
+
+bool Imp_WriteRecordFile() {
+    Imp_FillFileHeader();
+    return WriteRecord("IMPED", ".ACP", Imp_RecordImage(ImpFileHeader, ImpSettings, ImpResults), ImpRecordName, ImpRun);
+}
+
+int Fra_SaveRecord() {
+    const bool saved = Fra_WriteRecordFile();
+    if (Fm_ShowFileErrorMessage()) return 1;
+    Msg_CloseBox();
+    if (saved) {
+        Msg_Show(Message::SavedTo, FmCurrentFolder.shownPathOf(FraRecordName));
+    } else {
+        Msg_Show(Message::WriteFileError);
+    }
+    FraRun.saved = SweepSaveResult::Nothing;
+    Fm_UpdateStorageInfo();
+    return saved ? 0 : 1;
+}
+
+void Imp_SaveAtRunEnd() {
+    const bool saved = Imp_WriteRecordFile();
+    if (Fm_ShowFileErrorMessage()) return;
+    if (ImpRun.saved == SweepSaveResult::Nothing) return;
+    Msg_CloseBox();
+    Msg_Show(saved ? Message::DataLogSaved : Message::DataLogSaveFailed, FmCurrentFolder.shownPathOf(ImpRecordName));
+    ImpRun.saved = SweepSaveResult::Nothing;
+    Fm_UpdateStorageInfo();
+}
+
+bool Fra_LoadRecordFile(std::string_view path) {
+    const auto bytes = ReadRecord(path, FrdFileSize);
+    if (!bytes) {
+        Fm_ShowFileErrorMessage();
+        return false;
+    }
+    auto contents = std::make_unique<FraRecordContents>();
+    if (!Fra_ParseRecord(*bytes, *contents)) {
+        Msg_Show(Message::OpenFileError);
+        return false;
+    }
+    FraRecordName = BoundedName(path);
+    FraFileHeader = contents->header;
+    FraResults.block = contents->results.block;
+    FraResults.values = contents->results.values;
+    FraResults.invalid = contents->results.invalid;
+    FraRun.record = SweepRecordState::Loaded;
+    Fra_FormatTimeStamps();
+    ResetFraViewState();
+    FraRun.dataPrepared = false;
+    Fra_AutoscaleBode();
+    Sweep_RequestPlotRedraw();
+    Msg_Show(Message::Complete);
+    return true;
+}
+
+bool Imp_LoadRecordFile(std::string_view path) {
+    const auto bytes = ReadRecord(path, AcpFileSize);
+    if (!bytes) {
+        Fm_ShowFileErrorMessage();
+        return false;
+    }
+    auto contents = std::make_unique<ImpRecordContents>();
+    if (!Imp_ParseRecord(*bytes, *contents)) {
+        Msg_Show(Message::DataLogRecallFailed);
+        return false;
+    }
+    ImpRecordName = BoundedName(path);
+    ImpFileHeader = contents->header;
+    ImpResults.block = contents->results.block;
+    ImpResults.values = contents->results.values;
+    ImpResults.invalid = contents->results.invalid;
+    ImpRun.record = SweepRecordState::Loaded;
+    Imp_FormatTimeStamps();
+    ResetImpViewState();
+    ImpRun.dataPrepared = false;
+    Imp_AutoscaleFrequencyAxis(false);
+    Sweep_RequestPlotRedraw();
+    Msg_Show(Message::DataLogRecalled);
+    return true;
+}

@@ -1,0 +1,533 @@
+#include "scope/apps/sweep/sweep_menus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/number_format.h"
+#include "scope/apps/sweep/sweep_csv.h"
+#include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/core/model.h"
+#include "scope/display/redraw.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_errors.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/ui/value_entry.h"
+
+namespace {
+
+constexpr const char* UpperClip = "value clipped to upper limit";
+constexpr const char* LowerClip = "value clipped to lower limit";
+constexpr int ValueDigits = 4;
+constexpr int LastPointsIndex = static_cast<int>(PointsPerDecade.size()) - 1;
+// Digit places of the entries: 14 is the units of the value.
+constexpr int MillivoltPlace = 11;
+constexpr int TenVoltPlace = 15;
+constexpr int HundredHertzPosition = 3;
+constexpr int TenthVoltPosition = 3;
+
+bool FraRunning() { return FraSettings.running != 0; }
+bool ImpRunning() { return ImpSettings.running != 0; }
+
+void ClipMessage(const char* text) { Msg_Show(Message::DataOutOfRange, text); }
+
+std::string PointsText(int index) { return std::to_string(PointsPerDecade[static_cast<std::size_t>(index)]); }
+
+std::uint8_t StepIndex(std::uint8_t index, int count) {
+    return static_cast<std::uint8_t>(std::clamp(index - (count > 0 ? 1 : -1), 0, LastPointsIndex));
+}
+
+std::vector<std::string> ChannelRows() {
+    std::vector<std::string> rows;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        rows.push_back("CH" + std::to_string(channel + 1));
+    return rows;
+}
+
+using EntryCheck = double (*)(EntryKind, double, double);
+
+ValueEntryRecord FrequencyEntryOf(const char* name, double* field, EntryCheck check, EntryKind kind) {
+    ValueEntryRecord entry = FrequencyEntry(
+        name, [field] { return *field; },
+        [field, check, kind](double value) {
+            *field = check(kind, value, *field);
+            Sweep_RequestPlotRedraw();
+        });
+    entry.digitPosition = HundredHertzPosition;
+    return entry;
+}
+
+ValueEntryRecord VoltEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
+    return {.name = name,
+            .unit = "V",
+            .min = -10,
+            .max = 10,
+            .hasDefault = false,
+            .lowestPlace = MillivoltPlace - 1,
+            .highestPlace = TenVoltPlace,
+            .listEntries = TenVoltPlace - MillivoltPlace + 2,
+            .highestDigit = TenVoltPlace - MillivoltPlace + 1,
+            .firstPresetShowsMin = false,
+            .limitedByOwner = true,
+            .get = std::move(get),
+            .apply = std::move(apply),
+            .digitPosition = TenthVoltPosition};
+}
+
+ValueEntryRecord FraStartEntry =
+    FrequencyEntryOf(N_("Start"), &FraSettings.startFrequency, Fra_CheckEntryValue, EntryKind::Start);
+ValueEntryRecord FraStopEntry =
+    FrequencyEntryOf(N_("Stop"), &FraSettings.stopFrequency, Fra_CheckEntryValue, EntryKind::Stop);
+ValueEntryRecord FraAmplitudeEntry = VoltEntry(
+    N_("Amplitude"), [] { return FraSettings.amplitude; },
+    [](double value) {
+        FraSettings.amplitude =
+            static_cast<float>(Fra_CheckEntryValue(EntryKind::Amplitude, value, FraSettings.amplitude));
+    });
+ValueEntryRecord ImpStartEntry =
+    FrequencyEntryOf(N_("Start"), &ImpSettings.startFrequency, Imp_CheckEntryValue, EntryKind::Start);
+ValueEntryRecord ImpStopEntry =
+    FrequencyEntryOf(N_("Stop"), &ImpSettings.stopFrequency, Imp_CheckEntryValue, EntryKind::Stop);
+ValueEntryRecord ImpAmplitudeEntry = VoltEntry(
+    N_("Amplitude"), [] { return ImpSettings.amplitude; },
+    [](double value) {
+        ImpSettings.amplitude =
+            static_cast<float>(Imp_CheckEntryValue(EntryKind::Amplitude, value, ImpSettings.amplitude));
+    });
+ValueEntryRecord ImpOffsetEntry = VoltEntry(
+    N_("Offset"), [] { return ImpSettings.offset; },
+    [](double value) {
+        ImpSettings.offset = static_cast<float>(Imp_CheckEntryValue(EntryKind::Offset, value, ImpSettings.offset));
+    });
+ValueEntryRecord ImpReferenceEntry = [] {
+    ValueEntryRecord entry = CountEntry(
+        N_("Rref"), [] { return ImpSettings.pages[0].resistance; },
+        [](double value) {
+            ImpSettings.pages[0].resistance =
+                static_cast<float>(Imp_CheckEntryValue(EntryKind::Reference, value, ImpSettings.pages[0].resistance));
+        });
+    entry.unit = "Ohm";
+    entry.max = Imp_RefResistanceMax();
+    entry.limitedByOwner = true;
+    entry.highestPlace = 21;
+    entry.listEntries = 8;
+    entry.highestDigit = 8;
+    entry.digitPosition = 3;
+    return entry;
+}();
+
+void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
+    page = value;
+    Menu_OpenAppMenu(menu);
+    Sweep_RequestPlotRedraw();
+}
+
+void LeaveApplication() {
+    Menu_CloseAll();
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+}
+
+// The file that the user chose in the browser, or the newest of its kind in the current folder.
+std::string RecallPath(FileKind kind) {
+    if (Fm_RecallName(kind).empty()) Fm_SelectNewestFile(kind);
+    return Fm_RecallName(kind).empty() ? std::string{} : FmCurrentFolder.pathOf(Fm_RecallName(kind));
+}
+
+template <bool (*Load)(std::string_view)>
+void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
+    const std::string path = RecallPath(kind);
+    if (path.empty()) return Msg_Show(Message::OpenFileError);
+    if (Load(path)) ShowPage(page, 1, analysis);
+}
+
+std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 3) + "Hz"; }
+std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
+
+// The summary of the last run, from the copy of its settings in the record header, until a key closes it.
+void ShowInfo(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "<L>" + line;
+    Msg_ShowText(text + "<E>", MessageTime::UntilClosed);
+}
+
+void Fra_OpenInfo() {
+    const SweepFileHeader& h = FraFileHeader;
+    Fra_FormatTimeStamps();
+    ShowInfo({"Start Time: " + FraTimeTexts.start, "Stop Time: " + FraTimeTexts.end,
+              "Input Source: CH" + std::to_string(h.inputChannel + 1),
+              "Output Source: CH" + std::to_string(h.outputChannel + 1),
+              "Total Points: " + std::to_string(FraResults.block.count) +
+                  ", Points/Decade: " + PointsText(h.pointsPerDecadeIndex % PointsPerDecade.size()),
+              "AWG Setup", "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
+              "Amplitude: " + Level(h.amplitude), std::string("Amplitude Profile: ") + (h.profileOn ? "On" : "Off")});
+}
+
+void Imp_OpenInfo() {
+    static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
+    const SweepFileHeader& h = ImpFileHeader;
+    Imp_FormatTimeStamps();
+    ShowInfo({"IMPED Info", "Start Time: " + ImpTimeTexts.start, "Stop Time: " + ImpTimeTexts.end,
+              std::string("DUT Type: ") + Types[std::min<std::size_t>(ImpSettings.pages[1].deviceType, 2)],
+              "Total Points: " + std::to_string(ImpResults.block.count), "AWG Setup",
+              "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
+              "Amplitude: " + Level(h.amplitude), "Offset: " + Level(h.offset)});
+}
+
+// Moves the selected cursor of the Bode view by points of the result.
+void StepCursor(int count) {
+    PlotCursors& cursors = FraSettings.cursors;
+    if (!cursors.on || FraResults.block.count == 0) return;
+    std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
+    point = std::clamp<std::int32_t>(point - count, 0, FraResults.block.count - 1);
+    Sweep_RequestPlotRedraw();
+}
+
+void ToggleCursors() {
+    PlotCursors& cursors = FraSettings.cursors;
+    cursors.on = cursors.on ? 0 : 1;
+    if (cursors.on) {
+        // The two cursors start at a quarter and at three quarters of the result.
+        const int count = std::max(FraResults.block.count, 1);
+        cursors.sample = {count / 4, count * 3 / 4};
+    }
+    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(3);
+    Sweep_RequestPlotRedraw();
+}
+
+void ExportCsv(std::optional<std::string> (*save)()) {
+    const auto name = save();
+    if (Fm_ShowFileErrorMessage()) return;
+    if (name) Msg_Show(Message::SavedTo, FmCurrentFolder.shownPathOf(*name));
+}
+
+std::string Hertz(double value) { return Fmt_SiValue(value, "Hz", ValueDigits); }
+std::string Volts(double value) { return Fmt_SiValue(value, "V", ValueDigits); }
+
+// A number of the setup: its key takes the knob, which steps the chosen digit; Select opens the digit editor.
+MenuKey EntryKey(const char* label, MenuText value, ValueEntryRecord& entry, int key) {
+    return {.label = label,
+            .value = std::move(value),
+            .press = [key] { Menu_ValueKeyAction(key); },
+            .knob = [&entry, key](int count) { entry.apply(Menu_StepEntryValue(count, key, entry.get())); },
+            .entry = &entry};
+}
+
+const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
+
+std::vector<std::string> QuantityRows(int device) {
+    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
+    return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
+            "Theta"};
+}
+
+SideMenuDef ImpAxesMenu(int device) {
+    ImpAxisSetup& setup = ImpSettings.pages[0];
+    return {.id = SideMenu::ImpResistorAxes + device,
+            .title = N_("Axes"),
+            .keys = {{
+                {.label = N_("Y1"),
+                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y1Quantity),
+                                   [&setup](int row) { setup.y1Quantity = static_cast<std::uint8_t>(row); })},
+                {.label = N_("Y2"),
+                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
+                                   [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
+                EntryKey(
+                    N_("Rref"), [] { return Fmt_SiValue(ImpSettings.pages[0].resistance, "Ohm", ValueDigits); },
+                    ImpReferenceEntry, 3),
+                {},
+                GoBackKey(SideMenu::ImpSweepSetup),
+            }}};
+}
+
+void RegisterFraMenus() {
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::FraMain,
+                      .keys = {{
+                          {.label = N_("Sweep"),
+                           .choices = N_("Stop|Run"),
+                           .choice = [] { return FraRunning() ? 1 : 0; },
+                           .press = Fra_StartStopKey},
+                          {.label = N_("Result"),
+                           .greyed = FraRunning,
+                           .press = [] { ShowPage(FraSettings.analysisPage, 1, BottomMenu::FraAnalyze); }},
+                          {.label = N_("Setup"), .greyed = FraRunning, .opens = SideMenu::FraSweepSetup, .knobKey = 4},
+                          {},
+                          {},
+                          {},
+                          {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
+                      }},
+                      .opened = [] {
+                          FraSettings.analysisPage = 0;
+                          Fra_DisableConflictingFeatures();
+                          Fra_CheckView();
+                      }});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::FraAnalyze,
+        .keys = {{
+            {.label = N_("Cursor"), .opens = SideMenu::FraCursors},
+            {},
+            {},
+            {},
+            {},
+            {.label = N_("Record"), .opens = SideMenu::FraRecordFile},
+            {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
+        }},
+        .opened = [] {
+            FraSettings.analysisPage = 1;
+            Fra_CheckView();
+        }});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::FraSweepSetup,
+        .title = N_("Sweep"),
+        .keys = {{
+            {.label = N_("Input"),
+             .list = FixedList(ChannelRows(), ChoiceOf(FraSettings.inputChannel),
+                               [](int row) { FraSettings.inputChannel = static_cast<std::uint8_t>(row); })},
+            {.label = N_("Output"),
+             .list = FixedList(ChannelRows(), ChoiceOf(FraSettings.outputChannel),
+                               [](int row) { FraSettings.outputChannel = static_cast<std::uint8_t>(row); })},
+            {.label = N_("Generator"), .opens = SideMenu::FraGeneratorSetup},
+            {.label = N_("Points/Dec"),
+             .value = [] { return PointsText(FraSettings.pointsPerDecadeIndex); },
+             .knob =
+                 [](int count) {
+                     FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
+                     Menu_RequestSideItemRedraw(4);
+                 }},
+            {},
+        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::FraGeneratorSetup,
+                    .title = N_("Generator"),
+                    .keys = {{
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, FraStartEntry, 1),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, FraStopEntry, 2),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, FraAmplitudeEntry, 3),
+                        {.label = N_("Load"),
+                         .choices = N_("50 Ohm|High Z"),
+                         .choice = ChoiceOf(FraSettings.highImpedance),
+                         .press = Fra_ApplyLoadChange},
+                        GoBackKey(SideMenu::FraSweepSetup, 4),
+                    }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::FraCursors,
+                              .title = N_("Cursor"),
+                              .keys = {{
+                                  {.label = N_("Trace"),
+                                   .choices = N_("Gain|Phase"),
+                                   .choice = ChoiceOf(FraSettings.selectedTrace),
+                                   .press = [] { FraSettings.selectedTrace = FraSettings.selectedTrace ? 0 : 1; }},
+                                  {.label = N_("Cursors"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.on),
+                                   .press = ToggleCursors},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return FraSettings.cursors.on == 0; },
+                                   .press =
+                                       [] {
+                                           FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
+                                           Sweep_RequestPlotRedraw();
+                                       }},
+                                  {},
+                                  {},
+                              }},
+                              .knob = StepCursor});
+    Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
+                              .title = N_("Record"),
+                              .keys = {{
+                                  {.label = N_("Recall"),
+                                   .press =
+                                       [] {
+                                           RecallRecord<Fra_LoadRecordFile>(FileKind::Frd, FraSettings.analysisPage,
+                                                                            BottomMenu::FraAnalyze);
+                                       }},
+                                  {.label = N_("Save"),
+                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                                   .press = [] { Fra_SaveRecord(); }},
+                                  {},
+                                  {.label = N_("Save CSV"),
+                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                                   .press = [] { ExportCsv(Fra_SaveCsv); }},
+                                  {.label = N_("Info"),
+                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                                   .press = Fra_OpenInfo},
+                              }}});
+}
+
+void RegisterImpMenus() {
+    ImpAxisSetup& setup = ImpSettings.pages[0];
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::ImpedanceMain,
+                      .keys = {{
+                          {.label = N_("Sweep"),
+                           .choices = N_("Stop|Run"),
+                           .choice = [] { return ImpRunning() ? 1 : 0; },
+                           .press = Imp_StartStopKey},
+                          {.label = N_("Result"),
+                           .greyed = ImpRunning,
+                           .press = [] { ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze); }},
+                          {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
+                          {},
+                          {},
+                          {},
+                          {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
+                      }},
+                      .opened = [] {
+                          ImpSettings.analysisPage = 0;
+                          Fra_DisableConflictingFeatures();
+                          Fra_CheckView();
+                      }});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::ImpedanceAnalyze,
+        .keys = {{
+            {},
+            {},
+            {},
+            {},
+            {},
+            {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
+            {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
+        }},
+        .opened = [] {
+            ImpSettings.analysisPage = 1;
+            Fra_CheckView();
+        }});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::ImpSweepSetup,
+                    .title = N_("Sweep"),
+                    .keys = {{
+                        {.label = N_("DUT"),
+                         .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
+                                           [&setup](int row) { setup.deviceType = static_cast<std::uint8_t>(row); })},
+                        {.label = N_("Axes"),
+                         .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
+                         .knobKey = 3},
+                        {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
+                        {.label = N_("Points/Dec"),
+                         .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
+                         .knob =
+                             [](int count) {
+                                 ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
+                                 Menu_RequestSideItemRedraw(4);
+                             }},
+                        {},
+                    }}});
+    for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
+                    .title = N_("Generator"),
+                    .keys = {{
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, ImpStartEntry, 1),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, ImpStopEntry, 2),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, ImpAmplitudeEntry, 3),
+                        EntryKey(
+                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, ImpOffsetEntry, 4),
+                        GoBackKey(SideMenu::ImpSweepSetup, 4),
+                    }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
+                              .title = N_("Record"),
+                              .keys = {{
+                                  {.label = N_("Recall"),
+                                   .press =
+                                       [] {
+                                           RecallRecord<Imp_LoadRecordFile>(FileKind::Acp, ImpSettings.analysisPage,
+                                                                            BottomMenu::ImpedanceAnalyze);
+                                       }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save CSV"),
+                                   .greyed = [] { return ImpRun.record == SweepRecordState::None; },
+                                   .press = [] { ExportCsv(Imp_SaveCsv); }},
+                                  {.label = N_("Info"),
+                                   .greyed = [] { return ImpRun.record == SweepRecordState::None; },
+                                   .press = Imp_OpenInfo},
+                              }}});
+}
+
+}  // namespace
+
+namespace {
+
+double CheckFrequency(double value, double previous, double lower, double upper) {
+    if (value > upper) {
+        ClipMessage(UpperClip);
+        return upper;
+    }
+    if (value < lower) {
+        ClipMessage(LowerClip);
+        return previous;
+    }
+    return value;
+}
+
+double CheckAmplitude(double value, double previous, float offset) {
+    const double upper = std::fabs(Fra_MaxAmplitude() - 2 * std::fabs(offset));
+    const double lower = Fra_MinAmplitude();
+    if (value > upper || value < lower) {
+        ClipMessage(value > upper ? UpperClip : LowerClip);
+        return previous;
+    }
+    return value;
+}
+
+}  // namespace
+
+double Fra_CheckEntryValue(EntryKind kind, double value, double previous) {
+    switch (kind) {
+    case EntryKind::Start: return CheckFrequency(value, previous, Fra_StartFreqMin(), Fra_StartFreqMax());
+    case EntryKind::Stop: return CheckFrequency(value, previous, Fra_StopFreqMin(), Fra_StopFreqMax());
+    case EntryKind::Amplitude: return CheckAmplitude(value, previous, FraSettings.offset);
+    default: return value;  // the frequency response has no offset or reference entry
+    }
+}
+
+double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
+    switch (kind) {
+    case EntryKind::Start: return CheckFrequency(value, previous, Imp_StartFreqMin(), Imp_StartFreqMax());
+    case EntryKind::Stop: return CheckFrequency(value, previous, Imp_StopFreqMin(), Imp_StopFreqMax());
+    case EntryKind::Amplitude: return CheckAmplitude(value, previous, ImpSettings.offset);
+    case EntryKind::Offset: {
+        // The offset itself is not clamped: one outside the half range keeps the previous value.
+        const double half = std::fabs((Fra_MaxAmplitude() - ImpSettings.amplitude) / 2);
+        if (value <= half && value >= -half) return value;
+        ClipMessage(value > half ? UpperClip : LowerClip);
+        return previous;
+    }
+    case EntryKind::Reference: return std::clamp(std::round(value), Imp_RefResistanceMin(), Imp_RefResistanceMax());
+    }
+    return value;
+}
+
+void Fra_ApplyLoadChange() {
+    const bool toHighZ = FraSettings.highImpedance == 0;
+    const float factor = toHighZ ? 2.0f : 0.5f;
+    FraSettings.highImpedance = toHighZ ? 1 : 0;
+    FraSettings.amplitude *= factor;
+    for (float& amplitude : FraAmplitudeProfile.amplitude) amplitude *= factor;
+    FraAmplitudeProfile.allBins *= factor;
+    Menu_RequestSideItemRedraw(3);
+    Menu_RequestSideItemRedraw(4);
+}
+
+void Sweep_RegisterMenus() {
+    RegisterFraMenus();
+    RegisterImpMenus();
+}

@@ -1,0 +1,18 @@
+// The menus of the two sweep applications: the setup and analysis pages, the sweep and generator setups, the record
+// files, and the limit checks of their numbers.
+#pragma once
+
+#include <string_view>
+
+void Sweep_RegisterMenus();
+// Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
+void Fra_ApplyLoadChange();
+
+// The numbers of the generator pages.
+enum class EntryKind : int { Start, Stop, Amplitude, Offset, Reference };
+
+// The limit checks of a knob step or a typed value: a frequency above its range is clipped to it, one below keeps
+// its previous value; an amplitude or an offset outside keeps its previous value; each with the message that says
+// which limit. The reference resistance is clamped without a message. Return the value to store.
+double Fra_CheckEntryValue(EntryKind kind, double value, double previous);
+double Imp_CheckEntryValue(EntryKind kind, double value, double previous);

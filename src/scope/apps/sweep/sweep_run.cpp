@@ -1,0 +1,267 @@
+#include "scope/apps/sweep/sweep_run.h"
+
+#include <string>
+
+#include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_results.h"
+#include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr auto NeededRecord = RecordLength::Points10k;
+constexpr int StartStopKey = 1;
+constexpr double ImpLowestStart = 100;        // Hz
+constexpr double ImpHighestStop = 2'000'000;  // Hz
+
+// The generator back-end of the user, while a run drives the built-in generator.
+AwgBackendKind SavedBackend = AwgBackendKind::BuiltIn;
+
+void TakeGenerator() {
+    SavedBackend = AwgBackend;
+    AwgBackend = AwgBackendKind::BuiltIn;
+}
+void GiveGeneratorBack() { AwgBackend = SavedBackend; }
+
+void ResetGeneratorAfterRun() {
+    const AwgBackendKind users = AwgBackend;
+    AwgBackend = AwgBackendKind::BuiltIn;
+    Awg_ResetGenerator();
+    AwgBackend = users;
+}
+
+bool ChannelShown(int channel) { return Channels[static_cast<std::size_t>(channel)].display != 0; }
+
+void RefuseHiddenChannel(int channel) { Msg_Show(Message::TurnOnFeatureFirst, "CH" + std::to_string(channel + 1)); }
+
+}  // namespace
+
+bool Fra_CheckStart() {
+    if (FraSettings.inputChannel == FraSettings.outputChannel) {
+        Msg_Show(Message::InputIsOutput);
+        return false;
+    }
+    for (const int channel : {FraSettings.inputChannel, FraSettings.outputChannel}) {
+        if (!ChannelShown(channel)) {
+            RefuseHiddenChannel(channel);
+            return false;
+        }
+    }
+    if (Acquire.recordLength != NeededRecord) {
+        Msg_Show(Message::Only10kRecord);
+        return false;
+    }
+    return true;
+}
+
+bool Imp_CheckStart() {
+    if (ImpSettings.startFrequency < ImpLowestStart) {
+        Msg_Show(Message::StartFrequencyTooLow);
+        return false;
+    }
+    if (ImpSettings.stopFrequency > ImpHighestStop) {
+        Msg_Show(Message::StopFrequencyTooHigh);
+        return false;
+    }
+    if (Acquire.recordLength != NeededRecord) {
+        Msg_Show(Message::Only10kRecord);
+        return false;
+    }
+    return true;
+}
+
+void Fra_StartStopKey() {
+    const bool start = !FraSettings.running;
+    if (start) {
+        if (!Fra_CheckStart()) return;
+        TakeGenerator();
+    } else {
+        GiveGeneratorBack();
+    }
+    FraSettings.running = start ? 1 : 0;
+    Fra_RunControl(start);
+    Fra_RequestMenuUpdate();
+}
+
+void Imp_StartStopKey() {
+    const bool start = !ImpSettings.running;
+    if (start) {
+        if (!Imp_CheckStart()) return;
+        TakeGenerator();
+        ImpSettings.pages[1] = ImpSettings.pages[0];
+    } else {
+        GiveGeneratorBack();
+    }
+    ImpSettings.running = start ? 1 : 0;
+    Imp_RunControl(start);
+    Imp_RequestMenuUpdate();
+}
+
+bool Fra_BottomKeyAction(BottomMenu menu, int key) {
+    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != StartStopKey) return false;
+    Fra_StartStopKey();
+    return true;
+}
+
+bool Imp_BottomKeyAction(BottomMenu menu, int key) {
+    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != StartStopKey) return false;
+    Imp_StartStopKey();
+    return true;
+}
+
+void Fra_EndRun() {
+    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
+}
+
+// The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
+void Imp_EndRun() {
+    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
+}
+
+bool Fra_ViewKeyHook(Key key) {
+    if (!FraSettings.running) return false;
+    const bool softKey = (key >= Key::Bottom1 && key <= Key::Bottom7) || (key >= Key::Side5 && key <= Key::Side1);
+    if (softKey) return false;
+    Msg_Show(Message::TurnOffDataLogging);
+    return true;
+}
+
+void Fra_PrepareRun() {
+    FraRun.saved = SweepSaveResult::Nothing;
+    FraSettings.scaleMode = 0;
+    FraSettings.complexPlane.scaleMode = 0;
+    FraSettings.gainOverPhase.scaleMode = 0;
+    FraSettings.firstDecade = 0;
+    FraSettings.decadeWidthIndex = 0;
+    FraResults.invalid.fill(1);
+    FraResults.block = {};
+    Fra_AutoscaleFrequencyAxis(true);
+    Fra_SweepStart();
+    FraSettings.traceOffset = {0, 0};
+    FraSettings.traceScale = {1, 1};
+}
+
+void Imp_PrepareRun() {
+    ImpRun.saved = SweepSaveResult::Nothing;
+    ImpSettings.firstDecade = 0;
+    ImpSettings.decadeWidthIndex = 0;
+    ImpSettings.scaleMode = 0;
+    ImpResults.invalid.fill(1);
+    ImpResults.block = {};
+    Imp_AutoscaleFrequencyAxis(true);
+    Imp_SweepStart();
+    ImpSettings.quantityOffset.fill(0);
+    ImpSettings.quantityZoom.fill(1);
+}
+
+void Fra_RunControl(bool start) {
+    if (start) {
+        Fra_PrepareRun();
+        FraRun.record = SweepRecordState::Measured;
+        FraSettings.cursors.on = 0;
+        Fra_StampStartTime();
+        FraRun.dataPrepared = false;
+        Sweep_RequestPlotRedraw();
+        return;
+    }
+    FraResultsBlock& block = FraResults.block;
+    block.traceRange[0] = {block.highestGain, block.lowestGain};
+    block.traceRange[1] = {block.highestPhase, block.lowestPhase};
+    block.gainPhaseHorizontalRange = {block.highestPhase, block.lowestPhase};
+    block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
+    Fra_FillFileHeader();
+    Fra_AutoscaleBode();
+    FraRun.dataPrepared = true;
+    ResetGeneratorAfterRun();
+    Sweep_RequestPlotRedraw();
+}
+
+void Imp_RunControl(bool start) {
+    if (start) {
+        Imp_PrepareRun();
+        ImpRun.record = SweepRecordState::Measured;
+        ImpSettings.cursors.on = 0;
+        Imp_StampStartTime();
+        ImpRun.dataPrepared = false;
+        Sweep_RequestPlotRedraw();
+        return;
+    }
+    ImpResultsBlock& block = ImpResults.block;
+    for (int quantity = 0; quantity < ImpQuantityCount; ++quantity) {
+        const auto q = static_cast<std::size_t>(quantity);
+        block.range[q] = {block.highest[q], block.lowest[q]};
+    }
+    Imp_AutoscaleFrequencyAxis(false);
+    Imp_SaveAtRunEnd();
+    ImpRun.dataPrepared = true;
+    ResetGeneratorAfterRun();
+    Sweep_RequestPlotRedraw();
+}
+
+void Fra_NotePointStored() {
+    Fra_AutoscaleBode();
+    Sweep_RequestPlotRedraw();
+}
+void Imp_NotePointStored() { Sweep_RequestPlotRedraw(); }
+
+void Fra_DisableConflictingFeatures() {
+    Bus_AllBusesOff();
+    if (SegmentSettings.displayAll) Seg_SetDisplayAll(false);
+}
+
+bool Fra_IsSweepBusy() { return FraSettings.running != 0; }
+
+void Fra_InitBuffers() {
+    Fra_CreatePointList();
+    FraResults.invalid.fill(1);
+}
+void Imp_InitBuffers() { ImpResults.invalid.fill(1); }
+
+void Fra_Reset() {
+    FraResultsBlock& block = FraResults.block;
+    block.count = 0;
+    block.highestGain = block.lowestGain = block.highestPhase = block.lowestPhase = 0;
+    block.gainStarted = block.phaseStarted = 0;
+    FraRun.record = SweepRecordState::None;
+}
+
+void Imp_Reset() {
+    ImpResultsBlock& block = ImpResults.block;
+    block.count = 0;
+    block.highest.fill(0);
+    block.lowest.fill(0);
+    block.started.fill(0);
+    ImpRun.record = SweepRecordState::None;
+}
+
+void Fra_NormaliseRestored() {
+    FraSettings.running = 0;
+    FraSettings.cursors.on = 0;
+    FraSettings.analysisPage = 0;
+    ImpSettings.running = 0;
+    ImpSettings.cursors.on = 0;
+    ImpSettings.analysisPage = 0;
+}
+
+void Fra_ServiceRuns() {
+    if (FraRun.startRequested) {
+        FraRun.startRequested = false;
+        if (!FraSettings.running) Fra_StartStopKey();
+    }
+    Fra_SweepStepService();
+    Fra_SweepCollectService();
+    Imp_SweepStepService();
+    Imp_SweepCollectService();
+}

@@ -1,0 +1,409 @@
+#include "scope/apps/sweep/sweep_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "base/number_format.h"
+#include "platform/kit/kit.h"
+#include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr GrColour PlotBackground = 0xFF000000;
+constexpr GrColour GainColour = 0xFF00FFFF;                                // yellow
+constexpr GrColour PhaseColour = 0xFFFFFF00;                               // cyan
+constexpr std::array<GrColour, 2> ImpAxisColours{0xFF00FFFF, 0xFF00FF00};  // yellow, green
+constexpr GrColour LabelColour = 0xFFC0C0C0;
+constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
+constexpr GrColour OtherCursorColour = 0xFF008000;
+constexpr int MarkerHalf = 1;
+constexpr double LowestDecadeStart = 0.1;  // Hz
+constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
+constexpr int LabelInset = 4;
+constexpr int LabelRow = 12;
+constexpr int LabelHeight = 16;
+constexpr int ReadoutLeft = 520;
+constexpr int ReadoutRowHeight = 18;
+constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
+constexpr int FrequencyDigits = 4;
+// The span of one division by which a range is widened when its ends coincide.
+constexpr float EmptySpanPerDivision = 1;
+
+// The set-up of the run under way, or of the last one.
+const ImpAxisSetup& ShownImpSetup() { return ImpSettings.pages[ImpSettings.running ? 0 : 1]; }
+
+bool InMenus(BottomMenu first, BottomMenu last) {
+    return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
+}
+bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
+bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
+
+std::string Fixed(float value, int decimals, const char* unit) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
+    return text.data();
+}
+
+void ClearPlot(DrawableId window) {
+    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+    if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
+}
+
+void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    bool joined = false;
+    for (std::size_t i = 0; i < trace.x.size(); ++i) {
+        if (!trace.valid[i] || trace.x[i] == OffPlotX) {
+            joined = false;
+            continue;
+        }
+        const int x = static_cast<int>(std::lround(trace.x[i]));
+        const int y = static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)));
+        if (joined) {
+            GrLine(window, Gui_GcDraw, static_cast<int>(std::lround(trace.x[i - 1])),
+                   static_cast<int>(std::lround(std::clamp(trace.y[i - 1], 0.0f, PlotBottomY))), x, y);
+        }
+        GrFillRect(window, Gui_GcDraw, x - MarkerHalf, y - MarkerHalf, 2 * MarkerHalf + 1, 2 * MarkerHalf + 1);
+        joined = true;
+    }
+}
+
+std::string Engineering(double value, const char* unit) {
+    static constexpr std::array<const char*, 9> Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
+    constexpr int Units = 4;  // index of no prefix
+    int prefix = Units;
+    double scaled = value;
+    while (std::fabs(scaled) >= 1000 && prefix + 1 < static_cast<int>(Prefixes.size())) {
+        scaled /= 1000;
+        ++prefix;
+    }
+    while (scaled != 0 && std::fabs(scaled) < 1 && prefix > 0) {
+        scaled *= 1000;
+        --prefix;
+    }
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.4g%s%s", scaled, Prefixes[static_cast<std::size_t>(prefix)], unit);
+    return text.data();
+}
+
+void Label(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
+    GrSetGCForeground(Gui_GcText, colour);
+    GrSetGCUseBackground(Gui_GcText, false);
+    GrText(window, Gui_GcText, x, y, text);
+}
+
+void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
+    const double decades = AxisDecadesShown / axis.divisionsPerDecade;
+    for (int decade = 0; decade <= static_cast<int>(decades); ++decade) {
+        const double frequency = axis.start * std::pow(10.0, decade);
+        const float x = static_cast<float>(decade) * axis.divisionsPerDecade * PixelsPerDivisionX;
+        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, LabelColour,
+              Engineering(axis.angular ? frequency * AngularFactor : frequency, axis.angular ? "rad/s" : "Hz"));
+    }
+}
+
+AxisScale GainScale() { return FraResults.block.trace[0]; }
+AxisScale PhaseScale() { return FraResults.block.trace[1]; }
+
+LogAxis FraAxis() {
+    return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
+}
+
+// The readout rows under the scale labels, right of the middle.
+void DrawReadout(DrawableId window, const std::vector<std::string>& rows, const std::array<GrColour, 3>& colours) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Label(window, ReadoutLeft, LabelRow + ReadoutRowHeight * static_cast<int>(row + 1),
+              colours[std::min(row, colours.size() - 1)], rows[row]);
+    }
+}
+
+// The two vertical cursors at their points, and their readout rows above the frequency labels: each point's gain,
+// phase and frequency, and the differences.
+void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const int count = FraResults.block.count;
+    if (!cursors.on || count == 0) return;
+    std::array<int, 2> points{};
+    for (std::size_t c = 0; c < points.size(); ++c) {
+        points[c] = std::clamp<int>(cursors.sample[c], 0, count - 1);
+        const bool selected = static_cast<int>(c) + 1 == (cursors.selected == 2 ? 2 : 1);
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        const int x = static_cast<int>(std::lround(gain.x[static_cast<std::size_t>(points[c])]));
+        GrLine(window, Gui_GcDraw, x, 0, x, static_cast<int>(PlotBottomY));
+    }
+    const auto value = [](FraArray array, int point) { return FraResults.at(static_cast<int>(array), point); };
+    const auto row = [](const std::string& name, float g, float p, float f) {
+        const int decimals = std::fabs(g) < 1 ? GainDecimalsBelowOne : GainDecimals;
+        return name + ": (" + Fixed(g, decimals, "dB") + ", " + Fixed(p, GainDecimals, "\u00B0") + ", " +
+               Fmt_SiValue(f, "Hz", FrequencyDigits) + ")";
+    };
+    std::vector<std::string> rows;
+    for (std::size_t c = 0; c < points.size(); ++c) {
+        rows.push_back(row(std::to_string(c + 1), value(FraArray::Gain, points[c]), value(FraArray::Phase, points[c]),
+                           value(FraArray::Frequency, points[c])));
+    }
+    const float angular = FraSettings.angularFrequency ? AngularFactor : 1;
+    rows.push_back(
+        row("d", std::fabs(value(FraArray::Gain, points[0]) - value(FraArray::Gain, points[1])),
+            std::fabs(value(FraArray::Phase, points[0]) - value(FraArray::Phase, points[1])),
+            angular * std::fabs(value(FraArray::Frequency, points[0]) - value(FraArray::Frequency, points[1]))));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight * static_cast<int>(rows.size() + 1 - r),
+              CursorColour, rows[r]);
+    }
+}
+
+void DrawBode(DrawableId window) {
+    const LogAxis axis = FraAxis();
+    DrawReadout(window, Fra_InfoStripTexts(), {LabelColour, GainColour, PhaseColour});
+    DrawFrequencyLabels(window, axis);
+    Label(window, LabelInset, LabelRow, GainColour,
+          Engineering(GainScale().step, "dB/div") + "  " + Engineering(GainScale().lowest, "dB"));
+    Label(window, PlotWidth / 2, LabelRow, PhaseColour,
+          Engineering(PhaseScale().step, "deg/div") + "  " + Engineering(PhaseScale().lowest, "deg"));
+    if (FraResults.block.count == 0) return;
+    const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
+    DrawTrace(window, gain, GainColour);
+    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
+    DrawBodeCursors(window, gain);
+}
+
+// A range of values on `divisions`, with half a division of margin on each side.
+LinearAxis AxisFor(std::span<const float> values, int divisions, bool vertical) {
+    if (values.empty())
+        return {.range = {-1, 2.0f / static_cast<float>(divisions)}, .divisions = divisions, .vertical = vertical};
+    const auto [low, high] = std::ranges::minmax(values);
+    const float span = high > low ? high - low : 2;
+    const float perDivision = span / static_cast<float>(divisions - 1);
+    const float bottom = (high > low ? low : low - 1) - perDivision / 2;
+    return {.range = {bottom, perDivision}, .divisions = divisions, .vertical = vertical};
+}
+
+// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
+void DrawPlane(DrawableId window, const PlanePoints& plane, const char* xUnit, const char* yUnit, int xDivisions) {
+    const std::size_t n = plane.x.size();
+    const LinearAxis xAxis = AxisFor(plane.x, xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    PlotTrace trace{std::vector<float>(n), std::vector<float>(n), plane.valid};
+    const std::vector<std::int8_t> invalid(n, SampleValid);
+    AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
+    AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
+    DrawTrace(window, trace, GainColour);
+    Label(window, LabelInset, LabelRow, GainColour,
+          Fmt_SiValue(yAxis.range.perDivision, yUnit, FrequencyDigits) + "/div");
+    Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, PhaseColour,
+          Fmt_SiValue(xAxis.range.perDivision, xUnit, FrequencyDigits) + "/div");
+}
+
+void DrawImpedance(DrawableId window) {
+    const int count = ImpResults.block.count;
+    const LogAxis axis =
+        Sweep_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
+    DrawFrequencyLabels(window, axis);
+    DrawReadout(window, Imp_ReadoutTexts(), {LabelColour, ImpAxisColours[0], ImpAxisColours[1]});
+    const ImpAxisSetup& setup = ShownImpSetup();
+    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "deg"};
+    const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
+    for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
+        const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
+        const auto q = static_cast<std::size_t>(quantity);
+        const float top = ImpResults.block.highest[q], bottom = ImpResults.block.lowest[q];
+        Label(window, LabelInset + static_cast<int>(axisIndex) * PlotWidth / 2, LabelRow, ImpAxisColours[axisIndex],
+              Engineering(bottom, Units[q]) + " .. " + Engineering(top, Units[q]));
+        if (count == 0) continue;
+        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, top, bottom),
+                  ImpAxisColours[axisIndex]);
+    }
+}
+
+}  // namespace
+
+std::optional<PointValues> Fra_LastPointValues() {
+    const int count = FraResults.block.count;
+    if (count <= 0 || count > SweepCapacity) return std::nullopt;
+    const int last = count - 1;
+    PointValues point;
+    const float gain = FraResults.at(static_cast<int>(FraArray::Gain), last);
+    const float phase = FraResults.at(static_cast<int>(FraArray::Phase), last);
+    const float radians = phase * std::numbers::pi_v<float> / 180;
+    const float ratio = std::pow(10.0f, gain / 20);
+    point.values = {FraResults.at(static_cast<int>(FraArray::Frequency), last), gain, phase, ratio * std::cos(radians),
+                    FraResults.at(static_cast<int>(FraArray::Imaginary), last)};
+    return point;
+}
+
+std::vector<std::string> Fra_InfoStripTexts() {
+    const auto point = Fra_LastPointValues();
+    if (!point) return {"Frequency ---", "Gain ---", "Phase ---"};
+    const auto& [values, units] = *point;
+    const int gainDecimals = std::fabs(values[1]) < 1 ? GainDecimalsBelowOne : GainDecimals;
+    return {"Frequency " + Fmt_SiValue(values[0], units[0], FrequencyDigits),
+            "Gain " + Fixed(values[1], gainDecimals, units[1]), "Phase " + Fixed(values[2], GainDecimals, units[2])};
+}
+
+std::string Imp_QuantitySymbol(int quantity, int deviceType) {
+    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
+    switch (static_cast<ImpQuantity>(quantity)) {
+    case ImpQuantity::Primary: return Primary[static_cast<std::size_t>(std::clamp(deviceType, 0, 2))];
+    case ImpQuantity::Esr: return "ESR";
+    case ImpQuantity::QualityFactor: return deviceType == 2 ? "D" : "Q";
+    case ImpQuantity::Magnitude: return "|Z|";
+    case ImpQuantity::Angle: return "Theta";
+    }
+    return "";
+}
+
+std::vector<std::string> Imp_ReadoutTexts() {
+    const int count = ImpResults.block.count;
+    const ImpAxisSetup& setup = ShownImpSetup();
+    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "\u00B0"};
+    static constexpr std::array<const char*, 3> PrimaryUnits{"Ohm", "H", "F"};
+    std::vector<std::string> rows;
+    const bool measured = count > 0 && count <= SweepCapacity;
+    rows.push_back("Frequency " + (measured ? Fmt_SiValue(ImpResults.at(0, count - 1), "Hz", FrequencyDigits) : "---"));
+    for (const int quantity : {int{setup.y1Quantity}, int{setup.y2Quantity}}) {
+        const int q = std::clamp(quantity, 0, ImpQuantityCount - 1);
+        const char* unit =
+            q == 0 ? PrimaryUnits[std::min<std::size_t>(setup.deviceType, 2)] : Units[static_cast<std::size_t>(q)];
+        const float value = measured ? ImpResults.at(q + 1, count - 1) : 0;
+        rows.push_back(Imp_QuantitySymbol(q, setup.deviceType) + " " +
+                       (measured
+                            ? (q == static_cast<int>(ImpQuantity::Angle) ? Fixed(value, GainDecimals, unit)
+                                                                         : Fmt_SiValue(value, unit, FrequencyDigits))
+                            : std::string("---")));
+    }
+    return rows;
+}
+
+LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular) {
+    return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
+            .divisionsPerDecade = DivPerDecadeTable[static_cast<std::size_t>(std::clamp<int>(widthIndex, 0, 15))],
+            .angular = angular};
+}
+
+PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale) {
+    const int count = results.block.count;
+    const int array = trace == 0 ? static_cast<int>(FraArray::Gain) : static_cast<int>(FraArray::Phase);
+    PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<bool>(static_cast<std::size_t>(count))};
+    const auto frequencies = std::span(results.values).first(static_cast<std::size_t>(count));
+    AppView_MapLogFrequency(frequencies, points.x, axis);
+    for (int point = 0; point < count; ++point) {
+        const auto p = static_cast<std::size_t>(point);
+        const float value = results.at(array, point);
+        points.valid[p] = results.valid(array, point) && std::isfinite(value);
+        points.y[p] = PlotCentreY - (value - scale.lowest) / (scale.step > 0 ? scale.step : 1) * PixelsPerDivisionY;
+    }
+    return points;
+}
+
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
+                                    float low) {
+    const int count = results.block.count;
+    PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<float>(static_cast<std::size_t>(count)),
+                     std::vector<bool>(static_cast<std::size_t>(count))};
+    AppView_MapLogFrequency(std::span(results.values).first(static_cast<std::size_t>(count)), points.x, axis);
+    // A division of margin above and below the range.
+    const float span = high > low ? high - low : EmptySpanPerDivision * 2;
+    const float perDivision = span / static_cast<float>(PlotDivisionsY - 2);
+    const float bottom = (high > low ? low : low - EmptySpanPerDivision) - perDivision;
+    for (int point = 0; point < count; ++point) {
+        const auto p = static_cast<std::size_t>(point);
+        const float value = results.at(quantity + 1, point);
+        points.valid[p] = results.valid(quantity + 1, point) && std::isfinite(value);
+        points.y[p] = PlotBottomY - (value - bottom) / perDivision * PixelsPerDivisionY;
+    }
+    return points;
+}
+
+PlanePoints AppView_PrepFraComplexData(const FraResultStore& results) {
+    PlanePoints plane;
+    for (int point = 0; point < std::clamp(results.block.count, 0, SweepCapacity); ++point) {
+        // The real part of the ratio, from gain and phase; the imaginary part is stored.
+        const float ratio = std::pow(10.0f, results.at(static_cast<int>(FraArray::Gain), point) / 20);
+        const float radians = results.at(static_cast<int>(FraArray::Phase), point) * std::numbers::pi_v<float> / 180;
+        plane.x.push_back(ratio * std::cos(radians));
+        plane.y.push_back(results.at(static_cast<int>(FraArray::Imaginary), point));
+        plane.valid.push_back(results.valid(static_cast<int>(FraArray::Gain), point) &&
+                              results.valid(static_cast<int>(FraArray::Phase), point));
+    }
+    return plane;
+}
+
+PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results) {
+    PlanePoints plane;
+    for (int point = 0; point < std::clamp(results.block.count, 0, SweepCapacity); ++point) {
+        plane.x.push_back(results.at(static_cast<int>(FraArray::Phase), point));
+        plane.y.push_back(results.at(static_cast<int>(FraArray::Gain), point));
+        plane.valid.push_back(results.valid(static_cast<int>(FraArray::Gain), point) &&
+                              results.valid(static_cast<int>(FraArray::Phase), point));
+    }
+    return plane;
+}
+
+View Sweep_ViewForMenus(bool fullScreen) {
+    // The complex-plane and gain-over-phase forms come only from a recalled setup; the menus offer the Bode plot.
+    static constexpr std::array<std::array<View, 2>, 3> FraViews{{{View::BodeStrip, View::BodeFull},
+                                                                  {View::NyquistStrip, View::NyquistFull},
+                                                                  {View::NicholsStrip, View::NicholsFull}}};
+    if (InFraMenus()) return FraViews[std::min<std::size_t>(FraSettings.plotForm, 2)][fullScreen ? 1 : 0];
+    if (InImpMenus()) return fullScreen ? View::ImpedanceFull : View::ImpedanceStrip;
+    return View::Scope;
+}
+
+void Sweep_Replot() {
+    if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
+    const DrawableId window = AppPlotWindow(ViewCode);
+    if (window == DrawableId::None) return;
+    ClearPlot(window);
+    if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults), "", "", SquareDivisionsX);
+    } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), "\u00B0", "dB", PlotDivisionsX);
+    } else if (AppView_IsFraView()) {
+        DrawBode(window);
+    } else {
+        DrawImpedance(window);
+    }
+}
+
+void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
+
+void Fra_AutoscaleBode() {
+    Fra_AutoscaleFrequencyAxis(false);
+    Fra_AutoscaleTraces();
+}
+
+void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }
+void Imp_DrawPlotBackground() { Sweep_RequestPlotRedraw(); }
+
+void Fra_CheckView() {
+    const bool fullScreen = InFraMenus() ? FraSettings.analysisPage != 0 : ImpSettings.analysisPage != 0;
+    const View wanted = Sweep_ViewForMenus(fullScreen);
+    const bool sweepView = AppView_IsFraView() || AppView_IsImpedanceView();
+    if (wanted == View::Scope && !sweepView) return;
+    if (wanted == ViewCode) return;
+    ViewCode = wanted;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Sweep_RequestPlotRedraw();
+}
+
+void Fra_RequestMenuUpdate() {
+    Menu_RequestBottomItemRedraw(1);
+    Sweep_RequestPlotRedraw();
+}
+void Imp_RequestMenuUpdate() {
+    Menu_RequestBottomItemRedraw(1);
+    Sweep_RequestPlotRedraw();
+}

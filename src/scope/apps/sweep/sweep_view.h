@@ -1,0 +1,62 @@
+// The plots of the two sweeps in the analysis-app view engine: the Bode plot of gain and phase over a logarithmic
+// frequency axis, and the impedance plot of two quantities; their data are prepared from the result stores.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scope/apps/sweep/sweep_results.h"
+#include "scope/apps/view/axis_map.h"
+#include "scope/core/view_code.h"
+
+// Points of one trace on the 751 x 321 plot; a point whose value is not valid has no pixel.
+struct PlotTrace {
+    std::vector<float> x, y;
+    std::vector<bool> valid;
+};
+
+// The frequency axis of a first decade (0 = 0.1 Hz) and a decade-width index.
+LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular);
+
+// Gain (trace 0) or phase (trace 1) of the Bode plot.
+PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);
+// One value over another for the complex-plane form (imaginary over real part) and the gain-over-phase form.
+struct PlanePoints {
+    std::vector<float> x, y;
+    std::vector<bool> valid;
+};
+PlanePoints AppView_PrepFraComplexData(const FraResultStore& results);
+PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results);
+// A quantity of the impedance plot over the linear range [low, high] of its eight divisions.
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
+                                    float low);
+
+// The last measured point: frequency, gain, phase, real and imaginary part, with the units of the first three; none
+// before the first point.
+struct PointValues {
+    std::array<float, 5> values{};
+    std::array<const char*, 3> units{"Hz", "dB", "\u00B0"};
+};
+std::optional<PointValues> Fra_LastPointValues();
+// The texts of the last point that the plot shows beside the traces: "Frequency 1.000kHz", "Gain -3.01dB", ...
+std::vector<std::string> Fra_InfoStripTexts();
+std::vector<std::string> Imp_ReadoutTexts();
+// The symbol of an impedance quantity for a device type: "R", "L", "C", "ESR", "Q", "D", "|Z|", "Theta".
+std::string Imp_QuantitySymbol(int quantity, int deviceType);
+
+// The view of the menu that is open, or the scope view when neither application's is.
+View Sweep_ViewForMenus(bool fullScreen);
+// Draws the application plot of the current view into its window.
+void Sweep_Replot();
+void Sweep_RequestPlotRedraw();
+void Fra_AutoscaleBode();
+void Fra_DrawBodeBackground();
+void Imp_DrawPlotBackground();
+// Every turn: an application view without its menus gives way to the scope view, and the reverse.
+void Fra_CheckView();
+// After Start/Stop: the menus show the new state.
+void Fra_RequestMenuUpdate();
+void Imp_RequestMenuUpdate();

@@ -1,0 +1,314 @@
+// The sweeps' arithmetic: point lists, decade steps, amplitude profiles, the range search's verdicts, the record files
+// and the CSV export.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "scope/apps/sweep/auto_range.h"
+#include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_csv.h"
+#include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_menus.h"
+#include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/axis_map.h"
+
+namespace {
+
+std::vector<double> Frequencies(const FraPointSource& source) {
+    FraPointList list{.points = std::vector<FraPoint>(SweepCapacity)};
+    const int count = Fra_GeneratePointList(list, source);
+    std::vector<double> frequencies;
+    for (int i = 0; i < count; ++i) frequencies.push_back(list.points[static_cast<std::size_t>(i)].frequency);
+    return frequencies;
+}
+
+TEST(SweepPoints, DefaultSweepHas53PointsInLinearStepsOfEachDecade) {
+    const auto points = Frequencies({.start = 100, .stop = 25e6, .amplitude = 0.2f});
+    ASSERT_EQ(points.size(), 53u);
+    EXPECT_EQ(points[0], 100);
+    EXPECT_EQ(points[1], 190);
+    EXPECT_EQ(points[9], 910);
+    EXPECT_EQ(points[10], 1000);
+    EXPECT_EQ(points[11], 1900);
+    EXPECT_EQ(points[50], 10e6);
+    EXPECT_EQ(points[51], 19e6);
+    EXPECT_EQ(points[52], 25e6);  // the regular step would reach 28 MHz
+}
+
+TEST(SweepPoints, EqualEndsGiveOnePointAndFallingSweepsEndOnTheStop) {
+    EXPECT_EQ(Frequencies({.start = 5000, .stop = 5000}), std::vector<double>{5000});
+    const auto falling = Frequencies({.start = 1000, .stop = 123});
+    ASSERT_GE(falling.size(), 3u);
+    EXPECT_EQ(falling[0], 1000);
+    EXPECT_EQ(falling[1], 910);
+    EXPECT_EQ(falling[2], 820);
+    EXPECT_EQ(falling.back(), 123);
+    for (std::size_t i = 1; i < falling.size(); ++i) EXPECT_LT(falling[i], falling[i - 1]);
+}
+
+TEST(SweepPoints, GetPointAddressesTheFirstSlotOfAnEmptyList) {
+    FraPointList list{.points = std::vector<FraPoint>(SweepCapacity)};
+    EXPECT_EQ(Fra_GetPoint(list, 0), &list.points[0]);
+    EXPECT_EQ(Fra_GetPoint(list, 1), nullptr);
+    EXPECT_EQ(Fra_GetPoint(list, -1), nullptr);
+}
+
+TEST(SweepPoints, DecadeStepsOfBothApplications) {
+    struct Case {
+        double from;
+        int perDecade;
+        bool down;
+        double next;
+    };
+    for (const Case c : {Case{100, 10, false, 190}, Case{1000, 10, true, 910}, Case{1000, 10, false, 1900},
+                         Case{10e6, 90, false, 11e6}, Case{0.05, 10, false, 0}, Case{2e8, 10, true, 0}}) {
+        EXPECT_DOUBLE_EQ(Fra_DecadeStep(c.from, c.perDecade, c.down), c.next) << c.from;
+        const double step = c.next == 0 ? 0 : c.next - c.from;
+        EXPECT_DOUBLE_EQ(Imp_DecadeStep(c.from, c.perDecade, c.down), step) << c.from;
+    }
+}
+
+TEST(SweepPoints, ProfileAmplitudeByBinWithInterpolationAndClamp) {
+    const AmplitudeLimits fiftyOhm{0.005f, 2.5f};
+    std::array<float, ProfileBins> bins{0.1f, 0.3f, 1.0f, 2.0f, 3.0f, 0.5f, 0.6f, 0.7f};
+    struct Case {
+        float frequency;
+        unsigned mode;
+        float expected;
+    };
+    for (const Case c : {Case{150, 1, 0.3f}, Case{50, 1, 0.1f}, Case{25e6, 1 | 0x1FE, 0.7f},
+                         Case{5500, 1 | 1 << 3, 1.5f}, Case{200e3, 1, 2.5f}, Case{150, 0, 9.0f}}) {
+        float out = 9.0f;
+        Fra_ProfileAmplitude(out, c.frequency, bins, c.mode, fiftyOhm);
+        EXPECT_FLOAT_EQ(out, c.expected) << c.frequency;
+    }
+}
+
+TEST(SweepPoints, ProfileOffKeepsTheFixedAmplitude) {
+    FraSettings.amplitudeProfileOn = 0;
+    FraAmplitudeProfile.amplitude.fill(1.7f);
+    FraPointList list{.points = std::vector<FraPoint>(SweepCapacity)};
+    Fra_GeneratePointList(list, {.start = 100, .stop = 1e4, .amplitude = 0.3f});
+    for (int i = 0; i < list.count; ++i) EXPECT_FLOAT_EQ(list.points[static_cast<std::size_t>(i)].amplitude, 0.3f);
+    FraAmplitudeProfile = {};
+}
+
+TEST(RangeSearch, VerdictsByCodesAndScale) {
+    struct Case {
+        CodeSpan codes;
+        int scale;
+        RangeVerdict verdict;
+    };
+    for (const Case c : {Case{{166, 90}, 6, RangeVerdict::Finer}, Case{{166, 90}, 7, RangeVerdict::Finer},
+                         Case{{170, 90}, 6, RangeVerdict::Keep}, Case{{170, 90}, 7, RangeVerdict::Finer},
+                         Case{{229, 128}, 3, RangeVerdict::Coarser}, Case{{128, 27}, 0, RangeVerdict::Coarser},
+                         Case{{228, 28}, 5, RangeVerdict::Keep}}) {
+        EXPECT_EQ(Fra_JudgeCodes(c.codes, c.scale), c.verdict) << c.codes.largest << " " << c.scale;
+    }
+    EXPECT_EQ(Fra_ScaleStepRatio(12), 2.5f);
+    EXPECT_EQ(Fra_ScaleStepRatio(13), 2.0f);
+    EXPECT_EQ(Fra_ScaleStepRatio(0), 2.0f);
+}
+
+TEST(RangeSearch, TimebaseFollowsThePointFrequency) {
+    struct Case {
+        double frequency;
+        int index;
+    };
+    for (const Case c : {Case{0.5, 28}, Case{15, 22}, Case{100, 21}, Case{200, 21}, Case{201, 20}, Case{4000, 18},
+                         Case{9999, 17}, Case{10'000, 16}, Case{1e6, 13}, Case{12e6, 10}}) {
+        EXPECT_EQ(Fra_TimebaseIndexFor(c.frequency), c.index) << c.frequency;
+    }
+    EXPECT_EQ(Fra_CycleExponentForTimebase(24), 1);
+    EXPECT_EQ(Fra_CycleExponentForTimebase(23), 2);
+    EXPECT_EQ(Fra_CycleExponentForTimebase(22), 2);
+    EXPECT_EQ(Fra_CycleExponentForTimebase(21), 3);
+}
+
+// A result of three points, one with a gain that is not valid.
+std::unique_ptr<FraResultStore> ThreePoints() {
+    auto results = std::make_unique<FraResultStore>();
+    results->invalid.fill(1);
+    results->block.count = 3;
+    for (int k = 0; k < 3; ++k) {
+        results->at(0, k) = 100.0f * static_cast<float>(k + 1);
+        results->at(1, k) = -0.5f * static_cast<float>(k + 1);
+        results->at(2, k) = -10.0f * static_cast<float>(k + 1);
+        results->at(3, k) = 0.2f;
+        for (int array = 0; array < FraArrayCount; ++array) results->invalid[array * SweepCapacity + k] = 0;
+    }
+    results->invalid[1 * SweepCapacity + 1] = 1;
+    return results;
+}
+
+SweepFileHeader FraHeader() {
+    SweepFileHeader header;
+    std::memcpy(header.application.data(), "FRA APP", 7);
+    std::memcpy(header.format.data(), "5.0K", 4);
+    std::memcpy(header.firmware.data(), "V1", 2);
+    header.outputChannel = 1;
+    header.startFrequency = 100;
+    header.stopFrequency = 300;
+    header.amplitude = 0.2f;
+    return header;
+}
+
+TEST(SweepFiles, RecordsRoundTripAtTheirSizes) {
+    const auto results = ThreePoints();
+    const auto image = Fra_RecordImage(FraHeader(), FraSettingsRecord{}, *results);
+    ASSERT_EQ(image.size(), FrdFileSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "FRA APP");
+    auto read = std::make_unique<FraRecordContents>();
+    ASSERT_TRUE(Fra_ParseRecord(image, *read));
+    EXPECT_EQ(read->results.block.count, 3);
+    EXPECT_EQ(read->results.at(2, 2), -30.0f);
+    EXPECT_FALSE(read->results.valid(1, 1));
+
+    auto impedance = std::make_unique<ImpResultStore>();
+    SweepFileHeader header;
+    std::memcpy(header.application.data(), "Imped Anal APP", 14);
+    const auto acp = Imp_RecordImage(header, ImpSettingsRecord{}, *impedance);
+    EXPECT_EQ(acp.size(), AcpFileSize);
+    auto readImpedance = std::make_unique<ImpRecordContents>();
+    EXPECT_TRUE(Imp_ParseRecord(acp, *readImpedance));
+    EXPECT_FALSE(Fra_ParseRecord(acp, *read));  // another application's record
+}
+
+TEST(SweepFiles, UnsoundRecordsAreRefused) {
+    const auto results = ThreePoints();
+    const auto good = Fra_RecordImage(FraHeader(), FraSettingsRecord{}, *results);
+    auto read = std::make_unique<FraRecordContents>();
+    const auto refused = [&](std::vector<std::uint8_t> bytes) { return !Fra_ParseRecord(bytes, *read); };
+    EXPECT_TRUE(refused({good.begin(), good.begin() + 20'000}));
+    const auto patched = [&](std::size_t offset, std::span<const std::uint8_t> bytes) {
+        auto copy = good;
+        std::memcpy(copy.data() + offset, bytes.data(), bytes.size());
+        return copy;
+    };
+    const std::int32_t tooMany = 1001, badMonth = 12;
+    const float notANumber = NAN;
+    const std::uint8_t badChannel = 4, full = 'x';
+    const auto bytes = [](const auto& value) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(&value), sizeof value);
+    };
+    EXPECT_TRUE(refused(patched(508 + 20, bytes(tooMany))));    // the point count
+    EXPECT_TRUE(refused(patched(100 + 16, bytes(badMonth))));   // the start time's month
+    EXPECT_TRUE(refused(patched(188, bytes(badChannel))));      // the input channel
+    EXPECT_TRUE(refused(patched(636 + 4, bytes(notANumber))));  // the second point's frequency
+    std::vector<std::uint8_t> unterminated(20, full);
+    EXPECT_TRUE(refused(patched(40, unterminated)));
+}
+
+TEST(SweepFiles, YearsOutside2022To2037ShowAs2022) {
+    StoredTime time{.second = 5, .minute = 4, .hour = 3, .day = 2, .month = 0, .year = 140};
+    EXPECT_EQ(Sweep_FormatTime(time), "02 Jan 2022 03:04:05");
+    EXPECT_EQ(time.year, 122);
+    time.year = 125;
+    EXPECT_EQ(Sweep_FormatTime(time), "02 Jan 2025 03:04:05");
+}
+
+TEST(SweepCsv, FrequencyResponseRowsMarkInvalidValues) {
+    const std::string csv = AppView_ExportFraCsv(FraHeader(), *ThreePoints());
+    EXPECT_NE(csv.find("Format,5.0K,\r\nFirmware,V1,\r\nAPP Name,FRA APP,\r\nInput Source,CH1,\r\nOutput Source,CH2,"
+                       "\r\nTotal Points,3,\r\nPoints/Decade,10,\r\nAWG Setup,\r\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("Record Data,\r\nFrequency,Amplitude,Gain,Phase,\r\n1.000000e+02,0.20,-5.000000000000e-01,"
+                       "-1.000000000000e+01,\r\n2.000000e+02,0.20,?,-2.000000000000e+01,\r\n"),
+              std::string::npos)
+        << csv;
+}
+
+TEST(SweepCsv, ImpedanceColumnsFollowTheDeviceType) {
+    auto results = std::make_unique<ImpResultStore>();
+    results->block.count = 1;
+    results->at(0, 0) = 1000;
+    results->invalid[2 * SweepCapacity] = 1;
+    const std::string csv = AppView_ExportImpedanceCsv({}, *results, 2);
+    EXPECT_NE(csv.find("DUT Type,C,\r\nRecord Data,\r\nFrequency,C,ESR,D,Z,Theta,\r\n1.000000e+03,"
+                       "0.000000000000e+00,?,0.000000000000e+00,"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(AppView_ExportImpedanceCsv({}, *results, 1).find("Frequency,L,ESR,Q,Z,Theta,"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BodeScale, StepsFromTheTablesForTheRangeOfTheRun) {
+    TraceScale gain, phase;
+    ASSERT_TRUE(Fra_ScaleTrace(0, -64, BodeGainPerDivision, gain));
+    EXPECT_EQ(gain.stepIndex, 2);  // 10 dB a division
+    EXPECT_EQ(gain.position, -320);
+    EXPECT_FLOAT_EQ(gain.centre, -32);
+    ASSERT_TRUE(Fra_ScaleTrace(0, -90, BodePhasePerDivision, phase));
+    EXPECT_EQ(phase.stepIndex, 3);  // even the smallest step of 15 degrees leaves room
+    EXPECT_FLOAT_EQ(phase.centre, -45);
+    ASSERT_TRUE(Fra_ScaleTrace(20, -160, BodeGainPerDivision, gain));
+    EXPECT_EQ(gain.stepIndex, 0);  // too wide for any step: the largest
+    const std::array<float, 2> equal{1, 1};
+    EXPECT_EQ(Fra_PickScaleStep({0, 1}, equal, {8, 6}), -1);
+}
+
+TEST(BodeScale, FrequencyAxisOfTheDefaultSweep) {
+    FrequencyAxisScale axis;
+    ASSERT_TRUE(Fra_ScaleFrequencyAxis(100, 25e6f, axis));
+    EXPECT_EQ(axis.firstDecade, 3);  // from 100 Hz
+    EXPECT_EQ(axis.widthIndex, 2);   // 1.5 divisions a decade: 6.7 decades on the plot
+    EXPECT_FALSE(Fra_ScaleFrequencyAxis(200e6f, 300e6f, axis));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SweepViews, ComplexPlaneTakesTheRealPartFromGainAndPhase) {
+    auto results = std::make_unique<FraResultStore>();
+    results->block.count = 2;
+    const std::array<std::array<float, 3>, 2> points{{{-6.0206f, -60, -0.4330f}, {0, -90, -1}}};  // dB, degrees, im
+    for (int k = 0; k < 2; ++k) {
+        results->at(static_cast<int>(FraArray::Gain), k) = points[k][0];
+        results->at(static_cast<int>(FraArray::Phase), k) = points[k][1];
+        results->at(static_cast<int>(FraArray::Imaginary), k) = points[k][2];
+    }
+    results->invalid[static_cast<std::size_t>(FraArray::Gain) * SweepCapacity + 1] = 1;
+    const PlanePoints plane = AppView_PrepFraComplexData(*results);
+    ASSERT_EQ(plane.x.size(), 2u);
+    EXPECT_NEAR(plane.x[0], 0.25, 1e-4);
+    EXPECT_FLOAT_EQ(plane.y[0], -0.4330f);
+    EXPECT_TRUE(plane.valid[0]);
+    EXPECT_FALSE(plane.valid[1]);
+    const PlanePoints nichols = AppView_PrepFraGainPhaseData(*results);
+    EXPECT_FLOAT_EQ(nichols.x[1], -90);
+    EXPECT_FLOAT_EQ(nichols.y[0], -6.0206f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SweepEntries, LimitChecksClipOrKeepThePreviousValue) {
+    FraSettings = {};
+    ImpSettings = {};
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 3e7, 100), 25e6);   // clipped to the upper limit
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 10, 100), 100);     // below: the previous value stays
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Start, 10, 100), 10);      // the impedance goes down to 10 Hz
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 0.2);  // 2.5 V into 50 ohm
+    FraSettings.highImpedance = 1;
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 3);
+    FraSettings.highImpedance = 0;
+    ImpSettings.amplitude = 1.5f;
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.4, 0), 0.4);  // within (2.5 - 1.5) / 2
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.6, 0.1), 0.1);
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Reference, 2e7, 1000), 1e7);
+    ImpSettings = {};
+}
+
+}  // namespace
