@@ -10,6 +10,7 @@
 #include "scope/core/search_request.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/search/screen_mapping.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -28,18 +29,59 @@ constexpr int LowestRow = 26, HighestRow = 387;
 constexpr int LowestZoomRow = 107, HighestZoomRow = 388;
 constexpr int LowestPaneRow = 18, HighestPaneRow = 72;
 
-constexpr GrColour IdleColour = Rgb(160, 160, 160);
-constexpr GrColour StartColour = Rgb(0, 200, 0);
-constexpr GrColour EndColour = Rgb(255, 128, 0);
-constexpr GrColour ErrorColour = Rgb(255, 0, 0);
+constexpr GrColour IdleColour = Rgb(153, 0, 153);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
+constexpr GrColour OverflowBarColour = Rgb(255, 255, 255);
+constexpr GrColour OverflowTextColour = Rgb(0, 0x66, 0xCC);
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
+constexpr int IdleLineTop = 12, IdleLineBottom = 14;
+constexpr int FrameTop = 0, FrameHeight = 24;
+constexpr int OverflowBarHeight = 23;
+constexpr int OverflowLabelOffset = 30;  // half the width of "Overflow"
+constexpr int OverflowColumnsPerCharacter = 32;
+constexpr int ValueMargin = 9;  // a value is drawn only with this much room to spare
+constexpr int LabelMargin = 7;
+constexpr int TextNudge = 2;   // a value's middle, right of the frame's
+constexpr int LabelShift = 3;  // a condition's span, right of its element's
+
+// The element colours: the first twelve those of the row's source, the rest fixed roles.
+enum BusColour : std::uint8_t {
+    CanCrcColour = 7,
+    IdentifierColour = 8,
+    FieldColour = 11,  // CAN length, LIN checksum, the conditions' frames
+    MarkColour = 12,
+    DataByteColour = 13,
+    ErrorColour = 6,
+};
+constexpr std::array<GrColour, 14> BusElementColours{
+    Rgb(255, 255, 0), Rgb(0, 255, 255), Rgb(153, 0, 153),   Rgb(0, 128, 0),   Rgb(128, 128, 128),
+    Rgb(128, 64, 0),  Rgb(128, 0, 0),   Rgb(255, 65, 0),    Rgb(255, 255, 0), Rgb(0, 128, 0),
+    Rgb(0, 0, 128),   Rgb(153, 0, 153), Rgb(255, 255, 255), Rgb(0, 255, 255)};
+constexpr int SourceColours = 12;
+constexpr std::uint32_t LinSyncByte = 0x55;
+constexpr int SourceColourFold = 8;  // the digital lines past D3 reuse the colours of D0 on
+
+struct ConditionLabel {
+    BusSegmentKind kind;
+    std::string_view shortText, longText;
+};
+constexpr std::array<ConditionLabel, 7> BusConditionLabels{{
+    {BusSegmentKind::CanErrorFrame, "E/F", "Error Frame"},
+    {BusSegmentKind::CanStuffError, "E", "Bit Stuffing Error"},
+    {BusSegmentKind::CanOverload, "O/L", "Overload Frame"},
+    {BusSegmentKind::LinBreak, "Brk", "Break"},
+    {BusSegmentKind::LinSync, "S", "Sync"},
+    {BusSegmentKind::LinWakeUp, " ", "Wakeup"},
+    {BusSegmentKind::LinHeaderTime, "HTE", "Header Time Error"},
+}};
+constexpr std::string_view NoValueRoom = "    ";
+constexpr std::string_view NoLabelRoom = "   ";
+constexpr std::string_view OverflowText = "Overflow";
+constexpr std::string_view NoOverflowRoom = "        ";
+
 // The external decoder's annotations: identifier yellow, length purple, data cyan, checksum orange.
-constexpr std::array<GrColour, 8> AnnotationColours{Rgb(255, 0, 0),     Rgb(0, 128, 0),    Rgb(153, 0, 153),
-                                                    Rgb(0, 255, 255),   Rgb(255, 128, 0),  Rgb(255, 255, 0),
-                                                    Rgb(128, 128, 128), Rgb(255, 255, 255)};
-constexpr std::array<std::size_t, 4> AnnotationColourOfKind{5, 2, 3, 4};
-constexpr std::string_view OverflowText = "Too many packets to show";
+constexpr std::array<GrColour, 4> AnnotationColours{Rgb(255, 255, 0), Rgb(153, 0, 153), Rgb(0, 255, 255),
+                                                    Rgb(255, 128, 0)};
 
 // The tag in the left margin that names the bus at its first row, as a channel's marker names the channel.
 constexpr int MarkerWidth = 22, MarkerHeight = 16;
@@ -64,113 +106,152 @@ bool SameView(const RecordView& a, const RecordView& b) {
            a.samplesPerPoint == b.samplesPerPoint;
 }
 
-int ColumnOf(const BusScreenMap& map, int sample) {
-    const double column = (Bus_PointOf(map, sample) + HalfDisplayPoints) * PixelsPerPoint;
-    return static_cast<int>(std::clamp(column, -1.0, static_cast<double>(RowWidth)));
+int ColumnOfPoint(double point) { return static_cast<int>((point + HalfDisplayPoints) * PixelsPerPoint); }
+
+const ConditionLabel* ConditionOf(BusSegmentKind kind) {
+    for (const ConditionLabel& label : BusConditionLabels)
+        if (label.kind == kind) return &label;
+    return nullptr;
 }
 
-// The elements whose label is a number in the bus's format.
-bool IsValue(BusSegmentKind kind) {
+// The colour index of the source on line `line` of a bus: the line's channel, or 0 for a line that is not assigned.
+int RowColourIndex(int bus, BusType type, int line) {
+    const auto b = static_cast<std::size_t>(bus);
+    auto optional = [](OptionalBusLine l) { return l == OptionalBusLine::Off ? 0 : static_cast<int>(l) - 1; };
+    int source = 0;
+    switch (type) {
+    case BusType::Uart: {
+        const bool txOn = BusUartParams.tx[b] != OptionalBusLine::Off;
+        source = optional(line == 0 && txOn ? BusUartParams.tx[b] : BusUartParams.rx[b]);
+        break;
+    }
+    case BusType::Spi: {
+        const bool mosiOn = BusSpiParams.mosi[b] != OptionalBusLine::Off;
+        source = optional(line == 0 && mosiOn ? BusSpiParams.mosi[b] : BusSpiParams.miso[b]);
+        break;
+    }
+    case BusType::I2c: source = static_cast<int>(BusI2cParams.sda[b]); break;
+    default: break;
+    }
+    return source >= SourceColours ? source - SourceColourFold : source;
+}
+
+// The colour of an element, and whether it is drawn as a frame; marks and imported annotations are drawn apart.
+std::optional<int> FrameColourIndex(BusSegmentKind kind, int rowColour) {
     switch (kind) {
     case BusSegmentKind::SpiWord:
     case BusSegmentKind::UartData:
-    case BusSegmentKind::UartGlitchData:
     case BusSegmentKind::I2cAddress:
-    case BusSegmentKind::I2cData:
+    case BusSegmentKind::I2cData: return rowColour;
     case BusSegmentKind::CanIdentifier:
-    case BusSegmentKind::CanDlc:
-    case BusSegmentKind::CanData:
-    case BusSegmentKind::CanCrc:
-    case BusSegmentKind::LinSync:
     case BusSegmentKind::LinIdentifier:
-    case BusSegmentKind::LinData:
+    case BusSegmentKind::LinParity: return IdentifierColour;
+    case BusSegmentKind::CanDlc:
+    case BusSegmentKind::CanOverload:
+    case BusSegmentKind::CanErrorFrame:
+    case BusSegmentKind::LinBreak:
+    case BusSegmentKind::LinWakeUp:
+    case BusSegmentKind::LinSync:
     case BusSegmentKind::LinChecksum:
-    case BusSegmentKind::ParallelValue: return true;
-    default: return false;
-    }
-}
-
-std::optional<std::string> LabelOf(const BusDecodeResult& result, const BusSegment& s, BusDisplayFormat format) {
-    if (IsValue(s.kind)) return Bus_FormatValue(s.bits, s.value, format);
-    switch (s.kind) {
-    case BusSegmentKind::LinBreak: return "Break";
-    case BusSegmentKind::LinWakeUp: return "Wakeup";
-    case BusSegmentKind::CanErrorFrame: return "Error Frame";
-    case BusSegmentKind::CanOverload: return "Overload Frame";
-    case BusSegmentKind::CanStuffError: return "Bit Stuffing Error";
-    case BusSegmentKind::AnnotationIdentifier:
-    case BusSegmentKind::AnnotationDlc:
-    case BusSegmentKind::AnnotationData:
-    case BusSegmentKind::AnnotationCrc:
-        if (s.text >= 0 && static_cast<std::size_t>(s.text) < result.texts.size())
-            return result.texts[static_cast<std::size_t>(s.text)];
-        return std::nullopt;
+    case BusSegmentKind::LinHeaderTime: return FieldColour;
+    case BusSegmentKind::CanData:
+    case BusSegmentKind::LinData: return DataByteColour;
+    case BusSegmentKind::CanCrc: return CanCrcColour;
+    case BusSegmentKind::CanStuffError:
+    case BusSegmentKind::UartGlitchData: return ErrorColour;
     default: return std::nullopt;
     }
 }
 
-bool IsMark(BusSegmentKind kind) {
-    return kind == BusSegmentKind::Start || kind == BusSegmentKind::End || kind == BusSegmentKind::Error ||
-           kind == BusSegmentKind::UartParityOk || kind == BusSegmentKind::I2cRepeatedStart ||
-           kind == BusSegmentKind::CanStuffError || kind == BusSegmentKind::CanErrorFrame ||
-           kind == BusSegmentKind::CanOverload;
+bool IsAnnotation(BusSegmentKind kind) {
+    return kind >= BusSegmentKind::AnnotationIdentifier && kind <= BusSegmentKind::AnnotationCrc;
 }
 
-GrColour MarkColour(BusSegmentKind kind) {
-    if (kind == BusSegmentKind::Start || kind == BusSegmentKind::I2cRepeatedStart) return StartColour;
-    if (kind == BusSegmentKind::End || kind == BusSegmentKind::UartParityOk) return EndColour;
-    return ErrorColour;
+void DrawMark(DrawableId canvas, int column, GrColour colour) {
+    GrSetGCForeground(Gui_GcDecode, colour);
+    GrFillRect(canvas, Gui_GcDecode, column - 1, FrameTop + 2, 2, FrameHeight - 4);
 }
 
-// One element, clipped to the row before anything is filled.
-void DrawElement(DrawableId canvas, const BusScreenMap& map, const BusDecodeResult& result, const BusSegment& s,
-                 BusDisplayFormat format, int bus) {
-    const int x0 = ColumnOf(map, s.start);
-    const int x1 = ColumnOf(map, s.end);
-    if (x1 < 0 || x0 >= RowWidth) return;
-    if (IsMark(s.kind)) {
-        GrSetGCForeground(Gui_GcDecode, MarkColour(s.kind));
-        GrFillRect(canvas, Gui_GcDecode, std::max(x0 - 1, 0), 2, 2, RowHeight - 4);
-        if (s.kind != BusSegmentKind::Error && s.kind != BusSegmentKind::CanStuffError &&
-            s.kind != BusSegmentKind::CanErrorFrame && s.kind != BusSegmentKind::CanOverload)
-            return;
+// A hexagon outline from column `x0` to `x1`; the window kit clips what lies outside the row.
+void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour) {
+    GrSetGCForeground(Gui_GcDecode, colour);
+    const int top = FrameTop + 1, bottom = FrameTop + FrameHeight - 2, middle = FrameTop + FrameHeight / 2;
+    const int left = std::max(x0, -1), right = std::min(x1, RowWidth);
+    const int inset = std::min(FrameInset, std::max((x1 - x0) / 2, 0));
+    if (right - inset > left + inset) {
+        GrLine(canvas, Gui_GcDecode, std::max(x0 + inset, 0), top, std::min(x1 - inset, RowWidth - 1), top);
+        GrLine(canvas, Gui_GcDecode, std::max(x0 + inset, 0), bottom, std::min(x1 - inset, RowWidth - 1), bottom);
     }
-    const int left = std::max(x0, 0), right = std::min(x1, RowWidth - 1);
-    GrSetGCForeground(Gui_GcDecode, Bus_ElementColour(s.kind, bus));
-    if (right > left) {
-        GrLine(canvas, Gui_GcDecode, left, 2, right, 2);
-        GrLine(canvas, Gui_GcDecode, left, RowHeight - 3, right, RowHeight - 3);
-        if (x0 >= 0) GrLine(canvas, Gui_GcDecode, x0, 2, x0, RowHeight - 3);
-        if (x1 < RowWidth) GrLine(canvas, Gui_GcDecode, x1, 2, x1, RowHeight - 3);
+    if (x0 >= 0) {
+        GrLine(canvas, Gui_GcDecode, x0 + inset, top, x0, middle);
+        GrLine(canvas, Gui_GcDecode, x0, middle, x0 + inset, bottom);
     }
-    const std::optional<std::string> label = LabelOf(result, s, format);
-    if (!label || label->empty()) return;
-    // The label where it fits, cut to the visible part of the frame.
-    const int room = std::max(right - left - 2 * FrameInset, 0) / CharacterWidth;
+    if (x1 < RowWidth) {
+        GrLine(canvas, Gui_GcDecode, x1 - inset, top, x1, middle);
+        GrLine(canvas, Gui_GcDecode, x1, middle, x1 - inset, bottom);
+    }
+}
+
+void DrawAnnotationText(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, float xs, float xe) {
+    if (s.text < 0 || static_cast<std::size_t>(s.text) >= result.texts.size()) return;
+    const std::string& text = result.texts[static_cast<std::size_t>(s.text)];
+    Bus_ClampSpan(xs, xe);
+    const int room = (ColumnOfPoint(xe) - ColumnOfPoint(xs) - 2 * FrameInset) / CharacterWidth;
     if (room <= 0) return;
-    // A value is shown whole or not at all, as its first digits alone would read as another value; a name is cut.
-    const bool cut = label->size() > static_cast<std::size_t>(room);
-    if (cut && IsValue(s.kind)) return;
-    const std::string text = cut ? label->substr(0, static_cast<std::size_t>(room)) : *label;
     GrSetGCForeground(Gui_GcDecode, TextColour);
-    Gui_DrawText(canvas, Gui_GcDecode, (left + right) / 2, TextBaseline, text, TextMode::Centred);
+    const std::string shown = text.substr(0, static_cast<std::size_t>(room));
+    Gui_DrawText(canvas, Gui_GcDecode, (ColumnOfPoint(xs) + ColumnOfPoint(xe)) / 2, TextBaseline, shown,
+                 TextMode::Centred);
 }
 
-void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, const std::optional<BusScreenMap>& map,
-             int bus) {
-    Gui_FillBox(canvas, SeeThroughColour, {0, 0, RowWidth, RowHeight});
-    GrSetGCForeground(Gui_GcDecode, IdleColour);
-    GrLine(canvas, Gui_GcDecode, 0, RowMiddle, RowWidth - 1, RowMiddle);
-    if (result.overflow) {
-        GrSetGCForeground(Gui_GcDecode, ErrorColour);
-        Gui_DrawText(canvas, Gui_GcDecode, RowWidth / 2, TextBaseline, OverflowText, TextMode::Centred);
+// One element of the main view, at display points xs..xe; nothing when it lies wholly off the row.
+void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
+                 int rowColour) {
+    float xs = static_cast<float>(Search_PointOf(pass, s.start, result.length));
+    float xe = static_cast<float>(Search_PointOf(pass, s.end, result.length));
+    const int pxs = ColumnOfPoint(xs), pxe = ColumnOfPoint(xe);
+    if ((pxs < 0 && pxe < 0) || (pxs >= RowWidth && pxe >= RowWidth)) return;
+    switch (s.kind) {
+    case BusSegmentKind::Start:
+    case BusSegmentKind::End:
+    case BusSegmentKind::I2cRepeatedStart: DrawMark(canvas, pxs, BusElementColours[MarkColour]); return;
+    case BusSegmentKind::Error: DrawMark(canvas, pxs, BusElementColours[ErrorColour]); return;
+    default: break;
+    }
+    if (IsAnnotation(s.kind)) {
+        DrawFrame(canvas, pxs, pxe, Bus_ElementColour(s.kind, bus));
+        DrawAnnotationText(canvas, result, s, xs, xe);
         return;
     }
-    if (!map) return;
-    const BusDisplayFormat format = Bus_TableLayoutOf(bus).format;
-    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
-        DrawElement(canvas, *map, result, s, format, bus);
+    const std::optional<int> colour = FrameColourIndex(s.kind, rowColour);
+    if (!colour) return;
+    const bool syncError = s.kind == BusSegmentKind::LinSync && s.value != LinSyncByte;
+    const int frameColour = syncError ? static_cast<int>(ErrorColour) : *colour;
+    DrawFrame(canvas, pxs, pxe, BusElementColours[static_cast<std::size_t>(frameColour)]);
+    Bus_ClampSpan(xs, xe);
+    if (ConditionOf(s.kind) && !syncError) {
+        Bus_DrawConditionLabel(canvas, s.kind, static_cast<int>(xs + LabelShift), static_cast<int>(xe + LabelShift));
+        return;
     }
+    Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe), s.bits, s.value);
+}
+
+// One row of pass `pass`: the idle bus over the drawable columns, then the overflow bar or every element.
+void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pass, int bus) {
+    Gui_FillBox(canvas, SeeThroughColour, {0, 0, RowWidth, RowHeight});
+    const int xFirst = 0, xLast = RowWidth - 1;
+    GrSetGCForeground(Gui_GcDecode, IdleColour);
+    GrLine(canvas, Gui_GcDecode, xFirst, IdleLineTop, xLast, IdleLineTop);
+    GrLine(canvas, Gui_GcDecode, xFirst, IdleLineBottom, xLast, IdleLineBottom);
+    if (result.overflow) {
+        Gui_FillBox(canvas, OverflowBarColour, {xFirst, 0, xLast - xFirst + 1, OverflowBarHeight});
+        Bus_DrawOverflowLabel(canvas, xFirst, xLast);
+        return;
+    }
+    if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
+    const int rowColour = RowColourIndex(bus, result.type, line);
+    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)])
+        DrawElement(canvas, result, s, pass, bus, rowColour);
 }
 
 int RowsOf(const BusDecodeResult& result) {
@@ -220,13 +301,15 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
         }
         const GrBox box{MainWaveBox.x, y + line * RowHeight, RowWidth, RowHeight};
         if (!row.exists() || GrGetWindowInfo(row.window()).y != box.y) row.create(box);
-        DrawRow(row.canvas(), result, line, map, bus);
+        DrawRow(row.canvas(), result, line, zoomView ? 1 : 0, bus);
         row.show();
     }
     DrawMarker(set.marker, bus, y);
 }
 
-void ServeBus(int bus, bool forced) {
+}  // namespace
+
+void Bus_DrawSerialRows(int bus, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
     if (!Bus_IsOn(bus)) {
         Hide(Rows[b]);
@@ -246,8 +329,6 @@ void ServeBus(int bus, bool forced) {
               forced);
 }
 
-}  // namespace
-
 void Bus_StepRowPosition(int steps) {
     const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
     BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
@@ -262,14 +343,58 @@ void Bus_StepRowPosition(int steps) {
 }
 
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
-    if (kind == BusSegmentKind::UartGlitchData) return ErrorColour;
+    if (kind == BusSegmentKind::UartGlitchData) return BusElementColours[ErrorColour];
     const int annotation = static_cast<int>(kind) - static_cast<int>(BusSegmentKind::AnnotationIdentifier);
-    if (annotation >= 0 && annotation < static_cast<int>(AnnotationColourOfKind.size()))
-        return AnnotationColours[AnnotationColourOfKind[static_cast<std::size_t>(annotation)]];
+    if (annotation >= 0 && annotation < static_cast<int>(AnnotationColours.size()))
+        return AnnotationColours[static_cast<std::size_t>(annotation)];
     return FrameColours[static_cast<std::size_t>(bus % BusCount)];
 }
 
 void Bus_DecodeWindowService() {
     const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));
-    for (int bus = 0; bus < BusCount; ++bus) ServeBus(bus, forced);
+    Search_UpdateScreenMapping();
+    for (int bus = 0; bus < BusCount; ++bus) Bus_DrawSerialRows(bus, forced);
+}
+
+float Bus_ClampSpan(float& start, float& end) {
+    start = std::max(start, -static_cast<float>(HalfDisplayPoints));
+    end = std::min(end, static_cast<float>(HalfDisplayPoints));
+    return start;
+}
+
+void Bus_DrawValueText(DrawableId canvas, int bus, int xStart, int xEnd, int bits, std::uint32_t value) {
+    const std::string text = Bus_FormatValue(bits, value, Bus_TableLayoutOf(bus).format);
+    const int n = static_cast<int>(text.size());
+    const int middle = static_cast<int>((((xStart + xEnd) >> 1) + HalfDisplayPoints) * PixelsPerPoint + TextNudge);
+    const int room = std::max(xEnd - xStart, 1);
+    GrSetGCForeground(Gui_GcDecode, TextColour);
+    if (room - CharacterWidth * n > ValueMargin)
+        Gui_DrawText(canvas, Gui_GcDecode, middle - n * CharacterWidth / 2, TextBaseline, text, TextMode::Uncut);
+    else
+        Gui_DrawText(canvas, Gui_GcDecode, middle, TextBaseline, NoValueRoom, TextMode::Uncut);
+}
+
+void Bus_DrawConditionLabel(DrawableId canvas, BusSegmentKind kind, int xStart, int xEnd) {
+    const ConditionLabel* label = ConditionOf(kind);
+    if (!label) return;
+    GrSetGCForeground(Gui_GcDecode, TextColour);
+    const int shortWidth = CharacterWidth * static_cast<int>(label->shortText.size());
+    const int longWidth = CharacterWidth * static_cast<int>(label->longText.size());
+    const int room = std::max(xEnd - xStart, 1);
+    const float middle = static_cast<float>((((xStart + xEnd) >> 1) + HalfDisplayPoints) * PixelsPerPoint);
+    if (room - shortWidth <= LabelMargin)
+        Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(middle), TextBaseline, NoLabelRoom, TextMode::Left);
+    else if (room - shortWidth < longWidth)
+        Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(middle - shortWidth / 2), TextBaseline, label->shortText,
+                     TextMode::Left);
+    else
+        Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(middle - longWidth / 2), TextBaseline, label->longText,
+                     TextMode::Left);
+}
+
+void Bus_DrawOverflowLabel(DrawableId canvas, int xFirst, int xLast) {
+    GrSetGCForeground(Gui_GcDecode, OverflowTextColour);
+    const int characters = (xLast - xFirst) / OverflowColumnsPerCharacter;
+    const int x = xFirst + (xLast - xFirst) / 2 - OverflowLabelOffset;
+    Gui_DrawText(canvas, Gui_GcDecode, x, TextBaseline, characters > 1 ? OverflowText : NoOverflowRoom, TextMode::Left);
 }

@@ -37,3 +37,17 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus);
 // The VARIABLE knob on the row position: moves the table bus's rows by `steps` screen rows (the zoom layout's
 // overview rows a quarter as far), within the waveform area, and keeps the place in the settings.
 void Bus_StepRowPosition(int steps);
+
+// Redraws the decode rows of a bus in every pass of the layout (the overview and the zoomed view in the zoom layout),
+// or hides them while the bus is off. `forced` redraws rows whose results and place have not changed.
+void Bus_DrawSerialRows(int bus, bool forced);
+// Clamps a span in display points to the screen's -500..500; returns the start.
+float Bus_ClampSpan(float& start, float& end);
+// An element's value inside its frame from display points xStart to xEnd, in the bus's format, or four blanks where
+// it does not fit with room to spare.
+void Bus_DrawValueText(DrawableId canvas, int bus, int xStart, int xEnd, int bits, std::uint32_t value);
+// The name of a condition (error frame, break, sync...) inside its frame: long where it fits, else short, else blanks.
+// Other kinds draw nothing.
+void Bus_DrawConditionLabel(DrawableId canvas, BusSegmentKind kind, int xStart, int xEnd);
+// "Overflow" across a row's drawable columns, where they are wide enough for it.
+void Bus_DrawOverflowLabel(DrawableId canvas, int xFirst, int xLast);

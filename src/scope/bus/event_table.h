@@ -22,6 +22,13 @@ struct BusTableLayout {
 };
 
 // `bits` low bits of the value in the format: hexadecimal digits, binary digits, or one or two characters.
+// The highest digit a value of bits 0..highestBit takes in a format (hexadecimal digits, bits or characters; -1 for
+// none), and the value cut to those bits.
+struct BusValueDigits {
+    int highest;
+    std::uint32_t value;
+};
+BusValueDigits Bus_ValueDigits(int highestBit, std::uint32_t value, BusDisplayFormat format);
 std::string Bus_FormatValue(int bits, std::uint32_t value, BusDisplayFormat format);
 
 // The start of a packet, from the trigger point, as "-1.250ms".

@@ -16,11 +16,18 @@ constexpr int CanStandardBits = 11, CanExtendedBits = 29;
 constexpr int DlcBits = 4, CanCrcBits = 15;
 constexpr int LinIdBits = 6, LinPidBits = 8, LinParityBits = 2;
 constexpr int ByteBits = 8;
+constexpr int WordBits = 32;
 constexpr int DataGroupBytes = 2;
 
 void Bus_TableAppendField(std::string& text, std::string_view field) {
     text += field;
     text += ',';
+}
+
+// Between the groups of one field: a blank in place of the comma.
+void Bus_TableAppendWord(std::string& text, std::string_view word) {
+    text += word;
+    text += ' ';
 }
 
 void Bus_TableEndLine(std::string& text) { text += LineEnd; }
@@ -30,11 +37,15 @@ std::string Hex(int bits, std::uint32_t value) { return Bus_FormatValue(bits, va
 // The data bytes in groups of two, "1234 56".
 std::string DataGroups(const BusDecodeResult& result, const BusPacket& packet) {
     std::string text;
+    std::string group;
     for (int i = 0; i < packet.dataCount; ++i) {
-        if (i > 0 && i % DataGroupBytes == 0) text += ' ';
-        text += Hex(ByteBits, result.word(packet, i));
+        if (i > 0 && i % DataGroupBytes == 0) {
+            Bus_TableAppendWord(text, group);
+            group.clear();
+        }
+        group += Hex(ByteBits, result.word(packet, i));
     }
-    return text;
+    return text + group;
 }
 
 std::string AllBytes(const BusDecodeResult& result, const BusPacket& packet) {
@@ -135,23 +146,31 @@ void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLay
 
 }  // namespace
 
+BusValueDigits Bus_ValueDigits(int highestBit, std::uint32_t value, BusDisplayFormat format) {
+    const int bits = std::clamp(highestBit + 1, 0, WordBits);
+    if (bits < WordBits) value &= (1u << bits) - 1u;
+    switch (format) {
+    case BusDisplayFormat::Hex: return {std::max(1, (bits + HexDigitBits - 1) / HexDigitBits) - 1, value};
+    case BusDisplayFormat::Binary: return {bits - 1, value};
+    case BusDisplayFormat::Ascii: return {bits == 0 ? -1 : bits > ByteBits ? 1 : 0, value};
+    }
+    return {-1, value};
+}
+
 std::string Bus_FormatValue(int bits, std::uint32_t value, BusDisplayFormat format) {
-    bits = std::clamp(bits, 0, 32);
-    if (bits < 32) value &= (1u << bits) - 1u;
+    const BusValueDigits digits = Bus_ValueDigits(bits - 1, value, format);
+    value = digits.value;
     std::string text;
     switch (format) {
     case BusDisplayFormat::Hex: {
-        const int digits = std::max(1, (bits + HexDigitBits - 1) / HexDigitBits);
-        for (int d = digits - 1; d >= 0; --d) text += "0123456789ABCDEF"[(value >> (d * HexDigitBits)) & 0xF];
+        for (int d = digits.highest; d >= 0; --d) text += "0123456789ABCDEF"[(value >> (d * HexDigitBits)) & 0xF];
         break;
     }
     case BusDisplayFormat::Binary:
-        for (int d = bits - 1; d >= 0; --d) text += ((value >> d) & 1) ? '1' : '0';
+        for (int d = digits.highest; d >= 0; --d) text += ((value >> d) & 1) ? '1' : '0';
         break;
     case BusDisplayFormat::Ascii:
-        if (bits == 0) break;
-        if (bits > ByteBits) text += static_cast<char>((value >> ByteBits) & 0xFF);
-        text += static_cast<char>(value & 0xFF);
+        for (int d = digits.highest; d >= 0; --d) text += static_cast<char>((value >> (d * ByteBits)) & 0xFF);
         break;
     }
     return text;

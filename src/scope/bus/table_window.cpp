@@ -18,6 +18,8 @@ constexpr int PageRows = 17;
 constexpr int HeadingBaseline = 25;
 constexpr int FirstRowBaseline = 52;
 constexpr int RowPitch = 17;
+constexpr int RuleInset = 6, RuleDrop = 10;  // the rule under the heading, and the highlight's margins
+constexpr int HighlightRise = 13;            // the cursor row's bar from above its text's baseline
 constexpr int FirstColumn = 15;
 constexpr int CharacterWidth = 8;
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
@@ -78,6 +80,25 @@ void DrawLine(DrawableId canvas, const std::vector<std::string>& fields, const s
     }
 }
 
+// The heading line over the rule, on a cleared window.
+void Bus_DrawTableHeader(DrawableId canvas, const std::vector<std::string>& headings, const std::vector<int>& columns) {
+    Gui_FillBox(canvas, Background, {0, 0, TableBox.width, TableBox.height});
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrLine(canvas, Gui_GcDraw, RuleInset, HeadingBaseline + RuleDrop, TableBox.width - RuleInset - 1,
+           HeadingBaseline + RuleDrop);
+    DrawLine(canvas, headings, columns, HeadingBaseline);
+}
+
+// The page's rows under the heading, the cursor's row highlighted.
+void Bus_DrawTableRows(DrawableId canvas, const std::vector<std::vector<std::string>>& rows,
+                       const std::vector<int>& columns, int cursor) {
+    Gui_FillBox(
+        canvas, Highlight,
+        {RuleInset, FirstRowBaseline - HighlightRise + cursor * RowPitch, TableBox.width - 2 * RuleInset, RowPitch});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        DrawLine(canvas, rows[i], columns, FirstRowBaseline + static_cast<int>(i) * RowPitch);
+}
+
 // Creates the table bus's window when it has none, and draws its heading, its page of rows and its scroll bar.
 void Bus_OpenEventTable(int bus) {
     if (!TableWindow.exists()) TableWindow.create(TableBox);
@@ -118,15 +139,10 @@ void Bus_OpenEventTable(int bus) {
         x += static_cast<int>(widest + 2) * CharacterWidth;
     }
     const DrawableId canvas = TableWindow.canvas();
-    Gui_FillBox(canvas, Background, {0, 0, TableBox.width, TableBox.height});
-    const int cursor = std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1);
-    Gui_FillBox(canvas, Highlight, {6, FirstRowBaseline - 13 + cursor * RowPitch, TableBox.width - 12, RowPitch});
-    GrSetGCForeground(Gui_GcDraw, RuleColour);
-    GrLine(canvas, Gui_GcDraw, 6, HeadingBaseline + 10, TableBox.width - 7, HeadingBaseline + 10);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int y = i == 0 ? HeadingBaseline : FirstRowBaseline + static_cast<int>(i - 1) * RowPitch;
-        DrawLine(canvas, cells[i], columns, y);
-    }
+    if (cells.empty()) cells.emplace_back();
+    Bus_DrawTableHeader(canvas, cells.front(), columns);
+    Bus_DrawTableRows(canvas, {cells.begin() + 1, cells.end()}, columns,
+                      std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1));
     Bus_DrawTableScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }

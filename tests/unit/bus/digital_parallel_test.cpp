@@ -225,7 +225,7 @@ TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationDlc, 1), Rgb(153, 0, 153));
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationData, 0), Rgb(0, 255, 255));
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationCrc, 1), Rgb(255, 128, 0));
-    EXPECT_EQ(Bus_ElementColour(BusSegmentKind::UartGlitchData, 0), Rgb(255, 0, 0));
+    EXPECT_EQ(Bus_ElementColour(BusSegmentKind::UartGlitchData, 0), Rgb(128, 0, 0));
     EXPECT_NE(Bus_ElementColour(BusSegmentKind::UartData, 0), Bus_ElementColour(BusSegmentKind::UartData, 1));
 }
 

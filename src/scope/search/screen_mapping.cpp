@@ -1,0 +1,41 @@
+#include "scope/search/screen_mapping.h"
+
+#include "scope/bus/decode_view.h"
+#include "scope/horizontal/run_state.h"
+
+namespace {
+
+constexpr double Thousandths = DisplayPoints;
+
+// The expansion at the last capture, against which a stopped record's scale is measured.
+double CapturedExpansion = 1;
+
+SearchPassMapping MappingOf(bool zoom) {
+    BusDecodeResult unit;  // one decoded sample, so that the map's ratio is the shown record's length
+    unit.length = 1;
+    const std::optional<BusScreenMap> map = Bus_ScreenMap(unit, zoom);
+    if (!map || map->view.samplesPerPoint <= 0 || map->toRecord <= 0) return {};
+    const double perPoint = map->view.samplesPerPoint;
+    const double expansion = map->toRecord / (Thousandths * perPoint);
+    return {
+        .valid = true,
+        .expansion = expansion,
+        .shift = HalfDisplayPoints + map->view.start / perPoint - map->view.firstPoint - HalfDisplayPoints * expansion};
+}
+
+}  // namespace
+
+void Search_UpdateScreenMapping() {
+    SearchScreenPasses[0] = MappingOf(false);
+    SearchScreenPasses[1] = MappingOf(true);
+    const double expansion = SearchScreenPasses[0].expansion;
+    if (!Hor_IsStopped()) CapturedExpansion = expansion;
+    Search_DisplayExpansion = expansion;
+    Search_PositionScale = Hor_IsStopped() && CapturedExpansion > 0 ? expansion / CapturedExpansion : 1.0;
+}
+
+double Search_PointOf(int pass, double sample, int recordLength) {
+    const SearchPassMapping& m = SearchScreenPasses[static_cast<std::size_t>(pass & 1)];
+    if (recordLength <= 0) return 0;
+    return (sample * Thousandths / recordLength - HalfDisplayPoints) * m.expansion - m.shift;
+}

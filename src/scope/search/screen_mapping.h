@@ -1,0 +1,22 @@
+// Where the samples of a decoded record lie on the screen: a position in display points is
+// (sample x 1000 / record length - 500) x expansion - shift, for the main pass and the zoom pass. The decode rows and
+// the bus search's marks both place themselves by it, so over a stopped record they follow scale and position.
+#pragma once
+
+#include <array>
+
+struct SearchPassMapping {
+    bool valid = false;
+    double expansion = 1;  // display points per thousandth of the record
+    double shift = 0;      // display points the record lies left of its centred, whole-width place
+};
+
+inline std::array<SearchPassMapping, 2> SearchScreenPasses{};  // main, zoom
+// The main pass's expansion, and how far the scale moved since the last capture: 1 while acquisition runs.
+inline double Search_DisplayExpansion = 1;
+inline double Search_PositionScale = 1;
+
+// Recomputes both passes from the shown record's views; run before every decode draw.
+void Search_UpdateScreenMapping();
+// A sample of a record of `recordLength` samples in display points from the centre of pass `pass`.
+double Search_PointOf(int pass, double sample, int recordLength);

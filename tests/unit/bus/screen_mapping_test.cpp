@@ -1,0 +1,93 @@
+// Where the decode rows place a decoded record's samples: the shown record's view, through the held copy's scale, in
+// the main pass; and the span clamp that keeps texts of a frame crossing an edge on the screen.
+#include "scope/search/screen_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/acq/sample_record.h"
+#include "scope/bus/decode_view.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+constexpr int RecordLength = 10000;
+constexpr int HeldLength = 1000;  // the decoded copy: one sample for every ten of the record
+
+class ScreenMappingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        channel_ = Channels[0];
+        record_ = AcqSampleRecords[0];
+        Channels[0].display = 1;
+        SampleRecord& record = AcqSampleRecords[0];
+        record.sequence = 1;
+        record.recordLength = RecordLength;
+        record.windowState = DisplayMode::Normal;
+    }
+    void TearDown() override {
+        Channels[0] = channel_;
+        AcqSampleRecords[0] = record_;
+        RunState = RunMode::Running;
+        Search_UpdateScreenMapping();
+    }
+    static void Show(int start, int firstPoint, float samplesPerPoint) {
+        AcqSampleRecords[0].view = {.start = start,
+                                    .span = static_cast<int>(DisplayPoints * samplesPerPoint),
+                                    .firstPoint = firstPoint,
+                                    .points = DisplayPoints - firstPoint,
+                                    .samplesPerPoint = samplesPerPoint};
+        Search_UpdateScreenMapping();
+    }
+
+private:
+    ChannelSettings channel_;
+    SampleRecord record_;
+};
+
+TEST_F(ScreenMappingTest, PlacesHeldSamplesWhereTheShownRecordLiesAndFollowsAStoppedRecord) {
+    struct Case {
+        int start, firstPoint;
+        float samplesPerPoint;
+        double held, point;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 0, -500},         // the whole record across the screen
+        {0, 0, 10, 500, 0},          // its middle at the centre
+        {2000, 0, 4, 200, -500},     // zoomed in: record sample 2000 at the left edge
+        {2000, 0, 4, 450, 125},      // and 4500 at 625 points from it
+        {0, 250, 10, 0, -250},       // a record that begins a quarter in
+        {5000, 0, 0.5f, 501, -480},  // interpolated: two points a sample
+    };
+    for (const Case& c : cases) {
+        Show(c.start, c.firstPoint, c.samplesPerPoint);
+        EXPECT_NEAR(Search_PointOf(0, c.held, HeldLength), c.point, 1e-3) << c.start << " " << c.held;
+    }
+    // Stopped, a turn of the scale moves the marks with the record and reports the change of scale.
+    Show(0, 0, 10);
+    RunState = RunMode::Stopped;
+    Show(2000, 0, 5);
+    EXPECT_NEAR(Search_PointOf(0, 450, HeldLength), 0, 1e-3);
+    EXPECT_NEAR(Search_PositionScale, 2.0, 1e-6);
+}
+
+TEST_F(ScreenMappingTest, NothingShownGivesNoPlace) {
+    Channels[0].display = 0;
+    Search_UpdateScreenMapping();
+    EXPECT_FALSE(SearchScreenPasses[0].valid);
+}
+
+TEST(ClampSpan, KeepsASpanOnTheScreen) {
+    struct Case {
+        float start, end, wantStart, wantEnd;
+    };
+    for (const Case& c :
+         {Case{-800, -100, -500, -100}, Case{100, 900, 100, 500}, Case{-600, 700, -500, 500}, Case{-10, 10, -10, 10}}) {
+        float start = c.start, end = c.end;
+        EXPECT_EQ(Bus_ClampSpan(start, end), c.wantStart);
+        EXPECT_EQ(start, c.wantStart);
+        EXPECT_EQ(end, c.wantEnd);
+    }
+}
+
+}  // namespace
