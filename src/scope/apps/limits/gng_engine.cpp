@@ -14,6 +14,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
 #include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/limits/mask_test.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
@@ -117,22 +118,6 @@ void LoadTemplate(GngSet set, GngBound bound) {
     ShowReference(reference);
 }
 
-// What the live source shows, as the mask test reads it.
-ScreenSamples ScreenOfChannel(int channel) {
-    const DisplayRecord& record = AcqDisplayRecords[channel];
-    if (!record.hasData()) return {};
-    if (record.wholeRatio == 0) {
-        return {.samples = std::span<const Code>(record.points).first(LimitColumns), .ratio = 1, .points = true};
-    }
-    const RecordView view = Acq_ViewOfRecord(record);
-    const std::span<const Code> samples = HasChannel(AcqWorkBufferMask, channel)
-                                              ? std::span<const Code>(AcqChannelWorkBuffers[channel])
-                                              : std::span<const Code>(ReadoutOf(record));
-    const auto start = static_cast<std::size_t>(std::clamp<int>(view.start, 0, static_cast<int>(samples.size())));
-    const auto span = static_cast<std::size_t>(std::clamp<int>(view.span, 0, static_cast<int>(samples.size() - start)));
-    return {.samples = samples.subspan(start, span), .ratio = record.shownRatio, .recordLength = record.recordLength};
-}
-
 // Writes the reference's file when it had none before the template: it counts as stored only when that worked.
 void MirrorIntoReference(int reference, std::span<const std::int16_t, LimitColumns> table, int channel) {
     const bool wasStored = RefSaved(reference);
@@ -169,7 +154,7 @@ GngRun CheckReferences(GngSet set) {
     return GngRun::Done;
 }
 
-bool Violates(int channel, GngSet set) { return Mask_LeavesBand(ScreenOfChannel(channel), TemplatesOf(set).limits); }
+bool Violates(int channel, GngSet set) { return Mask_LeavesBand(Limits_ScreenOf(channel), TemplatesOf(set).limits); }
 
 // The calls of the script's thread, one at a time. The slot's lock is held while the UI thread runs a call, so a
 // caller that gives up waiting never leaves it a call that has gone.
@@ -213,7 +198,7 @@ void Gng_BuildAutoTemplate(float percent, GngSet set) {
     GngSettingsRecord& settings = Gng_Settings(set);
     const int codes = Gng_ToleranceCodes(percent);
     settings.tolerance = static_cast<std::uint8_t>(codes);
-    TemplatesOf(set).limits = Gng_AutoTemplate(ScreenOfChannel(settings.source), codes);
+    TemplatesOf(set).limits = Gng_AutoTemplate(Limits_ScreenOf(settings.source), codes);
     TemplatesOf(set).rememberedShift = {};
     MirrorIntoReference(ReferenceOf(set, GngBound::Maximum), TemplatesOf(set).limits.upper, settings.source);
     MirrorIntoReference(ReferenceOf(set, GngBound::Minimum), TemplatesOf(set).limits.lower, settings.source);

@@ -194,9 +194,13 @@ void EraseMaskWindow(std::uint8_t& shownFlag) {
     Disp_RequestPanelsRepaint();
 }
 
+bool StopsOnViolation() { return MaskSettings.continueOnViolation == 0; }
+
+}  // namespace
+
 // What a channel shows across the screen. The records are the acquisition thread's; on the UI thread they are read as
 // they stand.
-ScreenSamples ScreenOf(int channel) {
+ScreenSamples Limits_ScreenOf(int channel) {
     const DisplayRecord& record = AcqDisplayRecords[channel];
     if (!record.hasData()) return {};
     if (record.wholeRatio == 0) {
@@ -210,10 +214,6 @@ ScreenSamples ScreenOf(int channel) {
     const auto span = static_cast<std::size_t>(std::clamp<int>(view.span, 0, static_cast<int>(samples.size() - start)));
     return {.samples = samples.subspan(start, span), .ratio = record.shownRatio, .recordLength = record.recordLength};
 }
-
-bool StopsOnViolation() { return MaskSettings.continueOnViolation == 0; }
-
-}  // namespace
 
 bool Mask_IsMenuOpen() { return MenuState.bottom == BottomMenu::MaskTest; }
 
@@ -308,7 +308,7 @@ void MirrorBand(const ColumnLimits& band) {
 }  // namespace
 
 void Mask_BuildToleranceMask(bool show) {
-    const ScreenSamples screen = ScreenOf(MaskSettings.toleranceSource);
+    const ScreenSamples screen = Limits_ScreenOf(MaskSettings.toleranceSource);
     const ColumnLimits band =
         Mask_ToleranceLimits(screen, MaskSettings.horizontalTolerance, MaskSettings.verticalTolerance);
     ChangeMask([&](MaskInForce& mask) { mask.band = band; });
@@ -376,7 +376,7 @@ void Mask_TestAcquisition() {
     if (MaskRequests.test(MaskRequest::SaveFollowUp) || MaskRequests.test(MaskRequest::StopFollowUp)) return;
 
     const auto mask = CurrentMask();
-    const ScreenSamples screen = ScreenOf(MaskSettings.source);
+    const ScreenSamples screen = Limits_ScreenOf(MaskSettings.source);
     bool violated = false;
     if (MaskSettings.toleranceMaskShown == 1) {
         violated = Mask_LeavesBand(screen, mask->band);

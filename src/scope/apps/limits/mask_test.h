@@ -8,6 +8,7 @@
 
 #include "base/flags.h"
 #include "scope/apps/limits/mask_file.h"
+#include "scope/apps/limits/mask_limits.h"
 
 // What the UI turn is asked to draw, erase or follow up.
 enum class MaskRequest : std::uint16_t {
@@ -23,6 +24,9 @@ enum class MaskRequest : std::uint16_t {
     Repaint = 0x200,  // the mask in force again, where a menu that lay over it has gone
 };
 inline FlagWord<MaskRequest> MaskRequests;
+
+// What a channel shows across the screen, as the limit tests judge it (UI thread).
+ScreenSamples Limits_ScreenOf(int channel);
 
 void Mask_ToggleTest();
 void Mask_CreateToleranceMask();
