@@ -106,8 +106,10 @@ TEST(Installer, InstallsTheSamplePackageAndRemovesItAcrossRestarts) {
 
     scope.stop();
     scope.start();
-    OpenLauncher(scope);
-    EXPECT_TRUE(Drew(scope, "HELLO"));
+    // Its cell may be drawn before the page number, so it is waited for by itself.
+    scope.texts();
+    scope.press("app bmenu1");
+    EXPECT_TRUE(scope.shows("HELLO"));
     SelectFirstFileOnDisk(scope);
     EXPECT_TRUE(scope.shows("App installation file already exists!"));
 
