@@ -121,11 +121,17 @@ TEST(DmmCalibrationFile, RoundTripsEverySlotAndKeepsTheTrailer) {
     odd.slots[slot::OhmZero + 1] = -12.9;
     odd.slots[slot::OhmZero + 2] = NAN;
     odd.slots[slot::OhmZero + 3] = INFINITY;
-    const DmmCalibrationRecord loaded = Dmm_UnpackCalibration(Dmm_PackCalibration(odd), {});
+    odd.slots[slot::OhmGain] = NAN;  // a damaged gain keeps the one before
+    odd.slots[slot::OhmGain + 1] = -INFINITY;
+    DmmCalibrationRecord before;
+    before.slots[slot::OhmGain] = before.slots[slot::OhmGain + 1] = 1.25;
+    const DmmCalibrationRecord loaded = Dmm_UnpackCalibration(Dmm_PackCalibration(odd), before);
     EXPECT_EQ(loaded.slots[slot::OhmZero], 12);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 1], -12);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 2], 0);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 3], 2147483647);
+    EXPECT_EQ(loaded.slots[slot::OhmGain], 1.25);
+    EXPECT_EQ(loaded.slots[slot::OhmGain + 1], 1.25);
 }
 
 }  // namespace
