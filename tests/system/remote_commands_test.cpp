@@ -207,8 +207,9 @@ namespace {
 
 // The settings that the learn string must bring back, as the queries that read them.
 constexpr std::array LearntSettings{
-    "CHANnel1:SCALe?",  "CHANnel2:DISPlay?", "CHANnel2:POSition?",  "TIMebase:SCALe?",    "TRIGger:EDGE:SLOPe?",
-    "MEASure:SOURce1?", "MATH:DUAL:SCALe?",  "MATH:DUAL:OPERator?", "DISPlay:GRATicule?", "ACQuire:POINts?",
+    "CHANnel1:SCALe?",  "CHANnel2:DISPlay?", "CHANnel2:POSition?",    "TIMebase:SCALe?",    "TRIGger:EDGE:SLOPe?",
+    "MEASure:SOURce1?", "MATH:DUAL:SCALe?",  "MATH:DUAL:OPERator?",   "DISPlay:GRATicule?", "ACQuire:POINts?",
+    "AWG1:FUNCtion?",   "AWG2:FUNCtion?",    "AWG2:PULSe:DUTYcycle?",
 };
 
 std::vector<std::string> Replies(ScpiClient& client) {
@@ -223,7 +224,9 @@ TEST(RemoteCommands, TheLearnStringSentBackAfterAResetBringsTheSetupAndTheScreen
     client.set(
         ":CHANnel2:DISPlay ON;:CHANnel1:SCALe 0.2;:TIMebase:SCALe 1e-4;:TRIGger:EDGE:SLOPe FALL;"
         ":CHANnel2:POSition 1.5;:MEASure:SOURce1 CH2;:MATH:DUAL:OPERator MINUS;:MATH:DUAL:SCALe 0.5;"
-        ":DISPlay:GRATicule GRID;:ACQuire:POINts 100000");
+        ":DISPlay:GRATicule GRID;:ACQuire:POINts 100000;:AWG1:FUNCtion RAMP;:AWG2:FUNCtion PULSe;"
+        // the generator's default duty cycle lies below the least that its frequency allows: a set cannot give it
+        ":AWG1:PULSe:DUTYcycle 20;:AWG2:PULSe:DUTYcycle 30");
     client.query("*OPC?");
     const std::vector<std::string> before = Replies(client);
     const std::string learnt = client.query("*LRN?");

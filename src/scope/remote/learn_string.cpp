@@ -48,6 +48,14 @@ constexpr std::array NotLearntCommands{
     "FRA:AWG:AMPLITUDE:INTERPOLATION",
 };
 
+// Choices that the settings of their parameters change as they are set, such as the generator's waveform, which a
+// duty cycle makes a pulse: they come after all the others.
+constexpr std::array LearntLast{
+    "AWG:FUNCTION",
+    "AWG:MODULATION:AM:SHAPE",
+    "AWG:MODULATION:FM:SHAPE",
+};
+
 struct Keyword {
     std::string word;              // its long form in capitals
     int lowest = 0, highest = -1;  // the suffix range; none when highest < lowest
@@ -137,14 +145,17 @@ bool RefusesSet(RemoteInterface& remote) {
 }  // namespace
 
 std::vector<std::vector<std::string>> Scpi_LearnHeaders() {
-    std::vector<std::vector<std::string>> headers;
+    std::vector<std::vector<std::string>> headers, last;
     for (const ScpiCommandDef& def : Scpi_CommandTree().commands()) {
         if (!IsSetting(def)) continue;
         const auto keywords = ParsePath(def.path);
-        if (!keywords || !IsLearnt(BarePath(*keywords))) continue;
+        if (!keywords) continue;
+        const std::string path = BarePath(*keywords);
+        if (!IsLearnt(path)) continue;
         std::vector<std::string> words;
-        Expand(*keywords, words, headers);
+        Expand(*keywords, words, std::ranges::find(LearntLast, path) == LearntLast.end() ? headers : last);
     }
+    std::ranges::move(last, std::back_inserter(headers));
     return headers;
 }
 
