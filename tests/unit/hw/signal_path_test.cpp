@@ -115,6 +115,37 @@ TEST_F(SignalPath, EqualWidthMeansWithinFivePercentAtAnyLength) {
     PulseTimeCount = {};
 }
 
+TEST_F(SignalPath, ALevelBecomesTheComparatorCodeOfItsChannelAndABusThresholdStaysOnTheScreen) {
+    struct Case {
+        int scaleIndex, level, position;
+        bool invert;
+        std::uint32_t code;
+    };
+    // The two finest scales count 4 and 2 level steps to a code.
+    const Case levels[] = {
+        {2, 0, 0, false, 128},   {2, -200, 0, false, 0},   {2, -200, 0, true, 255}, {0, 400, 0, false, 228},
+        {1, 400, 0, false, 255}, {2, 50, -30, false, 148}, {2, 50, -30, true, 108},
+    };
+    for (const Case& c : levels) {
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.scaleIndex);
+        Channels[0].position = c.position;
+        Channels[0].invert = c.invert;
+        Trigger.level[0] = c.level;
+        Trig_WriteLevel(LevelKind::Main, 0);
+        EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.scaleIndex << " " << c.level << " " << c.invert;
+    }
+
+    const Case thresholds[] = {{2, -118, 0, false, 28}, {2, 122, 0, false, 228}, {2, 20, 0, true, 148}};
+    Trigger.type = TriggerType::Bus;
+    for (const Case& c : thresholds) {
+        Channels[0].position = c.position;
+        Channels[0].invert = c.invert;
+        Trigger.level[0] = c.level;
+        Trig_WriteBusThreshold(0);
+        EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.level;
+    }
+}
+
 TEST_F(SignalPath, AVideoLineIsCountedThroughBothFieldsOfAnInterlacedStandard) {
     struct Case {
         VideoStandard standard;
