@@ -6,6 +6,8 @@
 
 #include <mutex>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "base/byte_order.h"
 #include "platform/board/board.h"
@@ -46,22 +48,21 @@ std::uint32_t BackupSum(SetupImage image) {
     return Setup_SumImage(image);
 }
 
-void StoreBackup(const SetupImage& image, const char* caller) {
+// The length, the tag and the stream; only the length and the tag when the image cannot be compressed.
+std::vector<std::uint8_t> Hw_CompressBackup(const SetupImage& image) {
     std::vector<std::uint8_t> stored(StreamOffset + compressBound(image.size()));
     uLongf length = stored.size() - StreamOffset;
-    const bool fits = compress(&stored[StreamOffset], &length, image.data(), image.size()) == Z_OK &&
-                      StreamOffset + length <= BackupAreaSize;
+    if (compress(&stored[StreamOffset], &length, image.data(), image.size()) != Z_OK) length = 0;
+    stored.resize(StreamOffset + length);
     StoreLittleEndian(stored, static_cast<std::uint16_t>(length));
     StoreLittleEndian(std::span(stored).subspan(TagOffset), BackupTag);
-    if (!fits || !Hw_FramWrite(std::span(stored).first(StreamOffset + length)))
-        platform::Log("[%s] fail(%lu)", caller, length);
+    return stored;
 }
 
-std::optional<SetupImage> LoadBackup() {
-    BackupArea stored{};
-    if (!Hw_FramRead(stored)) return std::nullopt;
+// None for a wrong tag or a damaged stream.
+std::optional<SetupImage> Hw_UncompressBackup(std::span<const std::uint8_t> stored) {
     const std::size_t length = LoadLittleEndian<std::uint16_t>(stored);
-    const auto tag = LoadLittleEndian<std::uint16_t>(std::span(stored).subspan(TagOffset));
+    const auto tag = LoadLittleEndian<std::uint16_t>(stored.subspan(TagOffset));
     if (tag != BackupTag || StreamOffset + length > stored.size()) return std::nullopt;
 
     SetupImage image{};
@@ -69,6 +70,19 @@ std::optional<SetupImage> LoadBackup() {
     if (uncompress(image.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
     if (size < SetupHeaderSize + SetupBlockBytes) return std::nullopt;
     return image;
+}
+
+void StoreBackup(const SetupImage& image, const char* caller) {
+    const std::vector<std::uint8_t> stored = Hw_CompressBackup(image);
+    const std::size_t length = stored.size() - StreamOffset;
+    if (length == 0 || stored.size() > BackupAreaSize || !Hw_FramWrite(stored))
+        platform::Log("[%s] fail(%lu)", caller, static_cast<unsigned long>(length));
+}
+
+std::optional<SetupImage> LoadBackup() {
+    BackupArea stored{};
+    if (!Hw_FramRead(stored)) return std::nullopt;
+    return Hw_UncompressBackup(stored);
 }
 
 }  // namespace

@@ -70,8 +70,10 @@ void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent) {
     const float magnification = Hw_DigitalMagnification(scaleIndex);
     const float gain = magnification / Hw_FineScaleRatio(scaleIndex, finePercent);
     ChannelScalingImages[channel].fineRatio = gain / magnification;
-    Hw_WriteChannelGain(channel, SaturateCast<std::uint32_t>(gain * readout::UnityGain));
+    Hw_WriteChannelGain(channel, Hw_ToQ14(gain));
 }
+
+std::uint32_t Hw_ToQ14(float x) { return SaturateCast<std::uint32_t>(x * readout::UnityGain); }
 
 void Hw_WriteChannelGain(int channel, std::uint32_t gain) {
     if (gain > readout::MaxGain) return;

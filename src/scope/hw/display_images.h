@@ -22,6 +22,8 @@ void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent);
 // Moves the samples by twice `position`, which is what inverting a stored record around its ground line takes.
 void Hw_SetChannelDisplayOffset(int channel, int position);
 void Hw_WriteChannelGain(int channel, std::uint32_t gain);
+// A gain in the register's form, with 14 fraction bits: truncated, and held within 32 unsigned bits.
+std::uint32_t Hw_ToQ14(float x);
 void Hw_SetInvertMaskBit(int channel, bool inverted);
 void Hw_WriteInvertMask();
 std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel);

@@ -32,8 +32,13 @@ void Run(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n
 }  // namespace
 
 void Hw_Fir(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,
-            std::span<std::int16_t> out, FirStride stride) {
-    Run(x, h, n, taps, out, stride, std::nullopt);
+            std::span<std::int16_t> out) {
+    Run(x, h, n, taps, out, {}, std::nullopt);
+}
+
+void Hw_FirStrided(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,
+                   std::span<std::int16_t> out, int stride) {
+    Run(x, h, n, taps, out, {.samples = stride}, std::nullopt);
 }
 
 void Hw_FirStridedGain(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,

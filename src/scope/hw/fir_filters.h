@@ -11,9 +11,12 @@ struct FirStride {
     int coefficients = 1;  // and reads every this-many coefficients
 };
 
-// `out` holds at least n - taps / 2 outputs, spaced by the sample stride.
+// `out` holds at least n - taps / 2 outputs.
 void Hw_Fir(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,
-            std::span<std::int16_t> out, FirStride stride = {});
+            std::span<std::int16_t> out);
+// The same over every `stride`-th element of x, with the outputs spaced alike.
+void Hw_FirStrided(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,
+                   std::span<std::int16_t> out, int stride);
 // The same, with each sum multiplied by `gain` in 64 bits before the rounding.
 void Hw_FirStridedGain(std::span<const std::int16_t> x, std::span<const std::int16_t> h, int n, int taps,
                        std::span<std::int16_t> out, FirStride stride, std::int32_t gain);

@@ -75,7 +75,7 @@ StreamObject& Hw_GetStreamObject(int column) { return ClampedAt(Streams, column)
 
 int Hw_GetStreamFirstSegment(int column) { return Hw_GetStreamObject(column).newest; }
 
-int Hw_GetSlotStartSegment(int column, int slot) { return Hw_GetStreamObject(column).slots[slot].newest; }
+int Hw_GetSlotStartSegment(int column, int slot) { return Hw_GetSlotSegmentTable(column, slot).newest; }
 
 int Hw_GetMaxSegments(int column) {
     if (column < 0 || column >= RecordColumnCount) return 1;
@@ -114,6 +114,13 @@ void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record) {
     slot.records[slot.newest] = record;
 }
 
+SegmentRing& Hw_GetSlotSegmentTable(int column, int slot) { return Hw_GetStreamObject(column).slots[slot]; }
+
+SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment) {
+    const SegmentRing& ring = Hw_GetSlotSegmentTable(column, slot);
+    return Acq_GetSegmentRecord(ring, segment < 0 ? segment + ring.capacity() : segment);
+}
+
 SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment) {
     return segment >= 0 && segment < ring.capacity() ? &ring.records[segment] : nullptr;
 }
@@ -133,7 +140,7 @@ SegmentHeader Acq_ReadSegmentHeader(int column, int segment) {
 
 SegmentRecord* Hw_LoadSegmentInfo(int column, int segment, int slot) {
     const StreamObject& stream = Hw_GetStreamObject(column);
-    if (stream.kind == StreamKind::Alternate) return Acq_GetSegmentRecord(stream.slots[slot], segment);
+    if (stream.kind == StreamKind::Alternate) return Hw_GetSlotRecord(column, slot, segment);
     SegmentRecord* record = Acq_GetSegmentRecord(stream, segment);
     if (record && stream.kind == StreamKind::Normal) RefreshFromHeader(stream, segment);
     return record;

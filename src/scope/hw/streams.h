@@ -66,6 +66,9 @@ int Hw_GetMaxSegments(int column);
 void Hw_ResetStreamSegments(int column);
 // Notes the newest segment and the number held, in the stream and its slots; `record` becomes the newest's record.
 void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRecord* record = nullptr);
+// The ring of a channel's slot, and one of its records: null beyond the ring; a negative segment counts from its end.
+SegmentRing& Hw_GetSlotSegmentTable(int column, int slot);
+SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment);
 void Hw_ClearSlot(SegmentRing& slot);
 void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record);
 // Null for a segment beyond the ring.

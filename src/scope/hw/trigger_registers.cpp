@@ -236,9 +236,10 @@ void Trig_WriteEdgeModeAndSlope(int slot, const TriggerSettings& settings) {
     Acq_RequestTrigger(slot);
 }
 
-void Trig_SetHoldoffRegs(int slot) {
+std::int64_t Trig_SetHoldoffRegs(int slot) {
     Shadow.holdoff = HoldoffCount;
     Acq_RequestTrigger(slot);
+    return Shadow.holdoff.count;
 }
 
 void Trig_WriteDelay() {
@@ -248,18 +249,20 @@ void Trig_WriteDelay() {
     Acq_RequestTrigger(SharedTriggerSlot);
 }
 
-void Trig_WritePulseTime(int slot) {
+std::int64_t Trig_WritePulseTime(int slot) {
     constexpr double EqualTolerance = 0.05;  // either way
     const bool window = Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual;
     Shadow.pulseWindow =
         window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * EqualTolerance * 2) : 0;
     Shadow.pulse = {PulseTimeCount.count - Shadow.pulseWindow / 2, PulseTimeCount.coarse};
     Acq_RequestTrigger(slot);
+    return Shadow.pulse.count;
 }
 
-void Trig_WriteTimeout(int slot) {
+std::int64_t Trig_WriteTimeout(int slot) {
     Shadow.timeout = TimeoutCount;
     Acq_RequestTrigger(slot);
+    return Shadow.timeout.count;
 }
 
 void Trig_SetAutosetFlag(int slot, bool on) {

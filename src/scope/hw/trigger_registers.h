@@ -53,11 +53,11 @@ void Trig_WriteVideoField(int slot, const TriggerSettings& settings);
 void Trig_WriteVideoLine(int slot, const TriggerSettings& settings);
 void Trig_WriteTimeoutWhen(int slot, const TriggerSettings& settings);
 void Trig_WriteEdgeModeAndSlope(int slot, const TriggerSettings& settings);
-// These take the counts derived from the live settings.
-void Trig_SetHoldoffRegs(int slot);
+// These take the counts derived from the live settings, and return the count that they stored.
+std::int64_t Trig_SetHoldoffRegs(int slot);
 void Trig_WriteDelay();
-void Trig_WritePulseTime(int slot);
-void Trig_WriteTimeout(int slot);
+std::int64_t Trig_WritePulseTime(int slot);
+std::int64_t Trig_WriteTimeout(int slot);
 // Waits until the flag is in the FPGA.
 void Trig_SetAutosetFlag(int slot, bool on);
 

@@ -69,34 +69,40 @@ std::span<std::uint8_t> Hw_WfrmMapping(TraceSource source, View view) {
     return slot ? slot->buffer : std::span<std::uint8_t>{};
 }
 
+// `name` is that of the request's wrapper, for the console line of a failure.
 template <class T>
-bool Exchange(TraceSource source, View view, WaveRequest request, T& argument) {
+bool Exchange(const char* name, TraceSource source, View view, WaveRequest request, T& argument) {
     const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
     if (!slot) return false;
     platform::Device* device = slot->device;
     if (device && device->requestWith(Index(request), argument) >= 0) return true;
-    platform::Trace("%s: request %#x %s", DevicePath(source, view).c_str(), Index(request),
-                    device ? "failed" : "on a device that is not open");
+    platform::Trace("%s: %s (%s, request %#x)", name, device ? "refused" : "device not open",
+                    DevicePath(source, view).c_str(), Index(request));
     return false;
 }
 
 template <class T>
-bool Send(TraceSource source, View view, WaveRequest request, T value) {
-    return Exchange(source, view, request, value);
+bool Send(const char* name, TraceSource source, View view, WaveRequest request, T value) {
+    return Exchange(name, source, view, request, value);
 }
 
 template <class T = std::uint32_t>
-std::optional<T> Ask(TraceSource source, View view, WaveRequest request) {
+std::optional<T> Ask(const char* name, TraceSource source, View view, WaveRequest request) {
     T value{};
-    return Exchange(source, view, request, value) ? std::optional(value) : std::nullopt;
+    return Exchange(name, source, view, request, value) ? std::optional(value) : std::nullopt;
+}
+
+const char* SegInfoName(View view) { return view == View::Main ? "devSwCtrlSetSegInfo" : "devSwCtrlSetZoomSegInfo"; }
+const char* BoxFilterName(View view) {
+    return view == View::Main ? "devSwCtrlSetBoxFilter" : "devSwCtrlSetZoomBoxFilter";
 }
 
 std::span<std::uint8_t> SetSegmentInfo(std::uint32_t info, int count, TraceSource source, View view) {
-    if (!Send(source, view, WaveRequest::SetSegmentInfo, info)) return {};
+    if (!Send(SegInfoName(view), source, view, WaveRequest::SetSegmentInfo, info)) return {};
     DeviceSlot& slot = *Hw_WfrmDeviceSlot(source, view);
     if (slot.buffer.empty() || slot.buffer.size() != SegmentBufferBytes(count)) {
         slot.buffer = {};
-        if (Send(source, view, WaveRequest::SetSegmentCount, count))
+        if (Send(SegInfoName(view), source, view, WaveRequest::SetSegmentCount, count))
             slot.buffer = slot.device.load()->map(SegmentBufferBytes(count));
     }
     return slot.buffer;
@@ -109,7 +115,7 @@ void Hw_InitWfrmSource(TraceSource source) {
     for (const View view : {View::Main, View::Zoom}) {
         const auto buffer = SetSegmentInfo(0, MaxSegmentCount, source, view);
         if (!buffer.empty()) Hw_SetReadoutDest(view == View::Main ? AcqMainStream : AcqZoomStream, buffer, channel);
-        Send(source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
+        Send(BoxFilterName(view), source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
     }
     WfrmReadyMask.set(source);
 }
@@ -176,24 +182,24 @@ std::span<std::uint8_t> Hw_GetSegBuffer(TraceSource source) { return Hw_WfrmMapp
 std::span<std::uint8_t> Hw_GetZoomSegBuffer(TraceSource source) { return Hw_WfrmMapping(source, View::Zoom); }
 
 bool devSwCtrlSetBoxFilter(const WindowGeometry& geometry, TraceSource source) {
-    return Send(source, View::Main, WaveRequest::SetBoxFilter, geometry);
+    return Send(__func__, source, View::Main, WaveRequest::SetBoxFilter, geometry);
 }
 
 bool devSwCtrlSetZoomBoxFilter(const WindowGeometry& geometry, TraceSource source) {
-    return Send(source, View::Zoom, WaveRequest::SetBoxFilter, geometry);
+    return Send(__func__, source, View::Zoom, WaveRequest::SetBoxFilter, geometry);
 }
 
 bool devSwCtrlSetPersist(WfrmPersistence persistence, TraceSource source) {
-    return Send(source, View::Main, WaveRequest::SetPersistInfinite, persistence.infinite) &&
-           Send(source, View::Main, WaveRequest::SetPersistOff, persistence.off) &&
-           Send(source, View::Main, WaveRequest::SetSkipZeros, persistence.skipZeros);
+    return Send(__func__, source, View::Main, WaveRequest::SetPersistInfinite, persistence.infinite) &&
+           Send(__func__, source, View::Main, WaveRequest::SetPersistOff, persistence.off) &&
+           Send(__func__, source, View::Main, WaveRequest::SetSkipZeros, persistence.skipZeros);
 }
 
 std::optional<WfrmPersistence> devSwCtrlGetPersist(TraceSource source) {
     WfrmPersistence persistence;
-    const bool read = Exchange(source, View::Main, WaveRequest::GetPersistInfinite, persistence.infinite) &&
-                      Exchange(source, View::Main, WaveRequest::GetPersistOff, persistence.off) &&
-                      Exchange(source, View::Main, WaveRequest::GetSkipZeros, persistence.skipZeros);
+    const bool read = Exchange(__func__, source, View::Main, WaveRequest::GetPersistInfinite, persistence.infinite) &&
+                      Exchange(__func__, source, View::Main, WaveRequest::GetPersistOff, persistence.off) &&
+                      Exchange(__func__, source, View::Main, WaveRequest::GetSkipZeros, persistence.skipZeros);
     return read ? std::optional(persistence) : std::nullopt;
 }
 
@@ -206,11 +212,11 @@ void Hw_SettlePersist(TraceSource source) {
 }
 
 std::optional<WfrmRegisterRecord> devSwCtrlGetRegisters(TraceSource source) {
-    return Ask<WfrmRegisterRecord>(source, View::Main, WaveRequest::GetRegisters);
+    return Ask<WfrmRegisterRecord>(__func__, source, View::Main, WaveRequest::GetRegisters);
 }
 
 bool devSwCtrlSetRegisters(WfrmRegisterRecord record, TraceSource source) {
-    return Send(source, View::Main, WaveRequest::SetRegisters, record);
+    return Send(__func__, source, View::Main, WaveRequest::SetRegisters, record);
 }
 
 void Hw_RearmWfrmRegisters(TraceSource source) {
@@ -222,37 +228,37 @@ void Hw_RearmWfrmRegisters(TraceSource source) {
 
 std::optional<std::array<std::uint32_t, 2>> devSwCtrlGetCenter(TraceSource source) {
     std::array<std::uint32_t, 2> centre{};
-    const bool read = Exchange(source, View::Main, WaveRequest::GetCentreLow, centre[0]) &&
-                      Exchange(source, View::Main, WaveRequest::GetCentreHigh, centre[1]);
+    const bool read = Exchange(__func__, source, View::Main, WaveRequest::GetCentreLow, centre[0]) &&
+                      Exchange(__func__, source, View::Main, WaveRequest::GetCentreHigh, centre[1]);
     return read ? std::optional(centre) : std::nullopt;
 }
 
 std::optional<std::uint32_t> devSwCtrlGetSegTime(TraceSource source) {
-    return Ask(source, View::Main, WaveRequest::GetSegmentTime);
+    return Ask(__func__, source, View::Main, WaveRequest::GetSegmentTime);
 }
 
 std::optional<std::uint32_t> devSwCtrlGetWfrmNbr(TraceSource source) {
-    return Ask(source, View::Main, WaveRequest::GetWaveformNumber);
+    return Ask(__func__, source, View::Main, WaveRequest::GetWaveformNumber);
 }
 
 std::optional<std::uint32_t> devSwCtrlGetSegCount(TraceSource source) {
-    return Ask(source, View::Main, WaveRequest::GetSegmentCount);
+    return Ask(__func__, source, View::Main, WaveRequest::GetSegmentCount);
 }
 
 std::optional<std::uint32_t> devSwCtrlGetPhysRawBase(TraceSource source) {
-    return Ask(source, View::Main, WaveRequest::GetRawBase);
+    return Ask(__func__, source, View::Main, WaveRequest::GetRawBase);
 }
 
 std::optional<std::uint32_t> devSwCtrlGetZoomPhysRawBase(TraceSource source) {
-    return Ask(source, View::Zoom, WaveRequest::GetRawBase);
+    return Ask(__func__, source, View::Zoom, WaveRequest::GetRawBase);
 }
 
 bool devSwCtrlSetPhysRawBase(std::uint32_t base, TraceSource source) {
-    return Send(source, View::Main, WaveRequest::SetRawBase, base);
+    return Send(__func__, source, View::Main, WaveRequest::SetRawBase, base);
 }
 
 bool devSwCtrlSetZoomPhysRawBase(std::uint32_t base, TraceSource source) {
-    return Send(source, View::Zoom, WaveRequest::SetRawBase, base);
+    return Send(__func__, source, View::Zoom, WaveRequest::SetRawBase, base);
 }
 
 bool Hw_FbIoctlBuffer(std::span<std::uint16_t> frame) {

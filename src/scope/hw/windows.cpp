@@ -24,11 +24,14 @@ void WriteWithTwin(platform::Register<T> reg, std::uint32_t value) {
 
 }  // namespace
 
+bool Hw_MapPhysWindow(const platform::RegisterWindow& window) {
+    return platform::TheBoard().decodes(window.base, window.size);
+}
+
 void Hw_MapWindows() {
     for (const platform::RegisterWindow& window : {FpgaRegs, AcqMemory, PsRegs, PeriphRegs}) {
-        if (!platform::TheBoard().decodes(window.base, window.size)) {
+        if (!Hw_MapPhysWindow(window))
             platform::Fatal("cannot map the %u bytes at address 0x%08x", window.size, window.base);
-        }
     }
     FpgaRegs.write(fpga::Reset, 1);
     FpgaRegs.write(fpga::Reset, 0);

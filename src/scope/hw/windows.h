@@ -16,6 +16,9 @@ using platform::PeriphRegs;
 using platform::PsRegs;
 namespace fpga = platform::fpga;
 
+// The board reaches its registers through the platform layer, which maps them; this asks whether it answers in all of
+// a window.
+bool Hw_MapPhysWindow(const platform::RegisterWindow& window);
 // Checks that the board answers in every window, and resets the FPGA. Without them the instrument stops with a message.
 void Hw_MapWindows();
 

@@ -16,10 +16,22 @@ constexpr std::uint8_t StoppedBit = 1;
 
 }  // namespace
 
+void Hw_PackSetupBlocks(SetupPack direction, SetupImage& image) {
+    auto next = image.begin() + SetupHeaderSize;
+    for (const SetupBlock& block : Setup_Blocks()) {
+        const auto stored = std::span(next, block.live.size());
+        if (direction == SetupPack::IntoImage) {
+            std::ranges::copy(block.live, stored.begin());
+        } else {
+            std::ranges::copy(stored, block.live.begin());
+        }
+        next += std::ssize(stored);
+    }
+}
+
 SetupImage Setup_PackImage() {
     SetupImage image{};
-    auto next = image.begin() + SetupHeaderSize;
-    for (const SetupBlock& block : Setup_Blocks()) next = std::ranges::copy(block.live, next).out;
+    Hw_PackSetupBlocks(SetupPack::IntoImage, image);
 
     StoreLittleEndian(std::span(image).subspan(CheckWordOffset), CheckWord);
     image[RunStateOffset] = Hor_IsStopped() ? StoppedBit : 0;
@@ -42,11 +54,8 @@ bool Setup_UnpackImage(const SetupImage& image) {
 
     RunState = image[RunStateOffset] & StoppedBit ? RunMode::Stopped : RunMode::Running;
     WindowRunBits = image[WindowRunBitsOffset];
-    std::size_t offset = SetupHeaderSize;
-    for (const SetupBlock& block : Setup_Blocks()) {
-        std::ranges::copy(std::span(image).subspan(offset, block.live.size()), block.live.begin());
-        offset += block.live.size();
-    }
+    SetupImage stored = image;
+    Hw_PackSetupBlocks(SetupPack::IntoRecords, stored);
     return true;
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::size_t SetupImageSize = SetupHeaderSize + SetupBlockBytes 
 
 using SetupImage = std::array<std::uint8_t, SetupImageSize>;
 
+// Copies every settings record, in the order of registration, between the records in force and an image.
+enum class SetupPack { IntoRecords, IntoImage };
+void Hw_PackSetupBlocks(SetupPack direction, SetupImage& image);
+
 // The settings in force, with the header filled in.
 SetupImage Setup_PackImage();
 

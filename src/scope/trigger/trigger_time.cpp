@@ -21,10 +21,10 @@ void Store(TriggerTime which, std::int64_t time) {
 
 void Write(TriggerTime which, int slot) {
     switch (which) {
-    case TriggerTime::Pulse: return Trig_WritePulseTime(slot);
-    case TriggerTime::Holdoff: return Trig_SetHoldoffRegs(slot);
-    case TriggerTime::Delay: return Trig_WriteDelay();
-    case TriggerTime::Timeout: return Trig_WriteTimeout(slot);
+    case TriggerTime::Pulse: Trig_WritePulseTime(slot); break;
+    case TriggerTime::Holdoff: Trig_SetHoldoffRegs(slot); break;
+    case TriggerTime::Delay: Trig_WriteDelay(); break;
+    case TriggerTime::Timeout: Trig_WriteTimeout(slot); break;
     }
 }
 

@@ -55,7 +55,7 @@ TEST(FirFilters, SymmetricStridedAndGainedKernelsAgreeWithThePlainOne) {
     Samples interleaved, spread, strided(2 * Signal.size());
     for (const std::int16_t sample : Signal) interleaved.insert(interleaved.end(), {sample, 9999});
     for (const std::int16_t coefficient : h) spread.insert(spread.end(), {coefficient, -1, -1});
-    Hw_Fir(interleaved, spread, n, taps, strided, {.samples = 2, .coefficients = 3});
+    Hw_FirStrided(interleaved, h, n, taps, strided, 2);
     EXPECT_EQ(firstOutputs(strided, 2), expected);
 
     Samples gained(2 * Signal.size());

@@ -115,6 +115,78 @@ TEST_F(SignalPath, EqualWidthMeansWithinFivePercentAtAnyLength) {
     PulseTimeCount = {};
 }
 
+TEST_F(SignalPath, ALevelBecomesTheComparatorCodeOfItsChannelAndABusThresholdStaysOnTheScreen) {
+    struct Case {
+        int scaleIndex, level, position;
+        bool invert;
+        std::uint32_t code;
+    };
+    // The two finest scales count 4 and 2 level steps to a code.
+    const Case levels[] = {
+        {2, 0, 0, false, 128},   {2, -200, 0, false, 0},   {2, -200, 0, true, 255}, {0, 400, 0, false, 228},
+        {1, 400, 0, false, 255}, {2, 50, -30, false, 148}, {2, 50, -30, true, 108},
+    };
+    for (const Case& c : levels) {
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.scaleIndex);
+        Channels[0].position = c.position;
+        Channels[0].invert = c.invert;
+        Trigger.level[0] = c.level;
+        Trig_WriteLevel(LevelKind::Main, 0);
+        EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.scaleIndex << " " << c.level << " " << c.invert;
+    }
+
+    const Case thresholds[] = {{2, -118, 0, false, 28}, {2, 122, 0, false, 228}, {2, 20, 0, true, 148}};
+    Trigger.type = TriggerType::Bus;
+    for (const Case& c : thresholds) {
+        Channels[0].position = c.position;
+        Channels[0].invert = c.invert;
+        Trigger.level[0] = c.level;
+        Trig_WriteBusThreshold(0);
+        EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.level;
+    }
+}
+
+TEST_F(SignalPath, AVideoLineIsCountedThroughBothFieldsOfAnInterlacedStandard) {
+    struct Case {
+        VideoStandard standard;
+        VideoField field;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        {VideoStandard::Ntsc, VideoField::Odd, 10},         {VideoStandard::Ntsc, VideoField::Even, 273},
+        {VideoStandard::Pal, VideoField::Even, 323},        {VideoStandard::Secam, VideoField::Even, 323},
+        {VideoStandard::Hdtv1080i, VideoField::Even, 572},  {VideoStandard::Hdtv720p, VideoField::Even, 7},
+        {VideoStandard::Hdtv720p, VideoField::AllLines, 7}, {VideoStandard::Ntsc, VideoField::AllLines, 0},
+    };
+    Trigger.type = TriggerType::Video;
+    Trigger.videoLine2 = 10;
+    for (const Case& c : cases) {
+        Trigger.videoLine1 = c.field == VideoField::Odd ? 10 : 7;
+        Trigger.videoStandard = c.standard;
+        Trigger.videoField = c.field;
+        Trig_WriteVideoLine(0, Trigger);
+        Acq_WriteTriggerRegs(Trigger);
+        EXPECT_EQ(FpgaRegs.read(fpga::TrigVideoLine), c.line) << Index(c.standard) << " " << Index(c.field);
+    }
+}
+
+TEST_F(SignalPath, EachTriggerWriterKeepsToItsOwnBits) {
+    Trigger.source = TriggerSource::Ch3;
+    Trig_WriteSourceA(0, Trigger);
+    Trigger.source = TriggerSource::Ch2;
+    Trig_WriteSourceB(0, Trigger);
+    EXPECT_EQ(fpga::TrigSourceA.get(TrigShadowRegs.select), 2u);
+    EXPECT_EQ(fpga::TrigSourceB.get(TrigShadowRegs.select), 1u);
+
+    // Noise reject is the same for every channel, whichever is the source.
+    Trigger.noiseReject = 1;
+    Trig_WriteCoupling(0, Trigger);
+    for (int channel = 0; channel < MaxChannels; ++channel) EXPECT_EQ(Trigger.sensitivity[channel], 25);
+    Trigger.noiseReject = 0;
+    Trig_WriteCoupling(0, Trigger);
+    for (int channel = 0; channel < MaxChannels; ++channel) EXPECT_EQ(Trigger.sensitivity[channel], 10);
+}
+
 TEST_F(SignalPath, TheCounterReadsTheTriggerSourceAndZeroWithoutOne) {
     apply(0, {.display = 1});
     applyTrigger(TriggerType::Edge);
