@@ -125,7 +125,7 @@ void Output(const CalStep& step) {
     if (State.port) Dmm_CalibratorOperate(*State.port);
 }
 
-void Prepare() {
+void Dmm_CalPrepareStep() {
     const CalStep& step = Steps[State.step];
     Standby();
     State.averager.samples = State.averager.rounds = 0;
@@ -295,7 +295,7 @@ bool Dmm_AutoCalStart() {
     State.port = std::move(port);
     State.running = true;
     DmmState.calScreen = true;
-    Prepare();
+    Dmm_CalPrepareStep();
     return true;
 }
 
@@ -304,21 +304,27 @@ void Dmm_AutoCalNext() {
     if (!State.waitingForCable) return Close();
     State.waitingForCable = false;
     Msg_CloseBox();
-    Prepare();
+    Dmm_CalPrepareStep();
 }
 
-void Dmm_AutoCalService() {
-    if (!State.running || State.waitingForCable) return;
+// One sample of the step's average; once the average holds still, its constant. True then.
+bool Dmm_CalMeasureStep() {
     const CalStep& step = Steps[State.step];
     const bool ac = IsAc(step.function);
     const auto read = [ac] { return ac ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
-    if (!Dmm_AverageStep(State.averager, read)) return;
+    if (!Dmm_AverageStep(State.averager, read)) return false;
     DmmState.rawCount = State.averager.result;
     if (!Compute(step, State.averager.result)) State.failed = true;
     Standby();
+    return true;
+}
+
+void Dmm_CalibrationStep() {
+    if (!State.running || State.waitingForCable || !Dmm_CalMeasureStep()) return;
+    const CalStep& step = Steps[State.step];
     if (++State.step == Steps.size()) return Finish();
     const Socket before = SocketOf(step.function), after = SocketOf(Steps[State.step].function);
-    if (before == after) return Prepare();
+    if (before == after) return Dmm_CalPrepareStep();
     State.waitingForCable = true;
     Dmm_ShowCableChange(SocketName(before), SocketName(after));
 }

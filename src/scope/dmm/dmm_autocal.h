@@ -46,7 +46,10 @@ double Dmm_HandTuneStep(int index);
 bool Dmm_AutoCalStart();
 // The Next key: goes on after a cable change, or stops the run (the constants so far stay, the file is not written).
 void Dmm_AutoCalNext();
-void Dmm_AutoCalService();
+// One sample of the current step's average, and its constant once the average holds; true then.
+bool Dmm_CalMeasureStep();
+// One step of the run, each UI turn.
+void Dmm_CalibrationStep();
 bool Dmm_AutoCalRunning();
 // "ERROR" after a run that could not calibrate a step or write the file; empty otherwise.
 std::string Dmm_AutoCalResult();

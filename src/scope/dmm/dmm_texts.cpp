@@ -11,7 +11,6 @@ namespace {
 
 using F = DmmFunction;
 
-constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
 constexpr platform::Duration RefreshPeriod = 200ms;
 constexpr std::size_t LongestOhmText = 6;
 const std::string Over = "OL", UnderNegative = "-OL", Nothing = "---";
@@ -258,6 +257,16 @@ void Store(std::array<char, 50>& field, const std::string& text) {
 
 }  // namespace
 
+void Dmm_UpdateMinMax(float value, bool recording) {
+    DmmStateRecord& s = DmmState;
+    if (!recording) {
+        s.maxValue = s.minValue = value;
+        return;
+    }
+    s.maxValue = std::max<double>(s.maxValue, value);
+    s.minValue = std::min<double>(s.minValue, value);
+}
+
 void Dmm_UpdateReadingTexts() {
     DmmStateRecord& s = DmmState;
     if (s.hold || s.settleCount != 0) return;
@@ -268,12 +277,7 @@ void Dmm_UpdateReadingTexts() {
         const std::scoped_lock lock(s.readingLock);
         s.readingF = static_cast<float>(s.reading);
         s.readingFahrenheitF = static_cast<float>(s.readingFahrenheit);
-        if (s.minMax) {
-            s.maxValue = std::max<double>(s.maxValue, s.readingF);
-            s.minValue = std::min<double>(s.minValue, s.readingF);
-        } else {
-            s.maxValue = s.minValue = s.readingF;
-        }
+        Dmm_UpdateMinMax(s.readingF, s.minMax);
     }
     const DmmTexts before = Dmm_CurrentTexts();
     const DmmTexts texts = Dmm_FormatTexts({.function = s.selectedFunction,

@@ -24,6 +24,9 @@ struct DmmTexts {
 // `before` holds the texts as they were, which a case without a rule keeps.
 DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before);
 
+// While recording the extremes widen to the value; otherwise both become it. Under the reading lock.
+void Dmm_UpdateMinMax(float value, bool recording);
+
 // Refreshes DmmState's texts from the last reading, at most every 200 ms, and not while HOLD is on.
 void Dmm_UpdateReadingTexts();
 // The texts for any thread, copied under the reading lock.

@@ -17,6 +17,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
@@ -146,7 +147,7 @@ std::string OutputCommand(const TestRange& r, double value) {
     return Format("OUT %.9g%s\n", output, unit);
 }
 
-void SetPoint() {
+void Dmm_VerifySetPoint() {
     const TestRange& r = Current();
     const double value = Nominal(r, r.points[State.pointIndex]);
     if (r.kind != Kind::Ac) Send("OUT 0HZ\n");
@@ -175,9 +176,20 @@ const char* SocketName(Socket socket) {
     return "";
 }
 
-bool MarkerExists() { return platform::IsFile(PassMarker); }
+}  // namespace
 
-void WriteReport() {
+bool Dmm_CalPassMarker(PassMarkerAction action) {
+    switch (action) {
+    case PassMarkerAction::Create: return platform::WriteFile(PassMarker, {});
+    case PassMarkerAction::Test: return platform::IsFile(PassMarker);
+    case PassMarkerAction::Remove: return platform::IsFile(PassMarker) && platform::RemoveFile(PassMarker);
+    }
+    return false;
+}
+
+namespace {
+
+void Dmm_WriteReport() {
     std::tm clock{};
     Hw_ReadRtc(clock);
     int year = clock.tm_year + 1900;
@@ -214,13 +226,13 @@ void WriteReport() {
 void Finish() {
     State.running = false;
     Dmm_CalibratorRelease(State.port);
-    if (!State.anyFailure) (void)platform::WriteFile(PassMarker, {});
-    State.result = MarkerExists() ? "PASS" : "ERROR";
+    if (!State.anyFailure) (void)Dmm_CalPassMarker(PassMarkerAction::Create);
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
     Dmm_RestartMeter();
-    WriteReport();
+    Dmm_WriteReport();
 }
 
-void Record(double reading) {
+void Dmm_VerifyRecordPoint(double reading) {
     const TestRange& r = Current();
     const int point = r.points[State.pointIndex];
     const auto value = static_cast<float>(reading * r.readingScale);
@@ -282,9 +294,9 @@ bool Dmm_CheckTestStart() {
     State.port = std::move(port);
     State.running = true;
     DmmState.calScreen = true;
-    (void)platform::RemoveFile(PassMarker);
+    (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
     SetUpRange();
-    SetPoint();
+    Dmm_VerifySetPoint();
     State.nextStep = platform::Now() + StepPeriod;
     return true;
 }
@@ -294,7 +306,7 @@ void Dmm_CheckTestNext() {
     if (State.waitingForCable) {
         State.waitingForCable = false;
         Msg_CloseBox();
-        SetPoint();
+        Dmm_VerifySetPoint();
         return;
     }
     State.running = false;
@@ -302,15 +314,15 @@ void Dmm_CheckTestNext() {
     Dmm_RestartMeter();
 }
 
-void Dmm_CheckTestService() {
+void Dmm_VerifyStep() {
     if (!State.running || State.waitingForCable || platform::Now() < State.nextStep) return;
     State.nextStep = platform::Now() + StepPeriod;
     Dmm_TakeReading();
     if (++State.steps < StepsPerPoint) return;
     State.steps = 0;
     Standby();
-    Record(Reading());
-    if (Advance()) SetPoint();
+    Dmm_VerifyRecordPoint(Reading());
+    if (Advance()) Dmm_VerifySetPoint();
 }
 
 bool Dmm_CheckTestRunning() { return State.running; }

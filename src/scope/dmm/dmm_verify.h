@@ -7,11 +7,17 @@
 
 #include "scope/calibration/serial_port.h"
 
+// The file that says the last check or calibration passed.
+enum class PassMarkerAction { Create, Test, Remove };
+// True when the action succeeded: made, there, or removed.
+bool Dmm_CalPassMarker(PassMarkerAction action);
+
 // Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
 bool Dmm_CheckTestStart();
 // The Next key: goes on after a cable change, or stops a run.
 void Dmm_CheckTestNext();
-void Dmm_CheckTestService();
+// One step of a check run, each UI turn.
+void Dmm_VerifyStep();
 bool Dmm_CheckTestRunning();
 // "PASS", "ERROR", or empty before the first run.
 std::string Dmm_CheckTestResult();

@@ -15,6 +15,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_state.h"
 #include "scope/dmm/segment_text.h"
