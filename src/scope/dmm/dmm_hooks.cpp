@@ -65,5 +65,5 @@ void Opt_ServiceWindows() { Dmm_RedrawOnRequest(); }
 
 void Opt_RequestWindowRebuild() {
     Dmm_RequestWindowRebuild();
-    Dvm_Refresh();
+    Dvm_RequestRecreate();
 }
