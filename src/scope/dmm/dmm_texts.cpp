@@ -130,23 +130,21 @@ std::string ExtremeText(const DmmTextInput& in, double v) {
     return Nothing;
 }
 
+// The data log's formats: as the readout's, with whole ohms of continuity, amperes to a hundredth, and degrees in
+// the value's own unit.
+RangeFormat LogFormat(F function, int range, double value) {
+    if (function == F::AcA || function == F::DcA) return {2, 1};
+    if (function == F::Continuity) return {0, 1};
+    return ReadingFormat(function, range, value);
+}
+
 }  // namespace
 
-DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
-    DmmTexts out = before;
-    out.minValue = in.minValue;
+void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     const F f = in.function;
-    const int r = in.range;
-    const double v = in.value;
-
-    // The reading.
-    const RangeFormat format = ReadingFormat(f, r, v);
-    const double shown = f == F::Temperature && in.fahrenheit ? v * FahrenheitPerCelsius + FahrenheitAtZero : v;
-    if (format.decimals >= 0) out.reading = Fixed(shown / format.scale, format.decimals);
-
-    // The extremes; a fixed range over its limit shows "OL" for the side that is over.
+    // A fixed range over its limit shows "OL" for the side that is over.
     const bool rangeChecked = in.manual && (Dmm_IsRangedFunction(f));
-    const double limit = RangeLimit(f, r);
+    const double limit = RangeLimit(f, in.range);
     const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
     if (rangeChecked && limit > 0 && over(in.maxValue)) {
         out.max = Over;
@@ -156,8 +154,14 @@ DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
         out.max = ExtremeText(in, in.maxValue);
         out.min = ExtremeText(in, in.minValue);
     }
+}
 
-    // The limits.
+void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    const F f = in.function;
+    const int r = in.range;
+    const double v = in.value;
+    const RangeFormat format = ReadingFormat(f, r, v);
+    const double limit = RangeLimit(f, r);
     const double top = Top(f);
     switch (f) {
     case F::AcV:
@@ -245,7 +249,26 @@ DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
             out.min = Nothing;
         break;
     }
+}
+
+DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
+    DmmTexts out = before;
+    out.minValue = in.minValue;
+    const RangeFormat format = ReadingFormat(in.function, in.range, in.value);
+    const bool inFahrenheit = in.function == F::Temperature && in.fahrenheit;
+    const double shown = inFahrenheit ? in.value * FahrenheitPerCelsius + FahrenheitAtZero : in.value;
+    if (format.decimals >= 0) out.reading = Fixed(shown / format.scale, format.decimals);
+    Dmm_FormatMinMax(in, out);
+    Dmm_ApplyLimitTexts(in, out);
     return out;
+}
+
+std::string Dmm_FormatLogReading(const DmmTextInput& in) {
+    DmmTexts out{.reading = "", .max = "", .min = "", .minValue = in.minValue};
+    const RangeFormat format = LogFormat(in.function, in.range, in.value);
+    if (format.decimals >= 0) out.reading = Fixed(in.value / format.scale, format.decimals);
+    Dmm_ApplyLimitTexts(in, out);
+    return out.reading;
 }
 
 namespace {
