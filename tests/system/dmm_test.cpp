@@ -242,7 +242,14 @@ bool AutoCalibrate(Instrument& scope) {
 
 TEST(MultimeterCalibration, AutoRepairsAGainErrorAndTheConstantsHoldAfterARestart) {
     Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    scope.texts();
     ASSERT_TRUE(AutoCalibrate(scope));
+    // Each function is checked right after its calibration: the run ends with the check's verdict and report.
+    EXPECT_TRUE(scope.shows("PASS"));
+    std::ifstream report(scope.path("/home/dso/DMM_REPORT.csv"));
+    int passed = 0;
+    for (std::string line; std::getline(report, line);) passed += line.ends_with(",PASS") ? 1 : 0;
+    EXPECT_EQ(passed, 147);
     scope.stop();
     scope.start();
     scope.sim("serial calibrator cable=V");

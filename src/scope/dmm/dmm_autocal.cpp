@@ -93,6 +93,7 @@ const std::vector<CalStep> Steps{
 
 struct Run {
     bool running = false, waitingForCable = false, failed = false;
+    bool verifying = false;  // the function just calibrated is being checked
     std::size_t step = 0;
     DmmAverager averager;
     std::optional<SerialPort> port;
@@ -140,8 +141,9 @@ void Dmm_CalPrepareStep() {
 }
 
 void Close() {
+    Dmm_VerifyStopPhase();
     Dmm_CalibratorRelease(State.port);
-    State.running = State.waitingForCable = false;
+    State.running = State.waitingForCable = State.verifying = false;
     Dmm_RestartMeter();
 }
 
@@ -151,7 +153,16 @@ void Finish() {
     DmmState.referenceTemp = CalibrationReferenceTemp;
     Dmm_SetupThermocouple();
     if (!Dmm_SaveCalibration()) State.failed = true;
-    State.result = State.failed ? "ERROR" : "";
+    State.result = Dmm_VerifyConclude(State.failed);
+}
+
+// After a function's last step and its check: the next function, behind a cable change where its socket differs.
+void GoOn(F previous) {
+    if (State.step == Steps.size()) return Finish();
+    const Socket before = SocketOf(previous), after = SocketOf(Steps[State.step].function);
+    if (before == after) return Dmm_CalPrepareStep();
+    State.waitingForCable = true;
+    Dmm_ShowCableChange(SocketName(before), SocketName(after));
 }
 
 bool Compute(const CalStep& step, std::int64_t average) {
@@ -295,6 +306,8 @@ bool Dmm_AutoCalStart() {
     State.port = std::move(port);
     State.running = true;
     DmmState.calScreen = true;
+    Dmm_VerifyClear();
+    (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
     Dmm_CalPrepareStep();
     return true;
 }
@@ -320,13 +333,22 @@ bool Dmm_CalMeasureStep() {
 }
 
 void Dmm_CalibrationStep() {
-    if (!State.running || State.waitingForCable || !Dmm_CalMeasureStep()) return;
-    const CalStep& step = Steps[State.step];
-    if (++State.step == Steps.size()) return Finish();
-    const Socket before = SocketOf(step.function), after = SocketOf(Steps[State.step].function);
-    if (before == after) return Dmm_CalPrepareStep();
-    State.waitingForCable = true;
-    Dmm_ShowCableChange(SocketName(before), SocketName(after));
+    if (!State.running || State.waitingForCable) return;
+    if (State.verifying) {
+        if (Dmm_VerifyPhaseRunning()) return;
+        State.verifying = false;
+        return GoOn(Steps[State.step - 1].function);
+    }
+    if (!Dmm_CalMeasureStep()) return;
+    const F function = Steps[State.step].function;
+    ++State.step;
+    const bool functionDone = State.step == Steps.size() || Steps[State.step].function != function;
+    if (!functionDone) return Dmm_CalPrepareStep();
+    if (State.port && Dmm_VerifyBeginPhase(function, *State.port)) {
+        State.verifying = true;
+        return;
+    }
+    GoOn(function);
 }
 
 bool Dmm_AutoCalRunning() { return State.running; }

@@ -36,13 +36,18 @@ constexpr GrBox WindowBox{51, 31, 240, 94};
 constexpr int LowWindowY = 110;  // in zoom and XY
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr std::string_view Ohm = "\u03a9", Degree = "\u00b0";
-constexpr int HoldMarkX = 167, HoldMarkY = 4, HoldMarkWidth = 13, HoldMarkHeight = 16;
+constexpr int HoldMarkX = 167, HoldMarkY = 4, StripHoldMarkX = 171, StripHoldMarkY = 1;
+constexpr int HoldMarkWidth = 13, HoldMarkHeight = 16;
 
 DrawableId Window, Strip;
 constexpr std::array<const char*, DmmFunctionCount> FunctionNames{"ACV", "DCV", "ACmV", "DCmV",  "ACmA", "DCmA",
                                                                   "ACA", "DCA", "OHM",  "Diode", "BEEP", "TEMP"};
 DmmTexts Shown;
 bool ShownSwitching = false, ShownHold = false;
+// The activity mark changes with each refresh of the texts, so it stands still in HOLD and while the meter settles.
+bool BlinkOn = false;
+platform::Duration NextBlink{0};
+constexpr platform::Duration BlinkPeriod = 200ms;
 
 bool CursorsOn() { return CursorSets.main.mode != CursorMode::Off; }
 bool ShowsStrip() { return CursorsOn() || DisplayModeState == DisplayMode::Xy; }
@@ -51,7 +56,7 @@ bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::A
 bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
 
 // The range's label and the unit of the reading.
-std::pair<std::string, std::string> RangeAndUnit() {
+std::pair<std::string, std::string> RangeAndUnit(bool strip) {
     const F f = DmmState.selectedFunction;
     const int r = DmmState.selectedRange;
     const std::string autoText = "Auto";
@@ -67,7 +72,7 @@ std::pair<std::string, std::string> RangeAndUnit() {
     case F::AcMa:
     case F::DcMa: return {r == 0 ? autoText : (r == 1 ? "50mA" : "500mA"), "mA"};
     case F::AcA:
-    case F::DcA: return {"10 A", "A"};
+    case F::DcA: return {strip ? "10A" : "10 A", "A"};
     case F::Ohm: {
         const int shown = r == 0 ? DmmState.rangeInForce.load() : r;
         const std::string prefix = shown >= 6 ? "M" : shown >= 3 ? "k" : "";
@@ -76,7 +81,7 @@ std::pair<std::string, std::string> RangeAndUnit() {
         return {r == 0 ? label : label + std::string(Ohm), prefix + std::string(Ohm)};
     }
     case F::Diode: return {"", "V"};
-    case F::Continuity: return {"", ""};
+    case F::Continuity: return {"", strip ? std::string(Ohm) : ""};
     case F::Temperature: {
         constexpr std::array<const char*, ThermocoupleCount> Types{"B", "E", "J", "K", "N", "R", "S", "T"};
         return {Types[static_cast<std::size_t>(DmmState.thermocouple)],
@@ -123,6 +128,7 @@ void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     const F f = DmmState.activeFunction;
     const auto lit = [f](bool on) { return on ? Active : Inactive; };
     canvas.text(10, 18, "DMM", Colour::White, TextMode::Left);
+    canvas.text(10, 30, "*", lit(BlinkOn), TextMode::Left);
     canvas.text(40, 18, "AC", lit(IsAc(f)), TextMode::Left);
     canvas.text(60, 18, "DC", lit(IsDc(f)), TextMode::Left);
     Dmm_DrawDiodeIcon(canvas.drawable(), lit(f == F::Diode), 82, 6);
@@ -135,7 +141,7 @@ void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     canvas.text(70, 90, extremes ? Shown.max : "---", Active);
     canvas.text(120, 90, "Min:", Active, TextMode::Left);
     canvas.text(180, 90, extremes ? Shown.min : "---", Active);
-    const auto [range, unit] = RangeAndUnit();
+    const auto [range, unit] = RangeAndUnit(false);
     canvas.text(185, 18, range, Active, TextMode::Left);
     canvas.text(215, 70, unit, Active, TextMode::Left);
     GrSetGCForeground(Gui_GcDraw, lit(DmmState.hold));
@@ -167,9 +173,12 @@ void Dmm_PaintStrip(const std::string& reading) {
         canvas.text(65, PanelBaseline, mode, Active);
     }
     canvas.text(115, PanelBaseline, reading, Active);
-    const auto [range, unit] = RangeAndUnit();
+    const auto [range, unit] = RangeAndUnit(true);
     canvas.text(149, PanelBaseline, unit, Active, TextMode::Left);
-    canvas.text(174, PanelBaseline, "H", DmmState.hold ? Active : Colour::DarkGrey, TextMode::Left);
+    const GrColour holdColour = DmmState.hold ? Active : Inactive;
+    GrSetGCForeground(Gui_GcDraw, holdColour);
+    GrRect(canvas.drawable(), Gui_GcDraw, StripHoldMarkX, StripHoldMarkY, HoldMarkWidth, HoldMarkHeight);
+    canvas.text(174, PanelBaseline, "H", holdColour, TextMode::Left);
     canvas.text(199, PanelBaseline, range, Active, TextMode::Left);
     ShowPanelWindow(Strip, *place);
     canvas.showIn(Strip);
@@ -294,7 +303,13 @@ void Dmm_CheckSwitchAndPaint() {
     const DmmTexts texts = Dmm_CurrentTexts();
     const bool switching = DmmState.activeFunction != DmmState.selectedFunction || DmmState.paused;
     const bool strip = ShowsStrip();
-    if (texts.reading == Shown.reading && texts.max == Shown.max && texts.min == Shown.min &&
+    const platform::Duration now = platform::Now();
+    const bool blinks = DmmState.settleCount == 0 && !DmmState.hold && !switching && now >= NextBlink;
+    if (blinks) {
+        BlinkOn = !BlinkOn;
+        NextBlink = now + BlinkPeriod;
+    }
+    if (!blinks && texts.reading == Shown.reading && texts.max == Shown.max && texts.min == Shown.min &&
         switching == ShownSwitching && DmmState.hold == ShownHold && strip == stripShown)
         return;
     if (strip != stripShown) Gui_UpdateBadge(Badge::Multimeter);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/board/meter.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/thermocouple.h"
@@ -148,7 +149,7 @@ void MeasureOhm() {
     const double value =
         (code + Dmm_CalZero(slot::OhmZero + range - 1)) * Dmm_CalGain(slot::OhmGain + range - 1) * OhmMultiplier[range];
     if (AutoRanging()) {
-        const int next = Dmm_NextRange(DmmFunction::Ohm, range, value, false, false);
+        const int next = Dmm_NextRange(DmmFunction::Ohm, range, value, false, Dlog_IsRunning());
         if (next != range) {
             DmmState.autoRange = next;
             Dmm_ConfigFunction(DmmFunction::Ohm, next);

@@ -123,6 +123,8 @@ struct Run {
     std::vector<std::string> failures;
     std::map<std::pair<std::size_t, int>, float> results;  // (range, point x FrequencyCount + frequency)
     std::optional<SerialPort> port;
+    SerialPort* link = nullptr;        // the port of the run: its own, or the calibration's during a phase
+    std::optional<DmmFunction> phase;  // the one function that a phase of the calibration checks
     std::string result;
 };
 Run State;
@@ -130,15 +132,15 @@ Run State;
 const TestRange& Current() { return Ranges[State.range]; }
 
 void Send(std::string_view line) {
-    if (State.port) Cal_SerialSend(*State.port, line);
+    if (State.link) Cal_SerialSend(*State.link, line);
 }
 
 void Operate() {
-    if (State.port) Dmm_CalibratorOperate(*State.port);
+    if (State.link) Dmm_CalibratorOperate(*State.link);
 }
 
 void Standby() {
-    if (State.port) Dmm_CalibratorStandby(*State.port);
+    if (State.link) Dmm_CalibratorStandby(*State.link);
 }
 
 std::string OutputCommand(const TestRange& r, double value) {
@@ -253,6 +255,13 @@ bool Advance() {
     if (++State.pointIndex < r.points.size()) return true;
     State.pointIndex = 0;
     State.rangeFailed = false;
+    const bool phaseDone =
+        State.phase && (State.range + 1 == Ranges.size() || Ranges[State.range + 1].function != *State.phase);
+    if (phaseDone) {
+        State.running = false;
+        State.phase.reset();
+        return false;
+    }
     if (++State.range == Ranges.size()) {
         Finish();
         return false;
@@ -292,6 +301,7 @@ bool Dmm_CheckTestStart() {
     // A run starts afresh: what an earlier run found does not fail this one.
     State = {};
     State.port = std::move(port);
+    State.link = &*State.port;
     State.running = true;
     DmmState.calScreen = true;
     (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
@@ -325,7 +335,42 @@ void Dmm_VerifyStep() {
     if (Advance()) Dmm_VerifySetPoint();
 }
 
-bool Dmm_CheckTestRunning() { return State.running; }
+bool Dmm_CheckTestRunning() { return State.running && !State.phase; }
+
+void Dmm_VerifyClear() { State = {}; }
+
+bool Dmm_VerifyBeginPhase(DmmFunction function, SerialPort& port) {
+    const auto first = std::ranges::find(Ranges, function, &TestRange::function);
+    if (first == Ranges.end()) return false;
+    State.range = static_cast<std::size_t>(first - Ranges.begin());
+    State.pointIndex = 0;
+    State.frequency = 0;
+    State.steps = 0;
+    State.rangeFailed = false;
+    State.link = &port;
+    State.phase = function;
+    State.running = true;
+    SetUpRange();
+    Dmm_VerifySetPoint();
+    State.nextStep = platform::Now() + StepPeriod;
+    return true;
+}
+
+bool Dmm_VerifyPhaseRunning() { return State.running && State.phase; }
+
+void Dmm_VerifyStopPhase() {
+    State.running = false;
+    State.phase.reset();
+    State.link = nullptr;
+}
+
+std::string Dmm_VerifyConclude(bool calibrationFailed) {
+    if (!State.anyFailure && !calibrationFailed) (void)Dmm_CalPassMarker(PassMarkerAction::Create);
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
+    State.link = nullptr;
+    Dmm_WriteReport();
+    return State.result;
+}
 
 std::string Dmm_CheckTestResult() { return State.result; }
 

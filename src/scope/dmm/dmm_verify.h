@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scope/calibration/serial_port.h"
+#include "scope/dmm/dmm_state.h"
 
 // The file that says the last check or calibration passed.
 enum class PassMarkerAction { Create, Test, Remove };
@@ -22,6 +23,16 @@ bool Dmm_CheckTestRunning();
 // "PASS", "ERROR", or empty before the first run.
 std::string Dmm_CheckTestResult();
 void Dmm_RegisterCalibrationMenus();
+
+// The calibration checks each function as soon as it is calibrated, on its own port: the results gather over the
+// phases, and the end of the calibration concludes them as the end of a check run does.
+void Dmm_VerifyClear();
+// False for a function that the check does not visit.
+bool Dmm_VerifyBeginPhase(DmmFunction function, SerialPort& port);
+bool Dmm_VerifyPhaseRunning();
+void Dmm_VerifyStopPhase();
+// The pass marker unless a range or the calibration failed, the report, and "PASS" or "ERROR" by the marker.
+std::string Dmm_VerifyConclude(bool calibrationFailed);
 
 void Dmm_ShowCableChange(const char* from, const char* to);
 // False when the meter's thread did not let go of the chip in time.
