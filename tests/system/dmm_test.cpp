@@ -158,6 +158,22 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
 TEST(MultimeterOption, IsRefusedWhenTheBoardHasNone) {
     Instrument scope({.script = {"option multimeter absent"}});
     EXPECT_EQ(scope.scpi().errorOf("DMM:STATe ON"), -240);
+    // The list of fitted modules leaves it out, and keeps the order of the others.
+    const std::string fitted = scope.scpi().query("OPTION?");
+    EXPECT_EQ(fitted.find("DMM;"), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("AWG;Power Supply;"), std::string::npos) << fitted;
+}
+
+TEST(MultimeterOption, TheFittedModulesAreListedInOrder) {
+    Instrument scope({.script = {"probe insert 16"}});
+    std::string la;
+    ASSERT_TRUE(Eventually([&] { return (la = scope.scpi().query("OPTION:LA?")).starts_with("Mivra,16,V"); })) << la;
+    const std::string fitted = scope.scpi().query("OPTION?");
+    EXPECT_EQ(fitted, "Logic Analyzer 16;AWG;DMM;Power Supply;");
+    // The last of its fields is a digit a digital channel, D15 first.
+    scope.scpi().set("D0:DISPlay ON");
+    const std::string shown = scope.scpi().query("OPTION:LA?");
+    EXPECT_TRUE(shown.ends_with(",0000000000000001")) << shown;
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ using F = DmmFunction;
 constexpr platform::Duration StepPeriod = 200ms;
 constexpr int StepsPerPoint = 25;
 constexpr int FrequencyCount = 3;
-constexpr std::array<const char*, FrequencyCount> FrequencyNames{"50Hz", "100Hz", "1KHz"};
-constexpr std::array<const char*, FrequencyCount> FrequencyCommands{"OUT 50HZ\n", "OUT 100HZ\n", "OUT 1KHZ\n"};
+// The check runs at 50 Hz, 100 Hz and 1 kHz: the calibrator's frequencies from this one on.
+constexpr int FirstFrequency = 1;
 constexpr int LongestFailureList = 31;
 constexpr platform::Duration StopLimit = 2s;
 constexpr const char* PassMarker = "/home/dso/Disk/DMMCalPass";
@@ -154,7 +154,7 @@ void Dmm_VerifySetPoint() {
     const double value = Nominal(r, r.points[State.pointIndex]);
     if (r.kind != Kind::Ac) Send("OUT 0HZ\n");
     Send(OutputCommand(r, value));
-    if (r.kind == Kind::Ac) Send(FrequencyCommands[static_cast<std::size_t>(State.frequency)]);
+    if (r.kind == Kind::Ac && State.link) Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
     Operate();
 }
 
@@ -214,7 +214,9 @@ void Dmm_WriteReport() {
                     const double nominal = Nominal(r, point);
                     const double deviation = Deviation(nominal, value);
                     const std::string scale =
-                        firstOfScale ? Format(r.label, FrequencyNames[static_cast<std::size_t>(f)]) : ",";
+                        firstOfScale
+                            ? Format(r.label, std::string(Dmm_CalibratorFrequencyName(FirstFrequency + f)).c_str())
+                            : ",";
                     text += Format(r.rowFormat, first ? section : "", scale.c_str(), value, deviation,
                                    Passes(deviation, r.tolerance) ? "PASS" : "FAIL");
                     first = firstOfScale = false;
