@@ -11,6 +11,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_calibrator.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_verify.h"
 #include "scope/dmm/segment_text.h"
@@ -143,8 +144,8 @@ void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
     canvas.text(5, HeaderY, "DMMCal", Colour::White, TextMode::Left);
     canvas.text(60, HeaderY, "AC", IsAc(f) ? Active : Inactive, TextMode::Left);
     canvas.text(80, HeaderY, "DC", IsDc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(102, HeaderY, "->|", f == F::Diode ? Active : Inactive, TextMode::Left);
-    canvas.text(118, HeaderY, ")))", f == F::Continuity ? Active : Inactive, TextMode::Left);
+    Dmm_DrawDiodeIcon(canvas.drawable(), f == F::Diode ? Active : Inactive, 102, 6);
+    Dmm_DrawBeepIcon(canvas.drawable(), f == F::Continuity ? Active : Inactive, 120, 11);
     canvas.text(140, HeaderY, OhmSign, f == F::Ohm ? Active : Inactive, TextMode::Left);
     canvas.text(150, HeaderY, "TEMP", f == F::Temperature ? Active : Inactive, TextMode::Left);
     std::string label;
