@@ -265,6 +265,7 @@ constexpr std::string_view DemoMachine = ":DEMo:MACHine 3";
 constexpr std::string_view DemoLineEnd = "\r\n";
 constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
 constexpr std::chrono::milliseconds IdentityPause{100};
+constexpr int LastDemoPort = 1;
 
 // The port of the first demo board on the bus; a link open on another port is closed.
 std::optional<int> Comp_FindDemoBoardPort() {
@@ -293,7 +294,8 @@ bool Comp_OpenDemoBoard() {
         return false;
     }
     if (!DemoLink.device) {
-        const auto link = OpenPort(*port);
+        // The board has a device name on the first two ports only.
+        const auto link = *port <= LastDemoPort ? OpenPort(*port) : std::nullopt;
         if (!link) {
             Msg_Show(Message::ConnectDemoBoard);
             return false;

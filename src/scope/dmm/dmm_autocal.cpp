@@ -148,6 +148,7 @@ void Close() {
 }
 
 void Finish() {
+    Dmm_SignalOperator();
     Close();
     DmmState.thermocouple = CalibrationThermocouple;
     DmmState.referenceTemp = CalibrationReferenceTemp;

@@ -38,6 +38,7 @@ constexpr int FrequencyCount = 3;
 constexpr int FirstFrequency = 1;
 constexpr int LongestFailureList = 31;
 constexpr platform::Duration StopLimit = 2s;
+constexpr int OperatorBeep = 500;  // x 100 us: the beep at a cable change and at the end of a run
 constexpr const char* PassMarker = "/home/dso/Disk/DMMCalPass";
 constexpr const char* ReportPath = "/home/dso/DMM_REPORT.csv";
 
@@ -228,6 +229,7 @@ void Dmm_WriteReport() {
 }
 
 void Finish() {
+    Dmm_SignalOperator();
     State.running = false;
     Dmm_CalibratorRelease(State.port);
     if (!State.anyFailure) (void)Dmm_CalPassMarker(PassMarkerAction::Create);
@@ -289,7 +291,10 @@ bool StopMeter() {
 
 }  // namespace
 
+void Dmm_SignalOperator() { Dmm_Beeper(OperatorBeep); }
+
 void Dmm_ShowCableChange(const char* from, const char* to) {
+    Dmm_SignalOperator();
     Msg_ShowText(Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", from, to),
                  MessageTime::UntilClosed);
 }

@@ -34,6 +34,8 @@ void Dmm_VerifyStopPhase();
 // The pass marker unless a range or the calibration failed, the report, and "PASS" or "ERROR" by the marker.
 std::string Dmm_VerifyConclude(bool calibrationFailed);
 
+// The beep that calls the operator back.
+void Dmm_SignalOperator();
 void Dmm_ShowCableChange(const char* from, const char* to);
 // False when the meter's thread did not let go of the chip in time.
 bool Dmm_StopMeterForCalibration();
