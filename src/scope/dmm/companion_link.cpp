@@ -266,6 +266,7 @@ constexpr std::string_view DemoLineEnd = "\r\n";
 constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
 constexpr std::chrono::milliseconds IdentityPause{100};
 constexpr int LastDemoPort = 1;
+constexpr int EightChannels = 8;  // a module of this many digital channels has setups of its own
 
 // The port of the first demo board on the bus; a link open on another port is closed.
 std::optional<int> Comp_FindDemoBoardPort() {
@@ -316,6 +317,13 @@ bool Comp_OpenDemoBoard() {
 
 namespace {
 
+// The analog preset "Parallel" and the digital ones from "Logic" on show the digital channels.
+bool Comp_DemoShowsDigital(int category, int preset) {
+    constexpr int AnalogCategory = 0, DigitalCategory = 1, ParallelPreset = 8, FirstLogicPreset = 4;
+    return (category == AnalogCategory && preset == ParallelPreset) ||
+           (category == DigitalCategory && preset >= FirstLogicPreset);
+}
+
 const char* DemoPrefix(int category) {
     constexpr std::array<const char*, 6> Prefixes{"AMode", "DMode", "FMode", "GMode", "VMode", "CMode"};
     return category >= 0 && category < static_cast<int>(Prefixes.size()) ? Prefixes[category] : nullptr;
@@ -335,7 +343,9 @@ bool SendPreset(int category, int preset) {
 
 // The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
 void Comp_DemoLoadPreset(int category, int preset) {
-    const auto bytes = platform::ReadFile(Format("%s/%s%d.SET", DemoFolder, DemoPrefix(category), preset));
+    const bool eightChannels = LaChannelCount == EightChannels && Comp_DemoShowsDigital(category, preset);
+    const char* form = eightChannels ? "%s/%s8_%d.SET" : "%s/%s%d.SET";
+    const auto bytes = platform::ReadFile(Format(form, DemoFolder, DemoPrefix(category), preset));
     if (!bytes || bytes->size() != SetupImageSize) return;
     SetupImage image;
     std::ranges::copy(*bytes, image.begin());
@@ -401,12 +411,9 @@ std::string InfoTextOf(int category, int preset) {
 
 void RebuildInfo() { InfoRequests.raise(InfoRequest::Show | InfoRequest::Hide); }
 
-// The analog preset "Parallel" and the digital ones from "Logic" on need the logic module's channels.
+// Message 70 where the preset needs the logic module's channels and there is no module.
 bool Comp_DemoCheckAvailable(int category, int preset) {
-    constexpr int AnalogCategory = 0, DigitalCategory = 1, ParallelPreset = 8, FirstLogicPreset = 4;
-    const bool digital = (category == AnalogCategory && preset == ParallelPreset) ||
-                         (category == DigitalCategory && preset >= FirstLogicPreset);
-    if (!digital || HwPresence.laModule) return true;
+    if (!Comp_DemoShowsDigital(category, preset) || HwPresence.laModule) return true;
     Msg_Show(Message::NotInThisMode);
     return false;
 }
