@@ -1,10 +1,12 @@
 #include "scope/dmm/dmm_autocal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/board/meter.h"
 #include "platform/clock.h"
 #include "scope/calibration/serial_port.h"
@@ -132,6 +134,9 @@ void Dmm_CalPrepareStep() {
     State.averager.samples = State.averager.rounds = 0;
     State.averager.sum = 0;
     DmmState.activeFunction = DmmState.selectedFunction = step.function;
+    // A function's steps are its calibration points in order, so the screen names the point being calibrated.
+    const auto first = std::ranges::find(Steps, step.function, &CalStep::function);
+    DmmState.calPoint = static_cast<int>(State.step - static_cast<std::size_t>(first - Steps.begin()));
     DmmState.manualRange = false;
     DmmState.autoRange = step.range;
     Dmm_RestartMeter();
@@ -188,6 +193,18 @@ std::int64_t Dmm_SignedMainCode(std::int64_t code) { return code > LargestCode ?
 
 std::int64_t Dmm_ClippedRms(std::int64_t rms) { return rms > LargestCode ? 0 : rms; }
 
+namespace {
+
+void ShowAveraging(const DmmAverager& a) {
+    for (std::size_t i = 0; i < a.sample.size(); ++i)
+        DmmAverageText.lines[i] =
+            Format("Avger[%d] = %lld    ", static_cast<int>(i), static_cast<long long>(a.sample[i]));
+    DmmAverageText.summary = Format("Average = %lld    ", static_cast<long long>(a.sum));
+    DmmAverageText.count = a.rounds * AverageSamples + a.samples;
+}
+
+}  // namespace
+
 bool Dmm_AverageStep(DmmAverager& a, const std::function<std::int64_t()>& read) {
     if (a.samples < AverageSamples) {
         const std::int64_t code = read();
@@ -209,6 +226,7 @@ bool Dmm_AverageStep(DmmAverager& a, const std::function<std::int64_t()>& read) 
         a.samples = 0;
         ++a.rounds;
     }
+    ShowAveraging(a);
     if (a.samples != AverageSamples || a.rounds != AverageRounds) return false;
     a.result = a.sum / AverageSamples;
     return true;

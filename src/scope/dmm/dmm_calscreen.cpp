@@ -28,6 +28,7 @@ constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr GrColour ResultColour = Rgb(0xff, 0x00, 0x41), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
+constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;
 constexpr SegmentLayout DigitsLayout{.digitY = 30, .pointY = 68, .minusY = 49};
 
 DrawableId Screen;
@@ -111,7 +112,12 @@ std::vector<ScreenText> Texts() {
         {ValuesX, HeaderY, CalibratorLastOutput, Colour::White},
         {550, HeaderY, ResultText(), ResultColour},
         {ValuesX, 260, Format("%lld", static_cast<long long>(DmmState.rawCount.load())), Colour::White},
+        {AverageCountX, HeaderY, Format("%d", DmmAverageText.count), Colour::White},
+        {ValuesX, AverageSummaryY, DmmAverageText.summary, Colour::White},
     };
+    for (std::size_t k = 0; k < DmmAverageText.lines.size(); ++k)
+        texts.push_back(
+            {ValuesX, AverageFirstY + AveragePitch * static_cast<int>(k), DmmAverageText.lines[k], Colour::White});
     if (Dmm_HandTuneActive())
         texts.push_back({ValuesX, 280, Format("%.4f", static_cast<double>(DmmState.handOffset)), OffsetColour});
     int y = ConstantsY;
