@@ -226,6 +226,8 @@ TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
     // 1 % is beyond the tolerances of the DC and resistance rows, and within those of the AC rows.
     EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",FAIL"); }), 18 + 36 + 18);
     EXPECT_TRUE(scope.shows("ERROR"));
+    // The screen lists the ranges that failed, by name.
+    EXPECT_TRUE(scope.shows("DCV_500V"));
     EXPECT_FALSE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 

@@ -347,6 +347,8 @@ bool Dmm_CalMeasureStep() {
     if (!Dmm_AverageStep(State.averager, read)) return false;
     DmmState.rawCount = State.averager.result;
     if (!Compute(step, State.averager.result)) State.failed = true;
+    // A reading through the new constant, for the screen.
+    Dmm_TakeReading();
     Standby();
     return true;
 }

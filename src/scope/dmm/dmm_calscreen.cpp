@@ -1,5 +1,6 @@
 #include "scope/dmm/dmm_calscreen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr GrColour ResultColour = Rgb(0xff, 0x00, 0x41), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
+constexpr int ReportX = 480;
+constexpr std::size_t ReportLines = 30;
+// 0xff0000ff in the kit's order of alpha, blue, green and red.
+constexpr GrColour ReportColour = Rgb(0xff, 0x00, 0x00);
 constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;
 constexpr SegmentLayout DigitsLayout{.digitY = 30, .pointY = 68, .minusY = 49};
 
@@ -115,6 +120,9 @@ std::vector<ScreenText> Texts() {
         {AverageCountX, HeaderY, Format("%d", DmmAverageText.count), Colour::White},
         {ValuesX, AverageSummaryY, DmmAverageText.summary, Colour::White},
     };
+    const std::vector<std::string>& failures = Dmm_CheckTestFailures();
+    for (std::size_t k = 0; k < std::min(failures.size(), ReportLines); ++k)
+        texts.push_back({ReportX, AverageFirstY + AveragePitch * static_cast<int>(k), failures[k], ReportColour});
     for (std::size_t k = 0; k < DmmAverageText.lines.size(); ++k)
         texts.push_back(
             {ValuesX, AverageFirstY + AveragePitch * static_cast<int>(k), DmmAverageText.lines[k], Colour::White});

@@ -381,6 +381,8 @@ std::string Dmm_VerifyConclude(bool calibrationFailed) {
 
 std::string Dmm_CheckTestResult() { return State.result; }
 
+const std::vector<std::string>& Dmm_CheckTestFailures() { return State.failures; }
+
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
     const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scope/calibration/serial_port.h"
 #include "scope/dmm/dmm_state.h"
@@ -22,6 +23,8 @@ void Dmm_VerifyStep();
 bool Dmm_CheckTestRunning();
 // "PASS", "ERROR", or empty before the first run.
 std::string Dmm_CheckTestResult();
+// The ranges that failed in the last check, by name, at most 31.
+const std::vector<std::string>& Dmm_CheckTestFailures();
 void Dmm_RegisterCalibrationMenus();
 
 // The calibration checks each function as soon as it is calibrated, on its own port: the results gather over the
