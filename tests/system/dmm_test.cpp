@@ -219,6 +219,20 @@ TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
     EXPECT_TRUE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 
+// At the factory level the check runs without a calibrator: nothing answers, and the waits give up at once.
+TEST(MultimeterCheckTest, RunsWithoutACalibratorAtTheFactoryLevel) {
+    Instrument scope({.speed = 40, .script = {"serial silent"}});
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu3");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Check Stop"));
+    EXPECT_FALSE(scope.shows("No calibrator answers", 2s));
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Check test"));
+}
+
 TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
     Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
     const std::vector<std::string> rows = CheckTest(scope);

@@ -374,4 +374,6 @@ void Dmm_CalibrationStep() {
 
 bool Dmm_AutoCalRunning() { return State.running; }
 
+bool Dmm_AutoCalWaitingForCable() { return State.running && State.waitingForCable; }
+
 std::string Dmm_AutoCalResult() { return State.result; }

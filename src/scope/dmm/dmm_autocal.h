@@ -60,5 +60,6 @@ bool Dmm_CalMeasureStep();
 // One step of the run, each UI turn.
 void Dmm_CalibrationStep();
 bool Dmm_AutoCalRunning();
+bool Dmm_AutoCalWaitingForCable();
 // "ERROR" after a run that could not calibrate a step or write the file; empty otherwise.
 std::string Dmm_AutoCalResult();

@@ -33,6 +33,9 @@ constexpr std::array<Frequency, CalibratorFrequencyCount> Frequencies{{
 }};
 constexpr platform::Duration ReleasePause = 1ms;
 
+// At the factory level the calibration goes on without a calibrator: the waits give up at the first silence.
+bool WithoutCalibrator() { return CalServiceLevel == FactoryLevel && CalibratorKind == 0; }
+
 int KindOf(const std::string& identity) {
     if (identity.size() <= KindByte) return 0;
     return identity[KindByte] == '7' ? 2 : identity[KindByte] == '5' ? 1 : 0;
@@ -54,7 +57,7 @@ std::optional<SerialPort> Dmm_CalibratorOpen() {
         return std::nullopt;
     }
     Dmm_CalibratorRemote(*port);
-    if (Dmm_CalibratorIdentify(*port) == 0) {
+    if (Dmm_CalibratorIdentify(*port) == 0 && CalServiceLevel != FactoryLevel) {
         Cal_SerialClose(*port);
         Cal_WaitForKey("No calibrator answers.press F5", ContinueKey);
         return std::nullopt;
@@ -67,6 +70,7 @@ int Dmm_CalibratorIdentify(SerialPort& port) {
         Cal_SerialSend(port, "*idn?\n");
         const std::string identity = Cal_SerialReadLine(port, ReplyWait);
         if (!identity.empty()) return CalibratorKind = KindOf(identity);
+        if (WithoutCalibrator()) break;
     }
     return CalibratorKind = 0;
 }
@@ -97,7 +101,7 @@ void Dmm_CalibratorWaitComplete(SerialPort& port) {
         Dmm_CalibratorQueryComplete(port);
         const std::string reply = Cal_SerialReadLine(port, ReplyWait);
         Dmm_CalibratorClearStatus(port);
-        if (reply.starts_with("1")) return;
+        if (reply.starts_with("1") || (reply.empty() && WithoutCalibrator())) return;
     }
 }
 

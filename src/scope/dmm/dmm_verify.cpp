@@ -393,7 +393,13 @@ void Dmm_RegisterCalibrationMenus() {
             {.label = N_("Auto"), .note = Dmm_AutoCalResult, .greyed = running, .press = [] { Dmm_AutoCalStart(); }},
             {},
             {},
-            {.label = N_("Check test"),
+            {.label =
+                 [] {
+                     if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
+                         return std::string(N_("Next"));
+                     if (Dmm_AutoCalRunning()) return std::string(N_("Auto Stop"));
+                     return std::string(Dmm_CheckTestRunning() ? N_("Check Stop") : N_("Check test"));
+                 },
              .note = Dmm_CheckTestResult,
              .press =
                  [] {
