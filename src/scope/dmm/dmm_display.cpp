@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
@@ -273,8 +274,20 @@ bool Dmm_IsOn() { return DmmState.displayOn; }
 
 bool Dmm_IsReadoutShown() { return DmmState.displayOn && ShowsStrip(); }
 
+namespace {
+
+// The data log, frequency response and impedance views keep the screen to themselves.
+bool AnalysisViewShown() { return AppView_IsDataLogView() || AppView_IsFraView() || AppView_IsImpedanceView(); }
+
+}  // namespace
+
 void Dmm_PaintReadout() {
     if (!DmmState.displayOn || !Panel_IsBadgeRowShown() || Disp_IsSplitLayout()) return;
+    if (AnalysisViewShown()) {
+        // The frequency response view has the window removed; the others merely leave it as it is.
+        if (AppView_IsFraView()) Gui_DestroyWindow(Window);
+        return;
+    }
     const std::string reading = ShownReading();
     if (ShowsStrip()) {
         Gui_DestroyWindow(Window);
