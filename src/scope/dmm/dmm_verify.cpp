@@ -38,6 +38,7 @@ constexpr int FrequencyCount = 3;
 constexpr int FirstFrequency = 1;
 constexpr int LongestFailureList = 31;
 constexpr platform::Duration StopLimit = 2s;
+constexpr platform::Duration FrequencyPause = 1ms;
 constexpr int OperatorBeep = 500;  // x 100 us: the beep at a cable change and at the end of a run
 constexpr const char* PassMarker = "/home/dso/Disk/DMMCalPass";
 constexpr const char* ReportPath = "/home/dso/DMM_REPORT.csv";
@@ -124,17 +125,14 @@ struct Run {
     std::vector<std::string> failures;
     std::map<std::pair<std::size_t, int>, float> results;  // (range, point x FrequencyCount + frequency)
     std::optional<SerialPort> port;
-    SerialPort* link = nullptr;        // the port of the run: its own, or the calibration's during a phase
-    std::optional<DmmFunction> phase;  // the one function that a phase of the calibration checks
+    SerialPort* link = nullptr;  // the port of the run: its own, or the calibration's during a phase
+    std::pair<std::size_t, std::size_t> programmed{};  // the range and point that the calibrator was last given
+    std::optional<DmmFunction> phase;                  // the one function that a phase of the calibration checks
     std::string result;
 };
 Run State;
 
 const TestRange& Current() { return Ranges[State.range]; }
-
-void Send(std::string_view line) {
-    if (State.link) Cal_SerialSend(*State.link, line);
-}
 
 void Operate() {
     if (State.link) Dmm_CalibratorOperate(*State.link);
@@ -153,9 +151,20 @@ std::string OutputCommand(const TestRange& r, double value) {
 void Dmm_VerifySetPoint() {
     const TestRange& r = Current();
     const double value = Nominal(r, r.points[State.pointIndex]);
-    if (r.kind != Kind::Ac) Send("OUT 0HZ\n");
-    Send(OutputCommand(r, value));
-    if (r.kind == Kind::Ac && State.link) Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
+    CalibratorLastOutput.clear();
+    State.programmed = {State.range, State.pointIndex};
+    if (!State.link) return;
+    if (r.kind != Kind::Ac) Dmm_CalibratorSelectDc(*State.link);
+    Dmm_CalibratorOutput(*State.link, OutputCommand(r, value));
+    if (r.kind == Kind::Ac) Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
+    Operate();
+}
+
+// The next frequency of an AC point that the calibrator already gives: the frequency alone.
+void NextFrequency() {
+    if (!State.link) return;
+    Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
+    platform::Sleep(FrequencyPause);
     Operate();
 }
 
@@ -339,7 +348,12 @@ void Dmm_VerifyStep() {
     State.steps = 0;
     Standby();
     Dmm_VerifyRecordPoint(Reading());
-    if (Advance()) Dmm_VerifySetPoint();
+    if (!Advance()) return;
+    const bool samePoint = State.programmed == std::pair{State.range, State.pointIndex};
+    if (Current().kind == Kind::Ac && samePoint)
+        NextFrequency();
+    else
+        Dmm_VerifySetPoint();
 }
 
 bool Dmm_CheckTestRunning() { return State.running && !State.phase; }
