@@ -42,6 +42,17 @@ TEST(Companions, ABoardOfTheRightIdsButAnotherIdentityIsRefused) {
     EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));
 }
 
+// The board answers only on the first two ports: behind two other devices it is not opened.
+TEST(Companions, ADemoBoardOnTheThirdPortIsNotOpened) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug F0E1:7000");
+    scope.sim("companion plug F0E1:7000");
+    scope.sim("companion plug demo");
+    scope.press("app bmenu3 rmenu3");
+    EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
+    EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));
+}
+
 // The demo menu shows what the preset does in a window over the grid, and takes it down once the menu closes.
 TEST(Companions, TheDemoInfoWindowFollowsThePresetAndTheMenu) {
     Instrument scope({.speed = 1});

@@ -128,7 +128,7 @@ constexpr void (*UiServices[])() = {
     Setup_ServiceRefusedRecall,
     App_ServiceRuns,
     Awg_ServiceEditor,
-    Comp_ServiceLink,
+    Comp_PollGenerator,
     App_ServiceMenuSwitches,
     Spec_ServiceScreen,
     Spec_ShowLimitMessage,
