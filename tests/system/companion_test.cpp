@@ -17,9 +17,12 @@ TEST(Companions, AGeneratorIsOpenedWhenPluggedAndLetGoWhenPulled) {
     EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "710B opened=1"); }, 3s));
     EXPECT_LE(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_TRUE(Has(scope.sim("companion"), "5678 opened=0"));
+    // Greeted: remote mode, then asked twice who it is.
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 3s));
     scope.texts();
     scope.sim("companion unplug");
-    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 3s));
+    // A reply that the unplug cuts off is waited for three times a second before the link is looked at again.
+    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 7s));
 }
 
 TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {

@@ -62,4 +62,41 @@ TEST(FunctionModule, TheFlashKeepsItsRecordAndPassesTheSelfCheck) {
     EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
 }
 
+// The level codes of full scale that the module's flash holds for output 1, sine and square.
+std::pair<int, int> StoredFullScale(const Instrument& scope) {
+    std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(flash), {}};
+    const auto word = [&](int at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
+    constexpr int Record = 2;  // behind the leading mark
+    return {word(Record + 10), word(Record + 12)};
+}
+
+void CalibrateAgainstChannel1(Instrument& scope) { scope.press("utility bmenu2 rmenu5 rmenu1 rmenu2"); }
+
+// A level error of the output is found by channel 1 and kept in the flash: 5 % more swing means a full scale 5 %
+// lower.
+TEST(FunctionModule, TheLevelCalibrationAgainstChannel1IsStoredAndKept) {
+    Instrument scope(
+        {.speed = 50, .script = {"option fgen fitted", "wire FGEN1 CH1 load=50", "fault FGEN1 gain=1.05"}});
+    CalibrateAgainstChannel1(scope);
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto [sine, square] = StoredFullScale(scope);
+    EXPECT_NEAR(sine, 95, 1.5);
+    EXPECT_NEAR(square, 95, 1.5);
+    EXPECT_EQ(scope.stop(), 0);
+    scope.start();
+    EXPECT_EQ(StoredFullScale(scope), std::pair(sine, square));
+    EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
+}
+
+TEST(FunctionModule, WithoutTheLoopTheCalibrationSaysSoAndKeepsTheRecord) {
+    Instrument scope({.speed = 50, .script = {"option fgen fitted", "signal CH1 off"}});
+    const auto stored = StoredFullScale(scope);
+    CalibrateAgainstChannel1(scope);
+    EXPECT_TRUE(scope.shows("Please check GEN connect with CH1.", 60s));
+    EXPECT_EQ(StoredFullScale(scope), stored);
+}
+
 }  // namespace

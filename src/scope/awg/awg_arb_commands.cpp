@@ -43,7 +43,7 @@ ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vecto
         Awg_SelectChannel(output);
         // A refused edit leaves its message on the screen.
         if (!edit(output, remote)) return;
-        Awg_SendWaveform();
+        Awg_SendFunction();
         Menu_CloseAll();
     };
     row.query = DoNothing;

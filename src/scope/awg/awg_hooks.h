@@ -2,9 +2,18 @@
 #pragma once
 
 // At start-up, once the options are known: programs the outputs from the stored settings.
+bool Awg_SelfTestFailed();  // the module's calibration could not be read
+void Awg_ServiceRequest();  // the acquisition thread's generator pass
 void Awg_Start();
-// After a recall or a default setup, before the settings are applied.
+// After a recall or a default setup, before the settings are applied: both outputs off unless "Preset alone" keeps
+// them, output 1 current.
 void Awg_ResetOutputState();
+// The arbitrary points cleared and the back-end programmed afresh; a companion gets "*RST".
+void Awg_ResetGenerator();
+// The companion generator has gone: both outputs off and the generator's menus closed.
+void Awg_CloseGenerator();
+// The USB port mode changed: a companion that the port powers is told so, and kept within what the port gives.
+void Awg_CheckCompanionLimits();
 // Programs both outputs from the settings, as after a recall.
 void Awg_ApplyAllSettings();
 bool Awg_IsAnyOutputOn();
@@ -16,3 +25,7 @@ void Awg_DestroyInfoPanel();
 // The number popup of the value that the knob steps in a waveform menu.
 bool Awg_NumPadMustClose();
 void Awg_NumPadService();
+// The simple function module: whether it is fitted, and its output calibration against channel 1 (the output looped
+// into channel 1 through 50 ohm).
+bool Awg_FgenIsFitted();
+void Awg_FgenCalibrateLevels();

@@ -145,7 +145,7 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
     if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
-    Awg_SendWaveform();
+    Awg_SendFunction();
 }
 
 void Awg_SetPhase(int output, double degrees) {
@@ -306,12 +306,5 @@ void Awg_SetTracking(bool on) {
     Awg_ApplyCoupling(Awg_CurrentChannel());
     AwgPanelRequest.raise(AwgPanel::CouplingLines);
     Awg_SendTracking();
-    Awg_SendWaveform();
-}
-
-void Awg_ResetGenerator() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
-    Awg_ResetBackend();
-    Awg_SendOutputState();
-    Awg_SendPhase();
+    Awg_SendFunction();
 }

@@ -37,5 +37,3 @@ void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode);
 void Awg_SetAmplitudeCoupling(bool on);
 // Tracking switches the couplings off, with message 201 when one was on, and sets both phases to 0.
 void Awg_SetTracking(bool on);
-// The utility menu's preset: clears the arbitrary points and programs the back-end afresh.
-void Awg_ResetGenerator();

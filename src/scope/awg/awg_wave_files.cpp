@@ -109,7 +109,7 @@ bool Awg_LoadArbWave(int output, const std::string& path) {
     std::ranges::copy(codes, AwgArbPoints[output].begin());
     s.editor.pointCount = static_cast<std::uint32_t>(codes.size());
     Awg_ResetEditParams(output);
-    Awg_SendWaveform();
+    Awg_SendFunction();
     Awg_SelectChannel(kept);
     return true;
 }
@@ -169,7 +169,7 @@ bool Awg_LoadArbCsv(int output, const std::string& path) {
     Awg_ResetEditParams(output);
     const int kept = Awg_CurrentChannel();
     Awg_SelectChannel(output);
-    Awg_SendWaveform();
+    Awg_SendFunction();
     Awg_SelectChannel(kept);
     return true;
 }

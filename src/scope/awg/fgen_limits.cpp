@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -63,6 +64,8 @@ constexpr DutyBand DutyBands[] = {
 bool Awg_FgenIsPresent(int output) {
     return output >= 0 && output < FgenOutputCount && (FgenPresentOutputs >> output & 1);
 }
+
+bool Awg_FgenIsFitted() { return Awg_FgenIsPresent(FgenCurrentOutput); }
 
 FgenOutputSettings& Awg_FgenCurrent() { return FgenOutputs[Current()]; }
 

@@ -156,3 +156,9 @@ void Awg_FgenNominalLevels(int output);
 void Awg_FgenLoadAll();
 // Reads which outputs the module has from the board.
 void Awg_FgenDetect();
+
+// The calibration against channel 1, on the current output: channel 1 set up at a scale index with a trigger level
+// (105 for 50 %) and an acquisition mode; the full calibration of references, offset tables and levels; the offset
+// trim and full-scale levels alone, stored in the flash.
+void Awg_FgenSetupScopeChannel(int scale, int level, int mode, int channel);
+void Awg_FgenAutoCalibrate();

@@ -1,9 +1,7 @@
 // The function generator: idle answers of its panels, editor and simple module until they are built.
 #pragma once
 
-// Served by the generator option.
-bool Awg_SelfTestFailed();  // the module's calibration could not be read
-void Awg_ServiceRequest();  // the acquisition thread's generator pass
+#include "scope/awg/awg_hooks.h"
 
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
@@ -18,8 +16,3 @@ inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_EditPopupMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
-// What the companion generator's link asks of the generator when it attaches and detaches one.
-inline void Awg_SendRemoteMode() {}
-inline void Awg_QueryCompanionIdentity() {}
-inline void Awg_ResetGenerator() {}
-inline void Awg_CloseGenerator() {}
