@@ -19,6 +19,11 @@ void Awg_ApplyAllSettings();
 bool Awg_IsAnyOutputOn();
 // While the arbitrary editor's menus are open the badge row shows nothing.
 bool Awg_IsArbEditorMenu();
+// The info panel over the waveform area, while a generator menu is open and the state display is on: its turn,
+// and its closing once the menu is left (or the Close request is raised).
+void Awg_PanelService();
+bool Awg_PanelMustClose();
+void Awg_ClosePanel();
 // The generator's badge in the badge row, and its removal.
 void Awg_PaintInfoPanel();
 void Awg_DestroyInfoPanel();
