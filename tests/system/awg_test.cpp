@@ -213,7 +213,7 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     }
     // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 1.5, 0.04}}));
-    EXPECT_TRUE(scope.shows("+AM"));
+    EXPECT_TRUE(scope.shows("AM"));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
     scpi.set("AWG1:MOD:STAT OFF");

@@ -25,8 +25,8 @@ void Awg_PanelService();
 bool Awg_PanelMustClose();
 void Awg_ClosePanel();
 // The generator's badge in the badge row, and its removal.
-void Awg_PaintInfoPanel();
-void Awg_DestroyInfoPanel();
+void Awg_DrawStatusBadge();
+void Awg_CloseStatusBadge();
 // The number popup of the value that the knob steps in a waveform menu.
 bool Awg_NumPadMustClose();
 void Awg_NumPadService();

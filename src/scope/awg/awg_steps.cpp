@@ -105,6 +105,10 @@ void Awg_CommitParam(AwgParam param, double old) {
     Send(param);
 }
 
+std::uint8_t& Awg_StepDigitPtr(AwgParam param) { return StepDigits[Awg_CurrentChannel()][static_cast<int>(param)]; }
+
+int Awg_StepExponent(AwgParam param) { return TopExponent(param) - Awg_StepDigitPtr(param); }
+
 void Awg_KnobStep(AwgParam param, int count) {
     const int output = Awg_CurrentChannel();
     const int digit = StepDigits[output][static_cast<int>(param)];
