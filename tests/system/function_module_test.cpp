@@ -62,6 +62,30 @@ TEST(FunctionModule, TheFlashKeepsItsRecordAndPassesTheSelfCheck) {
     EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
 }
 
+// The knob steps the digit under the cursor; the pop-up shows the frequency in groups with that digit marked, and a
+// step past the limit is refused.
+TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("option bmenu7 bmenu4");
+    scope.turn("variable", 1);  // up by the kilohertz digit
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "2.00000E+03");
+    scope.press("rmenu5 rmenu1");  // the pop-up, and the cursor one digit to the left
+    EXPECT_TRUE(scope.shows("0,002,000.0 Hz"));
+    scope.turn("variable", 1);
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.20000E+04");
+    for (int left = 0; left < 5; ++left) scope.press("rmenu1");  // the cursor stops at the megahertz digit
+    scope.turn("variable", 1);
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.01200E+06");
+    // 4.5 MHz and one more is beyond the sine's 5 MHz: refused, and the message says so.
+    scpi.set("FUNCtion1:FREQuency 4.5E6");
+    scope.press("option bmenu7 bmenu4 rmenu5 rmenu1 rmenu1 rmenu1");  // a remote frequency puts the cursor back on kHz
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("Data out of range"));
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "4.50000E+06");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("freq=4500") != std::string::npos; }));
+}
+
 // The level codes of full scale that the module's flash holds for output 1, sine and square.
 std::pair<int, int> StoredFullScale(const Instrument& scope) {
     std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);

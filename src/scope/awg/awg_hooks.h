@@ -34,3 +34,7 @@ void Awg_NumPadService();
 // into channel 1 through 50 ohm).
 bool Awg_FgenIsFitted();
 void Awg_FgenCalibrateLevels();
+// The module's frequency pop-up: opened and closed with its menu, and drawn as its requests ask.
+void Awg_FgenEntryVisibility();
+void Awg_FgenNumPadService();
+bool Awg_FgenNumPadMustClose();

@@ -91,7 +91,7 @@ constexpr Service ClosePass[] = {
     [] { App_QrWatchPage(); },
     Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
-    Awg_TrackFgenEntry,
+    Awg_FgenEntryVisibility,
     Awg_TrackArbEditor,
     La_ServiceSelectionBlink,
     // Closers

@@ -6,10 +6,7 @@
 inline void Awg_ServiceEditor() {}
 inline void Awg_RequestPreview() {}
 inline void Awg_LimitBuiltInAmplitudes() {}
-inline void Awg_TrackFgenEntry() {}
 inline void Awg_TrackArbEditor() {}
-inline void Awg_FgenNumPadService() {}
 inline void Awg_CloseArbEditor() {}
-inline bool Awg_FgenNumPadMustClose() { return false; }
 inline bool Awg_ArbEditorMustClose() { return false; }
 inline void Awg_RequestPopupsRedraw() {}
