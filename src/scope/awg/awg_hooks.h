@@ -38,3 +38,15 @@ void Awg_FgenCalibrateLevels();
 void Awg_FgenEntryVisibility();
 void Awg_FgenNumPadService();
 bool Awg_FgenNumPadMustClose();
+// The arbitrary editor's preview: asked for when its menu opens, drawn in the UI turn, and closed once the editor's
+// menus are left.
+void Awg_RequestPreview();
+void Awg_PreviewService();
+bool Awg_ArbEditorMustClose();
+void Awg_ClosePreview();
+// The redraw dispatch's turn for the number popup of the parameter menus.
+void Awg_NumPadTrigger();
+// Another window has closed over the generator's windows: they are drawn again.
+void Awg_RequestPopupsRedraw();
+// After a recall: the module's levels within what its calibration allows.
+void Awg_LimitBuiltInAmplitudes();

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/display/interface_colours.h"
@@ -141,4 +142,20 @@ void Awg_NumPadService() {
     Awg_OpenNumPad();
     Awg_DrawNumPadForParam(*param);
     ShownText = text;
+}
+
+// The popup opens with a parameter menu of an output and closes with it; the service draws it afresh.
+void Awg_NumPadTrigger() {
+    static bool open = false;
+    const bool wanted = EditedParam().has_value();
+    if (wanted != open) ShownText.clear();
+    open = wanted;
+}
+
+void Awg_RequestPopupsRedraw() {
+    ShownText.clear();
+    AwgPanelRequest.raise(Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::TitleOutput2 | AwgPanel::ParamsOutput1 |
+                          AwgPanel::ParamsOutput2);
+    Awg_RequestPanelRedraw();
+    Awg_RequestPreview();
 }

@@ -210,3 +210,15 @@ void Awg_FgenCopyWaveRecord() {
     const FgenWaveSettings wave = Menu_GetAwgFreqRecord();
     output.waves.fill(wave);
 }
+
+void Awg_LimitBuiltInAmplitudes() {
+    const std::int16_t previous = FgenCurrentOutput;
+    for (int output = 0; output < FgenOutputCount; ++output) {
+        if (!Awg_FgenIsPresent(output)) continue;
+        FgenCurrentOutput = static_cast<std::int16_t>(output);
+        Awg_FgenSelectWaveform();
+        Awg_FgenClampAmplitude();
+        Awg_FgenClampOffset();
+    }
+    FgenCurrentOutput = previous;
+}

@@ -18,7 +18,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"

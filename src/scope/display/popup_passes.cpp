@@ -15,7 +15,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -92,13 +91,13 @@ constexpr Service ClosePass[] = {
     Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
     Awg_FgenEntryVisibility,
-    Awg_TrackArbEditor,
+    Awg_NumPadTrigger,
     La_ServiceSelectionBlink,
     // Closers
     CloseOwnPopups,
     SysUtil_HideSysInfo,
     Seg_CloseInfoWindow,
-    Awg_CloseArbEditor,
+    Awg_ClosePreview,
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
     Bus_DecodeWindowService,
@@ -109,7 +108,7 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_FgenNumPadMustClose, Awg_FgenNumPadService>,
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
     CloseAndUncover<Awg_PanelMustClose, Awg_ClosePanel>,
-    CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
+    CloseAndUncover<Awg_ArbEditorMustClose, Awg_ClosePreview>,
     Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,

@@ -28,7 +28,6 @@
 #include "scope/options/option_hooks.h"
 #include "scope/options/option_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
