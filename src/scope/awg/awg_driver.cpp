@@ -157,7 +157,7 @@ void Awg_WriteDeviation(int output) {
     // The period tables let the edge generator follow the frequency of a square wave.
     if (AwgWaveform{s.waveform} != W::Square) return;
     Write(gen::PeriodAddress[output], 0);
-    for (const AwgPeriodEntry& entry : Awg_PeriodTableOf(s, state.carrier.points)) {
+    for (const AwgPeriodEntry& entry : Awg_BuildPeriodTable(s, state.carrier.points)) {
         Write(gen::PeriodDataWhole[output], entry.whole);
         Write(gen::PeriodDataFraction[output], entry.fraction);
     }
@@ -168,12 +168,9 @@ std::span<const std::uint16_t> Awg_ArbPointsOf(int output) {
     return std::span<const std::uint16_t>(AwgArbPoints[output]).first(count);
 }
 
-void Awg_ResetArbPoints(int output) {
-    const std::uint32_t count = std::clamp<std::uint32_t>(Settings(output).editor.pointCount, 2, AwgLargestTable);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        AwgArbPoints[output][i] = static_cast<std::uint16_t>(
-            std::lround((std::sin(2 * 3.14159265358979323846 * i / count) + 1) / 2 * AwgLargestPointCode));
-    }
+void Awg_ClearArbTable(int output) {
+    constexpr std::uint16_t MiddleCode = (AwgLargestPointCode + 1) / 2;
+    AwgArbPoints[output].fill(MiddleCode);
 }
 
 void Awg_SetRun(int output, bool run) {
@@ -213,7 +210,7 @@ void Awg_ProgramCarrier(int output) {
     std::vector<std::uint16_t> table(AwgLargestTable);
     if (Awg_IsBuiltInShape(AwgWaveform{s.waveform})) Awg_LoadBuiltinWave(output, Awg_CarrierPoints(s));
     const AwgCarrierTable built = Awg_BuildCarrierTable(s, Awg_ArbPointsOf(output), Awg_BuiltInWave(output), table);
-    state.carrier = Awg_CarrierWordsOf(s);
+    state.carrier = Awg_ComputeCarrierWords(s);
     state.carrier.points = built.points;
     state.highCount = built.highCount;
     Awg_LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
@@ -231,7 +228,7 @@ void Awg_ProgramModulation(int output) {
     if (Awg_ModShape(s) != AwgModShape::Noise) {
         std::vector<std::uint16_t> table(AwgModPoints);
         Awg_BuildModTable(s, table);
-        state.modulation = Awg_ModWordsOf(s);
+        state.modulation = Awg_ComputeModWords(s);
         Awg_LoadModTable(output, table);
     }
     Awg_WriteModulation(output);
@@ -394,7 +391,7 @@ void Awg_ApplyModSymmetry() { ForAppliedOutputs(Tied(), Awg_ProgramModulation); 
 void Awg_ApplyModRate() { Awg_WriteModFlags(); }
 
 void Awg_AllocWaveBuffers() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
 }
 
 namespace {
@@ -456,7 +453,7 @@ void Awg_ProgramCalSquare(int output, float amplitude, int amplitudeCase) {
     s.frequency = CalSquareFrequency;
     std::vector<std::uint16_t> table(AwgLargestTable);
     const AwgCarrierTable built = Awg_BuildCarrierTable(s, {}, {}, table);
-    state.carrier = Awg_CarrierWordsOf(s);
+    state.carrier = Awg_ComputeCarrierWords(s);
     state.highCount = built.highCount;
     Awg_LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
     s.amplitude = amplitude;

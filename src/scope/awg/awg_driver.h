@@ -25,7 +25,8 @@ inline std::array<AwgDriverState, AwgOutputCount> AwgDriver;
 // The arbitrary points of each output, codes 0..16383; the editor's point count says how many are used.
 inline std::array<std::array<std::uint16_t, AwgLargestTable>, AwgOutputCount> AwgArbPoints{};
 std::span<const std::uint16_t> Awg_ArbPointsOf(int output);
-void Awg_ResetArbPoints(int output);
+// Every point at the middle code: a flat line until a shape or file fills the table.
+void Awg_ClearArbTable(int output);
 
 // The register steps. Those without an output write the register that both outputs share.
 void Awg_SetRun(int output, bool run);

@@ -55,7 +55,7 @@ bool InGeneratorMenu() {
 
 P OfOutput(int output, P first, P second) { return output == 0 ? first : second; }
 
-GrColour OutputColour(int output) { return Awg_Output(output).on ? LightText : DarkText; }
+GrColour Awg_OutputTextColour(int output) { return Awg_Output(output).on ? LightText : DarkText; }
 
 void Line(int x, int y, std::string_view text, GrColour colour, int width = LineWidth, bool degrees = false) {
     const PanelCanvas canvas(width, LineHeight, Fill);
@@ -76,7 +76,7 @@ void Divider(int top, int bottom) {
 
 bool Modulated(const AwgChannelSettings& s) { return s.modulation.on || s.sweep.on || s.burst.on; }
 
-void DrawTitle(int output) {
+void Awg_DrawPanelTitle(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const bool builtIn = AwgBackend == AwgBackendKind::BuiltIn;
     std::string title =
@@ -86,12 +86,12 @@ void DrawTitle(int output) {
     Line(ColumnX[output], TitleY, title, TitleColour);
 }
 
-void DrawBasicLines(int output) {
+void Awg_DrawBasicLines(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const auto w = AwgWaveform{s.waveform};
     const bool still = w == AwgWaveform::Dc || w == AwgWaveform::Noise;
     const int x = ColumnX[output];
-    const GrColour colour = OutputColour(output);
+    const GrColour colour = Awg_OutputTextColour(output);
     const double frequency = s.rateMode ? s.arbFrequency : s.frequency;
     Line(x, FirstParamY,
          still || s.sweep.on ? "" : Format("%s: %s", Translate("Freq").c_str(), Awg_FormatFrequency(frequency).c_str()),
@@ -128,10 +128,10 @@ void DrawBasicLines(int output) {
     }
 }
 
-void DrawShapeLine(int output) {
+void Awg_DrawShapeLine(int output) {
     if (MenuState.bottom == BottomMenu::Generator) return;
     const AwgChannelSettings& s = Awg_Output(output);
-    const GrColour colour = OutputColour(output);
+    const GrColour colour = Awg_OutputTextColour(output);
     switch (AwgWaveform{s.waveform}) {
     case AwgWaveform::Sine:
     case AwgWaveform::Square:
@@ -146,18 +146,18 @@ void DrawShapeLine(int output) {
     }
 }
 
-void PrepareLowerArea() {
+void Awg_PrepareLowerArea() {
     GrBox area = LowerArea;
     if (!Wide) area.width = NarrowLowerWidth;
     Gui_FillBox(PanelWindow, Fill, area);
     if (Wide) Divider(LowerArea.y, DividerEnd);
 }
 
-void ClearLowerArea() { Gui_FillBox(PanelWindow, Fill, LowerArea); }
+void Awg_ClearLowerArea() { Gui_FillBox(PanelWindow, Fill, LowerArea); }
 
 // The outline of the waveform in the picture's frame: the lines of a square, pulse, ramp or DC level, or the name of
 // the shape.
-void DrawWavePicture(int output) {
+void Awg_DrawWavePicture(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const PanelCanvas canvas(PictureWidth, PictureHeight, Fill);
     const DrawableId d = canvas.drawable();
@@ -306,7 +306,10 @@ std::array<std::string, 7> BurstLines(const AwgBurstSettings& b) {
                         : Format("%s: %.6fSec", Translate("Delay").c_str(), b.delay)};
 }
 
-void DrawModePanel(int output) {
+// The mode lines of an output: light while it is on, dark while it is off.
+GrColour Awg_SideItemColour(int output) { return Awg_OutputTextColour(output); }
+
+void Awg_DrawModePanel(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const Item item = AwgPanelItems.outputs[output];
     std::array<std::string, 7> lines;
@@ -320,14 +323,14 @@ void DrawModePanel(int output) {
         lines = BurstLines(s.burst);
     else
         return;
-    const GrColour colour = OutputColour(output);
+    const GrColour colour = Awg_SideItemColour(output);
     for (std::size_t slot = 0; slot < lines.size(); ++slot) {
         if (slot == 1 && item != Item::Burst) continue;
         Line(ColumnX[output], top + static_cast<int>(slot) * LineHeight, lines[slot], colour);
     }
 }
 
-void DrawCouplingPanel() {
+void Awg_DrawCouplingPanel() {
     const AwgCouplingSettings& c = AwgSettingsBlock.coupling;
     constexpr std::array<const char*, 3> Modes{"OFF", "Offset", "Ratio"};
     constexpr std::array<const char*, 3> Tracking{"OFF", "ON", "Inverted"};
@@ -469,20 +472,20 @@ void Awg_PanelService() {
     }
     if (Gui_WindowExists(PanelWindow)) FollowMenus();
     CouplePanelRequests();
-    Serve(P::TitleOutput1, 0, DrawTitle);
-    Serve(P::TitleOutput2, 1, DrawTitle);
+    Serve(P::TitleOutput1, 0, Awg_DrawPanelTitle);
+    Serve(P::TitleOutput2, 1, Awg_DrawPanelTitle);
     if (AwgPanelRequest.test(P::ParamsOutput1)) AwgPanelRequest.raise(P::ShapeOutput1);
-    Serve(P::ParamsOutput1, 0, DrawBasicLines);
+    Serve(P::ParamsOutput1, 0, Awg_DrawBasicLines);
     if (AwgPanelRequest.test(P::ParamsOutput2)) AwgPanelRequest.raise(P::ShapeOutput2);
-    Serve(P::ParamsOutput2, 1, DrawBasicLines);
-    Serve(P::PrepareLowerArea, PrepareLowerArea);
-    Serve(P::WavePictureOutput1, 0, DrawWavePicture);
-    Serve(P::WavePictureOutput2, 1, DrawWavePicture);
+    Serve(P::ParamsOutput2, 1, Awg_DrawBasicLines);
+    Serve(P::PrepareLowerArea, Awg_PrepareLowerArea);
+    Serve(P::WavePictureOutput1, 0, Awg_DrawWavePicture);
+    Serve(P::WavePictureOutput2, 1, Awg_DrawWavePicture);
     if (AwgPanelRequest.test(P::CouplingLines)) AwgPanelRequest.clear(P::ShapeOutput1 | P::ShapeOutput2);
-    Serve(P::ShapeOutput1, 0, DrawShapeLine);
-    Serve(P::ShapeOutput2, 1, DrawShapeLine);
-    Serve(P::ModeOutput1, 0, DrawModePanel);
-    Serve(P::ModeOutput2, 1, DrawModePanel);
-    Serve(P::ClearLowerArea, ClearLowerArea);
-    Serve(P::CouplingLines, DrawCouplingPanel);
+    Serve(P::ShapeOutput1, 0, Awg_DrawShapeLine);
+    Serve(P::ShapeOutput2, 1, Awg_DrawShapeLine);
+    Serve(P::ModeOutput1, 0, Awg_DrawModePanel);
+    Serve(P::ModeOutput2, 1, Awg_DrawModePanel);
+    Serve(P::ClearLowerArea, Awg_ClearLowerArea);
+    Serve(P::CouplingLines, Awg_DrawCouplingPanel);
 }

@@ -54,7 +54,7 @@ void Awg_ResetOutputState() {
 }
 
 void Awg_ResetGenerator() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
     Awg_ResetBackend();
     Awg_SendOutputState();
     Awg_SendPhase();

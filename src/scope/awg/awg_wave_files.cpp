@@ -89,7 +89,7 @@ bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
     return true;
 }
 
-bool Awg_LoadArbWave(int output, const std::string& path) {
+bool Awg_LoadWaveFile(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, AwgWaveHeaderBytes + 2 * MostPoints);
     if (!bytes) return false;
     const auto file = Awg_ParseWaveFile(*bytes);

@@ -23,7 +23,7 @@ protected:
         generator = &rig.board.add<sim::WaveformGenerator>(rig.board, *rig.capture, [this] { return rig.now; });
         platform::InstallBoard(rig.board);
         AwgSettingsBlock = AwgDefaultSettings;
-        for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+        for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
     }
 
     // The counter, on CH1, at a range and level that suit a signal of this swing and middle.
