@@ -86,6 +86,21 @@ TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("freq=4500") != std::string::npos; }));
 }
 
+// A setup keeps each output's waveform, levels and frequency entry; the module plays them again on recall.
+TEST(FunctionModule, ASetupKeepsTheModuleSettings) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"FUNCtion2:MODe SQUAre", "FUNCtion2:FREQuency 1234", "FUNCtion2:DUTYcycle 30",
+                             "SAVe:SETUp S3", "FUNCtion2:MODe TRIAngle", "FUNCtion2:FREQuency 50"}) {
+        scpi.set(line);
+    }
+    scpi.set("RECAll:SETUp S3");
+    EXPECT_EQ(scpi.query("FUNCtion2:MODe?"), "SQUARE");
+    EXPECT_EQ(scpi.query("FUNCtion2:FREQuency?"), "1.23400E+03");
+    EXPECT_EQ(scpi.query("FUNCtion2:DUTYcycle?"), "3.000E+01");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN2 square") != std::string::npos; }));
+}
+
 // The level codes of full scale that the module's flash holds for output 1, sine and square.
 std::pair<int, int> StoredFullScale(const Instrument& scope) {
     std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);
