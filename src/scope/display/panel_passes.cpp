@@ -18,7 +18,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
@@ -64,7 +63,7 @@ constexpr Step EraseSteps[] = {
     {Panel::Counter, Panel_DestroyCounterBox},
     {Panel::Voltmeter, Dvm_DestroyReadout},
     {AppPanel::Multimeter, Dmm_DestroyReadout},
-    {Panel::Generator, Awg_DestroyInfoPanel},
+    {Panel::Generator, Awg_CloseStatusBadge},
     {Panel::DlogPoints, Dlog_DestroyBadgeWindows},
     {AppPanel::DlogReadout, Dlog_DestroyLegendWindows},
     {AppPanel::DlogStats, Dlog_DestroyTrendStats},
@@ -150,7 +149,7 @@ constexpr Step PaintSteps[] = {
     {Panel::SegmentCounter, Disp_PaintSegmentPanel},
     {Panel::Voltmeter, Dvm_PaintReadout},
     {AppPanel::Multimeter, Dmm_PaintReadout},
-    {Panel::Generator, Awg_PaintInfoPanel},
+    {Panel::Generator, Awg_DrawStatusBadge},
     {Panel::DlogPoints, Dlog_DrawStatusBadge},
     {AppPanel::DlogReadout, Dlog_DrawLegend},
     {AppPanel::DlogStats, Dlog_DrawTrendStats},

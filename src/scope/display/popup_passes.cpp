@@ -15,7 +15,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -91,15 +90,14 @@ constexpr Service ClosePass[] = {
     [] { App_QrWatchPage(); },
     Mask_ServiceMenuState,
     Menu_UpdateValueEntryPopupState,
-    Awg_TrackFgenEntry,
-    Awg_TrackArbEditor,
+    Awg_FgenEntryVisibility,
+    Awg_NumPadTrigger,
     La_ServiceSelectionBlink,
     // Closers
     CloseOwnPopups,
     SysUtil_HideSysInfo,
     Seg_CloseInfoWindow,
-    Awg_CloseEditPopup,
-    Awg_CloseArbEditor,
+    Awg_ClosePreview,
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
     Bus_DecodeWindowService,
@@ -109,8 +107,8 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Meas_StatisticsPanelMustClose, Meas_ServiceStatisticsPanel>,
     CloseAndUncover<Awg_FgenNumPadMustClose, Awg_FgenNumPadService>,
     CloseAndUncover<Awg_NumPadMustClose, Awg_NumPadService>,
-    CloseAndUncover<Awg_EditPopupMustClose, Awg_CloseEditPopup>,
-    CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
+    CloseAndUncover<Awg_PanelMustClose, Awg_ClosePanel>,
+    CloseAndUncover<Awg_ArbEditorMustClose, Awg_ClosePreview>,
     Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
     Label_CloseEditorWindows,
@@ -131,7 +129,7 @@ constexpr Service ClosePass[] = {
 constexpr Service PopupPass[] = {
     SysUtil_OpenSysInfo,
     Seg_OpenInfoWindow,
-    Awg_ServiceInfoPanels,
+    Awg_PanelService,
     Ref_ServeInfoOpen,
     Lan_PollLinkState,
     Bus_TablePaintService,

@@ -9,6 +9,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/display/redraw.h"
