@@ -8,6 +8,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
@@ -56,4 +57,4 @@ void App_ServiceRuns() {
     Fra_CheckView();
 }
 
-bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }
+bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key) || Sweep_WindowKeyHook(key); }

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "base/number_format.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
@@ -150,39 +152,6 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
     if (Load(path)) ShowPage(page, 1, analysis);
 }
 
-std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 3) + "Hz"; }
-std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
-
-// The summary of the last run, from the copy of its settings in the record header, until a key closes it.
-void ShowInfo(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += "<L>" + line;
-    Msg_ShowText(text + "<E>", MessageTime::UntilClosed);
-}
-
-void Fra_OpenInfo() {
-    const SweepFileHeader& h = FraFileHeader;
-    Fra_FormatTimeStamps();
-    ShowInfo({"Start Time: " + FraTimeTexts.start, "Stop Time: " + FraTimeTexts.end,
-              "Input Source: CH" + std::to_string(h.inputChannel + 1),
-              "Output Source: CH" + std::to_string(h.outputChannel + 1),
-              "Total Points: " + std::to_string(FraResults.block.count) +
-                  ", Points/Decade: " + PointsText(h.pointsPerDecadeIndex % PointsPerDecade.size()),
-              "AWG Setup", "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
-              "Amplitude: " + Level(h.amplitude), std::string("Amplitude Profile: ") + (h.profileOn ? "On" : "Off")});
-}
-
-void Imp_OpenInfo() {
-    static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
-    const SweepFileHeader& h = ImpFileHeader;
-    Imp_FormatTimeStamps();
-    ShowInfo({"IMPED Info", "Start Time: " + ImpTimeTexts.start, "Stop Time: " + ImpTimeTexts.end,
-              std::string("DUT Type: ") + Types[std::min<std::size_t>(ImpSettings.pages[1].deviceType, 2)],
-              "Total Points: " + std::to_string(ImpResults.block.count), "AWG Setup",
-              "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
-              "Amplitude: " + Level(h.amplitude), "Offset: " + Level(h.offset)});
-}
-
 // Moves the selected cursor of the Bode view by points of the result.
 void StepCursor(int count) {
     PlotCursors& cursors = FraSettings.cursors;
@@ -264,7 +233,7 @@ void RegisterFraMenus() {
                           {.label = N_("Setup"), .greyed = FraRunning, .opens = SideMenu::FraSweepSetup, .knobKey = 4},
                           {},
                           {},
-                          {},
+                          {.label = N_("Wiring"), .press = Fra_OpenPicture},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
                       .opened = [] {
@@ -276,7 +245,7 @@ void RegisterFraMenus() {
         .id = BottomMenu::FraAnalyze,
         .keys = {{
             {.label = N_("Cursor"), .opens = SideMenu::FraCursors},
-            {},
+            {.label = N_("Analysis"), .opens = SideMenu::FraAnalysis, .knobKey = 1},
             {},
             {},
             {},
@@ -383,8 +352,8 @@ void RegisterImpMenus() {
                            .press = [] { ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze); }},
                           {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
                           {},
-                          {},
-                          {},
+                          {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
+                          {.label = N_("Wiring"), .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
                       .opened = [] {
@@ -395,11 +364,14 @@ void RegisterImpMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::ImpedanceAnalyze,
         .keys = {{
+            {.label = N_("Cursor"), .opens = SideMenu::ImpCursors},
+            {.label = N_("Axes"),
+             .greyed = [] { return ImpSettings.plotForm != 0; },
+             .opens = SideMenu::ImpAxes,
+             .knobKey = 5},
+            {.label = N_("Zoom"), .press = Imp_OpenZoomBox},
             {},
-            {},
-            {},
-            {},
-            {},
+            {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
@@ -407,26 +379,26 @@ void RegisterImpMenus() {
             ImpSettings.analysisPage = 1;
             Fra_CheckView();
         }});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::ImpSweepSetup,
-                    .title = N_("Sweep"),
-                    .keys = {{
-                        {.label = N_("DUT"),
-                         .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
-                                           [&setup](int row) { setup.deviceType = static_cast<std::uint8_t>(row); })},
-                        {.label = N_("Axes"),
-                         .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
-                         .knobKey = 3},
-                        {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
-                        {.label = N_("Points/Dec"),
-                         .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
-                         .knob =
-                             [](int count) {
-                                 ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
-                                 Menu_RequestSideItemRedraw(4);
-                             }},
-                        {},
-                    }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::ImpSweepSetup,
+        .title = N_("Sweep"),
+        .keys = {{
+            {.label = N_("DUT"),
+             .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
+                               [&setup](int row) { setup.deviceType = static_cast<std::uint8_t>(row); })},
+            {.label = N_("Axes"),
+             .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
+             .knobKey = 3},
+            {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
+            {.label = N_("Points/Dec"),
+             .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
+             .knob =
+                 [](int count) {
+                     ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
+                     Menu_RequestSideItemRedraw(4);
+                 }},
+            {.label = [] { return std::string("1 ") + N_("of") + " 2"; }, .opens = SideMenu::ImpSweepSetup2},
+        }}});
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
     Menu_Register(
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
@@ -530,4 +502,5 @@ void Fra_ApplyLoadChange() {
 void Sweep_RegisterMenus() {
     RegisterFraMenus();
     RegisterImpMenus();
+    Sweep_RegisterAnalysisMenus();
 }

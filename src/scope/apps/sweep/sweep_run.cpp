@@ -3,10 +3,12 @@
 #include <string>
 
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_steps.h"
@@ -264,4 +266,6 @@ void Fra_ServiceRuns() {
     Fra_SweepCollectService();
     Imp_SweepStepService();
     Imp_SweepCollectService();
+    Sweep_WindowServices();
+    Imp_ZoomWindowService();
 }

@@ -8,6 +8,7 @@
 #include "base/number_format.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
@@ -36,11 +37,9 @@ constexpr int ReadoutLeft = 520;
 constexpr int ReadoutRowHeight = 18;
 constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
 constexpr int FrequencyDigits = 4;
-// The span of one division by which a range is widened when its ends coincide.
-constexpr float EmptySpanPerDivision = 1;
 
 // The set-up of the run under way, or of the last one.
-const ImpAxisSetup& ShownImpSetup() { return ImpSettings.pages[ImpSettings.running ? 0 : 1]; }
+const ImpAxisSetup& ShownImpSetup() { return Imp_PageSetup(); }
 
 bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
@@ -112,8 +111,8 @@ void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
     }
 }
 
-AxisScale GainScale() { return FraResults.block.trace[0]; }
-AxisScale PhaseScale() { return FraResults.block.trace[1]; }
+AxisScale GainScale() { return Fra_TraceAxis(0); }
+AxisScale PhaseScale() { return Fra_TraceAxis(1); }
 
 LogAxis FraAxis() {
     return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
@@ -216,12 +215,12 @@ void DrawImpedance(DrawableId window) {
     for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
         const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
         const auto q = static_cast<std::size_t>(quantity);
-        const float top = ImpResults.block.highest[q], bottom = ImpResults.block.lowest[q];
+        const AxisScale scale = Imp_QuantityAxis(quantity);
+        const float bottom = scale.lowest, top = scale.lowest + scale.step * PlotDivisionsY;
         Label(window, LabelInset + static_cast<int>(axisIndex) * PlotWidth / 2, LabelRow, ImpAxisColours[axisIndex],
               Engineering(bottom, Units[q]) + " .. " + Engineering(top, Units[q]));
         if (count == 0) continue;
-        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, top, bottom),
-                  ImpAxisColours[axisIndex]);
+        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, scale), ImpAxisColours[axisIndex]);
     }
 }
 
@@ -307,22 +306,18 @@ PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, cons
     return points;
 }
 
-PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
-                                    float low) {
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, AxisScale scale) {
     const int count = results.block.count;
     PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
                      std::vector<float>(static_cast<std::size_t>(count)),
                      std::vector<bool>(static_cast<std::size_t>(count))};
     AppView_MapLogFrequency(std::span(results.values).first(static_cast<std::size_t>(count)), points.x, axis);
-    // A division of margin above and below the range.
-    const float span = high > low ? high - low : EmptySpanPerDivision * 2;
-    const float perDivision = span / static_cast<float>(PlotDivisionsY - 2);
-    const float bottom = (high > low ? low : low - EmptySpanPerDivision) - perDivision;
+    const float perDivision = scale.step > 0 ? scale.step : 1;
     for (int point = 0; point < count; ++point) {
         const auto p = static_cast<std::size_t>(point);
         const float value = results.at(quantity + 1, point);
         points.valid[p] = results.valid(quantity + 1, point) && std::isfinite(value);
-        points.y[p] = PlotBottomY - (value - bottom) / perDivision * PixelsPerDivisionY;
+        points.y[p] = PlotBottomY - (value - scale.lowest) / perDivision * PixelsPerDivisionY;
     }
     return points;
 }

@@ -30,9 +30,8 @@ struct PlanePoints {
 };
 PlanePoints AppView_PrepFraComplexData(const FraResultStore& results);
 PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results);
-// A quantity of the impedance plot over the linear range [low, high] of its eight divisions.
-PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
-                                    float low);
+// A quantity of the impedance plot on its eight divisions from `scale.lowest` up.
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, AxisScale scale);
 
 // The last measured point: frequency, gain, phase, real and imaginary part, with the units of the first three; none
 // before the first point.
