@@ -6,6 +6,7 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
@@ -20,6 +21,7 @@
 void App_Start() {
     TimedSave_Init();
     Dlog_RegisterAxisPainters();
+    Sweep_RegisterAxisPainters();
     App_LoadList();
     Fra_InitBuffers();
     Imp_InitBuffers();

@@ -6,6 +6,7 @@
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
@@ -17,6 +18,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
@@ -95,6 +97,11 @@ void Fra_StartStopKey() {
     FraSettings.running = start ? 1 : 0;
     Fra_RunControl(start);
     Fra_RequestMenuUpdate();
+    if (start) {
+        // The plot is uncovered while the sweep runs; the strip view's keys stop it.
+        Menu_RequestBottomMenuClose();
+        Msg_RequestClose();
+    }
 }
 
 void Imp_StartStopKey() {
@@ -130,14 +137,6 @@ void Fra_EndRun() {
 // The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
 void Imp_EndRun() {
     if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
-}
-
-bool Fra_ViewKeyHook(Key key) {
-    if (!FraSettings.running) return false;
-    const bool softKey = (key >= Key::Bottom1 && key <= Key::Bottom7) || (key >= Key::Side5 && key <= Key::Side1);
-    if (softKey) return false;
-    Msg_Show(Message::TurnOffDataLogging);
-    return true;
 }
 
 void Fra_PrepareRun() {
@@ -258,14 +257,9 @@ void Fra_NormaliseRestored() {
 }
 
 void Fra_ServiceRuns() {
-    if (FraRun.startRequested) {
-        FraRun.startRequested = false;
-        if (!FraSettings.running) Fra_StartStopKey();
-    }
+    Fra_ViewService();
     Fra_SweepStepService();
     Fra_SweepCollectService();
     Imp_SweepStepService();
     Imp_SweepCollectService();
-    Sweep_WindowServices();
-    Imp_ZoomWindowService();
 }

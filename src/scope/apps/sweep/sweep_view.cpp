@@ -9,6 +9,8 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
+#include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
@@ -21,9 +23,9 @@
 namespace {
 
 constexpr GrColour PlotBackground = 0xFF000000;
-constexpr GrColour GainColour = 0xFF00FFFF;                                // yellow
-constexpr GrColour PhaseColour = 0xFFFFFF00;                               // cyan
-constexpr std::array<GrColour, 2> ImpAxisColours{0xFF00FFFF, 0xFF00FF00};  // yellow, green
+constexpr GrColour GainColour = SweepOrange;
+constexpr GrColour PhaseColour = SweepBlue;
+constexpr std::array<GrColour, 2> ImpAxisColours{SweepOrange, SweepBlue};
 constexpr GrColour LabelColour = 0xFFC0C0C0;
 constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
 constexpr GrColour OtherCursorColour = 0xFF008000;
@@ -77,38 +79,10 @@ void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
     }
 }
 
-std::string Engineering(double value, const char* unit) {
-    static constexpr std::array<const char*, 9> Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
-    constexpr int Units = 4;  // index of no prefix
-    int prefix = Units;
-    double scaled = value;
-    while (std::fabs(scaled) >= 1000 && prefix + 1 < static_cast<int>(Prefixes.size())) {
-        scaled /= 1000;
-        ++prefix;
-    }
-    while (scaled != 0 && std::fabs(scaled) < 1 && prefix > 0) {
-        scaled *= 1000;
-        --prefix;
-    }
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.4g%s%s", scaled, Prefixes[static_cast<std::size_t>(prefix)], unit);
-    return text.data();
-}
-
 void Label(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
     GrSetGCForeground(Gui_GcText, colour);
     GrSetGCUseBackground(Gui_GcText, false);
     GrText(window, Gui_GcText, x, y, text);
-}
-
-void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
-    const double decades = AxisDecadesShown / axis.divisionsPerDecade;
-    for (int decade = 0; decade <= static_cast<int>(decades); ++decade) {
-        const double frequency = axis.start * std::pow(10.0, decade);
-        const float x = static_cast<float>(decade) * axis.divisionsPerDecade * PixelsPerDivisionX;
-        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, LabelColour,
-              Engineering(axis.angular ? frequency * AngularFactor : frequency, axis.angular ? "rad/s" : "Hz"));
-    }
 }
 
 AxisScale GainScale() { return Fra_TraceAxis(0); }
@@ -116,14 +90,6 @@ AxisScale PhaseScale() { return Fra_TraceAxis(1); }
 
 LogAxis FraAxis() {
     return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
-}
-
-// The readout rows under the scale labels, right of the middle.
-void DrawReadout(DrawableId window, const std::vector<std::string>& rows, const std::array<GrColour, 3>& colours) {
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        Label(window, ReadoutLeft, LabelRow + ReadoutRowHeight * static_cast<int>(row + 1),
-              colours[std::min(row, colours.size() - 1)], rows[row]);
-    }
 }
 
 // The two vertical cursors at their points, and their readout rows above the frequency labels: each point's gain,
@@ -140,36 +106,10 @@ void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
         const int x = static_cast<int>(std::lround(gain.x[static_cast<std::size_t>(points[c])]));
         GrLine(window, Gui_GcDraw, x, 0, x, static_cast<int>(PlotBottomY));
     }
-    const auto value = [](FraArray array, int point) { return FraResults.at(static_cast<int>(array), point); };
-    const auto row = [](const std::string& name, float g, float p, float f) {
-        const int decimals = std::fabs(g) < 1 ? GainDecimalsBelowOne : GainDecimals;
-        return name + ": (" + Fixed(g, decimals, "dB") + ", " + Fixed(p, GainDecimals, "\u00B0") + ", " +
-               Fmt_SiValue(f, "Hz", FrequencyDigits) + ")";
-    };
-    std::vector<std::string> rows;
-    for (std::size_t c = 0; c < points.size(); ++c) {
-        rows.push_back(row(std::to_string(c + 1), value(FraArray::Gain, points[c]), value(FraArray::Phase, points[c]),
-                           value(FraArray::Frequency, points[c])));
-    }
-    const float angular = FraSettings.angularFrequency ? AngularFactor : 1;
-    rows.push_back(
-        row("d", std::fabs(value(FraArray::Gain, points[0]) - value(FraArray::Gain, points[1])),
-            std::fabs(value(FraArray::Phase, points[0]) - value(FraArray::Phase, points[1])),
-            angular * std::fabs(value(FraArray::Frequency, points[0]) - value(FraArray::Frequency, points[1]))));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight * static_cast<int>(rows.size() + 1 - r),
-              CursorColour, rows[r]);
-    }
 }
 
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
-    DrawReadout(window, Fra_InfoStripTexts(), {LabelColour, GainColour, PhaseColour});
-    DrawFrequencyLabels(window, axis);
-    Label(window, LabelInset, LabelRow, GainColour,
-          Engineering(GainScale().step, "dB/div") + "  " + Engineering(GainScale().lowest, "dB"));
-    Label(window, PlotWidth / 2, LabelRow, PhaseColour,
-          Engineering(PhaseScale().step, "deg/div") + "  " + Engineering(PhaseScale().lowest, "deg"));
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     DrawTrace(window, gain, GainColour);
@@ -206,19 +146,12 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const char* xUnit, c
 void DrawImpedance(DrawableId window) {
     const int count = ImpResults.block.count;
     const LogAxis axis =
-        Sweep_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
-    DrawFrequencyLabels(window, axis);
-    DrawReadout(window, Imp_ReadoutTexts(), {LabelColour, ImpAxisColours[0], ImpAxisColours[1]});
+        Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     const ImpAxisSetup& setup = ShownImpSetup();
-    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "deg"};
     const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
     for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
         const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
-        const auto q = static_cast<std::size_t>(quantity);
         const AxisScale scale = Imp_QuantityAxis(quantity);
-        const float bottom = scale.lowest, top = scale.lowest + scale.step * PlotDivisionsY;
-        Label(window, LabelInset + static_cast<int>(axisIndex) * PlotWidth / 2, LabelRow, ImpAxisColours[axisIndex],
-              Engineering(bottom, Units[q]) + " .. " + Engineering(top, Units[q]));
         if (count == 0) continue;
         DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, scale), ImpAxisColours[axisIndex]);
     }
@@ -281,6 +214,12 @@ std::vector<std::string> Imp_ReadoutTexts() {
                             : std::string("---")));
     }
     return rows;
+}
+
+LogAxis Imp_AxisOf(int firstDecade, int widthIndex, bool angular) {
+    return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
+            .divisionsPerDecade = static_cast<float>(std::clamp(widthIndex, 0, 15) + 1),
+            .angular = angular};
 }
 
 LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular) {
@@ -371,6 +310,7 @@ void Sweep_Replot() {
     } else {
         DrawImpedance(window);
     }
+    Sweep_DrawReadouts();
 }
 
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
@@ -388,6 +328,9 @@ void Fra_CheckView() {
     const View wanted = Sweep_ViewForMenus(fullScreen);
     const bool sweepView = AppView_IsFraView() || AppView_IsImpedanceView();
     if (wanted == View::Scope && !sweepView) return;
+    // With no bottom menu open the application keeps the screen: its strip view then shows the last point.
+    const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
+    if (wanted == View::Scope && noMenu) return;
     if (wanted == ViewCode) return;
     ViewCode = wanted;
     LayoutRequestFlags.raise(LayoutRequest::Switch);

@@ -20,6 +20,8 @@ struct PlotTrace {
 
 // The frequency axis of a first decade (0 = 0.1 Hz) and a decade-width index.
 LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular);
+// The impedance plot's axis: its width index is one less than the divisions a decade.
+LogAxis Imp_AxisOf(int firstDecade, int widthIndex, bool angular);
 
 // Gain (trace 0) or phase (trace 1) of the Bode plot.
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);

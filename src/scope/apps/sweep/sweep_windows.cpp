@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "base/text.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_strips.h"
@@ -19,6 +22,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
@@ -221,11 +225,16 @@ void Fra_PictureCloseService() { Serve(FraPicture, PictureBox, DrawFraPicture); 
 void Imp_PictureOpenService() { Serve(ImpPicture, PictureBox, DrawImpPicture); }
 void Imp_PictureCloseService() { Serve(ImpPicture, PictureBox, DrawImpPicture); }
 
-void Sweep_WindowServices() {
-    Fra_InfoOpenService();
-    Fra_PictureOpenService();
-    Imp_InfoOpenService();
-    Imp_PictureOpenService();
+void Fra_DestroyPopup() {
+    for (PopupWindow* popup : {&FraInfo, &FraPicture, &ImpInfo, &ImpPicture}) {
+        Gui_DestroyWindow(popup->window);
+        *popup = {};
+    }
+    Fra_CloseBodeReadout();
+    Imp_CloseReadout();
+    Fra_CloseAxisTitleTags();
+    Imp_CloseAxisTitleTags();
+    Imp_ZoomWindowClose();
 }
 
 // The information key that opened the window only closes it; any other key closes it and goes on.

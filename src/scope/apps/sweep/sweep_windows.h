@@ -17,7 +17,8 @@ void Fra_PictureOpenService();
 void Fra_PictureCloseService();
 void Imp_PictureOpenService();
 void Imp_PictureCloseService();
-void Sweep_WindowServices();
+// At a change of layout: every window of the sweeps goes.
+void Fra_DestroyPopup();
 // The key hooks: each closes its window; true when the key did nothing else.
 bool Fra_InfoKeyClose(Key key);
 bool Imp_InfoKeyClose(Key key);
