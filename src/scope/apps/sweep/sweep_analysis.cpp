@@ -390,6 +390,8 @@ DrawableId ZoomWindow = DrawableId::None;
 void Imp_ZoomWindowService() {
     if (!ImpSettings.limits.shown) return Imp_ZoomWindowClose();
     EnsureWindow(ZoomWindow, LayoutPageWindow, {ZoomBoxX, ZoomBoxY, PlotWidth, PlotHeight});
+    GrMapWindow(ZoomWindow);
+    GrRaiseWindow(ZoomWindow);
     const auto [upper, lower] = std::minmax(ImpSettings.limits.y[0], ImpSettings.limits.y[1]);
     Gui_FillBox(ZoomWindow, SeeThroughColour, {0, 0, PlotWidth, PlotHeight});
     Gui_FillBox(ZoomWindow, ZoomBoxOutside, {0, 0, PlotWidth - 1, upper});
@@ -405,8 +407,6 @@ void Imp_ZoomWindowService() {
             AppView_DrawDashedHLine(ZoomWindow, Gui_GcDraw, 0, y, PlotWidth - 1);
         }
     }
-    GrRaiseWindow(ZoomWindow);
-    GrMapWindow(ZoomWindow);
 }
 
 void Imp_ZoomWindowClose() { Gui_DestroyWindow(ZoomWindow); }

@@ -74,10 +74,10 @@ bool NoBottomMenu() { return MenuState.bottom == BottomMenu::None && MenuState.p
 // A tag of the axis titles: a coloured box with its text in black.
 void Tag(DrawableId& window, GrBox box, GrColour colour, const std::string& text) {
     EnsureWindow(window, LayoutPageWindow, box, colour);
+    GrMapWindow(window);
+    GrRaiseWindow(window);
     Gui_FillBox(window, colour, {0, 0, box.width, box.height});
     Text(window, 1, 15, Black, text);
-    GrRaiseWindow(window);
-    GrMapWindow(window);
 }
 
 void CloseAll(std::array<DrawableId, 2>& windows) {
@@ -89,6 +89,8 @@ void CloseAll(std::array<DrawableId, 2>& windows) {
 void Fra_DrawInfoStrip() {
     if (!IsStripView()) return;
     EnsureWindow(InfoStrip, LayoutPageWindow, InfoStripBox, StripFill);
+    GrMapWindow(InfoStrip);
+    GrRaiseWindow(InfoStrip);
     const DrawableId w = InfoStrip;
     Gui_FillBox(w, StripFill, {0, 0, InfoStripBox.width, InfoStripBox.height});
     for (const int x : {0, 112, 672}) Gui_DrawBevelBox(w, BoxFill, x, 1, 110, 36);
@@ -131,8 +133,6 @@ void Fra_DrawInfoStrip() {
     Text(w, 253, 34, White, point ? Fmt_SiValue(point->values[0], "Hz", ValueDigits) : "---");
     Text(w, column, 17, SweepOrange, point ? GainText(point->values[1]) : "---");
     Text(w, column, 34, SweepBlue, point ? Fixed(point->values[2], 2, "\u00B0") : "---");
-    GrRaiseWindow(w);
-    GrMapWindow(w);
 }
 
 void Fra_DrawBodeReadout() {
@@ -141,6 +141,8 @@ void Fra_DrawBodeReadout() {
     if (ViewCode != View::BodeFull || !cursors.on || count == 0 || FraRun.record == SweepRecordState::None)
         return Fra_CloseBodeReadout();
     EnsureWindow(BodeReadout, LayoutPageWindow, BodeReadoutBox);
+    GrMapWindow(BodeReadout);
+    GrRaiseWindow(BodeReadout);
     const DrawableId w = BodeReadout;
     Gui_FillBox(w, SeeThroughColour, {0, 0, BodeReadoutBox.width, BodeReadoutBox.height});
     Gui_DrawStyleBox(w, BoxStyle::BlackGraticuleEdge, 0, 0, BodeReadoutBox.width, BodeReadoutBox.height);
@@ -192,8 +194,6 @@ void Fra_DrawBodeReadout() {
         Text(w, X0 + 432, 54, White, ":");
         Text(w, X0 + 444, 54, White, per(dPhase));
     }
-    GrRaiseWindow(w);
-    GrMapWindow(w);
 }
 
 void Fra_CloseBodeReadout() { Gui_DestroyWindow(BodeReadout); }
@@ -201,6 +201,8 @@ void Fra_CloseBodeReadout() { Gui_DestroyWindow(BodeReadout); }
 void Imp_DrawReadout() {
     if (ViewCode != View::ImpedanceFull) return Imp_CloseReadout();
     EnsureWindow(ImpReadout, LayoutPageWindow, ImpReadoutBox);
+    GrMapWindow(ImpReadout);
+    GrRaiseWindow(ImpReadout);
     const DrawableId w = ImpReadout;
     Gui_FillBox(w, SeeThroughColour, {0, 0, ImpReadoutBox.width, ImpReadoutBox.height});
     Gui_DrawStyleBox(w, BoxStyle::BlackGraticuleEdge, 0, 0, ImpReadoutBox.width, ImpReadoutBox.height);
@@ -229,8 +231,6 @@ void Imp_DrawReadout() {
         for (int q = 0; q < ImpQuantityCount; ++q)
             Text(w, Columns[static_cast<std::size_t>(q)], y, colour, shown(q + 1, ""));
     }
-    GrRaiseWindow(w);
-    GrMapWindow(w);
 }
 
 void Imp_CloseReadout() { Gui_DestroyWindow(ImpReadout); }

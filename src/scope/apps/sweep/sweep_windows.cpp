@@ -66,9 +66,9 @@ bool Close(PopupWindow& popup) {
 
 DrawableId OpenFrame(PopupWindow& popup, GrBox box) {
     EnsureWindow(popup.window, LayoutPageWindow, box);
-    Gui_DrawBevelBox(popup.window, WindowFill, 0, 0, box.width, box.height);
-    GrRaiseWindow(popup.window);
     GrMapWindow(popup.window);
+    GrRaiseWindow(popup.window);
+    Gui_DrawBevelBox(popup.window, WindowFill, 0, 0, box.width, box.height);
     return popup.window;
 }
 
