@@ -175,7 +175,6 @@ constexpr std::array<int, 2> ZoomColumnsDefault{150, 600};
 constexpr float RangeMargin = 6;
 // A quantity whose ends coincide is drawn one below to a third a division.
 constexpr float FlatRangeStep = 1.0f / 3;
-constexpr int ZoomBoxX = 24, ZoomBoxY = 17;
 constexpr GrColour ZoomBoxOutside = 0xffc8c8c8;
 constexpr GrColour ZoomBoxLine = 0xffffff80;  // light cyan
 
@@ -383,33 +382,28 @@ void Imp_ZoomUndo() {
     RedrawImpedancePlot();
 }
 
-namespace {
-DrawableId ZoomWindow = DrawableId::None;
-}
-
 void Imp_ZoomWindowService() {
-    if (!ImpSettings.limits.shown) return Imp_ZoomWindowClose();
-    EnsureWindow(ZoomWindow, LayoutPageWindow, {ZoomBoxX, ZoomBoxY, PlotWidth, PlotHeight});
-    GrMapWindow(ZoomWindow);
-    GrRaiseWindow(ZoomWindow);
+    if (!ImpSettings.limits.shown || !AppView_IsImpedanceView()) return;
+    const DrawableId window = AppPlotWindow(ViewCode);
+    if (window == DrawableId::None) return;
+    // The traces stay visible between the lines; what lies outside them is greyed.
     const auto [upper, lower] = std::minmax(ImpSettings.limits.y[0], ImpSettings.limits.y[1]);
-    Gui_FillBox(ZoomWindow, SeeThroughColour, {0, 0, PlotWidth, PlotHeight});
-    Gui_FillBox(ZoomWindow, ZoomBoxOutside, {0, 0, PlotWidth - 1, upper});
-    Gui_FillBox(ZoomWindow, ZoomBoxOutside, {0, lower + 1, PlotWidth - 1, PlotHeight - lower - 1});
+    Gui_FillBox(window, ZoomBoxOutside, {0, 0, PlotWidth - 1, upper});
+    Gui_FillBox(window, ZoomBoxOutside, {0, lower + 1, PlotWidth - 1, PlotHeight - lower - 1});
     GrSetGCForeground(Gui_GcDraw, ZoomBoxLine);
     const std::uint8_t selection = ImpSettings.limits.ySelection;
     for (std::size_t line = 0; line < 2; ++line) {
         const int y = ImpSettings.limits.y[line];
         const bool solid = selection == 0 || selection == line + 1;
         if (solid) {
-            GrLine(ZoomWindow, Gui_GcDraw, 0, y, PlotWidth - 1, y);
+            GrLine(window, Gui_GcDraw, 0, y, PlotWidth - 1, y);
         } else {
-            AppView_DrawDashedHLine(ZoomWindow, Gui_GcDraw, 0, y, PlotWidth - 1);
+            AppView_DrawDashedHLine(window, Gui_GcDraw, 0, y, PlotWidth - 1);
         }
     }
 }
 
-void Imp_ZoomWindowClose() { Gui_DestroyWindow(ZoomWindow); }
+void Imp_ZoomWindowClose() { Sweep_RequestPlotRedraw(); }
 
 void Imp_StepCursor(int count) {
     PlotCursors& cursors = ImpSettings.cursors;

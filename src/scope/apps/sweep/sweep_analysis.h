@@ -50,7 +50,7 @@ void Imp_ZoomReset();
 void Imp_ZoomToggleBothAxes();
 void Imp_ZoomUndo();
 void Imp_ZoomApply();
-// Every redraw while the box is shown, and when it closes.
+// Draws the box over the impedance plot while it is shown; after it closed the plot is drawn again.
 void Imp_ZoomWindowService();
 void Imp_ZoomWindowClose();
 

@@ -21,6 +21,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/ui/value_entry.h"
@@ -129,7 +130,8 @@ ValueEntryRecord ImpReferenceEntry = [] {
 
 void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
     page = value;
-    Menu_OpenAppMenu(menu);
+    // Opening the menu that is open would close it.
+    if (MenuState.bottom != menu) Menu_OpenAppMenu(menu);
     Sweep_RequestPlotRedraw();
 }
 

@@ -92,12 +92,9 @@ LogAxis FraAxis() {
     return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
 }
 
-// The two vertical cursors at their points, and their readout rows above the frequency labels: each point's gain,
-// phase and frequency, and the differences.
-void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
-    const PlotCursors& cursors = FraSettings.cursors;
-    const int count = FraResults.block.count;
-    if (!cursors.on || count == 0) return;
+// The two vertical cursors at the points under them.
+void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTrace& gain, int count) {
+    if (!cursors.on || count == 0 || gain.x.size() < static_cast<std::size_t>(count)) return;
     std::array<int, 2> points{};
     for (std::size_t c = 0; c < points.size(); ++c) {
         points[c] = std::clamp<int>(cursors.sample[c], 0, count - 1);
@@ -114,7 +111,7 @@ void DrawBode(DrawableId window) {
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     DrawTrace(window, gain, GainColour);
     DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
-    DrawBodeCursors(window, gain);
+    DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
 }
 
 // A range of values on `divisions`, with half a division of margin on each side.
@@ -153,7 +150,9 @@ void DrawImpedance(DrawableId window) {
         const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
         const AxisScale scale = Imp_QuantityAxis(quantity);
         if (count == 0) continue;
-        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, scale), ImpAxisColours[axisIndex]);
+        const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
+        DrawTrace(window, trace, ImpAxisColours[axisIndex]);
+        if (axisIndex == 0) DrawCursorLines(window, ImpSettings.cursors, trace, count);
     }
 }
 
@@ -309,6 +308,7 @@ void Sweep_Replot() {
         DrawBode(window);
     } else {
         DrawImpedance(window);
+        Imp_ZoomWindowService();
     }
     Sweep_DrawReadouts();
 }
@@ -328,9 +328,10 @@ void Fra_CheckView() {
     const View wanted = Sweep_ViewForMenus(fullScreen);
     const bool sweepView = AppView_IsFraView() || AppView_IsImpedanceView();
     if (wanted == View::Scope && !sweepView) return;
-    // With no bottom menu open the application keeps the screen: its strip view then shows the last point.
+    // With no bottom menu open the frequency response keeps the screen: its strip view then shows the last point,
+    // and its keys open the menus again.
     const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
-    if (wanted == View::Scope && noMenu) return;
+    if (wanted == View::Scope && noMenu && AppView_IsFraView()) return;
     if (wanted == ViewCode) return;
     ViewCode = wanted;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
