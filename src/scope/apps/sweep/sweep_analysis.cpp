@@ -565,6 +565,9 @@ void RegisterImpAnalysis() {
                                                          cursors.on = static_cast<std::uint8_t>(row);
                                                          const int count = std::max(ImpResults.block.count, 1);
                                                          if (cursors.on) cursors.sample = {count / 4, count * 3 / 4};
+                                                         if (cursors.on && ViewCode == View::ImpedanceFull &&
+                                                             !ImpRun.dataPrepared)
+                                                             Imp_PrepareView();
                                                          Imp_CursorKeyAction(1);
                                                      })},
                                   {.label = N_("Select"),

@@ -170,6 +170,7 @@ void ToggleCursors() {
         // The two cursors start at a quarter and at three quarters of the result.
         const int count = std::max(FraResults.block.count, 1);
         cursors.sample = {count / 4, count * 3 / 4};
+        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareBodeView();
     }
     Menu_RequestSideItemRedraw(2);
     Menu_RequestSideItemRedraw(3);
@@ -490,13 +491,15 @@ double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
     return value;
 }
 
+float Fra_ClampAmplitude(float volts) { return std::clamp(volts, Fra_MinAmplitude(), Fra_MaxAmplitude()); }
+
 void Fra_ApplyLoadChange() {
     const bool toHighZ = FraSettings.highImpedance == 0;
     const float factor = toHighZ ? 2.0f : 0.5f;
     FraSettings.highImpedance = toHighZ ? 1 : 0;
-    FraSettings.amplitude *= factor;
-    for (float& amplitude : FraAmplitudeProfile.amplitude) amplitude *= factor;
-    FraAmplitudeProfile.allBins *= factor;
+    FraSettings.amplitude = Fra_ClampAmplitude(FraSettings.amplitude * factor);
+    for (float& amplitude : FraAmplitudeProfile.amplitude) amplitude = Fra_ClampAmplitude(amplitude * factor);
+    FraAmplitudeProfile.allBins = Fra_ClampAmplitude(FraAmplitudeProfile.allBins * factor);
     Menu_RequestSideItemRedraw(3);
     Menu_RequestSideItemRedraw(4);
 }

@@ -7,6 +7,8 @@
 void Sweep_RegisterMenus();
 // Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
 void Fra_ApplyLoadChange();
+// An amplitude held to the limits of the present load.
+float Fra_ClampAmplitude(float volts);
 
 // The numbers of the generator pages.
 enum class EntryKind : int { Start, Stop, Amplitude, Offset, Reference };

@@ -6,11 +6,13 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "platform/clock.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_readouts.h"
+#include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
@@ -19,6 +21,8 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -346,3 +350,27 @@ void Imp_RequestMenuUpdate() {
     Menu_RequestBottomItemRedraw(1);
     Sweep_RequestPlotRedraw();
 }
+
+namespace {
+
+constexpr int PreparedShare = 300, DoneShare = 1000;  // per mille of the progress bar
+constexpr auto ProgressPause = std::chrono::milliseconds(200);
+
+// The plot data of a view are made from the result store behind a progress box.
+void PrepareWithProgress(bool& prepared) {
+    Msg_BeginProgress(Message::PleaseWait);
+    Msg_ShowProgress(PreparedShare);
+    platform::Sleep(ProgressPause);
+    prepared = true;
+    Sweep_RequestPlotRedraw();
+    Msg_ShowProgress(DoneShare);
+    platform::Sleep(ProgressPause);
+    Msg_CloseBox();
+}
+
+}  // namespace
+
+void Fra_PrepareBodeView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Fra_PrepareComplexView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Fra_PrepareGainPhaseView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Imp_PrepareView() { PrepareWithProgress(ImpRun.dataPrepared); }

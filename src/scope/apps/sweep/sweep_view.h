@@ -53,6 +53,11 @@ View Sweep_ViewForMenus(bool fullScreen);
 // Draws the application plot of the current view into its window.
 void Sweep_Replot();
 void Sweep_RequestPlotRedraw();
+// Prepare the plot data of a view from the result store, behind a box that shows the progress.
+void Fra_PrepareBodeView();
+void Fra_PrepareComplexView();
+void Fra_PrepareGainPhaseView();
+void Imp_PrepareView();
 void Fra_AutoscaleBode();
 void Fra_DrawBodeBackground();
 void Imp_DrawPlotBackground();
