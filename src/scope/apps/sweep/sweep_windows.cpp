@@ -14,7 +14,6 @@
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep_settings.h"
-#include "scope/apps/view/axis_strips.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
@@ -35,7 +34,7 @@ constexpr GrColour ImpTitleColour = Rgb(0x00, 0x41, 0xff);
 constexpr int TextLeft = 30;
 constexpr int TitleCentre = 225, TitleRow = 30;
 constexpr int PictureKey = 6;
-constexpr int ChannelTagGap = 8;  // pixels between a label and its channel's tag
+constexpr int InputTagX = 140, OutputTagX = 150;  // the channels' tags after their labels
 // Key codes above this are knobs and the like, which leave the impedance picture open.
 constexpr int LastPanelKeyCode = 153;
 
@@ -79,9 +78,8 @@ void Line(DrawableId window, int y, const std::string& text) {
 std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 2) + "Hz"; }
 std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
 
-void DrawChannelLine(DrawableId window, int y, const std::string& label, int channel) {
+void DrawChannelLine(DrawableId window, int y, int x, const std::string& label, int channel) {
     Line(window, y, label);
-    const int x = TextLeft + AppView_TextWidth(label) + ChannelTagGap;
     GrSetGCForeground(Gui_GcText, ChannelColour(channel));
     GrSetGCUseBackground(Gui_GcText, false);
     Gui_DrawText(window, Gui_GcText, x, y, "CH" + std::to_string(channel + 1), TextMode::Left);
@@ -93,8 +91,8 @@ void DrawFraInfo(DrawableId window) {
     const auto points = PointsPerDecade[h.pointsPerDecadeIndex % PointsPerDecade.size()];
     Line(window, 60, "Start Time: " + FraTimeTexts.start);
     Line(window, 80, "Stop Time: " + FraTimeTexts.end);
-    DrawChannelLine(window, 100, "Input Source:", h.inputChannel % 4);
-    DrawChannelLine(window, 120, "Output Source:", h.outputChannel % 4);
+    DrawChannelLine(window, 100, InputTagX, "Input Source:", h.inputChannel % 4);
+    DrawChannelLine(window, 120, OutputTagX, "Output Source:", h.outputChannel % 4);
     Line(window, 140,
          "Total Points: " + std::to_string(FraResults.block.count) + ", Points/Decade: " + std::to_string(points));
     Line(window, 200, "AWG Setup");
@@ -150,8 +148,9 @@ void Probe(DrawableId window, int x, int channel) {
     GrSetGCForeground(Gui_GcDraw, Disp_InterfaceColour(ColourId{2}));
 }
 
-void Ground(DrawableId window, int x) {
-    Wire(window, x, WireRow, x, GroundRow);
+// A wire from `top` down to the ground symbol.
+void Ground(DrawableId window, int x, int top) {
+    Wire(window, x, top, x, GroundRow);
     for (int bar = 0; bar < 3; ++bar)
         Wire(window, x - 12 + 4 * bar, GroundRow + 4 * bar, x + 12 - 4 * bar, GroundRow + 4 * bar);
 }
@@ -165,8 +164,7 @@ void DrawFraPicture(DrawableId window) {
     Wire(window, 260, WireRow, 360, WireRow);
     Probe(window, 110, input);
     Probe(window, 320, output);
-    Ground(window, 205);
-    Wire(window, 205, WireRow + 30, 205, GroundRow);
+    Ground(window, 205, WireRow + 30);
 }
 
 void DrawImpPicture(DrawableId window) {
@@ -180,7 +178,7 @@ void DrawImpPicture(DrawableId window) {
     Part(window, 300, WireRow + 20, 80, 40, "DUT");
     Wire(window, 300, WireRow, 340, WireRow);
     Wire(window, 340, WireRow, 340, WireRow + 20);
-    Ground(window, 340);
+    Ground(window, 340, WireRow + 60);
 }
 
 void Serve(PopupWindow& popup, GrBox box, void (*draw)(DrawableId)) {
