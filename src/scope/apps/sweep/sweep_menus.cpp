@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* UpperClip = "value clipped to upper limit";
 constexpr const char* LowerClip = "value clipped to lower limit";
-constexpr int ValueDigits = 4;
+constexpr int SideItemDecimals = 2;
 constexpr int LastPointsIndex = static_cast<int>(PointsPerDecade.size()) - 1;
 // Digit places of the entries: 14 is the units of the value.
 constexpr int MillivoltPlace = 11;
@@ -183,8 +183,20 @@ void ExportCsv(std::optional<std::string> (*save)()) {
     if (name) Msg_Show(Message::SavedTo, FmCurrentFolder.shownPathOf(*name));
 }
 
-std::string Hertz(double value) { return Fmt_SiValue(value, "Hz", ValueDigits); }
-std::string Volts(double value) { return Fmt_SiValue(value, "V", ValueDigits); }
+std::string Hertz(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "Hz"; }
+std::string Volts(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "V"; }
+std::string Ohms(double value) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.0f Ohm", value);
+    return text.data();
+}
+
+MenuText FraItem(SideMenu menu, int key) {
+    return [menu, key] { return Fra_PaintSideItem(menu, key); };
+}
+MenuText ImpItem(SideMenu menu, int key) {
+    return [menu, key] { return Imp_PaintSideItem(menu, key); };
+}
 
 // A number of the setup: its key takes the knob, which steps the chosen digit; Select opens the digit editor.
 MenuKey EntryKey(const char* label, MenuText value, ValueEntryRecord& entry, int key) {
@@ -214,9 +226,7 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                EntryKey(
-                    N_("Rref"), [] { return Fmt_SiValue(ImpSettings.pages[0].resistance, "Ohm", ValueDigits); },
-                    ImpReferenceEntry, 3),
+                EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), ImpReferenceEntry, 3),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup),
             }}};
@@ -271,7 +281,7 @@ void RegisterFraMenus() {
                                [](int row) { FraSettings.outputChannel = static_cast<std::uint8_t>(row); })},
             {.label = N_("Generator"), .opens = SideMenu::FraGeneratorSetup},
             {.label = N_("Points/Dec"),
-             .value = [] { return PointsText(FraSettings.pointsPerDecadeIndex); },
+             .value = FraItem(SideMenu::FraSweepSetup, 4),
              .knob =
                  [](int count) {
                      FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
@@ -283,12 +293,9 @@ void RegisterFraMenus() {
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, FraStartEntry, 1),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, FraStopEntry, 2),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, FraAmplitudeEntry, 3),
+                        EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), FraStartEntry, 1),
+                        EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), FraStopEntry, 2),
+                        EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), FraAmplitudeEntry, 3),
                         {.label = N_("Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
@@ -394,7 +401,7 @@ void RegisterImpMenus() {
              .knobKey = 3},
             {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
             {.label = N_("Points/Dec"),
-             .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
+             .value = ImpItem(SideMenu::ImpSweepSetup, 4),
              .knob =
                  [](int count) {
                      ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
@@ -407,14 +414,10 @@ void RegisterImpMenus() {
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, ImpStartEntry, 1),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, ImpStopEntry, 2),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, ImpAmplitudeEntry, 3),
-                        EntryKey(
-                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, ImpOffsetEntry, 4),
+                        EntryKey(N_("Start"), ImpItem(SideMenu::ImpGeneratorSetup, 1), ImpStartEntry, 1),
+                        EntryKey(N_("Stop"), ImpItem(SideMenu::ImpGeneratorSetup, 2), ImpStopEntry, 2),
+                        EntryKey(N_("Amplitude"), ImpItem(SideMenu::ImpGeneratorSetup, 3), ImpAmplitudeEntry, 3),
+                        EntryKey(N_("Offset"), ImpItem(SideMenu::ImpGeneratorSetup, 4), ImpOffsetEntry, 4),
                         GoBackKey(SideMenu::ImpSweepSetup, 4),
                     }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
@@ -489,6 +492,31 @@ double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
     case EntryKind::Reference: return std::clamp(std::round(value), Imp_RefResistanceMin(), Imp_RefResistanceMax());
     }
     return value;
+}
+
+std::string Fra_PaintSideItem(SideMenu menu, int key) {
+    if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);
+    if (menu != SideMenu::FraGeneratorSetup) return {};
+    switch (key) {
+    case 1: return Hertz(FraSettings.startFrequency);
+    case 2: return Hertz(FraSettings.stopFrequency);
+    case 3: return Volts(FraSettings.amplitude);
+    default: return {};
+    }
+}
+
+std::string Imp_PaintSideItem(SideMenu menu, int key) {
+    if (menu == SideMenu::ImpSweepSetup && key == 4) return PointsText(ImpSettings.pointsPerDecadeIndex);
+    if (IsBetween(menu, SideMenu::ImpResistorAxes, SideMenu::ImpCapacitorAxes) && key == 3)
+        return Ohms(Imp_PageSetup().resistance);
+    if (menu != SideMenu::ImpGeneratorSetup) return {};
+    switch (key) {
+    case 1: return Hertz(ImpSettings.startFrequency);
+    case 2: return Hertz(ImpSettings.stopFrequency);
+    case 3: return Volts(ImpSettings.amplitude);
+    case 4: return Volts(ImpSettings.offset);
+    default: return {};
+    }
 }
 
 float Fra_ClampAmplitude(float volts) { return std::clamp(volts, Fra_MinAmplitude(), Fra_MaxAmplitude()); }
