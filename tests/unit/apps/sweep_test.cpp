@@ -16,6 +16,7 @@
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -387,6 +388,36 @@ TEST(SweepAnalysis, ZoomKnobKeepsTheLinesApartAndInsideThePlot) {
     Imp_ZoomKnob(500);
     EXPECT_EQ(ImpSettings.limits.y[1], 320);
     ImpSettings = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The readout of the complex plane: the real part from gain and phase, the magnitude, and cursor 2 minus cursor 1.
+TEST(SweepAnalysis, ComplexReadoutGivesSignedDifferences) {
+    FraResults = {};
+    const auto put = [](int point, float frequency, float gain, float phase, float imaginary) {
+        FraResults.at(static_cast<int>(FraArray::Frequency), point) = frequency;
+        FraResults.at(static_cast<int>(FraArray::Gain), point) = gain;
+        FraResults.at(static_cast<int>(FraArray::Phase), point) = phase;
+        FraResults.at(static_cast<int>(FraArray::Imaginary), point) = imaginary;
+    };
+    put(0, 100, 0, 0, 0);                      // 1 + 0j
+    put(1, 1000, -6.0206f, -60, -0.4330127f);  // 0.5 at -60 degrees
+    FraResults.block.count = 2;
+    Fra_SetComplexCursorValues(0, 0);
+    Fra_SetComplexCursorValues(1, 1);
+    Fra_SetComplexCursorDifference();
+    const ComplexCursorValues& second = Fra_ComplexCursorValues(1);
+    EXPECT_NEAR(second.values[1], 0.25f, 1e-4f);
+    EXPECT_NEAR(second.values[3], 0.5f, 1e-4f);
+    const ComplexCursorValues& difference = Fra_ComplexCursorValues(-1);
+    EXPECT_NEAR(difference.values[0], 900, 1e-3f);
+    EXPECT_NEAR(difference.values[1], -0.75f, 1e-4f);
+    EXPECT_NEAR(difference.values[4], -60, 1e-4f);
+    EXPECT_EQ(difference.texts[0].size(), 10u);
+    FraResults = {};
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/gui.h"
@@ -267,6 +268,7 @@ void Imp_CloseAxisTitleTags() { CloseAll(ImpTags); }
 
 void Sweep_DrawReadouts() {
     Fra_DrawBodeReadout();
+    Fra_DrawComplexReadout();
     Imp_DrawReadout();
     Fra_DrawAxisTitleTags();
     Imp_DrawAxisTitleTags();
@@ -295,6 +297,7 @@ void Fra_ViewService() {
     }
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) {
         Fra_CloseBodeReadout();
+        Fra_DrawComplexReadout();  // outside its view it only closes
         Imp_CloseReadout();
         Fra_CloseAxisTitleTags();
         Imp_CloseAxisTitleTags();
@@ -325,4 +328,110 @@ void Imp_ResetFrequencyAxisStart() {
     if (ViewCode != View::ImpedanceFull) return;
     ImpSettings.firstDecade = 0;
     Sweep_RequestPlotRedraw();
+}
+
+// ---- The readout window beside the full-screen complex plane
+
+namespace {
+
+constexpr GrBox ComplexReadoutBox{346, 16, 395, 197};
+constexpr GrColour TableInk = 0xffcccccc;
+constexpr std::size_t PaddedWidth = 10;
+constexpr std::array<int, 5> ValueRows{56, 90, 120, 156, 182};
+constexpr std::array<int, 3> ValueColumns{133, 221, 309};  // cursor 1, cursor 2, their difference
+
+DrawableId ComplexReadout = DrawableId::None;
+std::array<ComplexCursorValues, 2> ComplexCursors{};
+ComplexCursorValues ComplexDifference{};
+
+std::string Padded(std::string text) {
+    if (text.size() < PaddedWidth) text.append(PaddedWidth - text.size(), ' ');
+    return text;
+}
+
+void FillTexts(ComplexCursorValues& cursor) {
+    const auto& v = cursor.values;
+    cursor.texts = {Padded(Fmt_SiValue(v[0], "", ValueDigits) + " Hz"), Padded(Fmt_SiValue(v[1], "", ValueDigits)),
+                    Padded(Fmt_SiValue(v[2], "", ValueDigits)), Padded(Fmt_SiValue(v[3], "", ValueDigits)),
+                    Padded(Fmt_SiValue(v[4], "", ValueDigits) + "\u00B0")};
+}
+
+void DrawComplexTable(DrawableId w) {
+    Gui_DrawStyleBox(w, BoxStyle::BlackGraticuleEdge, 0, 0, ComplexReadoutBox.width, ComplexReadoutBox.height);
+    GrSetGCForeground(Gui_GcDraw, White);
+    for (const int x : {99, 100}) GrLine(w, Gui_GcDraw, x, 0, x, ComplexReadoutBox.height - 1);
+    for (const int x : {129, 216, 303}) GrLine(w, Gui_GcDraw, x, 36, x, ComplexReadoutBox.height - 1);
+    for (const int y : {35, 36}) GrLine(w, Gui_GcDraw, 99, y, 389, y);
+    for (const int y : {65, 133}) GrLine(w, Gui_GcDraw, 4, y, 389, y);
+    GrLine(w, Gui_GcDraw, 39, 35, 62, 35);
+    // The output over the input: their channel tags.
+    const int output = FraSettings.outputChannel % 4, input = FraSettings.inputChannel % 4;
+    Gui_FillBox(w, Black, {46, 17, 10, 13});
+    Gui_FillBox(w, Black, {46, 40, 10, 13});
+    Text(w, 44, 29, ChannelColour(output), std::to_string(output + 1));
+    Text(w, 44, 52, ChannelColour(input), std::to_string(input + 1));
+    static constexpr std::array<const char*, 5> Labels{"f:", "Re:", "Im:", "M:", "\u03B8:"};
+    for (std::size_t row = 0; row < Labels.size(); ++row) {
+        GrSetGCForeground(Gui_GcText, TableInk);
+        GrSetGCUseBackground(Gui_GcText, false);
+        Gui_DrawText(w, Gui_GcText, 110, ValueRows[row], Labels[row], TextMode::Centred);
+    }
+    Text(w, 167, 28, CursorSelected, "1");
+    Text(w, 255, 28, CursorSelected, "2");
+    Text(w, 341, 28, White, "\u0394");
+}
+
+}  // namespace
+
+void Fra_SetComplexCursorValues(int cursor, int point) {
+    const int count = FraResults.block.count;
+    if (cursor < 0 || cursor > 1 || count <= 0) return;
+    const int p = std::clamp(point, 0, count - 1);
+    const PlanePoints plane = AppView_PrepFraComplexData(FraResults);
+    const float x = plane.x[static_cast<std::size_t>(p)], y = plane.y[static_cast<std::size_t>(p)];
+    ComplexCursorValues& values = ComplexCursors[static_cast<std::size_t>(cursor)];
+    values.values = {FraResults.at(static_cast<int>(FraArray::Frequency), p), x, y, std::hypot(x, y),
+                     FraResults.at(static_cast<int>(FraArray::Phase), p)};
+    FillTexts(values);
+}
+
+void Fra_SetComplexCursorDifference() {
+    for (std::size_t i = 0; i < ComplexDifference.values.size(); ++i)
+        ComplexDifference.values[i] = ComplexCursors[1].values[i] - ComplexCursors[0].values[i];
+    FillTexts(ComplexDifference);
+}
+
+const ComplexCursorValues& Fra_ComplexCursorValues(int cursor) {
+    return cursor < 0 ? ComplexDifference : ComplexCursors[static_cast<std::size_t>(std::min(cursor, 1))];
+}
+
+void Fra_DrawComplexReadoutValues() {
+    if (ComplexReadout == DrawableId::None) return;
+    const std::array<const ComplexCursorValues*, 3> columns{&ComplexCursors[0], &ComplexCursors[1], &ComplexDifference};
+    GrSetGCForeground(Gui_GcText, TableInk);
+    GrSetGCBackground(Gui_GcText, BoxFill);
+    GrSetGCUseBackground(Gui_GcText, true);
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        for (std::size_t row = 0; row < ValueRows.size(); ++row)
+            Gui_DrawText(ComplexReadout, Gui_GcText, ValueColumns[column], ValueRows[row], columns[column]->texts[row],
+                         TextMode::Uncut);
+    }
+    GrSetGCUseBackground(Gui_GcText, false);
+}
+
+void Fra_DrawComplexReadout() {
+    const PlotCursors& cursors = FraSettings.cursors;
+    if (ViewCode != View::NyquistFull || !cursors.on || FraResults.block.count == 0) {
+        Gui_DestroyWindow(ComplexReadout);
+        return;
+    }
+    EnsureWindow(ComplexReadout, LayoutPageWindow, ComplexReadoutBox);
+    GrMapWindow(ComplexReadout);
+    GrRaiseWindow(ComplexReadout);
+    Gui_FillBox(ComplexReadout, SeeThroughColour, {0, 0, ComplexReadoutBox.width, ComplexReadoutBox.height});
+    DrawComplexTable(ComplexReadout);
+    Fra_SetComplexCursorValues(0, cursors.sample[0]);
+    Fra_SetComplexCursorValues(1, cursors.sample[1]);
+    Fra_SetComplexCursorDifference();
+    Fra_DrawComplexReadoutValues();
 }

@@ -3,11 +3,26 @@
 // the per-turn view service that serves the remote start.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "platform/board/panel.h"
 
 void Fra_DrawInfoStrip();
 void Fra_DrawBodeReadout();
 void Fra_CloseBodeReadout();
+// The readout beside the full-screen complex plane: per cursor the frequency, real and imaginary part, magnitude and
+// phase of the point under it, and cursor 2 minus cursor 1 with its sign.
+struct ComplexCursorValues {
+    std::array<float, 5> values{};
+    std::array<std::string, 5> texts{};  // each padded to 10 characters
+};
+void Fra_DrawComplexReadout();
+void Fra_DrawComplexReadoutValues();
+void Fra_SetComplexCursorValues(int cursor, int point);
+void Fra_SetComplexCursorDifference();
+// Cursor 0 or 1, or -1 for the difference.
+const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
 void Imp_DrawReadout();
 void Imp_CloseReadout();
 void Fra_DrawAxisTitleTags();

@@ -30,15 +30,11 @@ constexpr GrColour PlotBackground = 0xFF000000;
 constexpr GrColour GainColour = SweepOrange;
 constexpr GrColour PhaseColour = SweepBlue;
 constexpr std::array<GrColour, 2> ImpAxisColours{SweepOrange, SweepBlue};
-constexpr GrColour LabelColour = 0xFFC0C0C0;
 constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
 constexpr GrColour OtherCursorColour = 0xFF008000;
 constexpr int MarkerHalf = 1;
 constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
-constexpr int LabelInset = 4;
-constexpr int LabelRow = 12;
-constexpr int LabelHeight = 16;
 constexpr int ReadoutLeft = 520;
 constexpr int ReadoutRowHeight = 18;
 constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
@@ -83,12 +79,6 @@ void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
     }
 }
 
-void Label(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
-    GrSetGCForeground(Gui_GcText, colour);
-    GrSetGCUseBackground(Gui_GcText, false);
-    GrText(window, Gui_GcText, x, y, text);
-}
-
 AxisScale GainScale() { return Fra_TraceAxis(0); }
 AxisScale PhaseScale() { return Fra_TraceAxis(1); }
 
@@ -129,19 +119,58 @@ LinearAxis AxisFor(std::span<const float> values, int divisions, bool vertical) 
     return {.range = {bottom, perDivision}, .divisions = divisions, .vertical = vertical};
 }
 
+// The zoom keeps the middle line; the offset moves the axis by hundredths of a division.
+LinearAxis Zoomed(LinearAxis axis, float zoom, int offset) {
+    constexpr float Hundredths = 100;
+    const float half = static_cast<float>(axis.divisions) / 2;
+    const float step = axis.range.perDivision;
+    const float middle = axis.range.bottom - step * static_cast<float>(offset) / Hundredths + half * step;
+    const float zoomed = step / std::max(zoom, 0.1f);
+    axis.range = {middle - half * zoomed, zoomed};
+    return axis;
+}
+
+// A form of one value over another: its zoom and offset, and the ranges that its axis strips read.
+struct PlaneForm {
+    const FraSettingsRecord::PlaneView& view;
+    AxisScale& horizontal;
+    AxisScale& vertical;
+    int xDivisions;
+    bool bodeGainVertically;  // gain over phase: the vertical axis is the Bode view's gain scale
+};
+
+void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const int count = static_cast<int>(trace.x.size());
+    if (!cursors.on || count == 0) return;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const auto p = static_cast<std::size_t>(std::clamp<int>(cursors.sample[c], 0, count - 1));
+        const bool selected = (cursors.selected == 2 ? 1u : 0u) == c;
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        const int x = static_cast<int>(std::lround(trace.x[p])), y = static_cast<int>(std::lround(trace.y[p]));
+        GrLine(window, Gui_GcDraw, x - 6, y, x + 6, y);
+        GrLine(window, Gui_GcDraw, x, y - 6, x, y + 6);
+    }
+}
+
 // The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
-void DrawPlane(DrawableId window, const PlanePoints& plane, const char* xUnit, const char* yUnit, int xDivisions) {
+void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
     const std::size_t n = plane.x.size();
-    const LinearAxis xAxis = AxisFor(plane.x, xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    LinearAxis xAxis = AxisFor(plane.x, form.xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    if (form.bodeGainVertically) {
+        const AxisScale gain = GainScale();
+        yAxis.range = {gain.lowest - gain.step * PlotDivisionsY / 2.0f, gain.step};
+    }
+    form.horizontal = {xAxis.range.bottom, xAxis.range.perDivision};
+    form.vertical = {yAxis.range.bottom, yAxis.range.perDivision};
+    xAxis = Zoomed(xAxis, form.view.horizontalZoom, form.view.horizontalOffset);
+    if (!form.bodeGainVertically) yAxis = Zoomed(yAxis, form.view.verticalZoom, form.view.verticalOffset);
     PlotTrace trace{std::vector<float>(n), std::vector<float>(n), plane.valid};
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
     AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
     DrawTrace(window, trace, GainColour);
-    Label(window, LabelInset, LabelRow, GainColour,
-          Fmt_SiValue(yAxis.range.perDivision, yUnit, FrequencyDigits) + "/div");
-    Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, PhaseColour,
-          Fmt_SiValue(xAxis.range.perDivision, xUnit, FrequencyDigits) + "/div");
+    DrawPlaneCursors(window, trace);
 }
 
 void DrawImpedance(DrawableId window) {
@@ -305,9 +334,13 @@ void Sweep_Replot() {
     if (window == DrawableId::None) return;
     ClearPlot(window);
     if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults), "", "", SquareDivisionsX);
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults),
+                  {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
+                   SquareDivisionsX, false});
     } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), "\u00B0", "dB", PlotDivisionsX);
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults),
+                  {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
+                   PlotDivisionsX, true});
     } else if (AppView_IsFraView()) {
         DrawBode(window);
     } else {
