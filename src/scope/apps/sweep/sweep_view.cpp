@@ -8,21 +8,29 @@
 #include "base/number_format.h"
 #include "platform/clock.h"
 #include "platform/kit/kit.h"
+#include "scope/acq/requests.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -46,6 +54,7 @@ const ImpAxisSetup& ShownImpSetup() { return Imp_PageSetup(); }
 bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
 }
+bool IsFraViewCode(View view) { return view >= View::BodeStrip && view <= View::NicholsFull; }
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
@@ -370,9 +379,27 @@ void Fra_CheckView() {
     const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
     if (wanted == View::Scope && noMenu && AppView_IsFraView()) return;
     if (wanted == ViewCode) return;
+    const bool wasFra = AppView_IsFraView();
+    if (wasFra && !IsFraViewCode(wanted)) Fra_LayoutSwitch(false);
     ViewCode = wanted;
+    if (!wasFra && AppView_IsFraView()) Fra_LayoutSwitch(true);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Sweep_RequestPlotRedraw();
+}
+
+void Fra_LayoutSwitch(bool entering) {
+    if (!entering) return Menu_LeaveXYView();
+    // Only the two sources are shown, the input on top.
+    const int input = FraSettings.inputChannel % MaxChannels, output = FraSettings.outputChannel % MaxChannels;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        if (channel != input && channel != output && Channels[static_cast<std::size_t>(channel)].display)
+            Chan_SetDisplay(channel, false);
+    for (const int channel : {output, input})
+        if (!Channels[static_cast<std::size_t>(channel)].display) Chan_SetDisplay(channel, true);
+    DisplaySettings.selectedTrace = ChannelSource(input);
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    Acq_RestartAndWait();
 }
 
 void Fra_RequestMenuUpdate() {

@@ -63,6 +63,8 @@ void Fra_DrawBodeBackground();
 void Imp_DrawPlotBackground();
 // Every turn: an application view without its menus gives way to the scope view, and the reverse.
 void Fra_CheckView();
+// Entering a frequency-response view shows only its two sources, the input on top; leaving it leaves the XY view.
+void Fra_LayoutSwitch(bool entering);
 // After Start/Stop: the menus show the new state.
 void Fra_RequestMenuUpdate();
 void Imp_RequestMenuUpdate();
