@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
@@ -44,6 +45,15 @@ void ResetGeneratorAfterRun() {
     AwgBackend = AwgBackendKind::BuiltIn;
     Awg_ResetGenerator();
     AwgBackend = users;
+}
+
+// Shares of the progress bar at the end of an impedance run, per mille, each shown for a moment.
+constexpr int WriteShare = 100, PrepareShare = 400, DoneShare = 1000;
+constexpr auto ProgressPause = std::chrono::milliseconds(200);
+
+void ShowProgressAndPause(int permille) {
+    Msg_ShowProgress(permille);
+    platform::Sleep(ProgressPause);
 }
 
 bool ChannelShown(int channel) { return Channels[static_cast<std::size_t>(channel)].display != 0; }
@@ -205,8 +215,15 @@ void Imp_RunControl(bool start) {
         block.range[q] = {block.highest[q], block.lowest[q]};
     }
     Imp_AutoscaleFrequencyAxis(false);
-    Imp_SaveAtRunEnd();
+    // The record is written behind a progress box, then the result of the save is told.
+    Msg_BeginProgress(Message::PleaseWait);
+    ShowProgressAndPause(WriteShare);
+    const bool saved = Imp_WriteRecordFile();
+    ShowProgressAndPause(PrepareShare);
     ImpRun.dataPrepared = true;
+    ShowProgressAndPause(DoneShare);
+    Msg_CloseBox();
+    Imp_ReportRunEndSave(saved);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }
