@@ -323,7 +323,16 @@ void RegisterFraMenus() {
                                            Sweep_RequestPlotRedraw();
                                        }},
                                   {},
-                                  {},
+                                  {.label = N_("Readout"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.readoutOption),
+                                   .press =
+                                       [] {
+                                           std::uint8_t& option = FraSettings.cursors.readoutOption;
+                                           option = option ? 0 : 1;
+                                           Menu_RequestSideItemRedraw(5);
+                                           Sweep_RequestPlotRedraw();
+                                       }},
                               }},
                               .knob = StepCursor});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
