@@ -7,6 +7,7 @@
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/builtin_setups.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
@@ -37,8 +38,6 @@ inline void Dlog_DestroyPopup() {}
 inline void Fra_DestroyPopup() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
-inline void Dlog_OpenSecondPopup() {}
-inline void Dlog_CloseSecondPopup() {}
 inline void Fra_PaintAxisLabels() {}
 inline void Fra_DestroyAxisLabels() {}
 inline void Fra_PaintReadouts() {}
