@@ -167,6 +167,16 @@ void SetShortDuration(Instrument& scope, int seconds) {
     BackToMainMenu(scope);
 }
 
+// The view takes the screen from what cannot be shown beside it: the bus trigger falls back to the edge trigger.
+TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:TYPe BUS");
+    ASSERT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    OpenDataLog(scope);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");

@@ -29,6 +29,7 @@
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 
@@ -382,6 +383,24 @@ bool AppView_PositionKnob(int count) {
     if (ViewCode != View::TrendFull) return false;
     Dlog_StepTimeOffset(count);
     return true;
+}
+
+void AppView_ShowCursorDeltaBoxes() {
+    if (AppView_IsDataLogView() && CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+}
+
+// The cursors are drawn with the plot; in the full-screen histogram the gate takes their place.
+void AppView_RedrawCursors() {
+    if (ViewCode == View::HistogramFull) return Dlog_RefreshGatingPanel();
+    if (AppView_IsDataLogView()) AppView_Replot();
+}
+
+void AppView_ReturnToScope() {
+    Menu_CloseAll();
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
 }
 
 void Dlog_SyncViewCode() {
