@@ -97,6 +97,23 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
 }
 
+// The interval's editor of the menu keeps half seconds: a second press of its key gives the knob the milliseconds.
+TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DATALOG:SAVe IMAGe");  // opens the timed-saving menu
+    scope.press("bmenu2");
+    scope.press("rmenu3");
+    scope.press("rmenu2");
+    scope.press("rmenu2");
+    scope.texts();
+    scope.turn("variable", 1);
+    ASSERT_TRUE(scope.shows("[500]"));
+    EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "2.5");
+    scope.press("rmenu4");  // the default again
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:INTerval?") == "2.0"; }));
+}
+
 // A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
 // the run holds other settings off, but not the unlock, and the default key then ends the run.
 TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {

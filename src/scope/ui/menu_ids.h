@@ -395,6 +395,8 @@ enum class SideMenu : std::int32_t {
     VoltmeterMode = 176,
     MultimeterMode = 177,
     DataLoggingSetup = 213,
+    DataLoggingInterval = 214,
+    DataLoggingDuration = 215,
     DataLogTrendAdjust = 312,  // the views' menus work on the record set
     DataLogXyAdjust = 313,
     DataLogHistAdjust = 314,
