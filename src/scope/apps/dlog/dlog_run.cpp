@@ -292,6 +292,23 @@ void Dlog_CompileExpressions() {
     for (int row = 0; row < 2; ++row) Expr_CompileLogExpression(row);
 }
 
+void Dlog_ResetItemScales() {
+    DlogItemSet& live = DlogSettings.liveSet;
+    live.scale.fill(1);
+    live.offset.fill(0);
+    live.xyYScale.fill(1);
+    live.xyXScale.fill(1);
+    live.xyYOffset.fill(0);
+    live.xyXOffset.fill(0);
+}
+
+// A new record is shown over its own extremes; the sigma bands, which need a prepared histogram, give way to bars.
+void Dlog_ResetViewChoices() {
+    DlogItemSet& live = DlogSettings.liveSet;
+    live.trendRangeMode = live.xyRangeMode = live.histRangeMode = 0;
+    if (live.histDisplay == 1) live.histDisplay = 0;
+}
+
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
@@ -300,6 +317,9 @@ void Dlog_StartRecording() {
     AppView_ResetLog(Dlog_Record());
     Dlog_ComputeItemUnits();
     Dlog_CompileExpressions();
+    Dlog_ResetItemScales();
+    Dlog_ResetViewChoices();
+    DlogSettings.cursors.on = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();

@@ -475,7 +475,13 @@ void Dlog_SyncViewCode() {
     const auto inDataLog = [](BottomMenu menu) {
         return IsBetween(menu, BottomMenu::DataLogMain, BottomMenu::DataLogLimits);
     };
-    if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
+    // Under the data log's menus the code follows the view kind and the layout, as a recalled setup may not.
+    if (inDataLog(MenuState.bottom) && DlogSettings.viewKind <= 2) {
+        const View wanted = DataLogViews[DlogSettings.viewKind * 2u + (DlogSettings.fullScreen ? 1u : 0u)];
+        if (ViewCode != wanted && inDataLog(MenuState.pendingBottom)) AppView_SwitchView(DlogSettings.fullScreen != 0);
+        return;
+    }
+    if (!AppView_IsDataLogView() || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Dlog_DestroyGatingPanel();
