@@ -465,4 +465,26 @@ TEST(DataLog, LoadsABuiltInSetupBesideItsPicture) {
     EXPECT_TRUE(scope.shows("Built-in"));
 }
 
+// An expression is edited keyword by keyword and kept when applied.
+TEST(DataLog, EditsAnExpressionKeywordByKeyword) {
+    Instrument scope;
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu1");  // item setup
+    scope.press("rmenu3");  // expression setup
+    ASSERT_TRUE(scope.shows("CH1+CH1"));
+    scope.press("rmenu1");  // Exp1(): CH1+CH1 less two keywords
+    scope.press("rmenu2");
+    scope.press("rmenu2");
+    scope.texts();
+    scope.press("rmenu1");
+    // Back in the expression setup, the first key shows the applied formula under its label.
+    std::vector<std::string> drawn;
+    EXPECT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+        const auto label = std::find(drawn.begin(), drawn.end(), "Exp1()");
+        return label != drawn.end() && label + 1 != drawn.end() && *(label + 1) == "CH1";
+    }));
+}
+
 }  // namespace

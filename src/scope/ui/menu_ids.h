@@ -416,6 +416,8 @@ enum class SideMenu : std::int32_t {
     DataLogExpressions = 328,
     DataLogExpression1Edit = 329,
     DataLogExpression2Edit = 330,
+    DataLogValue1Edit = 331,
+    DataLogValue2Edit = 332,
     DataLogBuiltIn = 333,
     DataLogBuiltInParams = 334,
     ImpedanceDisplay = 387,

@@ -14,6 +14,7 @@
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/builtin_setups.h"
 #include "scope/apps/dlog/dlog_csv.h"
+#include "scope/apps/dlog/dlog_expressions.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
@@ -105,11 +106,6 @@ MenuKey PairKnobKey(const char* label, PairKey pair, int key, bool closeList, st
             .press = [pair, key, closeList] { PressPairKey(pair, key, closeList); },
             .knob = [pair, step](int count) { step(count, MarkOf(pair) != 0); },
             .marked = true};
-}
-
-std::string FormulaText(int row) {
-    const StoredFormula& text = DlogExpressions.formulas[static_cast<std::size_t>(row)];
-    return {text.data(), ::strnlen(text.data(), text.size())};
 }
 
 std::string Printf(const char* format, double value) {
@@ -749,18 +745,6 @@ void RegisterSetupMenus() {
                                    .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
                                    .knob = [](int count) { StepBins(Live(), count); }},
                               }}});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::DataLogExpressions,
-                    .title = N_("Expression Setup"),
-                    .keys = {{
-                        {.label = N_("Exp1()"), .value = [] { return FormulaText(0); }},
-                        {.label = N_("Exp2()"), .value = [] { return FormulaText(1); }},
-                        {.label = N_("Value 1"),
-                         .value = [] { return Printf("M %.4f\n", DlogExpressions.variables[0].value) + "E 0"; }},
-                        {.label = N_("Value 2"),
-                         .value = [] { return Printf("M %.4f\n", DlogExpressions.variables[1].value) + "E 0"; }},
-                        {.label = N_("Back"), .opens = SideMenu::DataLogItemSetup},
-                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogBuiltIn,
                               .title = N_("Built-in Setup"),
                               .keys = {{
@@ -1009,6 +993,7 @@ void AppView_DurationToSeconds() {
 
 void Dlog_RegisterMenus() {
     Dlog_RegisterLimitMenus();
+    Dlog_RegisterExpressionMenus();
     RegisterBottomMenus();
     RegisterSetupMenus();
     RegisterViewMenus();
