@@ -13,6 +13,7 @@
 #include "base/number_format.h"
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/builtin_setups.h"
+#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_csv.h"
 #include "scope/apps/dlog/dlog_expressions.h"
 #include "scope/apps/dlog/dlog_panels.h"
@@ -836,8 +837,8 @@ void RegisterViewMenus() {
             [] {
                 MenuKey key = PairKnobKey(
                     N_("Time/Div\nOffset"), PairKey::TrendTime, 5, true,
-                    [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
-                    [] { return Printf("%.2fs", Dlog_TimeOffset()); }, StepTrendTime);
+                    [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); }, Dlog_PositionText,
+                    StepTrendTime);
                 key.greyed = NotFullScreen;
                 return key;
             }(),
