@@ -228,6 +228,36 @@ TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
     EXPECT_TRUE(scope.shows("(4)"));
 }
 
+// "User Select" samples down to 50 ms and starts; an interval above the duration does not.
+TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
+    Instrument scope;
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu4");  // the duration: no minutes, no seconds
+    scope.press("rmenu1");
+    TurnFieldTo(scope, 0, -1);
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("00:00:00.000s"));
+    BackToMainMenu(scope);
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("cannot be greater than"));
+
+    SetShortDuration(scope, 4);
+    OpenRecordSetup(scope);
+    scope.press("rmenu2");  // the sample mode's list
+    scope.turn("variable", -1);
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("00:00:00.050s"));
+    BackToMainMenu(scope);
+    scope.texts();
+    scope.press("bmenu1");
+    scope.press("acquire");
+    EXPECT_FALSE(scope.shows("Settings conflict", 0ms));
+    EXPECT_TRUE(scope.shows("Please turn off Data Logging first."));  // it records
+}
+
 TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     Instrument scope;
     scope.sim("signal CH1 dc offset=0.2");
