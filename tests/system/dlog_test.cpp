@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -175,6 +176,7 @@ void TurnFieldTo(Instrument& scope, int value, int direction) {
 void SetShortDuration(Instrument& scope, int seconds) {
     OpenRecordSetup(scope);
     scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Reset"));
     scope.press("rmenu1");  // the key has the knob already: a second press gives it the minutes
     TurnFieldTo(scope, 0, -1);
     scope.press("rmenu2");
@@ -208,6 +210,7 @@ TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
     OpenDataLog(scope);
     OpenRecordSetup(scope);
     scope.press("rmenu3");  // the interval's editor: its milliseconds
+    ASSERT_TRUE(scope.shows("Reset"));
     scope.press("rmenu2");
     scope.press("rmenu2");
     TurnFieldTo(scope, 100, -1);  // 200 ms less two steps of 50 ms
@@ -234,6 +237,7 @@ TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
     OpenDataLog(scope);
     OpenRecordSetup(scope);
     scope.press("rmenu4");  // the duration: no minutes, no seconds
+    ASSERT_TRUE(scope.shows("Reset"));
     scope.press("rmenu1");
     TurnFieldTo(scope, 0, -1);
     scope.press("rmenu5");
