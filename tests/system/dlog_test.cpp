@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -97,6 +98,23 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
 }
 
+// The interval's editor of the menu keeps half seconds: a second press of its key gives the knob the milliseconds.
+TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DATALOG:SAVe IMAGe");  // opens the timed-saving menu
+    scope.press("bmenu2");
+    scope.press("rmenu3");
+    scope.press("rmenu2");
+    scope.press("rmenu2");
+    scope.texts();
+    scope.turn("variable", 1);
+    ASSERT_TRUE(scope.shows("[500]"));
+    EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "2.5");
+    scope.press("rmenu4");  // the default again
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:INTerval?") == "2.0"; }));
+}
+
 // A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
 // the run holds other settings off, but not the unlock, and the default key then ends the run.
 TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
@@ -134,6 +152,50 @@ void TurnVariable(Instrument& scope, int steps) {
     for (int step = 0; step < std::abs(steps); ++step) scope.turn("variable", steps > 0 ? 1 : -1);
 }
 
+// From the main menu to the record settings of the setup menu, and back.
+void OpenRecordSetup(Instrument& scope) {
+    scope.press("bmenu3");
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Sample Mode"));
+}
+
+void BackToMainMenu(Instrument& scope) {
+    scope.press("bmenu7");
+    ASSERT_TRUE(scope.shows("Full Screen"));
+}
+
+// In an editor of the record settings: turns the marked field until it reads `value`.
+void TurnFieldTo(Instrument& scope, int value, int direction) {
+    const std::string wanted = "[" + std::to_string(value) + "]";
+    scope.texts();
+    for (int turn = 0; turn < 60 && !scope.shows(wanted, 300ms); ++turn) scope.turn("variable", direction);
+    ASSERT_TRUE(scope.shows(wanted));
+}
+
+// The duration's editor: 30 minutes down to none, then `seconds`; back in the main menu.
+void SetShortDuration(Instrument& scope, int seconds) {
+    OpenRecordSetup(scope);
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Reset"));
+    scope.press("rmenu1");  // the key has the knob already: a second press gives it the minutes
+    TurnFieldTo(scope, 0, -1);
+    scope.press("rmenu2");
+    TurnFieldTo(scope, seconds, 1);
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("00:00:0" + std::to_string(seconds) + ".000s"));
+    BackToMainMenu(scope);
+}
+
+// The view takes the screen from what cannot be shown beside it: the bus trigger falls back to the edge trigger.
+TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:TYPe BUS");
+    ASSERT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    OpenDataLog(scope);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");
@@ -146,42 +208,77 @@ TEST(DataLog, RefusesALongRecord) {
 TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
     Instrument scope;
     OpenDataLog(scope);
-    scope.press("bmenu4");  // timing
-    scope.press("rmenu1");
-    TurnVariable(scope, -2);  // 200 ms less two steps of 50 ms
-    EXPECT_TRUE(scope.shows("00:00:00.100"));
+    OpenRecordSetup(scope);
+    scope.press("rmenu3");  // the interval's editor: its milliseconds
+    ASSERT_TRUE(scope.shows("Reset"));
+    scope.press("rmenu2");
+    scope.press("rmenu2");
+    TurnFieldTo(scope, 100, -1);  // 200 ms less two steps of 50 ms
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("00:00:00.100s"));
+    BackToMainMenu(scope);
     scope.texts();
     scope.press("bmenu1");
     EXPECT_TRUE(scope.shows("cannot be less than"));
     EXPECT_TRUE(scope.shows("50ms"));  // the text of the message, although the limit is 0.2 s
 
-    scope.press("bmenu3");  // items: a fifth in the trend is refused
+    scope.press("bmenu3");  // trend setup: a fifth item in the trend is refused
+    scope.press("bmenu2");
+    scope.press("rmenu1");
     TurnVariable(scope, -4);
-    EXPECT_TRUE(scope.shows("5: CH1"));
     scope.texts();
-    scope.press("rmenu2");
+    scope.press("select");
     EXPECT_TRUE(scope.shows("(4)"));
+}
+
+// "User Select" samples down to 50 ms and starts; an interval above the duration does not.
+TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
+    Instrument scope;
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu4");  // the duration: no minutes, no seconds
+    ASSERT_TRUE(scope.shows("Reset"));
+    scope.press("rmenu1");
+    TurnFieldTo(scope, 0, -1);
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("00:00:00.000s"));
+    BackToMainMenu(scope);
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("cannot be greater than"));
+
+    SetShortDuration(scope, 4);
+    OpenRecordSetup(scope);
+    scope.press("rmenu2");  // the sample mode's list
+    scope.turn("variable", -1);
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("00:00:00.050s"));
+    BackToMainMenu(scope);
+    scope.texts();
+    scope.press("bmenu1");
+    scope.press("acquire");
+    EXPECT_FALSE(scope.shows("Settings conflict", 0ms));
+    EXPECT_TRUE(scope.shows("Please turn off Data Logging first."));  // it records
 }
 
 TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     Instrument scope;
     scope.sim("signal CH1 dc offset=0.2");
     OpenDataLog(scope);
-    scope.press("bmenu4");
-    scope.press("rmenu2");
-    for (int turn = 0; turn < 120; ++turn) scope.turn("variable", -15);  // 1800 s down to the least
-    for (int turn = 0; turn < 120 && !scope.shows("00:00:04.000", 0ms); ++turn) scope.turn("variable", 1);
-    ASSERT_TRUE(scope.shows("00:00:04.000"));
+    SetShortDuration(scope, 4);
+    OpenRecordSetup(scope);
     scope.press("rmenu5");  // the end-of-recording pulse, 0.5 ms
-    scope.press("bmenu4");
+    scope.press("rmenu1");
+    BackToMainMenu(scope);
     scope.press("bmenu1");
     scope.texts();
     scope.press("acquire");
     EXPECT_TRUE(scope.shows("Please turn off Data Logging first."));
-    // It ends by itself: the timing key is no longer greyed.
+    // It ends by itself: the setup key is no longer greyed.
     EXPECT_TRUE(Eventually([&] {
-        scope.press("bmenu4");
-        return scope.shows("Duration", 500ms);
+        scope.press("bmenu3");
+        return scope.shows("Built-in", 500ms);
     }));
 
     // The pass/fail output was driven for the pulse, then let go.
@@ -202,30 +299,20 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Timing menu: the duration down to its least, then up to `seconds`.
-void SetShortDuration(Instrument& scope, int seconds) {
-    scope.press("bmenu4");
-    scope.press("rmenu2");
-    for (int turn = 0; turn < 120; ++turn) scope.turn("variable", -15);
-    const std::string wanted = "00:00:0" + std::to_string(seconds) + ".000";
-    scope.texts();
-    for (int turn = 0; turn < 120 && !scope.shows(wanted, 300ms); ++turn) scope.turn("variable", 1);
-    ASSERT_TRUE(scope.shows(wanted));
-    scope.press("bmenu4");
-}
-
 TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     Instrument scope;
     scope.sim("signal CH1 dc offset=0.2");
     OpenDataLog(scope);
-    scope.press("bmenu3");  // items: the second logs CH2, which is off
+    OpenRecordSetup(scope);  // items: the second logs CH2, which is off
+    scope.press("rmenu1");
     scope.press("rmenu1");
     scope.turn("variable", -1);
-    ASSERT_TRUE(scope.shows("2: CH1"));
-    scope.press("rmenu3");
-    scope.turn("variable", -1);
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Item_1"));
+    scope.press("rmenu2");
+    scope.turn("variable", 1);
     ASSERT_TRUE(scope.shows("CH2"));
-    scope.press("bmenu3");
+    scope.press("bmenu7");
     SetShortDuration(scope, 2);
     scope.texts();
     scope.press("bmenu1");
@@ -236,7 +323,7 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     EXPECT_EQ(fs::file_size(disk / "CHAR0001.ACP"), 442'122u);
 
     // The histogram's panel tells the item's statistics: every point of CH1 is valid, every one of CH2 is not.
-    scope.press("bmenu2");
+    scope.press("bmenu4");
     scope.texts();
     scope.press("rmenu3");
     ASSERT_TRUE(scope.shows("Overall Statistics:"));
@@ -245,10 +332,10 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
             if (text.ends_with("mV") && std::abs(std::atof(text.c_str()) - 200) < 5) return true;
         return false;
     }));
-    scope.press("bmenu2");
+    scope.press("bmenu4");
 
     // The export, from the full-screen view's menu.
-    scope.press("bmenu5");
+    scope.press("bmenu2");
     scope.press("bmenu6");
     scope.texts();
     scope.press("rmenu4");
@@ -315,10 +402,12 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
     scope.texts();
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
-    scope.press("bmenu5");
+    scope.press("bmenu2");
     ASSERT_TRUE(scope.shows("Save/Recall"));
     scope.press("bmenu2");  // the plot limits as the trend's range
-    scope.press("rmenu1");
+    scope.press("rmenu3");
+    scope.turn("variable", -1);
+    scope.press("rmenu3");
     ASSERT_TRUE(scope.shows("Limits"));
     scope.texts();
     scope.press("bmenu3");
@@ -371,12 +460,12 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     scope.sim("signal CH1 dc offset=0.2");
     OpenDataLog(scope);
     SetShortDuration(scope, 2);
-    scope.press("bmenu2");  // view: the histogram
+    scope.press("bmenu4");  // view: the histogram
     scope.press("rmenu3");
-    scope.press("bmenu2");
+    scope.press("bmenu4");
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
-    scope.press("bmenu5");
+    scope.press("bmenu2");
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Gate Center"));
     scope.texts();
@@ -389,6 +478,47 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     scope.press("rmenu1");  // gating off takes the panel away
     scope.texts();
     EXPECT_FALSE(scope.shows("Gating :", 1s));
+}
+
+// A built-in setup is picked beside its connection picture and loaded whole; the data log's setup menu stays open.
+TEST(DataLog, LoadsABuiltInSetupBesideItsPicture) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_EQ(scpi.query("CHANnel2:DISPlay?"), "OFF");
+    OpenDataLog(scope);
+    scope.press("bmenu3");
+    scope.press("bmenu5");
+    scope.texts();
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Regulator: output against input"));
+    scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("Transistor: collector against base"));
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CHANnel2:DISPlay?") == "ON"; }));
+    EXPECT_TRUE(scope.shows("x1:"));  // the legend of the setup's XY view, under the setup menu
+    EXPECT_TRUE(scope.shows("Built-in"));
+}
+
+// An expression is edited keyword by keyword and kept when applied.
+TEST(DataLog, EditsAnExpressionKeywordByKeyword) {
+    Instrument scope;
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu1");  // item setup
+    scope.press("rmenu3");  // expression setup
+    ASSERT_TRUE(scope.shows("CH1+CH1"));
+    scope.press("rmenu1");  // Exp1(): CH1+CH1 less two keywords
+    scope.press("rmenu2");
+    scope.press("rmenu2");
+    scope.texts();
+    scope.press("rmenu1");
+    // Back in the expression setup, the first key shows the applied formula under its label.
+    std::vector<std::string> drawn;
+    EXPECT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+        const auto label = std::find(drawn.begin(), drawn.end(), "Exp1()");
+        return label != drawn.end() && label + 1 != drawn.end() && *(label + 1) == "CH1";
+    }));
 }
 
 }  // namespace

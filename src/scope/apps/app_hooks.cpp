@@ -1,6 +1,7 @@
 #include "scope/apps/app_hooks.h"
 
 #include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_layout.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
@@ -57,6 +58,17 @@ void App_ServiceRuns() {
     App_LauncherShowIfMenu();
     Fra_ServiceRuns();
     Fra_CheckView();
+}
+
+void App_SwitchLayout(bool entering) {
+    Dlog_LayoutSwitch(entering);
+    Dlog_LayoutHook(entering);
+}
+
+void App_RequestWindowsRedraw() {
+    if (!AppView_IsDataLogView()) return;
+    AppView_RequestRedraw();
+    AppView_RequestPanelRedraws();
 }
 
 bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key) || Sweep_WindowKeyHook(key); }

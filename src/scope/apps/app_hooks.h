@@ -8,6 +8,10 @@ void App_Start();
 void App_ResetState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
+// The layout switch, entering or leaving an application view.
+void App_SwitchLayout(bool entering);
+// After the whole screen was repainted: the applications' own windows again.
+void App_RequestWindowsRedraw();
 
 // A key closes the information window of an application; true when that was all the key did.
 bool App_InfoKeyHook(Key key);

@@ -145,11 +145,10 @@ void ShowAppView() {
     Show(plot.twin);
     OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
 
-    if (ViewCode == View::TrendFull || ViewCode == View::DataLogXyFull) AppView_ShowTrendPanels();
-    if (ViewCode == View::HistogramFull) AppView_ShowHistogramPanels();
-    if (IsHistogramView()) AppView_PrepareHistogramWindows();
+    if (ViewCode == View::HistogramFull) Dlog_ShowGatingPanel();
     if (IsBodeView()) Fra_DrawBodeBackground();
     if (AppView_IsImpedanceView()) Imp_DrawPlotBackground();
+    AppView_ShowCursorDeltaBoxes();
 }
 
 void ClearWaveformArea() {
@@ -165,8 +164,8 @@ void ClearWaveformArea() {
     Disp_HideMarkerStrips();
     if (MenuState.side != SideMenu::DataLogPlotMode) Disp_HideCoverWindows();
 
-    AppView_HideViewPanels();
-    Dlog_DestroyPopup();
+    AppView_HideOverlayWindows();
+    Dlog_DestroyPopups();
     Gui_DestroyWindow(FraLeftSideWindow);
     Gui_DestroyWindow(FraRightSideWindow);
     Fra_DestroyPopup();

@@ -7,10 +7,12 @@
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/builtin_setups.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/stats_table.h"
@@ -29,18 +31,9 @@ inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
 inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
-inline void AppView_ReturnToScope() {}
 inline void App_DrawScriptInfoBar() {}
-inline void AppView_RedrawCursors() {}
-inline void AppView_HideViewPanels() {}
-inline void AppView_ShowTrendPanels() {}
-inline void AppView_ShowHistogramPanels() {}
-inline void AppView_PrepareHistogramWindows() {}
-inline void Dlog_DestroyPopup() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
-inline void Dlog_OpenSecondPopup() {}
-inline void Dlog_CloseSecondPopup() {}
 inline void Fra_PaintPlotArea() {}
 inline void Fra_DestroyPlotArea() {}
 inline void Fra_NumPadService() {}
@@ -51,8 +44,6 @@ inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
 inline bool LuaDso_TakeMessageRequest() { return false; }
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
-inline void App_RequestWindowsRedraw() {}
-inline void App_SwitchLayout(bool /*entering*/) {}
 
 // Built by the script runtime (scope/script).
 bool App_StartThreads();

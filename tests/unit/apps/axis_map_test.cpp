@@ -112,4 +112,25 @@ TEST(AxisMap, TimeScalesStepOneTwoFourSixEight) {
     EXPECT_EQ(x, (std::vector<float>{0, 300}));
 }
 
+// The XY axes from the extremes: 10 divisions across and 8 up, or a square about 0 for the complex plane; an invalid
+// value widens the range to 0.
+TEST(AxisMap, XyAxesSpanTheExtremes) {
+    const std::vector<float> x{3, -7, 10}, y{-4, 4, 2};
+    const std::vector<std::int8_t> xInvalid{0, 1, 0}, none(3);
+    const XyExtremes e = AppView_XyExtremes(x, xInvalid, y, none);
+    EXPECT_EQ(e.xMin, 0);  // the invalid -7 stands as 0
+    EXPECT_EQ(e.xMax, 10);
+    const XyAxes plain = AppView_AutoRangeXy(e, XyPlotShape::Plain);
+    EXPECT_FLOAT_EQ(plain.x.bottom, 0);
+    EXPECT_FLOAT_EQ(plain.x.perDivision, 1);
+    EXPECT_FLOAT_EQ(plain.y.bottom, -4);
+    EXPECT_FLOAT_EQ(plain.y.perDivision, 1);
+
+    const XyAxes square = AppView_AutoRangeXy({.xMax = 1, .xMin = -2, .yMax = 3, .yMin = -0.5f}, XyPlotShape::Square);
+    for (const AxisRange& axis : {square.x, square.y}) {
+        EXPECT_FLOAT_EQ(axis.bottom, -4);
+        EXPECT_FLOAT_EQ(axis.perDivision, 1);
+    }
+}
+
 }  // namespace

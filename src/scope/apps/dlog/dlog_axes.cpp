@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/number_format.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/limit_zoom.h"
@@ -144,8 +145,8 @@ void Dlog_RegisterAxisPainters() { AppView_RegisterAxisPainter(AppView_IsDataLog
 
 std::string Dlog_TimebaseText() { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); }
 
+// The trend's start time with two decimals, as the menus and the timebase panel show it.
 std::string Dlog_PositionText() {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%.3fs", Dlog_TimeOffset());
-    return text.data();
+    constexpr int ShownDecimals = 2;
+    return Fmt_SiNumberExt(Dlog_TimeOffset(), ShownDecimals) + "s";
 }

@@ -1,18 +1,26 @@
-// The data log's menus: start and stop, the view, the items and the timing of a recording; and the list of the
-// instrument's own applications, from which it and timed saving are opened.
+// The data log's menus: the main and full-screen views, the setup of a recording and of its items, the views'
+// adjustments of the record, and the built-in setups. The setup menus edit the live item set, which a start copies
+// into the record set; the view menus edit the record set that is shown.
 #include "scope/apps/dlog/dlog_menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "base/number_format.h"
 #include "scope/apps/app_hooks.h"
+#include "scope/apps/dlog/builtin_setups.h"
+#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_csv.h"
+#include "scope/apps/dlog/dlog_expressions.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/gating.h"
+#include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/item_names.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
@@ -20,8 +28,12 @@
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/core/key_state.h"
+#include "scope/core/model.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
+#include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
@@ -35,127 +47,490 @@
 
 namespace {
 
-constexpr int ViewKinds = 3;
 constexpr int SampleModes = 3;
 constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
-constexpr int IntervalStepMs = 50;
-constexpr int LeastIntervalMs = 50;
-constexpr int MostIntervalMs = 86399950;
-constexpr int LeastDurationS = 1;
-constexpr int MostDurationS = 3599999;
+constexpr std::int16_t SelectIntervalMs = 50;  // "User Select" samples down to this
+constexpr int MsStep = 50;                     // the editors' milliseconds
+constexpr int LeastItemCount = 2;
 constexpr int MsPerSecond = 1000;
 constexpr int SecondsPerMinute = 60;
 constexpr int SecondsPerHour = 3600;
-constexpr std::array<const char*, DlogSourceCount> SourceNames{
-    "CH1", "CH2",    "CH3",    "CH4",    "MATH",   "Expression1", "Expression2", "Wave_A1", "Wave_A2", "DVM",
-    "DMM", "Meas_1", "Meas_2", "Meas_3", "Meas_4", "Meas_5",      "Meas_6",      "Meas_7",  "Meas_8"};
+constexpr int LastHour = 23;
+constexpr int LastMinute = 59;
+constexpr int LastMillis = 950;
+constexpr float LeastZoom = 0.1f, MostZoom = 10.0f, ZoomStep = 0.1f;
+constexpr int MostOffset = 400, OffsetStep = 4;  // hundredths of a division
+constexpr int MostXOffset = 500;
+constexpr int LeastPulseWidth = 5, MostPulseWidth = 1000;  // 0.1 ms
+constexpr double PulseWidthUnit = 0.0001;                  // s
+constexpr float LeastLevelAB = 0.7f, MostLevel = 5.0f;     // V, of the built-in setups' parameters
+constexpr float LeastLevelC = 0.01f, MostLevelC = 1.0f;
+constexpr double LevelStep = 0.001;
+constexpr int BuiltInSetupCount = 3;
+constexpr int BuiltInParamCount = 2;
+constexpr std::array<const char*, 4> XyRoleLabels{"x1", "x2", "y1", "y2"};
+constexpr std::array<const char*, 3> RangeModeNames{N_("Record"), N_("Limits"), N_("Window")};
+constexpr std::array<const char*, 3> HistDisplayNames{N_("Bars"), N_("Sigma"), N_("Cum.")};
 
 DlogItemSet& Live() { return DlogSettings.liveSet; }
+DlogItemSet& Record() { return DlogSettings.recordSet; }
 bool IsRecording() { return Dlog_IsRunning(); }
+bool NoRecord() { return DlogRecordOrigin == DlogOrigin::None; }
+bool NotFullScreen() {
+    return ViewCode != View::TrendFull && ViewCode != View::DataLogXyFull && ViewCode != View::HistogramFull;
+}
 int Current() { return std::min<int>(Live().currentItem, Live().itemCount - 1); }
 
-// A measurement by what it measures, once the list has that entry.
-std::string SourceText(int item) {
-    const int source = Live().source[item] % DlogSourceCount;
-    if (source >= DlogFirstMeasurementSource) {
-        if (std::string name = Dlog_MeasurementItemName(item, DlogSet::Live); !name.empty()) return name;
-    }
-    return SourceNames[static_cast<std::size_t>(source)];
+// The knob marks of the keys that carry two values: 0 the knob adjusts the first, 1 the second. Not saved.
+enum class PairKey { TrendZoom, TrendTime, XyY, XyX, IntervalHm, IntervalSms, DurationHm, DurationSms, Levels };
+std::array<std::uint8_t, 9> KnobMarks{};
+std::uint8_t& MarkOf(PairKey key) { return KnobMarks[static_cast<std::size_t>(key)]; }
+
+// A second press on the key that has the knob moves the knob to its other value.
+void PressPairKey(PairKey pair, int key, bool closeList) {
+    if (Menu_KnobKey() == key) MarkOf(pair) ^= 1;
+    Menu_SetKnobKey(key);
+    if (closeList) Menu_RequestListClose();
+    Menu_RequestSideItemRedraw(key);
 }
 
-std::string ItemText() {
-    const int item = Current();
-    return std::to_string(item + 1) + ": " + SourceNames[Live().source[item] % SourceNames.size()];
+// The marked one of two values is shown in brackets.
+std::string PairText(PairKey pair, const std::string& first, const std::string& second) {
+    const bool marked = MarkOf(pair) != 0;
+    return (marked ? first : "[" + first + "]") + "\n" + (marked ? "[" + second + "]" : second);
 }
 
-std::string ClockText(std::int64_t ms) {
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                  static_cast<long long>(ms % 1000));
+MenuKey PairKnobKey(const char* label, PairKey pair, int key, bool closeList, std::function<std::string()> first,
+                    std::function<std::string()> second, std::function<void(int count, bool second)> step) {
+    return {.label = label,
+            .value = [pair, first, second] { return PairText(pair, first(), second()); },
+            .press = [pair, key, closeList] { PressPairKey(pair, key, closeList); },
+            .knob = [pair, step](int count) { step(count, MarkOf(pair) != 0); },
+            .marked = true};
+}
+
+std::string Printf(const char* format, double value) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), format, value);
     return text.data();
 }
 
-std::int64_t IntervalMs() {
-    const auto& i = DlogSettings.interval;
-    return (static_cast<std::int64_t>(i.hours) * SecondsPerHour + i.minutes * SecondsPerMinute + i.seconds) *
-               MsPerSecond +
-           i.millis;
+// --- items and their lists ---
+
+std::string SourceName(const DlogItemSet& set, int item) {
+    const int source = set.source[static_cast<std::size_t>(item)] % DlogSourceCount;
+    if (source >= DlogFirstMeasurementSource) {
+        const DlogSet which = &set == &Record() ? DlogSet::Record : DlogSet::Live;
+        if (std::string name = Dlog_MeasurementItemName(item, which); !name.empty()) return name;
+    }
+    return std::string(Dlog_ShortSourceName(source).empty() ? "Meas_" + std::to_string(source - 10)
+                                                            : Dlog_ShortSourceName(source));
 }
 
-void SetIntervalMs(std::int64_t ms) {
-    auto& i = DlogSettings.interval;
-    i.hours = static_cast<std::int16_t>(ms / (SecondsPerHour * MsPerSecond));
-    i.minutes = static_cast<std::uint8_t>(ms / (SecondsPerMinute * MsPerSecond) % SecondsPerMinute);
-    i.seconds = static_cast<std::uint8_t>(ms / MsPerSecond % SecondsPerMinute);
-    i.millis = static_cast<std::int16_t>(ms % MsPerSecond);
-    AppView_IntervalToSeconds();
+enum class RowMark { Enabled, Statistics, XyRole, None };
+
+// "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role.
+std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
+    const auto i = static_cast<std::size_t>(item);
+    std::string prefix;
+    if (mark == RowMark::Enabled && set.enabled[i] == 1) prefix = "{check} ";
+    if (mark == RowMark::Statistics && set.statsEnabled[i] == 1) prefix = "{check} ";
+    if (mark == RowMark::XyRole && set.xyRole[i] >= RoleX1 && set.xyRole[i] <= RoleY2)
+        prefix = std::string(XyRoleLabels[set.xyRole[i] - 1u]) + " ";
+    return prefix + "Item_" + std::to_string(item) + "\t" + SourceName(set, item);
 }
 
-void SetDurationS(std::int64_t s) {
-    DlogSettings.durationHours = static_cast<std::int16_t>(s / SecondsPerHour);
-    DlogSettings.durationMinutes = static_cast<std::uint8_t>(s / SecondsPerMinute % SecondsPerMinute);
-    DlogSettings.durationSeconds = static_cast<std::uint8_t>(s % SecondsPerMinute);
-    DlogSettings.durationMillis = 0;
-    AppView_DurationToSeconds();
+MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, RowMark mark) {
+    return {.count = [&set] { return static_cast<int>(set.itemCount); },
+            .index = [&set, position] { return static_cast<int>(set.*position); },
+            .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
+            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); }};
 }
 
-void StepInterval(int count) {
-    SetIntervalMs(
-        std::clamp<std::int64_t>(IntervalMs() - std::int64_t{count} * IntervalStepMs, LeastIntervalMs, MostIntervalMs));
+MenuList TextList(std::span<const char* const> rows, std::function<int()> index, std::function<void(int)> choose) {
+    return {.count = static_cast<int>(rows.size()),
+            .index = std::move(index),
+            .text = [rows](int row) { return Translate(rows[static_cast<std::size_t>(row)]); },
+            .choose = std::move(choose)};
 }
 
-// By minutes above a minute, by seconds below.
-void StepDuration(int count) {
-    const auto seconds = static_cast<std::int64_t>(DlogSettings.durationSec);
-    const std::int64_t step =
-        seconds > SecondsPerMinute || (seconds == SecondsPerMinute && count < 0) ? SecondsPerMinute : 1;
-    SetDurationS(std::clamp<std::int64_t>(seconds - count * step, LeastDurationS, MostDurationS));
+bool TooManyShown(int count) {
+    if (count <= DlogMostShownItems) return false;
+    Msg_Show(Message::TooManySettings, "(" + std::to_string(DlogMostShownItems) + ")");
+    return true;
 }
 
-// "User Select" samples on the Select key, down to 50 ms; the interval of the other modes is kept meanwhile.
-void NextSampleMode() {
-    const auto next = static_cast<std::uint8_t>((DlogSettings.sampleMode + 1) % SampleModes);
+void Flip(std::uint8_t& flag) { flag = flag == 1 ? 0 : 1; }
+
+void RequestViewRedraws() {
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0);
+    AppView_RequestPanelRedraws();
+}
+
+// Select on the trend's item list: at most four items shown, the first of them the current one.
+void ToggleTrendItem(DlogItemSet& set) {
+    std::uint8_t& flag = set.enabled[set.trendListPos % DlogItemCount];
+    Flip(flag);
+    if (TooManyShown(Dlog_CountEnabledItems(set))) flag = 0;
+    set.trendItemPos = 0;
+    set.trendItem = static_cast<std::uint8_t>(Dlog_EnabledItemAt(1, set));
+    Menu_RequestSideItemRedraw(3);
+    Menu_RequestListRedraw();
+    if (&set == &Record()) RequestViewRedraws();
+}
+
+void ToggleStatisticsItem(DlogItemSet& set) {
+    const std::uint8_t item = set.histItem;
+    const int count = Dlog_CountStatisticsItems(set);
+    std::uint8_t& flag = set.statsEnabled[set.histListPos % DlogItemCount];
+    Flip(flag);
+    if (TooManyShown(Dlog_CountStatisticsItems(set))) flag = 0;
+    set.histItemPos = 0;
+    set.histItem = static_cast<std::uint8_t>(Dlog_StatisticsItemAt(1, set));
+    Menu_RequestSideItemRedraw(3);
+    Menu_RequestListRedraw();
+    if (&set != &Record() || (item == set.histItem && count == Dlog_CountStatisticsItems(set))) return;
+    AppPanelPaintFlags.raise(AppPanel::DlogStats);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+// At most one X item; the Y roles cycle y1, y2, none.
+void ToggleXyRole(DlogItemSet& set, int key) {
+    if (key == 1) {
+        const int item = set.xyListPos % DlogItemCount;
+        const bool becomesX = set.xyRole[static_cast<std::size_t>(item)] != RoleX1;
+        set.xyRole[static_cast<std::size_t>(item)] = becomesX ? RoleX1 : NoRole;
+        for (int other = 0; other < DlogItemCount && becomesX; ++other)
+            if (other != item && set.xyRole[static_cast<std::size_t>(other)] == RoleX1)
+                set.xyRole[static_cast<std::size_t>(other)] = NoRole;
+    } else {
+        std::uint8_t& role = set.xyRole[set.xyRolePos % DlogItemCount];
+        role = role == RoleY1 ? RoleY2 : role == RoleY2 ? NoRole : RoleY1;
+    }
+    Dlog_UpdateXyPairCount(set);
+    Menu_RequestListRedraw();
+    set.xyPair = set.xyPairCount == 1 && !Dlog_HasY1Item(set) ? 1 : 0;
+    if (&set != &Record()) return;
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
+    AppView_RequestPanelRedraws();
+}
+
+// The Select key toggles the entry under the list's highlight of the key whose list is open.
+MenuKey TrendItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
+    return {.label = N_("Define\nY axis"),
+            .greyed = std::move(greyed),
+            .list = ItemList(set, &DlogItemSet::trendListPos, RowMark::Enabled),
+            .select = [&set] { ToggleTrendItem(set); }};
+}
+
+MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
+    return {.label = N_("Define\nInputs"),
+            .greyed = std::move(greyed),
+            .list = ItemList(set, &DlogItemSet::histListPos, RowMark::Statistics),
+            .select = [&set] { ToggleStatisticsItem(set); }};
+}
+
+MenuKey XyRoleKey(DlogItemSet& set, int key) {
+    return {.label = key == 1 ? N_("Define\nX axis") : N_("Define\nY axis"),
+            .list = ItemList(set, key == 1 ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
+            .select = [&set, key] { ToggleXyRole(set, key); }};
+}
+
+// --- the record settings: sampling, interval, duration, items and the end pulse ---
+
+using Clock = DlogSettingsRecord::Interval;
+
+std::string ClockText(int hours, int minutes, int seconds, int millis) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%02d:%02d:%02d.%03ds", hours, minutes, seconds, millis);
+    return text.data();
+}
+
+std::string IntervalText() {
+    const Clock& i = DlogSettings.interval;
+    return ClockText(i.hours, i.minutes, i.seconds, i.millis);
+}
+
+std::string DurationText() {
+    if (DlogSettings.durationInfinite == 1) return Translate(N_("Infinite"));
+    const auto& d = DlogSettings;
+    return ClockText(d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis);
+}
+
+// "User Select" keeps the interval of the other modes aside and samples down to 50 ms.
+void SetSampleMode(int mode) {
     const auto select = static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
-    if (next == select) {
+    if (mode == DlogSettings.sampleMode) return;
+    if (mode == select) {
         DlogSettings.savedInterval = DlogSettings.interval;
         DlogSettings.savedIntervalSec = DlogSettings.intervalSec;
-        SetIntervalMs(LeastIntervalMs);
+        DlogSettings.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = SelectIntervalMs};
+        DlogSettings.intervalSec = DlogShortestSelectInterval;
     } else if (DlogSettings.sampleMode == select) {
         DlogSettings.interval = DlogSettings.savedInterval;
         DlogSettings.intervalSec = DlogSettings.savedIntervalSec;
     }
-    DlogSettings.sampleMode = next;
-    Menu_RequestSideItemRedraw(1);
+    DlogSettings.sampleMode = static_cast<std::uint8_t>(mode);
+    Menu_RequestSideItemRedraw(3);
+    PanelPaintFlags.raise(Panel::DlogPoints);
 }
 
-// At most four items in the trend and four in the histogram.
-void ToggleShown(PerDlogItem<std::uint8_t> DlogItemSet::*shown) {
-    auto& flags = Live().*shown;
-    const int item = Current();
-    const long on = std::count(flags.begin(), flags.begin() + Live().itemCount, 1);
-    if (!flags[item] && on >= DlogMostShownItems) {
-        Msg_Show(Message::TooManySettings, "(" + std::to_string(DlogMostShownItems) + ")");
-        return;
-    }
-    flags[item] = flags[item] ? 0 : 1;
+template <class Field>
+void StepField(Field& field, int step, int last) {
+    field = static_cast<Field>(std::clamp(static_cast<int>(field) - step, 0, last));
 }
 
-void StepItem(int count) {
-    const int step = count > 0 ? 1 : -1;
-    Live().currentItem = static_cast<std::uint8_t>(std::clamp(Current() + step, 0, Live().itemCount - 1));
+// An editor's key 1 holds hours and minutes, key 2 seconds and milliseconds.
+void StepClockField(std::int16_t& hours, std::uint8_t& minutes, std::uint8_t& seconds, std::int16_t& millis, int key,
+                    bool second, int count) {
+    const int step = Key_CurveStep(KnobCurve::Position650, count);
+    if (key == 1 && !second) StepField(hours, step, LastHour);
+    if (key == 1 && second) StepField(minutes, step, LastMinute);
+    if (key == 2 && !second) StepField(seconds, step, LastMinute);
+    if (key == 2 && second) StepField(millis, Key_LimitCount(step) * MsStep, LastMillis);
 }
 
-// A measurement item keeps what it measures, so that its name holds when the list changes later.
+void StepInterval(int key, bool second, int count) {
+    Clock& i = DlogSettings.interval;
+    StepClockField(i.hours, i.minutes, i.seconds, i.millis, key, second, count);
+    AppView_IntervalToSeconds();
+}
+
+void StepDuration(int key, bool second, int count) {
+    auto& d = DlogSettings;
+    StepClockField(d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis, key, second, count);
+    AppView_DurationToSeconds();
+}
+
+SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
+    const PairKey hm = interval ? PairKey::IntervalHm : PairKey::DurationHm;
+    const PairKey sms = interval ? PairKey::IntervalSms : PairKey::DurationSms;
+    const auto fields = [interval] {
+        const auto& d = DlogSettings;
+        return interval
+                   ? std::array<int, 4>{d.interval.hours, d.interval.minutes, d.interval.seconds, d.interval.millis}
+                   : std::array<int, 4>{d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis};
+    };
+    const auto field = [fields](int n) { return [fields, n] { return std::to_string(fields()[n]); }; };
+    const auto step = [interval](int key) {
+        return [interval, key](int count, bool second) {
+            interval ? StepInterval(key, second, count) : StepDuration(key, second, count);
+        };
+    };
+    const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.durationInfinite == 1; };
+    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, 1, false, field(0), field(1), step(1));
+    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, 2, false, field(2), field(3), step(2));
+    hours.greyed = infinite;
+    seconds.greyed = infinite;
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                hours,
+                seconds,
+                {},
+                {.label = N_("Reset"),
+                 .press =
+                     [interval] {
+                         const DlogSettingsRecord defaults{};
+                         if (interval) {
+                             DlogSettings.interval = defaults.interval;
+                             DlogSettings.intervalSec = defaults.intervalSec;
+                         } else {
+                             DlogSettings.durationInfinite = 0;
+                             DlogSettings.durationHours = defaults.durationHours;
+                             DlogSettings.durationMinutes = defaults.durationMinutes;
+                             DlogSettings.durationSeconds = defaults.durationSeconds;
+                             DlogSettings.durationMillis = defaults.durationMillis;
+                             DlogSettings.durationSec = defaults.durationSec;
+                         }
+                     }},
+                {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
+            }}};
+}
+
+// Upwards the source skips what this instrument lacks: CH3 and CH4 of a two-channel model, the waves of the logic
+// channels that are not fitted, and the meter that is not connected.
 void StepSource(int count) {
-    auto& source = Live().source[Current()];
-    source = static_cast<std::uint8_t>(std::clamp(source + (count > 0 ? 1 : -1), 0, DlogSourceCount - 1));
+    const int k = Key_LimitCount(count);
+    const int measurements = static_cast<int>(Meas_SelectedEntries().count);
+    const int channels = LaChannelCount.load();
+    const bool twoChannels = !Sys_IsFourChannelModel();
+    auto& source = Live().source[static_cast<std::size_t>(Current())];
+    int c = source - k;
+    if (k < 0) {
+        if (c == 2 && twoChannels) c = 4;
+        if (c == 7 && channels == 0) c = 9;
+        if (c == 8 && channels == 8) c = 9;
+        if (c == 10 && !HwPresence.multimeter) c = measurements != 0 ? 11 : 9;
+    } else {
+        if (c == 8) c = channels == 0 ? 6 : channels == 8 ? 7 : 8;
+        if (c == 3 && twoChannels) c = 1;
+    }
+    source = static_cast<std::uint8_t>(std::clamp(c, 0, measurements + 10));
     if (source >= DlogFirstMeasurementSource) {
         Dlog_CopyMeasDescriptor(Meas_SelectedEntries(), source - DlogFirstMeasurementSource);
     } else {
-        Live().measure[Current()].item = DlogItemSet::Measurement{}.item;
+        Live().measure[static_cast<std::size_t>(Current())].item = DlogItemSet::Measurement{}.item;
     }
+    Menu_RequestSideItemRedraw(2);
 }
+
+void StepItemCount(int count) {
+    const int before = Live().itemCount;
+    Live().itemCount = static_cast<std::uint8_t>(std::clamp(before - count, LeastItemCount, DlogItemCount));
+    if (Live().itemCount != before) Live().currentItem = 0;
+}
+
+void StepPulseWidth(int count) {
+    auto& width = DlogSettings.pulse.width;
+    width = static_cast<std::int16_t>(
+        std::clamp(width + Key_CurveStep(KnobCurve::Plateau125, -count), LeastPulseWidth, MostPulseWidth));
+}
+
+// --- the views' adjustments of the record ---
+
+float StepZoom(float zoom, int count) {
+    return std::clamp(static_cast<float>(zoom - count * static_cast<double>(ZoomStep)), LeastZoom, MostZoom);
+}
+
+std::int16_t StepOffset(std::int16_t offset, int step, int most) {
+    return static_cast<std::int16_t>(std::clamp(offset - step, -most, most));
+}
+
+std::string ZoomText(float zoom) { return Printf("%.1f X", zoom); }
+std::string OffsetText(std::int16_t offset) { return Printf("%.2f div", offset / 100.0); }
+
+void StepTrendZoom(int count, bool offset) {
+    const auto item = static_cast<std::size_t>(Record().trendItem % DlogItemCount);
+    if (offset) {
+        Record().offset[item] = StepOffset(Record().offset[item], count * OffsetStep, MostOffset);
+    } else {
+        Record().scale[item] = StepZoom(Record().scale[item], count);
+    }
+    AppView_PlotCursorStep(0);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
+}
+
+void StepTrendTime(int count, bool offset) {
+    if (offset) {
+        Dlog_StepTimeOffset(-Key_CurveStep(KnobCurve::Position650, count));
+    } else {
+        Dlog_StepTimeScale(-Key_LimitCount(count));
+        OverlayRefreshBits.raise(OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
+    }
+    AppView_PlotCursorStep(0);
+}
+
+void StepXyY(int count, bool offset) {
+    const auto pair = static_cast<std::size_t>(Record().xyPair % 2);
+    if (offset) {
+        Record().xyYOffset[pair] = StepOffset(Record().xyYOffset[pair], count * OffsetStep, MostOffset);
+    } else {
+        Record().xyYScale[pair] = StepZoom(Record().xyYScale[pair], count);
+    }
+    AppView_PlotCursorStep(0);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
+}
+
+// Both pairs share the X axis.
+void StepXyX(int count, bool offset) {
+    if (offset) {
+        Record().xyXOffset[0] = StepOffset(Record().xyXOffset[0], count, MostXOffset);
+    } else {
+        Record().xyXScale[0] = StepZoom(Record().xyXScale[0], count);
+    }
+    Record().xyXOffset[1] = Record().xyXOffset[0];
+    Record().xyXScale[1] = Record().xyXScale[0];
+    AppView_PlotCursorStep(0);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+void RedrawHistogram() {
+    AppPanelPaintFlags.raise(AppPanel::DlogStats);
+    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+}
+
+void LimitBinCursor(DlogItemSet& set) {
+    set.histBinCursor = static_cast<std::uint8_t>(std::clamp<int>(set.histBinCursor, 1, Dlog_HistogramBinCount(set)));
+}
+
+void StepBinCursor(int count) {
+    DlogItemSet& set = Record();
+    const std::uint8_t before = set.histBinCursor;
+    set.histBinCursor =
+        static_cast<std::uint8_t>(std::clamp(set.histBinCursor - count, 1, Dlog_HistogramBinCount(set)));
+    if (set.histBinCursor != before) RedrawHistogram();
+}
+
+void StepBins(DlogItemSet& set, int count) {
+    const std::uint8_t before = set.histRange;
+    set.histRange = static_cast<std::uint8_t>(std::clamp(set.histRange - count, 0, 2));
+    LimitBinCursor(set);
+    if (&set == &Record() && set.histRange != before) RedrawHistogram();
+}
+
+std::uint8_t& RangeModeOf(int kind) {
+    return kind == 0 ? Record().trendRangeMode : kind == 1 ? Record().xyRangeMode : Record().histRangeMode;
+}
+
+MenuKey RangeModeKey(int kind) {
+    return {.label = N_("Range"),
+            .value = [kind] { return Translate(RangeModeNames[RangeModeOf(kind) % RangeModeNames.size()]); },
+            .greyed = NotFullScreen,
+            .list = TextList(
+                RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
+                [kind](int row) {
+                    RangeModeOf(kind) = static_cast<std::uint8_t>(row);
+                    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                    Menu_RequestBottomItemRedraw(3);
+                })};
+}
+
+// The shown items of the record in order: the trend's enabled ones, the histogram's statistics ones.
+MenuList ShownItemList(std::uint8_t DlogItemSet::*position, int (*count)(const DlogItemSet&),
+                       int (*itemAt)(int, const DlogItemSet&), std::uint8_t DlogItemSet::*item) {
+    return {.count = [count] { return count(Record()); },
+            .index = [position] { return static_cast<int>(Record().*position); },
+            .text = [itemAt](int row) { return "Item_" + std::to_string(itemAt(row + 1, Record())); },
+            .choose =
+                [position, itemAt, item](int row) {
+                    Record().*position = static_cast<std::uint8_t>(row);
+                    Record().*item = static_cast<std::uint8_t>(itemAt(row + 1, Record()));
+                    AppView_PlotCursorStep(0);
+                    OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0);
+                    AppPanelPaintFlags.raise(AppPanel::DlogStats);
+                    Menu_RequestSideItemRedraw(4);
+                }};
+}
+
+void ChooseHistogramItem(int row) {
+    DlogItemSet& set = Record();
+    set.histItemPos = static_cast<std::uint8_t>(row);
+    set.histItem = static_cast<std::uint8_t>(Dlog_StatisticsItemAt(row + 1, set));
+    if (DlogSettings.cursors.on) {
+        const auto valid = static_cast<std::int32_t>(Dlog_Record().run.validCount[set.histItem % DlogItemCount]);
+        DlogSettings.gateIndex = std::clamp(DlogSettings.gateIndex, 0, std::max(0, valid - 1));
+        DlogSettings.gatePermille = 0;
+        DlogSettings.gateValue = 0;
+        OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+    }
+    RedrawHistogram();
+}
+
+void ChooseHistogramDisplay(int row) {
+    if (Record().histDisplay == row) return;
+    Record().histDisplay = static_cast<std::uint8_t>(row);
+    RedrawHistogram();
+}
+
+void ChooseXyPair(int row) {
+    if (Record().xyPair == row) return;
+    Record().xyPair = static_cast<std::uint8_t>(row);
+    OverlayRefreshBits.raise(OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1 | OverlayRefresh::AppPlot);
+    AppView_PlotCursorStep(0);
+}
+
+// --- the bottom menus ---
 
 void ShowCurrentView() {
     AppView_SwitchView(DlogSettings.fullScreen != 0);
@@ -166,15 +541,22 @@ void ShowCurrentView() {
 void ChooseViewKind(int kind) {
     if (DlogSettings.viewKind == kind) return;
     DlogSettings.viewKind = static_cast<std::uint8_t>(kind);
+    if (DlogSettings.legendShown) AppPanelPaintFlags.raise(AppPanel::DlogReadout);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
     ShowCurrentView();
 }
 
 void ToggleStatistics() {
     DlogSettings.statsShown = DlogSettings.statsShown ? 0 : 1;
-    Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
-                                                    : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    if (!DlogSettings.statsShown) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+    if (DlogSettings.viewKind == 2) {
+        RedrawHistogram();
+    } else {
+        Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
+                                                        : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    }
     AppView_RequestPanelRedraws();
-    Menu_RequestSideItemRedraw(5);
 }
 
 MenuKey ViewKindKey(const char* label, int kind) {
@@ -183,20 +565,34 @@ MenuKey ViewKindKey(const char* label, int kind) {
             .press = [kind] { ChooseViewKind(kind); }};
 }
 
-// The full-screen view has a bottom menu of its own; leaving it gives the strip beside the traces back.
-void EnterFullScreen() {
-    DlogSettings.fullScreen = 1;
-    Menu_OpenAppMenu(BottomMenu::DataLogAnalyze);
+SideMenu AdjustMenu() {
+    return DlogSettings.viewKind == 0   ? SideMenu::DataLogTrendAdjust
+           : DlogSettings.viewKind == 1 ? SideMenu::DataLogXyAdjust
+                                        : SideMenu::DataLogHistAdjust;
+}
+
+void SwitchLayoutMenu(BottomMenu menu, bool fullScreen) {
+    DlogSettings.fullScreen = fullScreen ? 1 : 0;
+    Menu_OpenAppMenu(menu);
     ShowCurrentView();
 }
 
-void LeaveFullScreen() {
-    DlogSettings.fullScreen = 0;
+// The statistics table and the overview panel give way to the setup menus and come back after them.
+void RequestTables(std::uint8_t bits) {
+    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(bits);
+    if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(bits);
+}
+
+void OpenSetupMenu() {
+    RequestTables(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Menu_OpenAppMenu(BottomMenu::DataLogSetup);
+}
+
+void LeaveSetupMenu() {
     Menu_OpenAppMenu(BottomMenu::DataLogMain);
+    RequestTables(DlogTableRebuild);
     ShowCurrentView();
 }
-
-bool NoRecord() { return DlogRecordOrigin == DlogOrigin::None; }
 
 // The record files of the current folder; the one picked replaces the record in memory.
 void RecallRecordFile() {
@@ -214,6 +610,374 @@ void LeaveApplication() {
     AppView_RequestPanelRedraws();
 }
 
+// --- the built-in setups ---
+
+std::string BuiltInName(int setup) { return Printf("CA_BuiltIn_%03.0f", setup + 1.0); }
+
+int ParamIndex() { return DlogSettings.builtInParamIndex % BuiltInParamCount; }
+
+void StepLevel(std::array<float, 2>& levels, int count, float least, float most) {
+    float& level = levels[static_cast<std::size_t>(ParamIndex())];
+    level = std::clamp(static_cast<float>(level - count * LevelStep), least, most);
+}
+
+void RegisterBottomMenus() {
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::DataLogMain,
+        .keys = {{
+            {.label = N_("Data Logging"),
+             .choices = N_("Off|On"),
+             .choice = [] { return IsRecording() ? 1 : 0; },
+             .greyed = IsRecording,
+             .press = Dlog_StartStopKey},
+            {.label = N_("Full Screen"), .press = [] { SwitchLayoutMenu(BottomMenu::DataLogAnalyze, true); }},
+            {.label = N_("Setup"), .greyed = IsRecording, .press = OpenSetupMenu},
+            {.label = N_("View"),
+             .choices = N_("Trend|XY|Hist."),
+             .choice = ChoiceOf(DlogSettings.viewKind),
+             .opens = SideMenu::DataLogPlotMode},
+            {.label = N_("Adjust"), .greyed = [] { return NoRecord() || !IsRecording(); }, .opens = AdjustMenu},
+            {},
+            {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
+        }},
+        .opened = ShowCurrentView});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                                .keys = {{
+                                    {.label = N_("Cursor"),
+                                     .greyed = [] { return NoRecord() || NotFullScreen(); },
+                                     .opens = SideMenu::DataLogCursors},
+                                    {.label = N_("Adjust"), .greyed = NoRecord, .opens = AdjustMenu},
+                                    {},
+                                    {.label = N_("View"),
+                                     .choices = N_("Trend|XY|Hist."),
+                                     .choice = ChoiceOf(DlogSettings.viewKind),
+                                     .opens = SideMenu::DataLogPlotMode},
+                                    {},
+                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                                    {.label = N_("Back"),
+                                     .press =
+                                         [] {
+                                             SwitchLayoutMenu(BottomMenu::DataLogMain, false);
+                                             AppPanelEraseFlags.raise(AppPanel::DlogStats);
+                                         }},
+                                }},
+                                .opened = ShowCurrentView});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogSetup,
+                                .keys = {{
+                                    {.label = N_("Record\nSetup"), .opens = SideMenu::DataLogRecordSetup},
+                                    {.label = N_("Trend\nSetup"), .opens = SideMenu::DataLogTrendSetup},
+                                    {.label = N_("XY\nSetup"), .opens = SideMenu::DataLogXySetup},
+                                    {.label = N_("Hist\nSetup"), .opens = SideMenu::DataLogHistSetup},
+                                    {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
+                                    {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
+                                    {.label = N_("Back"), .press = LeaveSetupMenu},
+                                }}});
+}
+
+void RegisterSetupMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogRecordSetup,
+        .title = N_("Record Setup"),
+        .keys = {{
+            {.label = N_("Item\nSetup"), .opens = SideMenu::DataLogItemSetup},
+            {.label = N_("Sample Mode"),
+             .value = [] { return Translate(SampleModeNames[DlogSettings.sampleMode % SampleModes]); },
+             .list = TextList(
+                 SampleModeNames, [] { return static_cast<int>(DlogSettings.sampleMode); }, SetSampleMode)},
+            {.label = N_("Interval"),
+             .value = IntervalText,
+             .greyed = [] { return DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect); },
+             .opens = SideMenu::DataLogIntervalEdit,
+             .knobKey = 1},
+            {.label = N_("Duration"), .value = DurationText, .opens = SideMenu::DataLogDurationEdit, .knobKey = 1},
+            {.label = N_("Pulse\nOutput"), .opens = SideMenu::DataLogPulse},
+        }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogItemSetup,
+        .title = N_("Item Setup"),
+        .keys = {{
+            {.label = N_("Item"),
+             .value = [] { return std::to_string(Current()); },
+             .list = {.count = [] { return static_cast<int>(Live().itemCount); },
+                      .index = [] { return Current(); },
+                      .text = [](int row) { return ItemRow(Live(), row, RowMark::None); },
+                      .choose =
+                          [](int row) {
+                              // Items are picked only while the record is kept as a file.
+                              if (DlogSettings.saveMode == 2) Live().currentItem = static_cast<std::uint8_t>(row);
+                              Menu_RequestSideItemRedraw(2);
+                          }}},
+            {.label = N_("Source"), .value = [] { return SourceName(Live(), Current()); }, .knob = StepSource},
+            {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},
+            {.label = N_("Items"), .value = [] { return std::to_string(Live().itemCount); }, .knob = StepItemCount},
+            {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
+        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DataLogPulse,
+                    .title = N_("Pulse Output"),
+                    .keys = {{
+                        {.label = N_("Output"),
+                         .choices = N_("Off|On"),
+                         .choice = ChoiceOf(DlogSettings.pulse.on),
+                         .press = [] { Flip(DlogSettings.pulse.on); }},
+                        {.label = N_("Pulse\nWidth"),
+                         .value = [] { return Fmt_SiValue(DlogSettings.pulse.width * PulseWidthUnit, "s", 3); },
+                         .greyed = [] { return DlogSettings.pulse.on == 0; },
+                         .knob = StepPulseWidth},
+                        {},
+                        {},
+                        {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
+                    }}});
+    Menu_Register(ClockEditor(SideMenu::DataLogIntervalEdit, N_("Interval"), true));
+    Menu_Register(ClockEditor(SideMenu::DataLogDurationEdit, N_("Duration"), false));
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DataLogTrendSetup, .title = N_("Trend Setup"), .keys = {{TrendItemsKey(Live())}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogXySetup,
+                              .title = N_("XY Setup"),
+                              .keys = {{XyRoleKey(Live(), 1), XyRoleKey(Live(), 2)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistSetup,
+                              .title = N_("Hist Setup"),
+                              .keys = {{
+                                  StatisticsItemsKey(Live()),
+                                  {},
+                                  {},
+                                  {},
+                                  {.label = N_("Bins"),
+                                   .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
+                                   .knob = [](int count) { StepBins(Live(), count); }},
+                              }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogBuiltIn,
+                              .title = N_("Built-in Setup"),
+                              .keys = {{
+                                  {.label = N_("Setup"),
+                                   .value = [] { return BuiltInName(DlogSettings.builtInSetup); },
+                                   .press =
+                                       [] {
+                                           const bool opening = Menu_ListKey() != 1;
+                                           Menu_ToggleSideList(1);
+                                           Dlog_RequestSetupPicture(opening ? DlogPicture::Open : DlogPicture::Close);
+                                       },
+                                   .list = {.count = BuiltInSetupCount,
+                                            .index = [] { return static_cast<int>(DlogSettings.builtInSetup); },
+                                            .text = BuiltInName,
+                                            .choose =
+                                                [](int row) {
+                                                    if (DlogSettings.builtInSetup == row) return;
+                                                    DlogSettings.builtInSetup = static_cast<std::uint8_t>(row);
+                                                    Dlog_RequestSetupPicture(DlogPicture::Open);
+                                                }}},
+                                  {.label = N_("Parameters"), .opens = SideMenu::DataLogBuiltInParams},
+                                  {},
+                                  {.label = N_("Load"), .press = Dlog_BuiltInSetupKey},
+                                  {},
+                              }},
+                              .closed = [] { Dlog_RequestSetupPicture(DlogPicture::Close); }});
+    MenuKey levels = PairKnobKey(
+        N_("Levels"), PairKey::Levels, 3, true,
+        [] { return Printf("%.3fV", DlogSettings.builtInLevelA[static_cast<std::size_t>(ParamIndex())]); },
+        [] { return Printf("%.3fV", DlogSettings.builtInLevelB[static_cast<std::size_t>(ParamIndex())]); },
+        [](int count, bool second) {
+            StepLevel(second ? DlogSettings.builtInLevelB : DlogSettings.builtInLevelA, count, LeastLevelAB, MostLevel);
+        });
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogBuiltInParams,
+        .title = N_("Parameters"),
+        .keys = {{
+            {.label = N_("Parameter"),
+             .value = [] { return std::to_string(ParamIndex() + 1); },
+             .list = {.count = BuiltInParamCount,
+                      .index = ParamIndex,
+                      .text = [](int row) { return std::to_string(row + 1); },
+                      .choose =
+                          [](int row) {
+                              DlogSettings.builtInParamIndex = static_cast<std::uint8_t>(row);
+                              DlogSettings.builtInParamOnShown =
+                                  DlogSettings.builtInParamOn[static_cast<std::size_t>(row)];
+                          }}},
+            {.label = N_("State"),
+             .choices = N_("Off|On"),
+             .choice = [] { return DlogSettings.builtInParamOn[static_cast<std::size_t>(ParamIndex())] ? 1 : 0; },
+             .press =
+                 [] {
+                     Menu_RequestListClose();
+                     std::uint8_t& on = DlogSettings.builtInParamOn[static_cast<std::size_t>(ParamIndex())];
+                     Flip(on);
+                     DlogSettings.builtInParamOnShown = on;
+                 }},
+            levels,
+            {.label = N_("Level C"),
+             .value =
+                 [] { return Printf("%.3fV", DlogSettings.builtInLevelC[static_cast<std::size_t>(ParamIndex())]); },
+             .press = [] { Menu_RequestListClose(); },
+             .knob = [](int count) { StepLevel(DlogSettings.builtInLevelC, count, LeastLevelC, MostLevelC); }},
+            {.label = N_("Back"), .opens = SideMenu::DataLogBuiltIn},
+        }}});
+}
+
+void RegisterViewMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogTrendAdjust,
+        .title = N_("Trend"),
+        .keys = {{
+            TrendItemsKey(Record(), NotFullScreen),
+            {.label = N_("Item"),
+             .value = [] { return "Item_" + std::to_string(Record().trendItem); },
+             .greyed = [] { return Dlog_CountEnabledItems(Record()) == 0; },
+             .list = ShownItemList(&DlogItemSet::trendItemPos, Dlog_CountEnabledItems, Dlog_EnabledItemAt,
+                                   &DlogItemSet::trendItem)},
+            RangeModeKey(0),
+            [] {
+                MenuKey key = PairKnobKey(
+                    N_("Scale\nOffset"), PairKey::TrendZoom, 4, true,
+                    [] { return ZoomText(Record().scale[Record().trendItem % DlogItemCount]); },
+                    [] { return OffsetText(Record().offset[Record().trendItem % DlogItemCount]); }, StepTrendZoom);
+                key.greyed = [] { return NotFullScreen() || Record().trendRangeMode == 1; };
+                return key;
+            }(),
+            [] {
+                MenuKey key = PairKnobKey(
+                    N_("Time/Div\nOffset"), PairKey::TrendTime, 5, true,
+                    [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); }, Dlog_PositionText,
+                    StepTrendTime);
+                key.greyed = NotFullScreen;
+                return key;
+            }(),
+        }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogXyAdjust,
+        .title = N_("XY"),
+        .keys = {{
+            {.label = N_("Define\nAxes"), .greyed = NotFullScreen, .opens = SideMenu::DataLogXyAxes},
+            {.label = N_("Pair"),
+             .value = [] { return "x1y" + std::to_string(Record().xyPair + 1); },
+             .list = {.count = [] { return Record().xyPairCount == 2 ? 2 : 0; },
+                      .index = [] { return static_cast<int>(Record().xyPair); },
+                      .text = [](int row) { return "x1y" + std::to_string(row + 1); },
+                      .choose = ChooseXyPair}},
+            RangeModeKey(1),
+            [] {
+                MenuKey key = PairKnobKey(
+                    N_("Y Scale\nOffset"), PairKey::XyY, 4, true,
+                    [] { return ZoomText(Record().xyYScale[Record().xyPair % 2u]); },
+                    [] { return OffsetText(Record().xyYOffset[Record().xyPair % 2u]); }, StepXyY);
+                key.greyed = [] { return NotFullScreen() || Record().xyRangeMode == 1; };
+                return key;
+            }(),
+            [] {
+                MenuKey key = PairKnobKey(
+                    N_("X Scale\nOffset"), PairKey::XyX, 5, true, [] { return ZoomText(Record().xyXScale[0]); },
+                    [] { return OffsetText(Record().xyXOffset[0]); }, StepXyX);
+                key.greyed = NotFullScreen;
+                return key;
+            }(),
+        }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogHistAdjust,
+        .title = N_("Histogram"),
+        .keys = {{
+            {.label = N_("Define\nInputs"), .greyed = NotFullScreen, .opens = SideMenu::DataLogHistInputs},
+            {.label = N_("Item"),
+             .value = [] { return "Item_" + std::to_string(Record().histItem); },
+             .greyed = [] { return Dlog_CountStatisticsItems(Record()) == 0; },
+             .list = {.count = [] { return Dlog_CountStatisticsItems(Record()); },
+                      .index = [] { return static_cast<int>(Record().histItemPos); },
+                      .text =
+                          [](int row) { return "Item_" + std::to_string(Dlog_StatisticsItemAt(row + 1, Record())); },
+                      .choose = ChooseHistogramItem}},
+            RangeModeKey(2),
+            {.label = N_("Bin\nCursor"),
+             .value = [] { return std::to_string(Record().histBinCursor); },
+             .greyed = NotFullScreen,
+             .knob = StepBinCursor},
+            {.label = N_("Bins"),
+             .value = [] { return std::to_string(Dlog_HistogramBinCount(Record())); },
+             .greyed = NotFullScreen,
+             .knob = [](int count) { StepBins(Record(), count); }},
+        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogXyAxes,
+                              .title = N_("XY Axes"),
+                              .keys = {{XyRoleKey(Record(), 1),
+                                        XyRoleKey(Record(), 2),
+                                        {},
+                                        {},
+                                        {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogHistInputs,
+        .title = N_("Hist Inputs"),
+        .keys = {
+            {StatisticsItemsKey(Record()),
+             {.label = N_("Display"),
+              .value = [] { return Translate(HistDisplayNames[Record().histDisplay % HistDisplayNames.size()]); },
+              .list = TextList(
+                  HistDisplayNames, [] { return static_cast<int>(Record().histDisplay); }, ChooseHistogramDisplay)},
+             {},
+             {},
+             {.label = N_("Back"), .opens = SideMenu::DataLogHistAdjust}}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
+                              .title = N_("Plot Mode"),
+                              .keys = {{
+                                  ViewKindKey(N_("Trend"), 0),
+                                  ViewKindKey(N_("XY"), 1),
+                                  ViewKindKey(N_("Histogram"), 2),
+                                  {},
+                                  {.label = N_("Statistics"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.statsShown),
+                                   .greyed = [] { return DlogSettings.viewKind == 2; },
+                                   .press = ToggleStatistics},
+                              }}});
+}
+
+void RegisterRecordMenus() {
+    // While gating is on, the gate's keys; else the second cursor's.
+    const auto noGating = [] { return !DlogSettings.cursors.on || DlogSettings.viewKind != 2; };
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
+                              .title = N_("Cursor"),
+                              .keys = {{
+                                  {.label = N_("Cursor"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(DlogSettings.cursors.on),
+                                   .press =
+                                       [] {
+                                           Flip(DlogSettings.cursors.on);
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return !DlogSettings.cursors.on || DlogSettings.viewKind == 2; },
+                                   .press =
+                                       [] {
+                                           DlogSettings.cursors.selected = DlogSettings.cursors.selected == 1 ? 2 : 1;
+                                           Menu_RequestListClose();
+                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                       }},
+                                  {},
+                                  {.label = N_("Gate Center"),
+                                   .value = Dlog_GateCentreText,
+                                   .greyed = noGating,
+                                   .knob = Dlog_StepGatePosition},
+                                  {.label = N_("Gate Width"),
+                                   .value = Dlog_GateWidthText,
+                                   .greyed = noGating,
+                                   .press = Dlog_GateWidthKey,
+                                   .knob = Dlog_StepGateWidth},
+                              }},
+                              .knob = AppView_PlotCursorStep});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
+                              .title = N_("Recall Data Log"),
+                              .keys = {{
+                                  {.label = N_("Recall"), .press = RecallRecordFile},
+                                  {},
+                                  {},
+                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
+                                  {.label = N_("Information"),
+                                   .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
+                                   .greyed = NoRecord,
+                                   .press = Dlog_OpenInfoPopup},
+                              }}});
+}
+
 }  // namespace
 
 void AppView_IntervalToSeconds() {
@@ -228,199 +992,11 @@ void AppView_DurationToSeconds() {
                                                   d.durationSeconds + d.durationMillis / 1000.0);
 }
 
-namespace {
-
-// The range mode of the view shown: the record's extremes, the plot limits of the limit window, or the trend's
-// visible window.
-std::uint8_t& RangeMode() {
-    DlogItemSet& items = DlogSettings.recordSet;
-    return DlogSettings.viewKind == 0   ? items.trendRangeMode
-           : DlogSettings.viewKind == 1 ? items.xyRangeMode
-                                        : items.histRangeMode;
-}
-
-constexpr std::uint8_t HistDisplays = 3;  // bars, sigma bands, cumulative curve
-constexpr std::uint8_t BinChoices = 3;    // 30, 60, 120 bins
-
-bool NotHistogram() { return DlogSettings.viewKind != 2; }
-// The gate's keys of the cursor menu work only in the histogram view with gating on.
-bool NoGating() { return !DlogSettings.cursors.on || NotHistogram(); }
-
-void CycleHistogram(std::uint8_t& choice, std::uint8_t last) {
-    Menu_CycleKeyValue(choice, last);
-    DlogItemSet& record = DlogSettings.recordSet;
-    record.histBinCursor =
-        static_cast<std::uint8_t>(std::clamp<int>(record.histBinCursor, 1, Dlog_HistogramBinCount(record)));
-    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-}
-
-// The bin under the cursor, 1 .. the bin count.
-void StepBinCursor(int count) {
-    DlogItemSet& record = DlogSettings.recordSet;
-    const int step = count > 0 ? 1 : -1;
-    record.histBinCursor =
-        static_cast<std::uint8_t>(std::clamp(record.histBinCursor + step, 1, Dlog_HistogramBinCount(record)));
-    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-    Menu_RequestSideItemRedraw(4);
-}
-
-}  // namespace
-
 void Dlog_RegisterMenus() {
     Dlog_RegisterLimitMenus();
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::DataLogMain,
-                      .keys = {{
-                          {.label = N_("Data Logging"),
-                           .choices = N_("Off|On"),
-                           .choice = [] { return IsRecording() ? 1 : 0; },
-                           .press = Dlog_StartStopKey},
-                          {.label = N_("View"),
-                           .choices = N_("Trend|XY|Hist."),
-                           .choice = ChoiceOf(DlogSettings.viewKind),
-                           .opens = SideMenu::DataLogPlotMode},
-                          {.label = N_("Items"), .greyed = IsRecording, .opens = SideMenu::DataLogTrendInputs},
-                          {.label = N_("Timing"), .greyed = IsRecording, .opens = SideMenu::DataLogTiming},
-                          {.label = N_("Full Screen"), .press = EnterFullScreen},
-                          {},
-                          {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
-                      }},
-                      .opened = ShowCurrentView});
-    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
-                                .keys = {{
-                                    {.label = N_("Cursor"),
-                                     .greyed = [] { return DlogRecordOrigin == DlogOrigin::None; },
-                                     .opens = SideMenu::DataLogCursors},
-                                    {.label = N_("Adjust"), .opens = SideMenu::DataLogTrendAnalyze},
-                                    {},
-                                    {.label = N_("View"),
-                                     .choices = N_("Trend|XY|Hist."),
-                                     .choice = ChoiceOf(DlogSettings.viewKind),
-                                     .opens = SideMenu::DataLogPlotMode},
-                                    {},
-                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
-                                    {.label = N_("Back"), .press = LeaveFullScreen},
-                                }},
-                                .opened = ShowCurrentView});
-    Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
-                              .title = N_("Cursor"),
-                              .keys = {{
-                                  {.label = N_("Cursor"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(DlogSettings.cursors.on),
-                                   .press =
-                                       [] {
-                                           DlogSettings.cursors.on = DlogSettings.cursors.on ? 0 : 1;
-                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                                       }},
-                                  {.label = N_("Select"),
-                                   .choices = N_("1|2"),
-                                   .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
-                                   .greyed = [] { return !DlogSettings.cursors.on || !NotHistogram(); },
-                                   .press =
-                                       [] {
-                                           DlogSettings.cursors.selected = DlogSettings.cursors.selected == 1 ? 2 : 1;
-                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                                       }},
-                                  {},
-                                  {.label = N_("Gate Center"),
-                                   .value = Dlog_GateCentreText,
-                                   .greyed = NoGating,
-                                   .knob = Dlog_StepGatePosition},
-                                  {.label = N_("Gate Width"),
-                                   .value = Dlog_GateWidthText,
-                                   .greyed = NoGating,
-                                   .press = Dlog_GateWidthKey,
-                                   .knob = Dlog_StepGateWidth},
-                              }},
-                              .knob = AppView_PlotCursorStep});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::DataLogTrendAnalyze,
-                    .title = N_("Analyze"),
-                    .keys = {{
-                        {.label = N_("Range"),
-                         .choices = N_("Record|Limits|Window"),
-                         .choice = [] { return static_cast<int>(RangeMode()); },
-                         .press =
-                             [] {
-                                 Menu_CycleKeyValue(RangeMode(), std::uint8_t{2});
-                                 OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                                 Menu_RequestBottomItemRedraw(3);
-                             }},
-                        {.label = N_("Display"),
-                         .choices = N_("Bars|Sigma|Cum."),
-                         .choice = ChoiceOf(DlogSettings.recordSet.histDisplay),
-                         .hidden = NotHistogram,
-                         .press = [] { CycleHistogram(DlogSettings.recordSet.histDisplay, HistDisplays - 1); }},
-                        {.label = N_("Bins"),
-                         .choices = N_("30|60|120"),
-                         .choice = ChoiceOf(DlogSettings.recordSet.histRange),
-                         .hidden = NotHistogram,
-                         .press = [] { CycleHistogram(DlogSettings.recordSet.histRange, BinChoices - 1); }},
-                        {.label = N_("Bin Cursor"),
-                         .value = [] { return std::to_string(DlogSettings.recordSet.histBinCursor); },
-                         .hidden = NotHistogram,
-                         .knob = StepBinCursor},
-                        {.label = N_("Time/Div"),
-                         .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
-                         .knob = [](int count) { Dlog_StepTimeScale(-count); }},
-                    }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
-                              .title = N_("Plot Mode"),
-                              .keys = {{
-                                  ViewKindKey(N_("Trend"), 0),
-                                  ViewKindKey(N_("XY"), 1),
-                                  ViewKindKey(N_("Histogram"), 2),
-                                  {},
-                                  {.label = N_("Statistics"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(DlogSettings.statsShown),
-                                   .greyed = [] { return DlogSettings.viewKind == 2; },
-                                   .press = ToggleStatistics},
-                              }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
-                              .title = N_("Recall Data Log"),
-                              .keys = {{
-                                  {.label = N_("Recall"), .press = RecallRecordFile},
-                                  {},
-                                  {},
-                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
-                                  {.label = N_("Information"),
-                                   .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
-                                   .greyed = NoRecord,
-                                   .press = Dlog_OpenInfoPopup},
-                              }}});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::DataLogTrendInputs,
-                    .title = N_("Items"),
-                    .keys = {{
-                        {.label = N_("Item"), .value = ItemText, .knob = StepItem},
-                        {.label = N_("Trend"),
-                         .choices = N_("Off|On"),
-                         .choice = [] { return Live().enabled[Current()]; },
-                         .press = [] { ToggleShown(&DlogItemSet::enabled); }},
-                        {.label = N_("Source"), .value = [] { return SourceText(Current()); }, .knob = StepSource},
-                        {.label = N_("Histogram"),
-                         .choices = N_("Off|On"),
-                         .choice = [] { return Live().statsEnabled[Current()]; },
-                         .press = [] { ToggleShown(&DlogItemSet::statsEnabled); }},
-                    }}});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::DataLogTiming,
-        .title = N_("Timing"),
-        .keys = {{
-            {.label = N_("Interval"), .value = [] { return ClockText(IntervalMs()); }, .knob = StepInterval},
-            {.label = N_("Duration"),
-             .value = [] { return ClockText(static_cast<std::int64_t>(DlogSettings.durationSec) * MsPerSecond); },
-             .knob = StepDuration},
-            {.label = N_("Time/Div"),
-             .value = [] { return std::string(AppView_TimeScaleText(DlogSettings.timeDivIndex)); },
-             .knob = [](int count) { Dlog_StepTimeScale(-count); }},
-            {.label = N_("Sample Mode"),
-             .value = [] { return std::string(SampleModeNames[DlogSettings.sampleMode % SampleModes]); },
-             .press = NextSampleMode},
-            {.label = N_("End Pulse"),
-             .value = [] { return std::string(DlogSettings.pulse.on ? "On" : "Off"); },
-             .press = [] { DlogSettings.pulse.on = DlogSettings.pulse.on ? 0 : 1; }},
-        }}});
+    Dlog_RegisterExpressionMenus();
+    RegisterBottomMenus();
+    RegisterSetupMenus();
+    RegisterViewMenus();
+    RegisterRecordMenus();
 }

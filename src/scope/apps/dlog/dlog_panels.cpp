@@ -7,6 +7,7 @@
 
 #include "base/number_format.h"
 #include "base/soft_timer.h"
+#include "scope/apps/dlog/builtin_setups.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
@@ -244,6 +245,11 @@ void Dlog_ServeInfoClose() {
     PopupRequests &= static_cast<std::uint16_t>(~CloseInfo);
     Gui_DestroyWindow(InfoWindow);
     AppPanelPaintFlags.raise(AppPanel::DlogStats | AppPanel::DlogReadout);
+}
+
+void Dlog_DestroyPopups() {
+    Gui_DestroyWindow(InfoWindow);
+    Dlog_RequestSetupPicture(DlogPicture::Close);
 }
 
 void Dlog_DrawInfoPopup() {

@@ -14,6 +14,8 @@ bool Dlog_InfoKeyClose(Key key);  // true only for the key that opened it
 void Dlog_ServeInfoOpen();
 void Dlog_ServeInfoClose();
 void Dlog_DrawInfoPopup();
+// Takes down the information pop-up and the built-in setup's picture with the layout they lay over.
+void Dlog_DestroyPopups();
 bool Dlog_IsInfoPopupShown();
 
 void Dlog_DrawStatusBadge();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
+#include "base/number_format.h"
 #include "base/soft_timer.h"
 #include "platform/clock.h"
 #include "scope/acq/code.h"
@@ -19,9 +22,12 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/dmm/dmm_state.h"
+#include "scope/dmm/dmm_texts.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
+#include "scope/options/option_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/ui/menu_state.h"
@@ -98,6 +104,34 @@ DlogReading Dlog_ReadMeasurement(int entry) {
     return {measured.value, true};
 }
 
+// The voltmeter's readout of its channel and mode, read back as a number.
+DlogReading Dlog_ReadVoltmeter() {
+    const int channel = DvmSettings.source;
+    const std::string text = Meas_VoltmeterText(channel, DvmSettings.mode);
+    const bool off = !Channels[static_cast<std::size_t>(channel % MaxChannels)].display;
+    if (off || text.empty() || text[0] == '?' || text.starts_with("Ch")) return {0, false};
+    return {static_cast<float>(std::atof(Fmt_SiTextToExponent(text).c_str())), true};
+}
+
+// The meter's last reading in volts, amperes, ohms or degrees; over its range it is not valid. Its texts are its own
+// to format: they are only read here.
+DlogReading Dlog_ReadMultimeter() {
+    double primary = 0, fahrenheit = 0;
+    {
+        const std::scoped_lock lock(DmmState.readingLock);
+        primary = DmmState.reading;
+        fahrenheit = DmmState.readingFahrenheit;
+    }
+    const std::string text = Dmm_CurrentTexts().reading;
+    const bool overRange = text == "OL" || text == "-OL";
+    const DmmFunction function = DmmState.activeFunction;
+    const bool milli = function >= DmmFunction::AcMv && function <= DmmFunction::DcMa;
+    constexpr double PerMilli = 1000;
+    double value = milli ? primary / PerMilli : primary;
+    if (function == DmmFunction::Temperature && DmmState.fahrenheit) value = fahrenheit;
+    return {static_cast<float>(value), !overRange};
+}
+
 DlogReading ReadSource(DlogSource source) {
     const int code = static_cast<int>(source);
     if (source <= DlogSource::Ch4) return Dlog_ReadChannel(code);
@@ -108,7 +142,9 @@ DlogReading ReadSource(DlogSource source) {
         const LogValue value = Expr_EvaluateLogExpression(code - static_cast<int>(DlogSource::Expression1));
         return {value.value, !value.invalid};
     }
-    return {};  // the generator waves have no reader, and the meters need their owners' readers
+    if (source == DlogSource::Voltmeter) return Dlog_ReadVoltmeter();
+    if (source == DlogSource::Multimeter) return Dlog_ReadMultimeter();
+    return {};  // the generator waves have no reader
 }
 
 // On the monotonic clock, so that a change of the date moves no stamp.
@@ -198,6 +234,34 @@ std::uint8_t Dlog_MeasurementUnit(int entry) {
     return MeasurementUnitOf(list.entries[static_cast<std::size_t>(entry)].item);
 }
 
+namespace {
+
+constexpr std::uint8_t VoltUnit = 0, AmpereUnit = 1, HertzUnit = 2, PercentUnit = 3, CelsiusUnit = 7,
+                       FahrenheitUnit = 8, OhmUnit = 9;
+
+std::uint8_t VoltmeterUnit() {
+    switch (DvmSettings.mode) {
+    case DvmMode::Duty: return PercentUnit;
+    case DvmMode::Frequency: return HertzUnit;
+    default: return VoltUnit;
+    }
+}
+
+std::uint8_t MultimeterUnit() {
+    switch (DmmState.activeFunction) {
+    case DmmFunction::AcMa:
+    case DmmFunction::DcMa:
+    case DmmFunction::AcA:
+    case DmmFunction::DcA: return AmpereUnit;
+    case DmmFunction::Ohm:
+    case DmmFunction::Continuity: return OhmUnit;
+    case DmmFunction::Temperature: return DmmState.fahrenheit ? FahrenheitUnit : CelsiusUnit;
+    default: return VoltUnit;
+    }
+}
+
+}  // namespace
+
 void Dlog_ComputeItemUnits() {
     constexpr std::uint8_t Volt = 0, Ampere = 1;
     DlogRunData& run = Dlog_Record().run;
@@ -208,6 +272,10 @@ void Dlog_ComputeItemUnits() {
                 Channels[static_cast<std::size_t>(source)].probeType == ProbeType::Voltage ? Volt : Ampere;
         } else if (source >= static_cast<int>(DlogSource::Measurement1)) {
             run.unitIndex[item] = Dlog_MeasurementUnit(source - static_cast<int>(DlogSource::Measurement1));
+        } else if (source == static_cast<int>(DlogSource::Voltmeter)) {
+            run.unitIndex[item] = VoltmeterUnit();
+        } else if (source == static_cast<int>(DlogSource::Multimeter)) {
+            run.unitIndex[item] = MultimeterUnit();
         }
     }
 }
@@ -292,6 +360,23 @@ void Dlog_CompileExpressions() {
     for (int row = 0; row < 2; ++row) Expr_CompileLogExpression(row);
 }
 
+void Dlog_ResetItemScales() {
+    DlogItemSet& live = DlogSettings.liveSet;
+    live.scale.fill(1);
+    live.offset.fill(0);
+    live.xyYScale.fill(1);
+    live.xyXScale.fill(1);
+    live.xyYOffset.fill(0);
+    live.xyXOffset.fill(0);
+}
+
+// A new record is shown over its own extremes; the sigma bands, which need a prepared histogram, give way to bars.
+void Dlog_ResetViewChoices() {
+    DlogItemSet& live = DlogSettings.liveSet;
+    live.trendRangeMode = live.xyRangeMode = live.histRangeMode = 0;
+    if (live.histDisplay == 1) live.histDisplay = 0;
+}
+
 void Dlog_StartRecording() {
     RunFlags = 0;
     Published = 0;
@@ -300,6 +385,9 @@ void Dlog_StartRecording() {
     AppView_ResetLog(Dlog_Record());
     Dlog_ComputeItemUnits();
     Dlog_CompileExpressions();
+    Dlog_ResetItemScales();
+    Dlog_ResetViewChoices();
+    DlogSettings.cursors.on = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();

@@ -34,6 +34,9 @@ void Dlog_SetTimeOffset(double seconds);
 
 // The refusal shown, or none when the recording may start.
 bool Dlog_CheckStartConditions();
+// What a start gives the live set before it becomes the record's: no zoom or shift, and the record's own ranges.
+void Dlog_ResetItemScales();
+void Dlog_ResetViewChoices();
 void Dlog_StartRecording();
 void Dlog_StopRecording();
 void Dlog_StartStopKey();

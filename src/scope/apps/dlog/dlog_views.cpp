@@ -24,11 +24,13 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/apps/view/plot_cursor.h"
+#include "scope/apps/view/plot_markers.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 
@@ -57,17 +59,6 @@ std::uint32_t SampleOf(const Mapped& points, int entry) {
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
-}
-
-void DrawPolyline(DrawableId window, const Mapped& points, GrColour colour) {
-    GrSetGCForeground(Gui_GcDraw, colour);
-    for (std::size_t i = 0; i < points.x.size(); ++i) {
-        const int x = static_cast<int>(points.x[i]);
-        const int y = static_cast<int>(points.y[i]);
-        if (i > 0)
-            GrLine(window, Gui_GcDraw, static_cast<int>(points.x[i - 1]), static_cast<int>(points.y[i - 1]), x, y);
-        GrFillRect(window, Gui_GcDraw, x - MarkerHalf, y - MarkerHalf, 2 * MarkerHalf + 1, 2 * MarkerHalf + 1);
-    }
 }
 
 std::span<const std::int8_t> Flags(const DlogLog& log, int item, std::uint32_t n) {
@@ -114,54 +105,139 @@ std::array<bool, 2> ReanchorRequested{};
 constexpr int TrendCursors = 0;
 constexpr int XyCursors = 1;
 
+// The trend's line and marker colours, by item slot.
+constexpr std::array<GrColour, DlogItemCount> TrendLineColours{0xFF626262, 0xFF003060, 0xFF0000C4, 0xFF0035D2,
+                                                               0xFF12A8A8, 0xFF00CC00, 0xFFC4C400, 0xFF750075};
+constexpr std::array<GrColour, DlogItemCount> TrendMarkerColours{0xFF808080, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
+                                                                 0xFF00FFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+constexpr float TrendEdge = 750;      // the first column right of the lines
+constexpr float TrendLastLine = 749;  // lines are cut here; markers reach column 750
+
+// A segment cut to the columns 0..749, its rows interpolated at the cuts; nothing when both ends lie beyond one edge.
+void DrawClippedSegment(DrawableId window, float x0, float y0, float x1, float y1) {
+    if ((x0 < 0 && x1 < 0) || (x0 >= TrendEdge && x1 >= TrendEdge)) return;
+    const auto rowAt = [&](float x) { return y0 + (y1 - y0) * (x - x0) / (x1 - x0); };
+    const float ax = x0 < 0 ? 0 : x0, ay = x0 < 0 ? rowAt(0) : y0;
+    const float bx = x1 >= TrendEdge ? TrendLastLine : x1, by = x1 >= TrendEdge ? rowAt(TrendLastLine) : y1;
+    GrLine(window, Gui_GcDraw, static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx), static_cast<int>(by));
+}
+
+// The item's samples joined by lines, then a marker on each sample up to the first one right of the plot.
+void DrawTrendItem(DrawableId window, const DlogLog& log, int item, std::uint32_t n, Mapped& points) {
+    MapTrendItem(log, item, n, points);
+    const auto slot = static_cast<std::size_t>(item);
+    GrSetGCForeground(Gui_GcDraw, TrendLineColours[slot]);
+    for (std::size_t i = 1; i < n; ++i)
+        DrawClippedSegment(window, points.x[i - 1], points.y[i - 1], points.x[i], points.y[i]);
+    GrSetGCForeground(Gui_GcDraw, TrendMarkerColours[slot]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (points.x[i] > TrendEdge) break;
+        if (points.x[i] >= 0)
+            AppView_DrawDotMarker5(window, Gui_GcDraw, static_cast<int>(points.x[i]), static_cast<int>(points.y[i]));
+    }
+}
+
+// The shown items from the last to the first, the trend's own item last, on top.
 void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const DlogItemSet& items = DlogSettings.recordSet;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
     MapTrendTimes(log, n, points);
     DlogSettings.trendVisible = AppView_VisibleSamples(points.x);
     ReanchorRequested[TrendCursors] = true;
-    for (int item = 0; item < items.itemCount; ++item) {
-        if (!items.enabled[item]) continue;
-        MapTrendItem(log, item, n, points);
-        DrawPolyline(window, points, DlogItemColours[items.colour[item] % DlogItemColours.size()]);
+    const int own = items.trendItem % DlogItemCount;
+    for (int k = Dlog_CountEnabledItems(items); k >= 1; --k) {
+        const int item = Dlog_EnabledItemAt(k, items);
+        if (item != own) DrawTrendItem(window, log, item, n, points);
     }
+    if (items.enabled[static_cast<std::size_t>(own)] == 1) DrawTrendItem(window, log, own, n, points);
 }
 
-LinearAxis RangeAxis(const DlogLog& log, int item, int divisions, bool vertical) {
-    const float lower = Dlog_ItemRange(log, item, 1);
-    const float upper = Dlog_ItemRange(log, item, 0);
-    return {.range = {lower, (upper - lower) / static_cast<float>(divisions)},
-            .divisions = divisions,
-            .vertical = vertical};
-}
+// ---- The XY view: the X item against the Y1 item (pair 0) and the Y2 item (pair 1)
 
-void MapXyX(const DlogLog& log, int xItem, std::uint32_t n, Mapped& points) {
-    AppView_MapLinearClamped({Values(log, xItem, n), Flags(log, xItem, n), points.x},
-                             RangeAxis(log, xItem, PlotDivisionsX, false));
-}
+constexpr std::array<GrColour, 2> XyPairColours{0xFFFF680D, 0xFF241CED};
 
-void MapXyY(const DlogLog& log, int yItem, std::uint32_t n, Mapped& points) {
-    AppView_MapLinearClamped({Values(log, yItem, n), Flags(log, yItem, n), points.y},
-                             RangeAxis(log, yItem, PlotDivisionsY, true));
-}
+int YItemOf(int pair) { return pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item(); }
 
-void DrawXy(DrawableId window, const DlogLog& log, std::uint32_t n) {
-    const DlogItemSet& items = DlogSettings.recordSet;
+// Each pair's axes over its extremes, or over the plot limits in that range mode. A pair without its items keeps its
+// record.
+void Dlog_AutoRangeXyPairs(DlogLog& log, std::uint32_t n) {
     const int xItem = Dlog_FindXItem();
     if (xItem < 0) return;
-    Mapped points{std::vector<float>(n), std::vector<float>(n)};
-    MapXyX(log, xItem, n, points);
-    DlogSettings.xyVisible = {0, static_cast<std::int32_t>(n) - 1};  // every sample is drawn, at the edge if need be
-    ReanchorRequested[XyCursors] = true;
-    for (const int yItem : {Dlog_FindY1Item(), Dlog_FindY2Item()}) {
-        if (yItem < 0) continue;  // a missing role draws nothing
-        MapXyY(log, yItem, n, points);
-        GrSetGCForeground(Gui_GcDraw, DlogItemColours[items.colour[yItem] % DlogItemColours.size()]);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            GrFillRect(window, Gui_GcDraw, static_cast<int>(points.x[i]) - MarkerHalf,
-                       static_cast<int>(points.y[i]) - MarkerHalf, 3, 3);
+    for (int pair = 0; pair < 2; ++pair) {
+        const int yItem = YItemOf(pair);
+        if (yItem < 0) continue;
+        XyExtremes e;
+        if (DlogSettings.recordSet.xyRangeMode == 1) {
+            const DlogPlotLimits& x = log.run.xyLimits[static_cast<std::size_t>(xItem)];
+            const DlogPlotLimits& y = log.run.xyLimits[static_cast<std::size_t>(yItem)];
+            e = {x[0], x[1], y[2], y[3]};
+        } else {
+            e = AppView_XyExtremes(Values(log, xItem, n), Flags(log, xItem, n), Values(log, yItem, n),
+                                   Flags(log, yItem, n));
         }
+        const XyAxes axes = AppView_AutoRangeXy(e, XyPlotShape::Plain);
+        DlogXyAxis& record = log.run.xyAxis[static_cast<std::size_t>(pair)];
+        record.xBottom = axes.x.bottom;
+        record.xPerDivision = axes.x.perDivision;
+        record.yBottom = axes.y.bottom;
+        record.yPerDivision = axes.y.perDivision;
     }
+}
+
+// While recording the points are held inside the plot; a finished record is shifted and zoomed as the menu says.
+void MapXyPair(const DlogLog& log, int xItem, int yItem, int pair, std::uint32_t n, Mapped& points) {
+    const DlogXyAxis& r = log.run.xyAxis[static_cast<std::size_t>(pair)];
+    const LinearAxis x{.range = {r.xBottom, r.xPerDivision}, .divisions = PlotDivisionsX, .vertical = false};
+    const LinearAxis y{.range = {r.yBottom, r.yPerDivision}, .divisions = PlotDivisionsY, .vertical = true};
+    const ValueSpans xSpans{Values(log, xItem, n), Flags(log, xItem, n), points.x};
+    const ValueSpans ySpans{Values(log, yItem, n), Flags(log, yItem, n), points.y};
+    if (Dlog_IsRunning()) {
+        AppView_MapLinearClamped(xSpans, x);
+        AppView_MapLinearClamped(ySpans, y);
+        return;
+    }
+    const DlogItemSet& items = DlogSettings.recordSet;
+    const auto p = static_cast<std::size_t>(pair);
+    AppView_MapLinearZoomed(xSpans, x, {.scale = items.xyXScale[p], .offset = static_cast<float>(items.xyXOffset[p])});
+    AppView_MapLinearZoomed(ySpans, y, {.scale = items.xyYScale[p], .offset = static_cast<float>(items.xyYOffset[p])});
+}
+
+void DrawXyPair(DrawableId window, const DlogLog& log, int pair, std::uint32_t n, Mapped& points) {
+    const int xItem = Dlog_FindXItem(), yItem = YItemOf(pair);
+    if (xItem < 0 || yItem < 0) return;
+    MapXyPair(log, xItem, yItem, pair, n, points);
+    GrSetGCForeground(Gui_GcDraw, XyPairColours[static_cast<std::size_t>(pair)]);
+    for (std::uint32_t i = 0; i < n; ++i)
+        AppView_DrawSquareMarker(window, Gui_GcDraw, static_cast<int>(points.x[i]), static_cast<int>(points.y[i]));
+}
+
+// One pair: the one whose Y role is there. Two: the active pair last, on top.
+void DrawXy(DrawableId window, DlogLog& log, std::uint32_t n) {
+    const DlogItemSet& items = DlogSettings.recordSet;
+    if (items.xyPairCount == 0) return;
+    Mapped points{std::vector<float>(n), std::vector<float>(n)};
+    Dlog_AutoRangeXyPairs(log, n);
+    ReanchorRequested[XyCursors] = true;
+    if (items.xyPairCount == 1) {
+        DrawXyPair(window, log, Dlog_HasY1Item(items) ? 0 : 1, n, points);
+    } else {
+        const int active = items.xyPair % 2;
+        DrawXyPair(window, log, 1 - active, n, points);
+        DrawXyPair(window, log, active, n, points);
+    }
+}
+
+// The active pair sorted by its X value, as the cursors walk it, and the part of it inside the plot.
+std::optional<Mapped> Dlog_PrepareXyBuffers(const DlogLog& log, std::uint32_t n) {
+    const int xItem = Dlog_FindXItem();
+    const int pair = DlogSettings.recordSet.xyPair % 2;
+    const int yItem = YItemOf(pair);
+    if (xItem < 0 || yItem < 0) return std::nullopt;
+    Mapped points{std::vector<float>(n), std::vector<float>(n)};
+    MapXyPair(log, xItem, yItem, pair, n, points);
+    SortByX(log, xItem, n, points);
+    DlogSettings.xyVisible = AppView_VisibleSamples(points.x, static_cast<int>(TrendEdge));
+    return points;
 }
 
 // ---- Plot cursors of the full-screen trend and XY views
@@ -201,16 +277,9 @@ std::optional<Mapped> CursorPixels(const DlogLog& log, std::uint32_t n) {
     const int item = CursorItem();
     if (item < 0 || n == 0) return std::nullopt;
     Mapped points{std::vector<float>(n), std::vector<float>(n)};
-    if (DlogSettings.viewKind == 0) {
-        MapTrendTimes(log, n, points);
-        MapTrendItem(log, item, n, points);
-    } else {
-        const int xItem = Dlog_FindXItem();
-        if (xItem < 0) return std::nullopt;
-        MapXyX(log, xItem, n, points);
-        MapXyY(log, item, n, points);
-        SortByX(log, xItem, n, points);
-    }
+    if (DlogSettings.viewKind != 0) return Dlog_PrepareXyBuffers(log, n);
+    MapTrendTimes(log, n, points);
+    MapTrendItem(log, item, n, points);
     return points;
 }
 
@@ -311,7 +380,7 @@ void AppView_Replot() {
         Dlog_RequestStatsWindow(DlogTableRebuild);
     }
     if (ViewCode == View::TrendFull && DlogSettings.infoShown) Dlog_RequestOverviewWindow(DlogTableRebuild);
-    const DlogLog& log = Dlog_Record();
+    DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
     if (n == 0) return Dlog_RefreshGatingPanel();
     switch (DlogSettings.viewKind) {
@@ -384,11 +453,35 @@ bool AppView_PositionKnob(int count) {
     return true;
 }
 
+void AppView_ShowCursorDeltaBoxes() {
+    if (AppView_IsDataLogView() && CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
+}
+
+// The cursors are drawn with the plot; in the full-screen histogram the gate takes their place.
+void AppView_RedrawCursors() {
+    if (ViewCode == View::HistogramFull) return Dlog_RefreshGatingPanel();
+    if (AppView_IsDataLogView()) AppView_Replot();
+}
+
+void AppView_ReturnToScope() {
+    Menu_CloseAll();
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
+}
+
 void Dlog_SyncViewCode() {
     const auto inDataLog = [](BottomMenu menu) {
         return IsBetween(menu, BottomMenu::DataLogMain, BottomMenu::DataLogLimits);
     };
-    if (!AppView_IsDataLogView() || inDataLog(MenuState.bottom) || inDataLog(MenuState.pendingBottom)) return;
+    // Under the data log's menus the code follows the view kind and the layout, as a recalled setup may not.
+    if (inDataLog(MenuState.bottom) && DlogSettings.viewKind <= 2) {
+        const View wanted = DataLogViews[DlogSettings.viewKind * 2u + (DlogSettings.fullScreen ? 1u : 0u)];
+        if (ViewCode != wanted && inDataLog(MenuState.pendingBottom)) AppView_SwitchView(DlogSettings.fullScreen != 0);
+        return;
+    }
+    if (!AppView_IsDataLogView() || inDataLog(MenuState.pendingBottom)) return;
     ViewCode = View::Scope;
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Dlog_DestroyGatingPanel();

@@ -33,5 +33,11 @@ void AppView_PlotCursorStep(int count);
 void AppView_PlotCursorReanchor(int cursor);
 void AppView_PlotCursorLocate(int cursor);
 
+// The readouts of the plot cursors after a layout change, and the cursor layer of the display refresh.
+void AppView_ShowCursorDeltaBoxes();
+void AppView_RedrawCursors();
+// Closes the application's menus and shows the scope view again, for a key that needs it.
+void AppView_ReturnToScope();
+
 // Every turn: a data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();

@@ -69,14 +69,14 @@ std::optional<MeasItemId> ItemOf(const DlogMeasDescriptor& measure) {
     return static_cast<MeasItemId>(index);
 }
 
-DlogMeasDescriptor DescriptorOf(const MeasListEntry& entry) {
+}  // namespace
+
+DlogMeasDescriptor Dlog_DescriptorOf(const MeasListEntry& entry) {
     return {.item = entry.itemIndex,
             .group = static_cast<std::uint8_t>(entry.group),
             .source = static_cast<std::uint8_t>(entry.source),
             .secondSource = static_cast<std::uint8_t>(entry.secondSource)};
 }
-
-}  // namespace
 
 std::string_view Dlog_ShortSourceName(int source) {
     return source >= 0 && source < DlogFirstMeasurementSource ? ShortNames[static_cast<std::size_t>(source)] : "";
@@ -96,7 +96,7 @@ std::string Dlog_MeasDescriptorName(const DlogMeasDescriptor& measure) {
     return name + " " + Dlog_MeasurementName(measure);
 }
 
-std::string Dlog_MeasEntryName(const MeasListEntry& entry) { return Dlog_MeasDescriptorName(DescriptorOf(entry)); }
+std::string Dlog_MeasEntryName(const MeasListEntry& entry) { return Dlog_MeasDescriptorName(Dlog_DescriptorOf(entry)); }
 
 std::string Dlog_MeasListEntryName(const MeasList& list, int n) {
     if (n < 0 || n >= list.count) return {};
@@ -136,7 +136,8 @@ std::size_t Dlog_ShortenText(std::string& text, std::size_t n) {
 void Dlog_CopyMeasDescriptor(const MeasList& list, int position) {
     if (position < 0 || position >= list.count) return;
     DlogItemSet& live = DlogSettings.liveSet;
-    live.measure[live.currentItem % DlogItemCount] = DescriptorOf(list.entries[static_cast<std::size_t>(position)]);
+    live.measure[live.currentItem % DlogItemCount] =
+        Dlog_DescriptorOf(list.entries[static_cast<std::size_t>(position)]);
 }
 
 std::string Dlog_CsvSourceName(int source) {

@@ -31,6 +31,9 @@ std::string Dlog_MeasEntryName(const MeasListEntry& entry);
 // "CH1\CH2 FRR", "D3 +Width"; only the source part for a family without names.
 std::string Dlog_MeasDescriptorName(const DlogMeasDescriptor& measure);
 
+// The four values of a list entry in a descriptor's order.
+DlogMeasDescriptor Dlog_DescriptorOf(const MeasListEntry& entry);
+
 // The measurement's own name in the interface language, or empty when the descriptor names none.
 std::string Dlog_MeasurementName(const DlogMeasDescriptor& measure);
 

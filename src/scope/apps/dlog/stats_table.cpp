@@ -10,6 +10,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/item_tags.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
@@ -42,6 +43,7 @@ constexpr const char* Blanks = "         ";  // clears the text before it
 constexpr int DiamondX = 14, DiamondY = 44;
 constexpr GrBox TagBox{24, 35, 170, 17};
 constexpr int TagTextY = 15, SourceX = 57;
+constexpr int MeasTagY = 1;  // the top of a measurement tag
 constexpr GrBox ValueRow{200, 32, 435, 18};
 constexpr int ValueTextY = 18;
 constexpr Language LiftedLanguage = Language::Russian;  // its text sits one row higher
@@ -145,10 +147,11 @@ void Dlog_DrawStatsItemTags() {
         std::array<char, 16> name{};
         std::snprintf(name.data(), name.size(), "Item_%d", k);
         Text(tag, White, 0, TagTextY, name.data());
-        const std::string source = items.source[k] >= DlogFirstMeasurementSource
-                                       ? Dlog_MeasurementItemName(k, DlogSet::Record)
-                                       : std::string(Dlog_ShortSourceName(items.source[k]));
-        Text(tag, White, SourceX, TagTextY, source);
+        if (items.source[k] >= DlogFirstMeasurementSource) {
+            Dlog_DrawItemSourceTag(tag, k, SourceX, MeasTagY, DlogSet::Record);
+        } else {
+            Text(tag, White, SourceX, TagTextY, Dlog_ShortSourceName(items.source[k]));
+        }
         GrCopyArea(StatsWindow, Gui_GcDraw, TagBox.x, TagBox.y + RowPitch * k, TagBox.width, TagBox.height, tag, 0, 0);
     }
     GrDestroyWindow(tag);

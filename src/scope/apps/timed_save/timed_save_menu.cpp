@@ -1,14 +1,19 @@
 // The timed-saving menu: start and stop, and the side menu of what is saved and how often.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -53,22 +58,120 @@ void StepSaveKind(int) {
     Dlog_SplitTimeSettings();
 }
 
+// A waveform of a digital channel has no "Lsf" file: it is saved as a detailed CSV.
+constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};
+constexpr std::array<const char*, 3> WaveformFormatNames{"Lsf", "Detail Csv", "Fast Csv"};
+
+bool SavesImages() { return TimedSaveSettings.saveKind == 0; }
+
+std::string FormatText() {
+    const SaveRecallRecord& s = SaveRecallSettings;
+    return SavesImages()
+               ? ImageFormatNames[static_cast<std::size_t>(s.imageFormat) % ImageFormatNames.size()]
+               : WaveformFormatNames[static_cast<std::size_t>(s.waveformFileType) % WaveformFormatNames.size()];
+}
+
+void StepFormat(int count) {
+    const int step = Key_LimitCount(-count);
+    SaveRecallRecord& s = SaveRecallSettings;
+    if (SavesImages()) {
+        s.imageFormat = static_cast<ImageFormat>(std::clamp(static_cast<int>(s.imageFormat) + step, 0, 1));
+    } else {
+        const int least = TimedSaveSettings.sourceCode >= TimedSaveFirstDigital &&
+                                  TimedSaveSettings.sourceCode <= TimedSaveLastDigital
+                              ? 1
+                              : 0;
+        s.waveformFileType =
+            static_cast<WaveformFileType>(std::clamp(static_cast<int>(s.waveformFileType) + step, least, 2));
+    }
+}
+
+// The editors of the interval and the duration: hours and minutes on key 1, seconds and half seconds on key 2. A
+// second press on the key that has the knob moves the knob to its other field.
+std::array<std::uint8_t, 4> KnobMarks{};  // interval key 1, key 2, duration key 1, key 2
+constexpr int HalfSecondMs = 500;
+constexpr int LastIntervalHour = 23, LastDurationHour = 999, LastMinute = 59;
+
+std::uint8_t& MarkOf(bool interval, int key) {
+    return KnobMarks[static_cast<std::size_t>((interval ? 0 : 2) + key - 1)];
+}
+
+void StepClock(bool interval, int key, int count) {
+    ClockTime& time = interval ? TimedSaveTimes.interval : TimedSaveTimes.duration;
+    const bool second = MarkOf(interval, key) != 0;
+    const int step = Key_CurveStep(KnobCurve::Position650, count);
+    const auto moved = [step](int value, int last) { return std::clamp(value - step, 0, last); };
+    if (key == 1 && !second)
+        time.hours = static_cast<std::int16_t>(moved(time.hours, interval ? LastIntervalHour : LastDurationHour));
+    if (key == 1 && second) time.minutes = static_cast<std::uint8_t>(moved(time.minutes, LastMinute));
+    if (key == 2 && !second) time.seconds = static_cast<std::uint8_t>(moved(time.seconds, LastMinute));
+    if (key == 2 && second)
+        time.millis =
+            static_cast<std::int16_t>(std::clamp(time.millis - Key_LimitCount(step) * HalfSecondMs, 0, HalfSecondMs));
+    (interval ? TimedSaveSettings.intervalSec : TimedSaveSettings.durationSec) = TimedSave_ClockSeconds(time);
+}
+
+std::string FieldsText(bool interval, int key) {
+    const ClockTime& time = interval ? TimedSaveTimes.interval : TimedSaveTimes.duration;
+    const int first = key == 1 ? time.hours : time.seconds;
+    const int second = key == 1 ? time.minutes : time.millis;
+    const bool marked = MarkOf(interval, key) != 0;
+    const std::string a = std::to_string(first), b = std::to_string(second);
+    return (marked ? a : "[" + a + "]") + "\n" + (marked ? "[" + b + "]" : b);
+}
+
+MenuKey ClockKey(const char* label, bool interval, int key) {
+    return {.label = label,
+            .value = [interval, key] { return FieldsText(interval, key); },
+            .press =
+                [interval, key] {
+                    if (Menu_KnobKey() == key) MarkOf(interval, key) ^= 1;
+                    Menu_SetKnobKey(key);
+                },
+            .knob = [interval, key](int count) { StepClock(interval, key, count); },
+            .marked = true};
+}
+
+SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                ClockKey(N_("Hour\nMinute"), interval, 1),
+                ClockKey(N_("Second\nms"), interval, 2),
+                {},
+                {.label = N_("Reset"),
+                 .press =
+                     [interval] {
+                         const TimedSaveRecord defaults{};
+                         if (interval) {
+                             TimedSaveTimes.interval = DefaultInterval;
+                             TimedSaveSettings.intervalSec = defaults.intervalSec;
+                         } else {
+                             TimedSaveTimes.duration = DefaultDuration;
+                             TimedSaveSettings.durationSec = defaults.durationSec;
+                         }
+                     }},
+                {.label = N_("Back"), .opens = SideMenu::DataLoggingSetup},
+            }}};
+}
+
 }  // namespace
 
 void TimedSave_RegisterMenus() {
-    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogging,
-                                .keys = {{
-                                    {.label = N_("Data Logging"),
-                                     .choices = N_("Off|On"),
-                                     .choice = [] { return IsActive() ? 1 : 0; },
-                                     .press = TimedSave_KeyAction},
-                                    {.label = N_("Setup"), .greyed = IsActive, .opens = SideMenu::DataLoggingSetup},
-                                    {},
-                                    {},
-                                    {},
-                                    {},
-                                    {.label = N_("Return"), .greyed = IsActive, .press = Menu_CloseAll},
-                                }}});
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::DataLogging,
+                      .keys = {{
+                          {.label = N_("Data Logging"),
+                           .choices = N_("Off|On"),
+                           .choice = [] { return IsActive() ? 1 : 0; },
+                           .press = TimedSave_KeyAction},
+                          {.label = N_("Setup"), .greyed = IsActive, .opens = SideMenu::DataLoggingSetup},
+                          {},
+                          {.label = N_("File\nLocation"), .greyed = IsActive, .opens = SideMenu::FileUtilities},
+                          {},
+                          {},
+                          {.label = N_("Return"), .greyed = IsActive, .press = Menu_CloseAll},
+                      }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLoggingSetup,
         .title = N_("Data Logging"),
@@ -81,8 +184,17 @@ void TimedSave_RegisterMenus() {
              .choices = N_("Image|Waveform"),
              .choice = ChoiceOf(TimedSaveSettings.saveKind),
              .knob = StepSaveKind},
-            {.label = N_("Interval"), .value = [] { return ClockText(TimedSaveTimes.interval); }},
-            {.label = N_("Duration"), .value = [] { return ClockText(TimedSaveTimes.duration); }},
+            {.label = N_("Interval"),
+             .value = [] { return ClockText(TimedSaveTimes.interval); },
+             .opens = SideMenu::DataLoggingInterval,
+             .knobKey = 1},
+            {.label = N_("Duration"),
+             .value = [] { return ClockText(TimedSaveTimes.duration); },
+             .opens = SideMenu::DataLoggingDuration,
+             .knobKey = 1},
+            {.label = N_("Format"), .value = FormatText, .knob = StepFormat},
         }},
     });
+    Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
+    Menu_Register(ClockEditor(SideMenu::DataLoggingDuration, N_("Duration"), false));
 }

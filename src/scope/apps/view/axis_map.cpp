@@ -183,3 +183,33 @@ double AppView_TimeScaleSeconds(int index) {
     const int decade = index / static_cast<int>(TimeScaleSteps.size());
     return TimeScaleSteps[index % TimeScaleSteps.size()] * FirstUnitSeconds * std::pow(10.0, decade);
 }
+
+XyExtremes AppView_XyExtremes(std::span<const float> x, std::span<const std::int8_t> xInvalid, std::span<const float> y,
+                              std::span<const std::int8_t> yInvalid) {
+    const auto valueAt = [](std::span<const float> values, std::span<const std::int8_t> invalid, std::size_t i) {
+        return i < invalid.size() && invalid[i] == SampleInvalid ? 0.0f : values[i];
+    };
+    XyExtremes e;
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const float vx = valueAt(x, xInvalid, i), vy = valueAt(y, yInvalid, i);
+        if (i == 0) {
+            e = {vx, vx, vy, vy};
+            continue;
+        }
+        e.xMax = std::max(e.xMax, vx);
+        e.xMin = std::min(e.xMin, vx);
+        e.yMax = std::max(e.yMax, vy);
+        e.yMin = std::min(e.yMin, vy);
+    }
+    return e;
+}
+
+XyAxes AppView_AutoRangeXy(const XyExtremes& e, XyPlotShape shape) {
+    if (shape == XyPlotShape::Square) {
+        const float t = std::max({std::fabs(e.xMax), std::fabs(e.xMin), std::fabs(e.yMin), std::fabs(e.yMax)});
+        const AxisRange both{-4 * t / 3, t / 3};
+        return {both, both};
+    }
+    return {{e.xMin, (e.xMax - e.xMin) / PlotDivisionsX}, {e.yMin, (e.yMax - e.yMin) / PlotDivisionsY}};
+}

@@ -67,6 +67,20 @@ LinearAxis AppView_SubstituteEmptyRange(LinearAxis axis);
 void AppView_MapLinearClamped(const ValueSpans& spans, LinearAxis axis);
 void AppView_MapLinearZoomed(const ValueSpans& spans, LinearAxis axis, AxisZoom zoom);
 
+// The extremes of an XY plot's two quantities; an invalid value counts as 0.
+struct XyExtremes {
+    float xMax = 0, xMin = 0, yMax = 0, yMin = 0;
+};
+XyExtremes AppView_XyExtremes(std::span<const float> x, std::span<const std::int8_t> xInvalid, std::span<const float> y,
+                              std::span<const std::int8_t> yInvalid);
+// The axes of an XY plot from its extremes: 10 divisions across and 8 up from the minima, or for the complex plane a
+// square of 8 by 8 divisions symmetric about 0 that holds the largest magnitude.
+enum class XyPlotShape : std::uint8_t { Plain, Square };
+struct XyAxes {
+    AxisRange x, y;
+};
+XyAxes AppView_AutoRangeXy(const XyExtremes& extremes, XyPlotShape shape);
+
 // A frequency axis of whole decades from a power of ten.
 struct LogAxis {
     double start = 10;             // Hz, a power of ten

@@ -1,0 +1,140 @@
+#include "scope/apps/dlog/dlog_expressions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+constexpr int MantissaKey = 3, ExponentKey = 4;
+
+// The formula being edited, read from the stored text when its editor opens.
+FormulaEdit Edited;
+int EditedRow = 0;
+
+std::string StoredText(int row) {
+    const StoredFormula& text = DlogExpressions.formulas[static_cast<std::size_t>(row)];
+    return {text.data(), ::strnlen(text.data(), text.size())};
+}
+
+void OpenFormula(int row) {
+    EditedRow = row;
+    Expr_ClearFormula(Edited);
+    Expr_Tokenize(Edited, StoredText(row));
+    Expr_UpdateAllowedKeywords(Edited);
+}
+
+// The edited formula replaces the stored one and is compiled for the next recording.
+void ApplyFormula() {
+    if (!Expr_IsComplete(Edited)) return;
+    StoredFormula& stored = DlogExpressions.formulas[static_cast<std::size_t>(EditedRow)];
+    const std::string text = Expr_FormulaText(Edited);
+    stored.fill('\0');
+    std::copy_n(text.begin(), std::min(text.size(), stored.size() - 1), stored.begin());
+    if (Expr_CompileLogExpression(EditedRow) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
+    Menu_GoToSideMenu(SideMenu::DataLogExpressions);
+}
+
+std::string KeywordName(TokenCode code) {
+    return code < KeywordCount ? std::string(FormulaKeywordTable[code].name) : std::string{};
+}
+
+SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                // The formula as it stands, under the key that applies it.
+                {.label = N_("Apply"),
+                 .value = [] { return Expr_FormulaText(Edited); },
+                 .greyed = [] { return !Expr_IsComplete(Edited); },
+                 .press = ApplyFormula},
+                {.label = N_("Backspace"), .press = [] { Expr_DeleteLastKeyword(Edited); }},
+                {.label = N_("Clear"), .press = [] { Expr_ClearFormula(Edited); }},
+                {.label = N_("Keyword"), .value = [] { return KeywordName(Edited.selected); }, .marked = true},
+                {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
+            }},
+            // The knob picks among the keywords that may follow, Select appends the one picked.
+            .knob = [](int count) { Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1)); },
+            .select = [] { Expr_AppendKeyword(Edited, Edited.selected); },
+            .opened = [row] { OpenFormula(row); },
+            .editLed = true};
+}
+
+ExprVariable& VariableOf(int row) { return DlogExpressions.variables[static_cast<std::size_t>(row)]; }
+
+// "+01.2345": sign, two digits, the point and four digits.
+std::string MantissaText(const ExprVariable& v) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%c%07.4f", v.negative ? '-' : '+', std::fabs(v.mantissa));
+    return text.data();
+}
+
+void MoveDigit(int row, int step) {
+    Expr_MoveEditedDigit(VariableOf(row), step);
+    Menu_SetKnobKey(MantissaKey);
+    Menu_RequestSideItemRedraw(MantissaKey);
+}
+
+SideMenuDef ValueMenu(SideMenu id, const char* title, int row) {
+    const Dynamic<bool> mantissaIdle = [] { return Menu_KnobKey() != MantissaKey; };
+    return {.id = id,
+            .title = title,
+            .keys = {{
+                {.label = "{left}", .greyed = mantissaIdle, .press = [row] { MoveDigit(row, -1); }},
+                {.label = "{right}", .greyed = mantissaIdle, .press = [row] { MoveDigit(row, 1); }},
+                {.label = N_("Mantissa"),
+                 .value = [row] { return MantissaText(VariableOf(row)); },
+                 .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), false, count); }},
+                {.label = N_("Exponent"),
+                 .value = [row] { return "E" + std::to_string(VariableOf(row).exponent); },
+                 .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), true, count); }},
+                {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
+            }}};
+}
+
+std::string ValueText(int row) {
+    std::array<char, 48> text{};
+    const ExprVariable& v = VariableOf(row);
+    std::snprintf(text.data(), text.size(), "M %.4f\nE %d", v.negative ? -std::fabs(v.mantissa) : v.mantissa,
+                  v.exponent);
+    return text.data();
+}
+
+}  // namespace
+
+void Dlog_RegisterExpressionMenus() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogExpressions,
+        .title = N_("Expression Setup"),
+        .keys = {{
+            {.label = N_("Exp1()"), .value = [] { return StoredText(0); }, .opens = SideMenu::DataLogExpression1Edit},
+            {.label = N_("Exp2()"), .value = [] { return StoredText(1); }, .opens = SideMenu::DataLogExpression2Edit},
+            {.label = N_("VAR1"),
+             .value = [] { return ValueText(0); },
+             .opens = SideMenu::DataLogValue1Edit,
+             .knobKey = MantissaKey},
+            {.label = N_("VAR2"),
+             .value = [] { return ValueText(1); },
+             .opens = SideMenu::DataLogValue2Edit,
+             .knobKey = MantissaKey},
+            {.label = N_("Back"), .opens = SideMenu::DataLogItemSetup},
+        }}});
+    Menu_Register(FormulaMenu(SideMenu::DataLogExpression1Edit, N_("Exp1()"), 0));
+    Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Exp2()"), 1));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("VAR1"), 0));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("VAR2"), 1));
+}

@@ -1,0 +1,65 @@
+#include "scope/apps/dlog/dlog_layout.h"
+
+#include "scope/acq/requests.h"
+#include "scope/apps/dlog_settings.h"
+#include "scope/autoset/autoset.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_hooks.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
+#include "scope/storage/reference/reference.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/ui/badges.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+// Beside an application view there is no room for decoded buses, references, digital traces or segments, and the
+// bus trigger needs its decoder.
+void TakeOverScreen() {
+    if (Trigger.type == TriggerType::Bus) {
+        Trigger.type = TriggerType::Edge;
+        Menu_SyncTypeListSelection();
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
+    }
+    Bus_AllBusesOff();
+    Ref_HideAll();
+    La_AllDigitalOff();
+    Autorange_Cancel(ManualChange::Any);
+    Acq_RestartAndWait();
+}
+
+void GiveScreenBack() {
+    Bus_RefreshDecodeLayout();
+    La_RelayoutDigitalTraces();
+    Acq_RestartAndWait();
+}
+
+}  // namespace
+
+void Dlog_LayoutSwitch(bool entering) {
+    DlogSettingsRecord& d = DlogSettings;
+    if (entering) {
+        const bool fromScope = d.prevViewCode == View::Scope;
+        if (fromScope) d.savedDisplayMode = static_cast<std::uint8_t>(DisplayModeState);
+        d.prevViewCode = ViewCode;
+        // From another application view everything is off already.
+        if (!fromScope) return;
+        // Segments under review are not given up silently.
+        if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+        TakeOverScreen();
+    } else {
+        d.prevViewCode = View::Scope;
+        GiveScreenBack();
+    }
+    // Pending requests stay; the labels are repainted over the new layout.
+    OverlayRefreshBits.raise(OverlayRefresh::AllLabels);
+    Gui_UpdateAllBadges();
+}
+
+void Dlog_LayoutHook(bool /*entering*/) {}
