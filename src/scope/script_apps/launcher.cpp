@@ -137,6 +137,14 @@ constexpr BuiltInStart BuiltInStarts[] = {
     {AppId::CanFd, BottomMenu::Bus2Script},
 };
 
+// An application that starts takes the menus from the launcher, which reopens bare: App. opens the list again, also
+// for an application that is still on.
+void LeaveLauncherKeyUnselected() {
+    BottomMenuState& launcher = MenuKeyState[BottomMenu::Applications];
+    launcher.selectedKey = 0;
+    launcher.side = SideMenu::None;
+}
+
 // The CAN FD decoder is a script of the instrument's own that holds the bus menu while it runs.
 void StartCanFdDecoder(BottomMenu menu) {
     if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode);
@@ -147,6 +155,7 @@ void StartCanFdDecoder(BottomMenu menu) {
     PyScriptHoldsScreen = ScreenHeldByScript;
     App_PyQueueScript(CanFdDecoderScript, true);
     if (Menu_IsRegistered(menu)) Menu_OpenAppMenu(menu);
+    LeaveLauncherKeyUnselected();
 }
 
 }  // namespace
@@ -267,9 +276,10 @@ void App_StartBuiltIn(std::uint16_t appId) {
     const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
     if (start == std::end(BuiltInStarts)) return;
     if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
-    if (start->id == AppId::Mask) return Mask_OpenMenu();
+    if (start->id == AppId::Mask) return Mask_OpenMenu(), LeaveLauncherKeyUnselected();
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
     Menu_OpenAppMenu(start->menu);
+    LeaveLauncherKeyUnselected();
 }
 
 void App_LaunchSelected() {
