@@ -1,6 +1,7 @@
 // Lua scripts on the running instrument: written into its storage, started by name over the remote interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -320,6 +321,45 @@ TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {
     scope_.scpi().set("SCRipt:NAME wait");
     ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
     EXPECT_EQ(scope_.stop(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The message line keeps the newest message and the one before; after the run the launcher comes back with it, and
+// leaving the launcher's menus gives the line up. Printed text runs together for runstring.
+TEST_F(ScriptTest, TheMessageLineOutlivesTheRunUntilTheLauncherIsLeft) {
+    WriteScript(scope_, "talk", "talk", Reporting(R"(
+print("a", 1)
+put("printed", d.runstring())
+put("again", d.runstring())
+d.showmsg("first words")
+while d.keyget() ~= 3 do end
+d.showmsg("last words")
+while true do d.scriptstop() end
+)"));
+    scope_.texts();
+    scope_.scpi().set("SCRipt:NAME talk");
+    ASSERT_TRUE(scope_.shows("first words"));
+    EXPECT_EQ(Results(scope_)["printed"], "a1");
+    EXPECT_EQ(Results(scope_)["again"], "");
+    scope_.press("bmenu4");
+    ASSERT_TRUE(scope_.shows("last words"));
+    scope_.texts();
+    scope_.press("bmenu7");
+    ASSERT_TRUE(Eventually([&] { return !Runs(scope_); }));
+    // The stop message takes the second line and the last words move up.
+    EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
+    EXPECT_TRUE(scope_.shows("- 1/1 -"));
+    // The window's white frame runs along its top row.
+    const auto framed = [&] {
+        const Picture top = scope_.screenshot().crop(40, 361, 700, 1);
+        return std::ranges::count(top.pixels, Rgb{255, 255, 255}) > 600;
+    };
+    EXPECT_TRUE(framed());
+    scope_.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !framed(); }));
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
-    Lua_ServiceRunMessages();
     App_LauncherHideIfLeft();
     App_LauncherShowIfMenu();
     Fra_ServiceRuns();

@@ -24,10 +24,8 @@
 inline void App_PrepareUi() {}
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
-inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
 inline void AppView_ReturnToScope() {}
-inline void App_DrawScriptInfoBar() {}
 inline void AppView_RedrawCursors() {}
 inline void AppView_HideViewPanels() {}
 inline void AppView_ShowTrendPanels() {}
@@ -62,16 +60,16 @@ inline void Imp_CloseInfoPopup() {}
 inline void Imp_OpenImagePopup() {}
 inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
-inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
-inline bool LuaDso_TakeMessageRequest() { return false; }
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
 inline void App_RequestWindowsRedraw() {}
 inline void App_SwitchLayout(bool /*entering*/) {}
 
 // Built by the script runtime (scope/script).
 bool App_StartThreads();
+// A UI turn's service of the script application's screen.
+void App_ServiceLuaWindows();
 bool Lua_IsAbortRequested();
 // While a script runs, the panel's keys go to it.
 bool App_IsScriptRunning();

@@ -23,6 +23,7 @@
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/gui.h"
 
@@ -37,7 +38,7 @@ constexpr platform::Duration KeyLook = 200us;  // keyget and scriptstop wait thi
 constexpr std::string_view UsbDrive = "USB:/";
 constexpr const char* ScriptStopMessage = "SCRIPT STOP";
 
-enum class MenuRequest : std::uint8_t { DrawKeys = 0x02, DrawKey = 0x04, Reset = 0x80 };
+enum class MenuRequest : std::uint8_t { OpenScreen = 0x01, DrawKeys = 0x02, DrawKey = 0x04, Reset = 0x80 };
 
 // Written by the script thread, read by the UI thread; a request bit is raised after its data is written.
 struct ScriptScreen {
@@ -254,11 +255,12 @@ int Print(lua_State* state) {
         std::size_t length = 0;
         const char* text = lua_tolstring(state, -1, &length);
         if (!text) return luaL_error(state, "'tostring' must return a string to 'print'");
-        if (i > 1) PrintedText.append(1, '\t');
+        // The texts run together, as runstring gives them back; the console sees them too.
         PrintedText.append(text, length);
+        std::fwrite(text, 1, length, stdout);
         lua_pop(state, 1);
     }
-    PrintedText.append(1, '\n');
+    std::fflush(stdout);
     if (PrintedText.size() > PrintedCapacity) PrintedText.resize(PrintedCapacity);
     return 0;
 }
@@ -330,8 +332,11 @@ void DrawMenuKeyImage(int key, int value) {
 
 }  // namespace
 
+void LuaDso_RequestScreenOpen() { Screen.requests |= static_cast<std::uint8_t>(MenuRequest::OpenScreen); }
+
 void LuaDso_ServiceMenuRequests() {
     const std::uint8_t requests = Screen.requests.exchange(0);
+    if (requests & static_cast<std::uint8_t>(MenuRequest::OpenScreen)) LuaDso_OpenAppScreen();
     if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKeys)) {
         GrRaiseWindow(BottomMenuBar);
         GrMapWindow(BottomMenuBar);

@@ -16,6 +16,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/installer.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
@@ -293,10 +294,7 @@ void App_LaunchSelected() {
     const AppListRecord& record = Selected();
     const std::string script = record.folder.str() + "/" + record.scriptFile.str();
     const AppState kind = record.scriptFile == PcDebugScript ? AppState::DebugRun : AppState::AppRun;
-    if (!Lua_RequestRun(kind, script)) return Msg_Show(Message::SelectionNotAvailable);
-    AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
-    Menu_RequestBottomMenuClose();
-    Menu_RequestSideMenuClose();
+    if (!App_StartScript(kind, script)) Msg_Show(Message::SelectionNotAvailable);
 }
 
 void App_RegisterLauncherMenus() {
