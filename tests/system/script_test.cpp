@@ -1,5 +1,6 @@
 // Lua scripts on the running instrument: written into its storage, started by name over the remote interface.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -360,6 +361,40 @@ while true do d.scriptstop() end
     EXPECT_TRUE(framed());
     scope_.press("clearmenu");
     EXPECT_TRUE(Eventually([&] { return !framed(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The sound player gets the file of the application's folder as its one word, with no shell between; a name that
+// climbs out of the folder, or a file that is not there, is reported to the script and starts nothing.
+TEST(ScriptSound, ThePlayerGetsTheApplicationsFileAsItsWord) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("dso-player-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string player = folder + "/player", heard = folder + "/heard";
+    std::ofstream(player) << "#!/usr/bin/python3\nimport sys\nopen('" << heard
+                          << "', 'a').write('|'.join(sys.argv[1:]) + '\\n')\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    Instrument scope(Instrument::Options{.extra = {"--mp3-player", player}});
+    WriteScript(scope, "sound", "sound", R"(
+dsodevice.playmp3("../tune.mp3")
+dsodevice.playmp3("gone.mp3")
+dsodevice.playmp3("tune.mp3; touch x")
+dsodevice.playmp3("tune.mp3")
+)");
+    std::ofstream(scope.path("/home/dso/sound/tune.mp3")) << "ID3";
+    std::ofstream(scope.path("/home/dso/tune.mp3")) << "ID3";
+    scope.texts();
+    scope.scpi().set("SCRipt:NAME sound");
+    // Messages that come faster than the screen is painted leave only the newest.
+    EXPECT_TRUE(scope.shows("tune.mp3; touch x file error!"));
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(heard); }));
+    std::ifstream lines(heard);
+    std::string line, all;
+    while (std::getline(lines, line)) all += line + "\n";
+    EXPECT_EQ(all, scope.path("/home/dso/sound/tune.mp3") + "\n");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/programs.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/pending/apps.h"
@@ -179,8 +180,14 @@ std::string RunUsbFile(lua_State* state) {
     return {};
 }
 
-// The sound player is an option of the instrument's system; without one, or for a file that is not there, the
-// script is told that the file cannot be played.
+// The player runs by itself, with the file as its one word; the script goes on. Without a player, or for a file that
+// is not there, the script is told that the file cannot be played.
+bool StartSoundPlayer(const std::string& path) {
+    const std::string player = platform::SoundPlayer();
+    const auto file = platform::PcPathOf(path);
+    return !player.empty() && file && platform::StartProgram({player, *file});
+}
+
 std::string PlaySound(lua_State* state) {
     constexpr const char* Name = "dso.playmp3()";
     if (lua_type(state, 1) != LUA_TSTRING) return LuaDso_TypeError(Name, "the");
@@ -191,9 +198,7 @@ std::string PlaySound(lua_State* state) {
         return {};
     }
     const std::string path = usb ? UsbFile(text) : IsOwnFileName(text) ? ApplicationFolder() + "/" + text : "";
-    // The instrument's system offers no sound player, so even a file that is there cannot be played.
-    const bool played = false;
-    if (path.empty() || !platform::IsFile(path) || !played) LuaDso_ShowMessage(text + " file error!");
+    if (path.empty() || !StartSoundPlayer(path)) LuaDso_ShowMessage(text + " file error!");
     return {};
 }
 
