@@ -158,6 +158,9 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     // Math first: showing it makes it the cursors' source.
     const Case cases[] = {
         {"d.mathfunctiondisplay('ON')", "MATH:DISPlay?", "ON"},
+        {"d.mathfunctionadvancedoperator('SQRT')", "MATH:ADVanced:OPERator?", "SQRT"},
+        {"d.mathfunctionadvancedsource('CH2')", "MATH:ADVanced:EXPRession?", "Sqrt(CH2)"},
+        {"d.mathfunctionadvancedposition(1e-6)", nullptr, nullptr},
         {"d.triggermode('NORMAL')", "TRIGger:MODe?", "NORMAL"},
         {"d.triggercouple('AC')", "TRIGger:COUPle?", "AC"},
         {"d.triggeredgeslop('FALL')", "TRIGger:EDGe:SLOP?", "FALL"},
