@@ -13,6 +13,7 @@
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
+#include "scope/storage/setup_apply.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -145,6 +146,9 @@ void LuaDso_DrawMessageLine() {
 
 bool App_StartScript(AppState kind, std::string_view path) {
     if (!Lua_RequestRun(kind, path)) return false;
+    // Before the script's first message, which makes the window itself when it comes first.
+    WindowWasThere = Window != DrawableId::None;
+    Lines = {};
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_RequestScreenOpen();
     Menu_RequestBottomMenuClose();
@@ -161,16 +165,19 @@ void LuaDso_OpenAppScreen() {
     const bool listed = selected.used() && selected.folder.str() == folder;
     DrawKeyPicture(IconKey, listed ? folder + "/" + selected.iconFile.str() : std::string(), IconPlace);
     DrawKeyPicture(StopKey, folder + "/" + std::string(StopPicture), StopPicturePlace);
-    WindowWasThere = Window != DrawableId::None;
-    if (WindowWasThere) DestroyWindow();
-    Lines = {};
+    if (Window != DrawableId::None) DestroyWindow();
     CreateWindow();
+    DrawPrompt();
+    DrawLine(Lines.older, FirstLineY, OlderLineColour, Lines.olderShown = 0);
+    DrawLine(Lines.newer, SecondLineY, PromptColour, Lines.newerShown = 0);
     PanelPaintFlags.raise(Panel::ShownPanels);
 }
 
 void LuaDso_ServiceScriptEnd() {
     if (ScriptRunDone.exchange(false)) {
         LuaDso_ResetScreen();
+        // The script may have saved references: they show as their files now hold them.
+        Ref_ReloadFiles();
         if (AppStateWord.test(AppState::AppEnded) || AppStateWord.test(AppState::DebugEnded)) {
             AppStateWord.clear(AppState::AppEnded | AppState::DebugEnded);
             ReturnToLauncher();

@@ -14,6 +14,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/hw/presence.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/app_screen.h"
@@ -277,6 +278,7 @@ void App_StartBuiltIn(std::uint16_t appId) {
     const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
     if (start == std::end(BuiltInStarts)) return;
     if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
+    if (start->id == AppId::Fra && !HwPresence.generator) return Msg_Show(Message::FraNeedsGenerator);
     if (start->id == AppId::Mask) return Mask_OpenMenu(), LeaveLauncherKeyUnselected();
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
     Menu_OpenAppMenu(start->menu);
