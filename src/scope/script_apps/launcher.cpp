@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/limits/mask_test.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/can_fd_settings.h"
@@ -21,6 +22,7 @@
 #include "scope/script_apps/installer.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -123,19 +125,31 @@ void DestroyWindow() {
 }
 
 // The built-in applications by their id, and the menu each opens.
+// The second data log and the impedance sweep read the inputs whole: the bus decoders give them up.
+void FreeTheBuses() {
+    for (const int bus : {0, 1}) Bus_SetBusOn(bus, false);
+    Fm_RefreshDefaultFileNames();
+}
+
+void PrepareSecondDataLog() {
+    FreeTheBuses();
+    Dlog_CompileExpressions();
+}
+
 struct BuiltInStart {
     AppId id;
     BottomMenu menu;
+    void (*before)() = nullptr;
 };
 constexpr BuiltInStart BuiltInStarts[] = {
     {AppId::Voltmeter, BottomMenu::Voltmeter},
     {AppId::DataLog, BottomMenu::DataLogging},
-    {AppId::DataLogSecond, BottomMenu::DataLogMain},
-    {AppId::Fra, BottomMenu::FraMain},
+    {AppId::DataLogSecond, BottomMenu::DataLogMain, PrepareSecondDataLog},
+    {AppId::Fra, BottomMenu::FraMain, Fm_RefreshDefaultFileNames},
     {AppId::DigitalFilter, BottomMenu::ChannelFilters},
     {AppId::Mask, BottomMenu::MaskTest},
     {AppId::Course, BottomMenu::Course},
-    {AppId::Impedance, BottomMenu::ImpedanceMain},
+    {AppId::Impedance, BottomMenu::ImpedanceMain, FreeTheBuses},
     {AppId::CanFd, BottomMenu::Bus2Script},
 };
 
@@ -281,6 +295,7 @@ void App_StartBuiltIn(std::uint16_t appId) {
     if (start->id == AppId::Fra && !HwPresence.generator) return Msg_Show(Message::FraNeedsGenerator);
     if (start->id == AppId::Mask) return Mask_OpenMenu(), LeaveLauncherKeyUnselected();
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
+    if (start->before) start->before();
     Menu_OpenAppMenu(start->menu);
     LeaveLauncherKeyUnselected();
 }
