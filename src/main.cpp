@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     SwitchOffOnSignals();
     platform::SetClockSpeed(options.speed);
     if (!options.python.empty()) platform::SetPythonInterpreter(options.python);
+    if (!options.mp3Player.empty()) platform::SetSoundPlayer(options.mp3Player);
     PrepareRoot(options.root);
 
     sim::Board board(options.channels);

@@ -51,6 +51,8 @@ constexpr Option Table[] = {
     {"--python", "PROGRAM",
      "the interpreter of Python scripts; default micropython where installed, else python3 in isolated mode",
      "a program", [](Options& options, const std::string& value) { return !(options.python = value).empty(); }},
+    {"--mp3-player", "PROGRAM", "the sound player that scripts start with a file; default mp3play where installed",
+     "a program", [](Options& options, const std::string& value) { return !(options.mp3Player = value).empty(); }},
     {"--help", "", "print this and exit", "", [](Options& options, const std::string&) { return options.help = true; }},
 };
 

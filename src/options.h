@@ -14,7 +14,8 @@ struct Options {
     int channels = 4;
     double speed = 1;
     std::string simScript;
-    std::string python;  // the interpreter of Python scripts; empty: found on PATH
+    std::string python;     // the interpreter of Python scripts; empty: found on PATH
+    std::string mp3Player;  // the sound player of scripts; empty: found on PATH
     bool help = false;
 };
 

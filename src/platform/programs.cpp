@@ -52,6 +52,14 @@ bool IsCPython(std::string_view program) {
 
 void SetPythonInterpreter(std::string program) { ChosenPython = std::move(program); }
 
+namespace {
+std::string ChosenSoundPlayer;
+}  // namespace
+
+void SetSoundPlayer(std::string program) { ChosenSoundPlayer = std::move(program); }
+
+std::string SoundPlayer() { return ChosenSoundPlayer.empty() ? FindProgram("mp3play") : ChosenSoundPlayer; }
+
 std::vector<std::string> PythonInterpreter() {
     std::string program = ChosenPython;
     if (program.empty()) program = FindProgram("micropython");

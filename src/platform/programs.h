@@ -23,6 +23,11 @@ std::optional<std::string> PcPathOf(std::string_view instrumentPath);
 void SetPythonInterpreter(std::string program);
 std::vector<std::string> PythonInterpreter();
 
+// The player of MP3 files that scripts start with the file's path: the one that the command line named, else mp3play
+// where it is installed. Empty when there is none.
+void SetSoundPlayer(std::string program);
+std::string SoundPlayer();
+
 // Starts the program `words[0]` with the other words as its arguments, in the root folder, with nothing on its
 // standard input. Its output goes where the instrument's goes. Nothing when it cannot be started.
 std::optional<int> StartProgram(const std::vector<std::string>& words);

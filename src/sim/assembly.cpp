@@ -17,6 +17,7 @@
 #include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
 #include "sim/sound.h"
+#include "sim/uart_port.h"
 
 namespace sim {
 
@@ -24,6 +25,7 @@ Parts Assemble(Board& board) {
     auto& system = board.add<OperatingSystem>(board);
     board.add<Fram>(board);
     board.add<Sound>(board);
+    board.add<UartPort>(board);
     Panel& panel = board.add<Panel>(board);
 
     const CaptureFpga::Clock clock = [] { return std::chrono::duration<Time>(platform::Now()).count(); };

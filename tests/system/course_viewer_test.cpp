@@ -55,6 +55,17 @@ TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScr
     scope.press("bmenu6 hardcopy");
     EXPECT_TRUE(Eventually([&] { return fs::exists(shot) && fs::file_size(shot) > 0; }));
     EXPECT_FALSE(fs::exists(scope.path("/home/dso/Disk/DS0001.PNG")));
+
+    // The practice page picks the place that the next quick save fills, among the course's places.
+    scope.texts();
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Practice Setup"));
+    EXPECT_TRUE(scope.shows("1/"));
+    scope.turn("variable", -1);  // on, as the knob steps through the launcher's list
+    EXPECT_TRUE(scope.shows("2/2"));
+    const std::string second = scope.path("/home/dso/eCourse/bookshelf/1/01-probe/assets/screenshot-2");
+    scope.press("hardcopy");
+    EXPECT_TRUE(Eventually([&] { return fs::exists(second) && fs::file_size(second) > 0; }));
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ void Instrument::spawn() {
                                    "--sim-script",
                                    folder_ + "/script"};
     if (!options_.window) words.push_back("--headless");
+    words.insert(words.end(), options_.extra.begin(), options_.extra.end());
     words.insert(words.begin(), options_.wrapper.begin(), options_.wrapper.end());
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());

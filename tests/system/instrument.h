@@ -71,6 +71,7 @@ public:
         std::vector<std::string> script;   // bench commands, carried out before power-on
         bool window = false;               // needs a display
         std::vector<std::string> wrapper;  // a program, with its words, that runs the instrument, such as a tracer
+        std::vector<std::string> extra;    // more options of the instrument
     };
 
     // Starts on a fresh root and waits until the instrument is ready.

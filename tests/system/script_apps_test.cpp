@@ -101,7 +101,8 @@ TEST(Installer, InstallsTheSamplePackageAndRemovesItAcrossRestarts) {
     ASSERT_TRUE(scope.shows("App module installed!"));
     EXPECT_TRUE(fs::exists(scope.path("/home/dso/HELLO/HELLO.lua")));  // restored from the package's form
     EXPECT_FALSE(fs::exists(scope.path("/home/dso/HELLO/HELLO.dll")));
-    EXPECT_FALSE(fs::exists(scope.path("/var/tmp/AppPackage")));
+    // The unpacked package goes once the message is up.
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(scope.path("/var/tmp/AppPackage")); }));
     ASSERT_TRUE(scope.shows("turn-off the oscilloscope"));
 
     scope.stop();

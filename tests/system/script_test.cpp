@@ -1,6 +1,8 @@
 // Lua scripts on the running instrument: written into its storage, started by name over the remote interface.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,6 +158,9 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     // Math first: showing it makes it the cursors' source.
     const Case cases[] = {
         {"d.mathfunctiondisplay('ON')", "MATH:DISPlay?", "ON"},
+        {"d.mathfunctionadvancedoperator('SQRT')", "MATH:ADVanced:OPERator?", "SQRT"},
+        {"d.mathfunctionadvancedsource('CH2')", "MATH:ADVanced:EXPRession?", "Sqrt(CH2)"},
+        {"d.mathfunctionadvancedposition(1e-6)", nullptr, nullptr},
         {"d.triggermode('NORMAL')", "TRIGger:MODe?", "NORMAL"},
         {"d.triggercouple('AC')", "TRIGger:COUPle?", "AC"},
         {"d.triggeredgeslop('FALL')", "TRIGger:EDGe:SLOP?", "FALL"},
@@ -320,6 +325,79 @@ TEST_F(ScriptTest, AnEndlessLoopEndsOnTheSecondLeaveAndAtPowerOff) {
     scope_.scpi().set("SCRipt:NAME wait");
     ASSERT_TRUE(Eventually([&] { return Runs(scope_); }));
     EXPECT_EQ(scope_.stop(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The message line keeps the newest message and the one before; after the run the launcher comes back with it, and
+// leaving the launcher's menus gives the line up. Printed text runs together for runstring.
+TEST_F(ScriptTest, TheMessageLineOutlivesTheRunUntilTheLauncherIsLeft) {
+    WriteScript(scope_, "talk", "talk", Reporting(R"(
+print("a", 1)
+put("printed", d.runstring())
+put("again", d.runstring())
+d.showmsg("first words")
+while d.keyget() ~= 3 do end
+d.showmsg("last words")
+while true do d.scriptstop() end
+)"));
+    scope_.texts();
+    scope_.scpi().set("SCRipt:NAME talk");
+    ASSERT_TRUE(scope_.shows("first words"));
+    EXPECT_EQ(Results(scope_)["printed"], "a1");
+    EXPECT_EQ(Results(scope_)["again"], "");
+    scope_.press("bmenu4");
+    ASSERT_TRUE(scope_.shows("last words"));
+    scope_.texts();
+    scope_.press("bmenu7");
+    ASSERT_TRUE(Eventually([&] { return !Runs(scope_); }));
+    // The stop message takes the second line and the last words move up.
+    EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
+    EXPECT_TRUE(scope_.shows("- 1/1 -"));
+    // The window's white frame runs along its top row.
+    const auto framed = [&] {
+        const Picture top = scope_.screenshot().crop(40, 361, 700, 1);
+        return std::ranges::count(top.pixels, Rgb{255, 255, 255}) > 600;
+    };
+    EXPECT_TRUE(framed());
+    scope_.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !framed(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The sound player gets the file of the application's folder as its one word, with no shell between; a name that
+// climbs out of the folder, or a file that is not there, is reported to the script and starts nothing.
+TEST(ScriptSound, ThePlayerGetsTheApplicationsFileAsItsWord) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("dso-player-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string player = folder + "/player", heard = folder + "/heard";
+    std::ofstream(player) << "#!/usr/bin/python3\nimport sys\nopen('" << heard
+                          << "', 'a').write('|'.join(sys.argv[1:]) + '\\n')\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    Instrument scope(Instrument::Options{.extra = {"--mp3-player", player}});
+    WriteScript(scope, "sound", "sound", R"(
+dsodevice.playmp3("../tune.mp3")
+dsodevice.playmp3("gone.mp3")
+dsodevice.playmp3("tune.mp3; touch x")
+dsodevice.playmp3("tune.mp3")
+)");
+    std::ofstream(scope.path("/home/dso/sound/tune.mp3")) << "ID3";
+    std::ofstream(scope.path("/home/dso/tune.mp3")) << "ID3";
+    scope.texts();
+    scope.scpi().set("SCRipt:NAME sound");
+    // Messages that come faster than the screen is painted leave only the newest.
+    EXPECT_TRUE(scope.shows("tune.mp3; touch x file error!"));
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(heard); }));
+    std::ifstream lines(heard);
+    std::string line, all;
+    while (std::getline(lines, line)) all += line + "\n";
+    EXPECT_EQ(all, scope.path("/home/dso/sound/tune.mp3") + "\n");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ void OpenApplication(Instrument& scope, std::string_view title) {
     ASSERT_TRUE(scope.shows("- 1/1 -"));
     // The list keeps its last choice: back to the first, then on, one at a time.
     scope.turn("variable", 12);
+    // The help of the choice kept from before does not count.
+    scope.texts();
     bool shown = false;
     for (int turn = 0; turn < 12 && !shown; ++turn) {
         scope.turn("variable", -1);
@@ -189,9 +191,7 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
     EXPECT_NEAR(std::exp(vertex), f0, f0 * 0.02) << Format("Q %.2f", q);
 }
 
-// Disabled: after a set command has closed the sweep's menus, the launcher does not open the sweep that is still
-// running again, so the second start below never reaches its key.
-TEST(FrequencyResponse, DISABLED_StartChecksNameTheirReason) {
+TEST(FrequencyResponse, StartChecksNameTheirReason) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     // The start key of the application, opened from the list; a set command closes the menus.

@@ -101,6 +101,8 @@ inline constexpr std::string_view PartialBitstreamSwitch =
 // ---- The USB serial adapter to which bench instruments are connected. The requests are those of a tty.
 
 inline constexpr std::string_view BenchSerialDevice = "/dev/ttyUSB0";
+// The instrument's own UART, which scripts may borrow to send text.
+inline constexpr std::string_view UartDevice = "/dev/ttyBF0";
 // The serial functions of the devices on the USB host port: /dev/ttyACM0 and on.
 inline constexpr std::string_view AcmDevicePrefix = "/dev/ttyACM";
 inline constexpr int AcmPortCount = 12;

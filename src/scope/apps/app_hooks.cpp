@@ -53,7 +53,6 @@ void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
     Dlog_SyncViewCode();
-    Lua_ServiceRunMessages();
     App_LauncherHideIfLeft();
     App_LauncherShowIfMenu();
     Fra_ServiceRuns();

@@ -18,6 +18,7 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
@@ -103,10 +104,10 @@ void PaintMeasBars() {
         PanelPaintFlags.clear(Panel::MeasBars);
         Panel_PlaceMeasBars();
         Panel_PaintMeasBars();
-    } else if (LuaDso_TakeMessageRequest()) {
+    } else if (const auto message = LuaDso_TakeMessage()) {
         PanelPaintFlags.clear(Panel::MeasBars);
         Msg_CloseBox();
-        LuaDso_PaintMessage();
+        LuaDso_PushMessage(*message);
     }
 }
 

@@ -1,5 +1,7 @@
 // The remote commands of the math waveform: display, type, dual-source math and the FFT.
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "base/casts.h"
 #include "scope/core/model.h"
@@ -8,6 +10,9 @@
 #include "scope/hw/display_images.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_eval.h"
+#include "scope/math/formula/formula_program.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
@@ -113,6 +118,49 @@ void SetPositionOf(MathType type, double divisions) {
 
 }  // namespace
 
+// Advanced math as one operation on one source: a formula of that shape. A formula of any other shape keeps its
+// operation or its first source for the other half.
+const ScpiChoices AdvancedSources{{"CH1", TraceSource::Ch1},   {"CH2", TraceSource::Ch2},   {"CH3", TraceSource::Ch3},
+                                  {"CH4", TraceSource::Ch4},   {"REF1", TraceSource::Ref1}, {"REF2", TraceSource::Ref2},
+                                  {"REF3", TraceSource::Ref3}, {"REF4", TraceSource::Ref4}};
+const ScpiChoices AdvancedOperators{
+    {"DIFF", MathOperation::Differentiate}, {"INTG", MathOperation::Integrate}, {"SQRT", MathOperation::SquareRoot}};
+
+std::string_view FormulaNameOf(MathOperation operation) {
+    switch (operation) {
+    case MathOperation::Integrate: return "Intg";
+    case MathOperation::SquareRoot: return "Sqrt";
+    default: return "Diff";
+    }
+}
+
+std::string_view FormulaNameOf(TraceSource source) {
+    constexpr std::array<std::string_view, 8> Names{"CH1", "CH2", "CH3", "CH4", "Ref1", "Ref2", "Ref3", "Ref4"};
+    const auto index = static_cast<std::size_t>(source);
+    return index < Names.size() ? Names[index] : Names[0];
+}
+
+ScpiError ApplyAdvanced(MathOperation operation, TraceSource source) {
+    const std::string formula = std::string(FormulaNameOf(operation)) + "(" + std::string(FormulaNameOf(source)) + ")";
+    return Expr_ApplyFormula(formula) == FormulaApplyError::None ? ScpiError::None : ScpiError::SettingsConflict;
+}
+
+// The formula keeps the kind of its top operation, in which the square root is one of the functions.
+MathOperation AdvancedOperation() {
+    const auto kind = static_cast<std::uint8_t>(MathSettings.advOperator);
+    if (kind == FormulaKind::SquareRoot) return MathOperation::SquareRoot;
+    return kind == FormulaKind::Integrate ? MathOperation::Integrate : MathOperation::Differentiate;
+}
+
+double AdvancedScale() { return Expr_AdvScale(MathSettings.advScaleIndex); }
+
+void SetAdvancedScale(double value) {
+    const MathType before = MathSettings.type;
+    MathSettings.type = MathType::Advanced;
+    Math_SetScaleIndex(NearestRow(value, AdvScaleCount, Expr_AdvScale));
+    MathSettings.type = before;
+}
+
 ScpiCommands ScpiCmd_MathCommands() {
     const ScpiRange positions{-12, 12, OutOfRange::Clamp};
     const ScpiRange scales{1e-12, 1e15, OutOfRange::Clamp};
@@ -187,6 +235,21 @@ ScpiCommands ScpiCmd_MathCommands() {
                 Fft_SetHorizontalPosition(position);
                 Math_UpdateScaleText();
             }),
+        ChoiceCommand(
+            {.path = "MATH:ADVanced:SOURce", .summary = "The source of advanced math's one operation"}, AdvancedSources,
+            [] { return MathSettings.advSource; },
+            [](TraceSource source) {
+                const ScpiError refused = RefuseMissing(Index(source));
+                return refused != ScpiError::None ? refused : ApplyAdvanced(AdvancedOperation(), source);
+            }),
+        ChoiceCommand({.path = "MATH:ADVanced:OPERator", .summary = "Advanced math's one operation on its source"},
+                      AdvancedOperators, AdvancedOperation,
+                      [](MathOperation operation) { return ApplyAdvanced(operation, MathSettings.advSource); }),
+        RealCommand({.path = "MATH:ADVanced:POSition", .summary = "Advanced math's vertical position, in divisions"},
+                    positions, PositionGetter(MathSettings.position),
+                    [](double divisions) { SetPositionOf(MathType::Advanced, divisions); }),
+        RealCommand({.path = "MATH:ADVanced:SCALe", .summary = "Advanced math's scale, in its unit a division"}, scales,
+                    AdvancedScale, SetAdvancedScale),
         ChoiceCommand(
             {.path = "MATH:ADVanced:EDIT:SOURce<1-2>", .summary = "A channel of the edit function"}, ChannelChoices,
             [](int which) { return which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2; },

@@ -29,9 +29,7 @@
 inline void App_PrepareUi() {}
 inline void App_PrepareMenuFromKey() {}
 inline void App_ServiceViews() {}
-inline void App_ServiceLuaWindows() {}
 inline void App_ServiceMenuSwitches() {}
-inline void App_DrawScriptInfoBar() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
 inline void Fra_PaintPlotArea() {}
@@ -39,14 +37,14 @@ inline void Fra_DestroyPlotArea() {}
 inline void Fra_NumPadService() {}
 inline void Imp_NumPadService() {}
 inline void Fra_TrackSideWindows() {}
-inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }
 inline bool Imp_NumPadMustClose() { return false; }
-inline bool LuaDso_TakeMessageRequest() { return false; }
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
 
 // Built by the script runtime (scope/script).
 bool App_StartThreads();
+// A UI turn's service of the script application's screen.
+void App_ServiceLuaWindows();
 bool Lua_IsAbortRequested();
 // While a script runs, the panel's keys go to it.
 bool App_IsScriptRunning();

@@ -81,7 +81,7 @@ void LuaDso_OpenMarkFunctions(lua_State* state);
 std::span<const LuaFunction> LuaDso_GoNoGoFunctions();
 std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions();
 // A message on the application's screen, from any thread.
-void LuaDso_ShowMessage(std::string_view text);
+
 // Adds acquirech1single to acquirech4single to the module table on top of the stack.
 void LuaDso_OpenChannelSingles(lua_State* state);
 

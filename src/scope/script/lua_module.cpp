@@ -15,6 +15,7 @@
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_screen.h"
+#include "scope/script_apps/app_screen.h"
 
 namespace {
 

@@ -17,12 +17,14 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/programs.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/gui.h"
 
@@ -37,7 +39,7 @@ constexpr platform::Duration KeyLook = 200us;  // keyget and scriptstop wait thi
 constexpr std::string_view UsbDrive = "USB:/";
 constexpr const char* ScriptStopMessage = "SCRIPT STOP";
 
-enum class MenuRequest : std::uint8_t { DrawKeys = 0x02, DrawKey = 0x04, Reset = 0x80 };
+enum class MenuRequest : std::uint8_t { OpenScreen = 0x01, DrawKeys = 0x02, DrawKey = 0x04, Reset = 0x80 };
 
 // Written by the script thread, read by the UI thread; a request bit is raised after its data is written.
 struct ScriptScreen {
@@ -178,8 +180,14 @@ std::string RunUsbFile(lua_State* state) {
     return {};
 }
 
-// The sound player is an option of the instrument's system; without one, or for a file that is not there, the
-// script is told that the file cannot be played.
+// The player runs by itself, with the file as its one word; the script goes on. Without a player, or for a file that
+// is not there, the script is told that the file cannot be played.
+bool StartSoundPlayer(const std::string& path) {
+    const std::string player = platform::SoundPlayer();
+    const auto file = platform::PcPathOf(path);
+    return !player.empty() && file && platform::StartProgram({player, *file});
+}
+
 std::string PlaySound(lua_State* state) {
     constexpr const char* Name = "dso.playmp3()";
     if (lua_type(state, 1) != LUA_TSTRING) return LuaDso_TypeError(Name, "the");
@@ -190,9 +198,7 @@ std::string PlaySound(lua_State* state) {
         return {};
     }
     const std::string path = usb ? UsbFile(text) : IsOwnFileName(text) ? ApplicationFolder() + "/" + text : "";
-    // The instrument's system offers no sound player, so even a file that is there cannot be played.
-    const bool played = false;
-    if (path.empty() || !platform::IsFile(path) || !played) LuaDso_ShowMessage(text + " file error!");
+    if (path.empty() || !StartSoundPlayer(path)) LuaDso_ShowMessage(text + " file error!");
     return {};
 }
 
@@ -254,11 +260,12 @@ int Print(lua_State* state) {
         std::size_t length = 0;
         const char* text = lua_tolstring(state, -1, &length);
         if (!text) return luaL_error(state, "'tostring' must return a string to 'print'");
-        if (i > 1) PrintedText.append(1, '\t');
+        // The texts run together, as runstring gives them back; the console sees them too.
         PrintedText.append(text, length);
+        std::fwrite(text, 1, length, stdout);
         lua_pop(state, 1);
     }
-    PrintedText.append(1, '\n');
+    std::fflush(stdout);
     if (PrintedText.size() > PrintedCapacity) PrintedText.resize(PrintedCapacity);
     return 0;
 }
@@ -330,8 +337,11 @@ void DrawMenuKeyImage(int key, int value) {
 
 }  // namespace
 
+void LuaDso_RequestScreenOpen() { Screen.requests |= static_cast<std::uint8_t>(MenuRequest::OpenScreen); }
+
 void LuaDso_ServiceMenuRequests() {
     const std::uint8_t requests = Screen.requests.exchange(0);
+    if (requests & static_cast<std::uint8_t>(MenuRequest::OpenScreen)) LuaDso_OpenAppScreen();
     if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKeys)) {
         GrRaiseWindow(BottomMenuBar);
         GrMapWindow(BottomMenuBar);

@@ -13,5 +13,8 @@ void LuaDso_OpenPrintedText(lua_State* state);
 // The menu keys without values and images, each counter before its first value; at the start of a run.
 void LuaDso_ResetScreen();
 
+// Asks the UI thread to set the application's screen up, for a run about to start.
+void LuaDso_RequestScreenOpen();
+
 // The UI thread, every turn: serves what the script asked of its screen.
 void LuaDso_ServiceMenuRequests();

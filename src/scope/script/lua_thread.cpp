@@ -12,8 +12,8 @@
 #include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/py_runner.h"
-#include "scope/ui/message_box.h"
 
 namespace {
 
@@ -29,8 +29,6 @@ constexpr const char* CommandTranslation = "/home/dso/lua/CommandTrans.lua";
 
 std::mutex PathLock;
 std::string ScriptPath;
-std::string ShownError;  // for the UI thread
-bool ErrorPending = false;
 
 std::atomic<bool> AbortRequested{false};
 std::atomic<std::uint16_t> AppKeyCode{0};
@@ -44,12 +42,6 @@ void AbortHook(lua_State* state, lua_Debug*) {
     lua_sethook(state, AbortHook, LUA_MASKCOUNT, 1);
     lua_pushstring(state, "script stopped");
     lua_error(state);
-}
-
-void PostError(const std::string& error) {
-    const std::scoped_lock lock(PathLock);
-    ShownError = Lua_ErrorForDisplay(error);
-    ErrorPending = true;
 }
 
 void Run(AppState kind) {
@@ -71,7 +63,7 @@ void Run(AppState kind) {
                 Lua_RunFile(state, DebugErrorScript);
                 SharedErrorText.clear();
             }
-            PostError(error);
+            LuaDso_ShowMessage(Lua_ErrorForDisplay(error));
         }
         lua_close(state);
     }
@@ -81,6 +73,7 @@ void Run(AppState kind) {
     AppKeyValue = 0;
     AppStateWord.clear(kind);
     AppStateWord.raise(debug ? AppState::DebugEnded | AppState::RunEnded : AppState::AppEnded | AppState::RunEnded);
+    ScriptRunDone = true;
 }
 
 [[noreturn]] void Sys_LuaThread() {
@@ -139,15 +132,7 @@ bool App_StartThreads() { return Lua_StartThread() && App_PyStartRunner(); }
 
 bool Lua_IsAbortRequested() { return AbortRequested; }
 
-void Lua_ServiceRunMessages() {
+void App_ServiceLuaWindows() {
     LuaDso_ServiceMenuRequests();
-    // The error shows once the run has ended and the application's screen no longer holds the message box off.
-    if (Lua_IsRunBusy()) return;
-    std::string error;
-    {
-        const std::scoped_lock lock(PathLock);
-        if (!std::exchange(ErrorPending, false)) return;
-        error = std::move(ShownError);
-    }
-    Msg_ShowText(error);
+    LuaDso_ServiceScriptEnd();
 }

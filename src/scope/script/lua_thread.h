@@ -16,8 +16,10 @@ enum class AppState : std::uint16_t {
     RunEnded = 0x40,
 };
 inline FlagWord<AppState> AppStateWord;
-// The word as it was when the run started.
+// The word as it was when the run started; 0 again once the application's screen is given up.
 inline std::atomic<std::uint16_t> AppStateCopy{0};
+// Raised by the script thread when a run has ended, for the UI thread to bring the launcher back.
+inline std::atomic<bool> ScriptRunDone{false};
 
 // The file that the next run carries out, an instrument path ("/home/dso/...").
 void Lua_SetScriptPath(std::string_view path);
@@ -41,9 +43,6 @@ struct AppKeyPress {
 void Lua_PostAppKey(std::uint16_t code, int value = 0);
 AppKeyPress Lua_TakeAppKey();
 AppKeyPress Lua_PeekAppKey();
-
-// On the UI thread, once a turn: shows the error of a run that failed.
-void Lua_ServiceRunMessages();
 
 // Starts the thread. False when the system has none to give.
 bool Lua_StartThread();

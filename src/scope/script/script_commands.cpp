@@ -1,32 +1,44 @@
 // The SCRipt commands: start an installed script application by name, press its run/stop key, make it leave.
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
 #include "scope/remote/commands/families.h"
 #include "scope/script/lua_module.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_list.h"
+#include "scope/script_apps/app_screen.h"
 
 namespace {
 
 constexpr std::size_t LongestName = 35;
-constexpr std::string_view ApplicationsFolder = "/home/dso";
 constexpr std::string_view ScriptEnding = ".lua";
 constexpr const char* NothingRuns = "no APP runing";
 
 bool ApplicationRuns() { return AppStateWord.test(AppState::AppRun); }
 
-// The folder below the applications' folder that holds the script "<name>.lua"; the first by name.
-std::string FindApplication(std::string_view name) {
+// The first application of the list whose script is "<name>.lua", which becomes the selected one.
+std::optional<std::uint16_t> FindApplication(std::string_view name) {
     const std::string file = std::string(name) + std::string(ScriptEnding);
-    const auto folders = platform::ListFolder(ApplicationsFolder);
+    for (std::uint16_t index = 0; index < AppList.count; ++index) {
+        if (AppList.slots[index].scriptFile.str() == file) return index;
+    }
+    return std::nullopt;
+}
+
+// A script "<name>.lua" in a folder of the applications' folder that the list does not hold (yet): the first by name.
+std::string FindUnlistedScript(std::string_view name) {
+    const std::string file = std::string(name) + std::string(ScriptEnding);
+    const auto folders = platform::ListFolder(AppHomeFolder);
     if (!folders) return {};
     for (const platform::FileInfo& folder : *folders) {
-        const std::string path = std::string(ApplicationsFolder) + "/" + folder.name + "/" + file;
+        const std::string path = std::string(AppHomeFolder) + "/" + folder.name + "/" + file;
         if (folder.isFolder && platform::IsFile(path)) return path;
     }
     return {};
 }
 
+// The running script's name, up to its first ".".
 std::string RunningName() {
     std::string path = Lua_ScriptPath();
     path.erase(0, path.rfind('/') + 1);
@@ -35,9 +47,17 @@ std::string RunningName() {
 
 void StartByName(RemoteInterface& remote) {
     const std::string_view name = Scpi_GetStringParam(remote);
-    const std::string path = name.size() <= LongestName ? FindApplication(name) : std::string();
+    if (name.size() > LongestName) return Scpi_SetError(remote, ScpiError::StringData);
+    std::string path;
+    if (const auto found = FindApplication(name)) {
+        AppList.selected = AppList.drawn = *found;
+        const AppListRecord& record = AppList.slots[*found];
+        path = record.folder.str() + "/" + record.scriptFile.str();
+    } else {
+        path = FindUnlistedScript(name);
+    }
     if (path.empty()) return Scpi_SetError(remote, ScpiError::StringData);
-    if (!Lua_RequestRun(AppState::AppRun, path)) Scpi_SetError(remote, ScpiError::ProgramRunning);
+    if (!App_StartScript(AppState::AppRun, path)) Scpi_SetError(remote, ScpiError::ProgramRunning);
 }
 
 void PressRunStop(RemoteInterface& remote) {

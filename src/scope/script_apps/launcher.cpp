@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/limits/mask_test.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/can_fd_settings.h"
@@ -14,11 +15,14 @@
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/hw/presence.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/installer.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -121,21 +125,41 @@ void DestroyWindow() {
 }
 
 // The built-in applications by their id, and the menu each opens.
+// The second data log and the impedance sweep read the inputs whole: the bus decoders give them up.
+void FreeTheBuses() {
+    for (const int bus : {0, 1}) Bus_SetBusOn(bus, false);
+    Fm_RefreshDefaultFileNames();
+}
+
+void PrepareSecondDataLog() {
+    FreeTheBuses();
+    Dlog_CompileExpressions();
+}
+
 struct BuiltInStart {
     AppId id;
     BottomMenu menu;
+    void (*before)() = nullptr;
 };
 constexpr BuiltInStart BuiltInStarts[] = {
     {AppId::Voltmeter, BottomMenu::Voltmeter},
     {AppId::DataLog, BottomMenu::DataLogging},
-    {AppId::DataLogSecond, BottomMenu::DataLogMain},
-    {AppId::Fra, BottomMenu::FraMain},
+    {AppId::DataLogSecond, BottomMenu::DataLogMain, PrepareSecondDataLog},
+    {AppId::Fra, BottomMenu::FraMain, Fm_RefreshDefaultFileNames},
     {AppId::DigitalFilter, BottomMenu::ChannelFilters},
     {AppId::Mask, BottomMenu::MaskTest},
     {AppId::Course, BottomMenu::Course},
-    {AppId::Impedance, BottomMenu::ImpedanceMain},
+    {AppId::Impedance, BottomMenu::ImpedanceMain, FreeTheBuses},
     {AppId::CanFd, BottomMenu::Bus2Script},
 };
+
+// An application that starts takes the menus from the launcher, which reopens bare: App. opens the list again, also
+// for an application that is still on.
+void LeaveLauncherKeyUnselected() {
+    BottomMenuState& launcher = MenuKeyState[BottomMenu::Applications];
+    launcher.selectedKey = 0;
+    launcher.side = SideMenu::None;
+}
 
 // The CAN FD decoder is a script of the instrument's own that holds the bus menu while it runs.
 void StartCanFdDecoder(BottomMenu menu) {
@@ -147,6 +171,7 @@ void StartCanFdDecoder(BottomMenu menu) {
     PyScriptHoldsScreen = ScreenHeldByScript;
     App_PyQueueScript(CanFdDecoderScript, true);
     if (Menu_IsRegistered(menu)) Menu_OpenAppMenu(menu);
+    LeaveLauncherKeyUnselected();
 }
 
 }  // namespace
@@ -267,9 +292,12 @@ void App_StartBuiltIn(std::uint16_t appId) {
     const auto start = std::ranges::find(BuiltInStarts, static_cast<AppId>(appId), &BuiltInStart::id);
     if (start == std::end(BuiltInStarts)) return;
     if (start->id == AppId::CanFd) return StartCanFdDecoder(start->menu);
-    if (start->id == AppId::Mask) return Mask_OpenMenu();
+    if (start->id == AppId::Fra && !HwPresence.generator) return Msg_Show(Message::FraNeedsGenerator);
+    if (start->id == AppId::Mask) return Mask_OpenMenu(), LeaveLauncherKeyUnselected();
     if (!Menu_IsRegistered(start->menu)) return Msg_Show(Message::SelectionNotAvailable);
+    if (start->before) start->before();
     Menu_OpenAppMenu(start->menu);
+    LeaveLauncherKeyUnselected();
 }
 
 void App_LaunchSelected() {
@@ -283,10 +311,7 @@ void App_LaunchSelected() {
     const AppListRecord& record = Selected();
     const std::string script = record.folder.str() + "/" + record.scriptFile.str();
     const AppState kind = record.scriptFile == PcDebugScript ? AppState::DebugRun : AppState::AppRun;
-    if (!Lua_RequestRun(kind, script)) return Msg_Show(Message::SelectionNotAvailable);
-    AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
-    Menu_RequestBottomMenuClose();
-    Menu_RequestSideMenuClose();
+    if (!App_StartScript(kind, script)) Msg_Show(Message::SelectionNotAvailable);
 }
 
 void App_RegisterLauncherMenus() {

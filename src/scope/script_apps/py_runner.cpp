@@ -14,6 +14,7 @@
 #include "platform/threads.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/script/lua_thread.h"
 #include "scope/script_apps/py_draw.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -82,7 +83,7 @@ void App_LeaveScriptScreen() {
     Menu_OpenAppMenu(BottomMenu::Applications);
 }
 
-bool App_HoldsScreen() { return PyScriptHoldsScreen == ScreenHeldByScript; }
+bool App_HoldsScreen() { return PyScriptHoldsScreen == ScreenHeldByScript || AppStateCopy != 0; }
 
 void App_PyQueueScript(std::string_view file, bool direct) {
     {

@@ -1,6 +1,8 @@
 // The course viewer's menus: the bottom menu of the viewer and its side pages.
+#include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "scope/apps/course/course_viewer.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
@@ -85,6 +87,28 @@ void Select() {
     if (Course_IsOpen()) Course_Navigate(CourseAction::StepIn, 0);
 }
 
+// ---- Practice: the course's screenshot places, one of which the next quick save fills.
+
+bool NoScreenshots() { return CourseMenu.screenshotCount < 1; }
+
+// The practice page asks the course how many places it has.
+void CountScreenshots() {
+    int count = 0;
+    GetSTInfo(ScreenshotQuery::First, 0, count);
+    CourseMenu.screenshotCount = count;
+    if (CourseMenu.selectedScreenshot > count) CourseMenu.selectedScreenshot = static_cast<std::uint8_t>(count);
+    if (CourseMenu.selectedScreenshot < 1) CourseMenu.selectedScreenshot = 1;
+}
+
+void StepPractice(int count) {
+    if (NoScreenshots()) return;
+    const int next = std::clamp(CourseMenu.selectedScreenshot + count, 1, CourseMenu.screenshotCount);
+    CourseMenu.selectedScreenshot = static_cast<std::uint8_t>(next);
+    Menu_RequestSideItemRedraw(1);
+}
+
+std::string PracticeText() { return Format("%d/%d", CourseMenu.selectedScreenshot, CourseMenu.screenshotCount); }
+
 MenuKey StepOutKey() {
     return {.label = N_("Back"),
             .greyed = [] { return !CourseMenu.on || CourseMenu.hidden; },
@@ -104,7 +128,11 @@ void Course_RegisterMenus() {
                                     {.label = N_("eCourse")},
                                     {.label = N_("Course"), .opens = SideMenu::Course},
                                     {.label = N_("Home"), .greyed = NoBookshelf, .press = GoTop},
-                                    {},
+                                    {.label = N_("Practice"),
+                                     .greyed = NoBookshelf,
+                                     .press = CountScreenshots,
+                                     .opens = SideMenu::CoursePractice,
+                                     .knobKey = 1},
                                     {},
                                     {.label = N_("Display"),
                                      .choices = N_("Course|Scope"),
@@ -129,6 +157,36 @@ void Course_RegisterMenus() {
                                   PageKey(N_("Page Up"), -CoursePageStep),
                                   PageKey(N_("Page Down"), CoursePageStep),
                                   {.label = N_("Import"), .opens = SideMenu::CourseImport},
+                              }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::CoursePractice,
+        .title = N_("Practice Setup"),
+        .keys = {{
+            {.label = N_("Screenshot"), .value = PracticeText, .greyed = NoScreenshots, .knob = StepPractice},
+            {},
+            {},
+            {.label = N_("Preview"),
+             .greyed = [] { return NoScreenshots() || CourseMenu.hidden; },
+             .opens = SideMenu::CoursePreview},
+            {.label = N_("Export"), .greyed = NoScreenshots, .opens = SideMenu::CourseExport},
+        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::CoursePreview,
+                              .title = N_("Preview"),
+                              .keys = {{
+                                  {},
+                                  StepOutKey(),
+                                  PageKey(N_("Page Up"), -CoursePageStep),
+                                  PageKey(N_("Page Down"), CoursePageStep),
+                                  GoBackKey([] { return SideMenu::CoursePractice; }, 1),
+                              }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::CourseExport,
+                              .title = N_("Export"),
+                              .keys = {{
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  GoBackKey([] { return SideMenu::CoursePractice; }, 1),
                               }}});
     Menu_Register(SideMenuDef{.id = SideMenu::CourseImport,
                               .title = N_("Import"),

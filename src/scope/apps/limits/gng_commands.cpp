@@ -13,6 +13,7 @@
 #include "scope/remote/commands/families.h"
 #include "scope/script/lua_module.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -50,7 +51,7 @@ void ChangeRule(const RemoteInterface& remote) {
     GngSettings.running = 0;
 }
 
-void ShowApplicationMessage(const std::string& text) { Gng_PostApplicationMessage(text); }
+void ShowApplicationMessage(const std::string& text) { LuaDso_ShowMessage(text); }
 
 // The ending of a template change: the templates drawn with the references.
 void Apply() {
@@ -150,7 +151,7 @@ void SetScript(RemoteInterface& remote) {
     }
     if (IsAnyScriptRunning()) return;
     GngTemplateShown = false;
-    Lua_RequestRun(AppState::AppRun, GoNoGoScript);
+    App_StartScript(AppState::AppRun, GoNoGoScript);
 }
 
 // ---- TEMPlate

@@ -373,38 +373,6 @@ void Gng_ClearResultLine() {
     ResultLengthShown = 0;
 }
 
-namespace {
-constexpr GrXy MessagePlace{30, 375};
-constexpr std::size_t LongestMessage = 99;
-std::string PendingMessage;
-bool MessagePending = false;
-std::size_t MessageLengthShown = 0;
-}  // namespace
-
-void Gng_PostApplicationMessage(std::string_view text) {
-    const std::scoped_lock lock(ResultLock);
-    PendingMessage = text.substr(0, LongestMessage);
-    MessagePending = true;
-}
-
-void Gng_DrawApplicationMessage() {
-    std::string text;
-    {
-        const std::scoped_lock lock(ResultLock);
-        if (!MessagePending) return;
-        MessagePending = false;
-        text = PendingMessage;
-    }
-    GrSetGCForeground(Gui_GcAux, ResultInk);
-    GrSetGCBackground(Gui_GcAux, SeeThroughColour);
-    GrSetGCUseBackground(Gui_GcAux, true);
-    if (text.size() < MessageLengthShown) {
-        GrText(MainWindow, Gui_GcAux, MessagePlace.x, MessagePlace.y, std::string(MessageLengthShown, ' '));
-    }
-    GrText(MainWindow, Gui_GcAux, MessagePlace.x, MessagePlace.y, text);
-    MessageLengthShown = text.size();
-}
-
 GngRun Gng_RunTest() {
     if (const GngRun check = CheckReferences(GngSet::First); check != GngRun::Done) return check;
     bool failed = Violates(GngSettings.source, GngSet::First);

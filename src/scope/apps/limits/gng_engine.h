@@ -73,8 +73,6 @@ void Gng_PostResultText(const std::string& text);
 void Gng_DrawResultLine();
 void Gng_ClearResultLine();
 // The message line of the application's screen, below the result line: any thread posts, the UI turn draws.
-void Gng_PostApplicationMessage(std::string_view text);
-void Gng_DrawApplicationMessage();
 
 // One run against the first set, and the two runs of the two-channel test.
 GngRun Gng_RunTest();

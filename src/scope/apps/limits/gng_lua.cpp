@@ -14,6 +14,7 @@
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_module.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
@@ -498,5 +499,3 @@ const luaL_Reg Own[] = {
 
 std::span<const LuaFunction> LuaDso_GoNoGoFunctions() { return Rows; }
 std::span<const luaL_Reg> LuaDso_GoNoGoOwnFunctions() { return Own; }
-
-void LuaDso_ShowMessage(std::string_view text) { Gng_PostApplicationMessage(text); }

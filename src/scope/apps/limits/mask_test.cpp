@@ -509,7 +509,6 @@ void Mask_ServiceDraw() {
     Limits_ServiceBeeper();
     Gng_ServiceCalls();
     Gng_DrawResultLine();
-    Gng_DrawApplicationMessage();
 }
 
 bool Mask_IsTestOn() { return MaskSettings.running == 1; }

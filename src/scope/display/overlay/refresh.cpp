@@ -9,6 +9,7 @@
 #include "scope/display/overlay/spectrum_marker.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/apps.h"
+#include "scope/script_apps/app_screen.h"
 #include "scope/ui/screen_redraw.h"
 
 namespace {
@@ -18,7 +19,7 @@ using enum OverlayRefresh;
 // A tag that moves uncovers whatever lay under it.
 template <void (*DrawTags)()>
 void RedrawLabels() {
-    App_DrawScriptInfoBar();
+    LuaDso_DrawMessageLine();
     DrawTags();
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
