@@ -195,9 +195,12 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("TRIGger:BUS:THReshold:CH3 0.1");
     scope.texts();
-    scope.press("b1");
+    scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
-    scope.press("bmenu1");  // decode it
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
+    scope.press("bmenu1");  // the menu's own switch
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "OFF"; })) << "BUS1:STATe?";
+    scope.press("bmenu1");
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
     scope.press("bmenu2");  // the protocol, by the knob
     ASSERT_TRUE(scope.shows("Bus Type"));

@@ -100,8 +100,7 @@ ScpiError SetInput(int bus, BusSourceKind kind) {
 }
 
 ScpiError SetOn(int bus, bool on) {
-    BusDecodeSettings.on[At(bus)] = on ? 1 : 0;
-    Bus_RefreshDecodeLayout();
+    Bus_SetBusOn(bus, on);
     return Applied(bus);
 }
 

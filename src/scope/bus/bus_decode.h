@@ -60,7 +60,12 @@ void Bus_LatchChannelPositions();
 
 void Bus_RestoreBusesAtStart();
 void Bus_LoadDefaults();
+// Makes the windows of the decode rows, once, with the other windows of the screen.
+void Bus_CreateDecodeWindows();
+// Places and shows the rows again from the settings, after a recall or a change of the view.
 void Bus_RefreshDecodeLayout();
+// The display layout changed, to the zoom layout or back: the rows carry their places over.
+void Bus_SetZoomLayout(bool zoom);
 // Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
 void Bus_SetBusType(int bus, BusType type);
 // Switches a bus's decoding on or off, and decodes it afresh.

@@ -11,6 +11,7 @@
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/pending/bus.h"
@@ -40,10 +41,19 @@ constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePo
 
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 BottomMenu MenuOf(int bus) {
-    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(BusDecodeSettings.protocol[At(bus)].type), 5) + bus;
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    if (type == BusType::CanFd) return BottomMenu::Bus1Script + bus;
+    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(type), Index(BusType::Lin)) + bus;
+}
+
+bool IsCanType(int bus) {
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    return type == BusType::Can || type == BusType::CanFd;
 }
 
 void Changed(int bus) {
+    // The CAN menus edit a working copy of the bus's record.
+    if (IsCanType(bus)) Bus_SaveCanMenuParams(bus);
     Fpga_ApplyBusTrigger(bus);
     Bus_RefreshDecodeLayout();
 }
@@ -190,12 +200,20 @@ SideMenuDef UartConfigMenu(int bus) {
                                      })}}}};
 }
 
+bool IsCanFd(int bus) { return BusDecodeSettings.protocol[At(bus)].type == BusType::CanFd; }
+
 SideMenuDef CanBitRateMenu(int bus) {
+    MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
+                           CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
+                           [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
+    // Only CAN FD switches to a fast rate.
+    fast.greyed = [bus] { return !IsCanFd(bus); };
     return {.id = SideMenu::Bus1CanBitRate + bus,
             .title = N_("CAN Bit Rate"),
-            .keys = {{RateKey(N_("Bit Rate"), BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanBitRates,
-                              CanCustomStart, Labels(CanBitRateLabels),
-                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })}}};
+            .keys = {{RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
+                              CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
+                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); }),
+                      std::move(fast)}}};
 }
 
 template <std::size_t N>
@@ -271,8 +289,8 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
           .choice = ChoiceOf(BusDecodeSettings.on[At(bus)]),
           .press =
               [bus] {
-                  BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
-                  Changed(bus);
+                  Bus_SetBusOn(bus, !Bus_IsOn(bus));
+                  Fpga_ApplyBusTrigger(bus);
               }},
          {.label = N_("Bus B"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
@@ -282,6 +300,39 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
           .value = ThresholdText,
           .opens = [bus] { return ThresholdMenuOf(bus); },
           .knobKey = 2}}};
+}
+
+MenuKey CanSourceKey(int bus) { return LineKey(N_("Source"), BusCanMenuParams.source, bus, LineNames); }
+
+MenuKey CanProbeKey(int bus) {
+    return {.label = N_("Probe"),
+            .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[At(bus)])); },
+            .press =
+                [bus] {
+                    std::uint8_t& probe = BusCanMenuParams.probeType[At(bus)];
+                    probe = static_cast<std::uint8_t>((probe + 1) % ProbeNames.size());
+                    Changed(bus);
+                }};
+}
+
+MenuKey CanRateKey(int bus) {
+    return {.label = N_("Bit Rate"),
+            .value =
+                [bus] {
+                    return RateText(CanBitRates, BusCanMenuParams.bitRate[At(bus)],
+                                    BusCanMenuParams.bitRateChoice[At(bus)]);
+                },
+            .opens = SideMenu::Bus1CanBitRate + bus,
+            .knobKey = 1};
+}
+
+MenuKey CanSamplePointKey(int bus) {
+    MenuKey point = PercentKey(BusCanMenuParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
+    point.knob = [bus](int count) {
+        Bus_CanSettingStep(count, 4);
+        Changed(bus);
+    };
+    return point;
 }
 
 void RegisterBus(int bus) {
@@ -304,30 +355,15 @@ void RegisterBus(int bus) {
          LineKey(N_("SS"), BusSpiParams.ss, bus, LineNames),
          LineKey(N_("MOSI"), BusSpiParams.mosi, bus, OptionalLineNames),
          LineKey(N_("MISO"), BusSpiParams.miso, bus, OptionalLineNames));
-    menu(BusType::Can, LineKey(N_("Source"), BusCanParams.source, bus, LineNames),
-         {.label = N_("Probe"),
-          .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanParams.probeType[At(bus)])); },
-          .press =
-              [bus] {
-                  BusCanParams.probeType[At(bus)] =
-                      static_cast<std::uint8_t>((BusCanParams.probeType[At(bus)] + 1) % 4);
-                  Changed(bus);
-              }},
-         {.label = N_("Bit Rate"),
-          .value =
-              [bus] {
-                  return RateText(CanBitRates, BusCanParams.bitRate[At(bus)], BusCanParams.bitRateChoice[At(bus)]);
-              },
-          .opens = SideMenu::Bus1CanBitRate + bus,
-          .knobKey = 1},
-         [bus] {
-             MenuKey point = PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
-             point.knob = [bus](int count) {
-                 Bus_CanSettingStep(count, 4);
-                 Changed(bus);
-             };
-             return point;
-         }());
+    menu(BusType::Can, CanSourceKey(bus), CanProbeKey(bus), CanRateKey(bus), CanSamplePointKey(bus));
+    // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
+                                .keys = {on,
+                                         {.label = N_("Bus B"), .value = [] { return std::string("CAN FD"); }},
+                                         CanSourceKey(bus),
+                                         CanProbeKey(bus),
+                                         CanRateKey(bus),
+                                         CanSamplePointKey(bus)}});
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {
@@ -434,8 +470,9 @@ void Bus_RegisterSetupMenus() {
     }
 }
 
-// B2 keeps the protocol it has and no key of its own leads to its menus, as the bus that the remote commands do not
-// reach either; its key stays idle.
+// A bus key opens its bus's menu and decodes the bus, or, when the menu was open and closes, switches the bus off.
 void Bus_KeyAction(int bus) {
-    if (bus == 0) Menu_Open(MenuOf(bus));
+    Bus_LoadCanMenuParams(bus);
+    Menu_Open(MenuOf(bus));
+    Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);
 }

@@ -6,10 +6,10 @@
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decode_view.h"
+#include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/layout.h"
-#include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -17,17 +17,13 @@
 
 namespace {
 
-constexpr int RowWidth = 750;
-constexpr int RowHeight = 25;
+constexpr int RowWidth = DecodeRowWidth;
+constexpr int RowHeight = DecodeRowHeight;
 constexpr int RowMiddle = RowHeight / 2;
 constexpr int TextBaseline = RowMiddle + 5;  // a 16-row glyph centred on the row
 constexpr int FrameInset = 3;                // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
-// Where the first row may lie: the normal layout, and the zoom layout's lower window and its overview pane.
-constexpr int LowestRow = 26, HighestRow = 387;
-constexpr int LowestZoomRow = 107, HighestZoomRow = 388;
-constexpr int LowestPaneRow = 18, HighestPaneRow = 72;
 
 constexpr GrColour IdleColour = Rgb(153, 0, 153);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
@@ -87,11 +83,8 @@ constexpr std::array<GrColour, 4> AnnotationColours{Rgb(255, 255, 0), Rgb(153, 0
 constexpr int MarkerWidth = 22, MarkerHeight = 16;
 constexpr int MarkerBaseline = 12;
 constexpr GrColour MarkerTextColour = Rgb(0, 0, 0);
-// Knob steps of the row position move the overview pane's rows a quarter as far.
-constexpr int PaneStepDivisor = 4;
-
+// What one set of rows last drew, so that it redraws only when results or the screen's view moved.
 struct RowSet {
-    std::array<BackedWindow, 2> rows;
     BackedWindow marker;
     std::uint32_t generation = ~0u;
     RecordView view;
@@ -254,17 +247,11 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
         DrawElement(canvas, result, s, pass, bus, rowColour);
 }
 
-int RowsOf(const BusDecodeResult& result) {
-    if (result.type == BusType::Uart || result.type == BusType::Spi) return std::clamp(result.lines, 1, 2);
-    return 1;
-}
-
 void Drop(BackedWindow& row) {
     if (row.exists()) row.destroy();
 }
 
-void Hide(RowSet& set) {
-    for (BackedWindow& row : set.rows) Drop(row);
+void Forget(RowSet& set) {
     Drop(set.marker);
     set.generation = ~0u;
 }
@@ -282,8 +269,8 @@ void DrawMarker(BackedWindow& marker, int bus, int y) {
     marker.show();
 }
 
-// One set of rows at `y`, placed by the main or the zoom view of the record.
-void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
+// One set of rows, in its windows at `y`, placed by the main or the zoom view of the record.
+void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y, bool zoomView, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
     const BusDecodeResult& result = BusResults[b];
     const std::optional<BusScreenMap> map = Bus_ScreenMap(result, zoomView);
@@ -292,15 +279,10 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
     set.generation = BusResultGeneration[b];
     set.y = y;
     if (map) set.view = map->view;
-    const int rows = RowsOf(result);
-    for (int line = 0; line < 2; ++line) {
-        BackedWindow& row = set.rows[static_cast<std::size_t>(line)];
-        if (line >= rows) {
-            Drop(row);
-            continue;
-        }
-        const GrBox box{MainWaveBox.x, y + line * RowHeight, RowWidth, RowHeight};
-        if (!row.exists() || GrGetWindowInfo(row.window()).y != box.y) row.create(box);
+    const int rows = std::min<int>(BusDecodeViews[b].rows, 2);
+    for (int line = 0; line < rows; ++line) {
+        BackedWindow& row = windows[static_cast<std::size_t>(line)];
+        if (!row.exists()) continue;
         DrawRow(row.canvas(), result, line, zoomView ? 1 : 0, bus);
         row.show();
     }
@@ -312,34 +294,20 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
 void Bus_DrawSerialRows(int bus, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
     if (!Bus_IsOn(bus)) {
-        Hide(Rows[b]);
-        Hide(PaneRows[b]);
+        Forget(Rows[b]);
+        Forget(PaneRows[b]);
         return;
     }
+    BusDecodeView& view = BusDecodeViews[b];
     const std::scoped_lock lock(BusResultsLock);
-    const BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
-    if (DisplayModeState != DisplayMode::Zoom) {
-        Hide(PaneRows[b]);
-        ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestRow, HighestRow - RowHeight), false, forced);
+    if (!BusZoomLayout) {
+        Forget(PaneRows[b]);
+        ServeRows(Rows[b], view.rowWindows, bus, view.rowPosition, false, forced);
         return;
     }
     // The zoom layout shows both: the zoomed rows below, the whole record's in the overview above.
-    ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestZoomRow, HighestZoomRow - RowHeight), true, forced);
-    ServeRows(PaneRows[b], bus, std::clamp<int>(at.zoomPane, LowestPaneRow, HighestPaneRow - RowHeight / 2), false,
-              forced);
-}
-
-void Bus_StepRowPosition(int steps) {
-    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
-    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
-    const bool zoom = DisplayModeState == DisplayMode::Zoom;
-    at.main = static_cast<std::int16_t>(zoom ? std::clamp(at.main + steps, LowestZoomRow, HighestZoomRow - RowHeight)
-                                             : std::clamp(at.main + steps, LowestRow, HighestRow - RowHeight));
-    if (zoom) {
-        at.zoomPane = static_cast<std::int16_t>(
-            std::clamp(at.zoomPane + steps / PaneStepDivisor, LowestPaneRow, HighestPaneRow - RowHeight / 2));
-    }
-    SearchDecodeState.raise(DecodeState::Redraw);
+    ServeRows(Rows[b], view.rowWindows, bus, view.rowPosition, true, forced);
+    ServeRows(PaneRows[b], view.paneWindows, bus, view.panePosition, false, forced);
 }
 
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
@@ -348,12 +316,6 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
     if (annotation >= 0 && annotation < static_cast<int>(AnnotationColours.size()))
         return AnnotationColours[static_cast<std::size_t>(annotation)];
     return FrameColours[static_cast<std::size_t>(bus % BusCount)];
-}
-
-void Bus_DecodeWindowService() {
-    const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));
-    Search_UpdateScreenMapping();
-    for (int bus = 0; bus < BusCount; ++bus) Bus_DrawSerialRows(bus, forced);
 }
 
 float Bus_ClampSpan(float& start, float& end) {
