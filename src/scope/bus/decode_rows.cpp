@@ -79,13 +79,8 @@ constexpr std::string_view NoOverflowRoom = "        ";
 constexpr std::array<GrColour, 4> AnnotationColours{Rgb(255, 255, 0), Rgb(153, 0, 153), Rgb(0, 255, 255),
                                                     Rgb(255, 128, 0)};
 
-// The tag in the left margin that names the bus at its first row, as a channel's marker names the channel.
-constexpr int MarkerWidth = 22, MarkerHeight = 16;
-constexpr int MarkerBaseline = 12;
-constexpr GrColour MarkerTextColour = Rgb(0, 0, 0);
 // What one set of rows last drew, so that it redraws only when results or the screen's view moved.
 struct RowSet {
-    BackedWindow marker;
     std::uint32_t generation = ~0u;
     RecordView view;
     int y = -1;
@@ -247,27 +242,7 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
         DrawElement(canvas, result, s, pass, bus, rowColour);
 }
 
-void Drop(BackedWindow& row) {
-    if (row.exists()) row.destroy();
-}
-
-void Forget(RowSet& set) {
-    Drop(set.marker);
-    set.generation = ~0u;
-}
-
-void DrawMarker(BackedWindow& marker, int bus, int y) {
-    const GrBox box{MainWaveBox.x - MarkerWidth - 1, y + RowMiddle - MarkerHeight / 2, MarkerWidth, MarkerHeight};
-    if (!marker.exists() || GrGetWindowInfo(marker.window()).y != box.y) {
-        Drop(marker);
-        marker.create(box);
-    }
-    const DrawableId canvas = marker.canvas();
-    Gui_FillBox(canvas, FrameColours[static_cast<std::size_t>(bus)], {0, 0, MarkerWidth, MarkerHeight});
-    GrSetGCForeground(Gui_GcDecode, MarkerTextColour);
-    Gui_DrawText(canvas, Gui_GcDecode, MarkerWidth / 2, MarkerBaseline, bus == 0 ? "B1" : "B2", TextMode::Centred);
-    marker.show();
-}
+void Forget(RowSet& set) { set.generation = ~0u; }
 
 // One set of rows, in its windows at `y`, placed by the main or the zoom view of the record.
 void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y, bool zoomView, bool forced) {
@@ -286,7 +261,6 @@ void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y
         DrawRow(row.canvas(), result, line, zoomView ? 1 : 0, bus);
         row.show();
     }
-    DrawMarker(set.marker, bus, y);
 }
 
 }  // namespace

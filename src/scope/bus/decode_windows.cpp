@@ -12,6 +12,7 @@
 #include "scope/bus/decode_view.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/search/search_settings.h"
@@ -54,8 +55,10 @@ void Map(const BackedWindow& window) {
     GrRaiseWindow(window.window());
 }
 
+bool IsMapped(const BackedWindow& window) { return window.exists() && GrGetWindowInfo(window.window()).mapped; }
+
 void Unmap(const BackedWindow& window) {
-    if (window.exists() && GrGetWindowInfo(window.window()).mapped) window.hide();
+    if (IsMapped(window)) window.hide();
 }
 
 // The rows a bus of its type shows: one for each data line that is connected.
@@ -82,11 +85,15 @@ void ClearWindow(BackedWindow& window) {
     if (GrGetWindowInfo(window.window()).mapped) window.show();
 }
 
+// The bus's tag in the left margin, which stands by its rows.
+void RequestMarker(int bus) { OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Bus1, bus) | OverlayRefresh::BusLabel); }
+
 // The stored place of a bus, as the markers and a saved setup keep it.
 void StorePlace(int bus, int rowPosition, int panePosition) {
     BusDecodeRecord::Rows& at = BusDecodeSettings.rows[At(bus)];
     at.main = static_cast<std::int16_t>(rowPosition);
     at.zoomPane = static_cast<std::int16_t>(panePosition);
+    RequestMarker(bus);
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
@@ -136,10 +143,11 @@ void Bus_ShowDecodeWindows(int bus, bool show) {
     BusDecodeView& view = ViewOf(bus);
     const bool two = view.rows > 1;
     if (!show) {
-        Unmap(view.rowWindows[0]);
-        Unmap(view.paneWindows[0]);
-        Unmap(view.rowWindows[1]);
-        Unmap(view.paneWindows[1]);
+        for (std::size_t row = 0; row < 2; ++row) {
+            if (IsMapped(view.rowWindows[row]) || IsMapped(view.paneWindows[row])) RequestMarker(bus);
+            Unmap(view.rowWindows[row]);
+            Unmap(view.paneWindows[row]);
+        }
         return;
     }
     if (two && view.rowPosition > HighestShownTwoRows) view.rowPosition = HighestShownTwoRows;
@@ -154,6 +162,7 @@ void Bus_ShowDecodeWindows(int bus, bool show) {
         Place(view.paneWindows[1], view.panePosition + DecodeRowHeight);
         if (two) Map(view.paneWindows[1]);
     }
+    RequestMarker(bus);
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
