@@ -99,6 +99,28 @@ void StorePlace(int bus, int rowPosition, int panePosition) {
 
 SearchUpdate UpdateKind() { return Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode; }
 
+// A data line switched on or off, by a key or a remote command: the rows follow, the table bus's through its moves.
+void FollowLines(int bus) {
+    BusDecodeView& view = ViewOf(bus);
+    view.type = BusDecodeSettings.protocol[At(bus)].type;
+    const std::uint8_t rows = RowsOf(bus, view.type);
+    if (rows == view.rows) return;
+    if (bus == BusTableBus % BusCount && Bus_IsOn(bus)) {
+        while (view.rows < rows) {
+            Bus_MoveDecodeRows(true);
+            ++view.rows;
+        }
+        while (view.rows > rows) {
+            Bus_MoveDecodeRows(false);
+            --view.rows;
+        }
+    }
+    view.rows = rows;
+    BusDecodeSettings.protocol[At(bus)].rowCount = rows;
+    Bus_ShowDecodeWindows(bus, false);
+    if (rows > 0) Bus_ShowDecodeWindows(bus, Bus_IsOn(bus));
+}
+
 }  // namespace
 
 void Bus_CreateDecodeWindows() {
@@ -350,6 +372,7 @@ void Bus_DecodeWindowService() {
 
 void Bus_DrawDecodeWindow(int bus, bool forced) {
     BusDecodeView& view = ViewOf(bus);
+    FollowLines(bus);
     if (view.rows == 0) return;
     Bus_DrawSerialRows(bus, forced);
 }
