@@ -180,17 +180,18 @@ void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour) {
     }
 }
 
-void DrawAnnotationText(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, float xs, float xe) {
+}  // namespace
+
+void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int bus, int pxs,
+                        int pxe, float xs, float xe) {
+    Bus_DrawAnnotationFrame(canvas, Bus_ElementColour(s.kind, bus), pxs, pxe);
     if (s.text < 0 || static_cast<std::size_t>(s.text) >= result.texts.size()) return;
-    const std::string& text = result.texts[static_cast<std::size_t>(s.text)];
     Bus_ClampSpan(xs, xe);
-    const int room = (ColumnOfPoint(xe) - ColumnOfPoint(xs) - 2 * FrameInset) / CharacterWidth;
-    if (room <= 0) return;
-    GrSetGCForeground(Gui_GcDecode, TextColour);
-    const std::string shown = text.substr(0, static_cast<std::size_t>(room));
-    Gui_DrawText(canvas, Gui_GcDecode, (ColumnOfPoint(xs) + ColumnOfPoint(xe)) / 2, TextBaseline, shown,
-                 TextMode::Centred);
+    Bus_DrawAnnotationText(canvas, result.texts[static_cast<std::size_t>(s.text)], static_cast<int>(xs + FrameInset),
+                           static_cast<int>(xe + FrameInset));
 }
+
+namespace {
 
 // One element of the main view, at display points xs..xe; nothing when it lies wholly off the row.
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
@@ -206,11 +207,7 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
     case BusSegmentKind::Error: DrawMark(canvas, pxs, BusElementColours[ErrorColour]); return;
     default: break;
     }
-    if (IsAnnotation(s.kind)) {
-        DrawFrame(canvas, pxs, pxe, Bus_ElementColour(s.kind, bus));
-        DrawAnnotationText(canvas, result, s, xs, xe);
-        return;
-    }
+    if (IsAnnotation(s.kind)) return Bus_DrawAnnotation(canvas, result, s, bus, pxs, pxe, xs, xe);
     const std::optional<int> colour = FrameColourIndex(s.kind, rowColour);
     if (!colour) return;
     const bool syncError = s.kind == BusSegmentKind::LinSync && s.value != LinSyncByte;
@@ -258,12 +255,16 @@ void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y
     for (int line = 0; line < rows; ++line) {
         BackedWindow& row = windows[static_cast<std::size_t>(line)];
         if (!row.exists()) continue;
-        DrawRow(row.canvas(), result, line, zoomView ? 1 : 0, bus);
+        zoomView ? Bus_DrawZoomRow(row.canvas(), result, line, bus) : DrawRow(row.canvas(), result, line, 0, bus);
         row.show();
     }
 }
 
 }  // namespace
+
+void Bus_DrawZoomRow(DrawableId canvas, const BusDecodeResult& result, int line, int bus) {
+    DrawRow(canvas, result, line, 1, bus);
+}
 
 void Bus_DrawSerialRows(int bus, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
@@ -290,6 +291,36 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
     if (annotation >= 0 && annotation < static_cast<int>(AnnotationColours.size()))
         return AnnotationColours[static_cast<std::size_t>(annotation)];
     return FrameColours[static_cast<std::size_t>(bus % BusCount)];
+}
+
+void Bus_DrawAnnotationFrame(DrawableId canvas, GrColour colour, int x0, int x1) { DrawFrame(canvas, x0, x1, colour); }
+
+int Bus_AnnotationFit(int length, int span) {
+    constexpr int LeastSpan = 16;  // display points of an annotation with room for a text
+    span = std::max(span, 1);
+    if (span < LeastSpan) return 0;
+    // The width of n characters in display points, as the text will take it: wider per character from six on.
+    int n = length;
+    int width = static_cast<int>(n * 10.5 + 0.5);
+    while (n > 1 && span - LeastSpan < width) {
+        --n;
+        width = n < 6 ? n * 10 : n * 11;
+    }
+    return std::max(n, 1);
+}
+
+void Bus_DrawAnnotationText(DrawableId canvas, std::string_view text, int x0, int x1) {
+    constexpr int CharacterPoints = 4;  // half a character, in the columns of the centring
+    GrSetGCForeground(Gui_GcDecode, TextColour);
+    const int n = Bus_AnnotationFit(static_cast<int>(text.size()), x1 - x0);
+    const float centre = static_cast<float>((((x0 + x1) >> 1) + HalfDisplayPoints) * PixelsPerPoint);
+    if (n == 0 || text.empty()) {
+        Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(centre), TextBaseline, NoLabelRoom, TextMode::Left);
+        return;
+    }
+    const auto shown = text.substr(0, static_cast<std::size_t>(n));
+    Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(centre - CharacterPoints * n - FrameInset), TextBaseline, shown,
+                 TextMode::Uncut);
 }
 
 float Bus_ClampSpan(float& start, float& end) {
