@@ -38,6 +38,7 @@ std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 
 // Passes a change on to the trigger, which takes it only while it watches this bus.
 ScpiError Applied(int bus) {
+    Bus_ExchangeSourceSettings(bus, false);
     Fpga_ApplyBusTrigger(bus);
     PanelPaintFlags.raise(Panel::Trigger);
     return ScpiError::None;

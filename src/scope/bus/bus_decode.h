@@ -59,6 +59,8 @@ void Bus_RestartDecodeTimers();
 void Bus_LatchChannelPositions();
 
 void Bus_RestoreBusesAtStart();
+// Saves a bus's lines into the store of its source kind (a parallel bus: the digital one), or loads them from it.
+void Bus_ExchangeSourceSettings(int bus, bool load);
 void Bus_LoadDefaults();
 // Makes the windows of the decode rows, once, with the other windows of the screen.
 void Bus_CreateDecodeWindows();

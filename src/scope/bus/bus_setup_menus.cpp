@@ -14,6 +14,7 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
 #include "scope/pending/bus.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
@@ -54,6 +55,7 @@ bool IsCanType(int bus) {
 void Changed(int bus) {
     // The CAN menus edit a working copy of the bus's record.
     if (IsCanType(bus)) Bus_SaveCanMenuParams(bus);
+    Bus_ExchangeSourceSettings(bus, false);
     Fpga_ApplyBusTrigger(bus);
     Bus_RefreshDecodeLayout();
 }
@@ -472,6 +474,12 @@ void Bus_RegisterSetupMenus() {
 
 // A bus key opens its bus's menu and decodes the bus, or, when the menu was open and closes, switches the bus off.
 void Bus_KeyAction(int bus) {
+    // Without the logic module a bus on its lines comes back to the analog channels it had.
+    BusSourceKind& kind = BusDecodeSettings.sourceKind[At(bus)];
+    if (!HwPresence.laModule && kind == BusSourceKind::Digital) {
+        kind = BusSourceKind::Analog;
+        Bus_ExchangeSourceSettings(bus, true);
+    }
     Bus_LoadCanMenuParams(bus);
     Menu_Open(MenuOf(bus));
     Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);

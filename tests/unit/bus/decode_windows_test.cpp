@@ -6,6 +6,7 @@
 
 #include "base/soft_timer.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_source_store.h"
 #include "scope/bus/event_table.h"
 
 namespace {
@@ -98,6 +99,31 @@ TEST_F(DecodeWindows, TheEventTableFollowsTheBusSwitchedOnAndTheOtherWhenOneGoes
     EXPECT_TRUE(Bus_IsOn(1));
     Bus_AllBusesOff();
     EXPECT_FALSE(Bus_AnyOn());
+}
+
+}  // namespace
+
+namespace {
+
+// Each source kind keeps its own lines; B2's stay where they are while B1 changes kind.
+TEST(SourceExchange, EachKindKeepsItsLinesAndTheOtherBusIsLeftAlone) {
+    const BusDecodeRecord decode = BusDecodeSettings;
+    const BusUartRecord uart = BusUartParams;
+    const BusSourceStores stores = BusSourceStore;
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusUartParams.tx = {OptionalBusLine::Ch3, OptionalBusLine::Ch4};
+    Bus_ExchangeSourceSettings(0, false);  // the analog lines, as a change of line saves them
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Digital;
+    Bus_ExchangeSourceSettings(0, true);
+    EXPECT_EQ(BusUartParams.tx[0], OptionalBusLine::D0);
+    EXPECT_EQ(BusUartParams.rx[0], OptionalBusLine::D1);
+    EXPECT_EQ(BusUartParams.tx[1], OptionalBusLine::Ch4);
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Analog;
+    Bus_ExchangeSourceSettings(0, true);
+    EXPECT_EQ(BusUartParams.tx[0], OptionalBusLine::Ch3);
+    BusDecodeSettings = decode;
+    BusUartParams = uart;
+    BusSourceStore = stores;
 }
 
 }  // namespace
