@@ -39,6 +39,8 @@ std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 // Passes a change on to the trigger, which takes it only while it watches this bus.
 ScpiError Applied(int bus) {
     Bus_ExchangeSourceSettings(bus, false);
+    // A stopped record is decoded again under the new settings.
+    Bus_WaitSearchLock();
     Fpga_ApplyBusTrigger(bus);
     PanelPaintFlags.raise(Panel::Trigger);
     return ScpiError::None;
@@ -158,7 +160,10 @@ ScpiCommands SetupCommands() {
         IntegerCommand(
             {.path = "BUS<1-1>:UART:PACKEt", .id = 224, .summary = "Shows UART characters as packets"}, {0, 1},
             [](int bus) { return BusUartParams.packetView[At(bus)]; },
-            [](int bus, int on) { BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on); }),
+            [](int bus, int on) {
+                BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on);
+                return Applied(bus);
+            }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:EOFPAcket",
              .id = 225,

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int LowestThreshold = 28;
 constexpr int HighestThreshold = 228;
-constexpr std::array<std::uint32_t, 5> UartEndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
 constexpr int MaxDataBitsCode = 4;  // five data bits
 constexpr int NineDataBits = 9;
 constexpr int DigitalLineBase = static_cast<int>(BusLine::D0);
@@ -215,7 +214,7 @@ void DecodeBus(int bus, const BusSampleSource& source) {
         ++BusResultGeneration[b];
         BusNoResults[b] = BusResults[b].packets.empty() && BusResults[b].segments[0].empty() && !BusResults[b].overflow;
     }
-    Bus_NoteDecodedPass(bus);
+    Bus_UpdateRowCount(bus);
     Bus_UpdateSearchMarks();
     // The search places the new matches on its next turn.
     if (Bus_IsSearchBusDecoding()) Search_BuildPeakTable();

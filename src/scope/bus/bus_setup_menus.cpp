@@ -56,6 +56,7 @@ void Changed(int bus) {
     // The CAN menus edit a working copy of the bus's record.
     if (IsCanType(bus)) Bus_SaveCanMenuParams(bus);
     Bus_ExchangeSourceSettings(bus, false);
+    Bus_WaitSearchLock();
     Fpga_ApplyBusTrigger(bus);
     Bus_RefreshDecodeLayout();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decode_view.h"
@@ -221,6 +222,63 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
     Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe), s.bits, s.value);
 }
 
+// The packet view of a UART row: the data of each packet, up to its end-of-packet character, in one frame with their
+// texts packed inside it, each character 9 columns on. A packet that the row leaves open runs to the row's end.
+class PacketView {
+public:
+    PacketView(DrawableId canvas, int bus, GrColour colour)
+        : canvas_(canvas),
+          bus_(bus),
+          colour_(colour),
+          end_(UartEndCharacters[std::min<std::size_t>(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)],
+                                                       UartEndCharacters.size() - 1)]) {}
+
+    void add(const BusSegment& s, int pxs, int pxe) {
+        if (!open_) {
+            open_ = true;
+            start_ = pxs;
+            values_.clear();
+        }
+        values_.push_back(s);
+        if (s.value == end_) close(pxe);
+    }
+    // The packet still open at the end of the row.
+    void finish() {
+        if (open_) close(RowWidth - 1, false);
+    }
+
+private:
+    void close(int pxe, bool ended = true) {
+        constexpr int TextIndent = FrameInset, CharacterPitch = CharacterWidth + 1;
+        DrawFrame(canvas_, start_, ended ? pxe : RowWidth + FrameInset, colour_);
+        GrSetGCForeground(Gui_GcDecode, TextColour);
+        const BusDisplayFormat format = Bus_TableLayoutOf(bus_).format;
+        int x = std::max(start_, 0) + TextIndent;
+        for (const BusSegment& s : values_) {
+            const std::string text = Bus_FormatValue(s.bits, s.value, format);
+            const int width = CharacterWidth * static_cast<int>(text.size());
+            if (x + width > pxe) {
+                // The end character that has no room left shows as dots; nothing is drawn over the frame's end.
+                if (s.value == end_ && ended)
+                    for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
+                        Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
+                break;
+            }
+            if (x >= 0 && x < RowWidth) Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
+            x += CharacterPitch * static_cast<int>(text.size());
+        }
+        open_ = false;
+    }
+
+    DrawableId canvas_;
+    int bus_;
+    GrColour colour_;
+    std::uint32_t end_;
+    bool open_ = false;
+    int start_ = 0;
+    std::vector<BusSegment> values_;
+};
+
 // One row of pass `pass`: the idle bus over the drawable columns, then the overflow bar or every element.
 void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pass, int bus) {
     Gui_FillBox(canvas, SeeThroughColour, {0, 0, RowWidth, RowHeight});
@@ -235,8 +293,17 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     }
     if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
     const int rowColour = RowColourIndex(bus, result.type, line);
-    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)])
+    const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
+    PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
+    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
+        if (packets && s.kind == BusSegmentKind::UartData) {
+            view.add(s, ColumnOfPoint(Search_PointOf(pass, s.start, result.length)),
+                     ColumnOfPoint(Search_PointOf(pass, s.end, result.length)));
+            continue;
+        }
         DrawElement(canvas, result, s, pass, bus, rowColour);
+    }
+    if (packets) view.finish();
 }
 
 void Forget(RowSet& set) { set.generation = ~0u; }
