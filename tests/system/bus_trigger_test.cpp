@@ -302,3 +302,19 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
 }
 
 }  // namespace
+
+// The display format is the record's of the bus's type, and only a UART has characters to show.
+TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:DISPlay:FORMAt ASCII");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+    scpi.set("BUS1:TYPe I2C");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "HEXADECIMAL");
+    EXPECT_EQ(scpi.errorOf("BUS1:DISPlay:FORMAt ASCII"), -221);
+    scpi.set("BUS1:DISPlay:FORMAt BINary;:BUS1:I2C:ADDRess:RWINClude OFF");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "BINARY");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "OFF");
+    scpi.set("BUS1:TYPe UART");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+}
