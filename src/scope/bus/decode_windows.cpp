@@ -49,13 +49,13 @@ void Place(BackedWindow& window, int y) {
     if (window.exists()) GrMoveWindow(window.window(), DecodeRowX, y);
 }
 
-void Map(const BackedWindow& window) {
-    if (!window.exists()) return;
-    GrMapWindow(window.window());
-    GrRaiseWindow(window.window());
-}
-
 bool IsMapped(const BackedWindow& window) { return window.exists() && GrGetWindowInfo(window.window()).mapped; }
+
+// The rows keep their place among the windows: above the waveform area's, below the menus and screens that open
+// over it.
+void Map(const BackedWindow& window) {
+    if (window.exists() && !IsMapped(window)) GrMapWindow(window.window());
+}
 
 void Unmap(const BackedWindow& window) {
     if (IsMapped(window)) window.hide();
