@@ -318,3 +318,31 @@ TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
     scpi.set("BUS1:TYPe UART");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
 }
+
+// Each bus key opens its own bus's menu and decodes that bus; the key that closes the menu switches its bus off.
+TEST(BusKeys, EachKeyDecodesItsOwnBusUntilItClosesItsMenu) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    // B2's first row lies at the bottom of the waveform area, its idle bus two purple lines across it.
+    const auto b2Shown = [&] {
+        constexpr int IdleLine = 362 + 12;
+        const Picture screen = scope.screenshot();
+        int purple = 0;
+        for (int x = 30; x < 770; ++x) {
+            const Rgb pixel = screen.at(x, IdleLine);
+            purple += pixel.red > 140 && pixel.red < 170 && pixel.green < 16 && pixel.blue > 140 && pixel.blue < 170;
+        }
+        return purple > 600;
+    };
+    ASSERT_FALSE(b2Shown());
+    scope.press("b2");
+    EXPECT_TRUE(Eventually(b2Shown));
+    EXPECT_EQ(scpi.query("BUS1:STATe?"), "OFF");
+    scope.press("b1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
+    EXPECT_TRUE(b2Shown());
+    scope.press("b1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "OFF"; })) << "BUS1:STATe?";
+    scope.press("b2 b2");  // opens its menu again, and closes it
+    EXPECT_TRUE(Eventually([&] { return !b2Shown(); }));
+}
