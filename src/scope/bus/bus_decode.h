@@ -37,6 +37,10 @@ void Bus_DecodeDispatch(int bus, const BusSampleSource& source, BusDecodeResult&
 // The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
 void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 
+// The code an analog line of `channel` is compared with: its bus threshold (the channel's trigger level) above the
+// channel's vertical position, on the sample scale, kept within 28..228.
+int Bus_ThresholdCode(int channel, int position);
+
 // ---- The results, for the readers on the UI thread. Take the lock while reading.
 inline std::mutex BusResultsLock;
 inline PerBus<BusDecodeResult> BusResults;

@@ -1,5 +1,6 @@
 // The places of the decode rows: the knob's steps, the limits of one and two rows, the layouts, and which bus the
-// event table follows when buses go on and off.
+// event table follows when buses go on and off; and what a bus's lines are read with: the lines of each source kind
+// and the threshold code of an analog line.
 #include "scope/bus/decode_windows.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_source_store.h"
 #include "scope/bus/event_table.h"
+#include "scope/trigger/trigger_settings.h"
 
 namespace {
 
@@ -124,6 +126,22 @@ TEST(SourceExchange, EachKindKeepsItsLinesAndTheOtherBusIsLeftAlone) {
     BusDecodeSettings = decode;
     BusUartParams = uart;
     BusSourceStore = stores;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThresholdCode, IsTheLevelAboveThePositionKeptOnTheScale) {
+    const auto level = Trigger.level[0];
+    struct Case {
+        int position, level, code;
+    };
+    for (const Case& c : {Case{-100, 0, 28}, Case{100, 10, 228}, Case{0, 0, 128}, Case{-20, 25, 133}}) {
+        Trigger.level[0] = c.level;
+        EXPECT_EQ(Bus_ThresholdCode(0, c.position), c.code) << c.position << " " << c.level;
+    }
+    Trigger.level[0] = level;
 }
 
 }  // namespace
