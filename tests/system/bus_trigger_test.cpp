@@ -198,10 +198,6 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
-    scope.press("bmenu1");  // the menu's own switch
-    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "OFF"; })) << "BUS1:STATe?";
-    scope.press("bmenu1");
-    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
     scope.press("bmenu2");  // the protocol, by the knob
     ASSERT_TRUE(scope.shows("Bus Type"));
     scope.turn("variable", -1);
@@ -345,4 +341,22 @@ TEST(BusKeys, EachKeyDecodesItsOwnBusUntilItClosesItsMenu) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "OFF"; })) << "BUS1:STATe?";
     scope.press("b2 b2");  // opens its menu again, and closes it
     EXPECT_TRUE(Eventually([&] { return !b2Shown(); }));
+}
+
+// The first key of a bus's menu leads to its event table, which lists the frames and whose cursor the knob moves.
+TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("signal CH1 uart rate=9600 bytes=41,42,43 idle=20");
+    for (const char* line : {"CHANnel1:SCALe 1", "TRIGger:LEVel 1.6", "TIMebase:SCALe 1E-3", "BUS1:UART:RX:SOURce OFF",
+                             "BUS1:UART:POLARity INVerted", "BUS1:UART:BITRate 9600"})
+        scpi.set(line);
+    scope.press("b1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; }));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Save Event"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Errors"));  // the table's heading
+    EXPECT_TRUE(scope.shows("42"));
 }

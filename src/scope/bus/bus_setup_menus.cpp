@@ -12,6 +12,8 @@
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
+#include "scope/bus/decode_windows.h"
+#include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -59,6 +61,17 @@ void Changed(int bus) {
     Bus_WaitSearchLock();
     Fpga_ApplyBusTrigger(bus);
     Bus_RefreshDecodeLayout();
+}
+
+// The knob on the decode rows, while no side menu is open.
+void MoveRows(int count) {
+    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
+}
+
+// The table keys act on the table bus, which is the bus whose menu is open.
+void TableKey(int bus, void (*key)()) {
+    BusTableBus = bus;
+    key();
 }
 
 // A press takes the next entry of a list of lines.
@@ -287,14 +300,7 @@ SideMenu ThresholdMenuOf(int bus) {
 
 std::array<MenuKey, 3> CommonKeys(int bus) {
     return {
-        {{.label = N_("Bus"),
-          .choices = N_("Off|On"),
-          .choice = ChoiceOf(BusDecodeSettings.on[At(bus)]),
-          .press =
-              [bus] {
-                  Bus_SetBusOn(bus, !Bus_IsOn(bus));
-                  Fpga_ApplyBusTrigger(bus);
-              }},
+        {{.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
          {.label = N_("Bus B"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
           .opens = SideMenu::Bus1Type + bus,
@@ -341,9 +347,12 @@ MenuKey CanSamplePointKey(int bus) {
 void RegisterBus(int bus) {
     const auto [on, type, input] = CommonKeys(bus);
     const auto menu = [&](BusType kind, MenuKey fourth, MenuKey fifth, MenuKey sixth, MenuKey seventh) {
+        // Where no key of the menu takes the knob, it moves the table bus's decode rows.
+        const bool keyKnob = kind == BusType::Can || kind == BusType::Lin;
         Menu_Register(BottomMenuDef{
             .id = BottomMenu::Bus1Uart + 2 * Index(kind) + bus,
-            .keys = {on, type, input, std::move(fourth), std::move(fifth), std::move(sixth), std::move(seventh)}});
+            .keys = {on, type, input, std::move(fourth), std::move(fifth), std::move(sixth), std::move(seventh)},
+            .knob = keyKnob ? KnobAction{} : KnobAction{MoveRows}});
     };
     menu(BusType::Uart, LineKey(N_("Tx"), BusUartParams.tx, bus, OptionalLineNames),
          LineKey(N_("Rx"), BusUartParams.rx, bus, OptionalLineNames),
@@ -443,6 +452,25 @@ constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
 constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
 constexpr std::array<const char*, 1> CanLines{N_("Source")};
 
+// The event table of the bus whose menu is open, its export, and the byte view of an I2C packet's data.
+SideMenuDef EventTableMenu(int bus) {
+    return {.id = SideMenu::Bus1EventTable + bus,
+            .title = N_("Event Table"),
+            .keys = {{{.label = N_("Event Table"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(BusDecodeSettings.eventTableOn[At(bus)]),
+                       .press = [bus] { TableKey(bus, Bus_EventTableKey); },
+                       // The knob moves the table's cursor while the table is shown.
+                       // A turn that moves a list down moves the cursor down the table.
+                       .knob = [](int count) { Bus_ScrollEventTable(-count); }},
+                      {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
+                      {},
+                      {.label = N_("Byte View"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(BusDecodeSettings.byteViewOn[At(bus)]),
+                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}}};
+}
+
 void RegisterThresholdMenus(int bus) {
     Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
     Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
@@ -469,6 +497,7 @@ void Bus_RegisterSetupMenus() {
         Menu_Register(CanBitRateMenu(bus));
         Menu_Register(LinConfigMenu(bus));
         Menu_Register(BusTypeMenu(bus));
+        Menu_Register(EventTableMenu(bus));
         RegisterThresholdMenus(bus);
     }
 }
