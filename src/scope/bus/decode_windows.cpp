@@ -3,7 +3,6 @@
 #include "scope/bus/decode_windows.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/soft_timer.h"
 #include "scope/bus/bus_conditions.h"
@@ -17,7 +16,6 @@
 #include "scope/search/screen_mapping.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/gui.h"
-#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -197,8 +195,7 @@ void Bus_SetBusOn(int bus, bool on) {
     if (!on) {
         Bus_ShowDecodeWindows(bus, false);
         BusTableBus = 1 - bus;
-        if (Bus_IsSearchBusDecoding() || (SearchSettings.on && SearchSettings.type == SearchType::Bus))
-            Sys_RequestSearchUpdate(SearchUpdate::Search);
+        if (SearchSettings.on && SearchSettings.type == SearchType::Bus) Sys_RequestSearchUpdate(SearchUpdate::Search);
         Bus_UpdateSearchMarks();
     } else {
         if (view.rows > 0) Bus_ShowDecodeWindows(bus, true);
