@@ -195,9 +195,8 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("TRIGger:BUS:THReshold:CH3 0.1");
     scope.texts();
-    scope.press("b1");
+    scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
-    scope.press("bmenu1");  // decode it
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
     scope.press("bmenu2");  // the protocol, by the knob
     ASSERT_TRUE(scope.shows("Bus Type"));
@@ -299,3 +298,65 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
 }
 
 }  // namespace
+
+// The display format is the record's of the bus's type, and only a UART has characters to show.
+TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:DISPlay:FORMAt ASCII");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+    scpi.set("BUS1:TYPe I2C");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "HEXADECIMAL");
+    EXPECT_EQ(scpi.errorOf("BUS1:DISPlay:FORMAt ASCII"), -221);
+    scpi.set("BUS1:DISPlay:FORMAt BINary;:BUS1:I2C:ADDRess:RWINClude OFF");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "BINARY");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "OFF");
+    scpi.set("BUS1:TYPe UART");
+    EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+}
+
+// Each bus key opens its own bus's menu and decodes that bus; the key that closes the menu switches its bus off.
+TEST(BusKeys, EachKeyDecodesItsOwnBusUntilItClosesItsMenu) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    // B2's first row lies at the bottom of the waveform area, its idle bus two purple lines across it.
+    const auto b2Shown = [&] {
+        constexpr int IdleLine = 362 + 12;
+        const Picture screen = scope.screenshot();
+        int purple = 0;
+        for (int x = 30; x < 770; ++x) {
+            const Rgb pixel = screen.at(x, IdleLine);
+            purple += pixel.red > 140 && pixel.red < 170 && pixel.green < 16 && pixel.blue > 140 && pixel.blue < 170;
+        }
+        return purple > 600;
+    };
+    ASSERT_FALSE(b2Shown());
+    scope.press("b2");
+    EXPECT_TRUE(Eventually(b2Shown));
+    EXPECT_EQ(scpi.query("BUS1:STATe?"), "OFF");
+    scope.press("b1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
+    EXPECT_TRUE(b2Shown());
+    scope.press("b1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "OFF"; })) << "BUS1:STATe?";
+    scope.press("b2 b2");  // opens its menu again, and closes it
+    EXPECT_TRUE(Eventually([&] { return !b2Shown(); }));
+}
+
+// The first key of a bus's menu leads to its event table, which lists the frames and whose cursor the knob moves.
+TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("signal CH1 uart rate=9600 bytes=41,42,43 idle=20");
+    for (const char* line : {"CHANnel1:SCALe 1", "TRIGger:LEVel 1.6", "TIMebase:SCALe 1E-3", "BUS1:UART:RX:SOURce OFF",
+                             "BUS1:UART:POLARity INVerted", "BUS1:UART:BITRate 9600"})
+        scpi.set(line);
+    scope.press("b1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; }));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Save Event"));
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("Errors"));  // the table's heading
+    EXPECT_TRUE(scope.shows("42"));
+}

@@ -24,7 +24,7 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 
 // Waits until the keys pressed so far have been carried out, and forgets what they drew.
 void CatchUp(Instrument& scope) {
-    scope.press("b2");
+    scope.press("90");  // a code that no key sends
     scope.scpi().query("*OPC?");
     scope.texts();
 }

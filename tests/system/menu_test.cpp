@@ -38,7 +38,8 @@ bool Becomes(Instrument& scope, Shown expected) {
 
 // Waits until the keys pressed so far have been carried out and painted, and forgets the texts that they drew.
 void CatchUp(Instrument& scope) {
-    scope.press("b2");  // does nothing, and is read only once the key before it has been taken
+    scope.press(
+        "90");  // a code that no key sends: it does nothing, and is read only once the key before it has been taken
     scope.scpi().query("*OPC?");
     scope.texts();
 }

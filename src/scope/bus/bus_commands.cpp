@@ -9,6 +9,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
@@ -38,6 +39,9 @@ std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 
 // Passes a change on to the trigger, which takes it only while it watches this bus.
 ScpiError Applied(int bus) {
+    Bus_ExchangeSourceSettings(bus, false);
+    // A stopped record is decoded again under the new settings.
+    Bus_WaitSearchLock();
     Fpga_ApplyBusTrigger(bus);
     PanelPaintFlags.raise(Panel::Trigger);
     return ScpiError::None;
@@ -100,9 +104,33 @@ ScpiError SetInput(int bus, BusSourceKind kind) {
 }
 
 ScpiError SetOn(int bus, bool on) {
-    BusDecodeSettings.on[At(bus)] = on ? 1 : 0;
-    Bus_RefreshDecodeLayout();
+    Bus_SetBusOn(bus, on);
     return Applied(bus);
+}
+
+// The display format of the record of the bus's type; a CAN FD bus keeps its own elsewhere.
+BusDisplayFormat* FormatOf(int bus) {
+    const std::size_t b = At(bus);
+    switch (BusDecodeSettings.protocol[b].type) {
+    case BusType::Uart: return &BusUartParams.format[b];
+    case BusType::I2c: return &BusI2cParams.format[b];
+    case BusType::Spi: return &BusSpiParams.format[b];
+    case BusType::Parallel: return &ParallelBusSettings.format[b];
+    case BusType::Can: return &BusCanParams.format[b];
+    case BusType::Lin: return &BusLinParams.format[b];
+    case BusType::CanFd: return nullptr;
+    }
+    return nullptr;
+}
+
+ScpiError SetFormat(int bus, BusDisplayFormat format) {
+    // Only characters have a form as text.
+    if (format == BusDisplayFormat::Ascii && BusDecodeSettings.protocol[At(bus)].type != BusType::Uart)
+        return ScpiError::SettingsConflict;
+    if (BusDisplayFormat* stored = FormatOf(bus)) *stored = format;
+    SearchDecodeState.raise(DecodeState::Redraw);
+    Bus_RequestTableRedraw();
+    return ScpiError::None;
 }
 
 ScpiCommands SetupCommands() {
@@ -119,6 +147,24 @@ ScpiCommands SetupCommands() {
              {"CAN", BusType::Can},
              {"LIN", BusType::Lin}},
             [](int bus) { return BusDecodeSettings.protocol[At(bus)].type; }, SetType),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:DISPlay:FORMAt", .id = 361, .summary = "How the rows and the table show values"},
+            {{"HEXadecimal", BusDisplayFormat::Hex},
+             {"BINary", BusDisplayFormat::Binary},
+             {"ASCII", BusDisplayFormat::Ascii}},
+            [](int bus) {
+                const BusDisplayFormat* format = FormatOf(bus);
+                return format ? *format : BusDisplayFormat::Hex;
+            },
+            SetFormat),
+        SwitchCommand(
+            {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},
+            [](int bus) { return BusI2cParams.addressExcludesRw[At(bus)] == 0; },
+            [](int bus, bool include) {
+                BusI2cParams.addressExcludesRw[At(bus)] = static_cast<std::uint8_t>(!include);
+                Bus_RequestTableRedraw();
+                return ScpiError::None;
+            }),
         ChoiceCommand(
             {.path = "BUS<1-1>:INPut", .id = 502, .summary = "Analog channels or the logic probe's lines"},
             {{"ANAlog", BusSourceKind::Analog}, {"DIGital", BusSourceKind::Digital}},
@@ -158,7 +204,10 @@ ScpiCommands SetupCommands() {
         IntegerCommand(
             {.path = "BUS<1-1>:UART:PACKEt", .id = 224, .summary = "Shows UART characters as packets"}, {0, 1},
             [](int bus) { return BusUartParams.packetView[At(bus)]; },
-            [](int bus, int on) { BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on); }),
+            [](int bus, int on) {
+                BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on);
+                return Applied(bus);
+            }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:EOFPAcket",
              .id = 225,
@@ -311,6 +360,17 @@ ScpiCommands SetupCommands() {
             [](int bus, int percent) {
                 BusLinParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
                 return Applied(bus);
+            }),
+        ChoiceCommand(
+            {.path = "BUS<1-1>:LIN:IDFORmat",
+             .id = 456,
+             .summary = "LIN identifier: NOPARity 6 bits, PARIty with them"},
+            {{"NOPARity", 0}, {"PARIty", 1}}, [](int bus) { return BusLinParams.idWithParity[At(bus)]; },
+            [](int bus, int withParity) {
+                // The identifier pattern changes its width; the trigger's programming does not depend on it.
+                BusLinParams.idWithParity[At(bus)] = static_cast<std::uint8_t>(withParity);
+                Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
+                return ScpiError::None;
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:STANDard", .id = 460, .summary = "LIN checksum: V1X classic, V2X enhanced"},

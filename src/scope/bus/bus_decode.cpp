@@ -28,7 +28,6 @@ namespace {
 
 constexpr int LowestThreshold = 28;
 constexpr int HighestThreshold = 228;
-constexpr std::array<std::uint32_t, 5> UartEndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
 constexpr int MaxDataBitsCode = 4;  // five data bits
 constexpr int NineDataBits = 9;
 constexpr int DigitalLineBase = static_cast<int>(BusLine::D0);
@@ -138,11 +137,6 @@ void DecodeLin(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
     if (line && settings.samplesPerBit >= 1) Bus_DecodeLin(*line, settings, result);
 }
 
-int ThresholdCode(int channel, int position) {
-    const int level = Trigger.level[static_cast<std::size_t>(channel)];
-    return std::clamp(CentreCode + position + level, LowestThreshold, HighestThreshold);
-}
-
 bool AnyAnalogShown() {
     return std::any_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; });
 }
@@ -187,7 +181,7 @@ BusSampleSource GatherSamples() {
         const int position = Hor_IsRunning()       ? record.position
                              : LatchedPositions[c] ? LatchedPositions[c]
                                                    : record.position;
-        source.threshold[c] = ThresholdCode(channel, position);
+        source.threshold[c] = Bus_ThresholdCode(channel, position);
         if (held && (AcqOverviewStream.channels & (1u << channel))) {
             const int length = AcqOverviewStream.length;
             source.held[c] = AcqOverviewStream.samples(channel);
@@ -215,7 +209,7 @@ void DecodeBus(int bus, const BusSampleSource& source) {
         ++BusResultGeneration[b];
         BusNoResults[b] = BusResults[b].packets.empty() && BusResults[b].segments[0].empty() && !BusResults[b].overflow;
     }
-    Bus_NoteDecodedPass(bus);
+    Bus_UpdateRowCount(bus);
     Bus_UpdateSearchMarks();
     // The search places the new matches on its next turn.
     if (Bus_IsSearchBusDecoding()) Search_BuildPeakTable();
@@ -269,6 +263,11 @@ void Bus_DecodeDispatch(int bus, const BusSampleSource& analog, BusDecodeResult&
     result.length = source.length;
     result.sampleRate = source.sampleRate;
     result.triggerSample = source.triggerSample;
+}
+
+int Bus_ThresholdCode(int channel, int position) {
+    const int level = Trigger.level[static_cast<std::size_t>(channel) % Trigger.level.size()];
+    return std::clamp(CentreCode + position + level, LowestThreshold, HighestThreshold);
 }
 
 void Bus_DecodeNewData() {

@@ -37,6 +37,10 @@ void Bus_DecodeDispatch(int bus, const BusSampleSource& source, BusDecodeResult&
 // The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
 void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 
+// The code an analog line of `channel` is compared with: its bus threshold (the channel's trigger level) above the
+// channel's vertical position, on the sample scale, kept within 28..228.
+int Bus_ThresholdCode(int channel, int position);
+
 // ---- The results, for the readers on the UI thread. Take the lock while reading.
 inline std::mutex BusResultsLock;
 inline PerBus<BusDecodeResult> BusResults;
@@ -59,8 +63,15 @@ void Bus_RestartDecodeTimers();
 void Bus_LatchChannelPositions();
 
 void Bus_RestoreBusesAtStart();
+// Saves a bus's lines into the store of its source kind (a parallel bus: the digital one), or loads them from it.
+void Bus_ExchangeSourceSettings(int bus, bool load);
 void Bus_LoadDefaults();
+// Makes the windows of the decode rows, once, with the other windows of the screen.
+void Bus_CreateDecodeWindows();
+// Places and shows the rows again from the settings, after a recall or a change of the view.
 void Bus_RefreshDecodeLayout();
+// The display layout changed, to the zoom layout or back: the rows carry their places over.
+void Bus_SetZoomLayout(bool zoom);
 // Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
 void Bus_SetBusType(int bus, BusType type);
 // Switches a bus's decoding on or off, and decodes it afresh.

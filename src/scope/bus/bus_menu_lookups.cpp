@@ -9,6 +9,7 @@
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu_state.h"
@@ -86,7 +87,8 @@ std::uint8_t Bus_CanLinThresholdSource() {
     const auto bus = static_cast<std::size_t>(Bus_MenuBusIndexAny());
     const BusType type = BusDecodeSettings.protocol[bus].type;
     if (IsCan(type)) {
-        BusCanParams.thresholdSource[bus] = BusCanParams.source[bus];
+        BusCanParams.thresholdSource[bus] =
+            type == BusType::CanFd ? static_cast<BusLine>(BusCanFdParams.source[bus]) : BusCanParams.source[bus];
         return Edited(Of(BusCanParams.thresholdSource[bus]));
     }
     BusLinParams.thresholdSource[bus] = BusLinParams.source[bus];

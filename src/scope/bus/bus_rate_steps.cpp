@@ -7,6 +7,7 @@
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -59,10 +60,18 @@ void Bus_UartBaudRateStep(int step) {
 }
 
 void Bus_CanBitRateStep(int step, int kind) {
-    if (kind != 1) return;
     const std::size_t bus = MenuBus();
-    CustomRate(BusCanParams.bitRate[bus], BusCanParams.bitRateChoice[bus], std::int64_t{RateUnit} * step, CanLeast,
-               CanMost);
+    if (kind == 1) {
+        CustomRate(BusCanMenuParams.bitRate[bus], BusCanMenuParams.bitRateChoice[bus], std::int64_t{RateUnit} * step,
+                   CanLeast, CanMost);
+    } else if (kind == 2 && BusDecodeSettings.protocol[bus].type == BusType::CanFd) {
+        // The fast rate after the bit-rate switch lives only in the CAN FD record.
+        CustomRate(BusCanFdParams.dataRate[bus], BusCanFdParams.dataRateChoice[bus], std::int64_t{RateUnit} * step,
+                   CanLeast, CanFdMostDataRate);
+    } else {
+        return;
+    }
+    Bus_SaveCanMenuParams(static_cast<int>(bus));
 }
 
 void Bus_LinBitRateStep(int step, int kind) {
@@ -79,23 +88,22 @@ void Bus_LinBitRateStep(int step, int kind) {
 
 void Bus_CanSettingStep(int step, int kind) {
     const std::size_t bus = MenuBus();
+    BusCanRecord& can = BusCanMenuParams;
     switch (kind) {
     case 1: {
-        BusLine& source = BusCanParams.source[bus];
+        BusLine& source = can.source[bus];
         source = static_cast<BusLine>(OneEntry(Index(source), step, AnalogSources));
-        BusCanParams.thresholdSource[bus] = source;
+        can.thresholdSource[bus] = source;
         break;
     }
-    case 2:
-        BusCanParams.probeType[bus] =
-            static_cast<std::uint8_t>(OneEntry(BusCanParams.probeType[bus], step, CanProbeTypes));
-        break;
+    case 2: can.probeType[bus] = static_cast<std::uint8_t>(OneEntry(can.probeType[bus], step, CanProbeTypes)); break;
     case 4:
-        BusCanParams.samplePoint[bus] = static_cast<std::uint8_t>(
-            std::clamp(BusCanParams.samplePoint[bus] - step, LeastSamplePoint, MostSamplePoint));
+        can.samplePoint[bus] =
+            static_cast<std::uint8_t>(std::clamp(can.samplePoint[bus] - step, LeastSamplePoint, MostSamplePoint));
         break;
     default: return;
     }
+    Bus_SaveCanMenuParams(static_cast<int>(bus));
     Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
 }
 

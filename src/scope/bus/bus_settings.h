@@ -16,6 +16,9 @@ enum class BusType : std::uint8_t { Uart, I2c, Spi, Parallel, Can, Lin, CanFd = 
 enum class BusSourceKind : std::uint8_t { Analog, Digital };
 enum class BusDisplayFormat : std::uint8_t { Hex, Binary, Ascii };
 
+// The characters that may end a UART packet, by the end-of-packet choice.
+inline constexpr std::array<std::uint32_t, 5> UartEndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
+
 // A line that a protocol cannot do without.
 enum class BusLine : std::uint8_t { Ch1, Ch2, Ch3, Ch4, D0, D1 };
 // A line that may be left unassigned. In both kinds the digital channels continue up to D15.

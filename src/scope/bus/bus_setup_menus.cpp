@@ -11,8 +11,12 @@
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
+#include "scope/bus/decode_windows.h"
+#include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
 #include "scope/pending/bus.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
@@ -40,12 +44,34 @@ constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePo
 
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 BottomMenu MenuOf(int bus) {
-    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(BusDecodeSettings.protocol[At(bus)].type), 5) + bus;
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    if (type == BusType::CanFd) return BottomMenu::Bus1Script + bus;
+    return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(type), Index(BusType::Lin)) + bus;
+}
+
+bool IsCanType(int bus) {
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    return type == BusType::Can || type == BusType::CanFd;
 }
 
 void Changed(int bus) {
+    // The CAN menus edit a working copy of the bus's record.
+    if (IsCanType(bus)) Bus_SaveCanMenuParams(bus);
+    Bus_ExchangeSourceSettings(bus, false);
+    Bus_WaitSearchLock();
     Fpga_ApplyBusTrigger(bus);
     Bus_RefreshDecodeLayout();
+}
+
+// The knob on the decode rows, while no side menu is open.
+void MoveRows(int count) {
+    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
+}
+
+// The table keys act on the table bus, which is the bus whose menu is open.
+void TableKey(int bus, void (*key)()) {
+    BusTableBus = bus;
+    key();
 }
 
 // A press takes the next entry of a list of lines.
@@ -190,12 +216,20 @@ SideMenuDef UartConfigMenu(int bus) {
                                      })}}}};
 }
 
+bool IsCanFd(int bus) { return BusDecodeSettings.protocol[At(bus)].type == BusType::CanFd; }
+
 SideMenuDef CanBitRateMenu(int bus) {
+    MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
+                           CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
+                           [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
+    // Only CAN FD switches to a fast rate.
+    fast.greyed = [bus] { return !IsCanFd(bus); };
     return {.id = SideMenu::Bus1CanBitRate + bus,
             .title = N_("CAN Bit Rate"),
-            .keys = {{RateKey(N_("Bit Rate"), BusCanParams.bitRate, BusCanParams.bitRateChoice, bus, CanBitRates,
-                              CanCustomStart, Labels(CanBitRateLabels),
-                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })}}};
+            .keys = {{RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
+                              CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
+                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); }),
+                      std::move(fast)}}};
 }
 
 template <std::size_t N>
@@ -266,14 +300,7 @@ SideMenu ThresholdMenuOf(int bus) {
 
 std::array<MenuKey, 3> CommonKeys(int bus) {
     return {
-        {{.label = N_("Bus"),
-          .choices = N_("Off|On"),
-          .choice = ChoiceOf(BusDecodeSettings.on[At(bus)]),
-          .press =
-              [bus] {
-                  BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
-                  Changed(bus);
-              }},
+        {{.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
          {.label = N_("Bus B"),
           .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
           .opens = SideMenu::Bus1Type + bus,
@@ -284,12 +311,48 @@ std::array<MenuKey, 3> CommonKeys(int bus) {
           .knobKey = 2}}};
 }
 
+MenuKey CanSourceKey(int bus) { return LineKey(N_("Source"), BusCanMenuParams.source, bus, LineNames); }
+
+MenuKey CanProbeKey(int bus) {
+    return {.label = N_("Probe"),
+            .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[At(bus)])); },
+            .press =
+                [bus] {
+                    std::uint8_t& probe = BusCanMenuParams.probeType[At(bus)];
+                    probe = static_cast<std::uint8_t>((probe + 1) % ProbeNames.size());
+                    Changed(bus);
+                }};
+}
+
+MenuKey CanRateKey(int bus) {
+    return {.label = N_("Bit Rate"),
+            .value =
+                [bus] {
+                    return RateText(CanBitRates, BusCanMenuParams.bitRate[At(bus)],
+                                    BusCanMenuParams.bitRateChoice[At(bus)]);
+                },
+            .opens = SideMenu::Bus1CanBitRate + bus,
+            .knobKey = 1};
+}
+
+MenuKey CanSamplePointKey(int bus) {
+    MenuKey point = PercentKey(BusCanMenuParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
+    point.knob = [bus](int count) {
+        Bus_CanSettingStep(count, 4);
+        Changed(bus);
+    };
+    return point;
+}
+
 void RegisterBus(int bus) {
     const auto [on, type, input] = CommonKeys(bus);
     const auto menu = [&](BusType kind, MenuKey fourth, MenuKey fifth, MenuKey sixth, MenuKey seventh) {
+        // Where no key of the menu takes the knob, it moves the table bus's decode rows.
+        const bool keyKnob = kind == BusType::Can || kind == BusType::Lin;
         Menu_Register(BottomMenuDef{
             .id = BottomMenu::Bus1Uart + 2 * Index(kind) + bus,
-            .keys = {on, type, input, std::move(fourth), std::move(fifth), std::move(sixth), std::move(seventh)}});
+            .keys = {on, type, input, std::move(fourth), std::move(fifth), std::move(sixth), std::move(seventh)},
+            .knob = keyKnob ? KnobAction{} : KnobAction{MoveRows}});
     };
     menu(BusType::Uart, LineKey(N_("Tx"), BusUartParams.tx, bus, OptionalLineNames),
          LineKey(N_("Rx"), BusUartParams.rx, bus, OptionalLineNames),
@@ -304,30 +367,15 @@ void RegisterBus(int bus) {
          LineKey(N_("SS"), BusSpiParams.ss, bus, LineNames),
          LineKey(N_("MOSI"), BusSpiParams.mosi, bus, OptionalLineNames),
          LineKey(N_("MISO"), BusSpiParams.miso, bus, OptionalLineNames));
-    menu(BusType::Can, LineKey(N_("Source"), BusCanParams.source, bus, LineNames),
-         {.label = N_("Probe"),
-          .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanParams.probeType[At(bus)])); },
-          .press =
-              [bus] {
-                  BusCanParams.probeType[At(bus)] =
-                      static_cast<std::uint8_t>((BusCanParams.probeType[At(bus)] + 1) % 4);
-                  Changed(bus);
-              }},
-         {.label = N_("Bit Rate"),
-          .value =
-              [bus] {
-                  return RateText(CanBitRates, BusCanParams.bitRate[At(bus)], BusCanParams.bitRateChoice[At(bus)]);
-              },
-          .opens = SideMenu::Bus1CanBitRate + bus,
-          .knobKey = 1},
-         [bus] {
-             MenuKey point = PercentKey(BusCanParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
-             point.knob = [bus](int count) {
-                 Bus_CanSettingStep(count, 4);
-                 Changed(bus);
-             };
-             return point;
-         }());
+    menu(BusType::Can, CanSourceKey(bus), CanProbeKey(bus), CanRateKey(bus), CanSamplePointKey(bus));
+    // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
+                                .keys = {on,
+                                         {.label = N_("Bus B"), .value = [] { return std::string("CAN FD"); }},
+                                         CanSourceKey(bus),
+                                         CanProbeKey(bus),
+                                         CanRateKey(bus),
+                                         CanSamplePointKey(bus)}});
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {
@@ -404,6 +452,25 @@ constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
 constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
 constexpr std::array<const char*, 1> CanLines{N_("Source")};
 
+// The event table of the bus whose menu is open, its export, and the byte view of an I2C packet's data.
+SideMenuDef EventTableMenu(int bus) {
+    return {.id = SideMenu::Bus1EventTable + bus,
+            .title = N_("Event Table"),
+            .keys = {{{.label = N_("Event Table"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(BusDecodeSettings.eventTableOn[At(bus)]),
+                       .press = [bus] { TableKey(bus, Bus_EventTableKey); },
+                       // The knob moves the table's cursor while the table is shown.
+                       // A turn that moves a list down moves the cursor down the table.
+                       .knob = [](int count) { Bus_ScrollEventTable(-count); }},
+                      {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
+                      {},
+                      {.label = N_("Byte View"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(BusDecodeSettings.byteViewOn[At(bus)]),
+                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}}};
+}
+
 void RegisterThresholdMenus(int bus) {
     Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
     Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
@@ -430,12 +497,20 @@ void Bus_RegisterSetupMenus() {
         Menu_Register(CanBitRateMenu(bus));
         Menu_Register(LinConfigMenu(bus));
         Menu_Register(BusTypeMenu(bus));
+        Menu_Register(EventTableMenu(bus));
         RegisterThresholdMenus(bus);
     }
 }
 
-// B2 keeps the protocol it has and no key of its own leads to its menus, as the bus that the remote commands do not
-// reach either; its key stays idle.
+// A bus key opens its bus's menu and decodes the bus, or, when the menu was open and closes, switches the bus off.
 void Bus_KeyAction(int bus) {
-    if (bus == 0) Menu_Open(MenuOf(bus));
+    // Without the logic module a bus on its lines comes back to the analog channels it had.
+    BusSourceKind& kind = BusDecodeSettings.sourceKind[At(bus)];
+    if (!HwPresence.laModule && kind == BusSourceKind::Digital) {
+        kind = BusSourceKind::Analog;
+        Bus_ExchangeSourceSettings(bus, true);
+    }
+    Bus_LoadCanMenuParams(bus);
+    Menu_Open(MenuOf(bus));
+    Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);
 }

@@ -29,48 +29,11 @@ void Bus_LoadDefaults() {
     BusTableBus = 0;
 }
 
-void Bus_RestoreBusesAtStart() {
-    if (Bus_AnyOn()) RequestDecode();
-}
-
-void Bus_RefreshDecodeLayout() { SearchDecodeState.raise(DecodeState::Redraw); }
-
-void Bus_AllBusesOff() {
-    for (std::size_t b = 0; b < BusCount; ++b) BusDecodeSettings.on[b] = 0;
-    Key_UpdateLongRecordFlags();
-    Bus_UpdateSearchMarks();
-    SearchDecodeState.raise(DecodeState::Redraw);
-}
-
-namespace {
-
-// The decode rows of a bus of this type: one a line that carries data and is connected.
-std::uint8_t RowsOf(int bus, BusType type) {
-    const auto b = static_cast<std::size_t>(bus);
-    const auto connected = [](OptionalBusLine line) { return line != OptionalBusLine::Off ? 1 : 0; };
-    switch (type) {
-    case BusType::Uart:
-        return static_cast<std::uint8_t>(connected(BusUartParams.tx[b]) + connected(BusUartParams.rx[b]));
-    case BusType::Spi:
-        return static_cast<std::uint8_t>(connected(BusSpiParams.mosi[b]) + connected(BusSpiParams.miso[b]));
-    default: return 1;
-    }
-}
-
-}  // namespace
-
-void Bus_SetBusOn(int bus, bool on) {
-    if (bus < 0 || bus >= BusCount) return;
-    BusDecodeSettings.on[static_cast<std::size_t>(bus)] = on ? 1 : 0;
-    RequestDecode();
-    Bus_RefreshDecodeLayout();
-}
-
 void Bus_SetBusType(int bus, BusType type) {
     if (bus < 0 || bus >= BusCount) return;
     BusDecodeRecord::Protocol& protocol = BusDecodeSettings.protocol[static_cast<std::size_t>(bus)];
     protocol.type = type;
-    protocol.rowCount = RowsOf(bus, type);
+    Bus_LoadCanMenuParams(bus);
     RequestDecode();
     Bus_RefreshDecodeLayout();
 }

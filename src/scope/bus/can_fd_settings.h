@@ -29,3 +29,12 @@ inline constexpr std::size_t ScriptDecoderBus = 1;
 
 // Bounds of the two rates, bit/s, inclusive.
 inline constexpr std::int32_t CanFdLeastRate = 800, CanFdMostNominalRate = 1'000'000, CanFdMostDataRate = 10'000'000;
+
+// The copy of a bus's CAN parameters that the CAN and CAN FD menus show and edit: the CAN record's fields, for a CAN
+// FD bus filled from its own record (the data rate is edited there directly). UI thread only.
+inline BusCanRecord BusCanMenuParams;
+// Fills the working copy from the record of the bus's type, CAN or CAN FD; any other type leaves it.
+void Bus_LoadCanMenuParams(int bus);
+// Puts the working copy back into the record of the bus's type. Not while the bus-type list is open, whose steps
+// change the type under it.
+void Bus_SaveCanMenuParams(int bus);

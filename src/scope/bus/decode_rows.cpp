@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decode_view.h"
+#include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/layout.h"
-#include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -17,17 +18,13 @@
 
 namespace {
 
-constexpr int RowWidth = 750;
-constexpr int RowHeight = 25;
+constexpr int RowWidth = DecodeRowWidth;
+constexpr int RowHeight = DecodeRowHeight;
 constexpr int RowMiddle = RowHeight / 2;
 constexpr int TextBaseline = RowMiddle + 5;  // a 16-row glyph centred on the row
 constexpr int FrameInset = 3;                // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
-// Where the first row may lie: the normal layout, and the zoom layout's lower window and its overview pane.
-constexpr int LowestRow = 26, HighestRow = 387;
-constexpr int LowestZoomRow = 107, HighestZoomRow = 388;
-constexpr int LowestPaneRow = 18, HighestPaneRow = 72;
 
 constexpr GrColour IdleColour = Rgb(153, 0, 153);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
@@ -83,16 +80,8 @@ constexpr std::string_view NoOverflowRoom = "        ";
 constexpr std::array<GrColour, 4> AnnotationColours{Rgb(255, 255, 0), Rgb(153, 0, 153), Rgb(0, 255, 255),
                                                     Rgb(255, 128, 0)};
 
-// The tag in the left margin that names the bus at its first row, as a channel's marker names the channel.
-constexpr int MarkerWidth = 22, MarkerHeight = 16;
-constexpr int MarkerBaseline = 12;
-constexpr GrColour MarkerTextColour = Rgb(0, 0, 0);
-// Knob steps of the row position move the overview pane's rows a quarter as far.
-constexpr int PaneStepDivisor = 4;
-
+// What one set of rows last drew, so that it redraws only when results or the screen's view moved.
 struct RowSet {
-    std::array<BackedWindow, 2> rows;
-    BackedWindow marker;
     std::uint32_t generation = ~0u;
     RecordView view;
     int y = -1;
@@ -192,17 +181,18 @@ void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour) {
     }
 }
 
-void DrawAnnotationText(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, float xs, float xe) {
+}  // namespace
+
+void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int bus, int pxs,
+                        int pxe, float xs, float xe) {
+    Bus_DrawAnnotationFrame(canvas, Bus_ElementColour(s.kind, bus), pxs, pxe);
     if (s.text < 0 || static_cast<std::size_t>(s.text) >= result.texts.size()) return;
-    const std::string& text = result.texts[static_cast<std::size_t>(s.text)];
     Bus_ClampSpan(xs, xe);
-    const int room = (ColumnOfPoint(xe) - ColumnOfPoint(xs) - 2 * FrameInset) / CharacterWidth;
-    if (room <= 0) return;
-    GrSetGCForeground(Gui_GcDecode, TextColour);
-    const std::string shown = text.substr(0, static_cast<std::size_t>(room));
-    Gui_DrawText(canvas, Gui_GcDecode, (ColumnOfPoint(xs) + ColumnOfPoint(xe)) / 2, TextBaseline, shown,
-                 TextMode::Centred);
+    Bus_DrawAnnotationText(canvas, result.texts[static_cast<std::size_t>(s.text)], static_cast<int>(xs + FrameInset),
+                           static_cast<int>(xe + FrameInset));
 }
+
+namespace {
 
 // One element of the main view, at display points xs..xe; nothing when it lies wholly off the row.
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
@@ -218,11 +208,7 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
     case BusSegmentKind::Error: DrawMark(canvas, pxs, BusElementColours[ErrorColour]); return;
     default: break;
     }
-    if (IsAnnotation(s.kind)) {
-        DrawFrame(canvas, pxs, pxe, Bus_ElementColour(s.kind, bus));
-        DrawAnnotationText(canvas, result, s, xs, xe);
-        return;
-    }
+    if (IsAnnotation(s.kind)) return Bus_DrawAnnotation(canvas, result, s, bus, pxs, pxe, xs, xe);
     const std::optional<int> colour = FrameColourIndex(s.kind, rowColour);
     if (!colour) return;
     const bool syncError = s.kind == BusSegmentKind::LinSync && s.value != LinSyncByte;
@@ -235,6 +221,63 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
     }
     Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe), s.bits, s.value);
 }
+
+// The packet view of a UART row: the data of each packet, up to its end-of-packet character, in one frame with their
+// texts packed inside it, each character 9 columns on. A packet that the row leaves open runs to the row's end.
+class PacketView {
+public:
+    PacketView(DrawableId canvas, int bus, GrColour colour)
+        : canvas_(canvas),
+          bus_(bus),
+          colour_(colour),
+          end_(UartEndCharacters[std::min<std::size_t>(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)],
+                                                       UartEndCharacters.size() - 1)]) {}
+
+    void add(const BusSegment& s, int pxs, int pxe) {
+        if (!open_) {
+            open_ = true;
+            start_ = pxs;
+            values_.clear();
+        }
+        values_.push_back(s);
+        if (s.value == end_) close(pxe);
+    }
+    // The packet still open at the end of the row.
+    void finish() {
+        if (open_) close(RowWidth - 1, false);
+    }
+
+private:
+    void close(int pxe, bool ended = true) {
+        constexpr int TextIndent = FrameInset, CharacterPitch = CharacterWidth + 1;
+        DrawFrame(canvas_, start_, ended ? pxe : RowWidth + FrameInset, colour_);
+        GrSetGCForeground(Gui_GcDecode, TextColour);
+        const BusDisplayFormat format = Bus_TableLayoutOf(bus_).format;
+        int x = std::max(start_, 0) + TextIndent;
+        for (const BusSegment& s : values_) {
+            const std::string text = Bus_FormatValue(s.bits, s.value, format);
+            const int width = CharacterWidth * static_cast<int>(text.size());
+            if (x + width > pxe) {
+                // The end character that has no room left shows as dots; nothing is drawn over the frame's end.
+                if (s.value == end_ && ended)
+                    for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
+                        Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
+                break;
+            }
+            if (x >= 0 && x < RowWidth) Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
+            x += CharacterPitch * static_cast<int>(text.size());
+        }
+        open_ = false;
+    }
+
+    DrawableId canvas_;
+    int bus_;
+    GrColour colour_;
+    std::uint32_t end_;
+    bool open_ = false;
+    int start_ = 0;
+    std::vector<BusSegment> values_;
+};
 
 // One row of pass `pass`: the idle bus over the drawable columns, then the overflow bar or every element.
 void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pass, int bus) {
@@ -250,40 +293,23 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     }
     if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
     const int rowColour = RowColourIndex(bus, result.type, line);
-    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)])
+    const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
+    PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
+    for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
+        if (packets && s.kind == BusSegmentKind::UartData) {
+            view.add(s, ColumnOfPoint(Search_PointOf(pass, s.start, result.length)),
+                     ColumnOfPoint(Search_PointOf(pass, s.end, result.length)));
+            continue;
+        }
         DrawElement(canvas, result, s, pass, bus, rowColour);
-}
-
-int RowsOf(const BusDecodeResult& result) {
-    if (result.type == BusType::Uart || result.type == BusType::Spi) return std::clamp(result.lines, 1, 2);
-    return 1;
-}
-
-void Drop(BackedWindow& row) {
-    if (row.exists()) row.destroy();
-}
-
-void Hide(RowSet& set) {
-    for (BackedWindow& row : set.rows) Drop(row);
-    Drop(set.marker);
-    set.generation = ~0u;
-}
-
-void DrawMarker(BackedWindow& marker, int bus, int y) {
-    const GrBox box{MainWaveBox.x - MarkerWidth - 1, y + RowMiddle - MarkerHeight / 2, MarkerWidth, MarkerHeight};
-    if (!marker.exists() || GrGetWindowInfo(marker.window()).y != box.y) {
-        Drop(marker);
-        marker.create(box);
     }
-    const DrawableId canvas = marker.canvas();
-    Gui_FillBox(canvas, FrameColours[static_cast<std::size_t>(bus)], {0, 0, MarkerWidth, MarkerHeight});
-    GrSetGCForeground(Gui_GcDecode, MarkerTextColour);
-    Gui_DrawText(canvas, Gui_GcDecode, MarkerWidth / 2, MarkerBaseline, bus == 0 ? "B1" : "B2", TextMode::Centred);
-    marker.show();
+    if (packets) view.finish();
 }
 
-// One set of rows at `y`, placed by the main or the zoom view of the record.
-void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
+void Forget(RowSet& set) { set.generation = ~0u; }
+
+// One set of rows, in its windows at `y`, placed by the main or the zoom view of the record.
+void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y, bool zoomView, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
     const BusDecodeResult& result = BusResults[b];
     const std::optional<BusScreenMap> map = Bus_ScreenMap(result, zoomView);
@@ -292,54 +318,38 @@ void ServeRows(RowSet& set, int bus, int y, bool zoomView, bool forced) {
     set.generation = BusResultGeneration[b];
     set.y = y;
     if (map) set.view = map->view;
-    const int rows = RowsOf(result);
-    for (int line = 0; line < 2; ++line) {
-        BackedWindow& row = set.rows[static_cast<std::size_t>(line)];
-        if (line >= rows) {
-            Drop(row);
-            continue;
-        }
-        const GrBox box{MainWaveBox.x, y + line * RowHeight, RowWidth, RowHeight};
-        if (!row.exists() || GrGetWindowInfo(row.window()).y != box.y) row.create(box);
-        DrawRow(row.canvas(), result, line, zoomView ? 1 : 0, bus);
+    const int rows = std::min<int>(BusDecodeViews[b].rows, 2);
+    for (int line = 0; line < rows; ++line) {
+        BackedWindow& row = windows[static_cast<std::size_t>(line)];
+        if (!row.exists()) continue;
+        zoomView ? Bus_DrawZoomRow(row.canvas(), result, line, bus) : DrawRow(row.canvas(), result, line, 0, bus);
         row.show();
     }
-    DrawMarker(set.marker, bus, y);
 }
 
 }  // namespace
 
+void Bus_DrawZoomRow(DrawableId canvas, const BusDecodeResult& result, int line, int bus) {
+    DrawRow(canvas, result, line, 1, bus);
+}
+
 void Bus_DrawSerialRows(int bus, bool forced) {
     const auto b = static_cast<std::size_t>(bus);
     if (!Bus_IsOn(bus)) {
-        Hide(Rows[b]);
-        Hide(PaneRows[b]);
+        Forget(Rows[b]);
+        Forget(PaneRows[b]);
         return;
     }
+    BusDecodeView& view = BusDecodeViews[b];
     const std::scoped_lock lock(BusResultsLock);
-    const BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
-    if (DisplayModeState != DisplayMode::Zoom) {
-        Hide(PaneRows[b]);
-        ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestRow, HighestRow - RowHeight), false, forced);
+    if (!BusZoomLayout) {
+        Forget(PaneRows[b]);
+        ServeRows(Rows[b], view.rowWindows, bus, view.rowPosition, false, forced);
         return;
     }
     // The zoom layout shows both: the zoomed rows below, the whole record's in the overview above.
-    ServeRows(Rows[b], bus, std::clamp<int>(at.main, LowestZoomRow, HighestZoomRow - RowHeight), true, forced);
-    ServeRows(PaneRows[b], bus, std::clamp<int>(at.zoomPane, LowestPaneRow, HighestPaneRow - RowHeight / 2), false,
-              forced);
-}
-
-void Bus_StepRowPosition(int steps) {
-    const auto b = static_cast<std::size_t>(BusTableBus % BusCount);
-    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[b];
-    const bool zoom = DisplayModeState == DisplayMode::Zoom;
-    at.main = static_cast<std::int16_t>(zoom ? std::clamp(at.main + steps, LowestZoomRow, HighestZoomRow - RowHeight)
-                                             : std::clamp(at.main + steps, LowestRow, HighestRow - RowHeight));
-    if (zoom) {
-        at.zoomPane = static_cast<std::int16_t>(
-            std::clamp(at.zoomPane + steps / PaneStepDivisor, LowestPaneRow, HighestPaneRow - RowHeight / 2));
-    }
-    SearchDecodeState.raise(DecodeState::Redraw);
+    ServeRows(Rows[b], view.rowWindows, bus, view.rowPosition, true, forced);
+    ServeRows(PaneRows[b], view.paneWindows, bus, view.panePosition, false, forced);
 }
 
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
@@ -350,10 +360,34 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
     return FrameColours[static_cast<std::size_t>(bus % BusCount)];
 }
 
-void Bus_DecodeWindowService() {
-    const bool forced = static_cast<bool>(SearchDecodeState.take(DecodeState::Redraw));
-    Search_UpdateScreenMapping();
-    for (int bus = 0; bus < BusCount; ++bus) Bus_DrawSerialRows(bus, forced);
+void Bus_DrawAnnotationFrame(DrawableId canvas, GrColour colour, int x0, int x1) { DrawFrame(canvas, x0, x1, colour); }
+
+int Bus_AnnotationFit(int length, int span) {
+    constexpr int LeastSpan = 16;  // display points of an annotation with room for a text
+    span = std::max(span, 1);
+    if (span < LeastSpan) return 0;
+    // The width of n characters in display points, as the text will take it: wider per character from six on.
+    int n = length;
+    int width = static_cast<int>(n * 10.5 + 0.5);
+    while (n > 1 && span - LeastSpan < width) {
+        --n;
+        width = n < 6 ? n * 10 : n * 11;
+    }
+    return std::max(n, 1);
+}
+
+void Bus_DrawAnnotationText(DrawableId canvas, std::string_view text, int x0, int x1) {
+    constexpr int CharacterPoints = 4;  // half a character, in the columns of the centring
+    GrSetGCForeground(Gui_GcDecode, TextColour);
+    const int n = Bus_AnnotationFit(static_cast<int>(text.size()), x1 - x0);
+    const float centre = static_cast<float>((((x0 + x1) >> 1) + HalfDisplayPoints) * PixelsPerPoint);
+    if (n == 0 || text.empty()) {
+        Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(centre), TextBaseline, NoLabelRoom, TextMode::Left);
+        return;
+    }
+    const auto shown = text.substr(0, static_cast<std::size_t>(n));
+    Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(centre - CharacterPoints * n - FrameInset), TextBaseline, shown,
+                 TextMode::Uncut);
 }
 
 float Bus_ClampSpan(float& start, float& end) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/kit/types.h"
 #include "scope/acq/sample_record.h"
@@ -41,6 +42,9 @@ void Bus_StepRowPosition(int steps);
 // Redraws the decode rows of a bus in every pass of the layout (the overview and the zoomed view in the zoom layout),
 // or hides them while the bus is off. `forced` redraws rows whose results and place have not changed.
 void Bus_DrawSerialRows(int bus, bool forced);
+// A row of the zoom window in the zoom layout: every element as in the main window (glitched data and imported
+// annotations too), placed by the zoom pass.
+void Bus_DrawZoomRow(DrawableId canvas, const BusDecodeResult& result, int line, int bus);
 // Clamps a span in display points to the screen's -500..500; returns the start.
 float Bus_ClampSpan(float& start, float& end);
 // An element's value inside its frame from display points xStart to xEnd, in the bus's format, or four blanks where
@@ -49,5 +53,16 @@ void Bus_DrawValueText(DrawableId canvas, int bus, int xStart, int xEnd, int bit
 // The name of a condition (error frame, break, sync...) inside its frame: long where it fits, else short, else blanks.
 // Other kinds draw nothing.
 void Bus_DrawConditionLabel(DrawableId canvas, BusSegmentKind kind, int xStart, int xEnd);
+// An imported annotation, from column pxs to pxe and display points xs to xe: its frame in the colour of its kind, then
+// its text within the span that it keeps on the screen.
+void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const BusSegment& segment, int bus, int pxs,
+                        int pxe, float xs, float xe);
+// An imported annotation's frame from column x0 to x1, and its text within display points x0..x1: as many characters
+// as Bus_AnnotationFit leaves (three blanks for none), centred.
+void Bus_DrawAnnotationFrame(DrawableId canvas, GrColour colour, int x0, int x1);
+void Bus_DrawAnnotationText(DrawableId canvas, std::string_view text, int x0, int x1);
+// The characters of a text of `length` that an annotation `span` display points wide shows: 0 below 16 points, else
+// at least one.
+int Bus_AnnotationFit(int length, int span);
 // "Overflow" across a row's drawable columns, where they are wide enough for it.
 void Bus_DrawOverflowLabel(DrawableId canvas, int xFirst, int xLast);

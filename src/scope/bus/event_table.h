@@ -48,7 +48,7 @@ std::string Bus_BuildTableText(int bus);
 inline int BusTableBus = 0;
 
 // After each pass of a bus: the table's row count and the request to repaint it.
-void Bus_NoteDecodedPass(int bus);
+void Bus_UpdateRowCount(int bus);
 
 // Event-table rows of the last pass of each bus.
 inline PerBus<int> BusTableRows{};

@@ -266,7 +266,7 @@ std::string Bus_BuildTableText(int bus) {
     return text;
 }
 
-void Bus_NoteDecodedPass(int bus) {
+void Bus_UpdateRowCount(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
     {
         const std::scoped_lock lock(BusResultsLock);

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr GrBox TableBox{88, 40, 625, 362};
+// Left of the side menu, which stays readable beside it.
+constexpr GrBox TableBox{36, 40, 625, 362};
 constexpr int PageRows = 17;
 constexpr int HeadingBaseline = 25;
 constexpr int FirstRowBaseline = 52;

@@ -1,6 +1,8 @@
 #include "scope/search/screen_mapping.h"
 
 #include "scope/bus/decode_view.h"
+#include "scope/cursor/cursor_geometry.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 
 namespace {
@@ -23,11 +25,22 @@ SearchPassMapping MappingOf(bool zoom) {
         .shift = HalfDisplayPoints + map->view.start / perPoint - map->view.firstPoint - HalfDisplayPoints * expansion};
 }
 
+// The zoom window from the main pass: a main point x from the centre lies (x + P) x R - Z zoom points from the zoom
+// window's centre, with the positions P and Z of the two windows (display points from the trigger) and R the main
+// window's time a division over the zoom window's. The zoom window's own samples need not be those of the record.
+SearchPassMapping ZoomOfMain(const SearchPassMapping& main) {
+    if (!main.valid) return {};
+    const double ratio = Cursor_GetZoomRatio(false);
+    return {.valid = true,
+            .expansion = main.expansion * ratio,
+            .shift = (main.shift - MainTimebase.position) * ratio + ZoomTimebase.position};
+}
+
 }  // namespace
 
 void Search_UpdateScreenMapping() {
     SearchScreenPasses[0] = MappingOf(false);
-    SearchScreenPasses[1] = MappingOf(true);
+    SearchScreenPasses[1] = DisplayModeState == DisplayMode::Zoom ? ZoomOfMain(SearchScreenPasses[0]) : MappingOf(true);
     const double expansion = SearchScreenPasses[0].expansion;
     if (!Hor_IsStopped()) CapturedExpansion = expansion;
     Search_DisplayExpansion = expansion;

@@ -10,6 +10,7 @@
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/awg/fgen_module.h"
+#include "scope/bus/bus_decode.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/search_request.h"
@@ -134,6 +135,7 @@ void ResetOptionsAndApplications() {
     StopMaskTest();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
+    Bus_RefreshDecodeLayout();
 }
 
 }  // namespace

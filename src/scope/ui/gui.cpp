@@ -1,5 +1,6 @@
 #include "scope/ui/gui.h"
 
+#include "scope/bus/bus_decode.h"
 #include "scope/core/model.h"
 #include "scope/ui/gui_text.h"
 
@@ -98,6 +99,7 @@ void Gui_CreateWindows() {
 
     NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), MainWindow, {25, 300, 100, 16}, {},
                Colour::Black);
+    Bus_CreateDecodeWindows();
 }
 
 void Gui_DestroyWindow(DrawableId& window) {

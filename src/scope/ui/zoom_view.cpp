@@ -51,7 +51,7 @@ void LeaveZoom() {
     Menu_AfterZoomToggle();
     if (MathSettings.shown) AcqRequest.raise(AcqJob::MathSettings);
     Acq_RestartAndWait();
-    Bus_RefreshDecodeLayout();
+    Bus_SetZoomLayout(false);
 }
 
 // Math has less room beside a zoom window.
@@ -74,7 +74,7 @@ void EnterZoom() {
     Menu_DropSplitWindows(DisplayMode::Normal);
     Menu_LeaveAlternateTrigger(DisplayMode::Zoom);
     Menu_ZoomOn();
-    Bus_RefreshDecodeLayout();
+    Bus_SetZoomLayout(true);
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Hor_ApplyPosition(DisplayMode::Normal);
     Hor_ApplyPosition(DisplayMode::Zoom);

@@ -7,6 +7,7 @@
 #include "scope/bus/bus_pattern_editor.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -254,7 +255,9 @@ TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
         EXPECT_EQ(BusUartParams.bitRateChoice[1], 0);  // now the user's own
     }
     Show(BottomMenu::Bus1Can);
+    BusDecodeSettings.protocol[0].type = BusType::Can;
     BusCanParams.bitRate[0] = 1000;
+    Bus_LoadCanMenuParams(0);
     Bus_CanBitRateStep(Bus_RateStepOf(3), 1);  // 50 units of 10 bit/s down
     EXPECT_EQ(BusCanParams.bitRate[0], 800);
     Show(BottomMenu::Bus1Lin);
@@ -263,12 +266,40 @@ TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
     EXPECT_EQ(BusLinParams.bitRate[0], 100'000);
     BusCanParams.samplePoint[0] = 95;
     Show(BottomMenu::Bus1Can);
+    Bus_LoadCanMenuParams(0);
     Bus_CanSettingStep(Up, 4);
     EXPECT_EQ(BusCanParams.samplePoint[0], 95);
     Bus_CanSettingStep(3, 4);
     EXPECT_EQ(BusCanParams.samplePoint[0], 92);
     EXPECT_EQ(Bus_RateStepOf(-16), -750);
     EXPECT_EQ(Bus_WordSizeStepOf(9), 10);
+}
+
+TEST_F(BusMenuSteps, TheCanMenusEditTheRecordOfTheBusTypeAndACanFdBusKeepsTheCanRecord) {
+    const BusCanRecord can = BusCanParams;
+    const BusCanFdRecord fd = BusCanFdParams;
+    BusDecodeSettings.protocol[1].type = BusType::CanFd;
+    BusCanFdParams.nominalRate[1] = 500'000;
+    BusCanFdParams.samplePoint[1] = 60;
+    Show(BottomMenu::Bus2Script);
+    Bus_LoadCanMenuParams(1);
+    EXPECT_EQ(BusCanMenuParams.bitRate[1], 500'000);
+    Bus_CanSettingStep(Up * 5, 4);
+    Bus_CanBitRateStep(Bus_RateStepOf(1), 1);
+    BusCanFdParams.dataRate[1] = 2'000'000;
+    Bus_CanBitRateStep(Bus_RateStepOf(-1), 2);  // the fast rate, in the CAN FD record itself
+    EXPECT_EQ(BusCanFdParams.samplePoint[1], 65);
+    EXPECT_EQ(BusCanFdParams.nominalRate[1], 499'990);
+    EXPECT_EQ(BusCanFdParams.nominalRateChoice[1], 0);
+    EXPECT_EQ(BusCanFdParams.dataRate[1], 2'000'010);
+    EXPECT_EQ(BusCanParams.samplePoint[1], can.samplePoint[1]);
+    EXPECT_EQ(BusCanParams.bitRate[1], can.bitRate[1]);
+    // A CAN bus takes its own values into the same menus.
+    BusDecodeSettings.protocol[1].type = BusType::Can;
+    Bus_LoadCanMenuParams(1);
+    EXPECT_EQ(BusCanMenuParams.bitRate[1], can.bitRate[1]);
+    BusCanParams = can;
+    BusCanFdParams = fd;
 }
 
 }  // namespace

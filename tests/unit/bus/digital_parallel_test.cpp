@@ -233,30 +233,6 @@ TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {
 
 namespace {
 
-using DecodeRowPosition = BusSettingsKept;
-
-TEST_F(DecodeRowPosition, TheKnobMovesTheTableBusRowsWithinTheWaveformArea) {
-    BusTableBus = 1;
-    BusDecodeSettings.rows[1].main = 200;
-    const std::int16_t b1 = BusDecodeSettings.rows[0].main;
-    Bus_StepRowPosition(-7);
-    EXPECT_EQ(BusDecodeSettings.rows[1].main, 193);
-    EXPECT_EQ(BusDecodeSettings.rows[0].main, b1);  // only the table bus moves
-    // Far beyond either edge the rows stop at it, a whole row still on the screen.
-    Bus_StepRowPosition(-1000);
-    const std::int16_t top = BusDecodeSettings.rows[1].main;
-    Bus_StepRowPosition(1000);
-    const std::int16_t bottom = BusDecodeSettings.rows[1].main;
-    EXPECT_GT(top, 0);
-    EXPECT_LT(bottom, 401 - 25 + 18);
-    EXPECT_LT(top, bottom);
-    BusTableBus = 0;
-}
-
-}  // namespace
-
-namespace {
-
 TEST(EventTablePage, TheCursorMovesInThePageAndThePageTurnsAtItsEnds) {
     struct Case {
         TablePage from;

@@ -6,6 +6,7 @@
 
 #include "scope/acq/sample_record.h"
 #include "scope/bus/decode_view.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -69,6 +70,33 @@ TEST_F(ScreenMappingTest, PlacesHeldSamplesWhereTheShownRecordLiesAndFollowsASto
     Show(2000, 0, 5);
     EXPECT_NEAR(Search_PointOf(0, 450, HeldLength), 0, 1e-3);
     EXPECT_NEAR(Search_PositionScale, 2.0, 1e-6);
+}
+
+// In the zoom layout the zoom window's samples are a readout of their own; the decoded samples are placed by time, from
+// the main window, its position and the two scales.
+TEST_F(ScreenMappingTest, TheZoomPassPlacesSamplesByTheZoomWindowsScaleAndPosition) {
+    const HorizontalSettings main = MainTimebase, zoom = ZoomTimebase;
+    DisplayModeState = DisplayMode::Zoom;
+    MainTimebase.index = ZoomTimebase.index + 6;  // 100 times the zoom window's time a division
+    AcqSampleRecords[0].zoom = {.start = 123, .span = 10, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.01f};
+    struct Case {
+        int mainPosition, zoomPosition;
+        double held, point;
+    };
+    const Case cases[] = {
+        {0, 0, 500, 0},      // the middle of the record at the centre of both
+        {0, 0, 501, 100},    // a main point right of it: one zoom division
+        {0, 300, 503, 0},    // the zoom window 300 of its points right of the trigger
+        {-2, 0, 500, -200},  // the main window moved two points
+    };
+    for (const Case& c : cases) {
+        MainTimebase.position = c.mainPosition;
+        ZoomTimebase.position = c.zoomPosition;
+        Show(0, 0, 10);
+        EXPECT_NEAR(Search_PointOf(1, c.held, HeldLength), c.point, 1e-3) << c.held << " " << c.zoomPosition;
+    }
+    MainTimebase = main;
+    ZoomTimebase = zoom;
 }
 
 TEST_F(ScreenMappingTest, NothingShownGivesNoPlace) {

@@ -250,6 +250,18 @@ TEST(DecoderImport, TakesTheAnnotationsJoinsExtendedIdentifiersAndSkipsWhatIsMal
 
 namespace {
 
+// How much of an annotation's text its frame shows: nothing below 16 display points, else what an estimate of the
+// characters' width leaves of the span beyond 16.
+TEST(DecoderImport, AnAnnotationShowsAsMuchOfItsTextAsItsSpanLeaves) {
+    struct Case {
+        int length, span, shown;
+    };
+    for (const Case& c : {Case{10, 15, 0}, Case{10, 40, 2}, Case{3, 60, 3}, Case{8, 16, 1}, Case{20, 200, 16},
+                          Case{4, 58, 4}, Case{4, 57, 3}, Case{0, 100, 1}}) {
+        EXPECT_EQ(Bus_AnnotationFit(c.length, c.span), c.shown) << c.length << " characters in " << c.span;
+    }
+}
+
 TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
     BusDecodeResult i2c;
     i2c.type = BusType::I2c;
