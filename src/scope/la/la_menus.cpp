@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
+#include "scope/bus/parallel_bus.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/run_control.h"
@@ -181,6 +182,12 @@ constexpr std::array ThresholdPresetNames{N_("User"),      N_("TTL"), N_("5.0V C
                                           N_("2.5V CMOS"), N_("ECL"), N_("PECL"),      N_("0V")};
 static_assert(ThresholdPresetNames.size() == ThresholdPresets.size());
 
+}  // namespace
+
+std::string La_ThresholdPresetName(int preset) { return ClampedAt(ThresholdPresetNames, preset); }
+
+namespace {
+
 int SelectedPod() { return std::clamp<int>(La().selectedPod, 0, std::max(LaChannelCount / 4, 1) - 1); }
 std::string PodName(int pod) { return Format("D%d-D%d", 4 * pod + 3, 4 * pod); }
 std::string VoltsText(int pod) { return Format("%.2fV", static_cast<double>(La_ThresholdVolts(4 * pod))); }
@@ -329,6 +336,7 @@ void RegisterCalibrationMenus() {
 
 void La_RegisterMenus() {
     RegisterCalibrationMenus();
+    Bus_RegisterParallelMenus();
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
     Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));

@@ -33,6 +33,7 @@ ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
 ScpiCommands ScpiCmd_BusCommands();
+ScpiCommands ScpiCmd_ParallelBusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
 ScpiCommands ScpiCmd_MaskCommands();
