@@ -373,6 +373,22 @@ TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
     scope.scpi().set("CHANnel1:DISPlay OFF");
     const std::string before = Rows(listing()).at(0).at(1);
     EXPECT_TRUE(Eventually([&] { return counts() && Rows(text).at(0).at(1) != before; }, 30s)) << text;
+
+    // By command: four bits, taken at each rise of D0, read every second count.
+    scope.scpi().set("BUS1:PARallel:WIDth 4");
+    scope.scpi().set("BUS1:PARallel:CLOCK:SOURce D0");
+    scope.scpi().set("BUS1:PARallel:CLOCK:EDGe RISe");
+    EXPECT_EQ(scope.scpi().query("BUS1:PARallel:WIDth?"), "4");
+    const auto odd = [&] {
+        const auto values = Column(text = listing(), 1);
+        if (values.size() < 20) return false;
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            const unsigned before = std::stoul(values[k - 1], nullptr, 16), now = std::stoul(values[k], nullptr, 16);
+            if (now % 2 != 1 || now != ((before + 2) & 0xF)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(odd, 30s)) << text;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "scope/bus/decode_view.h"
 #include "scope/bus/event_table.h"
 #include "scope/bus/parallel_bus.h"
+#include "scope/bus/parallel_rows.h"
 #include "scope/hw/presence.h"
 #include "unit/bus/traffic.h"
 
@@ -218,6 +219,59 @@ TEST_F(ParallelAssignment, TheBusGivenIsCheckedAndRepeatsBeyondTheWidthAreMoved)
     EXPECT_FALSE(La_ApplyParallelBitAssignment(1));
     EXPECT_TRUE(ParallelBusNotSaved);
     EXPECT_EQ(ParallelBusSettings.lines[1], stored.lines[1]);
+}
+
+TEST_F(ParallelAssignment, WidthAndClockEdgeKeepTheirLimitsAndChooseTheSignal) {
+    const int channels = LaChannelCount;
+    LaChannelCount = 8;
+    ParallelBusSettings.width[0] = 1;
+    ParallelBusSettings.clockEdge[0] = 3;
+    ParallelBusSettings.clockPresent[0] = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    ParallelBusEdit = ParallelBusSettings;
+    La_SetParallelWidth(-1, 0);
+    EXPECT_EQ(ParallelBusSettings.width[0], 1);
+    La_SetParallelWidth(15, 0);  // 16 bits cannot be reached on an eight-channel probe
+    EXPECT_EQ(ParallelBusSettings.width[0], 8);
+    EXPECT_EQ(ParallelBusSettings.selectedSignal[0], 7);  // the highest bit, without a clock
+    // From no clock the edge steps on to rising, which selects the clock.
+    La_SetParallelClockEdge((ParallelBusEdit.clockEdge[0] + 1) % ParallelEdgeCount, 0);
+    EXPECT_EQ(ParallelBusSettings.clockEdge[0], 0);
+    EXPECT_EQ(ParallelBusSettings.clockPresent[0], 1);
+    EXPECT_EQ(ParallelBusSettings.selectedSignal[0], ParallelClockSignal);
+    LaChannelCount = channels;
+}
+
+TEST_F(ParallelAssignment, ASourceSetByCommandIsExchangedWithTheBitThatHadIt) {
+    const int channels = LaChannelCount;
+    LaChannelCount = 16;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusEdit.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    EXPECT_TRUE(La_ExchangeParallelBitSource(0, 0, FirstDigitalSource + 3));
+    EXPECT_EQ(ParallelBusEdit.lines[0][0], FirstDigitalSource + 3);
+    EXPECT_EQ(ParallelBusEdit.lines[0][3], FirstDigitalSource + 0);
+    // An analog channel that no bit has changes nothing.
+    EXPECT_FALSE(La_ExchangeParallelBitSource(0, 1, 2));
+    EXPECT_EQ(ParallelBusEdit.lines[0][1], FirstDigitalSource + 1);
+    LaChannelCount = channels;
+
+    La_SetDefaultParallelBitAssignment();
+    EXPECT_TRUE(La_IsIdentityBitAssignment());
+}
+
+TEST(ParallelRow, CrossingsAtEachChangeAndAWhiteBlockWhereChangesCrowd) {
+    // Without a clock the first value starts the record and draws no crossing.
+    EXPECT_EQ(Bus_ParallelRowShape({0, 100, 200}, false).crossings, (std::vector<int>{100, 200}));
+    // With a rising or falling clock the first value begins at an edge.
+    EXPECT_EQ(Bus_ParallelRowShape({50, 100}, true).crossings, (std::vector<int>{50, 100}));
+    // Six changes on one column: the first draws its crossing, the next two nothing, then white blocks three columns
+    // to the left.
+    const ParallelRowShape dense = Bus_ParallelRowShape({300, 300, 300, 300, 300, 300}, true);
+    EXPECT_EQ(dense.crossings, (std::vector<int>{300}));
+    EXPECT_EQ(dense.denseBlocks, (std::vector<int>{297, 297, 297}));
+    // Changes off the row draw nothing.
+    EXPECT_TRUE(Bus_ParallelRowShape({-5, 800}, true).crossings.empty());
 }
 
 TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {
