@@ -9,11 +9,14 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
 #include "scope/bus/parallel_bus.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_deskew_cal.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
@@ -310,6 +313,21 @@ void OpenMenu() {
     La_SelectForMenu();
 }
 
+// A deskew file's version and, at a timebase the tables cover, the coarse delays of both groups there.
+MenuKey DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
+    const auto coarse = [&file](int group) {
+        return La_DeskewCoarse(file, DeskewKind::Edge, group, MainTimebase.index);
+    };
+    const auto covered = [] { return MainTimebase.index < DeskewTimebases; };
+    return {.label = [&file] { return Format("ver: %d", La_DeskewVersion(file)); },
+            .value = [=] { return covered() ? Format("mtb: %d, %d", MainTimebase.index, coarse(0)) : std::string(); },
+            .note =
+                [=] {
+                    return covered() ? Format("mtb: %d, %d", MainTimebase.index + DeskewTimebases, coarse(1))
+                                     : std::string();
+                }};
+}
+
 // The service pages of the module and the probe.
 void RegisterCalibrationMenus() {
     Menu_Register(SideMenuDef{
@@ -321,6 +339,13 @@ void RegisterCalibrationMenus() {
              {},
              {},
              GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::LaCardCal,
+                              .title = N_("LA Card Cal"),
+                              .keys = {{{.label = N_("Deskew Cal"), .press = La_DeskewCalibration},
+                                        {},
+                                        DeskewInfoKey(LaDeskewData),
+                                        DeskewInfoKey(LaDeskewOffsetData),
+                                        GoBackKey(SideMenu::LaCal)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::LaProbeCal,
                               .title = N_("LA Probe Cal"),
                               .keys = {{{.label = N_("Threshold Cal"), .press = La_ThresholdCalibration},

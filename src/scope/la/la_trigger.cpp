@@ -142,21 +142,21 @@ int La_DeskewVersionAdjust() {
     return HwPresence.laVersion != 0 && La_DeskewVersion(LaDeskewData) == 0 ? -la::ModuleOwnSkewSteps : 0;
 }
 
-// The deskew calibration measures with no delays at all. The delays stay in force while the acquisition stands, so
-// that the first capture after a run is in line without waiting for the next trigger pass.
+// The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
+// so that the first capture after a run is in line without waiting for the next trigger pass.
 void La_ApplyChannelDelays() {
     const int t = MainTimebase.index;
     if (t >= DeskewTimebases && !LaDeskewRunning) return;
-    DeskewDelays delays{};
-    if (const auto kind = DeskewKindInForce(); kind && !LaDeskewRunning)
+    const bool trial = LaDeskewRunning;
+    DeskewDelays delays = trial ? LaDeskewTrial : DeskewDelays{};
+    if (const auto kind = DeskewKindInForce(); kind && !trial)
         delays = La_DeskewDelaysOf(LaDeskewData, LaDeskewOffsetData, *kind, t);
-    const bool still = LaDeskewRunning;
-    const int coarse =
-        still ? 0 : std::clamp(delays.coarse + La_DeskewVersionAdjust(), la::LeastCoarseDelay, la::MostCoarseDelay);
+    const int adjust = trial ? 0 : La_DeskewVersionAdjust();
+    const int coarse = std::clamp(delays.coarse + adjust, la::LeastCoarseDelay, la::MostCoarseDelay);
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
     for (int pair = 0; pair < la::FineDelayPairs; ++pair) {
         const auto fine = [&](int channel) {
-            return static_cast<std::uint32_t>(still ? 0 : std::clamp(delays.fine[channel], 0, la::MostFineDelay));
+            return static_cast<std::uint32_t>(std::clamp(delays.fine[channel], 0, la::MostFineDelay));
         };
         PeriphRegs.write(la::FineDelay(pair), fine(2 * pair + 1) << 16 | fine(2 * pair));
     }
