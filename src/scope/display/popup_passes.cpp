@@ -11,12 +11,12 @@
 #include "scope/display/badge_row.h"
 #include "scope/display/redraw.h"
 #include "scope/display/value_popup.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
 #include "scope/pending/awg.h"
-#include "scope/pending/la.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
 #include "scope/remote/lan_menus.h"
@@ -82,7 +82,6 @@ constexpr Service ClosePass[] = {
     // Trackers
     Key_NotesEscape,
     Seg_TrackInfoWindow,
-    Label_TrackEditorContext,
     Bus_EventTableFollowMenu,
     Lan_TrackSettingsScreen,
     Search_TrackEventTableWindow,
@@ -113,7 +112,6 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
     Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
-    Label_CloseEditorWindows,
     Dlog_ServeInfoClose,
     Dlog_CloseSecondPopup,
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
@@ -148,7 +146,6 @@ constexpr Service PopupPass[] = {
     Fm_ServiceFileBrowser,
     Comp_DemoShowInfoOnRequest,
     Meas_ServiceSegmentStatistics,
-    Label_ServiceEditor,
     Dlog_ServeInfoOpen,
     Dlog_OpenSecondPopup,
     Fra_OpenInfoPopup,

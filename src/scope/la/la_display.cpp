@@ -229,6 +229,25 @@ void La_RedrawStoredRecord() {
     La_ComputeAnalogViews();
 }
 
+void La_ResetCapture() {
+    const std::scoped_lock lock(LaRecordLock);
+    Roll = {};
+}
+
+const DisplayRecord* La_HeldRecord() {
+    if (!HwPresence.laModule) return nullptr;
+    for (const DisplayRecord& record : AcqDisplayRecords)
+        if (record.hasData()) return &record;
+    return nullptr;
+}
+
+void La_RefreshZoomView() { La_ApplyDigitalDisplay(); }
+
+void La_RedrawDisplay() {
+    La_ApplyDigitalDisplay();
+    La_ComputeAnalogViews();
+}
+
 // ---- The rows, the enables and the layer
 
 void La_ApplyDigitalDisplay() {

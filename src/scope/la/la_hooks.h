@@ -58,6 +58,22 @@ void La_PollModule();
 void La_HandleProbePlug();
 void La_ApplyAllSettings();
 
+// Sixteen channels, as the module reads the probe's second group.
+bool La_HasWideProbe();
+// The record whose window the digital samples share, for the record bar and the position limits while only digital
+// channels are shown; none before the first acquisition.
+const DisplayRecord* La_HeldRecord();
+// The zoom key: the zoom screen's digital areas, rows and heights at once.
+void La_RefreshZoomView();
+// Acquisition thread: the rows, enables and views again after a change of the digital display.
+void La_RedrawDisplay();
+// The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
+void La_StartStopCapture(bool start);
+void La_ResetCapture();
+// The analog views' tags in the marker strip, and the row of a view's tag at a view position.
+void Ovl_DrawAnalogViewMarkers();
+int La_AnalogViewMarkerRow(int position, bool zoom);
+
 // The digital record: read with each analog readout, and handed to the display controller.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
