@@ -43,6 +43,15 @@ std::string ItemName(int item) {
     return Format("D%d", item);
 }
 
+// The position of the selected channel, or of a group's first channel, as its row stands: "-2.00 div". Nothing for a
+// channel that has no row.
+std::string PositionItemText() {
+    const int item = La().selectedItem;
+    const int channel = IsDigitalGroup(item) ? item / 100 - 1 : item;
+    if (!La_IsChannelShown(channel) || La_RowOfChannel(channel) < 0) return {};
+    return Format("%.2f div", static_cast<double>(La_ChannelPositionDiv(channel)));
+}
+
 // The list of the selection key: the probe's channels, then the groups of the layout.
 int ListCount() { return LaChannelCount + La().groupCount; }
 
@@ -229,6 +238,7 @@ SideMenuDef ChannelMenu() {
     };
     MenuKey select{.label = N_("Select"),
                    .value = [] { return ItemName(La().selectedItem); },
+                   .note = PositionItemText,
                    .list = {.count = ListCount, .index = ListIndexOfSelection, .text = ListText, .choose = [](int row) {
                                 Select(ListItem(row));
                             }}};
