@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr int FirstDigitalSource = 4;  // source code of D0; CH1-CH4 are 0-3
 constexpr int ClockSourceIndex = 20;
 constexpr int NoClockEdge = 3;
 constexpr int MaxWidth = 16;
@@ -217,4 +218,21 @@ void La_ParallelDisplayKey(int bus, int choice) {
     ParallelBusEdit.format[b] = choice == 0 ? BusDisplayFormat::Hex : BusDisplayFormat::Binary;
     ParallelBusSettings.format[b] = ParallelBusEdit.format[b];
     RequestDecode();
+}
+
+int La_ParallelSelectedBitChannel() {
+    const int menuBus = Bus_MenuBusIndex(BottomMenu::Bus1Parallel, BottomMenu::Bus2Parallel);
+    const int bus = menuBus == NoMenuBus ? 0 : menuBus;
+    const auto b = static_cast<std::size_t>(bus);
+    const int signal = ParallelBusEdit.selectedSignal[b];
+    const bool clock = signal == ParallelClockSignal && ParallelBusEdit.clockPresent[b];
+    return La_ParallelSignalSource(bus, clock ? signal : std::clamp(signal, 0, WidthOf(ParallelBusEdit, b) - 1));
+}
+
+void La_BusThresholdStep(int step, int source, ThresholdAction action) {
+    if (source >= FirstDigitalSource) {
+        La_SourceThresholdStep(step, source - FirstDigitalSource, action);
+        return;
+    }
+    Bus_ThresholdStep(step, source);
 }

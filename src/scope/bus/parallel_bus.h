@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "scope/bus/bus_settings.h"
+#include "scope/la/la_threshold.h"
 #include "scope/la/parallel_decode.h"
 
 // Set while the edited parallel bus is refused (two bits on one channel) and not stored.
@@ -45,6 +46,11 @@ void La_SetParallelSignalChannel(int bus, int signal, int channel);
 bool La_ExchangeParallelBitSource(int bus, int bit, int source);
 // The shown value's format: 0 hex, 1 binary; stored at once and decoded again.
 void La_ParallelDisplayKey(int bus, int choice);
+
+// The source (4 + n for Dn) of the selected signal of the bus whose parallel menu is open; B1's outside them.
+int La_ParallelSelectedBitChannel();
+// A threshold step for a line of a bus: a digital channel's pod, or an analog channel's bus threshold.
+void La_BusThresholdStep(int step, int source, ThresholdAction action);
 
 // The parallel bus's bottom menus and their side menus, B1's and B2's.
 void Bus_RegisterParallelMenus();

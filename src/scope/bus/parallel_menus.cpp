@@ -120,8 +120,8 @@ SideMenuDef ThresholdMenu(int bus) {
              .greyed = [bus] { return PodOf(bus) < 0; },
              .knob =
                  [bus](int count) {
-                     const int channel = ChannelOf(bus, Selected(bus));
-                     if (channel >= 0) La_SourceThresholdStep(-count, channel, ThresholdAction::LineKnob);
+                     La_BusThresholdStep(-count, La_ParallelSignalSource(bus, Selected(bus)),
+                                         ThresholdAction::LineKnob);
                  }},
             {.label = N_("Choose Preset"),
              .value =

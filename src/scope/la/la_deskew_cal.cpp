@@ -199,7 +199,7 @@ bool FineStep(int t, bool falling) {
     return true;
 }
 
-void ShowResult(bool passed) { Fm_ShowStatusText(passed ? SuccessText : FailText); }
+void La_ShowDeskewResult(bool passed) { Fm_ShowStatusText(passed ? SuccessText : FailText); }
 
 // The walk over the timebases, one step of the pass at each of the twelve fastest. False when a step failed.
 bool Pass(bool coarse) {
@@ -217,7 +217,7 @@ bool Pass(bool coarse) {
         platform::Sleep(SettlePause);
         const int t = std::clamp<int>(MainTimebase.index, 0, DeskewTimebases - 1);
         if (!(coarse ? CoarseStep(t, falling) : FineStep(t, falling))) {
-            ShowResult(false);
+            La_ShowDeskewResult(false);
             return false;
         }
     }
@@ -225,7 +225,10 @@ bool Pass(bool coarse) {
     return true;
 }
 
-void SetupAcquisition() {
+bool La_DeskewCoarsePass() { return Pass(true); }
+bool La_DeskewFinePass() { return Pass(false); }
+
+void La_DeskewSetupAcquisition() {
     ChannelSettings& ch1 = Channels[0];
     ch1.coupling = Coupling::Dc;
     ch1.scaleMode = ScaleMode::Coarse;
@@ -242,7 +245,7 @@ void SetupAcquisition() {
     Hor_SetPosition(MainTimebase, MainHorizontal, 0);
 }
 
-void SetupTrigger(int kind) {
+void La_DeskewSetupTrigger(int kind) {
     Trigger = TriggerSettings{};
     Trigger.sweep = Sweep::Normal;
     if (kind == 1) Trigger.type = TriggerType::PulseWidth;
@@ -285,17 +288,17 @@ void SetupInputs() {
 }
 
 bool Measure() {
-    SetupTrigger(0);
-    const bool coarse = Pass(true);
+    La_DeskewSetupTrigger(0);
+    const bool coarse = La_DeskewCoarsePass();
     // The fine pass runs whatever the coarse one gave.
-    const bool fine = Pass(false);
+    const bool fine = La_DeskewFinePass();
     if (!coarse || !fine) return false;
     La_DeskewStoreKind(Measured, DeskewKind::Edge, LaDeskewData, LaDeskewOffsetData);
-    ShowResult(true);
+    La_ShowDeskewResult(true);
     // The pulse-width trigger takes the edge trigger's delays.
-    SetupTrigger(1);
+    La_DeskewSetupTrigger(1);
     La_DeskewStoreKind(Measured, DeskewKind::PulseWidth, LaDeskewData, LaDeskewOffsetData);
-    ShowResult(true);
+    La_ShowDeskewResult(true);
     PrepareHeads();
     return WriteFiles();
 }
@@ -387,7 +390,7 @@ void La_DeskewCalibration() {
     LaDeskewRunning = true;
     SetupInputs();
     Acq_RestartAndWait();
-    SetupAcquisition();
+    La_DeskewSetupAcquisition();
     platform::Sleep(StartPause);
 
     const bool passed = Measure();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_search.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/event_table.h"
 #include "scope/bus/parallel_bus.h"
@@ -258,6 +259,29 @@ TEST_F(ParallelAssignment, ASourceSetByCommandIsExchangedWithTheBitThatHadIt) {
 
     La_SetDefaultParallelBitAssignment();
     EXPECT_TRUE(La_IsIdentityBitAssignment());
+}
+
+TEST_F(ParallelBusDecode, TheSearchMarksTheValuesThatThePatternMatches) {
+    // A counter without a clock on four bits: 0..15 and round again.
+    BusDecodeSettings.protocol[0].type = BusType::Parallel;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    ParallelBusSettings.width[0] = 4;
+    ParallelBusSettings.clockEdge[0] = 3;
+    BusDecodeResult result;
+    Bus_DecodeDispatch(0, DigitalSource(Counter(40, 10)), result);
+    ASSERT_EQ(result.packets.size(), 40u);
+    BusConditionRecord serial;
+    CanConditionRecord can;
+    LinConditionRecord lin;
+    // 1X01: 9 and 13, never 8 or 12, which miss one bit.
+    serial.parallel.value[0][0] = 0b1001;
+    serial.parallel.mask[0][0] = 0b0100;
+    std::vector<int> expected;
+    for (const BusPacket& p : result.packets)
+        if (p.lineValue[0] == 9 || p.lineValue[0] == 13) expected.push_back(p.start);
+    EXPECT_EQ(expected.size(), 4u);
+    EXPECT_EQ(Bus_MatchEvents(result, 0, {serial, can, lin}), expected);
 }
 
 TEST(ParallelRow, CrossingsAtEachChangeAndAWhiteBlockWhereChangesCrowd) {
