@@ -51,6 +51,8 @@ bool La_SearchPatternDefined();
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();
 void La_InitModule();
+// The parallel bus trigger of bus `bus`, on the module's pattern trigger.
+void Fpga_ProgramModuleParallel(int bus);
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
 void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
