@@ -467,6 +467,36 @@ TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
 
 namespace {
 
+// The label editor of the digital channels: the preset comes into the entry, characters are added up to eight and
+// taken away, an empty entry is refused, and a stored label goes into its file and beside its trace.
+TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.scpi().set("D0:DISPlay ON");
+    scope.press("option bmenu2 bmenu1 rmenu5 rmenu3");
+    // Empty: eight deletions take "ACK" and nothing more.
+    scope.press("rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Please edit file name first."));
+    // "A" six times after "ACK": the entry stops at eight.
+    scope.press("rmenu2 rmenu2 rmenu2");
+    scope.sim("turn variable -1");  // the pad's highlight from "A" on to "B"
+    scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] {
+        std::ifstream stream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return file.find("BBBBBBBB") != std::string::npos;
+    }));
+    EXPECT_TRUE(scope.shows("BBBBBBBB"));
+}
+
+}  // namespace
+
+namespace {
+
 // At the service level and running, from the system pages to the module's deskew calibration.
 void RunDeskewCalibration(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");

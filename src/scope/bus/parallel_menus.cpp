@@ -181,6 +181,8 @@ BottomMenuDef BottomMenuOf(int bus) {
             {.label = N_("Bus Display"),
              .value = [bus] { return ParallelBusSettings.format[At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
              .opens = SideMenu::Bus1ParallelDisplay + bus},
+            {},
+            {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
         }}};
 }
 

@@ -82,6 +82,7 @@ constexpr Service ClosePass[] = {
     // Trackers
     Key_NotesEscape,
     Seg_TrackInfoWindow,
+    Label_TrackEditorContext,
     Bus_EventTableFollowMenu,
     Lan_TrackSettingsScreen,
     Search_TrackEventTableWindow,
@@ -112,6 +113,7 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Awg_ArbEditorMustClose, Awg_CloseArbEditor>,
     Comp_DemoHideInfoOnRequest,
     Seg_CloseStatsWindow,
+    Label_CloseEditorWindows,
     Dlog_ServeInfoClose,
     Dlog_CloseSecondPopup,
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
@@ -146,6 +148,7 @@ constexpr Service PopupPass[] = {
     Fm_ServiceFileBrowser,
     Comp_DemoShowInfoOnRequest,
     Meas_ServiceSegmentStatistics,
+    Label_ServiceEditor,
     Dlog_ServeInfoOpen,
     Dlog_OpenSecondPopup,
     Fra_OpenInfoPopup,

@@ -76,6 +76,16 @@ void La_ResetCapture();
 void Ovl_DrawAnalogViewMarkers();
 int La_AnalogViewMarkerRow(int position, bool zoom);
 
+// The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
+// services of the redraw dispatch that paint it and take it away.
+void Label_RegisterEditorMenus();
+void Label_StepCharacter(int steps);
+const std::string& Label_EntryText();
+bool Label_IsEditorOpen();
+void Label_TrackEditorContext();
+void Label_CloseEditorWindows();
+void Label_ServiceEditor();
+
 // The digital record: read with each analog readout, and handed to the display controller.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);

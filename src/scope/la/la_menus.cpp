@@ -253,7 +253,7 @@ SideMenuDef ChannelMenu() {
     high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
     return {.id = SideMenu::DigitalChannels,
             .title = N_("D15-D0 On/Off"),
-            .keys = {{select, item, low, high}},
+            .keys = {{select, item, low, high, {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
             .knob =
                 [](int count) {
                     La_KnobStep(count);
@@ -290,6 +290,7 @@ SideMenuDef AnalogViewMenu() {
                 {.label = N_("Scale"),
                  .value = [view] { return Format("%.1f", La().viewScale[view()] * 0.1); },
                  .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Scale, count); }},
+                {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
             }}};
 }
 
@@ -372,6 +373,7 @@ void RegisterCalibrationMenus() {
 void La_RegisterMenus() {
     RegisterCalibrationMenus();
     Bus_RegisterParallelMenus();
+    Label_RegisterEditorMenus();
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
     Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));
