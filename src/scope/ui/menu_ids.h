@@ -377,6 +377,8 @@ enum class SideMenu : std::int32_t {
     SearchLinIdentifier = 229,
     SearchLinData = 230,
     SearchLinErrorType = 231,
+    TriggerParallelData = 155,
+    SearchParallelData = 156,
     Demo = 118,
     MountDrive = 119,
     DigitalChannels = 122,
