@@ -165,6 +165,9 @@ TEST_F(ParallelBusDecode, AWideBusListsEveryBitOfItsValues) {
     EXPECT_NE(text.find(",000,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",ABC,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",FFF,\r\n"), std::string::npos) << text;
+    // Under a cursor: the value in the digits of twelve bits.
+    EXPECT_EQ(Bus_ElementText(result, 0, 15), "ABC");
+    EXPECT_EQ(Bus_ElementText(result, 0, 5), "000");
 }
 
 TEST_F(ParallelBusDecode, TooManyValuesOverflowAndAClockOnAnAnalogChannelGivesNothing) {
