@@ -70,7 +70,7 @@ void La_RefreshZoomView();
 // Acquisition thread: the rows, enables and views again after a change of the digital display.
 void La_RedrawDisplay();
 // The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
-void La_StartStopCapture(bool start);
+void La_RunStateChanged(bool stopped);
 void La_ResetCapture();
 // The analog views' tags in the marker strip, and the row of a view's tag at a view position.
 void Ovl_DrawAnalogViewMarkers();

@@ -194,7 +194,7 @@ bool La_HasWideProbe() {
     return HwPresence.laModule && (PeriphRegs.read(platform::periph::ModuleChannels) & la::ProbeWide) != 0;
 }
 
-void La_StartStopCapture(bool start) { La_SetControlBits(ModuleControl::Capture, start); }
+void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
 
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
