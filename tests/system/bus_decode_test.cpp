@@ -350,6 +350,46 @@ TEST_F(DigitalBusDecode, AUartOnADigitalChannelIsListedAsSent) {
     EXPECT_TRUE(Eventually([&] { return InSentOrder(Column(text = listing(), 1), sent, 40, 3); }, 30s)) << text;
 }
 
+// The parallel bus trigger fires on its value: the first value at or after the trigger is the pattern's, record
+// after record; a bit that the pattern leaves free takes either value.
+TEST_F(DigitalBusDecode, TheParallelTriggerHoldsACounterOnItsValue) {
+    plugProbe();
+    scope.sim("signal D0-D7 counter freq=1e6");
+    scope.scpi().set("D0:DISPlay ON");
+    scope.scpi().set("TIMebase:SCALe 2E-6");
+    SetupEdit(scope).byte(DecodeRecord + BusType0, ParallelType).byte(DecodeRecord + BusOn, 1).recall();
+    scope.scpi().set("TRIGger:TYPe BUS");
+    scope.scpi().set("TRIGger:MODe NORMal");
+    // The value whose change lies nearest the trigger point.
+    const auto atTrigger = [&](std::string& text) {
+        std::string nearest;
+        double best = 1;
+        for (const auto& row : Rows(text = listing())) {
+            if (row.size() < 2) continue;
+            std::size_t used = 0;
+            const double number = std::stod(row[0], &used);
+            const std::string unit = row[0].substr(used);
+            const double scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1;
+            if (std::abs(number * scale) < best) {
+                best = std::abs(number * scale);
+                nearest = row[1];
+            }
+        }
+        return nearest;
+    };
+    std::string text;
+    for (const auto& [pattern, values] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"00101010", {"2A"}}, {"1100X111", {"C7", "CF"}}}) {
+        scope.scpi().set("TRIGger:BUS:B1:PARallel:VALue \"" + pattern + "\"");
+        for (int record = 0; record < 3; ++record) {
+            EXPECT_TRUE(Eventually([&] { return std::ranges::count(values, atTrigger(text)) == 1; }, 30s))
+                << pattern << "\n"
+                << text;
+            scope.scpi().query("*OPC?");
+        }
+    }
+}
+
 TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
     plugProbe();
     scope.sim("signal D0-D7 counter freq=1e6");
@@ -373,6 +413,22 @@ TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
     scope.scpi().set("CHANnel1:DISPlay OFF");
     const std::string before = Rows(listing()).at(0).at(1);
     EXPECT_TRUE(Eventually([&] { return counts() && Rows(text).at(0).at(1) != before; }, 30s)) << text;
+
+    // By command: four bits, taken at each rise of D0, read every second count.
+    scope.scpi().set("BUS1:PARallel:WIDth 4");
+    scope.scpi().set("BUS1:PARallel:CLOCK:SOURce D0");
+    scope.scpi().set("BUS1:PARallel:CLOCK:EDGe RISe");
+    EXPECT_EQ(scope.scpi().query("BUS1:PARallel:WIDth?"), "4");
+    const auto odd = [&] {
+        const auto values = Column(text = listing(), 1);
+        if (values.size() < 20) return false;
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            const unsigned before = std::stoul(values[k - 1], nullptr, 16), now = std::stoul(values[k], nullptr, 16);
+            if (now % 2 != 1 || now != ((before + 2) & 0xF)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(odd, 30s)) << text;
 }
 
 }  // namespace

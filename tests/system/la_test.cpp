@@ -467,6 +467,94 @@ TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
 
 namespace {
 
+// The label editor of the digital channels: the preset comes into the entry, characters are added up to eight and
+// taken away, an empty entry is refused, and a stored label goes into its file and beside its trace.
+TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.scpi().set("D0:DISPlay ON");
+    scope.press("option bmenu2 bmenu1 rmenu5 rmenu3");
+    // Empty: eight deletions take "ACK" and nothing more.
+    scope.press("rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Please edit file name first."));
+    // "A" six times after "ACK": the entry stops at eight.
+    scope.press("rmenu2 rmenu2 rmenu2");
+    scope.sim("turn variable -1");  // the pad's highlight from "A" on to "B"
+    scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(Eventually([&] {
+        std::ifstream stream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        return file.find("BBBBBBBB") != std::string::npos;
+    }));
+    EXPECT_TRUE(scope.shows("BBBBBBBB"));
+}
+
+}  // namespace
+
+namespace {
+
+// At the service level and running, from the system pages to the module's deskew calibration.
+void RunDeskewCalibration(Instrument& scope) {
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("runstop utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1 rmenu1");
+    scope.texts();
+    scope.press("rmenu1");
+}
+
+std::string FileText(const Instrument& scope, const std::string& path) {
+    std::ifstream stream(scope.path(path), std::ios::binary);
+    return {(std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()};
+}
+
+// The coarse delay of group g and the fine delay of channel c of the edge trigger at timebase index t.
+int FiledCoarse(const std::string& file, int group, int t) {
+    std::int16_t value = 0;
+    std::memcpy(&value, file.data() + 22 + 2 * (24 * group + t), sizeof value);
+    return value;
+}
+int FiledFine(const std::string& file, int channel, int t) {
+    return static_cast<std::int8_t>(file.at(22 + 6 * 96 + 24 * static_cast<std::size_t>(channel) + t));
+}
+
+// One edge every 200 us on CH1 and on the lines, D0-D7 late by 5 ns and D3 early by 4 ns against them: the group's
+// coarse delay takes the five back, D3's fine delay its nine.
+TEST(LogicAnalyzer, DeskewTakesBackAnInjectedSkewAndFailsWithoutAnEdge) {
+    {
+        Instrument scope = WithProbe(
+            8, {"signal CH1 square freq=5000 vpp=0.3 offset=0.15", "signal D0-D7 square freq=5000 vpp=3.3 offset=1.65",
+                "fault D0-D7 skew=5e-9", "fault D3 skew=-4e-9"});
+        RunDeskewCalibration(scope);
+        ASSERT_TRUE(scope.shows("LA deskew calibration was successful!", 120s));
+        const std::string tables = FileText(scope, "/home/dso/LA_Deskew.dat");
+        ASSERT_EQ(tables.size(), 2914u);
+        EXPECT_EQ(FileText(scope, "/home/dso/LA_Deskew_Offset.dat").size(), 2914u);
+        constexpr int OneMicrosecondPerDivision = 9;  // a nanosecond a sample
+        const int coarse = FiledCoarse(tables, 0, OneMicrosecondPerDivision);
+        EXPECT_GE(coarse, -14 - 5 - 3);
+        EXPECT_LE(coarse, -14 - 5 + 3);
+        const int fine =
+            FiledFine(tables, 3, OneMicrosecondPerDivision) - FiledFine(tables, 0, OneMicrosecondPerDivision);
+        EXPECT_GE(fine, 9 - 2);
+        EXPECT_LE(fine, 9 + 2);
+        // The fastest keeps what its neighbour measured, which alone is not stepped down.
+        EXPECT_EQ(FiledCoarse(tables, 0, 0), FiledCoarse(tables, 0, 1) + 1);
+    }
+    // No edge on the lines: the failure, and no file.
+    Instrument scope = WithProbe(8, {"signal CH1 square freq=5000 vpp=0.3 offset=0.15", "signal D0-D7 dc offset=0"});
+    RunDeskewCalibration(scope);
+    ASSERT_TRUE(scope.shows("Deskew calibrating the LA has failed!", 120s));
+    EXPECT_TRUE(FileText(scope, "/home/dso/LA_Deskew.dat").empty());
+}
+
+}  // namespace
+
+namespace {
+
 // The module's and the probe's texts, once the service commands are open: stored, read back and kept within their
 // fields.
 TEST(LogicAnalyzer, ServiceCommandsStoreTheModuleAndProbeTexts) {

@@ -14,12 +14,12 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/la.h"
 #include "scope/storage/reference/ref_display.h"
 
 namespace {
@@ -84,7 +84,6 @@ void WriteSampling() {
 }  // namespace
 
 void Acq_TakeSamplingPlans() {
-    La_CopyHorizontalRecord();
     AcqZoomHorizontal = ZoomHorizontal;
     if (Disp_IsSplitLayout()) {
         // Each split window has a plan of its own.
@@ -143,7 +142,6 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
     Fpga_WriteTrigOffsetA();
     Fpga_WriteTrigOffsetB();
-    La_ApplyHorizontal();
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();

@@ -13,11 +13,11 @@
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/la.h"
 
 namespace {
 
@@ -131,7 +131,6 @@ void Acq_SelectPipeline() {
     Acq_SelectDisplayStages(stages);
     stages.refDisplay = Acq_SelectRefDisplayStage();
 
-    La_SelectAcqStages();
     if (AcqMainTimebase.roll) {
         SelectRollStages(stages);
     } else if (IsZoomed()) {

@@ -9,8 +9,8 @@
 #include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
-#include "scope/pending/la.h"
 
 namespace {
 
@@ -131,8 +131,7 @@ void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) 
 
 void Acq_ProcessChannelRecords() {
     AcqNewData = false;
-    Flags<Snapshot> request = La_PublishDigitalRecord() ? Snapshot::AllChannels : Flags<Snapshot>{};
-    request.raise(PublishChannels());
+    Flags<Snapshot> request = PublishChannels();
     if (MathSettings.shown && MathRequestWord.test(MathRequest::DisplayCopy | MathRequest::Advanced)) {
         MathRequestWord.clear(MathRequest::DisplayCopy);
         IsZoomed() ? Acq_BuildMathRecordZoom() : Acq_BuildMathRecord();

@@ -11,9 +11,9 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/segments.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
 #include "scope/math/spectrum_process.h"
-#include "scope/pending/la.h"
 #include "scope/search/segment_settings.h"
 
 namespace {
@@ -32,7 +32,7 @@ void Acq_ClampSegmentSelection() {
 
 void Stop() {
     AcqIndependentMask = AllChannelsMask;
-    La_StartStopCapture(false);
+    La_RunStateChanged(true);
     if (AcqSegState.viewFlag) Acq_ClampSegmentSelection();
     AcqRepublishRequest |= Acq_CheckDigitalReread();
     if (AcqWindowState() == DisplayMode::Spectrum) Spec_RestartAveraging();
@@ -74,7 +74,7 @@ void Acq_ApplyRunState() {
         Stop();
     } else if (Hor_IsRunning() && AcqIndependentMask != 0) {
         AcqIndependentMask = 0;
-        La_StartStopCapture(true);
+        La_RunStateChanged(false);
         StartAfresh();
     }
     AcqSingleShotArmed = false;

@@ -12,8 +12,8 @@
 #include "scope/calibration/temp_comp.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
-#include "scope/pending/la.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ constexpr Step LightSteps[]{
     {AcqJob::MathRecompute, [] { Math_PostUpdate(MathUpdate::Recompute); }},
     {AcqJob::MathSettings, Acq_ApplyMathSettings},
     {AcqJob::CopySamples, Acq_CopyChannelSamples},
-    {AcqJob::DigitalSnapshot, La_ServeSnapshotRequest},
     {AcqJob::MeasReference, RemeasureRecords},
     {AcqJob::TempCompensation, Acq_ApplyTempCompensation},
     {AcqJob::RateDivider, Acq_WriteRateDivider},
@@ -85,7 +84,6 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     if (state.any()) Acq_ApplySegmentedMode();
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
-    if (jobs.test(AcqJob::LogicAnalyzer)) La_ServeRequests();
     Acq_ResetRollBuffers();
     AcqGeometryPending = true;
     // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.

@@ -22,11 +22,11 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/wfrm_devices.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/la.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/pending/bus.h"
 #include "scope/remote/commands/families.h"
@@ -682,6 +683,14 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
             [](int bus) {
                 R::lin().identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
             }),
+        // The parallel bus's lines are the logic probe's.
+        PatternCommand<R>(
+            {.path = at("B<1-1>:PARallel:VALue"),
+             .id = R::Search ? 363 : 362,
+             .summary = "Parallel bus pattern, one character a bit of the bus's width",
+             .guard =
+                 [](const RemoteInterface&) { return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware; }},
+            BusPatternKind::Parallel),
     };
 }
 

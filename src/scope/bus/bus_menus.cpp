@@ -423,7 +423,19 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
                                 [&role] { return NameOf(LinErrorNames, role.records.lin.errorType[role.bus()]); })));
 }
 
+// The parallel bus: its value is the only condition, and the pattern is as wide as the bus.
+void RegisterParallelMenus(const Role& role, const Frame& frame) {
+    const SideMenu data = role.search ? SideMenu::SearchParallelData : SideMenu::TriggerParallelData;
+    Menu_Register(SideMenuDef{
+        .id = data, .title = N_("Parallel Data"), .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel)}}});
+    MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
+    MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
+    Menu_Register(BottomMenuDef{.id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel,
+                                .keys = frame({std::move(condition), std::move(value), {}, {}})});
+}
+
 void RegisterRole(const Role& role, const Frame& frame) {
+    RegisterParallelMenus(role, frame);
     RegisterI2cMenus(role);
     RegisterSpiMenus(role);
     RegisterUartMenus(role);

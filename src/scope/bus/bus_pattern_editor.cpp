@@ -27,7 +27,8 @@ struct Editor {
     BusPatternEditorState& state;
     bool search;
     BottomMenu uart, spi, parallel;
-    std::array<SideMenu, 10> menus;  // I2C address and data, SPI, UART Tx and Rx, CAN id and data, LIN id and data
+    std::array<SideMenu, 10>
+        menus;  // I2C address and data, SPI, UART Tx and Rx, CAN id and data, LIN id and data, parallel
     std::array<SideMenu, 4> variableData;
 
     int bus() const { return records.common.sourceBus % BusCount; }
@@ -50,7 +51,7 @@ const Editor TriggerEditor{
     BottomMenu::TriggerParallel,
     {SideMenu::TriggerI2cAddress, SideMenu::TriggerI2cData, SideMenu::TriggerSpiData, SideMenu::TriggerUartTxData,
      SideMenu::TriggerUartRxData, SideMenu::TriggerCanIdentifier, SideMenu::TriggerCanData,
-     SideMenu::TriggerLinIdentifier, SideMenu::TriggerLinData},
+     SideMenu::TriggerLinIdentifier, SideMenu::TriggerLinData, SideMenu::TriggerParallelData},
     {SideMenu::TriggerCanData, SideMenu::TriggerLinData, SideMenu::TriggerUartTxData, SideMenu::TriggerUartRxData}};
 const Editor SearchEditor{
     BusSearchRecords,
@@ -61,14 +62,14 @@ const Editor SearchEditor{
     BottomMenu::SearchParallel,
     {SideMenu::SearchI2cAddress, SideMenu::SearchI2cData, SideMenu::SearchSpiData, SideMenu::SearchUartTxData,
      SideMenu::SearchUartRxData, SideMenu::SearchCanIdentifier, SideMenu::SearchCanData, SideMenu::SearchLinIdentifier,
-     SideMenu::SearchLinData},
+     SideMenu::SearchLinData, SideMenu::SearchParallelData},
     {SideMenu::SearchCanData, SideMenu::SearchLinData, SideMenu::SearchUartTxData, SideMenu::SearchUartRxData}};
 
 // The pattern of the current side menu. On the SPI menu its third key is MISO.
 std::optional<BusPatternKind> KindOf(const Editor& editor) {
     using K = BusPatternKind;
-    constexpr std::array<K, 9> Kinds{K::I2cAddress,    K::I2cData, K::SpiMosi,       K::UartTx, K::UartRx,
-                                     K::CanIdentifier, K::CanData, K::LinIdentifier, K::LinData};
+    constexpr std::array<K, 10> Kinds{K::I2cAddress,    K::I2cData, K::SpiMosi,       K::UartTx,  K::UartRx,
+                                      K::CanIdentifier, K::CanData, K::LinIdentifier, K::LinData, K::Parallel};
     const auto at = std::ranges::find(editor.menus, MenuState.side) - editor.menus.begin();
     if (at >= static_cast<std::ptrdiff_t>(Kinds.size())) return std::nullopt;
     const K kind = Kinds[static_cast<std::size_t>(at)];

@@ -215,6 +215,13 @@ struct Matcher {
         return -1;
     }
 
+    // Parallel: every value that the pattern of the bus's width matches; data is the only condition.
+    int parallel(const BusPacket& p) const {
+        const std::array<std::uint32_t, 1> value{p.lineValue[0]};
+        return p.lineHas[0] && Bus_PatternMatches(c.serial.parallel, static_cast<int>(b), value, p.valueBits) ? p.start
+                                                                                                              : -1;
+    }
+
     int at(std::size_t index) const {
         const BusPacket& p = result.packets[index];
         switch (result.type) {
@@ -224,7 +231,7 @@ struct Matcher {
         case BusType::Can:
         case BusType::CanFd: return can(p);
         case BusType::Lin: return lin(p);
-        case BusType::Parallel: return -1;
+        case BusType::Parallel: return parallel(p);
         }
         return -1;
     }

@@ -2,6 +2,7 @@
 // lines and timing of that protocol.
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -37,8 +38,14 @@ constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Paralle
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> ProbeNames{"CAN_H", "CAN_L", "Tx", "Rx"};
-// The protocols that the Type key steps through; the parallel bus comes with the logic analyzer.
+// The protocols that the Type key steps through; the parallel bus only while a logic probe is in.
 constexpr std::array SerialTypes{BusType::Uart, BusType::I2c, BusType::Spi, BusType::Can, BusType::Lin};
+constexpr std::array ProbeTypes{BusType::Uart,     BusType::I2c, BusType::Spi,
+                                BusType::Parallel, BusType::Can, BusType::Lin};
+std::span<const BusType> ChoosableTypes() {
+    if (HwPresence.laModule && LaChannelCount > 0) return ProbeTypes;
+    return SerialTypes;
+}
 constexpr std::string_view LaModuleMaker = "VQ";
 constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 
@@ -264,11 +271,12 @@ void TypeStep(int bus, int count) {
     // A record that was taken under one protocol is not decoded as another.
     if (Hor_IsStopped()) return Msg_Show(Message::SettingsConflict);
     const BusType now = BusDecodeSettings.protocol[At(bus)].type;
-    const auto at = std::ranges::find(SerialTypes, now) - SerialTypes.begin();
-    const auto last = static_cast<std::ptrdiff_t>(SerialTypes.size()) - 1;
+    const std::span<const BusType> types = ChoosableTypes();
+    const auto at = std::ranges::find(types, now) - types.begin();
+    const auto last = static_cast<std::ptrdiff_t>(types.size()) - 1;
     const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + count, 0, last);
     if (at <= last && next == at) return;
-    Bus_SetBusType(bus, SerialTypes[static_cast<std::size_t>(next)]);
+    Bus_SetBusType(bus, types[static_cast<std::size_t>(next)]);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
     Changed(bus);
     Menu_SwitchBottomMenu(MenuOf(bus));
@@ -390,8 +398,9 @@ void RegisterBus(int bus) {
 
 SideMenuDef BusTypeMenu(int bus) {
     const auto index = [bus] {
-        const auto at = std::ranges::find(SerialTypes, BusDecodeSettings.protocol[At(bus)].type);
-        return static_cast<int>(at - SerialTypes.begin());
+        const std::span<const BusType> types = ChoosableTypes();
+        const auto at = std::ranges::find(types, BusDecodeSettings.protocol[At(bus)].type);
+        return static_cast<int>(at - types.begin());
     };
     return {
         .id = SideMenu::Bus1Type + bus,
@@ -402,11 +411,14 @@ SideMenuDef BusTypeMenu(int bus) {
                   [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
               // Only B1's protocol can be chosen; B2 keeps its own.
               .greyed = [bus] { return bus != 0; },
-              .list = {.count = static_cast<int>(SerialTypes.size()),
+              .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
                        .index = index,
                        .text =
                            [](int row) {
-                               return std::string(ClampedAt(TypeNames, Index(ClampedAt(SerialTypes, row))));
+                               const std::span<const BusType> types = ChoosableTypes();
+                               const auto at = static_cast<std::size_t>(
+                                   std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
+                               return std::string(ClampedAt(TypeNames, Index(types[at])));
                            },
                        .choose = [bus, index](int row) { TypeStep(bus, row - index()); }},
               .knob = [bus](int count) { TypeStep(bus, count); }},

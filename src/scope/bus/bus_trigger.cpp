@@ -9,6 +9,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/windows.h"
+#include "scope/la/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
@@ -279,10 +280,12 @@ void Fpga_ProgramSpiTrigger(int bus) {
 }
 
 void Fpga_ProgramParallelTrigger(int bus) {
-    // The main window has no parallel trigger; the module's comes with the logic analyzer.
+    // The main window has no parallel trigger; the bus is always on the probe's lines, and the module's pattern
+    // trigger fires on it.
     BusTriggerMain.control = 0;
     FpgaRegs.write(fpga::TrigBusControl, 0);
-    if (!OnDigitalLines(bus)) TrigShadowRegs.flags.clear(fpga::TrigFlag::BusFromModule);
+    if (HwPresence.laModule) return Fpga_ProgramModuleParallel(bus);
+    TrigShadowRegs.flags.clear(fpga::TrigFlag::BusFromModule);
 }
 
 namespace {

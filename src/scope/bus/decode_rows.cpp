@@ -9,6 +9,7 @@
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
+#include "scope/bus/parallel_rows.h"
 #include "scope/core/search_request.h"
 #include "scope/display/layout.h"
 #include "scope/search/screen_mapping.h"
@@ -57,6 +58,8 @@ constexpr std::array<GrColour, 14> BusElementColours{
 constexpr int SourceColours = 12;
 constexpr std::uint32_t LinSyncByte = 0x55;
 constexpr int SourceColourFold = 8;  // the digital lines past D3 reuse the colours of D0 on
+// A parallel bus takes its clock's colour, or this one without a clock.
+constexpr int ParallelClockLine = 20, ParallelNoClock = 3, ParallelUnclockedColour = 11;
 
 struct ConditionLabel {
     BusSegmentKind kind;
@@ -120,6 +123,10 @@ int RowColourIndex(int bus, BusType type, int line) {
         break;
     }
     case BusType::I2c: source = static_cast<int>(BusI2cParams.sda[b]); break;
+    case BusType::Parallel:
+        source = ParallelBusSettings.clockEdge[b] < ParallelNoClock ? ParallelBusSettings.lines[b][ParallelClockLine]
+                                                                    : ParallelUnclockedColour;
+        break;
     default: break;
     }
     return source >= SourceColours ? source - SourceColourFold : source;
@@ -293,6 +300,8 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     }
     if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
     const int rowColour = RowColourIndex(bus, result.type, line);
+    if (result.type == BusType::Parallel)
+        return Bus_DrawParallelRow(canvas, result, pass, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {

@@ -73,6 +73,8 @@ std::optional<std::string> KindText(BusType type, const BusSegment& s) {
     case BusSegmentKind::LinChecksum: return "Checksum:" + Hex(s.value);
     case BusSegmentKind::LinWakeUp: return "Wakeup";
     case BusSegmentKind::LinHeaderTime: return "HTE";
+    // A parallel value in as many hex digits as the bus's bits need.
+    case BusSegmentKind::ParallelValue: return Format("%0*X", (s.bits + 3) / 4, static_cast<unsigned>(s.value));
     default: return std::nullopt;
     }
 }

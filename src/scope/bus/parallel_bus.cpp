@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr int FirstDigitalSource = 4;  // source code of D0; CH1-CH4 are 0-3
 constexpr int ClockSourceIndex = 20;
 constexpr int NoClockEdge = 3;
 constexpr int MaxWidth = 16;
@@ -133,4 +134,105 @@ void La_LoadParallelBitAssignment(int bus) {
             static_cast<std::uint32_t>(std::clamp(source - FirstDigitalSource, 0, MaxWidth - 1));
     }
     La_WriteParallelBitAssignment();
+}
+
+// ---- Width, clock and the signals' channels
+
+namespace {
+
+void ResetSignalSelection(ParallelBusRecord& record, std::size_t b) {
+    record.listRow[b] = 0;
+    record.listRowCopy[b] = 0;
+    record.selectedSignal[b] =
+        static_cast<std::uint8_t>(record.clockPresent[b] ? ParallelClockSignal : WidthOf(record, b) - 1);
+}
+
+void RequestDecode() { Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode); }
+
+}  // namespace
+
+void La_SetParallelClockEdge(int edge, int bus) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    ParallelBusRecord& record = ParallelBusEdit;
+    record.clockEdge[b] = static_cast<std::uint8_t>(std::clamp(edge, 0, ParallelNoClockEdge));
+    record.clockPresent[b] = record.clockEdge[b] == ParallelNoClockEdge ? 0 : 1;
+    ResetSignalSelection(record, b);
+    La_ApplyParallelBitAssignment(bus);
+    RequestDecode();
+}
+
+void La_SetParallelWidth(int step, int bus) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    ParallelBusRecord& record = ParallelBusEdit;
+    const int most = std::clamp(LaChannelCount.load(), 1, MaxWidth);
+    const int width = std::clamp(WidthOf(record, b) + step, 1, most);
+    if (width != record.width[b]) {
+        record.width[b] = static_cast<std::uint8_t>(width);
+        record.widthListPosition[b] = static_cast<std::uint8_t>(width - 1);
+        ResetSignalSelection(record, b);
+    }
+    La_ApplyParallelBitAssignment(bus);
+    RequestDecode();
+}
+
+void La_SetDefaultParallelBitAssignment() {
+    for (std::size_t i = 0; i < LaModuleState.parallelBitChannels.size(); ++i)
+        LaModuleState.parallelBitChannels[i] = static_cast<std::uint32_t>(i);
+    La_WriteParallelBitAssignment();
+}
+
+bool La_IsIdentityBitAssignment() {
+    const auto& bits = LaModuleState.parallelBitChannels;
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] != i) return false;
+    return true;
+}
+
+int La_ParallelSignalSource(int bus, int signal) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    return ParallelBusEdit.lines[b][static_cast<std::size_t>(std::clamp(signal, 0, ParallelClockSignal))];
+}
+
+void La_SetParallelSignalChannel(int bus, int signal, int channel) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    const int most = std::max(LaChannelCount.load(), 1) - 1;
+    ParallelBusEdit.lines[b][static_cast<std::size_t>(std::clamp(signal, 0, ParallelClockSignal))] =
+        static_cast<std::uint8_t>(FirstDigitalSource + std::clamp(channel, 0, most));
+    La_ApplyParallelBitAssignment(bus);
+    RequestDecode();
+}
+
+bool La_ExchangeParallelBitSource(int bus, int bit, int source) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    auto& lines = ParallelBusEdit.lines[b];
+    const int channels = std::clamp(LaChannelCount.load(), 0, MaxWidth);
+    const auto end = lines.begin() + channels;
+    const auto holder = std::find(lines.begin(), end, static_cast<std::uint8_t>(source));
+    if (holder == end || bit < 0 || bit >= channels) return false;
+    std::swap(*holder, lines[static_cast<std::size_t>(bit)]);
+    return true;
+}
+
+void La_ParallelDisplayKey(int bus, int choice) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    ParallelBusEdit.format[b] = choice == 0 ? BusDisplayFormat::Hex : BusDisplayFormat::Binary;
+    ParallelBusSettings.format[b] = ParallelBusEdit.format[b];
+    RequestDecode();
+}
+
+int La_ParallelSelectedBitChannel() {
+    const int menuBus = Bus_MenuBusIndex(BottomMenu::Bus1Parallel, BottomMenu::Bus2Parallel);
+    const int bus = menuBus == NoMenuBus ? 0 : menuBus;
+    const auto b = static_cast<std::size_t>(bus);
+    const int signal = ParallelBusEdit.selectedSignal[b];
+    const bool clock = signal == ParallelClockSignal && ParallelBusEdit.clockPresent[b];
+    return La_ParallelSignalSource(bus, clock ? signal : std::clamp(signal, 0, WidthOf(ParallelBusEdit, b) - 1));
+}
+
+void La_BusThresholdStep(int step, int source, ThresholdAction action) {
+    if (source >= FirstDigitalSource) {
+        La_SourceThresholdStep(step, source - FirstDigitalSource, action);
+        return;
+    }
+    Bus_ThresholdStep(step, source);
 }

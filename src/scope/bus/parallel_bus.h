@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "scope/bus/bus_settings.h"
+#include "scope/la/la_threshold.h"
 #include "scope/la/parallel_decode.h"
 
 // Set while the edited parallel bus is refused (two bits on one channel) and not stored.
@@ -23,3 +24,33 @@ void La_FixDuplicateBitSources(int bus, ParallelBusRecord& record);
 bool La_ApplyParallelBitAssignment(int bus);
 // The module's assignment from bus `bus`'s stored bit sources.
 void La_LoadParallelBitAssignment(int bus);
+
+// ---- What the parallel bus's menus and commands change. Bus 0 is B1, 1 is B2; the menus edit ParallelBusEdit.
+
+inline constexpr int ParallelClockSignal = 20;  // the selected signal and the line index of the clock
+inline constexpr int ParallelNoClockEdge = 3;
+inline constexpr int ParallelEdgeCount = 4;  // rise, fall, either, no clock
+
+// Stores the clock edge (0-3; 3 no clock), selects the clock or the highest bit, and applies the assignment.
+void La_SetParallelClockEdge(int edge, int bus);
+// Changes the width by `step`, within 1 and the probe's channel count, and applies the assignment.
+void La_SetParallelWidth(int step, int bus);
+// The module's assignment with bus bit i on channel i.
+void La_SetDefaultParallelBitAssignment();
+bool La_IsIdentityBitAssignment();
+// The edited bus's source (4 + n for Dn) of signal `signal`: a bit or ParallelClockSignal.
+int La_ParallelSignalSource(int bus, int signal);
+// Puts the edited signal on channel `channel` and applies the assignment.
+void La_SetParallelSignalChannel(int bus, int signal, int channel);
+// Gives bit `bit` source `source`; the bit that had that source takes the old one (no bit has it: nothing changes).
+bool La_ExchangeParallelBitSource(int bus, int bit, int source);
+// The shown value's format: 0 hex, 1 binary; stored at once and decoded again.
+void La_ParallelDisplayKey(int bus, int choice);
+
+// The source (4 + n for Dn) of the selected signal of the bus whose parallel menu is open; B1's outside them.
+int La_ParallelSelectedBitChannel();
+// A threshold step for a line of a bus: a digital channel's pod, or an analog channel's bus threshold.
+void La_BusThresholdStep(int step, int source, ThresholdAction action);
+
+// The parallel bus's bottom menus and their side menus, B1's and B2's.
+void Bus_RegisterParallelMenus();

@@ -32,11 +32,11 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/streams.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/la.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_limit.h"
@@ -279,7 +279,6 @@ void Key_ServiceSegmentPlay() {
         segments.playStep = next < 1;
     }
     segments.current = static_cast<std::uint16_t>(std::max(std::min<int>(next, segments.total), 1));
-    La_RequestSnapshot(segments.current - 1);
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait(AcqJob::MeasReference);
     SegmentPlayTimer.count = SegmentPlayTicks;

@@ -17,10 +17,10 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/la.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/help_viewer.h"
 

@@ -10,7 +10,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/la.h"
+#include "scope/la/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/ui/split_windows.h"
 
@@ -48,7 +48,6 @@ void Hor_StepPosition(int delta) {
     } else {
         StepMainWindow(delta);
     }
-    if (delta != 0) La_NoteHorizontalChange();
     Cursor_UpdateReadouts();
     OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     RecordBarFlags.raise(RecordBar::PickBasis);

@@ -9,7 +9,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/fpga_setup.h"
-#include "scope/pending/la.h"
+#include "scope/la/la_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {
@@ -98,7 +98,6 @@ void ApplyMain() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
         ApplyToChannel(channel, IsTriggerSource(channel));
     WriteTriggerOffsets(MainHorizontal);
-    La_ApplyMainPosition();
 }
 
 void ApplyZoom() {
@@ -116,7 +115,6 @@ void ApplyZoom() {
     }
     Acq_RequestTimebase(TimebaseChange::ZoomPosition);
     WriteChannelDelays();
-    La_ApplyZoomPosition();
 }
 
 }  // namespace

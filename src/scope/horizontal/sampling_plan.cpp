@@ -9,10 +9,10 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/streams.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_plan.h"
-#include "scope/pending/la.h"
 #include "scope/search/segment_settings.h"
 
 namespace {
@@ -104,7 +104,6 @@ void PlanMain() {
     Acq_ApplyRateFor(column, index);
     Acq_LookupMainRatio(column, index);
     AcqCtrlImages.positionDepth = AcqCtrlImages.plannedDepth;
-    La_PlanMain(column, index);
     if (spectrum) Fft_SetLengthMode(Fft_GetSourceLengthMode());
 
     if (MainHorizontal.rateText != oldRateText) {
@@ -142,7 +141,6 @@ void PlanZoom() {
     const int main = MainTimebase.index;
     const int zoom = ZoomTimebase.index;
     Acq_LookupZoomRatio(column, main, zoom);
-    La_PlanZoom(column, main, zoom);
 
     const double samplesPerPoint = MainHorizontal.preDecimation * double{MainHorizontal.ratio} / TimeRatio(main, zoom);
     SetRatio(ZoomHorizontal, static_cast<float>(samplesPerPoint / AcqCtrlImages.plannedZoomDecimation.factor), true);

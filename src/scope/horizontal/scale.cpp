@@ -18,7 +18,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
-#include "scope/pending/la.h"
+#include "scope/la/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -143,7 +143,6 @@ bool Hor_StepScale(int steps) {
     Cursor_UpdateReadouts();
     Disp_RequestWaveWindowRedraw();
     if (IsCapturingSegments()) RestartSegments(steps != 0);
-    if (steps != 0) La_NoteHorizontalChange();
     OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     PanelPaintFlags.raise(Panel::Timebase);
     RecordBarFlags.raise(RecordBar::PickBasis);

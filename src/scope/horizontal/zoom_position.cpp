@@ -12,9 +12,9 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/sampling_plan.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/la.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/menu_state.h"
@@ -77,7 +77,6 @@ void Hor_ClampZoomPosition(std::int64_t position) {
         ZoomPlayState.step = static_cast<std::int16_t>(-ZoomPlayState.step);
     }
     Hor_PlanSampling(DisplayModeState);
-    La_SetZoomPosition(ZoomTimebase.position);
 }
 
 void Hor_SetZoomPosition(std::int64_t position) {

@@ -10,6 +10,7 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/source.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/wave_window.h"
@@ -75,6 +76,7 @@ void La_ApplyAnalogViewLayers() {
         }
     }
     DispCtrlRegs.write(la::AnalogViewColour, La_AnyAnalogViewOn() ? la::AnalogViewOnColour : la::AnalogViewOffColour);
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
     La_ApplyCapture();
 }
 
@@ -112,6 +114,8 @@ void La_AnalogViewKnobStep(int view, ViewKnob what, int steps) {
         LaSettingsBlock.viewScale[v] -= static_cast<float>(steps);
         for (float& scale : LaSettingsBlock.viewScale) scale = std::clamp(scale, LeastViewScale, MostViewScale);
     }
+    // The views' tags follow their positions.
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
     Acq_RequestDisplay(DisplayChange::LogicAnalyzer);
 }
 
@@ -150,4 +154,7 @@ void La_ComputeAnalogViews() {
     }
 }
 
-void La_UpdateAnalogViewSlots() { Acq_RequestDisplay(DisplayChange::LogicAnalyzer); }
+void La_UpdateAnalogViewSlots() {
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
+    Acq_RequestDisplay(DisplayChange::LogicAnalyzer);
+}

@@ -49,6 +49,10 @@ DeskewDelays La_DeskewDelaysOf(std::span<const std::uint8_t, DeskewFileBytes> ta
     return delays;
 }
 
+int La_DeskewCoarse(std::span<const std::uint8_t, DeskewFileBytes> file, DeskewKind kind, int group, int t) {
+    return CoarseAt(file, kind, std::clamp(group, 0, DeskewGroups - 1), std::clamp(t, 0, DeskewTimebases - 1));
+}
+
 int La_DeskewVersion(std::span<const std::uint8_t, DeskewFileBytes> file) {
     return static_cast<std::uint16_t>(WordAt(file, DeskewVersionAt));
 }

@@ -40,13 +40,19 @@ struct DeskewDelays {
 DeskewDelays La_DeskewDelaysOf(std::span<const std::uint8_t, DeskewFileBytes> tables,
                                std::span<const std::uint8_t, DeskewFileBytes> offsets, DeskewKind kind, int t);
 
+// The coarse delay of group g of a kind at timebase index t, as the file holds it.
+int La_DeskewCoarse(std::span<const std::uint8_t, DeskewFileBytes> file, DeskewKind kind, int group, int t);
+
 // The module's version at the time of its deskew calibration; 0: none was made.
 int La_DeskewVersion(std::span<const std::uint8_t, DeskewFileBytes> file);
 // The probe's channels that the calibration was made with, from the format word: 8, 16, or 0 for none.
 int La_DeskewChannels(std::span<const std::uint8_t, DeskewFileBytes> file);
 
-// Set while the deskew calibration measures: the module then delays nothing.
+// Set while the deskew calibration measures: the module then takes the delays that the calibration tries, which
+// start at none, whatever the tables hold.
 inline std::atomic<bool> LaDeskewRunning{false};
+// Written by the calibration on the UI thread before each acquisition that it asks for.
+inline DeskewDelays LaDeskewTrial{};
 
 // The probe's channels of the deskew calibration in force, from LA_Deskew.dat: 8, 16, or 0 for none.
 inline int LaDeskewChannelCount = 0;

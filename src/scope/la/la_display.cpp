@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/channel_stages.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
@@ -201,8 +202,49 @@ void La_AcqStep() {
     La_ComputeAnalogViews();
 }
 
+// The window of a stored record: that of the first analog channel whose samples are shown as they are, which the
+// same readout gave; else the window of the plan in force.
+template <class Records>
+void StoredWindow(DigitalRecord& record, const Records& analog) {
+    if (record.length <= 0) return;
+    for (const DisplayRecord& shown : analog) {
+        if (shown.hasData() && shown.wholeRatio != 0) {
+            record.window = shown.window;
+            return;
+        }
+    }
+    record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], record.length);
+}
+
+// A stopped record that the screen maps anew: the samples of a readout placed since are read, and the records
+// already read take the windows of the plans in force, as the analog channels' stored samples do.
 void La_RedrawStoredRecord() {
+    ReadPlacedRecords();
+    {
+        const std::scoped_lock lock(LaRecordLock);
+        if (!AcqMainTimebase.roll) StoredWindow(LaMainRecord, AcqDisplayRecords);
+        if (IsZoomed()) StoredWindow(LaZoomRecord, AcqZoomDisplayRecords);
+    }
     UploadRecords();
+    La_ComputeAnalogViews();
+}
+
+void La_ResetCapture() {
+    const std::scoped_lock lock(LaRecordLock);
+    Roll = {};
+}
+
+const DisplayRecord* La_HeldRecord() {
+    if (!HwPresence.laModule) return nullptr;
+    for (const DisplayRecord& record : AcqDisplayRecords)
+        if (record.hasData()) return &record;
+    return nullptr;
+}
+
+void La_RefreshZoomView() { La_ApplyDigitalDisplay(); }
+
+void La_RedrawDisplay() {
+    La_ApplyDigitalDisplay();
     La_ComputeAnalogViews();
 }
 

@@ -51,12 +51,40 @@ bool La_SearchPatternDefined();
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();
 void La_InitModule();
+// The parallel bus trigger of bus `bus`, on the module's pattern trigger.
+void Fpga_ProgramModuleParallel(int bus);
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
 void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
 void La_PollModule();
 void La_HandleProbePlug();
 void La_ApplyAllSettings();
+
+// Sixteen channels, as the module reads the probe's second group.
+bool La_HasWideProbe();
+// The record whose window the digital samples share, for the record bar and the position limits while only digital
+// channels are shown; none before the first acquisition.
+const DisplayRecord* La_HeldRecord();
+// The zoom key: the zoom screen's digital areas, rows and heights at once.
+void La_RefreshZoomView();
+// Acquisition thread: the rows, enables and views again after a change of the digital display.
+void La_RedrawDisplay();
+// The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
+void La_RunStateChanged(bool stopped);
+void La_ResetCapture();
+// The analog views' tags in the marker strip, and the row of a view's tag at a view position.
+void Ovl_DrawAnalogViewMarkers();
+int La_AnalogViewMarkerRow(int position, bool zoom);
+
+// The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
+// services of the redraw dispatch that paint it and take it away.
+void Label_RegisterEditorMenus();
+void Label_StepCharacter(int steps);
+const std::string& Label_EntryText();
+bool Label_IsEditorOpen();
+void Label_TrackEditorContext();
+void Label_CloseEditorWindows();
+void Label_ServiceEditor();
 
 // The digital record: read with each analog readout, and handed to the display controller.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);

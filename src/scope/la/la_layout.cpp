@@ -642,6 +642,8 @@ void La_MoveChannelToPosition(int channel, double divisions) {
         }
     }
     LaSettingsBlock.selectedItem = static_cast<std::uint16_t>(channel);
+    // The channel menu's switch shows the selected channel's state.
+    LaSettingsBlock.selectedOn = LaSettingsBlock.channels[channel].on;
     for (int row = La_RowOfChannel(channel); row >= 0 && row != target;) {
         const int next = row + (target > row ? 1 : -1);
         std::swap(LaSettingsBlock.rows[row], LaSettingsBlock.rows[next]);

@@ -8,11 +8,15 @@
 #include "base/text.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
+#include "scope/bus/parallel_bus.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_deskew_cal.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
@@ -37,6 +41,15 @@ enum class DigitalKey : std::uint8_t { Select = 1, Switch, LowPods, HighPods };
 std::string ItemName(int item) {
     if (IsDigitalGroup(item)) return Format("D%d-D%d", item / 100 - 1, item % 100 - 1);
     return Format("D%d", item);
+}
+
+// The position of the selected channel, or of a group's first channel, as its row stands: "-2.00 div". Nothing for a
+// channel that has no row.
+std::string PositionItemText() {
+    const int item = La().selectedItem;
+    const int channel = IsDigitalGroup(item) ? item / 100 - 1 : item;
+    if (!La_IsChannelShown(channel) || La_RowOfChannel(channel) < 0) return {};
+    return Format("%.2f div", static_cast<double>(La_ChannelPositionDiv(channel)));
 }
 
 // The list of the selection key: the probe's channels, then the groups of the layout.
@@ -181,6 +194,12 @@ constexpr std::array ThresholdPresetNames{N_("User"),      N_("TTL"), N_("5.0V C
                                           N_("2.5V CMOS"), N_("ECL"), N_("PECL"),      N_("0V")};
 static_assert(ThresholdPresetNames.size() == ThresholdPresets.size());
 
+}  // namespace
+
+std::string La_ThresholdPresetName(int preset) { return ClampedAt(ThresholdPresetNames, preset); }
+
+namespace {
+
 int SelectedPod() { return std::clamp<int>(La().selectedPod, 0, std::max(LaChannelCount / 4, 1) - 1); }
 std::string PodName(int pod) { return Format("D%d-D%d", 4 * pod + 3, 4 * pod); }
 std::string VoltsText(int pod) { return Format("%.2fV", static_cast<double>(La_ThresholdVolts(4 * pod))); }
@@ -219,6 +238,7 @@ SideMenuDef ChannelMenu() {
     };
     MenuKey select{.label = N_("Select"),
                    .value = [] { return ItemName(La().selectedItem); },
+                   .note = PositionItemText,
                    .list = {.count = ListCount, .index = ListIndexOfSelection, .text = ListText, .choose = [](int row) {
                                 Select(ListItem(row));
                             }}};
@@ -233,7 +253,7 @@ SideMenuDef ChannelMenu() {
     high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
     return {.id = SideMenu::DigitalChannels,
             .title = N_("D15-D0 On/Off"),
-            .keys = {{select, item, low, high}},
+            .keys = {{select, item, low, high, {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
             .knob =
                 [](int count) {
                     La_KnobStep(count);
@@ -270,6 +290,7 @@ SideMenuDef AnalogViewMenu() {
                 {.label = N_("Scale"),
                  .value = [view] { return Format("%.1f", La().viewScale[view()] * 0.1); },
                  .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Scale, count); }},
+                {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
             }}};
 }
 
@@ -303,6 +324,21 @@ void OpenMenu() {
     La_SelectForMenu();
 }
 
+// A deskew file's version and, at a timebase the tables cover, the coarse delays of both groups there.
+MenuKey DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
+    const auto coarse = [&file](int group) {
+        return La_DeskewCoarse(file, DeskewKind::Edge, group, MainTimebase.index);
+    };
+    const auto covered = [] { return MainTimebase.index < DeskewTimebases; };
+    return {.label = [&file] { return Format("ver: %d", La_DeskewVersion(file)); },
+            .value = [=] { return covered() ? Format("mtb: %d, %d", MainTimebase.index, coarse(0)) : std::string(); },
+            .note =
+                [=] {
+                    return covered() ? Format("mtb: %d, %d", MainTimebase.index + DeskewTimebases, coarse(1))
+                                     : std::string();
+                }};
+}
+
 // The service pages of the module and the probe.
 void RegisterCalibrationMenus() {
     Menu_Register(SideMenuDef{
@@ -314,6 +350,13 @@ void RegisterCalibrationMenus() {
              {},
              {},
              GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::LaCardCal,
+                              .title = N_("LA Card Cal"),
+                              .keys = {{{.label = N_("Deskew Cal"), .press = La_DeskewCalibration},
+                                        {},
+                                        DeskewInfoKey(LaDeskewData),
+                                        DeskewInfoKey(LaDeskewOffsetData),
+                                        GoBackKey(SideMenu::LaCal)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::LaProbeCal,
                               .title = N_("LA Probe Cal"),
                               .keys = {{{.label = N_("Threshold Cal"), .press = La_ThresholdCalibration},
@@ -329,6 +372,8 @@ void RegisterCalibrationMenus() {
 
 void La_RegisterMenus() {
     RegisterCalibrationMenus();
+    Bus_RegisterParallelMenus();
+    Label_RegisterEditorMenus();
     Menu_Register(ChannelMenu());
     Menu_Register(ThresholdMenu());
     Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));

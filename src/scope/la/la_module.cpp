@@ -190,6 +190,12 @@ void La_HandleProbePlug() {
     HandledProbeChannels = SeenProbeChannels;
 }
 
+bool La_HasWideProbe() {
+    return HwPresence.laModule && (PeriphRegs.read(platform::periph::ModuleChannels) & la::ProbeWide) != 0;
+}
+
+void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
+
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
     La_ApplyPodThresholds();

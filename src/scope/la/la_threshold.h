@@ -1,6 +1,8 @@
 // The thresholds of the digital channels, one a pod of four: the knob's steps and the logic-family presets.
 #pragma once
 
+#include <string>
+
 // Which knob steps a threshold takes: those of the serial-bus lines, of up to 1 V a step, or those of the pods'
 // own menus, of up to 9 V a step. A preset action sets the pod to its preset.
 enum class ThresholdAction : unsigned char { LineKnob, PodKnob, Preset };
@@ -14,3 +16,5 @@ bool La_SourceThresholdStep(int step, int channel, ThresholdAction action);
 float La_PodPresetThreshold(int pod);
 // Chooses the pod's preset and applies it.
 void La_ThresholdPresetKey(int pod, int preset);
+// The name of a preset: "User", "TTL", "5.0V CMOS" ...
+std::string La_ThresholdPresetName(int preset);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/board/la_registers.h"
+#include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -20,6 +21,9 @@ namespace {
 namespace la = platform::la;
 
 constexpr std::uint32_t SlopeNone = 3;
+constexpr int FirstParallelDigitalSource = 4;  // a parallel bit's source code of D0
+constexpr std::size_t ParallelClockLine = 20;
+constexpr int ParallelNoClock = 3;
 
 std::uint32_t SelectFor(TriggerSource source) {
     return la::TrigSelectBase + static_cast<std::uint32_t>(static_cast<int>(source));
@@ -123,6 +127,15 @@ void La_TriggerLogic() {
     La_WriteHoldoff();
 }
 
+// The bus bit that channel `channel` feeds in bus `b`'s stored bits 0 to width - 1; none when it feeds none.
+std::optional<int> BusBitOfChannel(std::size_t b, int channel) {
+    const ParallelBusRecord& bus = ParallelBusSettings;
+    const int width = std::clamp<int>(bus.width[b], 1, MaxDigitalChannels);
+    for (int bit = 0; bit < width; ++bit)
+        if (bus.lines[b][static_cast<std::size_t>(bit)] == FirstParallelDigitalSource + channel) return bit;
+    return std::nullopt;
+}
+
 // The tables of the trigger in force: the edge and pulse-width triggers on any source, the bus and logic triggers;
 // none for the others, which the module does not fire.
 std::optional<DeskewKind> DeskewKindInForce() {
@@ -142,21 +155,21 @@ int La_DeskewVersionAdjust() {
     return HwPresence.laVersion != 0 && La_DeskewVersion(LaDeskewData) == 0 ? -la::ModuleOwnSkewSteps : 0;
 }
 
-// The deskew calibration measures with no delays at all. The delays stay in force while the acquisition stands, so
-// that the first capture after a run is in line without waiting for the next trigger pass.
+// The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
+// so that the first capture after a run is in line without waiting for the next trigger pass.
 void La_ApplyChannelDelays() {
     const int t = MainTimebase.index;
     if (t >= DeskewTimebases && !LaDeskewRunning) return;
-    DeskewDelays delays{};
-    if (const auto kind = DeskewKindInForce(); kind && !LaDeskewRunning)
+    const bool trial = LaDeskewRunning;
+    DeskewDelays delays = trial ? LaDeskewTrial : DeskewDelays{};
+    if (const auto kind = DeskewKindInForce(); kind && !trial)
         delays = La_DeskewDelaysOf(LaDeskewData, LaDeskewOffsetData, *kind, t);
-    const bool still = LaDeskewRunning;
-    const int coarse =
-        still ? 0 : std::clamp(delays.coarse + La_DeskewVersionAdjust(), la::LeastCoarseDelay, la::MostCoarseDelay);
+    const int adjust = trial ? 0 : La_DeskewVersionAdjust();
+    const int coarse = std::clamp(delays.coarse + adjust, la::LeastCoarseDelay, la::MostCoarseDelay);
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(coarse));
     for (int pair = 0; pair < la::FineDelayPairs; ++pair) {
         const auto fine = [&](int channel) {
-            return static_cast<std::uint32_t>(still ? 0 : std::clamp(delays.fine[channel], 0, la::MostFineDelay));
+            return static_cast<std::uint32_t>(std::clamp(delays.fine[channel], 0, la::MostFineDelay));
         };
         PeriphRegs.write(la::FineDelay(pair), fine(2 * pair + 1) << 16 | fine(2 * pair));
     }
@@ -185,3 +198,34 @@ void La_ApplyDigitalTrigger() {
 }
 
 void La_SelectTriggerSource(int /*digitalChannel*/) { La_ApplyDigitalTrigger(); }
+
+// The parallel bus trigger is the module's pattern trigger: each channel of the bus takes its bit of the bus
+// trigger's pattern, the clock channel (when there is one) its edge, every other channel is free.
+void Fpga_ProgramModuleParallel(int bus) {
+    if (!HwPresence.laModule) return;
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    Head(la::TrigSelectLogic, la::DigitalTrigMode::Logic);
+    const int edge = ParallelBusSettings.clockEdge[b];
+    const bool clocked = edge < ParallelNoClock;
+    const int clockSource = ParallelBusSettings.lines[b][ParallelClockLine];
+    const BusPattern<1>& pattern = BusTriggerSettings.parallel;
+    std::uint32_t clock = la::NoClockChannel, word = 0;
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
+        la::PatternCode code = la::PatternCode::Any;
+        const std::optional<int> bit = BusBitOfChannel(b, channel);
+        if (clocked && clockSource == FirstParallelDigitalSource + channel) {
+            clock = static_cast<std::uint32_t>(channel);
+        } else if (bit && !(pattern.mask[b][0] >> *bit & 1)) {
+            code = pattern.value[b][0] >> *bit & 1 ? la::PatternCode::High : la::PatternCode::Low;
+        }
+        LaModuleState.patternCodes[channel] = static_cast<std::uint32_t>(code);
+        word |= static_cast<std::uint32_t>(code) << 2 * channel;
+    }
+    PeriphRegs.write(la::TrigPattern, word);
+    // No clock is the module's channel 16, never D0.
+    PeriphRegs.write(la::TrigClock, clock);
+    LaModuleState.logicSlopeCode = clocked ? static_cast<std::uint32_t>(edge) : SlopeNone;
+    PeriphRegs.write(la::TrigSlope, LaModuleState.logicSlopeCode);
+    PeriphRegs.write(la::TrigTimeCondition, 0);
+    La_WriteHoldoff();
+}

@@ -16,6 +16,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
@@ -23,7 +24,6 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/la.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/views.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "scope/pending/la.h"
+#include "scope/la/la_hooks.h"
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_functions.h"
 #include "scope/search/search_settings.h"

@@ -23,6 +23,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
 #include "scope/la/la_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/spectrum_settings.h"
@@ -30,7 +31,6 @@
 #include "scope/options/option_hooks.h"
 #include "scope/options/option_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/la.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_validate.h"
@@ -102,7 +102,6 @@ void ResetSegments(SetupOrigin origin) {
 }
 
 void DropDigitalChannels() {
-    La_ClearDigitalTriggerSettings();
     La_ResetDigitalSources();
     La_AllDigitalOff();
     DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);

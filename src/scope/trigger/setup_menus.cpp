@@ -3,7 +3,7 @@
 #include "scope/bus/bus_settings.h"
 #include "scope/core/key_state.h"
 #include "scope/display/display_settings.h"
-#include "scope/pending/la.h"
+#include "scope/la/la_hooks.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"

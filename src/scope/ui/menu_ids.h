@@ -316,6 +316,13 @@ enum class SideMenu : std::int32_t {
     Bus2Type = 76,
     Bus1EventTable = 103,
     Bus2EventTable = 104,
+    // The parallel bus's inputs, thresholds and value format, B1's and B2's.
+    Bus1ParallelInputs = 128,
+    Bus2ParallelInputs = 129,
+    Bus1ParallelThreshold = 130,
+    Bus2ParallelThreshold = 131,
+    Bus1ParallelDisplay = 132,
+    Bus2ParallelDisplay = 133,
     // The thresholds of the decoded buses' lines, B1's and B2's.
     Bus1UartThreshold = 97,
     Bus2UartThreshold = 98,
@@ -373,6 +380,8 @@ enum class SideMenu : std::int32_t {
     SearchLinIdentifier = 229,
     SearchLinData = 230,
     SearchLinErrorType = 231,
+    TriggerParallelData = 155,
+    SearchParallelData = 156,
     Demo = 118,
     MountDrive = 119,
     DigitalChannels = 122,

@@ -5,9 +5,11 @@
 #include <random>
 
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_search.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/event_table.h"
 #include "scope/bus/parallel_bus.h"
+#include "scope/bus/parallel_rows.h"
 #include "scope/hw/presence.h"
 #include "unit/bus/traffic.h"
 
@@ -163,6 +165,9 @@ TEST_F(ParallelBusDecode, AWideBusListsEveryBitOfItsValues) {
     EXPECT_NE(text.find(",000,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",ABC,\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(",FFF,\r\n"), std::string::npos) << text;
+    // Under a cursor: the value in the digits of twelve bits.
+    EXPECT_EQ(Bus_ElementText(result, 0, 15), "ABC");
+    EXPECT_EQ(Bus_ElementText(result, 0, 5), "000");
 }
 
 TEST_F(ParallelBusDecode, TooManyValuesOverflowAndAClockOnAnAnalogChannelGivesNothing) {
@@ -218,6 +223,82 @@ TEST_F(ParallelAssignment, TheBusGivenIsCheckedAndRepeatsBeyondTheWidthAreMoved)
     EXPECT_FALSE(La_ApplyParallelBitAssignment(1));
     EXPECT_TRUE(ParallelBusNotSaved);
     EXPECT_EQ(ParallelBusSettings.lines[1], stored.lines[1]);
+}
+
+TEST_F(ParallelAssignment, WidthAndClockEdgeKeepTheirLimitsAndChooseTheSignal) {
+    const int channels = LaChannelCount;
+    LaChannelCount = 8;
+    ParallelBusSettings.width[0] = 1;
+    ParallelBusSettings.clockEdge[0] = 3;
+    ParallelBusSettings.clockPresent[0] = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    ParallelBusEdit = ParallelBusSettings;
+    La_SetParallelWidth(-1, 0);
+    EXPECT_EQ(ParallelBusSettings.width[0], 1);
+    La_SetParallelWidth(15, 0);  // 16 bits cannot be reached on an eight-channel probe
+    EXPECT_EQ(ParallelBusSettings.width[0], 8);
+    EXPECT_EQ(ParallelBusSettings.selectedSignal[0], 7);  // the highest bit, without a clock
+    // From no clock the edge steps on to rising, which selects the clock.
+    La_SetParallelClockEdge((ParallelBusEdit.clockEdge[0] + 1) % ParallelEdgeCount, 0);
+    EXPECT_EQ(ParallelBusSettings.clockEdge[0], 0);
+    EXPECT_EQ(ParallelBusSettings.clockPresent[0], 1);
+    EXPECT_EQ(ParallelBusSettings.selectedSignal[0], ParallelClockSignal);
+    LaChannelCount = channels;
+}
+
+TEST_F(ParallelAssignment, ASourceSetByCommandIsExchangedWithTheBitThatHadIt) {
+    const int channels = LaChannelCount;
+    LaChannelCount = 16;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusEdit.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    EXPECT_TRUE(La_ExchangeParallelBitSource(0, 0, FirstDigitalSource + 3));
+    EXPECT_EQ(ParallelBusEdit.lines[0][0], FirstDigitalSource + 3);
+    EXPECT_EQ(ParallelBusEdit.lines[0][3], FirstDigitalSource + 0);
+    // An analog channel that no bit has changes nothing.
+    EXPECT_FALSE(La_ExchangeParallelBitSource(0, 1, 2));
+    EXPECT_EQ(ParallelBusEdit.lines[0][1], FirstDigitalSource + 1);
+    LaChannelCount = channels;
+
+    La_SetDefaultParallelBitAssignment();
+    EXPECT_TRUE(La_IsIdentityBitAssignment());
+}
+
+TEST_F(ParallelBusDecode, TheSearchMarksTheValuesThatThePatternMatches) {
+    // A counter without a clock on four bits: 0..15 and round again.
+    BusDecodeSettings.protocol[0].type = BusType::Parallel;
+    for (int bit = 0; bit < 16; ++bit)
+        ParallelBusSettings.lines[0][static_cast<std::size_t>(bit)] = FirstDigitalSource + bit;
+    ParallelBusSettings.width[0] = 4;
+    ParallelBusSettings.clockEdge[0] = 3;
+    BusDecodeResult result;
+    Bus_DecodeDispatch(0, DigitalSource(Counter(40, 10)), result);
+    ASSERT_EQ(result.packets.size(), 40u);
+    BusConditionRecord serial;
+    CanConditionRecord can;
+    LinConditionRecord lin;
+    // 1X01: 9 and 13, never 8 or 12, which miss one bit.
+    serial.parallel.value[0][0] = 0b1001;
+    serial.parallel.mask[0][0] = 0b0100;
+    std::vector<int> expected;
+    for (const BusPacket& p : result.packets)
+        if (p.lineValue[0] == 9 || p.lineValue[0] == 13) expected.push_back(p.start);
+    EXPECT_EQ(expected.size(), 4u);
+    EXPECT_EQ(Bus_MatchEvents(result, 0, {serial, can, lin}), expected);
+}
+
+TEST(ParallelRow, CrossingsAtEachChangeAndAWhiteBlockWhereChangesCrowd) {
+    // Without a clock the first value starts the record and draws no crossing.
+    EXPECT_EQ(Bus_ParallelRowShape({0, 100, 200}, false).crossings, (std::vector<int>{100, 200}));
+    // With a rising or falling clock the first value begins at an edge.
+    EXPECT_EQ(Bus_ParallelRowShape({50, 100}, true).crossings, (std::vector<int>{50, 100}));
+    // Six changes on one column: the first draws its crossing, the next two nothing, then white blocks three columns
+    // to the left.
+    const ParallelRowShape dense = Bus_ParallelRowShape({300, 300, 300, 300, 300, 300}, true);
+    EXPECT_EQ(dense.crossings, (std::vector<int>{300}));
+    EXPECT_EQ(dense.denseBlocks, (std::vector<int>{297, 297, 297}));
+    // Changes off the row draw nothing.
+    EXPECT_TRUE(Bus_ParallelRowShape({-5, 800}, true).crossings.empty());
 }
 
 TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_hooks.h"
 #include "scope/la/la_trigger_settings.h"
 
 namespace {
@@ -42,6 +43,17 @@ TEST(AnalogView, KnobStepsAreClamped) {
     EXPECT_EQ(LaSettingsBlock.viewScale[1], LeastViewScale);
     La_AnalogViewKnobStep(1, ViewKnob::Scale, -20);
     EXPECT_EQ(LaSettingsBlock.viewScale[1], MostViewScale);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalogViewMarker, RowsFollowThePositionDownwardsTwiceAsFarOutsideTheZoom) {
+    EXPECT_EQ(La_AnalogViewMarkerRow(0, false), 0);
+    EXPECT_EQ(La_AnalogViewMarkerRow(199, false), 398);
+    EXPECT_EQ(La_AnalogViewMarkerRow(199, true), 318);
+    EXPECT_EQ(La_AnalogViewMarkerRow(3, true), 4);  // 4.8, cut towards zero
 }
 
 }  // namespace

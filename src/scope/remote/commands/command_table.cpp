@@ -45,6 +45,7 @@ constexpr CommandGroup Groups[] = {
     {"Waveform generator", Awg_Commands},
     {"Function generator module", Awg_FgenCommands},
     {"Serial buses and the bus trigger", ScpiCmd_BusCommands},
+    {"Parallel bus", ScpiCmd_ParallelBusCommands},
     {"Script applications", ScpiCmd_ScriptCommands},
     {"Drawing of Python scripts", ScpiCmd_PyCommands},
     {"Frequency response", Fra_Commands},

@@ -34,6 +34,7 @@ ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
 ScpiCommands ScpiCmd_ModuleCommands();
 ScpiCommands ScpiCmd_BusCommands();
+ScpiCommands ScpiCmd_ParallelBusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();
 ScpiCommands ScpiCmd_MaskCommands();

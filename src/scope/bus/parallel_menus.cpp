@@ -1,0 +1,198 @@
+// The parallel bus's menus: which channel carries each bit and the clock, how many bits, which clock edge takes a
+// value, the thresholds of those channels, and how the values are shown. The menus edit ParallelBusEdit; a set-up in
+// which every bit has its own channel is stored at once.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/parallel_bus.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_settings.h"
+#include "scope/la/la_threshold.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr std::array<const char*, ParallelEdgeCount> EdgeNames{N_("Rising"), N_("Falling"), N_("Either"), N_("None")};
+constexpr int PresetCount = 8;
+
+std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
+ParallelBusRecord& Edit() { return ParallelBusEdit; }
+int WidthOf(int bus) { return std::clamp<int>(Edit().width[At(bus)], 1, MaxDigitalChannels); }
+bool Clocked(int bus) { return Edit().clockPresent[At(bus)] != 0; }
+
+// The signal list: the clock first when there is one, then the bits from the highest down to bit 0.
+int SignalCount(int bus) { return WidthOf(bus) + (Clocked(bus) ? 1 : 0); }
+int SignalOfRow(int bus, int row) {
+    if (Clocked(bus)) return row == 0 ? ParallelClockSignal : WidthOf(bus) - row;
+    return WidthOf(bus) - 1 - row;
+}
+int RowOfSignal(int bus, int signal) {
+    if (Clocked(bus)) return signal == ParallelClockSignal ? 0 : WidthOf(bus) - signal;
+    return WidthOf(bus) - 1 - signal;
+}
+
+// The selected signal, kept within the bus as it is now.
+int Selected(int bus) {
+    const int signal = Edit().selectedSignal[At(bus)];
+    if (signal == ParallelClockSignal && Clocked(bus)) return signal;
+    return std::clamp(signal, 0, WidthOf(bus) - 1);
+}
+void Select(int bus, int signal) { Edit().selectedSignal[At(bus)] = static_cast<std::uint8_t>(signal); }
+
+int ChannelOf(int bus, int signal) { return La_ParallelSignalSource(bus, signal) - FirstDigitalSource; }
+
+std::string SignalName(int signal) { return signal == ParallelClockSignal ? "Clock" : Format("Bit %d", signal); }
+std::string ChannelName(int channel) { return channel < 0 ? Format("CH%d", channel + 5) : Format("D%d", channel); }
+std::string VoltsOf(int channel) {
+    return channel < 0 ? std::string("-") : Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
+}
+
+MenuList SignalList(int bus, std::function<std::string(int signal)> detail) {
+    return {.count = [bus] { return SignalCount(bus); },
+            .index = [bus] { return RowOfSignal(bus, Selected(bus)); },
+            .text =
+                [bus, detail](int row) {
+                    const int signal = SignalOfRow(bus, row);
+                    return SignalName(signal) + "\t" + detail(signal);
+                },
+            .choose = [bus](int row) { Select(bus, SignalOfRow(bus, row)); }};
+}
+
+// The knob on a signal list's key walks the list, a row at a time.
+void StepSelection(int bus, int count) {
+    const int row = std::clamp(RowOfSignal(bus, Selected(bus)) + std::clamp(count, -1, 1), 0, SignalCount(bus) - 1);
+    Select(bus, SignalOfRow(bus, row));
+}
+
+void StepChannel(int bus, int count) {
+    const int signal = Selected(bus);
+    const int most = std::max(LaChannelCount.load(), 1) - 1;
+    La_SetParallelSignalChannel(bus, signal, std::clamp(ChannelOf(bus, signal) - count, 0, most));
+}
+
+SideMenuDef InputsMenu(int bus) {
+    return {.id = SideMenu::Bus1ParallelInputs + bus,
+            .title = N_("Define Inputs"),
+            .keys = {{
+                {.label = N_("Select Signal"),
+                 .value = [bus] { return SignalName(Selected(bus)); },
+                 .list = SignalList(bus, [bus](int signal) { return ChannelName(ChannelOf(bus, signal)); }),
+                 .knob = [bus](int count) { StepSelection(bus, count); }},
+                {.label = N_("Select Ch"),
+                 .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
+                 .knob = [bus](int count) { StepChannel(bus, count); }},
+                {.label = N_("Number of Bits"),
+                 .value = [bus] { return std::to_string(WidthOf(bus)); },
+                 .press = [] { Menu_RequestListClose(); },
+                 .knobKey = 3,
+                 .knob = [bus](int count) { La_SetParallelWidth(-count, bus); }},
+                {.label = N_("Clock Edge"),
+                 .value = [bus] { return std::string(ClampedAt(EdgeNames, Edit().clockEdge[At(bus)])); },
+                 .press = [bus] { La_SetParallelClockEdge((Edit().clockEdge[At(bus)] + 1) % ParallelEdgeCount, bus); }},
+            }}};
+}
+
+// The preset of the selected signal's pod; nothing for a signal on an analog channel.
+int PodOf(int bus) {
+    const int channel = ChannelOf(bus, Selected(bus));
+    return channel < 0 ? -1 : channel / 4;
+}
+
+SideMenuDef ThresholdMenu(int bus) {
+    return {
+        .id = SideMenu::Bus1ParallelThreshold + bus,
+        .title = N_("Thresholds"),
+        .keys = {{
+            {.label = N_("Select"),
+             .value = [bus] { return SignalName(Selected(bus)); },
+             .list = SignalList(bus, [bus](int signal) { return VoltsOf(ChannelOf(bus, signal)); }),
+             .knob = [bus](int count) { StepSelection(bus, count); }},
+            {.label = N_("Threshold"),
+             .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
+             .greyed = [bus] { return PodOf(bus) < 0; },
+             .knob =
+                 [bus](int count) {
+                     La_BusThresholdStep(-count, La_ParallelSignalSource(bus, Selected(bus)),
+                                         ThresholdAction::LineKnob);
+                 }},
+            {.label = N_("Choose Preset"),
+             .value =
+                 [bus] {
+                     return PodOf(bus) < 0 ? std::string("-")
+                                           : La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[At(PodOf(bus))]);
+                 },
+             .greyed = [bus] { return PodOf(bus) < 0; },
+             .list = {.count = [] { return PresetCount; },
+                      .index =
+                          [bus] { return PodOf(bus) < 0 ? 0 : int{LaSettingsBlock.thresholdPreset[At(PodOf(bus))]}; },
+                      .text = La_ThresholdPresetName,
+                      .choose =
+                          [bus](int preset) {
+                              if (PodOf(bus) >= 0) La_ThresholdPresetKey(PodOf(bus), preset);
+                          }}},
+        }}};
+}
+
+SideMenuDef DisplayMenu(int bus) {
+    const auto key = [bus](const char* label, BusDisplayFormat format) {
+        return MenuKey{.label = label,
+                       .chosen = WhenEquals(ParallelBusSettings.format[At(bus)], format),
+                       .press = [bus, format] { La_ParallelDisplayKey(bus, format == BusDisplayFormat::Hex ? 0 : 1); }};
+    };
+    return {.id = SideMenu::Bus1ParallelDisplay + bus,
+            .title = N_("Display"),
+            .keys = {{key(N_("Hex"), BusDisplayFormat::Hex), key(N_("Binary"), BusDisplayFormat::Binary)}}};
+}
+
+// The edited copy starts from the stored settings each time one of the menus opens.
+void StartEditing() { ParallelBusEdit = ParallelBusSettings; }
+
+BottomMenuDef BottomMenuOf(int bus) {
+    return {
+        .id = BottomMenu::Bus1Parallel + bus,
+        .keys = {{
+            {.label = N_("Bus"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(BusDecodeSettings.on[At(bus)]),
+             .press =
+                 [bus] {
+                     BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
+                     Bus_RefreshDecodeLayout();
+                 }},
+            {.label = N_("Bus B"), .value = N_("Parallel"), .opens = SideMenu::Bus1Type + bus, .knobKey = 1},
+            {.label = N_("Define Inputs"),
+             .value = [bus] { return Format("%d bits", WidthOf(bus)); },
+             .press = StartEditing,
+             .opens = SideMenu::Bus1ParallelInputs + bus,
+             .knobKey = 1},
+            {.label = N_("Thresholds"),
+             .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
+             .press = StartEditing,
+             .opens = SideMenu::Bus1ParallelThreshold + bus,
+             .knobKey = 1},
+            {.label = N_("Bus Display"),
+             .value = [bus] { return ParallelBusSettings.format[At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
+             .opens = SideMenu::Bus1ParallelDisplay + bus},
+            {},
+            {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
+        }}};
+}
+
+}  // namespace
+
+void Bus_RegisterParallelMenus() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        Menu_Register(BottomMenuOf(bus));
+        Menu_Register(InputsMenu(bus));
+        Menu_Register(ThresholdMenu(bus));
+        Menu_Register(DisplayMenu(bus));
+    }
+}

@@ -1,0 +1,21 @@
+// The parallel bus's decode row: one band of values that crosses over at every change.
+#pragma once
+
+#include <vector>
+
+#include "platform/kit/types.h"
+#include "scope/bus/decode_result.h"
+
+// The band's crossings and what each value's text spans, in columns of the 750-column row. A crossing that follows
+// the last one by a column or less is not drawn; from the third such change in a row on, a white block marks the
+// dense activity instead.
+struct ParallelRowShape {
+    std::vector<int> crossings;
+    std::vector<int> denseBlocks;  // the first column of each 4-column white block
+};
+// `columns` holds the column of each value's first sample; `clocked` is true for a rising or falling clock, whose
+// first value starts at a clock edge and so is a change too.
+ParallelRowShape Bus_ParallelRowShape(const std::vector<int>& columns, bool clocked);
+
+// Draws line 0 of a parallel bus's results into a row of pass `pass` (0 main, 1 zoom) in the row's colour.
+void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int pass, int bus, GrColour colour);

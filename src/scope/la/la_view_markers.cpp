@@ -1,0 +1,70 @@
+// The purple position tags "A1" and "A2" of the shown analog views in the marker strip: at the view's row, or an
+// arrow at the strip's end when the row lies beyond it; in the zoom layout one in the overview and one beside the
+// lower window.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "scope/display/interface_colours.h"
+#include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/position_markers.h"
+#include "scope/display/overlay/source_tag.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_analog_view.h"
+#include "scope/la/la_hooks.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr GrColour ViewColour = Rgb(153, 0, 153);
+constexpr GrColour SelectedInk = Rgb(0, 0, 0);
+constexpr std::array<std::string_view, AnalogViewCount> ViewLabels{"A1", "A2"};
+// A view's position in rows of the window: two a code, or 1.6 in the zoom layout's lower window.
+constexpr double RowsPerCode = 2.0, ZoomRowsPerCode = 1.6;
+constexpr int OverviewRowsPerRow = 4;
+
+struct TagRows {
+    int first, last;  // beyond them the tag is an arrow anchored there
+};
+constexpr TagRows SingleRows{7, 392}, OverviewRows{8, 75}, LowerRows{6, 313};
+
+void Paint(int view, int row, const TagRows& rows, int stripRow) {
+    const bool selected = Ovl_IsAnalogViewMenuActive() && LaSettingsBlock.selectedView == view;
+    const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
+                         .body = selected ? ViewColour : Colour::ScreenBackground,
+                         .outline = ViewColour,
+                         .ink = selected ? SelectedInk : ViewColour};
+    TagForm form = TagForm::Right;
+    if (row < rows.first) {
+        form = TagForm::Up;
+        row = rows.first - 1;
+    } else if (row > rows.last) {
+        form = TagForm::Down;
+        row = rows.last + 1;
+    }
+    Ovl_PaintTag(MarkerStripPixmap, form, {0, stripRow + row}, style);
+}
+
+}  // namespace
+
+int La_AnalogViewMarkerRow(int position, bool zoom) {
+    return static_cast<int>(position * (zoom ? ZoomRowsPerCode : RowsPerCode));
+}
+
+void Ovl_DrawAnalogViewMarkers() {
+    if (Disp_IsXyMode() || Disp_IsSplitLayout() || !La_AnyAnalogViewOn()) return;
+    // A2 first, so that A1 lies on top where they meet.
+    for (int view = AnalogViewCount - 1; view >= 0; --view) {
+        const auto v = static_cast<std::size_t>(view);
+        if (!LaSettingsBlock.viewOn[v]) continue;
+        const int position = LaSettingsBlock.viewPosition[v];
+        if (DisplayModeState != DisplayMode::Zoom) {
+            Paint(view, La_AnalogViewMarkerRow(position, false), SingleRows, 0);
+            continue;
+        }
+        const int row = La_AnalogViewMarkerRow(position, true);
+        Paint(view, row / OverviewRowsPerRow, OverviewRows, 0);
+        Paint(view, row, LowerRows, LowerStripRow);
+    }
+}
