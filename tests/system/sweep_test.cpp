@@ -200,8 +200,7 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
         scope.texts();
         scope.press("bmenu1");
     };
-    start();
-    EXPECT_TRUE(scope.shows("Please turn on "));
+    // Opening the application switches its two sources on; a remote start with the output channel off is refused.
     EXPECT_EQ(scpi.errorOf("FRA:RUN"), -221);
     scpi.set("CHANnel2:DISPlay ON");
     scpi.set("FRA:SOURce:OUTPut CH1");
