@@ -267,6 +267,10 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         {{2, 3, 2}, {1, 0, 0, 0}},        // a positive runt
         {{4, 3, 2, 3, 4}, {0, 1, 0, 0}},  // a negative runt, once
         {{2, 3, 4, 3, 2, 1}, {1, 0, 0, 1}},
+        // A turn back at mid on the way is a runt each way, and still one edge; one at high is no edge.
+        {{1, 2, 3, 2, 3, 4}, {1, 1, 1, 0}},
+        {{4, 3, 2, 3, 2, 1}, {1, 1, 0, 1}},
+        {{1, 2, 3, 4, 3, 4}, {0, 0, 1, 0}},
     };
     for (const auto& c : cases) {
         const MeasEdgeCounts counts = CountZones(c.zones);
@@ -275,6 +279,15 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         EXPECT_EQ(counts.risingEdges, c.counts.risingEdges);
         EXPECT_EQ(counts.fallingEdges, c.counts.fallingEdges);
     }
+}
+
+TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {
+    // Ten periods of 1000 samples from mid, 100 codes from low to high, with noise well beyond the hysteresis: the
+    // rising edge that the record starts in is not whole.
+    const std::vector<Code> codes = MakeRecord({.shape = Shape::Sine, .amplitude = 100, .period = 1000}, 10'000, 2.0);
+    const SourceMeasurement m = Measure(codes);
+    EXPECT_EQ(m.result[PositiveEdges], 9.0f);
+    EXPECT_EQ(m.result[NegativeEdges], 10.0f);
 }
 
 struct Measured {
