@@ -141,9 +141,9 @@ const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, con
 // RMS, mean, RMS, duty and frequency, over whole periods where there are any.
 std::array<std::string, DvmModeCount> VoltmeterPass(const SampleRecord& record, int zero,
                                                     const SourceScale& recordScale, const MeasPassSettings& turn) {
-    const MeasGate gate = Meas_GetGate(record, MeasGatingMode::Off, {}, 0);
+    const MeasGate gate = Meas_GetGateWindow(record, MeasGatingMode::Off, {}, 0);
     const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_MeasureSource(gate.samples, zero, pass).result;
+    const MeasResult result = Meas_RunChannelPipeline(gate.samples, zero, pass).result;
     SourceScale scale = recordScale;
     scale.timebaseIndex = gate.timebaseIndex;
     scale.samplesPerDiv = gate.samplesPerDiv;
@@ -167,10 +167,10 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
     const MeasGate gate =
-        Meas_GetGate(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
+        Meas_GetGateWindow(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
     state.zero = GroundCode(record.position);
     state.scale = Meas_RecordScale(record, gate, IsShown(source));
-    state.measurement = Meas_MeasureSource(gate.samples, state.zero, settings.pass);
+    state.measurement = Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
     state.measured = true;
@@ -184,7 +184,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
 
 // The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
 // record holds no acquisition after the one whose extremes are there.
-bool FeedLevels(int channel) {
+bool Meas_FastLevelCheck(int channel) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
     AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
@@ -399,12 +399,12 @@ void Meas_RunCycle() {
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!HasChannel(news.sources, channel)) continue;
             if (AutosetRunning) {
-                FeedLevels(channel);
+                Meas_FastLevelCheck(channel);
                 continue;
             }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
-            if (AutorangeOn && FeedLevels(channel)) {
+            if (AutorangeOn && Meas_FastLevelCheck(channel)) {
                 std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
                 if (fresh < AutorangeFreshNeeded) ++fresh;
             }
