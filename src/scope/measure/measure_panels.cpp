@@ -47,9 +47,16 @@ bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels |
 constexpr GrBox SummaryPlace{125, 20, 450, 370};
 constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
 constexpr int FirstRowBaseline = 55;
-constexpr int ColumnRule = 221;  // between the two columns
-constexpr int LabelGap = 6;      // pixels kept clear before a value
-constexpr int RowDescent = 5;    // of a row below its baseline
+constexpr int ColumnRule = 221;  // between the two columns: a dark line and a blue one beside it
+constexpr int ColumnRuleTop = 40, ColumnRuleBottom = 359;
+constexpr GrColour ColumnRuleColours[] = {Rgb(0x58, 0x58, 0x58), Rgb(0x14, 0x50, 0x96)};
+constexpr GrXy SummaryRuleFrom{25, 30};
+constexpr int SummaryRuleTo = 424;
+constexpr GrColour SummaryRuleColour = Rgb(0x78, 0x78, 0x78);
+constexpr int BevelEdge = 3;       // pixels of the box's edge, which the values leave alone
+constexpr int FlickerValue = 365;  // the flicker values stand a little right of the other values
+constexpr int LabelGap = 6;        // pixels kept clear before a value
+constexpr int RowDescent = 5;      // of a row below its baseline
 constexpr GrXy SummaryTag{141, 8};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
@@ -74,6 +81,19 @@ std::vector<SummaryRow> SummaryRows() {
     return rows;
 }
 
+// The bevel box, the rule under the title and the double line between the columns, on the band of the panel that
+// starts at row `top`.
+void DrawSummaryFrame(const PanelCanvas& canvas, int top) {
+    const DrawableId drawable = canvas.drawable();
+    Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
+    GrSetGCForeground(Gui_GcDraw, SummaryRuleColour);
+    GrLine(drawable, Gui_GcDraw, SummaryRuleFrom.x, SummaryRuleFrom.y - top, SummaryRuleTo, SummaryRuleFrom.y - top);
+    for (int k = 0; k < 2; ++k) {
+        GrSetGCForeground(Gui_GcDraw, ColumnRuleColours[k]);
+        GrLine(drawable, Gui_GcDraw, ColumnRule + k, ColumnRuleTop - top, ColumnRule + k, ColumnRuleBottom - top);
+    }
+}
+
 void PaintSummary() {
     const MeasSource source = MeasOptions.summarySource;
     ShowPanelWindow(SummaryWindow, SummaryPlace);
@@ -82,6 +102,7 @@ void PaintSummary() {
     for (int top = 0; top < SummaryPlace.height; top += Band) {
         const int height = std::min(Band, SummaryPlace.height - top);
         const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
+        DrawSummaryFrame(canvas, top);
         if (top == 0) {
             if (Tagged(source)) {
                 canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
@@ -97,11 +118,12 @@ void PaintSummary() {
             canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
             // The value stands on its own background, which cuts a long translation of the label short of it.
-            const int columnEnd = r.right ? SummaryPlace.width : ColumnRule;
+            const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
             Gui_FillBox(
                 canvas.drawable(), PanelFill,
                 {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-            canvas.text(valueX, baseline, PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
+            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline, PadTo10(Meas_ItemText(source, r.item)),
+                        Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }
