@@ -297,7 +297,7 @@ void KeepEntryResults(const MeasList& entries) {
     }
 }
 
-MeasEntryTexts StatisticsTexts(const MeasListEntry& entry) {
+MeasEntryTexts Meas_FormatStatisticsTexts(const MeasListEntry& entry) {
     const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
     const MeasValue value = flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt;
     const bool started = flags.test(MeasEntryFlag::Started);
@@ -345,7 +345,8 @@ void PublishTexts(const MeasList& entries) {
     }
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
     for (int i = 0; i < entries.count; ++i) {
-        entryTexts[static_cast<std::size_t>(i)] = StatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
+        entryTexts[static_cast<std::size_t>(i)] =
+            Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
     }
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(TextMutex);

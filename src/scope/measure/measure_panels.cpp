@@ -33,7 +33,7 @@ constexpr int RefreshTicks = 4;
 
 SoftTimer PanelTimer;
 
-std::string PadTo10(std::string text) {
+std::string Meas_PadTo10(std::string text) {
     if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
     return text == NoSourceText ? Translate(N_("Ch Off")) : text;
 }
@@ -83,7 +83,7 @@ std::vector<SummaryRow> SummaryRows() {
 
 // The bevel box, the rule under the title and the double line between the columns, on the band of the panel that
 // starts at row `top`.
-void DrawSummaryFrame(const PanelCanvas& canvas, int top) {
+void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     const DrawableId drawable = canvas.drawable();
     Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
     GrSetGCForeground(Gui_GcDraw, SummaryRuleColour);
@@ -102,7 +102,7 @@ void PaintSummary() {
     for (int top = 0; top < SummaryPlace.height; top += Band) {
         const int height = std::min(Band, SummaryPlace.height - top);
         const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
-        DrawSummaryFrame(canvas, top);
+        Meas_DrawSummaryFrame(canvas, top);
         if (top == 0) {
             if (Tagged(source)) {
                 canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
@@ -122,8 +122,8 @@ void PaintSummary() {
             Gui_FillBox(
                 canvas.drawable(), PanelFill,
                 {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline, PadTo10(Meas_ItemText(source, r.item)),
-                        Colour::White, TextMode::Left);
+            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline,
+                        Meas_PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }
@@ -158,7 +158,7 @@ constexpr GrColour RuleColour = Rgb(0x78, 0x78, 0x78);
 constexpr Language LiftedLanguage = Language::Russian;
 DrawableId StatWindow;
 
-bool AnyReferenceShown() {
+bool Meas_AnyReferenceShown() {
     for (int reference = 0; reference < MaxReferences; ++reference)
         if (RefShown(reference)) return true;
     return false;
@@ -191,7 +191,7 @@ bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && 
 GrXy StatisticsPlace(int height) {
     if (Disp_IsSplitLayout()) return SplitStatPlace;
     int y = StatBottom;
-    if (AnyReferenceShown()) y -= ReferenceBarRows;
+    if (Meas_AnyReferenceShown()) y -= ReferenceBarRows;
     const int badges = Gui_CountBadges();
     if (badges > 0) y -= BadgeRowHeight * std::min((badges + BadgesPerRow - 1) / BadgesPerRow, MostBadgeRows);
     if (MeasSelection.main.count > 0) y -= BarRows;
@@ -235,7 +235,7 @@ void PaintStatistics() {
                   TextMode::Left);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k, valueBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
+            line.text(FirstColumn + ColumnPitch * k, valueBaseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]),
                       Colour::White, TextMode::Left);
         }
         line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
