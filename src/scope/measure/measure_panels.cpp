@@ -94,6 +94,15 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     }
 }
 
+// The tag of the source and the title.
+void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
+    if (Tagged(source)) {
+        canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
+                     SourceColour(static_cast<TraceSource>(source)));
+    }
+    canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+}
+
 void PaintSummary() {
     const MeasSource source = MeasOptions.summarySource;
     ShowPanelWindow(SummaryWindow, SummaryPlace);
@@ -103,14 +112,7 @@ void PaintSummary() {
         const int height = std::min(Band, SummaryPlace.height - top);
         const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
         Meas_DrawSummaryFrame(canvas, top);
-        if (top == 0) {
-            if (Tagged(source)) {
-                canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
-                             SourceColour(static_cast<TraceSource>(source)));
-            }
-            canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour,
-                        TextMode::Left);
-        }
+        if (top == 0) Meas_DrawSummaryTitle(canvas, source);
         for (const SummaryRow& r : SummaryRows()) {
             const int baseline = FirstRowBaseline + RowHeight * r.row - top;
             if (baseline < 0 || baseline - RowHeight >= height) continue;
@@ -198,41 +200,47 @@ GrXy StatisticsPlace(int height) {
     return {StatLeft, y - height};
 }
 
-void PaintStatistics() {
-    const std::vector<MeasListEntry> rows = StatisticsRows();
-    if (rows.empty()) return;
-    const int count = static_cast<int>(rows.size());
-    const int height = count * RowHeight + HeaderHeight;
-    const GrXy place = StatisticsPlace(height);
-    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
-    {
-        const PanelCanvas frame(StatWidth, height, PanelFill);
-        Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
-        GrSetGCForeground(Gui_GcDraw, RuleColour);
-        GrLine(frame.drawable(), Gui_GcDraw, RuleFrom.x, RuleFrom.y, RuleTo, RuleFrom.y);
-        constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
-        for (int k = 0; k < StatisticsTextCount; ++k) {
-            frame.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
-                       TextMode::Left);
-        }
-        frame.showIn(StatWindow);
+// The bevel box, the rule and the column headers.
+void Meas_DrawStatFrame(int height) {
+    const PanelCanvas frame(StatWidth, height, PanelFill);
+    Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrLine(frame.drawable(), Gui_GcDraw, RuleFrom.x, RuleFrom.y, RuleTo, RuleFrom.y);
+    constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
+    for (int k = 0; k < StatisticsTextCount; ++k) {
+        frame.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour, TextMode::Left);
     }
+    frame.showIn(StatWindow);
+}
+
+// The tag of the source and, for a delay or phase, of the second source beside it.
+void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+    if (Tagged(entry.source)) {
+        line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
+                   SourceColour(static_cast<TraceSource>(entry.source)));
+    }
+    if (pair) {
+        line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
+                   SourceColour(static_cast<TraceSource>(entry.secondSource)));
+    }
+}
+
+// In the colour of its source; a delay or phase in white, after the second tag.
+void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+    const GrColour colour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
+    line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
+              TextMode::Left);
+}
+
+// Each row composed apart and copied into the window whole: tags, name and the five texts.
+void Meas_DrawStatValues(const std::vector<MeasListEntry>& rows) {
     const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
-    for (int row = 0; row < count; ++row) {
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
         const PanelCanvas line(StatWidth - 2, RowHeight, PanelFill);
         const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
-        if (Tagged(entry.source)) {
-            line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
-                       SourceColour(static_cast<TraceSource>(entry.source)));
-        }
-        if (pair) {
-            line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
-                       SourceColour(static_cast<TraceSource>(entry.secondSource)));
-        }
-        const GrColour nameColour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
-        line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), nameColour,
-                  TextMode::Left);
+        Meas_DrawStatSourceTags(line, entry, pair);
+        Meas_DrawStatItemName(line, entry, pair);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
             line.text(FirstColumn + ColumnPitch * k, valueBaseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]),
@@ -240,6 +248,17 @@ void PaintStatistics() {
         }
         line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
     }
+}
+
+void PaintStatistics() {
+    const std::vector<MeasListEntry> rows = StatisticsRows();
+    if (rows.empty()) return;
+    const int count = static_cast<int>(rows.size());
+    const int height = count * RowHeight + HeaderHeight;
+    const GrXy place = StatisticsPlace(height);
+    ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
+    Meas_DrawStatFrame(height);
+    Meas_DrawStatValues(rows);
 }
 
 // Draws at once when asked, and then every 200 ms.
