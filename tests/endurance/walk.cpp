@@ -127,6 +127,42 @@ void PlugUsb(Walk& walk) {
     Bench(walk, walk.usbInserted ? "usb insert" : "usb remove");
 }
 
+// The options' and applications' side of the bench: a logic probe plugged and pulled, the generator wired to the
+// inputs, a network under test, the meter's leads, the supply's outputs, companions on the USB ports and glitches.
+std::string RandomOptionEvent(Walk& walk) {
+    std::mt19937& random = walk.random;
+    const std::string input = Format("CH%d", Between(random, 1, walk.channels));
+    const std::vector<std::string> events{
+        "probe insert 8",
+        "probe insert 16",
+        "probe remove",
+        Format("signal D0-D7 counter freq=%d", Between(random, 1, 10'000'000)),
+        "wire GEN1 " + input,
+        "wire GEN2 " + input + " load=50",
+        "wire GEN1 off",
+        "wire GEN2 off",
+        Format("dut lowpass r=%d c=1e-7", Between(random, 10, 100'000)),
+        "dut rlc r=50 l=1e-3 c=1e-8",
+        "dut impedance rref=1000 part=c value=1e-7",
+        "dut off",
+        "serial meter",
+        "serial generator",
+        "serial none",
+        "companion plug generator",
+        "companion plug demo",
+        "companion unplug",
+        Format("glitch %s width=1e-6 height=%.2f", input.c_str(), std::uniform_real_distribution(-2.0, 2.0)(random)),
+        Format("signal DMM dcv value=%.3f", std::uniform_real_distribution(-30.0, 30.0)(random)),
+        "wire PWR1 " + input,
+        "wire PWR1 off",
+        "fault PWR1 overcurrent",
+        "fault PWR1 ok",
+    };
+    return PickOf(events, random);
+}
+
+void ChangeOptionBench(Walk& walk) { Bench(walk, RandomOptionEvent(walk)); }
+
 void ReadTexts(Walk& walk) {
     walk.note("bench texts");
     walk.scope.texts();
@@ -147,6 +183,7 @@ const EventKind EventKinds[] = {
     {"malformed command", 5, SendMalformedCommand},
     {"garbage", 2, SendGarbage},
     {"signal", 5, ChangeSignal},
+    {"option bench", 3, ChangeOptionBench},
     {"usb", 1, PlugUsb},
     {"texts", 2, ReadTexts},
     {"screenshot", 1, TakeScreenshot},

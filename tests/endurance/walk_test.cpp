@@ -57,6 +57,8 @@ void LeaveTheWalk(Instrument& scope, Walk& walk, int channels) {
     CarryOut(walk.link.port(), {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"});
     for (int channel = 1; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
+    for (const char* unwire : {"wire GEN1 off", "wire GEN2 off", "wire PWR1 off", "dut off", "probe remove"})
+        scope.trySim(unwire);
     // A compensation that the walk started with a signal connected took the signal's level for the channel's
     // offset; it runs again here with nothing connected, as it asks. Keys wait until it is done.
     CarryOut(walk.link.port(), {":CALibrate:INTERNal"});

@@ -213,7 +213,7 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     }
     // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 1.5, 0.04}}));
-    EXPECT_TRUE(scope.shows("+AM"));
+    EXPECT_TRUE(scope.shows("AM"));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
     scpi.set("AWG1:MOD:STAT OFF");
@@ -241,6 +241,35 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     scpi.set("AWG1:FUNC SQUAre");
     EXPECT_EQ(scpi.query("AWG2:FUNC?"), "SQUARE");
     EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 2000, 4}, {"PDUTy", 50, 1}}));
+}
+
+// Both outputs start together, so the phase between the inputs is the difference of the two phases set; the first
+// input leads by it (the measurement counts a lead of the second input as negative).
+TEST(Generator, ThePhaseBetweenTheInputsIsThePhaseBetweenTheOutputs) {
+    Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"AWG1:FUNC SINE", "AWG2:FUNC SINE", "AWG1:AMPL 1", "AWG2:AMPL 1", "AWG1:OUTP:STAT ON",
+                             "AWG2:OUTP:STAT ON", ":CHANnel2:DISPlay ON", "CHANnel1:SCALe 0.2", "CHANnel2:SCALe 0.2",
+                             ":MEASure:SOURce1 CH1", ":MEASure:SOURce2 CH2"}) {
+        scpi.set(line);
+    }
+    std::mt19937 random(20261229);
+    for (int trial = 0; trial < 3; ++trial) {
+        const double frequency =
+            std::round(std::exp(std::uniform_real_distribution(std::log(100.), std::log(1e5))(random)));
+        const double first = std::round(std::uniform_real_distribution(-170., 170.)(random));
+        const double second = std::round(std::uniform_real_distribution(-170., 170.)(random));
+        for (const std::string& line :
+             {Format("AWG1:FREQ %g", frequency), Format("AWG2:FREQ %g", frequency), Format("AWG1:PHA %g", first),
+              Format("AWG2:PHA %g", second), Format("TIMebase:SCALe %g", StepAbove(0.25 / frequency))}) {
+            scpi.set(line);
+        }
+        const double lead = std::remainder(first - second, 360);
+        EXPECT_TRUE(Eventually([&] {
+            const auto phase = ValueOf(scpi.query(":MEASure:PHAse?"));
+            return phase && std::abs(std::remainder(*phase - lead, 360)) <= 1;
+        })) << Format("%g Hz, phases %g and %g: %s", frequency, first, second, scpi.query(":MEASure:PHAse?").c_str());
+    }
 }
 
 }  // namespace

@@ -17,9 +17,34 @@ TEST(Companions, AGeneratorIsOpenedWhenPluggedAndLetGoWhenPulled) {
     EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "710B opened=1"); }, 3s));
     EXPECT_LE(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_TRUE(Has(scope.sim("companion"), "5678 opened=0"));
+    // Greeted: remote mode, then asked twice who it is.
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 3s));
     scope.texts();
     scope.sim("companion unplug");
-    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 3s));
+    // A reply that the unplug cuts off is waited for three times a second before the link is looked at again.
+    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 7s));
+}
+
+// Chosen in the option menu, the companion takes the generator's lines in place of the built-in one, and when it is
+// pulled the generator's menus close.
+TEST(Companions, TheCompanionGeneratorTakesTheLinesOfItsBackEnd) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug generator");
+    ASSERT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 5s));
+    // Offered once its reply has named a model that the generator drives.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            scope.press("clearmenu option bmenu6");
+            return scope.shows("Output Setup", 1s);
+        },
+        10s));
+    scope.scpi().set("AWG1:FREQ 1000");
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SOUR1:FREQ 1000.000000]"); }));
+    scope.texts();
+    scope.sim("companion unplug");
+    EXPECT_TRUE(scope.shows("Please connect the AFG first!", 7s));
+    scope.texts();
+    EXPECT_FALSE(scope.shows("Output Setup", 2s));
 }
 
 TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {
@@ -37,6 +62,17 @@ TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {
 TEST(Companions, ABoardOfTheRightIdsButAnotherIdentityIsRefused) {
     Instrument scope({.speed = 1});
     scope.sim("companion plug F0E1:7000");  // the ids of no demo board
+    scope.press("app bmenu3 rmenu3");
+    EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
+    EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));
+}
+
+// The board answers only on the first two ports: behind two other devices it is not opened.
+TEST(Companions, ADemoBoardOnTheThirdPortIsNotOpened) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug F0E1:7000");
+    scope.sim("companion plug F0E1:7000");
+    scope.sim("companion plug demo");
     scope.press("app bmenu3 rmenu3");
     EXPECT_TRUE(scope.shows("Please connect the demo board first!"));
     EXPECT_TRUE(Has(scope.sim("companion"), "lines=0"));

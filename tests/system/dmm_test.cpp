@@ -158,6 +158,22 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
 TEST(MultimeterOption, IsRefusedWhenTheBoardHasNone) {
     Instrument scope({.script = {"option multimeter absent"}});
     EXPECT_EQ(scope.scpi().errorOf("DMM:STATe ON"), -240);
+    // The list of fitted modules leaves it out, and keeps the order of the others.
+    const std::string fitted = scope.scpi().query("OPTION?");
+    EXPECT_EQ(fitted.find("DMM;"), std::string::npos) << fitted;
+    EXPECT_NE(fitted.find("AWG;Power Supply;"), std::string::npos) << fitted;
+}
+
+TEST(MultimeterOption, TheFittedModulesAreListedInOrder) {
+    Instrument scope({.script = {"probe insert 16"}});
+    std::string la;
+    ASSERT_TRUE(Eventually([&] { return (la = scope.scpi().query("OPTION:LA?")).starts_with("Mivra,16,V"); })) << la;
+    const std::string fitted = scope.scpi().query("OPTION?");
+    EXPECT_EQ(fitted, "Logic Analyzer 16;AWG;DMM;Power Supply;");
+    // The last of its fields is a digit a digital channel, D15 first.
+    scope.scpi().set("D0:DISPlay ON");
+    const std::string shown = scope.scpi().query("OPTION:LA?");
+    EXPECT_TRUE(shown.ends_with(",0000000000000001")) << shown;
 }
 
 }  // namespace
@@ -203,6 +219,20 @@ TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
     EXPECT_TRUE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 
+// At the factory level the check runs without a calibrator: nothing answers, and the waits give up at once.
+TEST(MultimeterCheckTest, RunsWithoutACalibratorAtTheFactoryLevel) {
+    Instrument scope({.speed = 40, .script = {"serial silent"}});
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu1");
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu3");
+    scope.texts();
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Check Stop"));
+    EXPECT_FALSE(scope.shows("No calibrator answers", 2s));
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Check test"));
+}
+
 TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
     Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
     const std::vector<std::string> rows = CheckTest(scope);
@@ -210,6 +240,8 @@ TEST(MultimeterCheckTest, AGainErrorOfOnePercentFails) {
     // 1 % is beyond the tolerances of the DC and resistance rows, and within those of the AC rows.
     EXPECT_EQ(std::ranges::count_if(rows, [](const std::string& row) { return row.ends_with(",FAIL"); }), 18 + 36 + 18);
     EXPECT_TRUE(scope.shows("ERROR"));
+    // The screen lists the ranges that failed, by name.
+    EXPECT_TRUE(scope.shows("DCV_500V"));
     EXPECT_FALSE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 
@@ -242,7 +274,14 @@ bool AutoCalibrate(Instrument& scope) {
 
 TEST(MultimeterCalibration, AutoRepairsAGainErrorAndTheConstantsHoldAfterARestart) {
     Instrument scope({.speed = 40, .script = {"serial calibrator", "fault DMM gain=1.01"}});
+    scope.texts();
     ASSERT_TRUE(AutoCalibrate(scope));
+    // Each function is checked right after its calibration: the run ends with the check's verdict and report.
+    EXPECT_TRUE(scope.shows("PASS"));
+    std::ifstream report(scope.path("/home/dso/DMM_REPORT.csv"));
+    int passed = 0;
+    for (std::string line; std::getline(report, line);) passed += line.ends_with(",PASS") ? 1 : 0;
+    EXPECT_EQ(passed, 147);
     scope.stop();
     scope.start();
     scope.sim("serial calibrator cable=V");

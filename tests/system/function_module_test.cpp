@@ -62,4 +62,80 @@ TEST(FunctionModule, TheFlashKeepsItsRecordAndPassesTheSelfCheck) {
     EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
 }
 
+// The knob steps the digit under the cursor; the pop-up shows the frequency in groups with that digit marked, and a
+// step past the limit is refused.
+TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("option bmenu7 bmenu4");
+    scope.turn("variable", 1);  // up by the kilohertz digit
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "2.00000E+03");
+    scope.press("rmenu5 rmenu1");  // the pop-up, and the cursor one digit to the left
+    EXPECT_TRUE(scope.shows("0,002,000.0 Hz"));
+    scope.turn("variable", 1);
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.20000E+04");
+    for (int left = 0; left < 5; ++left) scope.press("rmenu1");  // the cursor stops at the megahertz digit
+    scope.turn("variable", 1);
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.01200E+06");
+    // 4.5 MHz and one more is beyond the sine's 5 MHz: refused, and the message says so.
+    scpi.set("FUNCtion1:FREQuency 4.5E6");
+    scope.press("option bmenu7 bmenu4 rmenu5 rmenu1 rmenu1 rmenu1");  // a remote frequency puts the cursor back on kHz
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("Data out of range"));
+    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "4.50000E+06");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("freq=4500") != std::string::npos; }));
+}
+
+// A setup keeps each output's waveform, levels and frequency entry; the module plays them again on recall.
+TEST(FunctionModule, ASetupKeepsTheModuleSettings) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"FUNCtion2:MODe SQUAre", "FUNCtion2:FREQuency 1234", "FUNCtion2:DUTYcycle 30",
+                             "SAVe:SETUp S3", "FUNCtion2:MODe TRIAngle", "FUNCtion2:FREQuency 50"}) {
+        scpi.set(line);
+    }
+    scpi.set("RECAll:SETUp S3");
+    EXPECT_EQ(scpi.query("FUNCtion2:MODe?"), "SQUARE");
+    EXPECT_EQ(scpi.query("FUNCtion2:FREQuency?"), "1.23400E+03");
+    EXPECT_EQ(scpi.query("FUNCtion2:DUTYcycle?"), "3.000E+01");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN2 square") != std::string::npos; }));
+}
+
+// The level codes of full scale that the module's flash holds for output 1, sine and square.
+std::pair<int, int> StoredFullScale(const Instrument& scope) {
+    std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(flash), {}};
+    const auto word = [&](int at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
+    constexpr int Record = 2;  // behind the leading mark
+    return {word(Record + 10), word(Record + 12)};
+}
+
+void CalibrateAgainstChannel1(Instrument& scope) { scope.press("utility bmenu2 rmenu5 rmenu1 rmenu2"); }
+
+// A level error of the output is found by channel 1 and kept in the flash: 5 % more swing means a full scale 5 %
+// lower.
+TEST(FunctionModule, TheLevelCalibrationAgainstChannel1IsStoredAndKept) {
+    Instrument scope(
+        {.speed = 50, .script = {"option fgen fitted", "wire FGEN1 CH1 load=50", "fault FGEN1 gain=1.05"}});
+    CalibrateAgainstChannel1(scope);
+    ASSERT_TRUE(scope.shows("Complete!", 120s));
+    const auto [sine, square] = StoredFullScale(scope);
+    EXPECT_NEAR(sine, 95, 1.5);
+    EXPECT_NEAR(square, 95, 1.5);
+    EXPECT_EQ(scope.stop(), 0);
+    scope.start();
+    EXPECT_EQ(StoredFullScale(scope), std::pair(sine, square));
+    EXPECT_EQ(scope.scpi().query("OPTION:FUNCtion1?"), "KV9-WTR,V1.0");
+}
+
+TEST(FunctionModule, WithoutTheLoopTheCalibrationSaysSoAndKeepsTheRecord) {
+    Instrument scope({.speed = 50, .script = {"option fgen fitted", "signal CH1 off"}});
+    const auto stored = StoredFullScale(scope);
+    CalibrateAgainstChannel1(scope);
+    EXPECT_TRUE(scope.shows("Please check GEN connect with CH1.", 60s));
+    EXPECT_EQ(StoredFullScale(scope), stored);
+}
+
 }  // namespace

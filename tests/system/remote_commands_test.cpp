@@ -202,3 +202,47 @@ TEST(RemoteCommands, AClientThatDoesNotReadItsRecordHoldsUpNobody) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings that the learn string must bring back, as the queries that read them.
+constexpr std::array LearntSettings{
+    "CHANnel1:SCALe?",  "CHANnel2:DISPlay?", "CHANnel2:POSition?",    "TIMebase:SCALe?",    "TRIGger:EDGE:SLOPe?",
+    "MEASure:SOURce1?", "MATH:DUAL:SCALe?",  "MATH:DUAL:OPERator?",   "DISPlay:GRATicule?", "ACQuire:POINts?",
+    "AWG1:FUNCtion?",   "AWG2:FUNCtion?",    "AWG2:PULSe:DUTYcycle?",
+};
+
+std::vector<std::string> Replies(ScpiClient& client) {
+    std::vector<std::string> replies;
+    for (const char* query : LearntSettings) replies.push_back(client.query(query));
+    return replies;
+}
+
+TEST(RemoteCommands, TheLearnStringSentBackAfterAResetBringsTheSetupAndTheScreenBack) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set(
+        ":CHANnel2:DISPlay ON;:CHANnel1:SCALe 0.2;:TIMebase:SCALe 1e-4;:TRIGger:EDGE:SLOPe FALL;"
+        ":CHANnel2:POSition 1.5;:MEASure:SOURce1 CH2;:MATH:DUAL:OPERator MINUS;:MATH:DUAL:SCALe 0.5;"
+        ":DISPlay:GRATicule GRID;:ACQuire:POINts 100000;:AWG1:FUNCtion RAMP;:AWG2:FUNCtion PULSe;"
+        // the generator's default duty cycle lies below the least that its frequency allows: a set cannot give it
+        ":AWG1:PULSe:DUTYcycle 20;:AWG2:PULSe:DUTYcycle 30");
+    client.query("*OPC?");
+    const std::vector<std::string> before = Replies(client);
+    const std::string learnt = client.query("*LRN?");
+    EXPECT_THAT(learnt, HasSubstr(":CHANNEL1:SCALE 2.000E-01;"));
+    EXPECT_THAT(learnt, testing::Not(HasSubstr("ETHERNET")));  // neither the links nor their secrets
+
+    const auto statusStrip = [&] { return scope.screenshot().crop(0, 440, 800, 40); };
+    const Picture shown = statusStrip();
+    client.set("*RST");
+    client.query("*OPC?");
+    EXPECT_NE(Replies(client), before);
+    client.set(learnt);
+    client.query("*OPC?");
+    EXPECT_EQ(Replies(client), before);
+    EXPECT_EQ(client.query("*LRN?"), learnt);
+    EXPECT_TRUE(Eventually([&] { return statusStrip() == shown; }));
+}
+
+}  // namespace

@@ -6,13 +6,13 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/stages.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/math/math_request.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 
 namespace {

@@ -6,8 +6,10 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/script/lua_thread.h"
@@ -19,6 +21,7 @@
 void App_Start() {
     TimedSave_Init();
     Dlog_RegisterAxisPainters();
+    Sweep_RegisterAxisPainters();
     App_LoadList();
     Fra_InitBuffers();
     Imp_InitBuffers();
@@ -56,4 +59,4 @@ void App_ServiceRuns() {
     Fra_CheckView();
 }
 
-bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key); }
+bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key) || Sweep_WindowKeyHook(key); }

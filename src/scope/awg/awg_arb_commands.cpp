@@ -43,7 +43,7 @@ ScpiCommandDef EditRow(const char* path, int id, const char* summary, std::vecto
         Awg_SelectChannel(output);
         // A refused edit leaves its message on the screen.
         if (!edit(output, remote)) return;
-        Awg_SendWaveform();
+        Awg_SendFunction();
         Menu_CloseAll();
     };
     row.query = DoNothing;
@@ -111,7 +111,7 @@ void LoadWave(RemoteInterface& remote) {
         if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
         path = std::get<std::string>(file);
     }
-    const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadArbWave(output, path);
+    const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path);
     if (!loaded) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
     Menu_CloseAll();
 }

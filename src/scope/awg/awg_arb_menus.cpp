@@ -39,7 +39,7 @@ MenuKey ActionKey(const char* label, void (*edit)(int output)) {
                 const int output = OutputOfMenu();
                 Awg_SelectChannel(output);
                 edit(output);
-                Awg_SendWaveform();
+                Awg_SendFunction();
             }};
 }
 
@@ -97,7 +97,7 @@ SideMenuDef ScaleMenu() {
                                const int output = OutputOfMenu();
                                Awg_SelectChannel(output);
                                Awg_ScalePoints(output, Editor().scaleTenths - count);
-                               Awg_SendWaveform();
+                               Awg_SendFunction();
                            }},
                       {},
                       {},
@@ -117,7 +117,7 @@ SideMenuDef PointMenu() {
                                Awg_SelectChannel(output);
                                const int point = static_cast<int>(Editor().editPoint);
                                Awg_SetPoint(output, point, Awg_PointToVolts(output, point) - count * LevelStep);
-                               Awg_SendWaveform();
+                               Awg_SendFunction();
                            }},
                       ActionKey(N_("Add"), [](int o) { Awg_InsertPoint(o, static_cast<int>(Editor().editPoint)); }),
                       ActionKey(N_("Delete"), [](int o) { Awg_DeletePoint(o, static_cast<int>(Editor().editPoint)); }),

@@ -7,7 +7,8 @@
 enum class AwgBackendKind : std::uint8_t { Companion = 0, BuiltIn = 1 };
 inline AwgBackendKind AwgBackend = AwgBackendKind::BuiltIn;
 
-void Awg_SendWaveform();
+// The waveform, and for a square, pulse or ramp its duty, width or symmetry.
+void Awg_SendFunction();
 void Awg_SendFrequency();
 void Awg_SendAmplitude();
 void Awg_SendOffset();
@@ -23,5 +24,40 @@ void Awg_SendCouplingMode();
 // These two only ever reach a companion.
 void Awg_SendAmplitudeCoupling();
 void Awg_SendTracking();
+void Awg_SendOutputAmplitude(int output);  // these two address the output given
+void Awg_SendOutputOffset(int output);
+void Awg_SendPulseWidth();
+void Awg_SendArbApply();
+void Awg_SendOutput1State();
+void Awg_SendOutput2State();
+void Awg_SendCouplingOffset();
+void Awg_SendCouplingRatio();
+// Burst, sweep and modulation parameters; burst, the marker, PM and sum are the companion's alone.
+void Awg_SendBurstState();
+void Awg_SendBurstMode();
+void Awg_SendBurstCycles();
+void Awg_SendBurstPeriod();
+void Awg_SendBurstPhase();
+void Awg_SendBurstTrigger();
+void Awg_SendBurstDelay();
+void Awg_SendGatePolarity();
+void Awg_SendSweepState();
+void Awg_SendSweepStart();
+void Awg_SendSweepStop();
+void Awg_SendSweepCentre();
+void Awg_SendSweepSpan();
+void Awg_SendSweepSpacing();
+void Awg_SendSweepTime();
+void Awg_SendMarkerFrequency();
+void Awg_SendMarkerState();
+void Awg_SendAmFrequency();
+void Awg_SendFmFrequency();
+void Awg_SendFmDeviation();
+void Awg_SendFskHop();
+void Awg_SendFskRate();
+void Awg_SendPmFrequency();
+void Awg_SendPmDeviation();
+void Awg_SendSumFrequency();
+void Awg_SendSumAmplitude();
 // Re-programs the back-end from the settings.
 void Awg_ResetBackend();

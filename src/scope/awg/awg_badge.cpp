@@ -15,28 +15,40 @@ namespace {
 
 DrawableId BadgeWindow;
 
-constexpr int LabelX = 4, OutputX = 42, OutputPitch = 102, WaveX = 16, MarkX = 66;
+// Places within the badge; output 2's are one pitch to the right of output 1's.
+constexpr int LabelX = 2, OutputX = 45, OutputPitch = 102, WaveX = 66, PlusX = 91, PlusY = 9, PlusArm = 2, MarkX = 99;
 constexpr GrColour OffColour = Rgb(51, 51, 51);
+constexpr GrColour OnColour = Colour::White;
 
 constexpr std::array<const char*, AwgWaveformCount> WaveNames{"ARB", "SIN", "SQU", "PUL", "RMP", "DC",  "NOI",
                                                               "SNC", "GAU", "LOR", "EXR", "EXF", "HAV", "CAR"};
-constexpr std::array<const char*, AwgModTypeCount> ModulationMarks{"+AM", "+FM", "+FSK", "+PM", "+SUM"};
+constexpr std::array<const char*, AwgModTypeCount> ModulationMarks{"AM", "FM", "FSK", "PM", "SUM"};
 
 // The mark of what modulates the output, modulation before sweep before burst; none when nothing does.
 std::string MarkOf(const AwgChannelSettings& s) {
     if (s.modulation.on) return ModulationMarks[std::min<int>(s.modulation.type, AwgModTypeCount - 1)];
-    if (s.sweep.on) return "+SWP";
-    if (s.burst.on) return "+BST";
+    if (s.sweep.on) return "SWP";
+    if (s.burst.on) return "BST";
     return {};
 }
 
+void DrawPlus(const PanelCanvas& canvas, int x, GrColour colour) {
+    Gui_FillBox(canvas.drawable(), colour, {x, PlusY, 2 * PlusArm + 1, 1});
+    Gui_FillBox(canvas.drawable(), colour, {x + PlusArm, PlusY - PlusArm, 1, 2 * PlusArm + 1});
+}
+
 }  // namespace
+
+GrColour Awg_BadgeColourId(std::uint8_t state);
 
 bool Awg_IsArbEditorMenu() {
     return MenuState.bottom == BottomMenu::ArbitraryCh1 || MenuState.bottom == BottomMenu::ArbitraryCh2;
 }
 
-void Awg_PaintInfoPanel() {
+// White for an output that is on, dark grey for one that is off.
+GrColour Awg_BadgeColourId(std::uint8_t state) { return state == 1 ? OnColour : OffColour; }
+
+void Awg_DrawStatusBadge() {
     if (!Panel_IsBadgeRowShown() || !Awg_IsAnyOutputOn()) return;
     const auto place = Panel_BadgePlace(Badge::Generator);
     if (!place) return;
@@ -44,15 +56,18 @@ void Awg_PaintInfoPanel() {
     canvas.text(LabelX, PanelBaseline, "AWG", Colour::White, TextMode::Left);
     for (int output = 0; output < Awg_OutputCount(); ++output) {
         const AwgChannelSettings& s = Awg_Output(output);
-        const GrColour colour = s.on ? Colour::White : OffColour;
-        const int x = OutputX + output * OutputPitch;
-        canvas.text(x, PanelBaseline, std::to_string(output + 1), colour, TextMode::Left);
-        canvas.text(x + WaveX, PanelBaseline, WaveNames[std::min<int>(s.waveform, AwgWaveformCount - 1)], colour,
+        const GrColour colour = Awg_BadgeColourId(s.on);
+        const int shift = output * OutputPitch;
+        canvas.text(OutputX + shift, PanelBaseline, std::to_string(output + 1), colour, TextMode::Left);
+        canvas.text(WaveX + shift, PanelBaseline, WaveNames[std::min<int>(s.waveform, AwgWaveformCount - 1)], colour,
                     TextMode::Left);
-        canvas.text(x + MarkX - WaveX, PanelBaseline, MarkOf(s), colour, TextMode::Left);
+        const std::string mark = MarkOf(s);
+        if (mark.empty()) continue;
+        DrawPlus(canvas, PlusX + shift, colour);
+        canvas.text(MarkX + shift, PanelBaseline, mark, colour, TextMode::Left);
     }
     ShowPanelWindow(BadgeWindow, *place);
     canvas.showIn(BadgeWindow);
 }
 
-void Awg_DestroyInfoPanel() { Gui_DestroyWindow(BadgeWindow); }
+void Awg_CloseStatusBadge() { Gui_DestroyWindow(BadgeWindow); }

@@ -166,7 +166,7 @@ void PrepareOutput(int output) {
     s.sweep.on = 0;
     if (s.on == 0) {
         s.on = 1;
-        Awg_WriteOutputEnables();
+        Awg_ApplyOutputEnables();
     }
 }
 
@@ -288,7 +288,7 @@ void LeaveOutputs() {
         Awg_ProgramCarrier(output);
         s.on = 0;
     }
-    Awg_WriteOutputEnables();
+    Awg_ApplyOutputEnables();
 }
 
 bool Measure(SerialPort& port, int selection) {

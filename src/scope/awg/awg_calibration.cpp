@@ -42,7 +42,7 @@ std::string_view TextOf(const std::array<char, 20>& field) {
     return {field.data(), static_cast<std::size_t>(std::ranges::find(field, '\0') - field.begin())};
 }
 
-int AmplitudeSegment(int rangeType, float amplitude) {
+int Awg_AmpSegment(int rangeType, float amplitude) {
     const auto& bounds = SegmentBounds[rangeType];
     int segment = 0;
     while (segment < static_cast<int>(bounds.size()) && amplitude > bounds[segment]) ++segment;
@@ -52,10 +52,10 @@ int AmplitudeSegment(int rangeType, float amplitude) {
 
 float Interpolate(float x, float x0, float x1, float y0, float y1) { return (y1 - y0) / (x1 - x0) * (x - x0) + y0; }
 
-double AmplitudeCorrection(const AwgCalBlock& block, int amplitudeCase, float amplitude) {
+double Awg_AmpCorrection(const AwgCalBlock& block, int amplitudeCase, float amplitude) {
     const int rangeType = amplitudeCase % AwgRangeTypes;
     const auto points = Awg_CalAmplitudePoints(rangeType);
-    const int segment = AmplitudeSegment(rangeType, amplitude);
+    const int segment = Awg_AmpSegment(rangeType, amplitude);
     const auto& corrections = block.amplitudeCorrection[amplitudeCase];
     return std::trunc(Interpolate(amplitude, points[segment], points[segment + 1],
                                   static_cast<float>(corrections[segment]),
@@ -75,7 +75,7 @@ int OffsetPoint(bool setB, float offset) {
     return point;
 }
 
-double OffsetCorrection(const AwgCalBlock& block, bool setB, int rangeType, float offset) {
+double Awg_OffsetCorrection(const AwgCalBlock& block, bool setB, int rangeType, float offset) {
     const bool negative = offset < 0;
     const int point = OffsetPoint(setB, offset);
     const float sign = negative ? -1.0f : 1.0f;
@@ -202,6 +202,6 @@ AwgLevelCorrections Awg_LevelCorrections(int output) {
     const int rangeType = Awg_RangeType(amplitude);
     const bool setB = std::abs(offset) > SmallOffsetUpTo;
     const int amplitudeCase = rangeType + (setB ? AwgRangeTypes : 0);
-    return {.amplitude = AmplitudeCorrection(block, amplitudeCase, amplitude),
-            .offset = OffsetCorrection(block, setB, rangeType, offset)};
+    return {.amplitude = Awg_AmpCorrection(block, amplitudeCase, amplitude),
+            .offset = Awg_OffsetCorrection(block, setB, rangeType, offset)};
 }

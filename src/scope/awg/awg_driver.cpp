@@ -38,7 +38,9 @@ bool FilterSelected(int output) {
     return w == W::Arbitrary && s.arbFilterOn == 1;
 }
 
-void WriteFilterSelect() {
+}  // namespace
+
+void Awg_WriteFilterSelect() {
     std::uint32_t bits = 0;
     for (int output = 0; output < AwgOutputCount; ++output) {
         if (FilterSelected(output)) bits |= gen::OutputBit(output);
@@ -46,7 +48,7 @@ void WriteFilterSelect() {
     Write(gen::FilterSelect, bits);
 }
 
-void WriteModeCodes() {
+void Awg_WriteModeCodes() {
     std::uint32_t codes = 0;
     for (int output = 0; output < AwgOutputCount; ++output) {
         codes |= static_cast<std::uint32_t>(Awg_ModeOf(Settings(output))) << gen::ModeShift(output);
@@ -54,7 +56,7 @@ void WriteModeCodes() {
     Write(gen::ModeCodes, codes);
 }
 
-void WriteEdgeControl(int output) {
+void Awg_WriteEdgeControl(int output) {
     const AwgChannelSettings& s = Settings(output);
     const auto w = AwgWaveform{s.waveform};
     const AwgDriverState& state = AwgDriver[output];
@@ -76,7 +78,7 @@ void WriteEdgeControl(int output) {
     Awg_WriteFilterAndMode();
 }
 
-void LoadCarrierTable(int output, std::span<const std::uint16_t> table) {
+void Awg_LoadCarrierTable(int output, std::span<const std::uint16_t> table) {
     AwgDriverState& state = AwgDriver[output];
     Write(gen::CarrierAddress[output], 0);
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -85,10 +87,10 @@ void LoadCarrierTable(int output, std::span<const std::uint16_t> table) {
     }
     state.lastAddressRead = Read(gen::CarrierAddress[output]);
     Write(gen::CarrierLength[output], static_cast<std::uint32_t>(table.size() - 1) << gen::CarrierLengthShift);
-    WriteEdgeControl(output);
+    Awg_WriteEdgeControl(output);
 }
 
-void WriteCarrierIncrement(int output) {
+void Awg_WriteCarrierIncrement(int output) {
     const auto w = Awg_WaveformOf(output);
     const bool still = w == W::Dc || w == W::Noise;
     const AwgCarrierWords& words = AwgDriver[output].carrier;
@@ -97,10 +99,7 @@ void WriteCarrierIncrement(int output) {
     Write(gen::CarrierIncrementLow[output], still ? 0 : words.incrementLow);
 }
 
-void WriteAmplitudeCode(int output);
-void WriteOffsetCode(int output);
-
-void WriteRangeBits() {
+void Awg_WriteRangeBits() {
     std::uint32_t small = 0, large = 0;
     for (int output = 0; output < AwgOutputCount; ++output) {
         const AwgLevelCodes codes = Awg_LevelCodesOf(Settings(output));
@@ -111,20 +110,22 @@ void WriteRangeBits() {
     Write(gen::LargeRange, large);
 }
 
-void WriteAmplitudeCode(int output) {
-    WriteRangeBits();
+void Awg_WriteAmplitudeCode(int output) {
+    Awg_WriteRangeBits();
     Write(gen::AmplitudeCode[output], Awg_LevelCodesOf(Settings(output), Awg_LevelCorrections(output)).amplitudeCode);
 }
 
-void WriteOffsetCode(int output) {
+void Awg_WriteOffsetCode(int output) {
     const std::uint32_t code = Awg_LevelCodesOf(Settings(output), Awg_LevelCorrections(output)).offsetCode;
-    WriteRangeBits();
+    Awg_WriteRangeBits();
     Write(gen::OffsetCode[output], code);
 }
 
+namespace {
 bool ModulationInForce(const AwgChannelSettings& s) { return s.modulation.on || s.sweep.on; }
+}  // namespace
 
-void WriteModFlags() {
+void Awg_WriteModFlags() {
     std::uint32_t flags = 0;
     for (int output = 0; output < AwgOutputCount; ++output) {
         const AwgChannelSettings& s = Settings(output);
@@ -145,7 +146,7 @@ void WriteModFlags() {
     Write(gen::ModFlags, flags);
 }
 
-void WriteDeviation(int output) {
+void Awg_WriteDeviation(int output) {
     const AwgChannelSettings& s = Settings(output);
     AwgDriverState& state = AwgDriver[output];
     const auto type = AwgModType{s.modulation.type};
@@ -156,25 +157,20 @@ void WriteDeviation(int output) {
     // The period tables let the edge generator follow the frequency of a square wave.
     if (AwgWaveform{s.waveform} != W::Square) return;
     Write(gen::PeriodAddress[output], 0);
-    for (const AwgPeriodEntry& entry : Awg_PeriodTableOf(s, state.carrier.points)) {
+    for (const AwgPeriodEntry& entry : Awg_BuildPeriodTable(s, state.carrier.points)) {
         Write(gen::PeriodDataWhole[output], entry.whole);
         Write(gen::PeriodDataFraction[output], entry.fraction);
     }
 }
-
-}  // namespace
 
 std::span<const std::uint16_t> Awg_ArbPointsOf(int output) {
     const std::uint32_t count = std::clamp<std::uint32_t>(Settings(output).editor.pointCount, 2, AwgLargestTable);
     return std::span<const std::uint16_t>(AwgArbPoints[output]).first(count);
 }
 
-void Awg_ResetArbPoints(int output) {
-    const std::uint32_t count = std::clamp<std::uint32_t>(Settings(output).editor.pointCount, 2, AwgLargestTable);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        AwgArbPoints[output][i] = static_cast<std::uint16_t>(
-            std::lround((std::sin(2 * 3.14159265358979323846 * i / count) + 1) / 2 * AwgLargestPointCode));
-    }
+void Awg_ClearArbTable(int output) {
+    constexpr std::uint16_t MiddleCode = (AwgLargestPointCode + 1) / 2;
+    AwgArbPoints[output].fill(MiddleCode);
 }
 
 void Awg_SetRun(int output, bool run) {
@@ -197,8 +193,8 @@ void Awg_WriteEnableRegister() {
 }
 
 void Awg_WriteFilterAndMode() {
-    WriteFilterSelect();
-    WriteModeCodes();
+    Awg_WriteFilterSelect();
+    Awg_WriteModeCodes();
 }
 
 void Awg_ProgramCarrier(int output) {
@@ -207,20 +203,20 @@ void Awg_ProgramCarrier(int output) {
     Awg_SetRun(output, false);
     if (AwgWaveform{s.waveform} == W::Noise) {
         Awg_WriteFilterAndMode();
-        WriteAmplitudeCode(output);
+        Awg_WriteAmplitudeCode(output);
         Awg_SetRun(output, true);
         return;
     }
     std::vector<std::uint16_t> table(AwgLargestTable);
     if (Awg_IsBuiltInShape(AwgWaveform{s.waveform})) Awg_LoadBuiltinWave(output, Awg_CarrierPoints(s));
     const AwgCarrierTable built = Awg_BuildCarrierTable(s, Awg_ArbPointsOf(output), Awg_BuiltInWave(output), table);
-    state.carrier = Awg_CarrierWordsOf(s);
+    state.carrier = Awg_ComputeCarrierWords(s);
     state.carrier.points = built.points;
     state.highCount = built.highCount;
-    LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
-    WriteAmplitudeCode(output);
-    WriteOffsetCode(output);
-    WriteCarrierIncrement(output);
+    Awg_LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
+    Awg_WriteAmplitudeCode(output);
+    Awg_WriteOffsetCode(output);
+    Awg_WriteCarrierIncrement(output);
     Awg_SetRun(output, true);
 }
 
@@ -232,15 +228,28 @@ void Awg_ProgramModulation(int output) {
     if (Awg_ModShape(s) != AwgModShape::Noise) {
         std::vector<std::uint16_t> table(AwgModPoints);
         Awg_BuildModTable(s, table);
-        state.modulation = Awg_ModWordsOf(s);
-        Write(gen::ModAddress[output], 0);
-        for (const std::uint16_t value : table) Write(gen::ModData[output], value);
-        Write(gen::ModLength[output], (AwgModPoints - 1) << gen::ModLengthShift);
-        WriteDeviation(output);
+        state.modulation = Awg_ComputeModWords(s);
+        Awg_LoadModTable(output, table);
     }
-    WriteModFlags();
-    if (Awg_ModShape(s) != AwgModShape::Noise) Write(gen::ModIncrement[output], state.modulation.increment);
+    Awg_WriteModulation(output);
     Awg_SetRun(output, true);
+}
+
+void Awg_LoadModTable(int output, std::span<const std::uint16_t> table) {
+    Write(gen::ModAddress[output], 0);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        Write(gen::ModData[output], table[i]);
+        if (i == 0 || i + 1 == table.size()) Read(gen::ModAddress[output]);
+    }
+    Write(gen::ModLength[output], static_cast<std::uint32_t>(table.size() - 1) << gen::ModLengthShift);
+    Awg_WriteDeviation(output);
+}
+
+void Awg_WriteModulation(int output) {
+    Awg_WriteModFlags();
+    if (Awg_ModShape(Settings(output)) != AwgModShape::Noise) {
+        Write(gen::ModIncrement[output], AwgDriver[output].modulation.increment);
+    }
 }
 
 void Awg_WriteAmDepth(int output) {
@@ -270,10 +279,18 @@ void Awg_WriteModPhase(int output) {
     Awg_SetRun(output, true);
 }
 
+void Awg_WritePhases() {
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_WritePhase(output);
+}
+
+void Awg_WriteModPhases() {
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_WriteModPhase(output);
+}
+
 void Awg_ApplyOutputLevels(int output) {
-    WriteAmplitudeCode(output);
-    WriteOffsetCode(output);
-    WriteRangeBits();
+    Awg_WriteAmplitudeCode(output);
+    Awg_WriteOffsetCode(output);
+    Awg_WriteRangeBits();
 }
 
 namespace {
@@ -289,26 +306,19 @@ void ForAppliedOutputs(bool both, Action action) {
     for (int output = 0; output < AwgOutputCount; ++output) action(output);
 }
 
-void WritePhases() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_WritePhase(output);
-}
-
-void WriteModPhases() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_WriteModPhase(output);
-}
-
 void ProgramModulations(bool both) {
     ForAppliedOutputs(both, [](int output) {
         Awg_ProgramModulation(output);
         Awg_WriteAmDepth(output);
     });
-    WriteModPhases();
-    WriteModeCodes();
+    Awg_WriteModPhases();
+    Awg_WriteModeCodes();
 }
 
 }  // namespace
 
-void Awg_ProgramAll() {
+void Awg_ApplyReset() {
+    Awg_RestoreSettings(true);
     for (int output = 0; output < AwgOutputCount; ++output) {
         Awg_ProgramCarrier(output);
         Awg_WritePhase(output);
@@ -324,20 +334,20 @@ void Awg_ProgramAll() {
     Awg_Restart();
 }
 
-void Awg_ApplyWaveform() {
+void Awg_ApplyAll() {
     ForAppliedOutputs(Tied(), [](int output) {
         Awg_ProgramCarrier(output);
         if (Awg_WaveformOf(output) != W::Noise) Awg_WriteFilterAndMode();
     });
     ProgramModulations(Tied());
     Awg_Restart();
-    WritePhases();
+    Awg_WritePhases();
     Awg_Restart();
 }
 
 void Awg_ApplyModulation() {
     ForAppliedOutputs(Tied(), Awg_ProgramCarrier);
-    WritePhases();
+    Awg_WritePhases();
     Awg_Restart();
     ProgramModulations(Tied());
     Awg_Restart();
@@ -350,25 +360,39 @@ void Awg_ApplyLevels() {
     ForAppliedOutputs(c.tracking != 0 || c.amplitudeUncoupled == 0, Awg_ApplyOutputLevels);
 }
 
-void Awg_ApplyPhases() {
-    WritePhases();
+void Awg_ApplyPhase() {
+    Awg_WritePhases();
     Awg_Restart();
 }
 
 void Awg_ApplyPhaseSync() {
-    WritePhases();
-    WriteModPhases();
+    Awg_WritePhases();
+    Awg_WriteModPhases();
     Awg_Restart();
 }
 
-void Awg_ApplyPulse() {
+void Awg_ApplyDuty() {
     ForAppliedOutputs(AwgSettingsBlock.coupling.tracking != 0, Awg_ProgramCarrier);
     Awg_Restart();
 }
 
-void Awg_ApplySymmetry() { Awg_ApplyPulse(); }
+void Awg_ApplySymmetry() { Awg_ApplyDuty(); }
 
-void Awg_WriteOutputEnables() { Awg_WriteEnableRegister(); }
+void Awg_ApplyOutputEnables() { Awg_WriteEnableRegister(); }
+
+void Awg_ApplyModPhase() {
+    Awg_WriteModPhases();
+    Awg_Restart();
+}
+
+// A new duty or symmetry of the modulating shape is a new modulation table; the outputs keep running.
+void Awg_ApplyModDuty() { ForAppliedOutputs(Tied(), Awg_ProgramModulation); }
+void Awg_ApplyModSymmetry() { ForAppliedOutputs(Tied(), Awg_ProgramModulation); }
+void Awg_ApplyModRate() { Awg_WriteModFlags(); }
+
+void Awg_AllocWaveBuffers() {
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
+}
 
 namespace {
 
@@ -402,7 +426,7 @@ void Awg_ProgramCalDc(int output, int rangeType, bool setB, float offset) {
     Awg_SetRun(output, false);
     s.waveform = static_cast<std::uint8_t>(W::Dc);
     std::vector<std::uint16_t> table(AwgDcPoints, AwgMiddleCode);
-    LoadCarrierTable(output, table);
+    Awg_LoadCarrierTable(output, table);
     const float reference = CalDcReferenceAmplitudes[rangeType];
     const int amplitudeCase = rangeType + (std::abs(offset) > 1 ? LargeOffsetCases : 0);
     Write(gen::AmplitudeCode[output], DacCode(std::trunc(Awg_NominalAmplitudeCode(amplitudeCase, reference, false))));
@@ -429,13 +453,13 @@ void Awg_ProgramCalSquare(int output, float amplitude, int amplitudeCase) {
     s.frequency = CalSquareFrequency;
     std::vector<std::uint16_t> table(AwgLargestTable);
     const AwgCarrierTable built = Awg_BuildCarrierTable(s, {}, {}, table);
-    state.carrier = Awg_CarrierWordsOf(s);
+    state.carrier = Awg_ComputeCarrierWords(s);
     state.highCount = built.highCount;
-    LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
+    Awg_LoadCarrierTable(output, std::span<const std::uint16_t>(table).first(built.points));
     s.amplitude = amplitude;
     s.offset = amplitudeCase >= LargeOffsetCases ? CalLargeOffset : 0.0f;
     Awg_WriteCalAmplitudeCode(output, 0, amplitudeCase);
-    WriteOffsetCode(output);
-    WriteCarrierIncrement(output);
+    Awg_WriteOffsetCode(output);
+    Awg_WriteCarrierIncrement(output);
     Awg_SetRun(output, true);
 }

@@ -11,12 +11,10 @@ void Awg_Start() {
     Awg_FgenLoadAll();
     Awg_FgenApplyAll();
     Awg_CalLoad();
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+    Awg_AllocWaveBuffers();
     Awg_RestoreSettings(false);
     if (HwPresence.generator) Awg_ResetBackend();
 }
-
-void Awg_ResetOutputState() { Awg_RestoreSettings(false); }
 
 void Awg_ApplyAllSettings() {
     Awg_FgenApplyAll();

@@ -2,17 +2,51 @@
 #pragma once
 
 // At start-up, once the options are known: programs the outputs from the stored settings.
+bool Awg_SelfTestFailed();  // the module's calibration could not be read
+void Awg_ServiceRequest();  // the acquisition thread's generator pass
 void Awg_Start();
-// After a recall or a default setup, before the settings are applied.
+// After a recall or a default setup, before the settings are applied: both outputs off unless "Preset alone" keeps
+// them, output 1 current.
 void Awg_ResetOutputState();
+// The arbitrary points cleared and the back-end programmed afresh; a companion gets "*RST".
+void Awg_ResetGenerator();
+// The companion generator has gone: both outputs off and the generator's menus closed.
+void Awg_CloseGenerator();
+// The USB port mode changed: a companion that the port powers is told so, and kept within what the port gives.
+void Awg_CheckCompanionLimits();
 // Programs both outputs from the settings, as after a recall.
 void Awg_ApplyAllSettings();
 bool Awg_IsAnyOutputOn();
 // While the arbitrary editor's menus are open the badge row shows nothing.
 bool Awg_IsArbEditorMenu();
+// The info panel over the waveform area, while a generator menu is open and the state display is on: its turn,
+// and its closing once the menu is left (or the Close request is raised).
+void Awg_PanelService();
+bool Awg_PanelMustClose();
+void Awg_ClosePanel();
 // The generator's badge in the badge row, and its removal.
-void Awg_PaintInfoPanel();
-void Awg_DestroyInfoPanel();
+void Awg_DrawStatusBadge();
+void Awg_CloseStatusBadge();
 // The number popup of the value that the knob steps in a waveform menu.
 bool Awg_NumPadMustClose();
 void Awg_NumPadService();
+// The simple function module: whether it is fitted, and its output calibration against channel 1 (the output looped
+// into channel 1 through 50 ohm).
+bool Awg_FgenIsFitted();
+void Awg_FgenCalibrateLevels();
+// The module's frequency pop-up: opened and closed with its menu, and drawn as its requests ask.
+void Awg_FgenEntryVisibility();
+void Awg_FgenNumPadService();
+bool Awg_FgenNumPadMustClose();
+// The arbitrary editor's preview: asked for when its menu opens, drawn in the UI turn, and closed once the editor's
+// menus are left.
+void Awg_RequestPreview();
+void Awg_PreviewService();
+bool Awg_ArbEditorMustClose();
+void Awg_ClosePreview();
+// The redraw dispatch's turn for the number popup of the parameter menus.
+void Awg_NumPadTrigger();
+// Another window has closed over the generator's windows: they are drawn again.
+void Awg_RequestPopupsRedraw();
+// After a recall: the module's levels within what its calibration allows.
+void Awg_LimitBuiltInAmplitudes();

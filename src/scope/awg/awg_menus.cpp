@@ -6,11 +6,14 @@
 
 #include "base/text.h"
 #include "scope/awg/awg_arb_menus.h"
+#include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_cal_procedure.h"
 #include "scope/awg/awg_calibration.h"
+#include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
@@ -192,6 +195,24 @@ void Awg_RegisterMenus() {
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());
     for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
-    Menu_RegisterKey(BottomMenu::Options, 1,
-                     {.label = N_("Generator"), .press = [] { Menu_Open(BottomMenu::Generator); }});
+    Awg_FgenRegisterMenus();
+    Menu_RegisterKey(BottomMenu::Options, 1, {.label = N_("Generator"), .press = [] {
+                                                  AwgBackend = AwgBackendKind::BuiltIn;
+                                                  Menu_Open(BottomMenu::Generator);
+                                              }});
+    // The companion generator stands in for the built-in one once it has been found and named.
+    Menu_RegisterKey(BottomMenu::Options, 6,
+                     {.label = N_("External Generator"),
+                      .greyed = [] { return !Awg_IsSupportedCompanionModel(Awg_CompanionIdentity().model); },
+                      .press =
+                          [] {
+                              AwgBackend = AwgBackendKind::Companion;
+                              Menu_Open(BottomMenu::Generator);
+                          }});
+    Menu_RegisterKey(
+        BottomMenu::Options, 7,
+        {.label = N_("Func Gen"),
+         .hidden = [] { return FgenPresentOutputs == 0; },
+         .press =
+             [] { Menu_Open(Awg_FgenIsPresent(0) ? BottomMenu::ModuleGenerator1 : BottomMenu::ModuleGenerator2); }});
 }

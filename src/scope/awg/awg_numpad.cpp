@@ -1,11 +1,14 @@
 // The generator's number popup: while the knob steps a value of a waveform menu, the parameter's name, its value as
 // a field of grouped digits with its unit, and how to leave.
+#include <cctype>
 #include <optional>
 #include <string>
 
 #include "base/text.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/awg_panel_requests.h"
+#include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
@@ -60,13 +63,70 @@ std::string ValueText(AwgParam param, double value) {
     return (value < 0 ? " " : "  ") + Awg_GroupedDigits(value, field.whole, field.decimals, field.unit);
 }
 
-void PaintRow(int y, const std::string& text) {
+constexpr int CellWidth = 8;                       // of the fixed interface font
+constexpr GrColour CursorFill = Rgb(0, 102, 204);  // the blue under the cursor digit
+
+// The column of the digit of weight 10^exponent in a value text, counted from its decimal point; none when the text
+// has no such digit.
+std::optional<std::size_t> DigitColumn(const std::string& text, int exponent) {
+    const std::size_t point = text.find('.');
+    const std::size_t end = text.find(' ', text.find_first_not_of(' '));
+    const std::size_t units = point != std::string::npos ? point : end;
+    if (units == std::string::npos || units == 0) return std::nullopt;
+    int found = exponent >= 0 ? -1 : 0;
+    if (exponent >= 0) {
+        for (std::size_t i = units; i-- > 0;) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+            if (++found == exponent) return i;
+        }
+    } else if (point != std::string::npos) {
+        for (std::size_t i = point + 1; i < text.size() && text[i] != ' '; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+            if (--found == exponent) return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void PaintRow(int y, const std::string& text, std::optional<std::size_t> cursor = std::nullopt) {
     const PanelCanvas row(RowWidth, RowHeight, PopupFill);
     row.text(TextX, PanelBaseline, text, Colour::White, TextMode::Left);
+    if (cursor) {
+        const int x = TextX + static_cast<int>(*cursor) * CellWidth;
+        Gui_FillBox(row.drawable(), CursorFill, {x, 0, CellWidth, RowHeight});
+        row.text(x, PanelBaseline, text.substr(*cursor, 1), Colour::White, TextMode::Left);
+    }
     row.showIn(PopupWindow, RowX, y);
 }
 
 }  // namespace
+
+// The pieces of the popup: its window and frame, and its three rows for the parameter (the value with the cursor's
+// digit on blue, the title, the hint).
+void Awg_OpenNumPad();
+void Awg_DrawNumPadValue(AwgParam param, const std::string& text);
+void Awg_DrawNumPadForParam(AwgParam param);
+
+void Awg_OpenNumPad() {
+    const bool fresh = !Gui_WindowExists(PopupWindow);
+    ShowPanelWindow(PopupWindow, PopupPlace, PopupFill);
+    if (!fresh) return;
+    const PanelCanvas frame(PopupPlace.width, PopupPlace.height, PopupFill);
+    Gui_DrawBevelBox(frame.drawable(), PopupFill, 0, 0, PopupPlace.width, PopupPlace.height);
+    constexpr int RuleY = 25, RuleLeft = 15, RuleRight = 334;
+    Gui_FillBox(frame.drawable(), Colour::White, {RuleLeft, RuleY, RuleRight - RuleLeft + 1, 1});
+    frame.showIn(PopupWindow);
+}
+
+void Awg_DrawNumPadValue(AwgParam param, const std::string& text) {
+    PaintRow(ValueY, text, DigitColumn(text, Awg_StepExponent(param)));
+    PaintRow(TitleY, Translate(FieldOf(param).title));
+    PaintRow(HintY, Translate(Hint));
+}
+
+void Awg_DrawNumPadForParam(AwgParam param) {
+    Awg_DrawNumPadValue(param, ValueText(param, Awg_ParamValue(OutputOfMenu(), param)));
+}
 
 bool Awg_NumPadMustClose() { return Gui_WindowExists(PopupWindow) && !EditedParam(); }
 
@@ -76,17 +136,26 @@ void Awg_NumPadService() {
         ShownText.clear();
         return Gui_DestroyWindow(PopupWindow);
     }
-    const std::string text = ValueText(*param, Awg_ParamValue(OutputOfMenu(), *param));
+    const std::string text = ValueText(*param, Awg_ParamValue(OutputOfMenu(), *param)) +
+                             std::to_string(Awg_StepExponent(*param));  // the cursor too
     if (Gui_WindowExists(PopupWindow) && text == ShownText) return;
-    const bool fresh = !Gui_WindowExists(PopupWindow);
-    ShowPanelWindow(PopupWindow, PopupPlace, PopupFill);
-    if (fresh) {
-        const PanelCanvas frame(PopupPlace.width, PopupPlace.height, PopupFill);
-        Gui_DrawBevelBox(frame.drawable(), PopupFill, 0, 0, PopupPlace.width, PopupPlace.height);
-        frame.showIn(PopupWindow);
-    }
-    PaintRow(TitleY, Translate(FieldOf(*param).title));
-    PaintRow(ValueY, text);
-    PaintRow(HintY, Translate(Hint));
+    Awg_OpenNumPad();
+    Awg_DrawNumPadForParam(*param);
     ShownText = text;
+}
+
+// The popup opens with a parameter menu of an output and closes with it; the service draws it afresh.
+void Awg_NumPadTrigger() {
+    static bool open = false;
+    const bool wanted = EditedParam().has_value();
+    if (wanted != open) ShownText.clear();
+    open = wanted;
+}
+
+void Awg_RequestPopupsRedraw() {
+    ShownText.clear();
+    AwgPanelRequest.raise(Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::TitleOutput2 | AwgPanel::ParamsOutput1 |
+                          AwgPanel::ParamsOutput2);
+    Awg_RequestPanelRedraw();
+    Awg_RequestPreview();
 }

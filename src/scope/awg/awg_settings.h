@@ -1,4 +1,4 @@
-// The settings of the function generator's two outputs, and of the simple built-in generator.
+// The settings of the function generator's two outputs.
 // Frequencies are in Hz, times in seconds, phases in degrees, and duty, symmetry and depth in percent.
 #pragma once
 
@@ -170,34 +170,9 @@ struct AwgSettingsRecord {
 };
 
 // One output of the built-in generator, which remembers its parameters for each of its three waveforms.
-struct BuiltInGeneratorRecord {
-    struct Wave {
-        double frequency = 1000;
-        std::uint16_t amplitudeCode = 127;
-        std::int16_t offsetCode = 0;
-        std::uint8_t duty = 50;
-        std::array<std::uint8_t, 3> reserved{};
-    };
-    std::array<Wave, 3> waves{};
-    std::uint8_t on = 0;
-    std::uint8_t waveform = 0;
-    std::int16_t offsetTrim = 0;  // belongs to the instrument: neither a recall nor a default setup changes it
-    std::array<std::uint8_t, 4> reserved{};
-};
-
-// The state of the built-in generator's frequency entry.
-struct BuiltInFrequencyEntryRecord {
-    std::array<std::uint8_t, 8> reserved1{};
-    std::uint8_t digit = 5;
-    std::uint8_t decade = 4;
-    std::array<std::uint8_t, 6> reserved2{};
-};
 #pragma pack(pop)
 static_assert(sizeof(AwgChannelSettings) == 520 && offsetof(AwgChannelSettings, editor) == 112);
 static_assert(offsetof(AwgChannelSettings, modulation) == 288 && offsetof(AwgChannelSettings, sweep) == 420);
 static_assert(offsetof(AwgChannelSettings, burst) == 476 && sizeof(AwgSettingsRecord) == 1112);
-static_assert(sizeof(BuiltInGeneratorRecord) == 56 && sizeof(BuiltInFrequencyEntryRecord) == 16);
 
 inline AwgSettingsRecord AwgSettingsBlock;
-inline std::array<BuiltInGeneratorRecord, 2> BuiltInGenerators;
-inline std::array<BuiltInFrequencyEntryRecord, 2> BuiltInFrequencyEntries;

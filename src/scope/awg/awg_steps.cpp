@@ -105,6 +105,10 @@ void Awg_CommitParam(AwgParam param, double old) {
     Send(param);
 }
 
+std::uint8_t& Awg_StepDigitPtr(AwgParam param) { return StepDigits[Awg_CurrentChannel()][static_cast<int>(param)]; }
+
+int Awg_StepExponent(AwgParam param) { return TopExponent(param) - Awg_StepDigitPtr(param); }
+
 void Awg_KnobStep(AwgParam param, int count) {
     const int output = Awg_CurrentChannel();
     const int digit = StepDigits[output][static_cast<int>(param)];
@@ -145,7 +149,7 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
     if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
-    Awg_SendWaveform();
+    Awg_SendFunction();
 }
 
 void Awg_SetPhase(int output, double degrees) {
@@ -306,12 +310,5 @@ void Awg_SetTracking(bool on) {
     Awg_ApplyCoupling(Awg_CurrentChannel());
     AwgPanelRequest.raise(AwgPanel::CouplingLines);
     Awg_SendTracking();
-    Awg_SendWaveform();
-}
-
-void Awg_ResetGenerator() {
-    for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
-    Awg_ResetBackend();
-    Awg_SendOutputState();
-    Awg_SendPhase();
+    Awg_SendFunction();
 }

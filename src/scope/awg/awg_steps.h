@@ -10,6 +10,10 @@ int Awg_ParamDecimals(AwgParam param);
 // Checks, rounds and sends the value that a command has stored in the current output's parameter.
 void Awg_CommitParam(AwgParam param, double old);
 
+// The cursor digit of a parameter of the current output, and the power of ten that a knob step there moves by.
+std::uint8_t& Awg_StepDigitPtr(AwgParam param);
+int Awg_StepExponent(AwgParam param);
+
 // One knob step of `count` detents at the output's cursor digit: a step past a limit keeps the old value and reports
 // it.
 void Awg_KnobStep(AwgParam param, int count);
@@ -37,5 +41,3 @@ void Awg_SetFrequencyCoupling(AwgFrequencyCoupling mode);
 void Awg_SetAmplitudeCoupling(bool on);
 // Tracking switches the couplings off, with message 201 when one was on, and sets both phases to 0.
 void Awg_SetTracking(bool on);
-// The utility menu's preset: clears the arbitrary points and programs the back-end afresh.
-void Awg_ResetGenerator();

@@ -24,20 +24,20 @@ std::uint16_t OnLine(double x, double x0, double y0, double x1, double y1) {
     return Truncated((x - x0) * (y1 - y0) / (x1 - x0) + y0);
 }
 
-void SineTable(std::span<std::uint16_t> table, std::uint32_t points) {
+void Awg_BuildSineTable(std::span<std::uint16_t> table, std::uint32_t points) {
     for (std::uint32_t i = 0; i < points; ++i) {
         table[i] = Truncated((std::sin(TwoPi * i / points) + 1) * 14743 / 2) + AwgLowCode;
     }
 }
 
-std::uint32_t PulseTable(std::span<std::uint16_t> table, std::uint32_t points, double share) {
+std::uint32_t Awg_BuildPulseTable(std::span<std::uint16_t> table, std::uint32_t points, double share) {
     const auto high = std::min(static_cast<std::uint32_t>(points * share), points);
     std::fill_n(table.begin(), high, AwgHighCode);
     std::fill(table.begin() + high, table.begin() + points, AwgLowCode);
     return high;
 }
 
-void RampTable(std::span<std::uint16_t> table, std::uint32_t points, double symmetry) {
+void Awg_BuildRampTable(std::span<std::uint16_t> table, std::uint32_t points, double symmetry) {
     const auto rising = static_cast<std::uint32_t>(points * symmetry);
     const std::uint32_t half = std::min(rising >> 1, points / 2), falling = points - 2 * half;
     const double top = AwgHighCode, bottom = AwgLowCode, middle = AwgMiddleCode;
@@ -132,10 +132,10 @@ AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<con
     AwgCarrierTable built{.points = w == AwgWaveform::Dc ? AwgDcPoints : Awg_CarrierPoints(s)};
     const std::uint32_t p = built.points;
     switch (w) {
-    case AwgWaveform::Sine: SineTable(table, p); break;
-    case AwgWaveform::Square: built.highCount = PulseTable(table, p, 0.5); break;
-    case AwgWaveform::Pulse: built.highCount = PulseTable(table, p, s.duty / 100.0); break;
-    case AwgWaveform::Ramp: RampTable(table, p, s.symmetry / 100.0); break;
+    case AwgWaveform::Sine: Awg_BuildSineTable(table, p); break;
+    case AwgWaveform::Square: built.highCount = Awg_BuildPulseTable(table, p, 0.5); break;
+    case AwgWaveform::Pulse: built.highCount = Awg_BuildPulseTable(table, p, s.duty / 100.0); break;
+    case AwgWaveform::Ramp: Awg_BuildRampTable(table, p, s.symmetry / 100.0); break;
     case AwgWaveform::Dc: std::fill_n(table.begin(), p, AwgMiddleCode); break;
     case AwgWaveform::Noise: break;
     case AwgWaveform::Arbitrary: {

@@ -89,7 +89,7 @@ bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
     return true;
 }
 
-bool Awg_LoadArbWave(int output, const std::string& path) {
+bool Awg_LoadWaveFile(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, AwgWaveHeaderBytes + 2 * MostPoints);
     if (!bytes) return false;
     const auto file = Awg_ParseWaveFile(*bytes);
@@ -109,7 +109,7 @@ bool Awg_LoadArbWave(int output, const std::string& path) {
     std::ranges::copy(codes, AwgArbPoints[output].begin());
     s.editor.pointCount = static_cast<std::uint32_t>(codes.size());
     Awg_ResetEditParams(output);
-    Awg_SendWaveform();
+    Awg_SendFunction();
     Awg_SelectChannel(kept);
     return true;
 }
@@ -169,7 +169,7 @@ bool Awg_LoadArbCsv(int output, const std::string& path) {
     Awg_ResetEditParams(output);
     const int kept = Awg_CurrentChannel();
     Awg_SelectChannel(output);
-    Awg_SendWaveform();
+    Awg_SendFunction();
     Awg_SelectChannel(kept);
     return true;
 }

@@ -28,7 +28,7 @@ std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes
 // Whether the output's waveform was written whole; a slot's flag is set only then.
 bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
 // Loads a file into the output, its header's values brought into their limits. The table stays on failure.
-bool Awg_LoadArbWave(int output, const std::string& path);
+bool Awg_LoadWaveFile(int output, const std::string& path);
 
 // An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
 // line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.

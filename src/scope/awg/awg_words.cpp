@@ -95,7 +95,7 @@ std::uint32_t Awg_CarrierPoints(const AwgChannelSettings& s) {
     return Awg_PointsFromFrequency(w == AwgWaveform::Arbitrary && s.rateMode == 1 ? s.arbFrequency : s.frequency);
 }
 
-AwgCarrierWords Awg_CarrierWordsOf(const AwgChannelSettings& s) {
+AwgCarrierWords Awg_ComputeCarrierWords(const AwgChannelSettings& s) {
     double f = s.sweep.on ? s.sweep.centre : s.frequency;
     if (AwgWaveform{s.waveform} == AwgWaveform::Arbitrary && s.rateMode == 1) f = s.arbFrequency;
     AwgCarrierWords words;
@@ -134,7 +134,7 @@ double Awg_ModRate(const AwgChannelSettings& s) {
     }
 }
 
-AwgModWords Awg_ModWordsOf(const AwgChannelSettings& s) {
+AwgModWords Awg_ComputeModWords(const AwgChannelSettings& s) {
     AwgModWords words;
     float rate = 0;
     if (s.sweep.on)
@@ -247,7 +247,7 @@ double Awg_NominalOffsetCode(int amplitudeCase, double sourceOffset) {
 bool Awg_CaseSmallRange(int amplitudeCase) { return amplitudeCase % LargeOffsetCases == 0; }
 bool Awg_CaseLargeRange(int amplitudeCase) { return amplitudeCase >= LargeOffsetCases || amplitudeCase == 2; }
 
-std::vector<AwgPeriodEntry> Awg_PeriodTableOf(const AwgChannelSettings& s, std::uint32_t carrierPoints) {
+std::vector<AwgPeriodEntry> Awg_BuildPeriodTable(const AwgChannelSettings& s, std::uint32_t carrierPoints) {
     constexpr double TicksFraction = 256;
     constexpr std::uint32_t StoppedWhole = 0x3FFFFFF;  // where the frequency would be zero
     const double unit = AwgClock / carrierPoints, f = s.frequency;

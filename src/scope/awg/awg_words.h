@@ -31,12 +31,12 @@ struct AwgModWords {
 // Samples a period at the full clock, rounded down to one significant digit: 10 .. 10,000.
 std::uint32_t Awg_PointsFromFrequency(double frequency);
 std::uint32_t Awg_CarrierPoints(const AwgChannelSettings& s);
-AwgCarrierWords Awg_CarrierWordsOf(const AwgChannelSettings& s);
+AwgCarrierWords Awg_ComputeCarrierWords(const AwgChannelSettings& s);
 std::uint32_t Awg_PhaseWord(float degrees, std::uint32_t points);
 
 AwgModShape Awg_ModShape(const AwgChannelSettings& s);
 double Awg_ModRate(const AwgChannelSettings& s);
-AwgModWords Awg_ModWordsOf(const AwgChannelSettings& s);
+AwgModWords Awg_ComputeModWords(const AwgChannelSettings& s);
 std::uint32_t Awg_ModPhaseWord(const AwgChannelSettings& s);
 AwgMode Awg_ModeOf(const AwgChannelSettings& s);
 // The rate of the noise that modulates, in Hz, by the rate index.
@@ -56,7 +56,7 @@ struct AwgPeriodEntry {
     std::uint32_t whole = 0;
     std::uint32_t fraction = 0;
 };
-std::vector<AwgPeriodEntry> Awg_PeriodTableOf(const AwgChannelSettings& s, std::uint32_t carrierPoints);
+std::vector<AwgPeriodEntry> Awg_BuildPeriodTable(const AwgChannelSettings& s, std::uint32_t carrierPoints);
 
 // The levels of an output: the source's amplitude and offset, their range and the two DAC codes.
 struct AwgLevelCodes {

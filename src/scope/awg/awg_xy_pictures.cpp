@@ -145,7 +145,7 @@ bool Awg_LoadXyPicture(int mode, int month, int day) {
         s.waveform = static_cast<std::uint8_t>(AwgWaveform::Arbitrary);
         s.rateMode = 1;
         s.on = 1;
-        loaded = Awg_LoadArbWave(output, Format("%s/%s", AwgXyFolder, Awg_XyPictureFile(*picture, output).c_str()));
+        loaded = Awg_LoadWaveFile(output, Format("%s/%s", AwgXyFolder, Awg_XyPictureFile(*picture, output).c_str()));
     }
     Awg_SendOutputState();
     return loaded;

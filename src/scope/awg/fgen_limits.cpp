@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/fgen_module.h"
+#include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -12,6 +14,7 @@ namespace {
 constexpr double LowestFrequency = 0.1;            // Hz
 constexpr double HighestFrequency = 5'000'000;     // Hz, sine and square
 constexpr double HighestTriangle = 500'000;        // Hz
+constexpr double LowestEntered = double{0.1f};     // Hz: the single-precision tenth that entries are held to
 constexpr std::uint8_t HighestTrianglePreset = 7;  // the 1 MHz preset is not offered
 constexpr std::uint8_t FirstTriangleCursor = 2, LastCursor = 7;
 constexpr double VoltsAtFullScale = 3;  // peak to peak, into 50 ohm
@@ -64,6 +67,8 @@ bool Awg_FgenIsPresent(int output) {
     return output >= 0 && output < FgenOutputCount && (FgenPresentOutputs >> output & 1);
 }
 
+bool Awg_FgenIsFitted() { return Awg_FgenIsPresent(FgenCurrentOutput); }
+
 FgenOutputSettings& Awg_FgenCurrent() { return FgenOutputs[Current()]; }
 
 // Recalled setups may hold any code: an unknown waveform counts as sine.
@@ -75,15 +80,19 @@ FgenWaveSettings& Menu_GetAwgFreqRecord() {
 
 bool Awg_FgenIsSquare() { return Awg_FgenCurrent().waveform == static_cast<std::int16_t>(FgenWaveform::Square); }
 
-bool Awg_FgenCheckFrequency() {
+bool Awg_FgenCheckFrequency(int save, int skip) {
+    if (skip != 0) return false;
     FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
     const bool triangle = Awg_FgenCurrent().waveform == static_cast<std::int16_t>(FgenWaveform::Triangle);
     const double highest = triangle ? HighestTriangle : HighestFrequency;
-    const double held = std::isfinite(wave.frequency) ? std::clamp(wave.frequency, LowestFrequency, highest) : 1000;
-    if (held == wave.frequency) return false;
-    wave.frequency = held;
-    Msg_Show(Message::DataOutOfRange);
-    return true;
+    const double held = std::isfinite(wave.frequency) ? std::clamp(wave.frequency, LowestEntered, highest) : 1000;
+    const bool changed = held != wave.frequency;
+    if (changed) {
+        wave.frequency = held;
+        Msg_Show(Message::DataOutOfRange, Translate("Frequency"));
+    }
+    if (save != 0) FgenEntry[Current()].userFrequency = wave.frequency;
+    return changed;
 }
 
 void Awg_FgenSelectWaveform() {
@@ -200,4 +209,16 @@ void Awg_FgenCopyWaveRecord() {
     FgenOutputSettings& output = Awg_FgenCurrent();
     const FgenWaveSettings wave = Menu_GetAwgFreqRecord();
     output.waves.fill(wave);
+}
+
+void Awg_LimitBuiltInAmplitudes() {
+    const std::int16_t previous = FgenCurrentOutput;
+    for (int output = 0; output < FgenOutputCount; ++output) {
+        if (!Awg_FgenIsPresent(output)) continue;
+        FgenCurrentOutput = static_cast<std::int16_t>(output);
+        Awg_FgenSelectWaveform();
+        Awg_FgenClampAmplitude();
+        Awg_FgenClampOffset();
+    }
+    FgenCurrentOutput = previous;
 }

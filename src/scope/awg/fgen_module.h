@@ -6,8 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "base/flags.h"
+#include "scope/ui/menu_ids.h"
 
 inline constexpr int FgenOutputCount = 2;
 
@@ -123,8 +126,9 @@ void Awg_FgenClampDuty();
 std::int16_t Awg_FgenBestLevel();
 void Awg_FgenDeriveLevels();
 void Awg_FgenCopyWaveRecord();
-// Holds the frequency to its range; true when it had to, which also shows the message.
-bool Awg_FgenCheckFrequency();
+// Holds the frequency to its range; true when it had to, which also shows the message. `save` keeps the result as
+// the user frequency; `skip` does nothing.
+bool Awg_FgenCheckFrequency(int save = 0, int skip = 0);
 
 // Programming the module (the current output).
 std::uint16_t Awg_FgenReadReg(std::uint32_t offset);
@@ -156,3 +160,30 @@ void Awg_FgenNominalLevels(int output);
 void Awg_FgenLoadAll();
 // Reads which outputs the module has from the board.
 void Awg_FgenDetect();
+
+// The calibration against channel 1, on the current output: channel 1 set up at a scale index with a trigger level
+// (105 for 50 %) and an acquisition mode; the full calibration of references, offset tables and levels; the offset
+// trim and full-scale levels alone, stored in the flash.
+void Awg_FgenSetupScopeChannel(int scale, int level, int mode, int channel);
+void Awg_FgenAutoCalibrate();
+
+// The frequency entry of the current output. The cursor and the record are there only while a frequency is being
+// edited (the pop-up's menu, or the frequency key with the knob).
+std::optional<int> Awg_FgenEntryCursor();
+FgenWaveSettings* Awg_FgenEntryRecord();
+// One digit step at the cursor; a step past a limit is refused with the message.
+void Awg_FgenStepFrequency(int direction);
+// The knob in the pop-up's menu: a step, and the output programmed.
+void Awg_FgenEntryKnob(int count);
+// The knob on the frequency key (mode 1): steps, or with 0 steps the preset just chosen; the cursor then goes to the
+// leading digit.
+void Awg_FgenApplyEntry(int mode, int steps);
+void Awg_FgenPlaceCursor();
+// Keys 1 and 2 move the cursor, key 4 applies the chosen preset; 1 when key 4 is greyed.
+int Awg_FgenEntryKey(SideMenu menu, int key);
+// The list row of a preset ("User", "100 mHz" .. "  1 MHz"), and the pop-up menu's value of the chosen one.
+std::string Awg_FgenDrawPresetLabel(int index);
+std::string Awg_FgenDrawPresetValue(SideMenu menu);
+std::uint8_t& Awg_FgenEntryPreset();
+void Awg_FgenResetEntry();  // the 1 kHz preset and its digit
+void Awg_FgenRegisterMenus();

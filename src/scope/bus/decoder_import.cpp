@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -99,7 +100,7 @@ bool Bus_ParseDecodeJson(std::string_view text, int length, BusDecodeResult& res
         if (join) {
             if (!segments.empty() && segments.back().kind == BusSegmentKind::AnnotationIdentifier) {
                 BusSegment& previous = segments.back();
-                previous.end = *end;
+                previous.end = std::max(previous.end, *end);  // an extension placed before it widens nothing
                 result.texts[static_cast<std::size_t>(previous.text)] = ValueText(annotation);
             }
             continue;

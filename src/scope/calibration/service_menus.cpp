@@ -2,6 +2,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/cal_window.h"
@@ -22,23 +23,33 @@ namespace {
 bool BelowService() { return CalServiceLevel < ServiceLevel; }
 
 void RegisterSelfCalMenu() {
-    Menu_Register(SideMenuDef{.id = SideMenu::SelfCal,
-                              .title = N_("Self Cal"),
-                              .keys = {{
-                                  {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
-                                  {.label = N_("EXT Level"),
-                                   .hidden = [] { return BelowService() || Sys_AnalogChannelCount == 4; },
-                                   .press = [] { TriggerCal(); }},
-                                  {.label = N_("Interp. Offset"),
-                                   .value = [] { return Format("%d", InterpOffset); },
-                                   .hidden = BelowService,
-                                   .press = Cal_SaveInterpOffset,
-                                   .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
-                                  {.label = N_("Adjust"),
-                                   .hidden = [] { return CalServiceLevel < FactoryLevel; },
-                                   .opens = SideMenu::FactoryAdjust},
-                                  {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
-                              }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::SelfCal,
+                    .title = N_("Self Cal"),
+                    .keys = {{
+                        {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
+                        // Below the service levels the key is the function module's output calibration.
+                        {.label = [] { return std::string(BelowService() ? N_("Func Gen") : N_("EXT Level")); },
+                         .hidden =
+                             [] {
+                                 if (BelowService()) return !Awg_FgenIsFitted();
+                                 return Sys_AnalogChannelCount == 4;
+                             },
+                         .press =
+                             [] {
+                                 if (BelowService()) return Awg_FgenCalibrateLevels();
+                                 TriggerCal();
+                             }},
+                        {.label = N_("Interp. Offset"),
+                         .value = [] { return Format("%d", InterpOffset); },
+                         .hidden = BelowService,
+                         .press = Cal_SaveInterpOffset,
+                         .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
+                        {.label = N_("Adjust"),
+                         .hidden = [] { return CalServiceLevel < FactoryLevel; },
+                         .opens = SideMenu::FactoryAdjust},
+                        {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
+                    }}});
 }
 
 void RegisterFactoryMenus() {

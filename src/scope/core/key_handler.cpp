@@ -139,7 +139,7 @@ constexpr bool (*KeyFilters[])(Key) = {
     PanelLockTakes,
     TimedSaveTakes,
     Dlog_RefuseKeyWhileRecording,
-    Fra_ViewKeyHook,
+    Fra_StripViewKeyFilter,
     CourseViewerTakes,
     MaskTestTakes,
     Dmm_RefuseKeyDuringCalibration,

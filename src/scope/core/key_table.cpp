@@ -56,6 +56,7 @@ int PlaceAfter(Key first, Press press) { return Index(press.key) - Index(first);
 void ResetHorizontalPosition() {
     Hor_ResetPosition();
     Dlog_HorPosResetHook();
+    Imp_ResetFrequencyAxisStart();
 }
 
 constexpr KeyRow KeyTable[] = {

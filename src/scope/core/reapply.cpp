@@ -20,7 +20,6 @@
 #include "scope/hw/display_images.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"

@@ -36,7 +36,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"

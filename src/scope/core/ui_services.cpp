@@ -1,6 +1,7 @@
 #include "scope/core/ui_services.h"
 
 #include "base/soft_timer.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
@@ -19,7 +20,6 @@
 #include "scope/math/spectrum_screen.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/storage/files/files_service.h"
@@ -127,8 +127,8 @@ constexpr void (*UiServices[])() = {
     Sys_ServiceCursorMove,
     Setup_ServiceRefusedRecall,
     App_ServiceRuns,
-    Awg_ServiceEditor,
-    Comp_ServiceLink,
+    Awg_PreviewService,
+    Comp_PollGenerator,
     App_ServiceMenuSwitches,
     Spec_ServiceScreen,
     Spec_ShowLimitMessage,

@@ -120,7 +120,8 @@ void StartUi() {
     LoadCalibration();
     Fm_UpdateStorageInfo();
     Fm_ReadAnalogLabels();
-    Comp_LoadIds();
+    Comp_LoadVendorIds();
+    Comp_LoadProductIds();
     ApplyRestoredSettings();
 
     Msg_ShowNow(Message::PleaseWait);

@@ -14,7 +14,6 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/pending/awg.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

@@ -12,7 +12,6 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/options/option_hooks.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

@@ -15,10 +15,13 @@
 #include "platform/board/devices.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scope/apps/dlog/dlog_run.h"
+#include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/awg.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
 #include "scope/ui/badges.h"
@@ -103,7 +106,7 @@ bool IsPair(int pair, const platform::UsbHostDevice& device) {
 }
 
 // The devices on the bus that match a pair, at most ten.
-std::vector<platform::UsbHostDevice> FoundDevices() {
+std::vector<platform::UsbHostDevice> Comp_ScanUsbBus() {
     std::vector<platform::UsbHostDevice> found;
     for (const platform::UsbHostDevice& device : platform::TheSystem().usbHostDevices()) {
         for (std::size_t k = 0; k < ProductIds.size() && found.size() < LongestFoundList; ++k) {
@@ -113,7 +116,7 @@ std::vector<platform::UsbHostDevice> FoundDevices() {
     return found;
 }
 
-std::optional<GeneratorPair> GeneratorKind(const platform::UsbHostDevice& device) {
+std::optional<GeneratorPair> Comp_ClassifyGenerator(const platform::UsbHostDevice& device) {
     for (const GeneratorPair& candidate : GeneratorPairs) {
         if (IsPair(candidate.pair, device)) return candidate;
     }
@@ -158,7 +161,7 @@ bool Send(Link& link, std::string_view line, std::string_view end) {
 }
 
 // Byte by byte, up to a line feed or the first read that gives nothing; never more than LongestReply.
-std::string ReadReply(Link& link, std::chrono::milliseconds pause) {
+std::string Comp_ReadReply(Link& link, std::chrono::milliseconds pause) {
     if (!link.device) return {};
     if (pause.count() > 0) platform::Sleep(pause);
     std::string reply;
@@ -170,26 +173,28 @@ std::string ReadReply(Link& link, std::chrono::milliseconds pause) {
     return reply;
 }
 
+void Comp_ClearGeneratorIdentity() { Generator = {}; }
+
 void DetachGenerator(bool closeOutputs) {
     GeneratorLink = {};
-    Generator = {};
+    Comp_ClearGeneratorIdentity();
     if (closeOutputs) Awg_CloseGenerator();
     Gui_UpdateBadge(Badge::Generator);
 }
 
 }  // namespace
 
-void Comp_LoadIds() {
-    VendorIds = LoadIdList(VendorIdFile);
-    ProductIds = LoadIdList(ProductIdFile);
-}
+void Comp_LoadVendorIds() { VendorIds = LoadIdList(VendorIdFile); }
+
+void Comp_LoadProductIds() { ProductIds = LoadIdList(ProductIdFile); }
 
 void Comp_TickPoll() {
     const std::scoped_lock lock(TickLock);
     ++Ticks;
 }
 
-void Comp_ServiceLink() {
+void Comp_PollGenerator() {
+    if (Dlog_IsRunning()) return;
     {
         const std::scoped_lock lock(TickLock);
         if (Ticks < TicksBetweenAttempts) return;
@@ -198,15 +203,29 @@ void Comp_ServiceLink() {
     Comp_AttachGenerator();
 }
 
-void Comp_AttachGenerator() {
-    const std::vector<platform::UsbHostDevice> found = FoundDevices();
-    std::optional<platform::UsbHostDevice> generator;
-    for (const platform::UsbHostDevice& device : found) {
-        if (GeneratorKind(device)) {
-            generator = device;
-            break;
-        }
+namespace {
+
+// The first generator on the bus, by the order of the pairs.
+std::optional<platform::UsbHostDevice> Comp_FindGeneratorPort() {
+    for (const platform::UsbHostDevice& device : Comp_ScanUsbBus()) {
+        if (Comp_ClassifyGenerator(device)) return device;
     }
+    return std::nullopt;
+}
+
+// Remote mode, then the identity twice: the first query after the switch may go unanswered.
+void Comp_GreetGenerator() {
+    Awg_SendRemoteMode();
+    platform::Sleep(GreetingPause);
+    Awg_QueryCompanionIdentity();
+    platform::Sleep(GreetingPause);
+    Awg_QueryCompanionIdentity();
+}
+
+}  // namespace
+
+void Comp_AttachGenerator() {
+    const std::optional<platform::UsbHostDevice> generator = Comp_FindGeneratorPort();
     const bool open = GeneratorLink.device != nullptr;
     if (open && (!generator || generator->acmPort != GeneratorLink.port)) {
         DetachGenerator(true);
@@ -220,12 +239,8 @@ void Comp_AttachGenerator() {
         return;
     }
     GeneratorLink = *link;
-    Generator = GeneratorKind(*generator)->kind;
-    Awg_SendRemoteMode();
-    platform::Sleep(GreetingPause);
-    Awg_QueryCompanionIdentity();
-    platform::Sleep(GreetingPause);
-    Awg_QueryCompanionIdentity();
+    Generator = Comp_ClassifyGenerator(*generator)->kind;
+    Comp_GreetGenerator();
     Gui_UpdateBadge(Badge::Generator);
     Awg_ResetGenerator();
 }
@@ -240,7 +255,7 @@ bool Comp_GeneratorSend(std::string_view line) {
     return false;
 }
 
-std::string Comp_GeneratorReadReply(std::chrono::milliseconds pause) { return ReadReply(GeneratorLink, pause); }
+std::string Comp_GeneratorReadReply(std::chrono::milliseconds pause) { return Comp_ReadReply(GeneratorLink, pause); }
 
 // ---- The demo board
 
@@ -250,20 +265,39 @@ constexpr std::string_view DemoIdentity = "Tuvel-07";
 constexpr std::string_view DemoMachine = ":DEMo:MACHine 3";
 constexpr std::string_view DemoLineEnd = "\r\n";
 constexpr const char* DemoFolder = "/home/dso/Tuvel07Config";
+constexpr std::chrono::milliseconds IdentityPause{100};
+constexpr int LastDemoPort = 1;
+constexpr int EightChannels = 8;  // a module of this many digital channels has setups of its own
+
+// The port of the first demo board on the bus; a link open on another port is closed.
+std::optional<int> Comp_FindDemoBoardPort() {
+    std::optional<int> port;
+    for (const platform::UsbHostDevice& device : Comp_ScanUsbBus()) {
+        if (IsPair(DemoPair, device)) {
+            port = device.acmPort;
+            break;
+        }
+    }
+    if (DemoLink.device && DemoLink.port != port) DemoLink = {};
+    return port;
+}
+
+bool Comp_CheckDemoBoardIdentity(std::string_view reply) {
+    if (reply.find(DemoIdentity) != std::string_view::npos) return true;
+    Msg_Show(Message::ConnectDemoBoard);
+    return false;
+}
 
 bool Comp_OpenDemoBoard() {
-    std::optional<int> port;
-    for (const platform::UsbHostDevice& device : FoundDevices()) {
-        if (IsPair(DemoPair, device)) port = device.acmPort;
-    }
+    const std::optional<int> port = Comp_FindDemoBoardPort();
     if (!port) {
         DemoLink = {};
         Msg_Show(Message::ConnectDemoBoard);
         return false;
     }
-    if (DemoLink.device && DemoLink.port != *port) DemoLink = {};
     if (!DemoLink.device) {
-        const auto link = OpenPort(*port);
+        // The board has a device name on the first two ports only.
+        const auto link = *port <= LastDemoPort ? OpenPort(*port) : std::nullopt;
         if (!link) {
             Msg_Show(Message::ConnectDemoBoard);
             return false;
@@ -275,10 +309,7 @@ bool Comp_OpenDemoBoard() {
         Msg_Show(Message::ConnectDemoBoard);
         return false;
     }
-    if (ReadReply(DemoLink, 100ms).find(DemoIdentity) == std::string::npos) {
-        Msg_Show(Message::ConnectDemoBoard);
-        return false;
-    }
+    if (!Comp_CheckDemoBoardIdentity(Comp_ReadReply(DemoLink, IdentityPause))) return false;
     Send(DemoLink, DemoMachine, DemoLineEnd);
     return true;
 }
@@ -286,6 +317,13 @@ bool Comp_OpenDemoBoard() {
 }  // namespace
 
 namespace {
+
+// The analog preset "Parallel" and the digital ones from "Logic" on show the digital channels.
+bool Comp_DemoShowsDigital(int category, int preset) {
+    constexpr int AnalogCategory = 0, DigitalCategory = 1, ParallelPreset = 8, FirstLogicPreset = 4;
+    return (category == AnalogCategory && preset == ParallelPreset) ||
+           (category == DigitalCategory && preset >= FirstLogicPreset);
+}
 
 const char* DemoPrefix(int category) {
     constexpr std::array<const char*, 6> Prefixes{"AMode", "DMode", "FMode", "GMode", "VMode", "CMode"};
@@ -306,7 +344,9 @@ bool SendPreset(int category, int preset) {
 
 // The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
 void Comp_DemoLoadPreset(int category, int preset) {
-    const auto bytes = platform::ReadFile(Format("%s/%s%d.SET", DemoFolder, DemoPrefix(category), preset));
+    const bool eightChannels = LaChannelCount == EightChannels && Comp_DemoShowsDigital(category, preset);
+    const char* form = eightChannels ? "%s/%s8_%d.SET" : "%s/%s%d.SET";
+    const auto bytes = platform::ReadFile(Format(form, DemoFolder, DemoPrefix(category), preset));
     if (!bytes || bytes->size() != SetupImageSize) return;
     SetupImage image;
     std::ranges::copy(*bytes, image.begin());
@@ -372,12 +412,19 @@ std::string InfoTextOf(int category, int preset) {
 
 void RebuildInfo() { InfoRequests.raise(InfoRequest::Show | InfoRequest::Hide); }
 
+// Message 70 where the preset needs the logic module's channels and there is no module.
+bool Comp_DemoCheckAvailable(int category, int preset) {
+    if (!Comp_DemoShowsDigital(category, preset) || HwPresence.laModule) return true;
+    Msg_Show(Message::NotInThisMode);
+    return false;
+}
+
 }  // namespace
 
 bool Comp_DemoRun(int category, int preset) {
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
-    if (!Comp_OpenDemoBoard()) return false;
+    if (!Comp_DemoCheckAvailable(category, preset) || !Comp_OpenDemoBoard()) return false;
     SendPreset(category, preset);
     Comp_DemoLoadPreset(category, preset);
     return true;

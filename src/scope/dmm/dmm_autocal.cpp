@@ -1,10 +1,12 @@
 #include "scope/dmm/dmm_autocal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/board/meter.h"
 #include "platform/clock.h"
 #include "scope/calibration/serial_port.h"
@@ -93,6 +95,7 @@ const std::vector<CalStep> Steps{
 
 struct Run {
     bool running = false, waitingForCable = false, failed = false;
+    bool verifying = false;  // the function just calibrated is being checked
     std::size_t step = 0;
     DmmAverager averager;
     std::optional<SerialPort> port;
@@ -125,12 +128,15 @@ void Output(const CalStep& step) {
     if (State.port) Dmm_CalibratorOperate(*State.port);
 }
 
-void Prepare() {
+void Dmm_CalPrepareStep() {
     const CalStep& step = Steps[State.step];
     Standby();
     State.averager.samples = State.averager.rounds = 0;
     State.averager.sum = 0;
     DmmState.activeFunction = DmmState.selectedFunction = step.function;
+    // A function's steps are its calibration points in order, so the screen names the point being calibrated.
+    const auto first = std::ranges::find(Steps, step.function, &CalStep::function);
+    DmmState.calPoint = static_cast<int>(State.step - static_cast<std::size_t>(first - Steps.begin()));
     DmmState.manualRange = false;
     DmmState.autoRange = step.range;
     Dmm_RestartMeter();
@@ -140,18 +146,29 @@ void Prepare() {
 }
 
 void Close() {
+    Dmm_VerifyStopPhase();
     Dmm_CalibratorRelease(State.port);
-    State.running = State.waitingForCable = false;
+    State.running = State.waitingForCable = State.verifying = false;
     Dmm_RestartMeter();
 }
 
 void Finish() {
+    Dmm_SignalOperator();
     Close();
     DmmState.thermocouple = CalibrationThermocouple;
     DmmState.referenceTemp = CalibrationReferenceTemp;
     Dmm_SetupThermocouple();
     if (!Dmm_SaveCalibration()) State.failed = true;
-    State.result = State.failed ? "ERROR" : "";
+    State.result = Dmm_VerifyConclude(State.failed);
+}
+
+// After a function's last step and its check: the next function, behind a cable change where its socket differs.
+void GoOn(F previous) {
+    if (State.step == Steps.size()) return Finish();
+    const Socket before = SocketOf(previous), after = SocketOf(Steps[State.step].function);
+    if (before == after) return Dmm_CalPrepareStep();
+    State.waitingForCable = true;
+    Dmm_ShowCableChange(SocketName(before), SocketName(after));
 }
 
 bool Compute(const CalStep& step, std::int64_t average) {
@@ -176,6 +193,18 @@ std::int64_t Dmm_SignedMainCode(std::int64_t code) { return code > LargestCode ?
 
 std::int64_t Dmm_ClippedRms(std::int64_t rms) { return rms > LargestCode ? 0 : rms; }
 
+namespace {
+
+void ShowAveraging(const DmmAverager& a) {
+    for (std::size_t i = 0; i < a.sample.size(); ++i)
+        DmmAverageText.lines[i] =
+            Format("Avger[%d] = %lld    ", static_cast<int>(i), static_cast<long long>(a.sample[i]));
+    DmmAverageText.summary = Format("Average = %lld    ", static_cast<long long>(a.sum));
+    DmmAverageText.count = a.rounds * AverageSamples + a.samples;
+}
+
+}  // namespace
+
 bool Dmm_AverageStep(DmmAverager& a, const std::function<std::int64_t()>& read) {
     if (a.samples < AverageSamples) {
         const std::int64_t code = read();
@@ -197,6 +226,7 @@ bool Dmm_AverageStep(DmmAverager& a, const std::function<std::int64_t()>& read) 
         a.samples = 0;
         ++a.rounds;
     }
+    ShowAveraging(a);
     if (a.samples != AverageSamples || a.rounds != AverageRounds) return false;
     a.result = a.sum / AverageSamples;
     return true;
@@ -295,7 +325,9 @@ bool Dmm_AutoCalStart() {
     State.port = std::move(port);
     State.running = true;
     DmmState.calScreen = true;
-    Prepare();
+    Dmm_VerifyClear();
+    (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
+    Dmm_CalPrepareStep();
     return true;
 }
 
@@ -304,25 +336,44 @@ void Dmm_AutoCalNext() {
     if (!State.waitingForCable) return Close();
     State.waitingForCable = false;
     Msg_CloseBox();
-    Prepare();
+    Dmm_CalPrepareStep();
 }
 
-void Dmm_AutoCalService() {
-    if (!State.running || State.waitingForCable) return;
+// One sample of the step's average; once the average holds still, its constant. True then.
+bool Dmm_CalMeasureStep() {
     const CalStep& step = Steps[State.step];
     const bool ac = IsAc(step.function);
     const auto read = [ac] { return ac ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
-    if (!Dmm_AverageStep(State.averager, read)) return;
+    if (!Dmm_AverageStep(State.averager, read)) return false;
     DmmState.rawCount = State.averager.result;
     if (!Compute(step, State.averager.result)) State.failed = true;
+    // A reading through the new constant, for the screen.
+    Dmm_TakeReading();
     Standby();
-    if (++State.step == Steps.size()) return Finish();
-    const Socket before = SocketOf(step.function), after = SocketOf(Steps[State.step].function);
-    if (before == after) return Prepare();
-    State.waitingForCable = true;
-    Dmm_ShowCableChange(SocketName(before), SocketName(after));
+    return true;
+}
+
+void Dmm_CalibrationStep() {
+    if (!State.running || State.waitingForCable) return;
+    if (State.verifying) {
+        if (Dmm_VerifyPhaseRunning()) return;
+        State.verifying = false;
+        return GoOn(Steps[State.step - 1].function);
+    }
+    if (!Dmm_CalMeasureStep()) return;
+    const F function = Steps[State.step].function;
+    ++State.step;
+    const bool functionDone = State.step == Steps.size() || Steps[State.step].function != function;
+    if (!functionDone) return Dmm_CalPrepareStep();
+    if (State.port && Dmm_VerifyBeginPhase(function, *State.port)) {
+        State.verifying = true;
+        return;
+    }
+    GoOn(function);
 }
 
 bool Dmm_AutoCalRunning() { return State.running; }
+
+bool Dmm_AutoCalWaitingForCable() { return State.running && State.waitingForCable; }
 
 std::string Dmm_AutoCalResult() { return State.result; }

@@ -22,6 +22,15 @@ struct DmmAverager {
     float lowest = 0, highest = 0;
     std::int64_t result = 0;
 };
+// What the calibration screen shows of the averaging: the samples of the current round, their running sum, and the
+// samples taken for the current average.
+struct DmmAverageDisplay {
+    std::array<std::string, AverageSamples> lines{};
+    std::string summary;
+    int count = 0;
+};
+inline DmmAverageDisplay DmmAverageText;
+
 // One call of the averager: a sample, or the evaluation of a full round. True once the result is there.
 bool Dmm_AverageStep(DmmAverager& averager, const std::function<std::int64_t()>& read);
 // The chip's codes as the averager counts them: DC above the top of the scale negative, RMS there 0.
@@ -46,7 +55,11 @@ double Dmm_HandTuneStep(int index);
 bool Dmm_AutoCalStart();
 // The Next key: goes on after a cable change, or stops the run (the constants so far stay, the file is not written).
 void Dmm_AutoCalNext();
-void Dmm_AutoCalService();
+// One sample of the current step's average, and its constant once the average holds; true then.
+bool Dmm_CalMeasureStep();
+// One step of the run, each UI turn.
+void Dmm_CalibrationStep();
 bool Dmm_AutoCalRunning();
+bool Dmm_AutoCalWaitingForCable();
 // "ERROR" after a run that could not calibrate a step or write the file; empty otherwise.
 std::string Dmm_AutoCalResult();

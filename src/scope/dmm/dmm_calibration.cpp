@@ -47,7 +47,10 @@ DmmCalibrationRecord Dmm_UnpackCalibration(std::span<const std::uint8_t> image, 
         double value;
         std::memcpy(&value, &bytes[slot * SlotBytes], SlotBytes);
         const DmmSlotType type = Dmm_SlotType(slot);
-        record.slots[slot] = type == DmmSlotType::Real ? value : ToCount(value, type);
+        if (type != DmmSlotType::Real)
+            record.slots[slot] = ToCount(value, type);
+        else  // a gain that is no number would make every reading of its range one: the one before stays
+            record.slots[slot] = std::isfinite(value) ? value : before.slots[slot];
     }
     std::memcpy(&record.referenceTemp, &bytes[ReferenceOffset], sizeof(float));
     std::memcpy(record.trailer.data(), &bytes[TrailerOffset], record.trailer.size());

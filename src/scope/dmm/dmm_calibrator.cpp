@@ -5,6 +5,7 @@
 #include "platform/board/devices.h"
 #include "platform/clock.h"
 #include "scope/calibration/calibration.h"
+#include "scope/dmm/dmm_state.h"
 
 namespace {
 
@@ -13,8 +14,27 @@ constexpr int IdentityQueries = 11;
 constexpr auto ReplyWait = 50ms;
 constexpr std::size_t KindByte = 7;
 constexpr platform::Duration CommandPause = 10us;
-constexpr std::array<const char*, 4> FrequencyCommands{"OUT 50HZ\n", "OUT 100HZ\n", "OUT 1KHZ\n", "OUT 600HZ\n"};
-constexpr std::array<const char*, 4> FrequencyLabels{" 50HZ", " 100HZ", " 1KHZ", " 600HZ"};
+struct Frequency {
+    const char* command;
+    const char* name;
+};
+constexpr std::array<Frequency, CalibratorFrequencyCount> Frequencies{{
+    {"OUT 30HZ\n", "30Hz"},
+    {"OUT 50HZ\n", "50Hz"},
+    {"OUT 100HZ\n", "100Hz"},
+    {"OUT 1KHZ\n", "1KHz"},
+    {"OUT 2KHZ\n", "2KHz"},
+    {"OUT 5KHZ\n", "5KHz"},
+    {"OUT 10KHZ\n", "10KHz"},
+    {"OUT 20KHZ\n", "20KHz"},
+    {"OUT 30KHZ\n", "30KHz"},
+    {"OUT 50KHZ\n", "50KHz"},
+    {"OUT 100KHZ\n", "100KHz"},
+}};
+constexpr platform::Duration ReleasePause = 1ms;
+
+// At the factory level the calibration goes on without a calibrator: the waits give up at the first silence.
+bool WithoutCalibrator() { return CalServiceLevel == FactoryLevel && CalibratorKind == 0; }
 
 int KindOf(const std::string& identity) {
     if (identity.size() <= KindByte) return 0;
@@ -37,7 +57,7 @@ std::optional<SerialPort> Dmm_CalibratorOpen() {
         return std::nullopt;
     }
     Dmm_CalibratorRemote(*port);
-    if (Dmm_CalibratorIdentify(*port) == 0) {
+    if (Dmm_CalibratorIdentify(*port) == 0 && CalServiceLevel != FactoryLevel) {
         Cal_SerialClose(*port);
         Cal_WaitForKey("No calibrator answers.press F5", ContinueKey);
         return std::nullopt;
@@ -50,6 +70,7 @@ int Dmm_CalibratorIdentify(SerialPort& port) {
         Cal_SerialSend(port, "*idn?\n");
         const std::string identity = Cal_SerialReadLine(port, ReplyWait);
         if (!identity.empty()) return CalibratorKind = KindOf(identity);
+        if (WithoutCalibrator()) break;
     }
     return CalibratorKind = 0;
 }
@@ -80,23 +101,36 @@ void Dmm_CalibratorWaitComplete(SerialPort& port) {
         Dmm_CalibratorQueryComplete(port);
         const std::string reply = Cal_SerialReadLine(port, ReplyWait);
         Dmm_CalibratorClearStatus(port);
-        if (reply.starts_with("1")) return;
+        if (reply.starts_with("1") || (reply.empty() && WithoutCalibrator())) return;
     }
 }
 
 void Dmm_CalibratorSetFrequency(SerialPort& port, int index) {
-    if (index < 0 || index >= static_cast<int>(FrequencyCommands.size())) return;
-    Cal_SerialSend(port, FrequencyCommands[static_cast<std::size_t>(index)]);
-    CalibratorLastOutput += FrequencyLabels[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= CalibratorFrequencyCount) return;
+    const Frequency& frequency = Frequencies[static_cast<std::size_t>(index)];
+    Cal_SerialSend(port, frequency.command);
+    CalibratorLastOutput += std::string(" ") + frequency.name;
+}
+
+std::string_view Dmm_CalibratorFrequencyName(int index) {
+    return index >= 0 && index < CalibratorFrequencyCount ? Frequencies[static_cast<std::size_t>(index)].name : "";
+}
+
+void Dmm_CalibratorSet600Hz(SerialPort& port) {
+    CalibratorLastOutput += " 600HZ";
+    Cal_SerialSend(port, "OUT 600HZ\n");
 }
 
 void Dmm_CalibratorRelease(std::optional<SerialPort>& port) {
     if (!port) return;
     Dmm_CalibratorStandby(*port);
+    platform::Sleep(ReleasePause);
     Dmm_CalibratorSelectDc(*port);
     platform::Sleep(CommandPause);
     Dmm_CalibratorOutput(*port, "OUT 0V\n");
+    platform::Sleep(ReleasePause);
     Dmm_CalibratorLocal(*port);
     Cal_SerialClose(*port);
     port.reset();
+    DmmState.calPoint = 0;
 }

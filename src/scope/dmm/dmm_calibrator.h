@@ -29,8 +29,11 @@ void Dmm_CalibratorOperate(SerialPort& port);
 void Dmm_CalibratorStandby(SerialPort& port);
 // Until the calibrator says it has done what it was told, within a limit.
 void Dmm_CalibratorWaitComplete(SerialPort& port);
-// 50 Hz, 100 Hz, 1 kHz and 600 Hz by index; another index sends nothing.
+// The check's frequencies by index 0..10, 30 Hz to 100 kHz, with their names; another index sends nothing.
+inline constexpr int CalibratorFrequencyCount = 11;
 void Dmm_CalibratorSetFrequency(SerialPort& port, int index);
-inline constexpr int Frequency600Hz = 3;
+std::string_view Dmm_CalibratorFrequencyName(int index);
+// The frequency of the calibration's AC points.
+void Dmm_CalibratorSet600Hz(SerialPort& port);
 // Standby, 0 V, local, and the port closed.
 void Dmm_CalibratorRelease(std::optional<SerialPort>& port);

@@ -1,5 +1,6 @@
 #include "scope/dmm/dmm_calscreen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_calibrator.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_verify.h"
 #include "scope/dmm/segment_text.h"
@@ -27,6 +29,11 @@ constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr GrColour ResultColour = Rgb(0xff, 0x00, 0x41), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
+constexpr int ReportX = 480;
+constexpr std::size_t ReportLines = 30;
+// 0xff0000ff in the kit's order of alpha, blue, green and red.
+constexpr GrColour ReportColour = Rgb(0xff, 0x00, 0x00);
+constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;
 constexpr SegmentLayout DigitsLayout{.digitY = 30, .pointY = 68, .minusY = 49};
 
 DrawableId Screen;
@@ -110,7 +117,15 @@ std::vector<ScreenText> Texts() {
         {ValuesX, HeaderY, CalibratorLastOutput, Colour::White},
         {550, HeaderY, ResultText(), ResultColour},
         {ValuesX, 260, Format("%lld", static_cast<long long>(DmmState.rawCount.load())), Colour::White},
+        {AverageCountX, HeaderY, Format("%d", DmmAverageText.count), Colour::White},
+        {ValuesX, AverageSummaryY, DmmAverageText.summary, Colour::White},
     };
+    const std::vector<std::string>& failures = Dmm_CheckTestFailures();
+    for (std::size_t k = 0; k < std::min(failures.size(), ReportLines); ++k)
+        texts.push_back({ReportX, AverageFirstY + AveragePitch * static_cast<int>(k), failures[k], ReportColour});
+    for (std::size_t k = 0; k < DmmAverageText.lines.size(); ++k)
+        texts.push_back(
+            {ValuesX, AverageFirstY + AveragePitch * static_cast<int>(k), DmmAverageText.lines[k], Colour::White});
     if (Dmm_HandTuneActive())
         texts.push_back({ValuesX, 280, Format("%.4f", static_cast<double>(DmmState.handOffset)), OffsetColour});
     int y = ConstantsY;
@@ -143,8 +158,8 @@ void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
     canvas.text(5, HeaderY, "DMMCal", Colour::White, TextMode::Left);
     canvas.text(60, HeaderY, "AC", IsAc(f) ? Active : Inactive, TextMode::Left);
     canvas.text(80, HeaderY, "DC", IsDc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(102, HeaderY, "->|", f == F::Diode ? Active : Inactive, TextMode::Left);
-    canvas.text(118, HeaderY, ")))", f == F::Continuity ? Active : Inactive, TextMode::Left);
+    Dmm_DrawDiodeIcon(canvas.drawable(), f == F::Diode ? Active : Inactive, 102, 6);
+    Dmm_DrawBeepIcon(canvas.drawable(), f == F::Continuity ? Active : Inactive, 120, 11);
     canvas.text(140, HeaderY, OhmSign, f == F::Ohm ? Active : Inactive, TextMode::Left);
     canvas.text(150, HeaderY, "TEMP", f == F::Temperature ? Active : Inactive, TextMode::Left);
     std::string label;

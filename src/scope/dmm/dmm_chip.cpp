@@ -18,6 +18,7 @@ constexpr platform::Duration TransferTime = 10ms;
 // A bridge busy for longer than this has failed.
 constexpr platform::Duration BusyLimit = 500ms;
 constexpr int SettleReadings = 20;
+constexpr platform::Duration BeepUnit = 100us;
 
 std::atomic<std::uint32_t> SelectByte{0}, BeeperByte{0};
 
@@ -99,10 +100,11 @@ std::uint64_t ImageRunBytes(const Image& image, int first) {
 
 }  // namespace
 
+bool Dmm_ChipBusy() { return (PeriphRegs.read(BridgeStatus) & StatusNibble) == StatusBusy; }
+
 bool Dmm_ChipWaitIdle() {
     const bool idle = platform::WaitFor(
-        "the meter chip's bridge", BusyLimit,
-        [] { return (PeriphRegs.read(BridgeStatus) & StatusNibble) != StatusBusy; }, TransferTime);
+        "the meter chip's bridge", BusyLimit, [] { return !Dmm_ChipBusy(); }, TransferTime);
     if (!idle) DmmState.chipFault = true;
     return idle;
 }
@@ -142,6 +144,13 @@ void Dmm_SetBeeper(bool on) {
 
 bool Dmm_BeeperOn() { return BeeperByte != 0; }
 
+void Dmm_Beeper(int n) {
+    Dmm_SetBeeper(n != 0);
+    if (n <= 1) return;
+    platform::Sleep(n * BeepUnit);
+    Dmm_SetBeeper(false);
+}
+
 namespace {
 
 // Every result read starts with a read of the commit register, then zeros written to the result.
@@ -173,11 +182,13 @@ void Dmm_RestartMeter() {
     DmmState.handOffset = 0;
 }
 
+void Dmm_CommitConfig() { Dmm_ChipWrite(CommitWord, CommitRegister, CommitBytes); }
+
 void Dmm_ConfigFunction(DmmFunction function, int range) {
     const Config config = ConfigOf(function, range);
     for (int first = 0; first < ImageBytes; first += ImageRun)
         Dmm_ChipWrite(ImageRunBytes(*config.image, first), static_cast<std::uint8_t>(ImageRegister + first), ImageRun);
-    Dmm_ChipWrite(CommitWord, CommitRegister, CommitBytes);
+    Dmm_CommitConfig();
     if (config.select != Select::Keep) Dmm_ChipSetSelectBit(config.select == Select::Set);
     DmmState.settleCount = SettleReadings;
     if (Dmm_IsRangedFunction(function)) {

@@ -4,6 +4,7 @@
 
 #include "base/number_format.h"
 #include "base/text.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_texts.h"
 #include "scope/dmm/dvm.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int ValueDecimals = 5;  // DMM? and DMM:VALue?
 constexpr int RangeDecimals = 3;
 constexpr float LowestFahrenheit = 32, HighestFahrenheit = 122;
-constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
 
 constexpr const char* ModeNames[DmmFunctionCount] = {"ACV", "DCV", "ACmV", "DCmV",  "ACmA", "DCmA",
                                                      "ACA", "DCA", "OHM",  "DIODE", "BEEP", "TEMPERATURE"};
@@ -120,7 +120,18 @@ ScpiError SetMode(int mode) {
     return Dmm_SelectFunction(function) ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
-void SetState(bool on) { Dmm_SwitchDisplay(on); }
+// The setters press the meter's keys, which obey their greyed state.
+void SetState(bool on) {
+    if (on != DmmState.displayOn) Dmm_KeyAction(1);
+}
+
+void SetMinMax(bool on) {
+    if (on != DmmState.minMax) Dmm_KeyAction(3);
+}
+
+void SetHold(bool on) {
+    if (on != DmmState.hold) Dmm_KeyAction(4);
+}
 
 float ShownReference() {
     const float celsius = DmmState.referenceTemp;
@@ -173,10 +184,10 @@ ScpiCommands ScpiCmd_MultimeterCommands() {
                  .query = ReplyRange}),
         SwitchCommand(
             Guarded({.path = "DMM:MMIN", .id = 632, .summary = "MIN/MAX recording"}), [] { return DmmState.minMax; },
-            Dmm_SetMinMax),
+            SetMinMax),
         SwitchCommand(
             Guarded({.path = "DMM:HOLD", .id = 633, .summary = "Hold the reading"}), [] { return DmmState.hold; },
-            Dmm_SetHold),
+            SetHold),
         Guarded({.path = "DMM:VALue",
                  .id = 634,
                  .summary = "The reading, in volts, amperes, ohms or degrees",

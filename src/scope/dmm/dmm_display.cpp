@@ -1,16 +1,21 @@
 // The meter's readout: the window of large digits, or a strip in the badge stack where the window cannot go; and
 // the meter's menus.
+#include "scope/dmm/dmm_display.h"
+
 #include <array>
 #include <string>
 
 #include "base/text.h"
+#include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_engine.h"
+#include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_texts.h"
 #include "scope/dmm/dvm.h"
 #include "scope/dmm/segment_text.h"
@@ -32,12 +37,18 @@ constexpr GrBox WindowBox{51, 31, 240, 94};
 constexpr int LowWindowY = 110;  // in zoom and XY
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr std::string_view Ohm = "\u03a9", Degree = "\u00b0";
+constexpr int HoldMarkX = 167, HoldMarkY = 4, StripHoldMarkX = 171, StripHoldMarkY = 1;
+constexpr int HoldMarkWidth = 13, HoldMarkHeight = 16;
 
 DrawableId Window, Strip;
 constexpr std::array<const char*, DmmFunctionCount> FunctionNames{"ACV", "DCV", "ACmV", "DCmV",  "ACmA", "DCmA",
                                                                   "ACA", "DCA", "OHM",  "Diode", "BEEP", "TEMP"};
 DmmTexts Shown;
 bool ShownSwitching = false, ShownHold = false;
+// The activity mark changes with each refresh of the texts, so it stands still in HOLD and while the meter settles.
+bool BlinkOn = false;
+platform::Duration NextBlink{0};
+constexpr platform::Duration BlinkPeriod = 200ms;
 
 bool CursorsOn() { return CursorSets.main.mode != CursorMode::Off; }
 bool ShowsStrip() { return CursorsOn() || DisplayModeState == DisplayMode::Xy; }
@@ -46,7 +57,7 @@ bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::A
 bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
 
 // The range's label and the unit of the reading.
-std::pair<std::string, std::string> RangeAndUnit() {
+std::pair<std::string, std::string> RangeAndUnit(bool strip) {
     const F f = DmmState.selectedFunction;
     const int r = DmmState.selectedRange;
     const std::string autoText = "Auto";
@@ -62,7 +73,7 @@ std::pair<std::string, std::string> RangeAndUnit() {
     case F::AcMa:
     case F::DcMa: return {r == 0 ? autoText : (r == 1 ? "50mA" : "500mA"), "mA"};
     case F::AcA:
-    case F::DcA: return {"10 A", "A"};
+    case F::DcA: return {strip ? "10A" : "10 A", "A"};
     case F::Ohm: {
         const int shown = r == 0 ? DmmState.rangeInForce.load() : r;
         const std::string prefix = shown >= 6 ? "M" : shown >= 3 ? "k" : "";
@@ -71,7 +82,7 @@ std::pair<std::string, std::string> RangeAndUnit() {
         return {r == 0 ? label : label + std::string(Ohm), prefix + std::string(Ohm)};
     }
     case F::Diode: return {"", "V"};
-    case F::Continuity: return {"", ""};
+    case F::Continuity: return {"", strip ? std::string(Ohm) : ""};
     case F::Temperature: {
         constexpr std::array<const char*, ThermocoupleCount> Types{"B", "E", "J", "K", "N", "R", "S", "T"};
         return {Types[static_cast<std::size_t>(DmmState.thermocouple)],
@@ -80,6 +91,27 @@ std::pair<std::string, std::string> RangeAndUnit() {
     }
     return {};
 }
+
+}  // namespace
+
+void Dmm_DrawDiodeIcon(DrawableId drawable, GrColour colour, int x, int y) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    const std::array<GrXy, 3> arrow{{{x, y}, {x + 5, y + 5}, {x, y + 10}}};
+    GrFillPoly(drawable, Gui_GcDraw, arrow);
+    GrLine(drawable, Gui_GcDraw, x + 6, y, x + 6, y + 10);
+    GrLine(drawable, Gui_GcDraw, x - 3, y + 5, x + 5, y + 5);
+    GrLine(drawable, Gui_GcDraw, x + 5, y + 5, x + 9, y + 5);
+}
+
+// A loudspeaker's cone and three arcs of sound.
+void Dmm_DrawBeepIcon(DrawableId drawable, GrColour colour, int x, int y) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    GrFillEllipse(drawable, Gui_GcDraw, x, y, 2, 2);
+    for (const auto& [dx, radius, reach] : {std::tuple{5, 2, 5}, std::tuple{7, 3, 7}, std::tuple{10, 4, 10}})
+        GrArc(drawable, Gui_GcDraw, x + dx, y, radius, radius, {0, reach}, {0, -reach}, GrArcStyle::Arc);
+}
+
+namespace {
 
 void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     if (text.starts_with("---")) return Dmm_DrawSegmentDashes(canvas, {35, 70, 105, 140, 175}, 44, Active);
@@ -92,27 +124,37 @@ void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     Dmm_DrawSegmentNumber(canvas, text, {}, Active);
 }
 
-void Dmm_PaintWindow(const std::string& reading) {
-    GrBox box = WindowBox;
-    if (DisplayModeState == DisplayMode::Zoom) box.y = LowWindowY;
-    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
+// The window's contents: the function marks, the digits, the extremes, the range and unit, and the HOLD mark.
+void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     const F f = DmmState.activeFunction;
+    const auto lit = [f](bool on) { return on ? Active : Inactive; };
     canvas.text(10, 18, "DMM", Colour::White, TextMode::Left);
-    canvas.text(40, 18, "AC", IsAc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(60, 18, "DC", IsDc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(84, 18, "->|", f == F::Diode ? Active : Inactive, TextMode::Left);
-    canvas.text(120, 18, Ohm, f == F::Ohm || f == F::Continuity ? Active : Inactive, TextMode::Left);
-    canvas.text(130, 18, "TEMP", f == F::Temperature ? Active : Inactive, TextMode::Left);
+    canvas.text(10, 30, "*", lit(BlinkOn), TextMode::Left);
+    canvas.text(40, 18, "AC", lit(IsAc(f)), TextMode::Left);
+    canvas.text(60, 18, "DC", lit(IsDc(f)), TextMode::Left);
+    Dmm_DrawDiodeIcon(canvas.drawable(), lit(f == F::Diode), 82, 6);
+    Dmm_DrawBeepIcon(canvas.drawable(), lit(f == F::Continuity), 100, 11);
+    canvas.text(120, 18, Ohm, lit(f == F::Ohm), TextMode::Left);
+    canvas.text(130, 18, "TEMP", lit(f == F::Temperature), TextMode::Left);
     Dmm_DrawBigDigits(canvas, reading);
     const bool extremes = DmmState.minMax;
     canvas.text(10, 90, "Max:", Active, TextMode::Left);
     canvas.text(70, 90, extremes ? Shown.max : "---", Active);
     canvas.text(120, 90, "Min:", Active, TextMode::Left);
     canvas.text(180, 90, extremes ? Shown.min : "---", Active);
-    const auto [range, unit] = RangeAndUnit();
+    const auto [range, unit] = RangeAndUnit(false);
     canvas.text(185, 18, range, Active, TextMode::Left);
     canvas.text(215, 70, unit, Active, TextMode::Left);
-    canvas.text(170, 18, "H", DmmState.hold ? Active : Inactive, TextMode::Left);
+    GrSetGCForeground(Gui_GcDraw, lit(DmmState.hold));
+    GrRect(canvas.drawable(), Gui_GcDraw, HoldMarkX, HoldMarkY, HoldMarkWidth, HoldMarkHeight);
+    canvas.text(170, 18, "H", lit(DmmState.hold), TextMode::Left);
+}
+
+void Dmm_PaintWindow(const std::string& reading) {
+    GrBox box = WindowBox;
+    if (DisplayModeState == DisplayMode::Zoom) box.y = LowWindowY;
+    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
+    Dmm_DrawPanel(canvas, reading);
     ShowPanelWindow(Window, box);
     canvas.showIn(Window);
 }
@@ -123,12 +165,21 @@ void Dmm_PaintStrip(const std::string& reading) {
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     const F f = DmmState.activeFunction;
     canvas.text(6, PanelBaseline, "DMM", Colour::White, TextMode::Left);
-    const char* mode = IsAc(f) ? "AC" : IsDc(f) ? "DC" : f == F::Temperature ? "TEMP" : f == F::Diode ? "Diode" : "";
-    canvas.text(65, PanelBaseline, f == F::Ohm || f == F::Continuity ? std::string(Ohm) : mode, Active, TextMode::Left);
+    if (f == F::Diode) {
+        Dmm_DrawDiodeIcon(canvas.drawable(), Active, 65, 4);
+    } else if (f == F::Continuity) {
+        Dmm_DrawBeepIcon(canvas.drawable(), Active, 62, 10);
+    } else {
+        const std::string mode = IsAc(f) ? "AC" : IsDc(f) ? "DC" : f == F::Temperature ? "TEMP" : std::string(Ohm);
+        canvas.text(65, PanelBaseline, mode, Active);
+    }
     canvas.text(115, PanelBaseline, reading, Active);
-    const auto [range, unit] = RangeAndUnit();
+    const auto [range, unit] = RangeAndUnit(true);
     canvas.text(149, PanelBaseline, unit, Active, TextMode::Left);
-    canvas.text(174, PanelBaseline, "H", DmmState.hold ? Active : Colour::DarkGrey, TextMode::Left);
+    const GrColour holdColour = DmmState.hold ? Active : Inactive;
+    GrSetGCForeground(Gui_GcDraw, holdColour);
+    GrRect(canvas.drawable(), Gui_GcDraw, StripHoldMarkX, StripHoldMarkY, HoldMarkWidth, HoldMarkHeight);
+    canvas.text(174, PanelBaseline, "H", holdColour, TextMode::Left);
     canvas.text(199, PanelBaseline, range, Active, TextMode::Left);
     ShowPanelWindow(Strip, *place);
     canvas.showIn(Strip);
@@ -137,8 +188,6 @@ void Dmm_PaintStrip(const std::string& reading) {
 std::string ShownReading() {
     return DmmState.activeFunction != DmmState.selectedFunction || DmmState.paused ? "-----" : Shown.reading;
 }
-
-void KeyRange(int range) { Dmm_SelectRange(range); }
 
 std::vector<std::string> RangeRows() {
     const auto rows = [](std::initializer_list<const char*> texts) {
@@ -157,9 +206,67 @@ std::vector<std::string> RangeRows() {
     }
 }
 
-void ChooseFunction(int row) {
-    if (!Dmm_SelectFunction(static_cast<F>(row)) && Dmm_FunctionChangeBlocked()) Msg_Show(Message::MeasureOutOfRange);
+// The row of the range list that is in force: the thermocouple type in temperature.
+int RangeRow() {
+    return DmmState.selectedFunction == F::Temperature ? static_cast<int>(DmmState.thermocouple)
+                                                       : DmmState.selectedRange;
 }
+
+void ChooseRangeRow(int row) {
+    if (DmmState.selectedFunction == F::Temperature)
+        Dmm_SelectThermocouple(static_cast<Thermocouple>(row));
+    else
+        Dmm_SelectRange(row);
+}
+
+void RedrawSelections() {
+    for (const int key : {1, 2, 3, 4}) Menu_RequestSideItemRedraw(key);
+    for (const int key : {2, 3}) Menu_RequestBottomItemRedraw(key);
+}
+
+// A change of function, refused with a message while a high voltage is read.
+void ChooseFunction(int row) {
+    if (Dmm_FunctionChangeBlocked()) return Msg_Show(Message::MeasureOutOfRange);
+    if (Dmm_SelectFunction(static_cast<F>(row))) RedrawSelections();
+}
+
+// The knob on a key with a list steps through it; the framework does so itself while the list is open.
+void StepFunction(int count) {
+    if (count == 0) return;
+    const int row =
+        std::clamp(static_cast<int>(DmmState.selectedFunction) + (count > 0 ? 1 : -1), 0, Dmm_FunctionListCount() - 1);
+    ChooseFunction(row);
+}
+
+void StepRange(int count) {
+    const int rows = static_cast<int>(RangeRows().size());
+    if (count == 0 || rows == 0) return;
+    ChooseRangeRow(std::clamp(RangeRow() + (count > 0 ? 1 : -1), 0, rows - 1));
+    Menu_RequestSideItemRedraw(2);
+    Menu_RequestBottomItemRedraw(3);
+}
+
+// The reference temperature moves by a tenth of a degree Celsius a step; as with every value of a knob, a positive
+// count lowers it.
+void StepReferenceTemp(int count) {
+    const float tenths = std::round(DmmState.referenceTemp * 10) - static_cast<float>(count);
+    Dmm_SetReferenceTemp(tenths / 10);
+}
+
+std::string ReferenceTempText() {
+    const float celsius = DmmState.referenceTemp;
+    return Format("%.1f", DmmState.fahrenheit ? celsius * FahrenheitPerCelsius + FahrenheitAtZero : celsius);
+}
+
+bool KeyGreyed(int key) {
+    const F f = DmmState.selectedFunction;
+    if (!DmmState.displayOn) return key >= 2 && key <= 4;
+    if (key == 3) return f == F::Diode || f == F::Continuity;
+    if (key == 4) return f == F::Continuity;
+    return false;
+}
+
+bool IsTemperature() { return DmmState.selectedFunction == F::Temperature; }
 
 }  // namespace
 
@@ -167,30 +274,55 @@ bool Dmm_IsOn() { return DmmState.displayOn; }
 
 bool Dmm_IsReadoutShown() { return DmmState.displayOn && ShowsStrip(); }
 
+namespace {
+
+// The data log, frequency response and impedance views keep the screen to themselves.
+bool AnalysisViewShown() { return AppView_IsDataLogView() || AppView_IsFraView() || AppView_IsImpedanceView(); }
+
+}  // namespace
+
 void Dmm_PaintReadout() {
     if (!DmmState.displayOn || !Panel_IsBadgeRowShown() || Disp_IsSplitLayout()) return;
+    if (AnalysisViewShown()) {
+        // The frequency response view has the window removed; the others merely leave it as it is.
+        if (AppView_IsFraView()) Gui_DestroyWindow(Window);
+        return;
+    }
     const std::string reading = ShownReading();
     if (ShowsStrip()) {
         Gui_DestroyWindow(Window);
         Dmm_PaintStrip(reading);
     } else {
-        Gui_DestroyWindow(Strip);
+        Dmm_DestroyStrip();
         Dmm_PaintWindow(reading);
     }
 }
 
+void Dmm_DestroyStrip() { Gui_DestroyWindow(Strip); }
+
 void Dmm_DestroyReadout() {
     Gui_DestroyWindow(Window);
-    Gui_DestroyWindow(Strip);
+    Dmm_DestroyStrip();
 }
 
-// Repaints when what the readout shows has changed.
-void Dmm_ServiceReadout() {
+// Asks the thread for the function switch that a change of selection waits for, and repaints the readout when what
+// it shows has changed.
+void Dmm_CheckSwitchAndPaint() {
     static bool stripShown = false;
+    if (DmmState.paused) {
+        const std::scoped_lock lock(DmmState.flagLock);
+        DmmState.requests.raise(DmmRequest::Switch);
+    }
     const DmmTexts texts = Dmm_CurrentTexts();
     const bool switching = DmmState.activeFunction != DmmState.selectedFunction || DmmState.paused;
     const bool strip = ShowsStrip();
-    if (texts.reading == Shown.reading && texts.max == Shown.max && texts.min == Shown.min &&
+    const platform::Duration now = platform::Now();
+    const bool blinks = DmmState.settleCount == 0 && !DmmState.hold && !switching && now >= NextBlink;
+    if (blinks) {
+        BlinkOn = !BlinkOn;
+        NextBlink = now + BlinkPeriod;
+    }
+    if (!blinks && texts.reading == Shown.reading && texts.max == Shown.max && texts.min == Shown.min &&
         switching == ShownSwitching && DmmState.hold == ShownHold && strip == stripShown)
         return;
     if (strip != stripShown) Gui_UpdateBadge(Badge::Multimeter);
@@ -199,6 +331,27 @@ void Dmm_ServiceReadout() {
     ShownHold = DmmState.hold;
     stripShown = strip;
     AppPanelPaintFlags.raise(AppPanel::Multimeter);
+}
+
+void Dmm_UiService() {
+    if (!DmmState.displayOn) return;
+    Dmm_UpdateReadingTexts();
+    Dmm_CheckSwitchAndPaint();
+}
+
+void Dmm_RedrawOnRequest() {
+    if (!DmmState.requests.take(DmmRequest::Close)) return;
+    if (DmmState.calScreen) {
+        DmmState.calScreen = false;
+        Dmm_ResetMeter();
+        Dmm_CloseCalWindows();
+    } else {
+        AppPanelEraseFlags.raise(AppPanel::Multimeter);
+    }
+}
+
+void Dmm_RequestWindowRebuild() {
+    if (DmmState.displayOn) AppPanelPaintFlags.raise(AppPanel::Multimeter);
 }
 
 void Dmm_SwitchDisplay(bool on) {
@@ -212,81 +365,112 @@ void Dmm_SwitchDisplay(bool on) {
         AppPanelEraseFlags.raise(AppPanel::Multimeter);
     }
     Gui_UpdateBadge(Badge::Multimeter);
+    Menu_SelectBottomKey(BottomMenu::Multimeter, 1);
+    for (const int key : {2, 3, 4}) Menu_RequestBottomItemRedraw(key);
+}
+
+int Dmm_KeyAction(int key) {
+    switch (key) {
+    case 1: Dmm_SwitchDisplay(!DmmState.displayOn); return 4;
+    case 3:
+        if (KeyGreyed(3)) return 1;
+        Dmm_SetMinMax(!DmmState.minMax);
+        Menu_RequestBottomItemRedraw(3);
+        return 3;
+    case 4:
+        if (KeyGreyed(4)) return 1;
+        Dmm_SetHold(!DmmState.hold);
+        Menu_RequestBottomItemRedraw(4);
+        return 4;
+    default: return static_cast<int>(BottomMenu::Multimeter);
+    }
+}
+
+void Dmm_SideKeyAction(int key) {
+    switch (key) {
+    case 1:
+        Menu_ToggleSideList(1);
+        Menu_RequestSideItemRedraw(2);
+        break;
+    case 2:
+        if (!RangeRows().empty()) Menu_ToggleSideList(2);
+        break;
+    case 3:
+        if (!IsTemperature()) break;
+        DmmState.fahrenheit = !DmmState.fahrenheit;
+        Menu_RequestSideItemRedraw(3);
+        Menu_RequestSideItemRedraw(4);
+        break;
+    case 4:
+        if (IsTemperature()) Menu_RequestListClose();
+        break;
+    default: break;
+    }
 }
 
 void Dmm_RegisterMenus() {
     if (!HwPresence.multimeter) return;
-    const auto off = [] { return !DmmState.displayOn; };
     Menu_Register(SideMenuDef{
         .id = SideMenu::MultimeterMode,
         .keys = {{
             {.label = N_("Function"),
              .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },
-             .list =
-                 FixedList({"ACV", "DCV", "ACmV", "DCmV", "ACmA", "DCmA", "ACA", "DCA", "OHM", "Diode", "BEEP", "TEMP"},
-                           ChoiceOf(DmmState.selectedFunction), ChooseFunction)},
+             .press = [] { Dmm_SideKeyAction(1); },
+             .list = {.count = Dmm_FunctionListCount,
+                      .index = [] { return static_cast<int>(DmmState.selectedFunction); },
+                      .text = [](int row) { return std::string(FunctionNames.at(static_cast<std::size_t>(row))); },
+                      .choose = ChooseFunction},
+             .knob = StepFunction},
             {.label = N_("Range"),
              .value =
                  [] {
                      const std::vector<std::string> rows = RangeRows();
-                     const int index = DmmState.selectedFunction == F::Temperature
-                                           ? static_cast<int>(DmmState.thermocouple)
-                                           : DmmState.selectedRange;
+                     const int index = RangeRow();
                      return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(index)]
                                                                                 : std::string("10A");
                  },
              .greyed = [] { return RangeRows().empty(); },
+             .press = [] { Dmm_SideKeyAction(2); },
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
-                      .index =
-                          [] {
-                              return DmmState.selectedFunction == F::Temperature
-                                         ? static_cast<int>(DmmState.thermocouple)
-                                         : DmmState.selectedRange;
-                          },
+                      .index = RangeRow,
                       .text = [](int row) { return RangeRows().at(static_cast<std::size_t>(row)); },
-                      .choose =
-                          [](int row) {
-                              if (DmmState.selectedFunction == F::Temperature)
-                                  Dmm_SelectThermocouple(static_cast<Thermocouple>(row));
-                              else
-                                  KeyRange(row);
-                          }}},
+                      .choose = ChooseRangeRow},
+             .knob = StepRange},
             {.label = N_("Unit"),
              .choices = "\u00b0C|\u00b0F",
              .choice = ChoiceOf(DmmState.fahrenheit),
-             .hidden = [] { return DmmState.selectedFunction != F::Temperature; },
-             .press = [] { DmmState.fahrenheit = !DmmState.fahrenheit; }},
+             .hidden = [] { return !IsTemperature(); },
+             .press = [] { Dmm_SideKeyAction(3); }},
             {.label = N_("Ref. Temp"),
-             .value = [] { return Format("%.1f", DmmState.referenceTemp); },
-             .hidden = [] { return DmmState.selectedFunction != F::Temperature; },
-             .knob = [](int count) { Dmm_SetReferenceTemp(DmmState.referenceTemp - count * 0.1f); }},
+             .value = ReferenceTempText,
+             .hidden = [] { return !IsTemperature(); },
+             .press = [] { Dmm_SideKeyAction(4); },
+             .knob = StepReferenceTemp},
         }}});
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::Multimeter,
-                      .keys = {{
-                          {.label = N_("DMM"),
-                           .choices = N_("OFF|ON"),
-                           .choice = [] { return DmmState.displayOn ? 1 : 0; },
-                           .press = [] { Dmm_SwitchDisplay(!DmmState.displayOn); }},
-                          {.label = N_("Setup"), .greyed = off, .opens = SideMenu::MultimeterMode, .knobKey = 1},
-                          {.label = N_("MIN/MAX"),
-                           .choices = N_("OFF|ON"),
-                           .choice = [] { return DmmState.minMax ? 1 : 0; },
-                           .greyed =
-                               [] {
-                                   return !DmmState.displayOn || DmmState.selectedFunction == F::Diode ||
-                                          DmmState.selectedFunction == F::Continuity;
-                               },
-                           .press = [] { Dmm_SetMinMax(!DmmState.minMax); }},
-                          {.label = N_("HOLD"),
-                           .choices = N_("OFF|ON"),
-                           .choice = [] { return DmmState.hold ? 1 : 0; },
-                           .greyed = [] { return !DmmState.displayOn || DmmState.selectedFunction == F::Continuity; },
-                           .press = [] { Dmm_SetHold(!DmmState.hold); }},
-                          {},
-                          {},
-                          {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
-                      }}});
+    Menu_Register(BottomMenuDef{.id = BottomMenu::Multimeter,
+                                .keys = {{
+                                    {.label = N_("DMM"),
+                                     .choices = N_("OFF|ON"),
+                                     .choice = [] { return DmmState.displayOn ? 1 : 0; },
+                                     .press = [] { Dmm_KeyAction(1); }},
+                                    {.label = N_("Setup"),
+                                     .greyed = [] { return KeyGreyed(2); },
+                                     .opens = SideMenu::MultimeterMode,
+                                     .knobKey = 1},
+                                    {.label = N_("MIN/MAX"),
+                                     .choices = N_("OFF|ON"),
+                                     .choice = [] { return DmmState.minMax ? 1 : 0; },
+                                     .greyed = [] { return KeyGreyed(3); },
+                                     .press = [] { Dmm_KeyAction(3); }},
+                                    {.label = N_("HOLD"),
+                                     .choices = N_("OFF|ON"),
+                                     .choice = [] { return DmmState.hold ? 1 : 0; },
+                                     .greyed = [] { return KeyGreyed(4); },
+                                     .press = [] { Dmm_KeyAction(4); }},
+                                    {},
+                                    {},
+                                    {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
+                                }}});
     Menu_RegisterKey(BottomMenu::Options, 4,
                      {.label = N_("DMM"), .press = [] { Menu_OpenAppMenu(BottomMenu::Multimeter); }});
 }

@@ -31,18 +31,18 @@ int StartingAutoRange(DmmFunction function) {
     }
 }
 
-void InitAutoRange() {
+void Dmm_InitAutoRange() {
     const DmmFunction function = DmmState.selectedFunction;
     DmmState.autoRange = StartingAutoRange(function);
     if (!Dmm_IsRangedFunction(function) && function != DmmFunction::AcA && function != DmmFunction::DcA)
         DmmState.rangeInForce = StartingAutoRange(function);
 }
 
-void SwitchFunction() {
+void Dmm_SwitchFunction() {
     DmmState.hold = false;
     DmmState.manualRange = DmmState.selectedRange != AutoRange;
     Dmm_RestartMeter();
-    Dmm_SetBeeper(false);
+    Dmm_Beeper(0);
     const DmmFunction function = DmmState.activeFunction;
     if (function == DmmFunction::Temperature) Dmm_SetupThermocouple();
     const int range = Dmm_IsRangedFunction(function)
@@ -62,8 +62,8 @@ void ThreadTurn() {
         }
         s.activeFunction = s.selectedFunction;
         s.settleCount = 0;
-        InitAutoRange();
-        SwitchFunction();
+        Dmm_InitAutoRange();
+        Dmm_SwitchFunction();
     } else if (s.requests.test(DmmRequest::Stop)) {
         s.running = false;
         Dmm_ResetMeter();
@@ -77,7 +77,7 @@ void ThreadTurn() {
                 reading = s.reading;
             }
             const bool beep = reading < BeepOhms;
-            if (beep != Dmm_BeeperOn()) Dmm_SetBeeper(beep);
+            if (beep != Dmm_BeeperOn()) Dmm_Beeper(beep ? 1 : 0);
         }
     }
 }
@@ -97,7 +97,7 @@ void Dmm_Open() {
     DmmState.switchAt = platform::Now() + SwitchDelay;
     DmmState.paused = true;
     DmmState.running = true;
-    InitAutoRange();
+    Dmm_InitAutoRange();
 }
 
 void Dmm_Close() {
@@ -116,12 +116,12 @@ void Dmm_ResetMeter() {
     s.manualRange = false;
     s.hold = false;
     s.minMax = false;
-    InitAutoRange();
+    Dmm_InitAutoRange();
     Dmm_ChipSetSelectBit(false);
     if (!s.calScreen) Dmm_SetupThermocouple();
     s.switchAt = platform::Now() + SwitchDelay;
     s.paused = false;
-    Dmm_SetBeeper(false);
+    Dmm_Beeper(0);
 }
 
 bool Dmm_StartThread() {
@@ -142,15 +142,16 @@ bool Dmm_FunctionChangeBlocked() {
     return std::abs(DmmState.reading) > InterlockVolts;
 }
 
+int Dmm_FunctionListCount() { return DmmState.tempAvailable ? DmmFunctionCount : DmmFunctionsWithoutTemperature; }
+
 bool Dmm_SelectFunction(DmmFunction function) {
     if (function == DmmState.selectedFunction) return true;
     if (Dmm_FunctionChangeBlocked()) return false;
-    const bool offered =
-        static_cast<int>(function) < (DmmState.tempAvailable ? DmmFunctionCount : DmmFunctionsWithoutTemperature);
-    if (!offered) return false;
+    if (static_cast<int>(function) < 0 || static_cast<int>(function) >= Dmm_FunctionListCount()) return false;
     DmmState.selectedFunction = function;
     DmmState.minMax = false;
     DmmState.selectedRange = AutoRange;
+    DmmState.calPoint = 0;
     RequestSwitch();
     return true;
 }
@@ -175,7 +176,7 @@ void Dmm_SetMinMax(bool on) {
     if (DmmState.selectedFunction == DmmFunction::Diode || DmmState.selectedFunction == DmmFunction::Continuity) return;
     DmmState.minMax = on;
     const std::scoped_lock lock(DmmState.readingLock);
-    DmmState.maxValue = DmmState.minValue = DmmState.readingF;
+    Dmm_UpdateMinMax(DmmState.readingF, on);
 }
 
 void Dmm_SetHold(bool on) {

@@ -11,7 +11,9 @@ bool Dmm_StartThread();
 
 // True while a voltage reading above 5 V would be cut off by a change of function.
 bool Dmm_FunctionChangeBlocked();
-// False, with nothing changed, when the change is blocked.
+// The functions that the list offers: temperature only with the thermocouple input.
+int Dmm_FunctionListCount();
+// False, with nothing changed, when the change is blocked or the function is not offered.
 bool Dmm_SelectFunction(DmmFunction function);
 void Dmm_SelectRange(int range);
 void Dmm_SelectThermocouple(Thermocouple type);
@@ -21,8 +23,3 @@ void Dmm_SetHold(bool on);
 
 // The number of ranges of the selected function's list, Auto included; 0 without one.
 int Dmm_RangeListCount();
-
-// The readout and the meter together, with the voltmeter off; and the menus. UI thread.
-void Dmm_SwitchDisplay(bool on);
-void Dmm_ServiceReadout();
-void Dmm_RegisterMenus();

@@ -252,7 +252,7 @@ void Dmm_CalOutputPoint() {
     const CalPointInfo p = Dmm_CalPointOf(DmmState.activeFunction, DmmState.calPoint);
     for (const std::string& command : p.commands) {
         if (command == "OUT 600HZ\n") {
-            Dmm_CalibratorSetFrequency(*Hand.port, Frequency600Hz);
+            Dmm_CalibratorSet600Hz(*Hand.port);
         } else if (command == "OUT 0HZ\n") {
             Dmm_CalibratorSelectDc(*Hand.port);
         } else {

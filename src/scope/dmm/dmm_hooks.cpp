@@ -4,6 +4,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_calscreen.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
@@ -36,17 +37,11 @@ bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 
 void Opt_ServiceReadouts() {
     Dvm_Service();
-    Dmm_CheckTestService();
-    Dmm_AutoCalService();
+    Dmm_VerifyStep();
+    Dmm_CalibrationStep();
     Dmm_HandCalService();
     Dmm_CalWindowRefresh();
-    if (!DmmState.displayOn) return;
-    if (DmmState.paused) {
-        const std::scoped_lock lock(DmmState.flagLock);
-        DmmState.requests.raise(DmmRequest::Switch);
-    }
-    Dmm_UpdateReadingTexts();
-    Dmm_ServiceReadout();
+    Dmm_UiService();
 }
 
 void Opt_SwitchMetersOff() {
@@ -66,11 +61,9 @@ void Opt_LoadDefaults() {
     Psu_OutputsOff();
 }
 
-void Opt_ServiceWindows() {
-    if (DmmState.requests.take(DmmRequest::Close)) AppPanelEraseFlags.raise(AppPanel::Multimeter);
-}
+void Opt_ServiceWindows() { Dmm_RedrawOnRequest(); }
 
 void Opt_RequestWindowRebuild() {
-    if (DmmState.displayOn) AppPanelPaintFlags.raise(AppPanel::Multimeter);
-    Dvm_Refresh();
+    Dmm_RequestWindowRebuild();
+    Dvm_RequestRecreate();
 }

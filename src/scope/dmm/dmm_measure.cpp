@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/board/meter.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/thermocouple.h"
@@ -24,7 +25,6 @@ constexpr std::int64_t LargestAcZeroed = 999;
 constexpr platform::Duration RangeChangePause = 10ms;
 // The reading at which the continuity count is taken, in ohms.
 constexpr double ContinuityReferenceOhms = 16;
-constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
 
 int Pair(int first, int range) { return first + 2 * (range - 1); }
 
@@ -78,11 +78,12 @@ int StepOhmRange(int range, double value, bool recording) {
 constexpr std::array<double, 9> OhmMultiplier{1, 10, 100, 1, 10, 100, 1, 10, 100};
 constexpr std::array<double, 9> OhmToOhms{1, 1, 1, 1000, 1000, 1000, 1'000'000, 1'000'000, 1};
 
-bool SettleStep() {
+// The readings still to discard after this one; 0 uses it. The calibration screen uses every reading.
+int Dmm_SettleTick() {
     if (DmmState.calScreen) DmmState.settleCount = 0;
     int count = DmmState.settleCount;
     if (count > 0) DmmState.settleCount = --count;
-    return count == 0;
+    return count;
 }
 
 int RangeInEffect() { return DmmState.manualRange ? DmmState.selectedRange : DmmState.autoRange.load(); }
@@ -109,7 +110,7 @@ void MeasureDc(DmmFunction function) {
     const int range = RangeInEffect();
     const std::int64_t code = Dmm_ReadMain();
     DmmState.rawCount = code;
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     if (function == DmmFunction::DcA && range != 1 && DmmState.manualRange) return Publish(0);
     const double reading = Dmm_ScaleDc(Dmm_DcConstants(function, range), code) * Dmm_RangeMultiplier(function, range);
     if (ChangeRange(function, range, reading, Dmm_IsNegativeCode(code))) platform::Sleep(RangeChangePause);
@@ -122,7 +123,7 @@ void MeasureAc(DmmFunction function) {
     const bool withDcPart = function == DmmFunction::AcV || function == DmmFunction::AcMv;
     const std::uint32_t filtered = withDcPart ? Dmm_ReadFiltered() : 0;
     DmmState.rawCount = rms;
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     if (function == DmmFunction::AcA && range != 1 && DmmState.manualRange) return Publish(0);
     int zero = slot::AcAZero, gain = slot::AcAGain;
     if (function == DmmFunction::AcV) zero = slot::AcVZero + range - 1, gain = slot::AcVGain + range - 1;
@@ -143,12 +144,12 @@ void MeasureOhm() {
     const int range = std::clamp(RangeInEffect(), 1, 8);
     std::int64_t code = Dmm_ReadMain();
     DmmState.rawCount = code;
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     if (Dmm_IsNegativeCode(code)) code = 0;
     const double value =
         (code + Dmm_CalZero(slot::OhmZero + range - 1)) * Dmm_CalGain(slot::OhmGain + range - 1) * OhmMultiplier[range];
     if (AutoRanging()) {
-        const int next = Dmm_NextRange(DmmFunction::Ohm, range, value, false, false);
+        const int next = Dmm_NextRange(DmmFunction::Ohm, range, value, false, Dlog_IsRunning());
         if (next != range) {
             DmmState.autoRange = next;
             Dmm_ConfigFunction(DmmFunction::Ohm, next);
@@ -161,7 +162,7 @@ void MeasureOhm() {
 void MeasureDiode() {
     const std::int64_t code = Dmm_ReadMain();
     DmmState.rawCount = code;
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     if (Dmm_IsNegativeCode(code)) return Publish(0);
     const std::int64_t sum = code + Dmm_CalZero(slot::DcVZeroPositive);
     Publish(sum < 0 ? 0 : sum * Dmm_CalGain(slot::DcVGainPositive));
@@ -170,7 +171,7 @@ void MeasureDiode() {
 void MeasureContinuity() {
     std::int64_t code = Dmm_ReadMain();
     DmmState.rawCount = code;
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     if (Dmm_IsNegativeCode(code)) code = 0;
     const auto reference = static_cast<std::int64_t>(Dmm_CalGain(slot::ContinuityCount));
     // Without a reference count there is no scale: the reading is open.
@@ -180,7 +181,7 @@ void MeasureContinuity() {
 
 void MeasureTemperature() {
     const std::int64_t code = Dmm_ReadMain();
-    if (!SettleStep()) return;
+    if (Dmm_SettleTick() != 0) return;
     const float emf =
         Dmm_ScaleDc(Dmm_DcConstants(DmmFunction::DcMv, 1), code) * Dmm_RangeMultiplier(DmmFunction::DcMv, 1) +
         DmmState.referenceEmf;

@@ -38,6 +38,8 @@ enum class DmmRequest : std::uint16_t {
     Stop = 0x10,
 };
 
+inline constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
+
 // Range 0 is Auto wherever a function has ranges.
 inline constexpr int AutoRange = 0;
 

@@ -11,7 +11,6 @@ namespace {
 
 using F = DmmFunction;
 
-constexpr double FahrenheitPerCelsius = 1.8, FahrenheitAtZero = 32;
 constexpr platform::Duration RefreshPeriod = 200ms;
 constexpr std::size_t LongestOhmText = 6;
 const std::string Over = "OL", UnderNegative = "-OL", Nothing = "---";
@@ -131,23 +130,21 @@ std::string ExtremeText(const DmmTextInput& in, double v) {
     return Nothing;
 }
 
+// The data log's formats: as the readout's, with whole ohms of continuity, amperes to a hundredth, and degrees in
+// the value's own unit.
+RangeFormat LogFormat(F function, int range, double value) {
+    if (function == F::AcA || function == F::DcA) return {2, 1};
+    if (function == F::Continuity) return {0, 1};
+    return ReadingFormat(function, range, value);
+}
+
 }  // namespace
 
-DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
-    DmmTexts out = before;
-    out.minValue = in.minValue;
+void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     const F f = in.function;
-    const int r = in.range;
-    const double v = in.value;
-
-    // The reading.
-    const RangeFormat format = ReadingFormat(f, r, v);
-    const double shown = f == F::Temperature && in.fahrenheit ? v * FahrenheitPerCelsius + FahrenheitAtZero : v;
-    if (format.decimals >= 0) out.reading = Fixed(shown / format.scale, format.decimals);
-
-    // The extremes; a fixed range over its limit shows "OL" for the side that is over.
+    // A fixed range over its limit shows "OL" for the side that is over.
     const bool rangeChecked = in.manual && (Dmm_IsRangedFunction(f));
-    const double limit = RangeLimit(f, r);
+    const double limit = RangeLimit(f, in.range);
     const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
     if (rangeChecked && limit > 0 && over(in.maxValue)) {
         out.max = Over;
@@ -157,8 +154,14 @@ DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
         out.max = ExtremeText(in, in.maxValue);
         out.min = ExtremeText(in, in.minValue);
     }
+}
 
-    // The limits.
+void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    const F f = in.function;
+    const int r = in.range;
+    const double v = in.value;
+    const RangeFormat format = ReadingFormat(f, r, v);
+    const double limit = RangeLimit(f, r);
     const double top = Top(f);
     switch (f) {
     case F::AcV:
@@ -246,7 +249,26 @@ DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
             out.min = Nothing;
         break;
     }
+}
+
+DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before) {
+    DmmTexts out = before;
+    out.minValue = in.minValue;
+    const RangeFormat format = ReadingFormat(in.function, in.range, in.value);
+    const bool inFahrenheit = in.function == F::Temperature && in.fahrenheit;
+    const double shown = inFahrenheit ? in.value * FahrenheitPerCelsius + FahrenheitAtZero : in.value;
+    if (format.decimals >= 0) out.reading = Fixed(shown / format.scale, format.decimals);
+    Dmm_FormatMinMax(in, out);
+    Dmm_ApplyLimitTexts(in, out);
     return out;
+}
+
+std::string Dmm_FormatLogReading(const DmmTextInput& in) {
+    DmmTexts out{.reading = "", .max = "", .min = "", .minValue = in.minValue};
+    const RangeFormat format = LogFormat(in.function, in.range, in.value);
+    if (format.decimals >= 0) out.reading = Fixed(in.value / format.scale, format.decimals);
+    Dmm_ApplyLimitTexts(in, out);
+    return out.reading;
 }
 
 namespace {
@@ -258,6 +280,16 @@ void Store(std::array<char, 50>& field, const std::string& text) {
 
 }  // namespace
 
+void Dmm_UpdateMinMax(float value, bool recording) {
+    DmmStateRecord& s = DmmState;
+    if (!recording) {
+        s.maxValue = s.minValue = value;
+        return;
+    }
+    s.maxValue = std::max<double>(s.maxValue, value);
+    s.minValue = std::min<double>(s.minValue, value);
+}
+
 void Dmm_UpdateReadingTexts() {
     DmmStateRecord& s = DmmState;
     if (s.hold || s.settleCount != 0) return;
@@ -268,12 +300,7 @@ void Dmm_UpdateReadingTexts() {
         const std::scoped_lock lock(s.readingLock);
         s.readingF = static_cast<float>(s.reading);
         s.readingFahrenheitF = static_cast<float>(s.readingFahrenheit);
-        if (s.minMax) {
-            s.maxValue = std::max<double>(s.maxValue, s.readingF);
-            s.minValue = std::min<double>(s.minValue, s.readingF);
-        } else {
-            s.maxValue = s.minValue = s.readingF;
-        }
+        Dmm_UpdateMinMax(s.readingF, s.minMax);
     }
     const DmmTexts before = Dmm_CurrentTexts();
     const DmmTexts texts = Dmm_FormatTexts({.function = s.selectedFunction,

@@ -21,8 +21,17 @@ struct DmmTexts {
     double minValue;  // raised to the shown text where that is what the minimum reads
 };
 
-// `before` holds the texts as they were, which a case without a rule keeps.
+// `before` holds the texts as they were, which a case without a rule keeps: the reading by function and range, then
+// the extremes, then the limit rules.
 DmmTexts Dmm_FormatTexts(const DmmTextInput& in, const DmmTexts& before);
+void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out);
+// "OL", "-OL", "---" and the smallest step where the value or an extreme is beyond what the range shows.
+void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out);
+// The reading for the data log, "OL" or "-OL" over the range: without the readout's hold, refresh and extremes.
+std::string Dmm_FormatLogReading(const DmmTextInput& in);
+
+// While recording the extremes widen to the value; otherwise both become it. Under the reading lock.
+void Dmm_UpdateMinMax(float value, bool recording);
 
 // Refreshes DmmState's texts from the last reading, at most every 200 ms, and not while HOLD is on.
 void Dmm_UpdateReadingTexts();

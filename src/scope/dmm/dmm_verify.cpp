@@ -17,6 +17,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_handcal.h"
 #include "scope/dmm/dmm_measure.h"
@@ -33,10 +34,12 @@ using F = DmmFunction;
 constexpr platform::Duration StepPeriod = 200ms;
 constexpr int StepsPerPoint = 25;
 constexpr int FrequencyCount = 3;
-constexpr std::array<const char*, FrequencyCount> FrequencyNames{"50Hz", "100Hz", "1KHz"};
-constexpr std::array<const char*, FrequencyCount> FrequencyCommands{"OUT 50HZ\n", "OUT 100HZ\n", "OUT 1KHZ\n"};
+// The check runs at 50 Hz, 100 Hz and 1 kHz: the calibrator's frequencies from this one on.
+constexpr int FirstFrequency = 1;
 constexpr int LongestFailureList = 31;
 constexpr platform::Duration StopLimit = 2s;
+constexpr platform::Duration FrequencyPause = 1ms;
+constexpr int OperatorBeep = 500;  // x 100 us: the beep at a cable change and at the end of a run
 constexpr const char* PassMarker = "/home/dso/Disk/DMMCalPass";
 constexpr const char* ReportPath = "/home/dso/DMM_REPORT.csv";
 
@@ -122,22 +125,21 @@ struct Run {
     std::vector<std::string> failures;
     std::map<std::pair<std::size_t, int>, float> results;  // (range, point x FrequencyCount + frequency)
     std::optional<SerialPort> port;
+    SerialPort* link = nullptr;  // the port of the run: its own, or the calibration's during a phase
+    std::pair<std::size_t, std::size_t> programmed{};  // the range and point that the calibrator was last given
+    std::optional<DmmFunction> phase;                  // the one function that a phase of the calibration checks
     std::string result;
 };
 Run State;
 
 const TestRange& Current() { return Ranges[State.range]; }
 
-void Send(std::string_view line) {
-    if (State.port) Cal_SerialSend(*State.port, line);
-}
-
 void Operate() {
-    if (State.port) Dmm_CalibratorOperate(*State.port);
+    if (State.link) Dmm_CalibratorOperate(*State.link);
 }
 
 void Standby() {
-    if (State.port) Dmm_CalibratorStandby(*State.port);
+    if (State.link) Dmm_CalibratorStandby(*State.link);
 }
 
 std::string OutputCommand(const TestRange& r, double value) {
@@ -146,12 +148,23 @@ std::string OutputCommand(const TestRange& r, double value) {
     return Format("OUT %.9g%s\n", output, unit);
 }
 
-void SetPoint() {
+void Dmm_VerifySetPoint() {
     const TestRange& r = Current();
     const double value = Nominal(r, r.points[State.pointIndex]);
-    if (r.kind != Kind::Ac) Send("OUT 0HZ\n");
-    Send(OutputCommand(r, value));
-    if (r.kind == Kind::Ac) Send(FrequencyCommands[static_cast<std::size_t>(State.frequency)]);
+    CalibratorLastOutput.clear();
+    State.programmed = {State.range, State.pointIndex};
+    if (!State.link) return;
+    if (r.kind != Kind::Ac) Dmm_CalibratorSelectDc(*State.link);
+    Dmm_CalibratorOutput(*State.link, OutputCommand(r, value));
+    if (r.kind == Kind::Ac) Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
+    Operate();
+}
+
+// The next frequency of an AC point that the calibrator already gives: the frequency alone.
+void NextFrequency() {
+    if (!State.link) return;
+    Dmm_CalibratorSetFrequency(*State.link, FirstFrequency + State.frequency);
+    platform::Sleep(FrequencyPause);
     Operate();
 }
 
@@ -175,9 +188,20 @@ const char* SocketName(Socket socket) {
     return "";
 }
 
-bool MarkerExists() { return platform::IsFile(PassMarker); }
+}  // namespace
 
-void WriteReport() {
+bool Dmm_CalPassMarker(PassMarkerAction action) {
+    switch (action) {
+    case PassMarkerAction::Create: return platform::WriteFile(PassMarker, {});
+    case PassMarkerAction::Test: return platform::IsFile(PassMarker);
+    case PassMarkerAction::Remove: return platform::IsFile(PassMarker) && platform::RemoveFile(PassMarker);
+    }
+    return false;
+}
+
+namespace {
+
+void Dmm_WriteReport() {
     std::tm clock{};
     Hw_ReadRtc(clock);
     int year = clock.tm_year + 1900;
@@ -200,7 +224,9 @@ void WriteReport() {
                     const double nominal = Nominal(r, point);
                     const double deviation = Deviation(nominal, value);
                     const std::string scale =
-                        firstOfScale ? Format(r.label, FrequencyNames[static_cast<std::size_t>(f)]) : ",";
+                        firstOfScale
+                            ? Format(r.label, std::string(Dmm_CalibratorFrequencyName(FirstFrequency + f)).c_str())
+                            : ",";
                     text += Format(r.rowFormat, first ? section : "", scale.c_str(), value, deviation,
                                    Passes(deviation, r.tolerance) ? "PASS" : "FAIL");
                     first = firstOfScale = false;
@@ -212,15 +238,16 @@ void WriteReport() {
 }
 
 void Finish() {
+    Dmm_SignalOperator();
     State.running = false;
     Dmm_CalibratorRelease(State.port);
-    if (!State.anyFailure) (void)platform::WriteFile(PassMarker, {});
-    State.result = MarkerExists() ? "PASS" : "ERROR";
+    if (!State.anyFailure) (void)Dmm_CalPassMarker(PassMarkerAction::Create);
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
     Dmm_RestartMeter();
-    WriteReport();
+    Dmm_WriteReport();
 }
 
-void Record(double reading) {
+void Dmm_VerifyRecordPoint(double reading) {
     const TestRange& r = Current();
     const int point = r.points[State.pointIndex];
     const auto value = static_cast<float>(reading * r.readingScale);
@@ -241,6 +268,13 @@ bool Advance() {
     if (++State.pointIndex < r.points.size()) return true;
     State.pointIndex = 0;
     State.rangeFailed = false;
+    const bool phaseDone =
+        State.phase && (State.range + 1 == Ranges.size() || Ranges[State.range + 1].function != *State.phase);
+    if (phaseDone) {
+        State.running = false;
+        State.phase.reset();
+        return false;
+    }
     if (++State.range == Ranges.size()) {
         Finish();
         return false;
@@ -266,7 +300,10 @@ bool StopMeter() {
 
 }  // namespace
 
+void Dmm_SignalOperator() { Dmm_Beeper(OperatorBeep); }
+
 void Dmm_ShowCableChange(const char* from, const char* to) {
+    Dmm_SignalOperator();
     Msg_ShowText(Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", from, to),
                  MessageTime::UntilClosed);
 }
@@ -280,11 +317,12 @@ bool Dmm_CheckTestStart() {
     // A run starts afresh: what an earlier run found does not fail this one.
     State = {};
     State.port = std::move(port);
+    State.link = &*State.port;
     State.running = true;
     DmmState.calScreen = true;
-    (void)platform::RemoveFile(PassMarker);
+    (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
     SetUpRange();
-    SetPoint();
+    Dmm_VerifySetPoint();
     State.nextStep = platform::Now() + StepPeriod;
     return true;
 }
@@ -294,7 +332,7 @@ void Dmm_CheckTestNext() {
     if (State.waitingForCable) {
         State.waitingForCable = false;
         Msg_CloseBox();
-        SetPoint();
+        Dmm_VerifySetPoint();
         return;
     }
     State.running = false;
@@ -302,20 +340,62 @@ void Dmm_CheckTestNext() {
     Dmm_RestartMeter();
 }
 
-void Dmm_CheckTestService() {
+void Dmm_VerifyStep() {
     if (!State.running || State.waitingForCable || platform::Now() < State.nextStep) return;
     State.nextStep = platform::Now() + StepPeriod;
     Dmm_TakeReading();
     if (++State.steps < StepsPerPoint) return;
     State.steps = 0;
     Standby();
-    Record(Reading());
-    if (Advance()) SetPoint();
+    Dmm_VerifyRecordPoint(Reading());
+    if (!Advance()) return;
+    const bool samePoint = State.programmed == std::pair{State.range, State.pointIndex};
+    if (Current().kind == Kind::Ac && samePoint)
+        NextFrequency();
+    else
+        Dmm_VerifySetPoint();
 }
 
-bool Dmm_CheckTestRunning() { return State.running; }
+bool Dmm_CheckTestRunning() { return State.running && !State.phase; }
+
+void Dmm_VerifyClear() { State = {}; }
+
+bool Dmm_VerifyBeginPhase(DmmFunction function, SerialPort& port) {
+    const auto first = std::ranges::find(Ranges, function, &TestRange::function);
+    if (first == Ranges.end()) return false;
+    State.range = static_cast<std::size_t>(first - Ranges.begin());
+    State.pointIndex = 0;
+    State.frequency = 0;
+    State.steps = 0;
+    State.rangeFailed = false;
+    State.link = &port;
+    State.phase = function;
+    State.running = true;
+    SetUpRange();
+    Dmm_VerifySetPoint();
+    State.nextStep = platform::Now() + StepPeriod;
+    return true;
+}
+
+bool Dmm_VerifyPhaseRunning() { return State.running && State.phase; }
+
+void Dmm_VerifyStopPhase() {
+    State.running = false;
+    State.phase.reset();
+    State.link = nullptr;
+}
+
+std::string Dmm_VerifyConclude(bool calibrationFailed) {
+    if (!State.anyFailure && !calibrationFailed) (void)Dmm_CalPassMarker(PassMarkerAction::Create);
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
+    State.link = nullptr;
+    Dmm_WriteReport();
+    return State.result;
+}
 
 std::string Dmm_CheckTestResult() { return State.result; }
+
+const std::vector<std::string>& Dmm_CheckTestFailures() { return State.failures; }
 
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
@@ -327,7 +407,13 @@ void Dmm_RegisterCalibrationMenus() {
             {.label = N_("Auto"), .note = Dmm_AutoCalResult, .greyed = running, .press = [] { Dmm_AutoCalStart(); }},
             {},
             {},
-            {.label = N_("Check test"),
+            {.label =
+                 [] {
+                     if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
+                         return std::string(N_("Next"));
+                     if (Dmm_AutoCalRunning()) return std::string(N_("Auto Stop"));
+                     return std::string(Dmm_CheckTestRunning() ? N_("Check Stop") : N_("Check test"));
+                 },
              .note = Dmm_CheckTestResult,
              .press =
                  [] {

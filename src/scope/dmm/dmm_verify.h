@@ -4,19 +4,41 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scope/calibration/serial_port.h"
+#include "scope/dmm/dmm_state.h"
+
+// The file that says the last check or calibration passed.
+enum class PassMarkerAction { Create, Test, Remove };
+// True when the action succeeded: made, there, or removed.
+bool Dmm_CalPassMarker(PassMarkerAction action);
 
 // Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
 bool Dmm_CheckTestStart();
 // The Next key: goes on after a cable change, or stops a run.
 void Dmm_CheckTestNext();
-void Dmm_CheckTestService();
+// One step of a check run, each UI turn.
+void Dmm_VerifyStep();
 bool Dmm_CheckTestRunning();
 // "PASS", "ERROR", or empty before the first run.
 std::string Dmm_CheckTestResult();
+// The ranges that failed in the last check, by name, at most 31.
+const std::vector<std::string>& Dmm_CheckTestFailures();
 void Dmm_RegisterCalibrationMenus();
 
+// The calibration checks each function as soon as it is calibrated, on its own port: the results gather over the
+// phases, and the end of the calibration concludes them as the end of a check run does.
+void Dmm_VerifyClear();
+// False for a function that the check does not visit.
+bool Dmm_VerifyBeginPhase(DmmFunction function, SerialPort& port);
+bool Dmm_VerifyPhaseRunning();
+void Dmm_VerifyStopPhase();
+// The pass marker unless a range or the calibration failed, the report, and "PASS" or "ERROR" by the marker.
+std::string Dmm_VerifyConclude(bool calibrationFailed);
+
+// The beep that calls the operator back.
+void Dmm_SignalOperator();
 void Dmm_ShowCableChange(const char* from, const char* to);
 // False when the meter's thread did not let go of the chip in time.
 bool Dmm_StopMeterForCalibration();

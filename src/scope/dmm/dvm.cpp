@@ -15,6 +15,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
+#include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
 #include "scope/dmm/dmm_state.h"
 #include "scope/dmm/segment_text.h"
@@ -63,16 +64,8 @@ constexpr std::array<Label, 5> ModeLabels{
 // The labels that spell each mode, as bits of ModeLabels.
 constexpr std::array<unsigned, DvmModeCount> LitLabels{0b00101, 0b00010, 0b00110, 0b01000, 0b10000};
 
-void Dvm_DrawWindow() {
-    GrBox box = WindowBox;
-    if (DisplayModeState == DisplayMode::Zoom) box.y = ZoomWindowY;
-    const GrColour colour = ChannelColour(Source());
-    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
-    canvas.text(10, 18, "DVM", Colour::White, TextMode::Left);
-    const unsigned lit = LitLabels[static_cast<std::size_t>(DvmSettings.mode)];
-    for (std::size_t n = 0; n < ModeLabels.size(); ++n)
-        canvas.text(ModeLabels[n].x, ModeLabels[n].y, ModeLabels[n].text, lit & (1u << n) ? colour : InactiveGrey,
-                    TextMode::Left);
+// The reading in large digits and its unit; three dashes without one.
+void Dvm_DrawValue(const PanelCanvas& canvas, GrColour colour) {
     const std::string text = Reading();
     if (NoReading(text) || SourceOff()) {
         Dmm_DrawSegmentDashes(canvas, {45, 80, 115}, 44, colour);
@@ -82,11 +75,28 @@ void Dvm_DrawWindow() {
         const std::string_view unit = Dmm_DrawSegmentNumber(canvas, text, layout, colour);
         canvas.text(frequency ? 160 : 150, 70, unit, colour, TextMode::Left);
     }
+}
+
+void Dvm_DrawContents(const PanelCanvas& canvas) {
+    const GrColour colour = ChannelColour(Source());
+    canvas.text(10, 18, "DVM", Colour::White, TextMode::Left);
+    const unsigned lit = LitLabels[static_cast<std::size_t>(DvmSettings.mode)];
+    for (std::size_t n = 0; n < ModeLabels.size(); ++n)
+        canvas.text(ModeLabels[n].x, ModeLabels[n].y, ModeLabels[n].text, lit & (1u << n) ? colour : InactiveGrey,
+                    TextMode::Left);
+    Dvm_DrawValue(canvas, colour);
+}
+
+void Dvm_DrawWindow() {
+    GrBox box = WindowBox;
+    if (DisplayModeState == DisplayMode::Zoom) box.y = ZoomWindowY;
+    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
+    Dvm_DrawContents(canvas);
     ShowPanelWindow(Window, box);
     canvas.showIn(Window);
 }
 
-void PaintBadge() {
+void Dvm_DrawBadge() {
     const auto place = Panel_BadgePlace(Badge::Voltmeter);
     if (!place) return;
     const GrColour colour = ChannelColour(Source());
@@ -158,16 +168,23 @@ void Dvm_PaintReadout() {
     NextRefresh = platform::Now() + RefreshPeriod;
     if (ShowsBadge()) {
         Gui_DestroyWindow(Window);
-        PaintBadge();
+        Dvm_DrawBadge();
     } else {
-        Gui_DestroyWindow(BadgeWindow);
+        Dvm_DestroyBadge();
         Dvm_DrawWindow();
     }
 }
 
+void Dvm_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
+
 void Dvm_DestroyReadout() {
     Gui_DestroyWindow(Window);
-    Gui_DestroyWindow(BadgeWindow);
+    Dvm_DestroyBadge();
+}
+
+void Dvm_RequestRecreate() {
+    Gui_DestroyWindow(Window);
+    Dvm_Refresh();
 }
 
 bool BadgeShown = false;

@@ -11,6 +11,9 @@ void Dvm_SetSource(int channel);
 void Dvm_SetMode(DvmMode mode);
 // Asks for the readout to be drawn again; every 200 ms while it is on.
 void Dvm_Refresh();
+// The layout changed: the window is made anew at its next draw.
+void Dvm_RequestRecreate();
+void Dvm_DestroyBadge();
 void Dvm_RegisterMenus();
 // Once a UI turn: the 200 ms refresh, and the change between the window and the badge.
 void Dvm_Service();

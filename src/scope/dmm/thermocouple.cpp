@@ -106,7 +106,7 @@ Tables Build(Thermocouple type) {
 }
 
 // Index i with t[i] <= x < t[i + 1], walked from `start`; runs of equal entries are stepped over.
-int FindSegment(std::span<const float> t, float x, int start) {
+int Dmm_ThermoFindSegment(std::span<const float> t, float x, int start) {
     int i = start;
     const int last = static_cast<int>(t.size()) - 2;
     for (std::size_t steps = 0; steps <= 2 * t.size(); ++steps) {
@@ -144,18 +144,23 @@ ThermocoupleTable Dmm_ThermocoupleTableOf(Thermocouple type) {
     return {tables.positive, tables.negative};
 }
 
+ClampedEmf Dmm_ThermoClamp(std::span<const float> half, float magnitude) {
+    if (magnitude >= half.back()) return {half.back(), true};
+    return {magnitude, false};
+}
+
 float Dmm_EmfToCelsius(ThermocoupleTable table, float emf, int& segment) {
     if (!std::isfinite(emf) || emf == 0) return 0;
     const bool below = emf < 0;
     if (below && table.negative.size() < 2) return 0;
     const std::span<const float> t = below ? table.negative : table.positive;
-    const float x = std::abs(emf);
     const int top = static_cast<int>(t.size()) - 1;
-    if (x >= t[top]) return below ? -float(top) : float(top);
+    const auto [x, limited] = Dmm_ThermoClamp(t, std::abs(emf));
+    if (limited) return below ? -float(top) : float(top);
 
     int start = std::min(static_cast<int>(t.size()) / 2, top - 1);
     if (segment > 0 && segment < top) start = segment;
-    const int i = FindSegment(t, x, start);
+    const int i = Dmm_ThermoFindSegment(t, x, start);
     segment = i;
     const float span = t[i + 1] - t[i];
     const float fraction = span > 0 ? (x - t[i]) / span : 0;

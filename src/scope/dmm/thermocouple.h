@@ -17,6 +17,13 @@ double Dmm_ThermocoupleEmf(Thermocouple type, double celsius);
 // Its values rounded half away from zero to 0.001 mV, built at the first call.
 ThermocoupleTable Dmm_ThermocoupleTableOf(Thermocouple type);
 
+// An EMF's magnitude held to one half of a table, and whether it reached the end.
+struct ClampedEmf {
+    float magnitude;
+    bool limited;
+};
+ClampedEmf Dmm_ThermoClamp(std::span<const float> half, float magnitude);
+
 // Degrees Celsius for an EMF (mV, the junction's EMF included), by linear interpolation in the table. `segment` is
 // the index found last time, -1 for none; it is updated. EMFs beyond the table read its end; a NaN reads 0.
 float Dmm_EmfToCelsius(ThermocoupleTable table, float emf, int& segment);

@@ -79,8 +79,8 @@ double DualScale() {
 
 void SetDualScale(double value) {
     const bool multiplicative = MathSettings.dualOperator >= MathOperation::Multiply;
-    Math_SetScaleIndex(multiplicative ? NearestRow(value, MultiplyDivideRows, Math_ScaleValue)
-                                      : NearestRow(value, VoltsScaleRows, Math_VoltsScale));
+    Math_SetScaleIndexOf(MathType::Dual, multiplicative ? NearestRow(value, MultiplyDivideRows, Math_ScaleValue)
+                                                        : NearestRow(value, VoltsScaleRows, Math_VoltsScale));
 }
 
 double FftScale() {
@@ -90,10 +90,11 @@ double FftScale() {
 
 void SetFftScale(double value) {
     if (MathSettings.fftUnit == FftUnit::Linear) {
-        Math_SetScaleIndex(NearestRow(value, VoltsScaleRows, [](int row) { return FftVoltsPerDivision[row]; }));
+        Math_SetScaleIndexOf(MathType::Fft,
+                             NearestRow(value, VoltsScaleRows, [](int row) { return FftVoltsPerDivision[row]; }));
     } else {
-        Math_SetScaleIndex(NearestRow(value, static_cast<int>(FftDbPerDivision.size()),
-                                      [](int row) { return FftDbPerDivision[row]; }));
+        Math_SetScaleIndexOf(MathType::Fft, NearestRow(value, static_cast<int>(FftDbPerDivision.size()),
+                                                       [](int row) { return FftDbPerDivision[row]; }));
     }
 }
 

@@ -217,13 +217,15 @@ void Math_SetPosition(int points) {
     Math_ApplySettings();
 }
 
-void Math_SetScaleIndex(int index) {
-    if (MathSettings.type == MathType::Fft) {
+void Math_SetScaleIndex(int index) { Math_SetScaleIndexOf(MathSettings.type, index); }
+
+void Math_SetScaleIndexOf(MathType type, int index) {
+    if (type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
             MathSettings.fftLinearScaleIndex = static_cast<std::int16_t>(std::clamp(index, 0, VoltsScaleRows - 1));
         else
             MathSettings.fftDbScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, 4));
-    } else if (MathSettings.type == MathType::Dual) {
+    } else if (type == MathType::Dual) {
         MathSettings.dualScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, DualScaleRows() - 1));
         ClampedAt(MathDualScaleMemory, Index(MathSettings.dualOperator)) =
             static_cast<std::int8_t>(MathSettings.dualScaleIndex);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scope/math/math_settings.h"
+
 void Math_RegisterMenus();
 
 void Math_SetDisplay(bool on);
@@ -34,5 +36,6 @@ void Math_SetFftSource(int source);
 void Math_SetFftWindow(int window);
 void Math_SetFftUnit(int unit);
 void Math_SetPosition(int points);
-void Math_SetScaleIndex(int index);  // of the current type and unit
+void Math_SetScaleIndex(int index);                   // of the current type and unit
+void Math_SetScaleIndexOf(MathType type, int index);  // of the FFT in its current unit, or of the dual or formula
 void Math_ApplySettings();

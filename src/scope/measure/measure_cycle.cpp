@@ -137,16 +137,10 @@ const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, con
     return settings.cursors.main;
 }
 
-// The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %: AC
-// RMS, mean, RMS, duty and frequency, over whole periods where there are any.
-std::array<std::string, DvmModeCount> VoltmeterPass(const SampleRecord& record, int zero,
-                                                    const SourceScale& recordScale, const MeasPassSettings& turn) {
-    const MeasGate gate = Meas_GetGateWindow(record, MeasGatingMode::Off, {}, 0);
-    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_RunChannelPipeline(gate.samples, zero, pass).result;
-    SourceScale scale = recordScale;
-    scale.timebaseIndex = gate.timebaseIndex;
-    scale.samplesPerDiv = gate.samplesPerDiv;
+// The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
+// are any.
+std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasResult& result,
+                                                                    const SourceScale& scale) {
     const bool periodic = result[MeasItemId::Frequency].has_value();
     const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
     const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
@@ -163,6 +157,19 @@ std::array<std::string, DvmModeCount> VoltmeterPass(const SampleRecord& record, 
     return texts;
 }
 
+// The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %.
+std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero,
+                                                                const SourceScale& recordScale,
+                                                                const MeasPassSettings& turn) {
+    const MeasGate gate = Meas_GetGateWindow(record, MeasGatingMode::Off, {}, 0);
+    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
+    const MeasResult result = Meas_RunChannelPipeline(gate.samples, zero, pass).result;
+    SourceScale scale = recordScale;
+    scale.timebaseIndex = gate.timebaseIndex;
+    scale.samplesPerDiv = gate.samplesPerDiv;
+    return Meas_ComputeVoltmeterReadouts(result, scale);
+}
+
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
@@ -176,7 +183,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.measured = true;
     const int channel = static_cast<int>(source);
     if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
-        auto texts = VoltmeterPass(record, state.zero, state.scale, settings.pass);
+        auto texts = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
         const std::scoped_lock lock(TextMutex);
         VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
     }

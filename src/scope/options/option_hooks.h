@@ -21,15 +21,16 @@ void Opt_RegisterMeterMenus();  // the meter's and the supply's, when fitted
 void Psu_Poll();                // the over-current poll, every turn
 void Psu_OutputsOff();          // a set-up is loaded: both outputs off
 bool Psu_IsAnyOutputOn();       // an output is on or has tripped: the badge is listed
-void Psu_PaintPanel();
-void Psu_DestroyPanel();
+void Psu_DrawBadge();
+void Psu_DestroyBadge();
 bool Dvm_IsShown();        // the voltmeter is on
 bool Dvm_IsBadgeListed();  // it is on, and shows as a badge: the cursors are on, or the display is XY
 void Dvm_PaintReadout();
 void Dvm_DestroyReadout();
-void Comp_LoadIds();      // the companions' id lists, once
-void Comp_TickPoll();     // a second has passed
-void Comp_ServiceLink();  // a UI turn: every 2 s the companion generator is looked for
+void Comp_LoadVendorIds();  // the companions' id lists, once
+void Comp_LoadProductIds();
+void Comp_TickPoll();       // a second has passed
+void Comp_PollGenerator();  // a UI turn: every 2 s the companion generator is looked for
 void Dmm_PaintReadout();
 void Dmm_DestroyReadout();
 void Opt_LoadDefaults();          // the default setup: the voltmeter and both outputs off

@@ -15,9 +15,12 @@
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/apps/view/axis_strips.h"
 
@@ -34,33 +37,14 @@ inline void AppView_ShowTrendPanels() {}
 inline void AppView_ShowHistogramPanels() {}
 inline void AppView_PrepareHistogramWindows() {}
 inline void Dlog_DestroyPopup() {}
-inline void Fra_DestroyPopup() {}
 inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
 inline void Dlog_OpenSecondPopup() {}
 inline void Dlog_CloseSecondPopup() {}
-inline void Fra_PaintAxisLabels() {}
-inline void Fra_DestroyAxisLabels() {}
-inline void Fra_PaintReadouts() {}
-inline void Fra_DestroyReadouts() {}
 inline void Fra_PaintPlotArea() {}
 inline void Fra_DestroyPlotArea() {}
 inline void Fra_NumPadService() {}
-inline void Fra_OpenInfoPopup() {}
-inline void Fra_CloseInfoPopup() {}
-inline void Fra_OpenImagePopup() {}
-inline void Fra_CloseImagePopup() {}
-inline void Imp_PaintAxisLabels() {}
-inline void Imp_DestroyAxisLabels() {}
-inline void Imp_PaintReadouts() {}
-inline void Imp_DestroyReadouts() {}
-inline void Imp_PaintPlotArea() {}
-inline void Imp_DestroyPlotArea() {}
 inline void Imp_NumPadService() {}
-inline void Imp_OpenInfoPopup() {}
-inline void Imp_CloseInfoPopup() {}
-inline void Imp_OpenImagePopup() {}
-inline void Imp_CloseImagePopup() {}
 inline void Fra_TrackSideWindows() {}
 inline void LuaDso_PaintMessage() {}
 inline bool Fra_NumPadMustClose() { return false; }

@@ -73,23 +73,36 @@ bool SetRange(SerialPort& port, Model model) {
     return false;
 }
 
+// The regulator at the uncorrected code of point n, (1.0 + 0.1 n) V, and on.
+void Psu_CalPointOn(int point, int output) {
+    Psu_SetVoltageCode(output, (LowestSetting + point) * CodesPerSetting);
+    Psu_SetOutputEnable(output, true);
+}
+
+void Psu_CalPointOff(int output) { Psu_SetOutputEnable(output, false); }
+
+void Psu_MarkCalibrated() {
+    for (PsuChannelCalibration& channel : PsuCalibration.channel) {
+        channel.status.fill(0);
+        std::ranges::copy(Success, channel.status.begin());
+    }
+}
+
 // Each setting's factor makes the regulator give the setting's voltage.
-bool CalibrateOutput(SerialPort& port, int output, Model model) {
+bool Psu_CalibrateOutput(SerialPort& port, int output, Model model) {
     if (!SetRange(port, model)) {
         FailureText = "Config ZML-T7XX range error!!";
         return false;
     }
     platform::Sleep(RangePause);
     for (int point = 0; point < PsuSettingCount; ++point) {
-        const int setting = LowestSetting + point;
-        Psu_SetVoltageCode(output, setting * CodesPerSetting);
-        Psu_SetOutputEnable(output, true);
-        const double target = setting / 10.0;
+        Psu_CalPointOn(point, output);
+        const double target = (LowestSetting + point) / 10.0;
         FailureText = Format("PWR Output%d, %d, %.1f", output + 1, point, target);
         Fm_ShowStatusText(FailureText);
         platform::Sleep(PointSettle);
         const std::string reply = Ask(port, {":VAL?"}, 100, true);
-        Psu_SetOutputEnable(output, false);
+        Psu_CalPointOff(output);
         const auto reading = ParseReal(Trim(reply));
         // A reading that is missing, not a number or not positive would make a factor of no use.
         if (!reading || !(*reading > 0)) {
@@ -131,16 +144,13 @@ bool Psu_Calibrate() {
         Cal_SerialSend(*port, ":CONF:AUTO 0\n");
         if (!SetRate(*port, model)) {
             FailureText = "Config ZML-T7XX rate error!!";
-        } else if (CalibrateOutput(*port, 0, model)) {
+        } else if (Psu_CalibrateOutput(*port, 0, model)) {
             Cal_WaitForKey("Please connect to output2 then press F2 key", TriggerLevelKey);
-            done = CalibrateOutput(*port, 1, model);
+            done = Psu_CalibrateOutput(*port, 1, model);
         }
     }
     if (done) {
-        for (PsuChannelCalibration& channel : PsuCalibration.channel) {
-            channel.status.fill(0);
-            std::ranges::copy(Success, channel.status.begin());
-        }
+        Psu_MarkCalibrated();
         done = Psu_SaveCalibration();
         if (!done) FailureText = "PWRCAL.dat could not be written";
     }

@@ -48,7 +48,9 @@ void RequestBadge() {
 
 SideMenu MenuOf(int output) { return output == 0 ? SideMenu::PowerSupplyOutput1 : SideMenu::PowerSupplyOutput2; }
 
-void KnobVoltage(int output, int count) {
+}  // namespace
+
+void Psu_KnobVoltage(int output, int count) {
     const int step = std::clamp(-count, -1, 1);
     const int setting = std::clamp(SettingOf(output) + step, LowestSetting, HighestSetting);
     if (setting == SettingOf(output)) return;
@@ -57,6 +59,8 @@ void KnobVoltage(int output, int count) {
     platform::Sleep(KnobPause);
     RequestBadge();
 }
+
+namespace {
 
 SideMenuDef OutputMenu(int output) {
     return {.id = MenuOf(output),
@@ -70,7 +74,7 @@ SideMenuDef OutputMenu(int output) {
                  .refuse = [output] { Msg_Show(Message::PowerSupplyOvercurrent, OutputNames[output]); }},
                 {.label = N_("Volt"),
                  .value = [output] { return Format("%.1f V", SettingOf(output) / 10.0); },
-                 .knob = [output](int count) { KnobVoltage(output, count); }},
+                 .knob = [output](int count) { Psu_KnobVoltage(output, count); }},
                 {.label = N_("Set to 5V"), .press = [output] { Psu_SetSetting(output, FiveVolts); }},
                 {.label = N_("Set to 3.3V"), .press = [output] { Psu_SetSetting(output, ThreeVolts); }},
                 {.label = N_("Reconfigure"), .press = [output] { Psu_Reconfigure(output); }},
@@ -151,7 +155,7 @@ void Psu_OutputsOff() {
 
 bool Psu_IsAnyOutputOn() { return Psu_IsOutputOn(0) || Psu_IsOutputOn(1) || Tripped[0] || Tripped[1]; }
 
-void Psu_PaintPanel() {
+void Psu_DrawBadge() {
     if (!Panel_IsBadgeRowShown() || !Psu_IsAnyOutputOn() || Disp_IsSplitLayout()) return;
     const auto place = Panel_BadgePlace(Badge::PowerSupply);
     if (!place) return;
@@ -168,7 +172,7 @@ void Psu_PaintPanel() {
     canvas.showIn(BadgeWindow);
 }
 
-void Psu_DestroyPanel() { Gui_DestroyWindow(BadgeWindow); }
+void Psu_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
 
 void Psu_RegisterMenus() {
     if (!HwPresence.powerSupply) return;

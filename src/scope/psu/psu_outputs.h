@@ -8,6 +8,8 @@ void Psu_SetSetting(int output, int setting);
 // False, with message 257, when the output has tripped.
 bool Psu_SwitchOutput(int output, bool on);
 void Psu_Reconfigure(int output);
+// One setting down for a positive count, one up for a negative one, whatever its size.
+void Psu_KnobVoltage(int output, int count);
 bool Psu_OcpTripped(int output);
 bool Psu_IsOutputOn(int output);
 int Psu_Setting(int output);

@@ -9,6 +9,7 @@
 #include "scope/apps/limit_test_settings.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/search_request.h"
@@ -28,7 +29,6 @@
 #include "scope/options/option_hooks.h"
 #include "scope/options/option_settings.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/pending/la.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
@@ -57,7 +57,7 @@ void RestoreInstrumentSettings() {
     SystemSettings.socketPort = KeptSystem.socketPort;
     SystemSettings.socketPortEdit = KeptSystem.socketPortEdit;
     SystemSettings.reservedTransient = 0;
-    BuiltInGenerators[0].offsetTrim = KeptOffsetTrim;
+    FgenOutputs[0].offsetTrim = KeptOffsetTrim;
     TempCalPending() = KeptTempCalMark;
 }
 
@@ -140,7 +140,7 @@ void ResetOptionsAndApplications() {
 
 void Setup_KeepInstrumentSettings() {
     KeptSystem = SystemSettings;
-    KeptOffsetTrim = BuiltInGenerators[0].offsetTrim;
+    KeptOffsetTrim = FgenOutputs[0].offsetTrim;
     KeptTempCalMark = TempCalPending();
 }
 

@@ -8,6 +8,7 @@
 #include "scope/apps/limit_test_settings.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_settings.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_source_store.h"
@@ -105,9 +106,9 @@ std::vector<SetupBlock> ListBlocks() {
     list.add(TraceOrder, TraceOrderSettings, MeasSlotSettings, MeasImmSettings);
     list.add(ParallelBusSettings, LogicTriggerPattern, LogicSearchPattern, LaModuleState, LaSettingsBlock);
     list.add(SegmentSettings, SearchSettings, ProbeCompSettings, BusSearchSettings);
-    list.addEach(BuiltInGenerators);
+    list.addEach(FgenOutputs);
     list.add(DvmSettings);
-    list.addEach(BuiltInFrequencyEntries);
+    list.addEach(FgenEntry);
     list.add(TimedSaveSettings, BusCanParams, BusCanTriggerSettings);
     list.addWith(BusCanSearchSettings, DefaultCanSearch);
     list.add(BusLinParams, BusLinTriggerSettings);

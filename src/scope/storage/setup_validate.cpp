@@ -9,6 +9,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/decode_result.h"
@@ -647,9 +648,15 @@ void ValidateGenerator(AwgSettingsRecord& generator) {
     KeepChoice(coupling.tracking, 2);
     KeepSwitches(coupling.amplitudeUncoupled);
     for (std::uint8_t& saved : coupling.arbSlotSaved) KeepSwitches(saved);
-    for (BuiltInGeneratorRecord& module : BuiltInGenerators) {
-        KeepChoice(module.waveform, static_cast<std::uint8_t>(module.waves.size() - 1));
-        KeepSwitches(module.on);
+    // The function module: its waveform indexes its three wave records.
+    for (FgenOutputSettings& module : FgenOutputs) {
+        if (module.waveform < 0 || module.waveform >= FgenWaveformCount) module.waveform = 0;
+        KeepSwitches(module.lowRange);
+    }
+    constexpr std::uint8_t LastModulePreset = 8, LastModuleCursor = 8;
+    for (FgenEntryState& entry : FgenEntry) {
+        if (entry.preset > LastModulePreset) entry.preset = FgenEntryState{}.preset;
+        if (entry.cursor > LastModuleCursor) entry.cursor = FgenEntryState{}.cursor;
     }
 }
 

@@ -1,12 +1,12 @@
 #include "scope/ui/screen_redraw.h"
 
+#include "scope/awg/awg_hooks.h"
 #include "scope/bus/event_table.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/measure/measure.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/awg.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
 #include "scope/remote/lan_menus.h"

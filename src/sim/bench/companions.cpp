@@ -112,7 +112,7 @@ private:
         lines_.push_back(line);
         if (EqualsIgnoringCase(line, "*IDN?")) {
             if (kind_ == Kind::Demo) reply("Tuvel,Tuvel-07,DEMO0001,1.00\r\n");
-            if (kind_ == Kind::Generator) reply("Tolva," + model_ + ",GEN0002,1.10\n");
+            if (kind_ == Kind::Generator) reply(model_ + ",SN:GEN000002,V1.10,MODE:P\n");
             return;
         }
         if (kind_ != Kind::Demo) return;
@@ -187,7 +187,7 @@ private:
         }
         if (words[0] != "plug" || words.size() < 2)
             return Error("companion plug generator|demo|VID:PID [model=TEXT], companion unplug");
-        std::string model = "Tolva-G2";
+        std::string model = "Tolva-M2";  // a model that the instrument drives
         for (const std::string_view word : words.subspan(2)) {
             const auto parts = Split(word, '=');
             if (parts.size() != 2 || parts[0] != "model" || parts[1].empty() || parts[1].size() > 40)

@@ -100,9 +100,11 @@ void WaveformGenerator::store(std::uint32_t offset, int width, std::uint32_t val
 
     const std::uint32_t runBefore = reg(gen::Run);
     std::memcpy(&registers_[offset], &value, static_cast<std::size_t>(width));
+    // Outputs that start in one write start at one moment, however long the rebuilding takes.
     const std::uint32_t started = reg(gen::Run) & ~runBefore;
+    const Time now = started != 0 ? clock_() : Time{0};
     for (int index = 0; index < gen::OutputCount; ++index) {
-        if (started & gen::OutputBit(index)) outputs_[index].start = clock_();
+        if (started & gen::OutputBit(index)) outputs_[index].start = now;
         rebuild(index);
     }
 }

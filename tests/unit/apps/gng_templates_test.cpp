@@ -45,8 +45,8 @@ TEST(GngTemplates, ReducingKeepsTheLowestForTheUpperLimitAndTheHighestForTheLowe
     for (auto& sample : samples) sample %= 200;
     std::array<std::int16_t, LimitColumns> upper{}, lower{};
     upper[1000] = lower[1000] = 77;
-    Gng_CompressReference(2.5f, samples, true, upper);
-    Gng_CompressReference(2.5f, samples, false, lower);
+    Limits_ReduceToColumns(2.5f, samples, true, upper);
+    Limits_ReduceToColumns(2.5f, samples, false, lower);
     // Groups of 3 and 2 samples: 0-2, 3-4, 5-7 ...; the last column ends at sample 2499.
     EXPECT_EQ(upper[0], 0);
     EXPECT_EQ(lower[0], 2);
@@ -57,7 +57,7 @@ TEST(GngTemplates, ReducingKeepsTheLowestForTheUpperLimitAndTheHighestForTheLowe
 
     std::vector<std::uint16_t> quarter(1250);
     std::iota(quarter.begin(), quarter.end(), 0);
-    Gng_CompressReference(1.25f, quarter, false, lower);
+    Limits_ReduceToColumns(1.25f, quarter, false, lower);
     EXPECT_EQ(lower[2], 2);
     EXPECT_EQ(lower[3], 4);  // samples 3 and 4
     EXPECT_EQ(lower[999], 1249 & 0xFF);

@@ -9,11 +9,14 @@
 
 #include "scope/apps/sweep/auto_range.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_analysis.h"
+#include "scope/apps/sweep/sweep_axes.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_points.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -309,6 +312,112 @@ TEST(SweepEntries, LimitChecksClipOrKeepThePreviousValue) {
     EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.6, 0.1), 0.1);
     EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Reference, 2e7, 1000), 1e7);
     ImpSettings = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The knob on a Bode trace keeps the value at the screen's centre when the step changes, and stops at the limits.
+TEST(SweepAnalysis, BodeTraceStepKeepsTheCentreAndPositionStopsAtItsLimits) {
+    FraSettings = {};
+    ViewCode = View::BodeStrip;
+    EXPECT_FALSE(Fra_BodeTraceKnob(-1, 0, BodeKnob::Scale));  // only in the full-screen view
+    ViewCode = View::BodeFull;
+    FraSettings.tracePosition[0] = 600;                      // 20 dB a division
+    EXPECT_FALSE(Fra_BodeTraceKnob(1, 0, BodeKnob::Scale));  // a count of 1 or more goes coarser
+    EXPECT_TRUE(Fra_BodeTraceKnob(-1, 0, BodeKnob::Scale));
+    EXPECT_TRUE(Fra_BodeTraceKnob(0, 0, BodeKnob::Scale));
+    EXPECT_EQ(FraSettings.traceStepIndex[0], 2);  // 10 dB
+    EXPECT_EQ(FraSettings.tracePosition[0], 1200);
+    EXPECT_EQ(Fra_BodePositionLimits(0, 10).high, 2600);
+    EXPECT_EQ(Fra_BodePositionLimits(1, 15).low, -4400);
+    // The position moves by the accelerated step of the count.
+    EXPECT_TRUE(Fra_BodeTraceKnob(4, 0, BodeKnob::Position));
+    EXPECT_EQ(FraSettings.tracePosition[0], 1210);
+    FraSettings.tracePosition[0] = 2590;
+    EXPECT_TRUE(Fra_BodeTraceKnob(16, 0, BodeKnob::Position));
+    EXPECT_EQ(FraSettings.tracePosition[0], 2600);
+    EXPECT_FALSE(Fra_BodeTraceKnob(16, 0, BodeKnob::Position));
+    // The finest step ends the table.
+    FraSettings.traceStepIndex[1] = 3;
+    EXPECT_FALSE(Fra_BodeTraceKnob(-1, 1, BodeKnob::Scale));
+    FraSettings.tracePosition[0] = 2600;
+    const auto labels = Fra_FormatBodeAxisLabels(0);
+    EXPECT_EQ(labels[0], "300.00");  // the centre, 260 dB, plus four divisions of 10 dB
+    EXPECT_EQ(labels[1], "290.00dB");
+    EXPECT_EQ(labels[8], "220.00");
+    ViewCode = View::Scope;
+    FraSettings = {};
+}
+
+TEST(SweepAnalysis, FrequencyLabelsOfTheDefaultSweep) {
+    int count = 0;
+    const auto hz = Fra_FrequencyAxisLabels(3, 2, false, count);  // 100 Hz on, 1.5 divisions a decade
+    ASSERT_EQ(count, 7);
+    EXPECT_EQ(hz[0].text, "100Hz");
+    EXPECT_EQ(hz[0].x, 20);
+    EXPECT_EQ(hz[1].text, "1k");
+    EXPECT_EQ(hz[1].x, 132);
+    EXPECT_EQ(hz[6].text, "100M");
+    const auto radians = Fra_FrequencyAxisLabels(3, 2, true, count);
+    EXPECT_EQ(radians[0].text, "100rad/s");
+    EXPECT_EQ(radians[0].x, 0);
+    const auto impedance = Imp_FrequencyAxisLabels(0, 9, false, count);  // ten divisions a decade
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(impedance[0].text, "100mHz");
+    EXPECT_EQ(impedance[1].x, 750);
+}
+
+TEST(SweepAnalysis, ZoomBoxTakesAnEighthOffEachSideOfItsLines) {
+    const SweepValueRange zoomed = Imp_ZoomedRange({.high = 6, .low = 0}, 280, 40);
+    EXPECT_NEAR(zoomed.high, 5.25f, 1e-5f);
+    EXPECT_NEAR(zoomed.low, 0.75f, 1e-5f);
+    // The whole plot between the lines gives the drawn range less its margins.
+    const SweepValueRange whole = Imp_ZoomedRange({.high = 6, .low = 0}, 0, 320);
+    EXPECT_NEAR(whole.high, 6, 1e-5f);
+    EXPECT_NEAR(whole.low, 0, 1e-5f);
+}
+
+TEST(SweepAnalysis, ZoomKnobKeepsTheLinesApartAndInsideThePlot) {
+    ImpSettings = {};
+    Imp_ZoomKnob(-100);  // both lines: the upper one stops at the top
+    EXPECT_EQ(ImpSettings.limits.y[0], 0);
+    EXPECT_EQ(ImpSettings.limits.y[1], 240);
+    ImpSettings.limits.ySelection = 2;
+    Imp_ZoomKnob(500);
+    EXPECT_EQ(ImpSettings.limits.y[1], 320);
+    ImpSettings = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The readout of the complex plane: the real part from gain and phase, the magnitude, and cursor 2 minus cursor 1.
+TEST(SweepAnalysis, ComplexReadoutGivesSignedDifferences) {
+    FraResults = {};
+    const auto put = [](int point, float frequency, float gain, float phase, float imaginary) {
+        FraResults.at(static_cast<int>(FraArray::Frequency), point) = frequency;
+        FraResults.at(static_cast<int>(FraArray::Gain), point) = gain;
+        FraResults.at(static_cast<int>(FraArray::Phase), point) = phase;
+        FraResults.at(static_cast<int>(FraArray::Imaginary), point) = imaginary;
+    };
+    put(0, 100, 0, 0, 0);                      // 1 + 0j
+    put(1, 1000, -6.0206f, -60, -0.4330127f);  // 0.5 at -60 degrees
+    FraResults.block.count = 2;
+    Fra_SetComplexCursorValues(0, 0);
+    Fra_SetComplexCursorValues(1, 1);
+    Fra_SetComplexCursorDifference();
+    const ComplexCursorValues& second = Fra_ComplexCursorValues(1);
+    EXPECT_NEAR(second.values[1], 0.25f, 1e-4f);
+    EXPECT_NEAR(second.values[3], 0.5f, 1e-4f);
+    const ComplexCursorValues& difference = Fra_ComplexCursorValues(-1);
+    EXPECT_NEAR(difference.values[0], 900, 1e-3f);
+    EXPECT_NEAR(difference.values[1], -0.75f, 1e-4f);
+    EXPECT_NEAR(difference.values[4], -60, 1e-4f);
+    EXPECT_EQ(difference.texts[0].size(), 10u);
+    FraResults = {};
 }
 
 }  // namespace

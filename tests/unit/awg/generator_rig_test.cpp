@@ -23,7 +23,7 @@ protected:
         generator = &rig.board.add<sim::WaveformGenerator>(rig.board, *rig.capture, [this] { return rig.now; });
         platform::InstallBoard(rig.board);
         AwgSettingsBlock = AwgDefaultSettings;
-        for (int output = 0; output < AwgOutputCount; ++output) Awg_ResetArbPoints(output);
+        for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
     }
 
     // The counter, on CH1, at a range and level that suit a signal of this swing and middle.
@@ -102,7 +102,7 @@ TEST_F(GeneratorRig, EachOutputPlaysWhatItsSettingsSay) {
         const int output = trial % 2;
         const Drawn d = Draw(random, output);
         Apply(d, output);
-        Awg_ProgramAll();
+        Awg_ApplyReset();
         rig.bench(Format("wire GEN%d CH1 load=%s", output + 1, d.fiftyOhms ? "50" : "high"));
         const std::string what =
             Format("trial %d: waveform %d at %.6f Hz, %.3f Vpp %+.3f V into %s", trial, static_cast<int>(d.waveform),
@@ -133,7 +133,7 @@ TEST_F(GeneratorRig, TheOutputsHoldTheirPhaseDifference) {
         Awg_Output(1).highImpedance = Awg_Output(0).highImpedance;
         Apply(first, 0);
         Apply(second, 1);
-        Awg_ProgramAll();
+        Awg_ApplyReset();
         rig.now += 0.5;
 
         const sim::GeneratorPlan one = generator->plan(0), two = generator->plan(1);
@@ -189,7 +189,7 @@ TEST_F(GeneratorRig, FrequencyShiftSweepAndFrequencyModulationMoveTheCarrier) {
         s.on = 1;
         s.frequency = 1000;
         c.set(s);
-        Awg_ProgramAll();
+        Awg_ApplyReset();
         const sim::Shape shape = sim::GeneratorShape(generator->plan(0));
         EXPECT_NEAR(shape.period(), c.period, c.period * 1e-3) << c.what;
         EXPECT_NEAR(RisingPasses(shape, 0), c.periods, 0.02 * c.periods + 2) << c.what;
@@ -198,7 +198,7 @@ TEST_F(GeneratorRig, FrequencyShiftSweepAndFrequencyModulationMoveTheCarrier) {
 
 TEST_F(GeneratorRig, AnOutputThatIsOffGivesNothing) {
     Awg_Output(0).on = 0;
-    Awg_ProgramAll();
+    Awg_ApplyReset();
     rig.bench("wire GEN1 CH1");
     const sim::VoltRange range = sim::RangeOf(sim::GeneratorShape(generator->plan(0)));
     EXPECT_EQ(range.low, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scope/awg/awg_model.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/storage/setup_validate.h"
 
 namespace {
@@ -20,7 +21,8 @@ TEST(AwgRecalledSetup, CodesOutOfTheirListsAndNumbersThatAreNotNumbersAreReplace
     s.frequency = std::nan("");
     s.amplitude = 1e30f;
     AwgSettingsBlock.coupling.tracking = 3;
-    BuiltInGenerators[0].waveform = 3;
+    FgenOutputs[0].waveform = 3;
+    FgenEntry[0].preset = 200;
 
     Setup_ValidateRecords();
     EXPECT_EQ(s.waveform, static_cast<std::uint8_t>(AwgWaveform::Square));
@@ -32,7 +34,8 @@ TEST(AwgRecalledSetup, CodesOutOfTheirListsAndNumbersThatAreNotNumbersAreReplace
     EXPECT_EQ(s.frequency, 100'000);
     EXPECT_EQ(s.amplitude, 0.5f);
     EXPECT_EQ(AwgSettingsBlock.coupling.tracking, 0);
-    EXPECT_EQ(BuiltInGenerators[0].waveform, 0);
+    EXPECT_EQ(FgenOutputs[0].waveform, 0);
+    EXPECT_EQ(FgenEntry[0].preset, 5);
 
     // What is in range stays as it was.
     AwgSettingsBlock = AwgDefaultSettings;

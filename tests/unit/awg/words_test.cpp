@@ -34,7 +34,7 @@ TEST(AwgWords, PointCountsFollowTheSamplesOfAPeriodToOneDigit) {
 }
 
 TEST(AwgWords, CarrierPhaseModulationAndAmWords) {
-    const AwgCarrierWords words = Awg_CarrierWordsOf(Sine(1e3));
+    const AwgCarrierWords words = Awg_ComputeCarrierWords(Sine(1e3));
     EXPECT_EQ(words.incrementHigh, 0u);
     EXPECT_EQ(words.incrementLow, 214748364u);
     EXPECT_EQ(Awg_PhaseWord(-90, 1000), 750u * 65536);
@@ -62,7 +62,7 @@ TEST(AwgWords, ThePeriodTableFollowsTheSwing) {
     s.modulation.on = 1;
     s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fm);
     s.modulation.fmDeviation = 3e3;  // down to nothing at the low end
-    const auto table = Awg_PeriodTableOf(s, Awg_CarrierPoints(s));
+    const auto table = Awg_BuildPeriodTable(s, Awg_CarrierPoints(s));
     ASSERT_EQ(table.size(), 1024u);
     EXPECT_EQ(table[0].whole, 0x3FFFFFFu);
     EXPECT_EQ(table[0].fraction, 0u);
@@ -72,7 +72,7 @@ TEST(AwgWords, ThePeriodTableFollowsTheSwing) {
 
     s.modulation.type = static_cast<std::uint8_t>(AwgModType::Fsk);
     s.modulation.fskHopFrequency = 6e3;
-    const auto hops = Awg_PeriodTableOf(s, Awg_CarrierPoints(s));
+    const auto hops = Awg_BuildPeriodTable(s, Awg_CarrierPoints(s));
     EXPECT_EQ(hops[0].whole, 6u);  // the carrier: 10,000 points without FM, 6.67 ticks each
     EXPECT_EQ(hops[1].whole, 3u);  // the hop, twice as fast
 }

@@ -239,6 +239,11 @@ TEST(DecoderImport, TakesTheAnnotationsJoinsExtendedIdentifiersAndSkipsWhatIsMal
     EXPECT_TRUE(result.segments[0].empty());
     ASSERT_TRUE(Bus_ParseDecodeJson(R"([{"ss": 1, "es": 2, "content": [0, "Extended ID: 7"]}])", 1000, result));
     EXPECT_TRUE(result.segments[0].empty());  // a join with nothing before it
+    ASSERT_TRUE(Bus_ParseDecodeJson(
+        R"([{"ss": 30, "es": 30, "content": [0, "ID: 1"]}, {"ss": 29, "es": 29, "content": [0, "Extended ID: 7"]}])",
+        1000, result));
+    ASSERT_EQ(result.segments[0].size(), 1u);
+    EXPECT_EQ(result.segments[0][0].end, 30);  // an extension that lies before its identifier does not reverse it
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ TEST(DmmTexts, FormatsByRangeAndMarksOverload) {
     EXPECT_EQ(extremes.min, "12.34");
 }
 
+// The data log keeps amperes to a hundredth and continuity in whole ohms, and still marks what is over the range.
+TEST(DmmTexts, TheDataLogsReadingHasItsOwnDecimalsAndTheSameOverloadMarks) {
+    const TextCase cases[] = {
+        {F::AcA, 1, false, 9.999, "10.00"},    {F::DcA, 1, false, -2.5, "-2.50"}, {F::Continuity, 0, false, 14.6, "15"},
+        {F::Continuity, 0, false, 30.1, "OL"}, {F::DcV, 1, true, 5.3, "OL"},      {F::DcV, 2, false, 12.346, "12.35"},
+    };
+    for (const TextCase& c : cases) {
+        const std::string text = Dmm_FormatLogReading({.function = c.function,
+                                                       .range = c.range,
+                                                       .manual = c.manual,
+                                                       .value = c.value,
+                                                       .maxValue = c.value,
+                                                       .minValue = c.value});
+        EXPECT_EQ(text, c.reading) << static_cast<int>(c.function) << " " << c.value;
+    }
+}
+
 TEST(DmmCalibrationFile, RoundTripsEverySlotAndKeepsTheTrailer) {
     DmmCalibrationRecord record;
     for (int n = 0; n < DmmCalSlotCount; ++n) record.slots[n] = Dmm_SlotType(n) == DmmSlotType::Real ? n * 0.25 : -n;
@@ -121,11 +138,17 @@ TEST(DmmCalibrationFile, RoundTripsEverySlotAndKeepsTheTrailer) {
     odd.slots[slot::OhmZero + 1] = -12.9;
     odd.slots[slot::OhmZero + 2] = NAN;
     odd.slots[slot::OhmZero + 3] = INFINITY;
-    const DmmCalibrationRecord loaded = Dmm_UnpackCalibration(Dmm_PackCalibration(odd), {});
+    odd.slots[slot::OhmGain] = NAN;  // a damaged gain keeps the one before
+    odd.slots[slot::OhmGain + 1] = -INFINITY;
+    DmmCalibrationRecord before;
+    before.slots[slot::OhmGain] = before.slots[slot::OhmGain + 1] = 1.25;
+    const DmmCalibrationRecord loaded = Dmm_UnpackCalibration(Dmm_PackCalibration(odd), before);
     EXPECT_EQ(loaded.slots[slot::OhmZero], 12);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 1], -12);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 2], 0);
     EXPECT_EQ(loaded.slots[slot::OhmZero + 3], 2147483647);
+    EXPECT_EQ(loaded.slots[slot::OhmGain], 1.25);
+    EXPECT_EQ(loaded.slots[slot::OhmGain + 1], 1.25);
 }
 
 }  // namespace

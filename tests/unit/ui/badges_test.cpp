@@ -5,6 +5,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void Switch(std::uint8_t& setting, Badge kind, bool on) {
 }
 
 TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {
+    MenuState = {};  // the stack stands higher over an open menu
     Gui_RebuildBadges();
     Switch(SearchSettings.on, Badge::Search, true);
     Switch(MathSettings.shown, Badge::Math, true);

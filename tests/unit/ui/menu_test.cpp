@@ -72,6 +72,7 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
 }
 
 TEST(MenuTables, IdsAndKeysOutOfRangeDoNothing) {
+    MenuState = {};
     for (const int id : {-1, -7, 5000}) {
         Menu_BottomKeyAction(BottomMenu{id}, 1);
         Menu_SideKeyAction(SideMenu{id}, 1);

@@ -5,6 +5,7 @@
 #include "platform/board/display_registers.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
@@ -19,6 +20,7 @@ protected:
     Popup() {
         board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
         platform::InstallBoard(board);
+        MenuState = {};  // the box stands over the open menu's place
         GrOpen();
         Gui_CreateGraphicsContexts();
         Gui_CreateWindows();

@@ -22,7 +22,9 @@
 #include "scope/script/lua_thread.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -41,8 +43,17 @@ constexpr float CodesPerPercent = 2.5f;
 // The units of an advanced-math square root and logarithm, which cannot be templates.
 constexpr std::int32_t SquareRootUnit = 10, LogarithmUnit = 7;
 
-constexpr GrXy ResultPlace{30, 350};
+constexpr int ResultColumn = 30;
+// The result line sits higher while a panel of the generator, the math or the supply takes the bottom of the grid.
+constexpr int ResultRow = 350, RaisedResultRow = 330;
 constexpr GrColour ResultInk = 0xff000080;
+int ResultRowShown = ResultRow;
+
+int ResultRowNow() {
+    for (const Badge panel : {Badge::Generator, Badge::Math, Badge::PowerSupply})
+        if (Gui_GetBadgeColumn(panel) >= 0) return RaisedResultRow;
+    return ResultRow;
+}
 
 struct SetReferences {
     int maximum;  // the reference that the maximum template is loaded into
@@ -94,9 +105,23 @@ void Compress(GngSet set, GngBound bound) {
     const auto length =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(record.memoryLength, 0)), record.samples.size());
     const float ratio = record.memoryLength > 0 ? static_cast<float>(record.memoryLength) / TemplatePoints : 1;
-    Gng_CompressReference(ratio, std::span(record.samples).first(length), bound == GngBound::Maximum,
-                          TableOf(set, bound));
+    const auto samples = std::span(record.samples).first(length);
+    if (set == GngSet::First) {
+        Gng_CompressReference(ratio, samples, TableOf(set, bound));
+    } else {
+        Gng_CompressReferenceAdv(ratio, samples, TableOf(set, bound));
+    }
 }
+
+}  // namespace
+
+void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples,
+                           std::span<std::int16_t, LimitColumns> destination, GngSet set) {
+    const bool upper = destination.data() == TemplatesOf(set).limits.upper.data();
+    Limits_ReduceToColumns(ratio, samples, upper, destination);
+}
+
+namespace {
 
 void ShowReference(int reference) {
     SaveRecallSettings.refShown[reference] = 1;
@@ -282,6 +307,8 @@ void Gng_SaveTemplate(GngSet set) {
     }
     if (!written) return Msg_Show(Message::WriteFileError);
     if (!AppStateWord.test(AppState::AppRun)) Msg_Show(Message::WaveformSaved, saved);
+    // Both references now come from their new files, as a recall would bring them.
+    if (settings.templateMode == GngTemplateMode::Auto) Ref_ReloadFiles();
 }
 
 std::string Gng_MissingTemplate(GngSet set) {
@@ -325,11 +352,13 @@ void Gng_DrawResultLine() {
     GrSetGCForeground(Gui_GcAux, ResultInk);
     GrSetGCBackground(Gui_GcAux, SeeThroughColour);
     GrSetGCUseBackground(Gui_GcAux, true);
-    if (text.size() < ResultLengthShown) {
-        GrText(MainWindow, Gui_GcAux, ResultPlace.x, ResultPlace.y, std::string(ResultLengthShown, ' '));
+    const int row = ResultRowNow();
+    if (text.size() < ResultLengthShown || row != ResultRowShown) {
+        GrText(MainWindow, Gui_GcAux, ResultColumn, ResultRowShown, std::string(ResultLengthShown, ' '));
     }
-    GrText(MainWindow, Gui_GcAux, ResultPlace.x, ResultPlace.y, text);
+    GrText(MainWindow, Gui_GcAux, ResultColumn, row, text);
     ResultLengthShown = text.size();
+    ResultRowShown = row;
 }
 
 void Gng_ClearResultLine() {
@@ -340,7 +369,7 @@ void Gng_ClearResultLine() {
     if (ResultLengthShown == 0) return;
     GrSetGCForeground(Gui_GcAux, SeeThroughColour);
     GrSetGCBackground(Gui_GcAux, SeeThroughColour);
-    GrText(MainWindow, Gui_GcAux, ResultPlace.x, ResultPlace.y, std::string(ResultLengthShown, ' '));
+    GrText(MainWindow, Gui_GcAux, ResultColumn, ResultRowShown, std::string(ResultLengthShown, ' '));
     ResultLengthShown = 0;
 }
 

@@ -88,6 +88,14 @@ inline void Gng_TemplatePositionStepAdv(float divisions, GngBound bound) {
     Gng_TemplatePositionStep(divisions, bound, GngSet::Second);
 }
 inline void Gng_SaveTemplateAdv() { Gng_SaveTemplate(GngSet::Second); }
+// Reduces a reference's samples into a template table: into the set's upper table each column keeps its lowest
+// sample, into any other table its highest.
+void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples,
+                           std::span<std::int16_t, LimitColumns> destination, GngSet set = GngSet::First);
+inline void Gng_CompressReferenceAdv(float ratio, std::span<const std::uint16_t> samples,
+                                     std::span<std::int16_t, LimitColumns> destination) {
+    Gng_CompressReference(ratio, samples, destination, GngSet::Second);
+}
 
 // The soft key of the pass/fail output's polarity: the other polarity, and the output at its idle level under it.
 void Gng_PolarityKey(int key);

@@ -185,8 +185,8 @@ int Gng_ToleranceCodes(float percent) {
     return static_cast<std::uint8_t>(static_cast<int>(percent * CodesPerPercent));
 }
 
-void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
-                           std::span<std::int16_t, LimitColumns> table) {
+void Limits_ReduceToColumns(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
+                            std::span<std::int16_t, LimitColumns> table) {
     const float columnRatio = ColumnRatio(ratio);
     const Grouping grouping = GroupingOf(columnRatio);
     std::size_t next = 0;

@@ -49,8 +49,8 @@ ColumnLimits Gng_AutoTemplate(const ScreenSamples& screen, int codes);
 int Gng_ToleranceCodes(float percent);
 // Reduces a reference's samples to one limit per column, 0..999: the lowest of each column's samples for an upper
 // limit, the highest for a lower one. Column 1000 keeps what it had.
-void Gng_CompressReference(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
-                           std::span<std::int16_t, LimitColumns> table);
+void Limits_ReduceToColumns(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,
+                            std::span<std::int16_t, LimitColumns> table);
 
 // The column envelope of an area's polygon, from its used points; areas with fewer than three are not valid.
 AreaLimits Mask_AreaLimits(std::span<const MaskArea, MaskAreaCount> areas);

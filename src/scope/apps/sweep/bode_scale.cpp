@@ -138,11 +138,17 @@ void Fra_AutoscaleFrequencyAxis(bool fromSettings) {
 }
 
 void Imp_AutoscaleFrequencyAxis(bool fromSettings) {
+    std::uint8_t widthIndex = 0;
     if (fromSettings) {
         ScaleAxis(static_cast<float>(ImpSettings.startFrequency), static_cast<float>(ImpSettings.stopFrequency),
-                  ImpSettings.firstDecade, ImpSettings.decadeWidthIndex);
-        return;
+                  ImpSettings.firstDecade, widthIndex);
+    } else {
+        widthIndex = 0xff;
+        AxisFromResults(ImpResults, ImpSettings.running != 0, ImpSettings.startFrequency, ImpSettings.stopFrequency,
+                        ImpSettings.firstDecade, widthIndex);
+        if (widthIndex == 0xff) return;
     }
-    AxisFromResults(ImpResults, ImpSettings.running != 0, ImpSettings.startFrequency, ImpSettings.stopFrequency,
-                    ImpSettings.firstDecade, ImpSettings.decadeWidthIndex);
+    // The impedance axis has whole divisions a decade: the next fewer that still holds the range.
+    const float divisions = DivPerDecadeTable[std::min<std::size_t>(widthIndex, DivPerDecadeTable.size() - 1)];
+    ImpSettings.decadeWidthIndex = static_cast<std::uint8_t>(std::max(0, static_cast<int>(divisions) - 1));
 }

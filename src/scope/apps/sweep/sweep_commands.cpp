@@ -212,6 +212,7 @@ void Recall(RemoteInterface& remote) {
     FmCurrentFolder = folder;
     if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     FraSettings.analysisPage = 1;
+    FraRun.autoscaleRequested = true;
     OpenAppMenu(BottomMenu::FraAnalyze);
 }
 

@@ -306,8 +306,7 @@ int Fra_SaveRecord() {
     return saved ? 0 : 1;
 }
 
-void Imp_SaveAtRunEnd() {
-    const bool saved = Imp_WriteRecordFile();
+void Imp_ReportRunEndSave(bool saved) {
     if (Fm_ShowFileErrorMessage()) return;
     if (ImpRun.saved == SweepSaveResult::Nothing) return;
     Msg_CloseBox();

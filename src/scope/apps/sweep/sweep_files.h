@@ -105,8 +105,8 @@ bool Fra_WriteRecordFile();
 bool Imp_WriteRecordFile();
 // The user's save: 0 after success, 1 otherwise, with the message shown.
 int Fra_SaveRecord();
-// The impedance run's own save at its end, with its messages.
-void Imp_SaveAtRunEnd();
+// The messages of the impedance run's own save at its end.
+void Imp_ReportRunEndSave(bool saved);
 // A path of the instrument. True when the file was loaded; otherwise the results stay as they were.
 bool Fra_LoadRecordFile(std::string_view path);
 bool Imp_LoadRecordFile(std::string_view path);

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "base/number_format.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
@@ -19,6 +21,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/ui/value_entry.h"
@@ -27,7 +30,7 @@ namespace {
 
 constexpr const char* UpperClip = "value clipped to upper limit";
 constexpr const char* LowerClip = "value clipped to lower limit";
-constexpr int ValueDigits = 4;
+constexpr int SideItemDecimals = 2;
 constexpr int LastPointsIndex = static_cast<int>(PointsPerDecade.size()) - 1;
 // Digit places of the entries: 14 is the units of the value.
 constexpr int MillivoltPlace = 11;
@@ -127,7 +130,8 @@ ValueEntryRecord ImpReferenceEntry = [] {
 
 void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
     page = value;
-    Menu_OpenAppMenu(menu);
+    // Opening the menu that is open would close it.
+    if (MenuState.bottom != menu) Menu_OpenAppMenu(menu);
     Sweep_RequestPlotRedraw();
 }
 
@@ -150,39 +154,6 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
     if (Load(path)) ShowPage(page, 1, analysis);
 }
 
-std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 3) + "Hz"; }
-std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
-
-// The summary of the last run, from the copy of its settings in the record header, until a key closes it.
-void ShowInfo(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += "<L>" + line;
-    Msg_ShowText(text + "<E>", MessageTime::UntilClosed);
-}
-
-void Fra_OpenInfo() {
-    const SweepFileHeader& h = FraFileHeader;
-    Fra_FormatTimeStamps();
-    ShowInfo({"Start Time: " + FraTimeTexts.start, "Stop Time: " + FraTimeTexts.end,
-              "Input Source: CH" + std::to_string(h.inputChannel + 1),
-              "Output Source: CH" + std::to_string(h.outputChannel + 1),
-              "Total Points: " + std::to_string(FraResults.block.count) +
-                  ", Points/Decade: " + PointsText(h.pointsPerDecadeIndex % PointsPerDecade.size()),
-              "AWG Setup", "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
-              "Amplitude: " + Level(h.amplitude), std::string("Amplitude Profile: ") + (h.profileOn ? "On" : "Off")});
-}
-
-void Imp_OpenInfo() {
-    static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
-    const SweepFileHeader& h = ImpFileHeader;
-    Imp_FormatTimeStamps();
-    ShowInfo({"IMPED Info", "Start Time: " + ImpTimeTexts.start, "Stop Time: " + ImpTimeTexts.end,
-              std::string("DUT Type: ") + Types[std::min<std::size_t>(ImpSettings.pages[1].deviceType, 2)],
-              "Total Points: " + std::to_string(ImpResults.block.count), "AWG Setup",
-              "Start Freq: " + Frequency(h.startFrequency), "Stop Freq: " + Frequency(h.stopFrequency),
-              "Amplitude: " + Level(h.amplitude), "Offset: " + Level(h.offset)});
-}
-
 // Moves the selected cursor of the Bode view by points of the result.
 void StepCursor(int count) {
     PlotCursors& cursors = FraSettings.cursors;
@@ -199,6 +170,7 @@ void ToggleCursors() {
         // The two cursors start at a quarter and at three quarters of the result.
         const int count = std::max(FraResults.block.count, 1);
         cursors.sample = {count / 4, count * 3 / 4};
+        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareBodeView();
     }
     Menu_RequestSideItemRedraw(2);
     Menu_RequestSideItemRedraw(3);
@@ -211,8 +183,20 @@ void ExportCsv(std::optional<std::string> (*save)()) {
     if (name) Msg_Show(Message::SavedTo, FmCurrentFolder.shownPathOf(*name));
 }
 
-std::string Hertz(double value) { return Fmt_SiValue(value, "Hz", ValueDigits); }
-std::string Volts(double value) { return Fmt_SiValue(value, "V", ValueDigits); }
+std::string Hertz(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "Hz"; }
+std::string Volts(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "V"; }
+std::string Ohms(double value) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.0f Ohm", value);
+    return text.data();
+}
+
+MenuText FraItem(SideMenu menu, int key) {
+    return [menu, key] { return Fra_PaintSideItem(menu, key); };
+}
+MenuText ImpItem(SideMenu menu, int key) {
+    return [menu, key] { return Imp_PaintSideItem(menu, key); };
+}
 
 // A number of the setup: its key takes the knob, which steps the chosen digit; Select opens the digit editor.
 MenuKey EntryKey(const char* label, MenuText value, ValueEntryRecord& entry, int key) {
@@ -242,9 +226,7 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                EntryKey(
-                    N_("Rref"), [] { return Fmt_SiValue(ImpSettings.pages[0].resistance, "Ohm", ValueDigits); },
-                    ImpReferenceEntry, 3),
+                EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), ImpReferenceEntry, 3),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup),
             }}};
@@ -264,7 +246,7 @@ void RegisterFraMenus() {
                           {.label = N_("Setup"), .greyed = FraRunning, .opens = SideMenu::FraSweepSetup, .knobKey = 4},
                           {},
                           {},
-                          {},
+                          {.label = N_("Wiring"), .press = Fra_OpenPicture},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
                       .opened = [] {
@@ -276,7 +258,7 @@ void RegisterFraMenus() {
         .id = BottomMenu::FraAnalyze,
         .keys = {{
             {.label = N_("Cursor"), .opens = SideMenu::FraCursors},
-            {},
+            {.label = N_("Analysis"), .opens = SideMenu::FraAnalysis, .knobKey = 1},
             {},
             {},
             {},
@@ -299,7 +281,7 @@ void RegisterFraMenus() {
                                [](int row) { FraSettings.outputChannel = static_cast<std::uint8_t>(row); })},
             {.label = N_("Generator"), .opens = SideMenu::FraGeneratorSetup},
             {.label = N_("Points/Dec"),
-             .value = [] { return PointsText(FraSettings.pointsPerDecadeIndex); },
+             .value = FraItem(SideMenu::FraSweepSetup, 4),
              .knob =
                  [](int count) {
                      FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
@@ -311,12 +293,9 @@ void RegisterFraMenus() {
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, FraStartEntry, 1),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, FraStopEntry, 2),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, FraAmplitudeEntry, 3),
+                        EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), FraStartEntry, 1),
+                        EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), FraStopEntry, 2),
+                        EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), FraAmplitudeEntry, 3),
                         {.label = N_("Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
@@ -344,7 +323,16 @@ void RegisterFraMenus() {
                                            Sweep_RequestPlotRedraw();
                                        }},
                                   {},
-                                  {},
+                                  {.label = N_("Readout"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.readoutOption),
+                                   .press =
+                                       [] {
+                                           std::uint8_t& option = FraSettings.cursors.readoutOption;
+                                           option = option ? 0 : 1;
+                                           Menu_RequestSideItemRedraw(5);
+                                           Sweep_RequestPlotRedraw();
+                                       }},
                               }},
                               .knob = StepCursor});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
@@ -383,8 +371,8 @@ void RegisterImpMenus() {
                            .press = [] { ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze); }},
                           {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
                           {},
-                          {},
-                          {},
+                          {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
+                          {.label = N_("Wiring"), .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
                       .opened = [] {
@@ -395,11 +383,14 @@ void RegisterImpMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::ImpedanceAnalyze,
         .keys = {{
+            {.label = N_("Cursor"), .opens = SideMenu::ImpCursors},
+            {.label = N_("Axes"),
+             .greyed = [] { return ImpSettings.plotForm != 0; },
+             .opens = SideMenu::ImpAxes,
+             .knobKey = 5},
+            {.label = N_("Zoom"), .press = Imp_OpenZoomBox},
             {},
-            {},
-            {},
-            {},
-            {},
+            {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
@@ -407,39 +398,35 @@ void RegisterImpMenus() {
             ImpSettings.analysisPage = 1;
             Fra_CheckView();
         }});
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::ImpSweepSetup,
-                    .title = N_("Sweep"),
-                    .keys = {{
-                        {.label = N_("DUT"),
-                         .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
-                                           [&setup](int row) { setup.deviceType = static_cast<std::uint8_t>(row); })},
-                        {.label = N_("Axes"),
-                         .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
-                         .knobKey = 3},
-                        {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
-                        {.label = N_("Points/Dec"),
-                         .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
-                         .knob =
-                             [](int count) {
-                                 ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
-                                 Menu_RequestSideItemRedraw(4);
-                             }},
-                        {},
-                    }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::ImpSweepSetup,
+        .title = N_("Sweep"),
+        .keys = {{
+            {.label = N_("DUT"),
+             .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
+                               [&setup](int row) { setup.deviceType = static_cast<std::uint8_t>(row); })},
+            {.label = N_("Axes"),
+             .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
+             .knobKey = 3},
+            {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
+            {.label = N_("Points/Dec"),
+             .value = ImpItem(SideMenu::ImpSweepSetup, 4),
+             .knob =
+                 [](int count) {
+                     ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
+                     Menu_RequestSideItemRedraw(4);
+                 }},
+            {.label = [] { return std::string("1 ") + N_("of") + " 2"; }, .opens = SideMenu::ImpSweepSetup2},
+        }}});
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
     Menu_Register(
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, ImpStartEntry, 1),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, ImpStopEntry, 2),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, ImpAmplitudeEntry, 3),
-                        EntryKey(
-                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, ImpOffsetEntry, 4),
+                        EntryKey(N_("Start"), ImpItem(SideMenu::ImpGeneratorSetup, 1), ImpStartEntry, 1),
+                        EntryKey(N_("Stop"), ImpItem(SideMenu::ImpGeneratorSetup, 2), ImpStopEntry, 2),
+                        EntryKey(N_("Amplitude"), ImpItem(SideMenu::ImpGeneratorSetup, 3), ImpAmplitudeEntry, 3),
+                        EntryKey(N_("Offset"), ImpItem(SideMenu::ImpGeneratorSetup, 4), ImpOffsetEntry, 4),
                         GoBackKey(SideMenu::ImpSweepSetup, 4),
                     }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
@@ -516,13 +503,40 @@ double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
     return value;
 }
 
+std::string Fra_PaintSideItem(SideMenu menu, int key) {
+    if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);
+    if (menu != SideMenu::FraGeneratorSetup) return {};
+    switch (key) {
+    case 1: return Hertz(FraSettings.startFrequency);
+    case 2: return Hertz(FraSettings.stopFrequency);
+    case 3: return Volts(FraSettings.amplitude);
+    default: return {};
+    }
+}
+
+std::string Imp_PaintSideItem(SideMenu menu, int key) {
+    if (menu == SideMenu::ImpSweepSetup && key == 4) return PointsText(ImpSettings.pointsPerDecadeIndex);
+    if (IsBetween(menu, SideMenu::ImpResistorAxes, SideMenu::ImpCapacitorAxes) && key == 3)
+        return Ohms(Imp_PageSetup().resistance);
+    if (menu != SideMenu::ImpGeneratorSetup) return {};
+    switch (key) {
+    case 1: return Hertz(ImpSettings.startFrequency);
+    case 2: return Hertz(ImpSettings.stopFrequency);
+    case 3: return Volts(ImpSettings.amplitude);
+    case 4: return Volts(ImpSettings.offset);
+    default: return {};
+    }
+}
+
+float Fra_ClampAmplitude(float volts) { return std::clamp(volts, Fra_MinAmplitude(), Fra_MaxAmplitude()); }
+
 void Fra_ApplyLoadChange() {
     const bool toHighZ = FraSettings.highImpedance == 0;
     const float factor = toHighZ ? 2.0f : 0.5f;
     FraSettings.highImpedance = toHighZ ? 1 : 0;
-    FraSettings.amplitude *= factor;
-    for (float& amplitude : FraAmplitudeProfile.amplitude) amplitude *= factor;
-    FraAmplitudeProfile.allBins *= factor;
+    FraSettings.amplitude = Fra_ClampAmplitude(FraSettings.amplitude * factor);
+    for (float& amplitude : FraAmplitudeProfile.amplitude) amplitude = Fra_ClampAmplitude(amplitude * factor);
+    FraAmplitudeProfile.allBins = Fra_ClampAmplitude(FraAmplitudeProfile.allBins * factor);
     Menu_RequestSideItemRedraw(3);
     Menu_RequestSideItemRedraw(4);
 }
@@ -530,4 +544,5 @@ void Fra_ApplyLoadChange() {
 void Sweep_RegisterMenus() {
     RegisterFraMenus();
     RegisterImpMenus();
+    Sweep_RegisterAnalysisMenus();
 }

@@ -2,11 +2,19 @@
 // files, and the limit checks of their numbers.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "scope/ui/menu_ids.h"
+
 void Sweep_RegisterMenus();
+// The value text of a side item of either application: points per decade, frequencies, levels, the reference.
+std::string Fra_PaintSideItem(SideMenu menu, int key);
+std::string Imp_PaintSideItem(SideMenu menu, int key);
 // Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
 void Fra_ApplyLoadChange();
+// An amplitude held to the limits of the present load.
+float Fra_ClampAmplitude(float volts);
 
 // The numbers of the generator pages.
 enum class EntryKind : int { Start, Stop, Amplitude, Offset, Reference };

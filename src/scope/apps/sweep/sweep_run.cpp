@@ -2,19 +2,25 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
@@ -40,6 +46,15 @@ void ResetGeneratorAfterRun() {
     AwgBackend = AwgBackendKind::BuiltIn;
     Awg_ResetGenerator();
     AwgBackend = users;
+}
+
+// Shares of the progress bar at the end of an impedance run, per mille, each shown for a moment.
+constexpr int WriteShare = 100, PrepareShare = 400, DoneShare = 1000;
+constexpr auto ProgressPause = std::chrono::milliseconds(200);
+
+void ShowProgressAndPause(int permille) {
+    Msg_ShowProgress(permille);
+    platform::Sleep(ProgressPause);
 }
 
 bool ChannelShown(int channel) { return Channels[static_cast<std::size_t>(channel)].display != 0; }
@@ -93,6 +108,11 @@ void Fra_StartStopKey() {
     FraSettings.running = start ? 1 : 0;
     Fra_RunControl(start);
     Fra_RequestMenuUpdate();
+    if (start) {
+        // The plot is uncovered while the sweep runs; the strip view's keys stop it.
+        Menu_RequestBottomMenuClose();
+        Msg_RequestClose();
+    }
 }
 
 void Imp_StartStopKey() {
@@ -128,14 +148,6 @@ void Fra_EndRun() {
 // The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
 void Imp_EndRun() {
     if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
-}
-
-bool Fra_ViewKeyHook(Key key) {
-    if (!FraSettings.running) return false;
-    const bool softKey = (key >= Key::Bottom1 && key <= Key::Bottom7) || (key >= Key::Side5 && key <= Key::Side1);
-    if (softKey) return false;
-    Msg_Show(Message::TurnOffDataLogging);
-    return true;
 }
 
 void Fra_PrepareRun() {
@@ -204,8 +216,15 @@ void Imp_RunControl(bool start) {
         block.range[q] = {block.highest[q], block.lowest[q]};
     }
     Imp_AutoscaleFrequencyAxis(false);
-    Imp_SaveAtRunEnd();
+    // The record is written behind a progress box, then the result of the save is told.
+    Msg_BeginProgress(Message::PleaseWait);
+    ShowProgressAndPause(WriteShare);
+    const bool saved = Imp_WriteRecordFile();
+    ShowProgressAndPause(PrepareShare);
     ImpRun.dataPrepared = true;
+    ShowProgressAndPause(DoneShare);
+    Msg_CloseBox();
+    Imp_ReportRunEndSave(saved);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }
@@ -256,10 +275,7 @@ void Fra_NormaliseRestored() {
 }
 
 void Fra_ServiceRuns() {
-    if (FraRun.startRequested) {
-        FraRun.startRequested = false;
-        if (!FraSettings.running) Fra_StartStopKey();
-    }
+    Fra_ViewService();
     Fra_SweepStepService();
     Fra_SweepCollectService();
     Imp_SweepStepService();

@@ -13,8 +13,9 @@ enum class SweepSaveResult : std::uint8_t { Failed = 0, Saved = 1, Nothing = 2 }
 struct SweepRunState {
     SweepRecordState record = SweepRecordState::None;
     SweepSaveResult saved = SweepSaveResult::Nothing;
-    bool startRequested = false;  // by a remote command, served in the next turn
-    bool dataPrepared = false;    // the plot data of the view were prepared since the last run start
+    bool startRequested = false;      // by a remote command, served in the next turn of its view
+    bool autoscaleRequested = false;  // after a remote recall, served in the full-screen view
+    bool dataPrepared = false;        // the plot data of the view were prepared since the last run start
 };
 inline SweepRunState FraRun;
 inline SweepRunState ImpRun;
@@ -37,9 +38,6 @@ void Fra_NotePointStored();
 void Imp_NotePointStored();
 
 void Fra_DisableConflictingFeatures();
-// While a frequency-response sweep runs, every key but the soft keys is refused with a message, so that nothing
-// changes the channels or the timebase under it.
-bool Fra_ViewKeyHook(Key key);
 // The bottom keys that the applications handle themselves: key 1 of the setup page is Start/Stop, whatever menu is
 // open. False for another key.
 bool Fra_BottomKeyAction(BottomMenu menu, int key);

@@ -6,45 +6,55 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "platform/clock.h"
 #include "platform/kit/kit.h"
+#include "scope/acq/requests.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_analysis.h"
+#include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_readouts.h"
+#include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/trace_order.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
 constexpr GrColour PlotBackground = 0xFF000000;
-constexpr GrColour GainColour = 0xFF00FFFF;                                // yellow
-constexpr GrColour PhaseColour = 0xFFFFFF00;                               // cyan
-constexpr std::array<GrColour, 2> ImpAxisColours{0xFF00FFFF, 0xFF00FF00};  // yellow, green
-constexpr GrColour LabelColour = 0xFFC0C0C0;
+constexpr GrColour GainColour = SweepOrange;
+constexpr GrColour PhaseColour = SweepBlue;
+constexpr std::array<GrColour, 2> ImpAxisColours{SweepOrange, SweepBlue};
 constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
 constexpr GrColour OtherCursorColour = 0xFF008000;
 constexpr int MarkerHalf = 1;
 constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
-constexpr int LabelInset = 4;
-constexpr int LabelRow = 12;
-constexpr int LabelHeight = 16;
 constexpr int ReadoutLeft = 520;
 constexpr int ReadoutRowHeight = 18;
 constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
 constexpr int FrequencyDigits = 4;
-// The span of one division by which a range is widened when its ends coincide.
-constexpr float EmptySpanPerDivision = 1;
 
 // The set-up of the run under way, or of the last one.
-const ImpAxisSetup& ShownImpSetup() { return ImpSettings.pages[ImpSettings.running ? 0 : 1]; }
+const ImpAxisSetup& ShownImpSetup() { return Imp_PageSetup(); }
 
 bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
 }
+bool IsFraViewCode(View view) { return view >= View::BodeStrip && view <= View::NicholsFull; }
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
@@ -78,61 +88,16 @@ void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
     }
 }
 
-std::string Engineering(double value, const char* unit) {
-    static constexpr std::array<const char*, 9> Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
-    constexpr int Units = 4;  // index of no prefix
-    int prefix = Units;
-    double scaled = value;
-    while (std::fabs(scaled) >= 1000 && prefix + 1 < static_cast<int>(Prefixes.size())) {
-        scaled /= 1000;
-        ++prefix;
-    }
-    while (scaled != 0 && std::fabs(scaled) < 1 && prefix > 0) {
-        scaled *= 1000;
-        --prefix;
-    }
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.4g%s%s", scaled, Prefixes[static_cast<std::size_t>(prefix)], unit);
-    return text.data();
-}
-
-void Label(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
-    GrSetGCForeground(Gui_GcText, colour);
-    GrSetGCUseBackground(Gui_GcText, false);
-    GrText(window, Gui_GcText, x, y, text);
-}
-
-void DrawFrequencyLabels(DrawableId window, const LogAxis& axis) {
-    const double decades = AxisDecadesShown / axis.divisionsPerDecade;
-    for (int decade = 0; decade <= static_cast<int>(decades); ++decade) {
-        const double frequency = axis.start * std::pow(10.0, decade);
-        const float x = static_cast<float>(decade) * axis.divisionsPerDecade * PixelsPerDivisionX;
-        Label(window, static_cast<int>(x) + LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, LabelColour,
-              Engineering(axis.angular ? frequency * AngularFactor : frequency, axis.angular ? "rad/s" : "Hz"));
-    }
-}
-
-AxisScale GainScale() { return FraResults.block.trace[0]; }
-AxisScale PhaseScale() { return FraResults.block.trace[1]; }
+AxisScale GainScale() { return Fra_TraceAxis(0); }
+AxisScale PhaseScale() { return Fra_TraceAxis(1); }
 
 LogAxis FraAxis() {
     return Sweep_AxisOf(FraSettings.firstDecade, FraSettings.decadeWidthIndex, FraSettings.angularFrequency != 0);
 }
 
-// The readout rows under the scale labels, right of the middle.
-void DrawReadout(DrawableId window, const std::vector<std::string>& rows, const std::array<GrColour, 3>& colours) {
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        Label(window, ReadoutLeft, LabelRow + ReadoutRowHeight * static_cast<int>(row + 1),
-              colours[std::min(row, colours.size() - 1)], rows[row]);
-    }
-}
-
-// The two vertical cursors at their points, and their readout rows above the frequency labels: each point's gain,
-// phase and frequency, and the differences.
-void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
-    const PlotCursors& cursors = FraSettings.cursors;
-    const int count = FraResults.block.count;
-    if (!cursors.on || count == 0) return;
+// The two vertical cursors at the points under them.
+void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTrace& gain, int count) {
+    if (!cursors.on || count == 0 || gain.x.size() < static_cast<std::size_t>(count)) return;
     std::array<int, 2> points{};
     for (std::size_t c = 0; c < points.size(); ++c) {
         points[c] = std::clamp<int>(cursors.sample[c], 0, count - 1);
@@ -141,41 +106,15 @@ void DrawBodeCursors(DrawableId window, const PlotTrace& gain) {
         const int x = static_cast<int>(std::lround(gain.x[static_cast<std::size_t>(points[c])]));
         GrLine(window, Gui_GcDraw, x, 0, x, static_cast<int>(PlotBottomY));
     }
-    const auto value = [](FraArray array, int point) { return FraResults.at(static_cast<int>(array), point); };
-    const auto row = [](const std::string& name, float g, float p, float f) {
-        const int decimals = std::fabs(g) < 1 ? GainDecimalsBelowOne : GainDecimals;
-        return name + ": (" + Fixed(g, decimals, "dB") + ", " + Fixed(p, GainDecimals, "\u00B0") + ", " +
-               Fmt_SiValue(f, "Hz", FrequencyDigits) + ")";
-    };
-    std::vector<std::string> rows;
-    for (std::size_t c = 0; c < points.size(); ++c) {
-        rows.push_back(row(std::to_string(c + 1), value(FraArray::Gain, points[c]), value(FraArray::Phase, points[c]),
-                           value(FraArray::Frequency, points[c])));
-    }
-    const float angular = FraSettings.angularFrequency ? AngularFactor : 1;
-    rows.push_back(
-        row("d", std::fabs(value(FraArray::Gain, points[0]) - value(FraArray::Gain, points[1])),
-            std::fabs(value(FraArray::Phase, points[0]) - value(FraArray::Phase, points[1])),
-            angular * std::fabs(value(FraArray::Frequency, points[0]) - value(FraArray::Frequency, points[1]))));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight * static_cast<int>(rows.size() + 1 - r),
-              CursorColour, rows[r]);
-    }
 }
 
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
-    DrawReadout(window, Fra_InfoStripTexts(), {LabelColour, GainColour, PhaseColour});
-    DrawFrequencyLabels(window, axis);
-    Label(window, LabelInset, LabelRow, GainColour,
-          Engineering(GainScale().step, "dB/div") + "  " + Engineering(GainScale().lowest, "dB"));
-    Label(window, PlotWidth / 2, LabelRow, PhaseColour,
-          Engineering(PhaseScale().step, "deg/div") + "  " + Engineering(PhaseScale().lowest, "deg"));
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     DrawTrace(window, gain, GainColour);
     DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
-    DrawBodeCursors(window, gain);
+    DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
 }
 
 // A range of values on `divisions`, with half a division of margin on each side.
@@ -189,39 +128,73 @@ LinearAxis AxisFor(std::span<const float> values, int divisions, bool vertical) 
     return {.range = {bottom, perDivision}, .divisions = divisions, .vertical = vertical};
 }
 
+// The zoom keeps the middle line; the offset moves the axis by hundredths of a division.
+LinearAxis Zoomed(LinearAxis axis, float zoom, int offset) {
+    constexpr float Hundredths = 100;
+    const float half = static_cast<float>(axis.divisions) / 2;
+    const float step = axis.range.perDivision;
+    const float middle = axis.range.bottom - step * static_cast<float>(offset) / Hundredths + half * step;
+    const float zoomed = step / std::max(zoom, 0.1f);
+    axis.range = {middle - half * zoomed, zoomed};
+    return axis;
+}
+
+// A form of one value over another: its zoom and offset, and the ranges that its axis strips read.
+struct PlaneForm {
+    const FraSettingsRecord::PlaneView& view;
+    AxisScale& horizontal;
+    AxisScale& vertical;
+    int xDivisions;
+    bool bodeGainVertically;  // gain over phase: the vertical axis is the Bode view's gain scale
+};
+
+void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const int count = static_cast<int>(trace.x.size());
+    if (!cursors.on || count == 0) return;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const auto p = static_cast<std::size_t>(std::clamp<int>(cursors.sample[c], 0, count - 1));
+        const bool selected = (cursors.selected == 2 ? 1u : 0u) == c;
+        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
+        const int x = static_cast<int>(std::lround(trace.x[p])), y = static_cast<int>(std::lround(trace.y[p]));
+        GrLine(window, Gui_GcDraw, x - 6, y, x + 6, y);
+        GrLine(window, Gui_GcDraw, x, y - 6, x, y + 6);
+    }
+}
+
 // The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
-void DrawPlane(DrawableId window, const PlanePoints& plane, const char* xUnit, const char* yUnit, int xDivisions) {
+void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
     const std::size_t n = plane.x.size();
-    const LinearAxis xAxis = AxisFor(plane.x, xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    LinearAxis xAxis = AxisFor(plane.x, form.xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
+    if (form.bodeGainVertically) {
+        const AxisScale gain = GainScale();
+        yAxis.range = {gain.lowest - gain.step * PlotDivisionsY / 2.0f, gain.step};
+    }
+    form.horizontal = {xAxis.range.bottom, xAxis.range.perDivision};
+    form.vertical = {yAxis.range.bottom, yAxis.range.perDivision};
+    xAxis = Zoomed(xAxis, form.view.horizontalZoom, form.view.horizontalOffset);
+    if (!form.bodeGainVertically) yAxis = Zoomed(yAxis, form.view.verticalZoom, form.view.verticalOffset);
     PlotTrace trace{std::vector<float>(n), std::vector<float>(n), plane.valid};
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
     AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
     DrawTrace(window, trace, GainColour);
-    Label(window, LabelInset, LabelRow, GainColour,
-          Fmt_SiValue(yAxis.range.perDivision, yUnit, FrequencyDigits) + "/div");
-    Label(window, LabelInset, static_cast<int>(PlotBottomY) - LabelHeight, PhaseColour,
-          Fmt_SiValue(xAxis.range.perDivision, xUnit, FrequencyDigits) + "/div");
+    DrawPlaneCursors(window, trace);
 }
 
 void DrawImpedance(DrawableId window) {
     const int count = ImpResults.block.count;
     const LogAxis axis =
-        Sweep_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
-    DrawFrequencyLabels(window, axis);
-    DrawReadout(window, Imp_ReadoutTexts(), {LabelColour, ImpAxisColours[0], ImpAxisColours[1]});
+        Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     const ImpAxisSetup& setup = ShownImpSetup();
-    static constexpr std::array<const char*, ImpQuantityCount> Units{"", "Ohm", "", "Ohm", "deg"};
     const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
     for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
         const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
-        const auto q = static_cast<std::size_t>(quantity);
-        const float top = ImpResults.block.highest[q], bottom = ImpResults.block.lowest[q];
-        Label(window, LabelInset + static_cast<int>(axisIndex) * PlotWidth / 2, LabelRow, ImpAxisColours[axisIndex],
-              Engineering(bottom, Units[q]) + " .. " + Engineering(top, Units[q]));
+        const AxisScale scale = Imp_QuantityAxis(quantity);
         if (count == 0) continue;
-        DrawTrace(window, AppView_PrepImpedanceData(ImpResults, quantity, axis, top, bottom),
-                  ImpAxisColours[axisIndex]);
+        const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
+        DrawTrace(window, trace, ImpAxisColours[axisIndex]);
+        if (axisIndex == 0) DrawCursorLines(window, ImpSettings.cursors, trace, count);
     }
 }
 
@@ -284,6 +257,12 @@ std::vector<std::string> Imp_ReadoutTexts() {
     return rows;
 }
 
+LogAxis Imp_AxisOf(int firstDecade, int widthIndex, bool angular) {
+    return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
+            .divisionsPerDecade = static_cast<float>(std::clamp(widthIndex, 0, 15) + 1),
+            .angular = angular};
+}
+
 LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular) {
     return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
             .divisionsPerDecade = DivPerDecadeTable[static_cast<std::size_t>(std::clamp<int>(widthIndex, 0, 15))],
@@ -307,22 +286,18 @@ PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, cons
     return points;
 }
 
-PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
-                                    float low) {
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, AxisScale scale) {
     const int count = results.block.count;
     PlotTrace points{std::vector<float>(static_cast<std::size_t>(count)),
                      std::vector<float>(static_cast<std::size_t>(count)),
                      std::vector<bool>(static_cast<std::size_t>(count))};
     AppView_MapLogFrequency(std::span(results.values).first(static_cast<std::size_t>(count)), points.x, axis);
-    // A division of margin above and below the range.
-    const float span = high > low ? high - low : EmptySpanPerDivision * 2;
-    const float perDivision = span / static_cast<float>(PlotDivisionsY - 2);
-    const float bottom = (high > low ? low : low - EmptySpanPerDivision) - perDivision;
+    const float perDivision = scale.step > 0 ? scale.step : 1;
     for (int point = 0; point < count; ++point) {
         const auto p = static_cast<std::size_t>(point);
         const float value = results.at(quantity + 1, point);
         points.valid[p] = results.valid(quantity + 1, point) && std::isfinite(value);
-        points.y[p] = PlotBottomY - (value - bottom) / perDivision * PixelsPerDivisionY;
+        points.y[p] = PlotBottomY - (value - scale.lowest) / perDivision * PixelsPerDivisionY;
     }
     return points;
 }
@@ -368,14 +343,20 @@ void Sweep_Replot() {
     if (window == DrawableId::None) return;
     ClearPlot(window);
     if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults), "", "", SquareDivisionsX);
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults),
+                  {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
+                   SquareDivisionsX, false});
     } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), "\u00B0", "dB", PlotDivisionsX);
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults),
+                  {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
+                   PlotDivisionsX, true});
     } else if (AppView_IsFraView()) {
         DrawBode(window);
     } else {
         DrawImpedance(window);
+        Imp_ZoomWindowService();
     }
+    Sweep_DrawReadouts();
 }
 
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
@@ -393,10 +374,32 @@ void Fra_CheckView() {
     const View wanted = Sweep_ViewForMenus(fullScreen);
     const bool sweepView = AppView_IsFraView() || AppView_IsImpedanceView();
     if (wanted == View::Scope && !sweepView) return;
+    // With no bottom menu open the frequency response keeps the screen: its strip view then shows the last point,
+    // and its keys open the menus again.
+    const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
+    if (wanted == View::Scope && noMenu && AppView_IsFraView()) return;
     if (wanted == ViewCode) return;
+    const bool wasFra = AppView_IsFraView();
+    if (wasFra && !IsFraViewCode(wanted)) Fra_LayoutSwitch(false);
     ViewCode = wanted;
+    if (!wasFra && AppView_IsFraView()) Fra_LayoutSwitch(true);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Sweep_RequestPlotRedraw();
+}
+
+void Fra_LayoutSwitch(bool entering) {
+    if (!entering) return Menu_LeaveXYView();
+    // Only the two sources are shown, the input on top.
+    const int input = FraSettings.inputChannel % MaxChannels, output = FraSettings.outputChannel % MaxChannels;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        if (channel != input && channel != output && Channels[static_cast<std::size_t>(channel)].display)
+            Chan_SetDisplay(channel, false);
+    for (const int channel : {output, input})
+        if (!Channels[static_cast<std::size_t>(channel)].display) Chan_SetDisplay(channel, true);
+    DisplaySettings.selectedTrace = ChannelSource(input);
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    Acq_RestartAndWait();
 }
 
 void Fra_RequestMenuUpdate() {
@@ -407,3 +410,27 @@ void Imp_RequestMenuUpdate() {
     Menu_RequestBottomItemRedraw(1);
     Sweep_RequestPlotRedraw();
 }
+
+namespace {
+
+constexpr int PreparedShare = 300, DoneShare = 1000;  // per mille of the progress bar
+constexpr auto ProgressPause = std::chrono::milliseconds(200);
+
+// The plot data of a view are made from the result store behind a progress box.
+void PrepareWithProgress(bool& prepared) {
+    Msg_BeginProgress(Message::PleaseWait);
+    Msg_ShowProgress(PreparedShare);
+    platform::Sleep(ProgressPause);
+    prepared = true;
+    Sweep_RequestPlotRedraw();
+    Msg_ShowProgress(DoneShare);
+    platform::Sleep(ProgressPause);
+    Msg_CloseBox();
+}
+
+}  // namespace
+
+void Fra_PrepareBodeView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Fra_PrepareComplexView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Fra_PrepareGainPhaseView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Imp_PrepareView() { PrepareWithProgress(ImpRun.dataPrepared); }

@@ -20,6 +20,8 @@ struct PlotTrace {
 
 // The frequency axis of a first decade (0 = 0.1 Hz) and a decade-width index.
 LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular);
+// The impedance plot's axis: its width index is one less than the divisions a decade.
+LogAxis Imp_AxisOf(int firstDecade, int widthIndex, bool angular);
 
 // Gain (trace 0) or phase (trace 1) of the Bode plot.
 PlotTrace AppView_PrepFraBodeData(const FraResultStore& results, int trace, const LogAxis& axis, AxisScale scale);
@@ -30,9 +32,8 @@ struct PlanePoints {
 };
 PlanePoints AppView_PrepFraComplexData(const FraResultStore& results);
 PlanePoints AppView_PrepFraGainPhaseData(const FraResultStore& results);
-// A quantity of the impedance plot over the linear range [low, high] of its eight divisions.
-PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, float high,
-                                    float low);
+// A quantity of the impedance plot on its eight divisions from `scale.lowest` up.
+PlotTrace AppView_PrepImpedanceData(const ImpResultStore& results, int quantity, const LogAxis& axis, AxisScale scale);
 
 // The last measured point: frequency, gain, phase, real and imaginary part, with the units of the first three; none
 // before the first point.
@@ -52,11 +53,18 @@ View Sweep_ViewForMenus(bool fullScreen);
 // Draws the application plot of the current view into its window.
 void Sweep_Replot();
 void Sweep_RequestPlotRedraw();
+// Prepare the plot data of a view from the result store, behind a box that shows the progress.
+void Fra_PrepareBodeView();
+void Fra_PrepareComplexView();
+void Fra_PrepareGainPhaseView();
+void Imp_PrepareView();
 void Fra_AutoscaleBode();
 void Fra_DrawBodeBackground();
 void Imp_DrawPlotBackground();
 // Every turn: an application view without its menus gives way to the scope view, and the reverse.
 void Fra_CheckView();
+// Entering a frequency-response view shows only its two sources, the input on top; leaving it leaves the XY view.
+void Fra_LayoutSwitch(bool entering);
 // After Start/Stop: the menus show the new state.
 void Fra_RequestMenuUpdate();
 void Imp_RequestMenuUpdate();

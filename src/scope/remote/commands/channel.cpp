@@ -55,8 +55,14 @@ void SetBandwidth(RemoteInterface& remote) {
 // The position as a voltage at the probe tip, like its readout.
 double PositionVolts(int ch) { return Ch(ch).position * Chan_GetVoltsPerDiv(ChannelSource(ch)) / PixelsPerDivision; }
 
+// A hidden trace keeps its position.
+ScpiError RefuseHiddenChannelPosition(const RemoteInterface& remote) {
+    if (const ScpiError absent = RefuseAbsentChannel(remote); absent != ScpiError::None) return absent;
+    const bool hidden = !Ch(ScpiCmd_Index(remote)).display;
+    return hidden && !Scpi_IsQuery(remote) ? ScpiError::SettingsConflict : ScpiError::None;
+}
+
 ScpiError SetPositionVolts(int ch, double volts) {
-    if (!Ch(ch).display) return ScpiError::SettingsConflict;
     const double pixels = volts / Chan_GetVoltsPerDiv(ChannelSource(ch)) * PixelsPerDivision;
     Chan_SetPosition(ch, static_cast<int>(std::lround(std::clamp(pixels, -1e9, 1e9))));
     Acq_RestartAndWait();
@@ -138,9 +144,16 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         SwitchCommand(
             row("INVert", "Inverts the trace"), [](int ch) { return Ch(ch).invert != 0; },
             [](int ch, bool) { Chan_KeyInvert(ch); }),
-        RealCommand(row("POSition",
-                        "Vertical position, in volts: positive raises the trace, so the centre line is at minus this"),
-                    AnyNumber, PositionVolts, SetPositionVolts),
+        RealCommand(
+            [&] {
+                ScpiCommandDef position =
+                    row("POSition",
+                        "Vertical position, in volts: positive raises the trace, so the centre line is at minus "
+                        "this; refused for a hidden trace");
+                position.guard = RefuseHiddenChannelPosition;
+                return position;
+            }(),
+            AnyNumber, PositionVolts, SetPositionVolts),
         RealCommand(
             row("PROBe:RATio", "Probe attenuation, 0.001 to 1000"), {0.001, 1000},
             [](int ch) { return ProbeFactor[Ch(ch).probeIndex]; },

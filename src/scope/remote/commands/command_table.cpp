@@ -38,6 +38,7 @@ constexpr CommandGroup Groups[] = {
     {"Multimeter", ScpiCmd_MultimeterCommands},
     {"Power supply", ScpiCmd_PowerSupplyCommands},
     {"Voltmeter", ScpiCmd_VoltmeterCommands},
+    {"Fitted modules", ScpiCmd_ModuleCommands},
     {"Timed saving", ScpiCmd_DatalogCommands},
     {"Mask test", ScpiCmd_MaskCommands},
     {"Go/No-Go test", ScpiCmd_GoNoGoCommands},

@@ -6,6 +6,7 @@
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/identification.h"
+#include "scope/remote/learn_string.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ ScpiCommands ScpiCmd_CommonCommands() {
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, Scpi_Identification()); },
          .immediate = true},
         KeyCommand({.path = "*RST", .summary = "The default setup"}, Key::Default),
+        {.path = "*LRN",
+         .summary = "The commands that set the present setup again, joined by \";\"",
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, Scpi_BuildLearnString()); }},
         {.path = "*CLS",
          .summary = "Empties this client's error queue",
          .set = [](RemoteInterface& remote) { remote.errors.clear(); },

@@ -32,6 +32,7 @@ ScpiCommands ScpiCmd_LaServiceCommands();
 ScpiCommands ScpiCmd_MultimeterCommands();
 ScpiCommands ScpiCmd_PowerSupplyCommands();
 ScpiCommands ScpiCmd_VoltmeterCommands();
+ScpiCommands ScpiCmd_ModuleCommands();
 ScpiCommands ScpiCmd_BusCommands();
 // Defined by the application that owns them.
 ScpiCommands ScpiCmd_DatalogCommands();

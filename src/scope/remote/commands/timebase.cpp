@@ -43,8 +43,12 @@ ScpiError SetMainScale(double seconds) {
     return ScpiError::None;
 }
 
+// The zoom window is set only while it is shown.
+ScpiError RefuseZoomWindowUnshown(const RemoteInterface& remote) {
+    return !IsZoomed() && !Scpi_IsQuery(remote) ? ScpiError::SettingsConflict : ScpiError::None;
+}
+
 ScpiError SetZoomScale(double seconds) {
-    if (!IsZoomed()) return ScpiError::SettingsConflict;
     StepScaleTo(NearestTimebase(seconds), ZoomTimebase);
     return ScpiError::None;
 }
@@ -67,7 +71,6 @@ ScpiError SetMainPosition(double seconds) {
 }
 
 ScpiError SetZoomPosition(double seconds) {
-    if (!IsZoomed()) return ScpiError::SettingsConflict;
     Hor_ClampZoomPosition(PointsOf(seconds, ZoomTimebase));
     Hor_StepPosition(0);
     return ScpiError::None;
@@ -119,14 +122,19 @@ ScpiCommands ScpiCmd_TimebaseCommands() {
         RealCommand(
             {.path = "TIMebase:POSition", .summary = "Time from the trigger to the screen centre"}, AnyNumber,
             [] { return PositionSeconds(MainTimebase); }, SetMainPosition),
-        RealCommand(
-            {.path = "TIMebase:WINDow:SCALe", .summary = "Seconds per division of the zoom window"}, Seconds,
-            [] { return SecondsPerDivision(ZoomTimebase.index); }, SetZoomScale),
-        RealCommand(
-            {.path = "TIMebase:WINDow:POSition", .summary = "Position of the zoom window"}, AnyNumber,
-            [] { return PositionSeconds(ZoomTimebase); }, SetZoomPosition),
+        // The view before the zoom window's settings, which need the window shown: a learn string restores both.
         ChoiceCommand({.path = "TIMebase:MODe", .summary = "The view: main window, zoom window, XY or split windows"},
                       {{"MAIN", View::Main}, {"WINDow", View::Window}, {"XY", View::Xy}, {"SPLit", View::Split}},
                       CurrentView, SetView),
+        RealCommand(
+            {.path = "TIMebase:WINDow:SCALe",
+             .summary = "Seconds per division of the zoom window, while it is shown",
+             .guard = RefuseZoomWindowUnshown},
+            Seconds, [] { return SecondsPerDivision(ZoomTimebase.index); }, SetZoomScale),
+        RealCommand(
+            {.path = "TIMebase:WINDow:POSition",
+             .summary = "Position of the zoom window, while it is shown",
+             .guard = RefuseZoomWindowUnshown},
+            AnyNumber, [] { return PositionSeconds(ZoomTimebase); }, SetZoomPosition),
     };
 }

@@ -1,0 +1,42 @@
+// What the user reads off the sweep plots: the information strip of the last point under the Bode strip view, the
+// cursor readouts under the full-screen plots, and the axis title tags. Also the key filter of the strip views and
+// the per-turn view service that serves the remote start.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/board/panel.h"
+
+void Fra_DrawInfoStrip();
+void Fra_DrawBodeReadout();
+void Fra_CloseBodeReadout();
+// The readout beside the full-screen complex plane: per cursor the frequency, real and imaginary part, magnitude and
+// phase of the point under it, and cursor 2 minus cursor 1 with its sign.
+struct ComplexCursorValues {
+    std::array<float, 5> values{};
+    std::array<std::string, 5> texts{};  // each padded to 10 characters
+};
+void Fra_DrawComplexReadout();
+void Fra_DrawComplexReadoutValues();
+void Fra_SetComplexCursorValues(int cursor, int point);
+void Fra_SetComplexCursorDifference();
+// Cursor 0 or 1, or -1 for the difference.
+const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
+void Imp_DrawReadout();
+void Imp_CloseReadout();
+void Fra_DrawAxisTitleTags();
+void Fra_CloseAxisTitleTags();
+void Imp_DrawAxisTitleTags();
+void Imp_CloseAxisTitleTags();
+// After the plot was drawn: the readouts and tags that belong to the view, and none of the others.
+void Sweep_DrawReadouts();
+
+// Every turn: the strip shows while no bottom menu covers it; a remote start or autoscale waits for its view.
+void Fra_ViewService();
+// While no bottom menu is open in a strip view, bottom keys 1, 2 and 7 start or stop, open the analysis page and
+// open the setup page; while a run is on, every key but the soft keys is refused. True when the key was taken.
+bool Fra_StripViewKeyFilter(Key key);
+// The key code for the horizontal-scale push of the full-screen impedance view: the frequency axis starts again at
+// its first decade.
+void Imp_ResetFrequencyAxisStart();

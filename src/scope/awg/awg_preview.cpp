@@ -1,0 +1,278 @@
+// The arbitrary editor's preview over the waveform area: the point table of the current output as an overview of
+// all points and a detail of at most 512 around the point being edited, with markers of the open operation, the
+// time and level labels and a readout of the edit point.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/awg/awg_arb.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_hooks.h"
+#include "scope/awg/awg_model.h"
+#include "scope/display/interface_colours.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+enum class Preview : std::uint32_t {
+    Open = 0x1,
+    Close = 0x2,
+    Frame = 0x4,
+    Readout = 0x8,
+    OverviewMarkers = 0x10,
+    OverviewWave = 0x20,
+    DetailMarkers = 0x40,
+    DetailWave = 0x80,
+};
+FlagWord<Preview> AwgPreviewRequest;
+constexpr Flags<Preview> AllParts = Flags<Preview>(Preview::Frame) | Preview::Readout | Preview::OverviewMarkers |
+                                    Preview::OverviewWave | Preview::DetailMarkers | Preview::DetailWave;
+
+DrawableId FrameWindow;
+
+constexpr GrBox FramePlace{24, 18, 642, 403};
+constexpr GrBox OverviewBox{75, 14, 518, 76}, DetailBox{75, 103, 518, 286};
+constexpr int TraceWidth = 512, OverviewHeight = 70, DetailHeight = 280;
+constexpr int OverviewX = 78, OverviewY = 17, DetailY = 106;
+constexpr int DetailPoints = 512, HalfDetail = 256;
+constexpr int TopCode = 16383;
+constexpr GrColour Outline = Rgb(0x58, 0x58, 0x58), LabelColour = Rgb(0xc0, 0xc0, 0xc0), TraceColour = Rgb(0, 255, 0);
+constexpr GrColour MarkerColour = Rgb(0xa0, 0xa0, 0xa0), DetailFrame = Colour::White;
+constexpr int DashLength = 5, DashPitch = 10;
+
+int Output() { return Awg_CurrentChannel(); }
+int PointCount() { return static_cast<int>(Awg_ArbPointsOf(Output()).size()); }
+
+bool InEditor() { return Awg_IsArbEditorMenu(); }
+
+// The point that the open operation works on, and its second point where it has one.
+struct Points {
+    int p, q;
+    bool range;
+};
+Points PointsOfMenu() {
+    const AwgEditorSettings& e = Awg_Output(Output()).editor;
+    const auto at = [](std::uint32_t value) { return static_cast<int>(value); };
+    switch (MenuState.side) {
+    case SideMenu::GeneratorArbLine: return {at(e.linePoint), at(e.linePoint + e.lineLength), true};
+    case SideMenu::GeneratorArbCopy: return {at(e.copyStart), at(e.pasteTo), true};
+    case SideMenu::GeneratorArbClear: return {at(e.clearStart), at(e.clearStart + e.clearLength), true};
+    default: return {at(e.editPoint), at(e.editPoint), false};
+    }
+}
+
+// The first point of the detail view, counted from 0.
+int DetailStart(int n, int p) {
+    if (n <= DetailPoints || p <= HalfDetail) return 0;
+    if (p > n - HalfDetail) return n - DetailPoints;
+    return p - HalfDetail;
+}
+int DetailEnd(int n, int p) {
+    if (n <= DetailPoints) return n;
+    if (p <= HalfDetail) return DetailPoints;
+    if (p > n - HalfDetail) return n;
+    return p + HalfDetail - 1;
+}
+
+int LevelRow(std::uint16_t code, int height) {
+    const float perCode = static_cast<float>(height) / (TopCode + 1);
+    return std::min(height - static_cast<int>(static_cast<float>(code) * perCode), height - 1);
+}
+
+// The table's points from `first` on, `count` of them, stretched over the trace's width. Drawn straight into the
+// frame: the views are larger than the pixmap that the panels share.
+void DrawTrace(int first, int count, int height, int y) {
+    Gui_FillBox(FrameWindow, Colour::Black, {OverviewX, y, TraceWidth, height});
+    const auto points = Awg_ArbPointsOf(Output());
+    if (AwgBackend != AwgBackendKind::BuiltIn || count <= 0) return;
+    GrSetGCForeground(Gui_GcDraw, TraceColour);
+    const float step = static_cast<float>(static_cast<double>(TraceWidth) / count);
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        GrLine(FrameWindow, Gui_GcDraw, OverviewX + x0, y + y0, OverviewX + x1, y + y1);
+    };
+    for (int i = 0; i < count; ++i) {
+        const int x0 = std::min(static_cast<int>(i * step), TraceWidth - 1);
+        const int x1 = std::min(static_cast<int>((i + 1) * step), TraceWidth - 1);
+        const int level = LevelRow(points[first + i], height);
+        line(x0, level, x1, level);
+        if (i + 1 < count) line(x1, level, x1, LevelRow(points[first + i + 1], height));
+    }
+}
+
+// A label of the frame, on black.
+void Label(int x, int baseline, const std::string& text) {
+    constexpr int LabelWidth = 72, LabelHeight = 13;
+    const PanelCanvas canvas(LabelWidth, LabelHeight, Colour::Black);
+    canvas.text(0, LabelHeight - 2, text, LabelColour, TextMode::Left);
+    canvas.showIn(FrameWindow, x, baseline - LabelHeight + 2);
+}
+
+}  // namespace
+
+void Awg_DashedVLine(DrawableId drawable, int x, int y0, int y1) {
+    for (int y = y0; y < y1; y += DashPitch) GrLine(drawable, Gui_GcDraw, x, y, x, std::min(y + DashLength, y1));
+}
+
+void Awg_DashedHLine(DrawableId drawable, int x0, int y, int length) {
+    for (int x = x0; x < x0 + length; x += DashPitch) GrLine(drawable, Gui_GcDraw, x, y, x + DashLength, y);
+}
+
+double Awg_WavePeriod(int output) { return 1 / Awg_ActiveFrequency(output); }
+double Awg_PreviewStartTime(int) { return 0; }
+double Awg_DetailStartTime(int output) {
+    const int n = PointCount();
+    return static_cast<float>(DetailStart(n, PointsOfMenu().p) * Awg_WavePeriod(output) / n);
+}
+double Awg_DetailEndTime(int output) {
+    const int n = PointCount();
+    return static_cast<float>(DetailEnd(n, PointsOfMenu().p) * Awg_WavePeriod(output) / n);
+}
+double Awg_HighLevel(int output) { return Awg_Output(output).offset + Awg_Output(output).amplitude / 2.0; }
+double Awg_LowLevel(int output) { return Awg_Output(output).offset - Awg_Output(output).amplitude / 2.0; }
+
+void Awg_DrawPreviewFrame() {
+    ShowPanelWindow(FrameWindow, FramePlace, Colour::Black);
+    Gui_FillBox(FrameWindow, Colour::PanelDark, {0, 0, FramePlace.width, FramePlace.height});
+    for (const GrBox& box : {OverviewBox, DetailBox}) {
+        Gui_FillBox(FrameWindow, Outline, box);
+        Gui_FillBox(FrameWindow, Colour::Black, {box.x + 1, box.y + 1, box.width - 2, box.height - 2});
+    }
+    const int output = Output();
+    constexpr int LabelDigits = 3;
+    Label(75, 12, Fmt_SiValue(Awg_PreviewStartTime(output), "s", LabelDigits));
+    Label(585, 12, Fmt_SiValue(Awg_WavePeriod(output), "s", LabelDigits));
+    Label(2, 112, Fmt_SiValue(Awg_HighLevel(output), "V", LabelDigits));
+    Label(2, 251, Fmt_SiValue((Awg_HighLevel(output) + Awg_LowLevel(output)) / 2, "V", LabelDigits));
+    Label(2, 389, Fmt_SiValue(Awg_LowLevel(output), "V", LabelDigits));
+    Label(75, 400, Fmt_SiValue(Awg_DetailStartTime(output), "s", LabelDigits));
+    Label(585, 400, Fmt_SiValue(Awg_DetailEndTime(output), "s", LabelDigits));
+}
+
+void Awg_DrawPointReadout() {
+    const int output = Output();
+    AwgChannelSettings& s = Awg_Output(output);
+    const int e = static_cast<int>(s.editor.editPoint), n = PointCount();
+    const float volts = Awg_PointToVolts(output, e);
+    if (volts != s.editor.editLevel) s.editor.editLevel = volts;
+    const auto t = static_cast<float>((e - 1) / static_cast<double>(n) * Awg_WavePeriod(output));
+    constexpr int ReadoutWidth = 200, ReadoutHeight = 13;
+    const PanelCanvas canvas(ReadoutWidth, ReadoutHeight, Colour::PanelDark);
+    canvas.text(0, ReadoutHeight - 2,
+                Format("%d / %d : %s, %s", e, n, Fmt_SiValue(t, "s", 5).c_str(), Fmt_SiValue(volts, "V", 3).c_str()),
+                LabelColour, TextMode::Left);
+    canvas.showIn(FrameWindow, 420, 90);
+    constexpr int LabelDigits = 3;
+    Label(75, 400, Fmt_SiValue(Awg_DetailStartTime(output), "s", LabelDigits));
+    Label(585, 400, Fmt_SiValue(Awg_DetailEndTime(output), "s", LabelDigits));
+}
+
+void Awg_DrawOverviewWave() { DrawTrace(0, PointCount(), OverviewHeight, OverviewY); }
+
+void Awg_DrawDetailWave() {
+    const int n = PointCount(), p = PointsOfMenu().p;
+    const int first = DetailStart(n, p);
+    DrawTrace(first, std::min(n, DetailPoints), DetailHeight, DetailY);
+}
+
+// The markers lie over the trace: a dashed line at the point of interest and, for a range, at its end; over the
+// overview, the place of the detail window.
+void Awg_DrawOverviewMarkers() {
+    const int n = PointCount();
+    const Points points = PointsOfMenu();
+    const auto x = [n](int point) {
+        return std::min(static_cast<int>(static_cast<float>(point - 1) / n * TraceWidth), TraceWidth - 1);
+    };
+    DrawTrace(0, n, OverviewHeight, OverviewY);
+    GrSetGCForeground(Gui_GcDraw, MarkerColour);
+    const DrawableId window = FrameWindow;
+    Awg_DashedVLine(window, OverviewX + x(points.p), OverviewY, OverviewY + OverviewHeight);
+    if (points.range) Awg_DashedVLine(window, OverviewX + x(points.q), OverviewY, OverviewY + OverviewHeight);
+    if (n > DetailPoints) {
+        const int w = static_cast<int>(static_cast<float>(DetailPoints) / n * TraceWidth);
+        const int left = std::clamp(x(points.p) - w / 2, 0, TraceWidth - w);
+        GrSetGCForeground(Gui_GcDraw, DetailFrame);
+        GrRect(window, Gui_GcDraw, OverviewX + left, OverviewY, w, OverviewHeight);
+    }
+}
+
+void Awg_DrawDetailMarkers() {
+    const int n = PointCount();
+    const Points points = PointsOfMenu();
+    const int first = DetailStart(n, points.p), shown = std::min(n, DetailPoints);
+    const auto x = [&](int point) {
+        return static_cast<int>(static_cast<float>(point - 1 - first) / shown * TraceWidth);
+    };
+    DrawTrace(first, shown, DetailHeight, DetailY);
+    GrSetGCForeground(Gui_GcDraw, MarkerColour);
+    const auto inside = [](int column) { return column >= 0 && column < TraceWidth; };
+    if (inside(x(points.p))) Awg_DashedVLine(FrameWindow, OverviewX + x(points.p), DetailY, DetailY + DetailHeight);
+    if (points.range && inside(x(points.q))) {
+        Awg_DashedVLine(FrameWindow, OverviewX + x(points.q), DetailY, DetailY + DetailHeight);
+    }
+    if (!points.range) {
+        const auto codes = Awg_ArbPointsOf(Output());
+        const int level = LevelRow(codes[std::clamp(points.p - 1, 0, n - 1)], DetailHeight);
+        Awg_DashedHLine(FrameWindow, OverviewX, DetailY + level, TraceWidth);
+    }
+}
+
+void Awg_RequestPreview() { AwgPreviewRequest.raise(Preview::Open); }
+
+// What the preview shows, so that a change made anywhere (a key, a knob, a remote command) is drawn again.
+std::uint64_t ShownState() {
+    const AwgChannelSettings& s = Awg_Output(Output());
+    std::uint64_t hash = 1469598103934665603u;
+    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211u; };
+    for (const std::uint16_t code : Awg_ArbPointsOf(Output())) mix(code);
+    mix(static_cast<std::uint64_t>(MenuState.side));
+    mix(static_cast<std::uint64_t>(Output()));
+    mix(s.editor.editPoint);
+    mix(s.editor.linePoint + (std::uint64_t{s.editor.lineLength} << 20));
+    mix(s.editor.copyStart + (std::uint64_t{s.editor.pasteTo} << 20));
+    mix(s.editor.clearStart + (std::uint64_t{s.editor.clearLength} << 20));
+    mix(std::bit_cast<std::uint32_t>(s.amplitude) + (std::uint64_t{std::bit_cast<std::uint32_t>(s.offset)} << 32));
+    mix(std::bit_cast<std::uint64_t>(Awg_ActiveFrequency(Output())));
+    return hash;
+}
+
+void Awg_PreviewService() {
+    static std::uint64_t shown = 0;
+    if (!InEditor()) return;
+    if (!Gui_WindowExists(FrameWindow)) AwgPreviewRequest.raise(Preview::Open);
+    if (const std::uint64_t now = ShownState(); now != shown) {
+        shown = now;
+        if (Gui_WindowExists(FrameWindow)) AwgPreviewRequest.raise(AllParts);
+    }
+    if (AwgPreviewRequest.take(Preview::Frame).any()) Awg_DrawPreviewFrame();
+    if (AwgPreviewRequest.take(Preview::Readout).any()) Awg_DrawPointReadout();
+    const bool overview =
+        AwgPreviewRequest.take(Flags<Preview>(Preview::OverviewMarkers) | Preview::OverviewWave).any();
+    if (overview) Awg_DrawOverviewMarkers();
+    const bool detail = AwgPreviewRequest.take(Flags<Preview>(Preview::DetailMarkers) | Preview::DetailWave).any();
+    if (detail) Awg_DrawDetailMarkers();
+    if (AwgPreviewRequest.take(Preview::Open).any()) {
+        Disp_RequestPanelsRepaint();
+        AwgPreviewRequest.raise(AllParts);
+    }
+}
+
+// What the editor changed is drawn again: the editor's operations and steps change points, readout and markers.
+void Awg_RequestPreviewRedraw() { AwgPreviewRequest.raise(AllParts); }
+
+bool Awg_ArbEditorMustClose() { return Gui_WindowExists(FrameWindow) && !InEditor(); }
+
+void Awg_ClosePreview() {
+    if (!AwgPreviewRequest.take(Preview::Close).any() && !Awg_ArbEditorMustClose()) return;
+    if (!Gui_WindowExists(FrameWindow)) return;
+    Gui_DestroyWindow(FrameWindow);
+    Disp_RequestPanelsRepaint();
+}
