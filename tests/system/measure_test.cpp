@@ -194,6 +194,13 @@ TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
     EXPECT_TRUE(scope.shows("1.000kHz"));
 }
 
+TEST(Measure, SelectShowsTheSummaryOfTheSourceThatTheListOpensOn) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.texts();
+    scope.press("measurement bmenu4 rmenu1 select");  // CH1, highlighted, with no turn of the knob
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+}
+
 TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     Instrument scope({.script = {"signal CH1 square freq=10e3 vpp=4 rise=1e-6"}});
     scope.scpi().set("AUTOSet");

@@ -35,9 +35,6 @@ bool AnyOf(const ZoneRuns& runs, std::initializer_list<std::initializer_list<int
     return false;
 }
 
-bool RisingEdge(const ZoneRuns& w) { return AnyOf(w, {{4, 1}, {4, 3, 2, 1}, {4, 3, 1}, {4, 2, 1}}); }
-bool FallingEdge(const ZoneRuns& w) { return AnyOf(w, {{1, 4}, {1, 2, 3, 4}, {1, 3, 4}, {1, 2, 4}}); }
-
 // Back below mid after an excursion above it. A pulse counted when it re-entered zone 2 is not counted again when
 // the trace goes on down into zone 1.
 bool PositivePulse(const ZoneRuns& w) {
@@ -57,11 +54,11 @@ bool NegativePulse(const ZoneRuns& w) {
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
-// What entering a zone counts, by the last seven zones entered: every window of zones as a base-5 number whose lowest
-// digit is the newest zone. Worked out once from the patterns above.
+// The pulses that entering a zone counts, by the last seven zones entered: every window of zones as a base-5 number
+// whose lowest digit is the newest zone. Worked out once from the patterns above.
 constexpr int ZoneDigits = 5;
 constexpr std::uint32_t WindowStates = 78'125;  // 5^7
-enum Counted : std::uint8_t { CountsPositivePulse = 1, CountsNegativePulse = 2, CountsRising = 4, CountsFalling = 8 };
+enum Counted : std::uint8_t { CountsPositivePulse = 1, CountsNegativePulse = 2 };
 
 const std::vector<std::uint8_t>& CountsByWindow() {
     static const std::vector<std::uint8_t> table = [] {
@@ -70,9 +67,8 @@ const std::vector<std::uint8_t>& CountsByWindow() {
             ZoneRuns runs{};
             for (std::uint32_t rest = state, i = 0; i < runs.size(); ++i, rest /= ZoneDigits)
                 runs[i] = static_cast<int>(rest % ZoneDigits);
-            counted[state] = static_cast<std::uint8_t>(
-                (PositivePulse(runs) ? CountsPositivePulse : 0) | (NegativePulse(runs) ? CountsNegativePulse : 0) |
-                (RisingEdge(runs) ? CountsRising : 0) | (FallingEdge(runs) ? CountsFalling : 0));
+            counted[state] = static_cast<std::uint8_t>((PositivePulse(runs) ? CountsPositivePulse : 0) |
+                                                       (NegativePulse(runs) ? CountsNegativePulse : 0));
         }
         return counted;
     }();
@@ -188,13 +184,20 @@ std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> sam
     MeasEdgeCounts counts;
     const std::vector<std::uint8_t>& countsByWindow = CountsByWindow();
     std::uint32_t window = 0;
+    // An edge runs from one outer zone to the other, however often noise turns the trace back between them: entering
+    // zone 4 is a rising edge when the outer zone entered last is zone 1, and the mirror image a falling edge.
+    constexpr int Bottom = 1, Top = 4;
+    int lastOuter = 0;
     const auto enter = [&](int zone) {
         window = (window * ZoneDigits + static_cast<std::uint32_t>(zone)) % WindowStates;
         const std::uint8_t counted = countsByWindow[window];
         counts.positivePulses += (counted & CountsPositivePulse) != 0;
         counts.negativePulses += (counted & CountsNegativePulse) != 0;
-        counts.risingEdges += (counted & CountsRising) != 0;
-        counts.fallingEdges += (counted & CountsFalling) != 0;
+        if (zone == Top || zone == Bottom) {
+            counts.risingEdges += zone == Top && lastOuter == Bottom;
+            counts.fallingEdges += zone == Bottom && lastOuter == Top;
+            lastOuter = zone;
+        }
     };
     constexpr int Narrow = std::numeric_limits<std::int16_t>::max() / 2;
     const bool narrow = h < Narrow && std::ranges::all_of(bounds, [](int bound) { return std::abs(bound) < Narrow; });

@@ -37,8 +37,8 @@ long ShownSamples(const RecordView& view) {
 
 }  // namespace
 
-MeasGate Meas_GetGate(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
-                      int zoomTimebaseIndex) {
+MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
+                            int zoomTimebaseIndex) {
     MeasGate gate{.timebaseIndex = record.timebaseIndex, .samplesPerDiv = record.view.samplesPerDiv};
     // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
     // whole record is still its samples.

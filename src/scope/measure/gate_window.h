@@ -17,7 +17,8 @@ struct MeasGate {
 inline constexpr int FastLevelMargin = 100;
 
 // `cursors` is the set of the window that shows the record, for the cursor gating.
-MeasGate Meas_GetGate(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors, int zoomTimebaseIndex);
+MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
+                            int zoomTimebaseIndex);
 
 // The samples of the fast level check; empty for a record of 200 samples or fewer.
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record);

@@ -50,31 +50,40 @@ MeasValue Meas_AcRms(MeasValue mean, MeasValue rms) {
     return std::sqrt(std::max(*rms * *rms - *mean * *mean, 0.0f));
 }
 
-MeasFlicker Meas_ComputeFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean) {
-    MeasFlicker flicker;
-    if (list.count <= CrossingKindCount) return flicker;
+namespace {
+
+// The flicker items look at the period from the list's first crossing to the one six later, whatever their kind.
+// Flicker is that of a light's intensity, which never goes below 0 V: a cycle that does, beyond a code or two of noise,
+// has a depth and an area near nothing and gives no flicker, rather than ratios of noise.
+std::optional<std::span<const Code>> FlickerPeriod(std::span<const Code> samples, int zero, const MeasEdgeList& list) {
+    if (list.count <= CrossingKindCount) return std::nullopt;
     const SampleSpan span{static_cast<int>(list.slots[0].position),
                           static_cast<int>(list.slots[CrossingKindCount].position)};
     const auto period = CycleSamples(samples, span.last >= span.first ? std::optional(span) : std::nullopt);
-    if (!period) return flicker;
-
-    const Extremes extremes = Meas_FindExtremes(*period);
-    // Flicker is that of a light's intensity, which never goes below 0 V: a cycle that does, beyond a code or two of
-    // noise, has a depth and an area near nothing and gives no flicker, rather than ratios of noise.
     constexpr int NoiseCodes = 2;
-    if (extremes.smallest < zero - NoiseCodes) return flicker;
+    if (!period || Meas_FindExtremes(*period).smallest < zero - NoiseCodes) return std::nullopt;
+    return period;
+}
+
+}  // namespace
+
+MeasValue Meas_ComputePercentFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list) {
+    const auto period = FlickerPeriod(samples, zero, list);
+    if (!period) return std::nullopt;
+    const Extremes extremes = Meas_FindExtremes(*period);
     const int depth = extremes.largest + extremes.smallest - 2 * zero;
-    constexpr float Percent = 100;
-    if (depth != 0) {
-        flicker.percent = static_cast<float>((extremes.largest - extremes.smallest) * static_cast<int>(Percent)) /
-                          static_cast<float>(depth);
-    }
-    const std::int64_t total = Meas_SumOffsetSamples(*period, zero);
-    if (total > 0 && mean) {
-        const int level = static_cast<int>(*mean) + zero;
-        std::int64_t above = 0;
-        for (const Code sample : *period) above += std::max(sample - level, 0);
-        flicker.index = static_cast<float>(above) / static_cast<float>(total);
-    }
-    return flicker;
+    if (depth == 0) return std::nullopt;
+    constexpr int Percent = 100;
+    return static_cast<float>((extremes.largest - extremes.smallest) * Percent) / static_cast<float>(depth);
+}
+
+MeasValue Meas_ComputeFlickerIndex(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean) {
+    const auto period = FlickerPeriod(samples, zero, list);
+    if (!period || !mean) return std::nullopt;
+    const std::int64_t total = Meas_SumOffsetSamplesVec(*period, zero);
+    if (total <= 0) return std::nullopt;
+    const int level = static_cast<int>(*mean) + zero;
+    std::int64_t above = 0;
+    for (const Code sample : *period) above += std::max(sample - level, 0);
+    return static_cast<float>(above) / static_cast<float>(total);
 }

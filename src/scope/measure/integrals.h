@@ -19,10 +19,7 @@ MeasIntegrals Meas_ComputeIntegrals(std::span<const Code> samples, int zero, std
 // The AC part of an RMS value: never below 0, even where rounding leaves the mean a little above the RMS.
 MeasValue Meas_AcRms(MeasValue mean, MeasValue rms);
 
-struct MeasFlicker {
-    MeasValue percent;  // depth of modulation
-    MeasValue index;    // share of the period's area above its mean
-};
-
-// Over the period from the list's first crossing to the one six later, whatever their kind.
-MeasFlicker Meas_ComputeFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean);
+// Over the period from the list's first crossing to the one six later, whatever their kind: the depth of modulation
+// in percent, and the share of the period's area above its mean.
+MeasValue Meas_ComputePercentFlicker(std::span<const Code> samples, int zero, const MeasEdgeList& list);
+MeasValue Meas_ComputeFlickerIndex(std::span<const Code> samples, int zero, const MeasEdgeList& list, MeasValue mean);

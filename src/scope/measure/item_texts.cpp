@@ -23,7 +23,7 @@ float TimeMantissa(int timebase) {
 }
 
 // The prefix from which a frequency text starts: its timebase's group counts in ns, so in GHz.
-int FrequencyUnitStep(int timebase) {
+int Meas_FrequencyUnitStep(int timebase) {
     constexpr int GroupSize = 9;
     if (timebase < GroupSize) return 4;
     if (timebase < 2 * GroupSize) return 3;
@@ -43,7 +43,7 @@ std::string TimeText(float samples, const SourceScale& scale, TextForm form) {
 
 std::string FrequencyText(float perSample, const SourceScale& scale, TextForm form) {
     const float inGroup = perSample * scale.samplesPerDiv / TimeMantissa(scale.timebaseIndex);
-    auto [text, prefix] = Fmt_SignificantDigits(inGroup, 4, FrequencyUnitStep(scale.timebaseIndex));
+    auto [text, prefix] = Fmt_SignificantDigits(inGroup, 4, Meas_FrequencyUnitStep(scale.timebaseIndex));
     text += FrequencyUnits[static_cast<std::size_t>(std::clamp(prefix, 0, 4))];
     if (form == TextForm::Compact) text.resize(text.size() - 2);
     return text;

@@ -38,14 +38,21 @@ bool HasTwoLevels(const CodeHistogram& bins, OccupiedBins occupied, std::size_t 
 
 }  // namespace
 
-MeasLevels Meas_ComputeLevels(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule) {
+MeasLevels Meas_ComputeMaxMin(std::span<const Code> samples, int zero, ClipRule rule) {
     MeasLevels levels;
     if (samples.empty()) return levels;
     const Extremes extremes = Meas_FindExtremes(samples);
     levels.max = ExtremeValue(extremes.largest, zero, rule);
     levels.min = ExtremeValue(extremes.smallest, zero, rule);
     if (levels.max && levels.min) levels.peakToPeak = static_cast<float>(extremes.largest - extremes.smallest);
+    return levels;
+}
 
+void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule,
+                         MeasLevels& levels) {
+    levels.high = levels.low = levels.amplitude = std::nullopt;
+    levels.twoLevel = false;
+    if (samples.empty()) return;
     if (method == MeasTopBaseMethod::MinMax) {
         levels.high = levels.max;
         levels.low = levels.min;
@@ -71,7 +78,6 @@ MeasLevels Meas_ComputeLevels(std::span<const Code> samples, int zero, MeasTopBa
         }
     }
     if (levels.high && levels.low) levels.amplitude = *levels.high - *levels.low;
-    return levels;
 }
 
 std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,

@@ -24,8 +24,11 @@ struct MeasLevels {
     bool twoLevel = false;  // the histogram has two clear plateaus, as for a pulse train
 };
 
-// At least one sample. `zero` is the 0 V code.
-MeasLevels Meas_ComputeLevels(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule);
+// Max, min and peak to peak; none of them without samples. `zero` is the 0 V code.
+MeasLevels Meas_ComputeMaxMin(std::span<const Code> samples, int zero, ClipRule rule);
+// High, low and amplitude, after the max and min of the same samples.
+void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMethod method, ClipRule rule,
+                         MeasLevels& levels);
 
 // Absolute codes. Empty when the amplitude is missing or the levels lie closer than 10 codes.
 struct MeasThresholds {

@@ -161,9 +161,9 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
 std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero,
                                                                 const SourceScale& recordScale,
                                                                 const MeasPassSettings& turn) {
-    const MeasGate gate = Meas_GetGate(record, MeasGatingMode::Off, {}, 0);
+    const MeasGate gate = Meas_GetGateWindow(record, MeasGatingMode::Off, {}, 0);
     const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_MeasureSource(gate.samples, zero, pass).result;
+    const MeasResult result = Meas_RunChannelPipeline(gate.samples, zero, pass).result;
     SourceScale scale = recordScale;
     scale.timebaseIndex = gate.timebaseIndex;
     scale.samplesPerDiv = gate.samplesPerDiv;
@@ -174,10 +174,10 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
     const MeasGate gate =
-        Meas_GetGate(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
+        Meas_GetGateWindow(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
     state.zero = GroundCode(record.position);
     state.scale = Meas_RecordScale(record, gate, IsShown(source));
-    state.measurement = Meas_MeasureSource(gate.samples, state.zero, settings.pass);
+    state.measurement = Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
     state.measured = true;
@@ -191,7 +191,7 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
 
 // The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
 // record holds no acquisition after the one whose extremes are there.
-bool FeedLevels(int channel) {
+bool Meas_FastLevelCheck(int channel) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
     AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
@@ -304,7 +304,7 @@ void KeepEntryResults(const MeasList& entries) {
     }
 }
 
-MeasEntryTexts StatisticsTexts(const MeasListEntry& entry) {
+MeasEntryTexts Meas_FormatStatisticsTexts(const MeasListEntry& entry) {
     const auto flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
     const MeasValue value = flags.test(MeasEntryFlag::ValueValid) ? MeasValue(entry.value) : std::nullopt;
     const bool started = flags.test(MeasEntryFlag::Started);
@@ -352,7 +352,8 @@ void PublishTexts(const MeasList& entries) {
     }
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
     for (int i = 0; i < entries.count; ++i) {
-        entryTexts[static_cast<std::size_t>(i)] = StatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
+        entryTexts[static_cast<std::size_t>(i)] =
+            Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
     }
     const PairResults pairs = PairValues();
     const std::scoped_lock lock(TextMutex);
@@ -406,12 +407,12 @@ void Meas_RunCycle() {
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!HasChannel(news.sources, channel)) continue;
             if (AutosetRunning) {
-                FeedLevels(channel);
+                Meas_FastLevelCheck(channel);
                 continue;
             }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
-            if (AutorangeOn && FeedLevels(channel)) {
+            if (AutorangeOn && Meas_FastLevelCheck(channel)) {
                 std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
                 if (fresh < AutorangeFreshNeeded) ++fresh;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
 #include "scope/measure/measure_result.h"
 
 namespace {
@@ -68,7 +69,10 @@ bool MeasList_Add(MeasList& list, MeasListEntry entry) {
     if (list.count >= capacity) return false;
     entry.slotKey = static_cast<std::uint8_t>(entry.slot);
     entry.statisticsFlags = 0;
-    if (entry.slotKey >= capacity) return false;
+    if (entry.slotKey >= capacity) {
+        platform::Trace("[MeasList_Add]:ID out of range(%d).", entry.slotKey);
+        return false;
+    }
     const auto used = list.entries.begin() + list.count;
     const auto place =
         std::find_if(list.entries.begin(), used, [&](const MeasListEntry& e) { return SlotOf(e) >= SlotOf(entry); });

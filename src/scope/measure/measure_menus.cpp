@@ -272,34 +272,43 @@ SideMenuDef StatisticsMenu() {
             }}};
 }
 
+// The summary panel and the statistics table are never shown together.
+void ShowSummaryOf(int row) {
+    MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(row)];
+    MeasOptions.statisticsOn = 0;
+    Meas_StoreOptionsInSetup();
+}
+
 SideMenuDef DisplayAllMenu() {
-    return {.id = SideMenu::MeasureDisplayAll,
-            .title = N_("Display All"),
-            .keys = {{
-                {.label = N_("Source"),
-                 .value = [] { return SourceName(MeasOptions.summarySource); },
-                 .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
-                          .index = [] { return SourceRow(MeasOptions.summarySource); },
-                          .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
-                          .choose =
-                              [](int r) {
-                                  MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(r)];
-                                  MeasOptions.statisticsOn = 0;
-                                  Meas_StoreOptionsInSetup();
-                              }}},
-                {},
-                {},
-                {},
-                {.label = N_("Off"),
-                 .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
-                 .press =
-                     [] {
-                         if (MeasOptions.summarySource == MeasSource::None) return;
-                         MeasOptions.summarySource = MeasSource::None;
-                         Menu_RequestListClose();
-                         Refresh();
-                     }},
-            }}};
+    return {
+        .id = SideMenu::MeasureDisplayAll,
+        .title = N_("Display All"),
+        .keys = {{
+            {.label = N_("Source"),
+             .value = [] { return SourceName(MeasOptions.summarySource); },
+             .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
+                      .index = [] { return SourceRow(MeasOptions.summarySource); },
+                      .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
+                      .choose = ShowSummaryOf},
+             // Select takes the highlighted row, also the first one that the list opens on while the summary is off.
+             .select =
+                 [] {
+                     ShowSummaryOf(SourceRow(MeasOptions.summarySource));
+                     Menu_RequestListClose();
+                 }},
+            {},
+            {},
+            {},
+            {.label = N_("Off"),
+             .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
+             .press =
+                 [] {
+                     if (MeasOptions.summarySource == MeasSource::None) return;
+                     MeasOptions.summarySource = MeasSource::None;
+                     Menu_RequestListClose();
+                     Refresh();
+                 }},
+        }}};
 }
 
 const char* GatingName() {

@@ -33,7 +33,7 @@ constexpr int RefreshTicks = 4;
 
 SoftTimer PanelTimer;
 
-std::string PadTo10(std::string text) {
+std::string Meas_PadTo10(std::string text) {
     if (!text.empty() && text.size() < ValueWidth) text.resize(ValueWidth, ' ');
     return text == NoSourceText ? Translate(N_("Ch Off")) : text;
 }
@@ -47,9 +47,16 @@ bool Tagged(MeasSource source) { return static_cast<int>(source) < MaxChannels |
 constexpr GrBox SummaryPlace{125, 20, 450, 370};
 constexpr int LeftLabel = 25, LeftValue = 141, RightLabel = 241, RightValue = 357;
 constexpr int FirstRowBaseline = 55;
-constexpr int ColumnRule = 221;  // between the two columns
-constexpr int LabelGap = 6;      // pixels kept clear before a value
-constexpr int RowDescent = 5;    // of a row below its baseline
+constexpr int ColumnRule = 221;  // between the two columns: a dark line and a blue one beside it
+constexpr int ColumnRuleTop = 40, ColumnRuleBottom = 359;
+constexpr GrColour ColumnRuleColours[] = {Rgb(0x58, 0x58, 0x58), Rgb(0x14, 0x50, 0x96)};
+constexpr GrXy SummaryRuleFrom{25, 30};
+constexpr int SummaryRuleTo = 424;
+constexpr GrColour SummaryRuleColour = Rgb(0x78, 0x78, 0x78);
+constexpr int BevelEdge = 3;       // pixels of the box's edge, which the values leave alone
+constexpr int FlickerValue = 365;  // the flicker values stand a little right of the other values
+constexpr int LabelGap = 6;        // pixels kept clear before a value
+constexpr int RowDescent = 5;      // of a row below its baseline
 constexpr GrXy SummaryTag{141, 8};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
@@ -74,6 +81,28 @@ std::vector<SummaryRow> SummaryRows() {
     return rows;
 }
 
+// The bevel box, the rule under the title and the double line between the columns, on the band of the panel that
+// starts at row `top`.
+void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
+    const DrawableId drawable = canvas.drawable();
+    Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
+    GrSetGCForeground(Gui_GcDraw, SummaryRuleColour);
+    GrLine(drawable, Gui_GcDraw, SummaryRuleFrom.x, SummaryRuleFrom.y - top, SummaryRuleTo, SummaryRuleFrom.y - top);
+    for (int k = 0; k < 2; ++k) {
+        GrSetGCForeground(Gui_GcDraw, ColumnRuleColours[k]);
+        GrLine(drawable, Gui_GcDraw, ColumnRule + k, ColumnRuleTop - top, ColumnRule + k, ColumnRuleBottom - top);
+    }
+}
+
+// The tag of the source and the title.
+void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
+    if (Tagged(source)) {
+        canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
+                     SourceColour(static_cast<TraceSource>(source)));
+    }
+    canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+}
+
 void PaintSummary() {
     const MeasSource source = MeasOptions.summarySource;
     ShowPanelWindow(SummaryWindow, SummaryPlace);
@@ -82,14 +111,8 @@ void PaintSummary() {
     for (int top = 0; top < SummaryPlace.height; top += Band) {
         const int height = std::min(Band, SummaryPlace.height - top);
         const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
-        if (top == 0) {
-            if (Tagged(source)) {
-                canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
-                             SourceColour(static_cast<TraceSource>(source)));
-            }
-            canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour,
-                        TextMode::Left);
-        }
+        Meas_DrawSummaryFrame(canvas, top);
+        if (top == 0) Meas_DrawSummaryTitle(canvas, source);
         for (const SummaryRow& r : SummaryRows()) {
             const int baseline = FirstRowBaseline + RowHeight * r.row - top;
             if (baseline < 0 || baseline - RowHeight >= height) continue;
@@ -97,11 +120,12 @@ void PaintSummary() {
             canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
                         TextMode::Left);
             // The value stands on its own background, which cuts a long translation of the label short of it.
-            const int columnEnd = r.right ? SummaryPlace.width : ColumnRule;
+            const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
             Gui_FillBox(
                 canvas.drawable(), PanelFill,
                 {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-            canvas.text(valueX, baseline, PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
+            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline,
+                        Meas_PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }
@@ -136,7 +160,7 @@ constexpr GrColour RuleColour = Rgb(0x78, 0x78, 0x78);
 constexpr Language LiftedLanguage = Language::Russian;
 DrawableId StatWindow;
 
-bool AnyReferenceShown() {
+bool Meas_AnyReferenceShown() {
     for (int reference = 0; reference < MaxReferences; ++reference)
         if (RefShown(reference)) return true;
     return false;
@@ -169,11 +193,61 @@ bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && 
 GrXy StatisticsPlace(int height) {
     if (Disp_IsSplitLayout()) return SplitStatPlace;
     int y = StatBottom;
-    if (AnyReferenceShown()) y -= ReferenceBarRows;
+    if (Meas_AnyReferenceShown()) y -= ReferenceBarRows;
     const int badges = Gui_CountBadges();
     if (badges > 0) y -= BadgeRowHeight * std::min((badges + BadgesPerRow - 1) / BadgesPerRow, MostBadgeRows);
     if (MeasSelection.main.count > 0) y -= BarRows;
     return {StatLeft, y - height};
+}
+
+// The bevel box, the rule and the column headers.
+void Meas_DrawStatFrame(int height) {
+    const PanelCanvas frame(StatWidth, height, PanelFill);
+    Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrLine(frame.drawable(), Gui_GcDraw, RuleFrom.x, RuleFrom.y, RuleTo, RuleFrom.y);
+    constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
+    for (int k = 0; k < StatisticsTextCount; ++k) {
+        frame.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour, TextMode::Left);
+    }
+    frame.showIn(StatWindow);
+}
+
+// The tag of the source and, for a delay or phase, of the second source beside it.
+void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+    if (Tagged(entry.source)) {
+        line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
+                   SourceColour(static_cast<TraceSource>(entry.source)));
+    }
+    if (pair) {
+        line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
+                   SourceColour(static_cast<TraceSource>(entry.secondSource)));
+    }
+}
+
+// In the colour of its source; a delay or phase in white, after the second tag.
+void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
+    const GrColour colour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
+    line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
+              TextMode::Left);
+}
+
+// Each row composed apart and copied into the window whole: tags, name and the five texts.
+void Meas_DrawStatValues(const std::vector<MeasListEntry>& rows) {
+    const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
+        const PanelCanvas line(StatWidth - 2, RowHeight, PanelFill);
+        const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
+        Meas_DrawStatSourceTags(line, entry, pair);
+        Meas_DrawStatItemName(line, entry, pair);
+        const MeasEntryTexts texts = Meas_EntryTexts(row);
+        for (int k = 0; k < StatisticsTextCount; ++k) {
+            line.text(FirstColumn + ColumnPitch * k, valueBaseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]),
+                      Colour::White, TextMode::Left);
+        }
+        line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
+    }
 }
 
 void PaintStatistics() {
@@ -183,41 +257,8 @@ void PaintStatistics() {
     const int height = count * RowHeight + HeaderHeight;
     const GrXy place = StatisticsPlace(height);
     ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
-    {
-        const PanelCanvas frame(StatWidth, height, PanelFill);
-        Gui_DrawBevelBox(frame.drawable(), PanelFill, 0, 0, StatWidth, height);
-        GrSetGCForeground(Gui_GcDraw, RuleColour);
-        GrLine(frame.drawable(), Gui_GcDraw, RuleFrom.x, RuleFrom.y, RuleTo, RuleFrom.y);
-        constexpr const char* Columns[] = {N_("Value"), N_("Mean"), N_("Min"), N_("Max"), N_("Std Dev")};
-        for (int k = 0; k < StatisticsTextCount; ++k) {
-            frame.text(FirstColumn + ColumnPitch * k, HeaderBaseline, Translate(Columns[k]), TitleColour,
-                       TextMode::Left);
-        }
-        frame.showIn(StatWindow);
-    }
-    const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
-    for (int row = 0; row < count; ++row) {
-        const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
-        const PanelCanvas line(StatWidth - 2, RowHeight, PanelFill);
-        const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
-        if (Tagged(entry.source)) {
-            line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
-                       SourceColour(static_cast<TraceSource>(entry.source)));
-        }
-        if (pair) {
-            line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
-                       SourceColour(static_cast<TraceSource>(entry.secondSource)));
-        }
-        const GrColour nameColour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
-        line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), nameColour,
-                  TextMode::Left);
-        const MeasEntryTexts texts = Meas_EntryTexts(row);
-        for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k, valueBaseline, PadTo10(texts[static_cast<std::size_t>(k)]),
-                      Colour::White, TextMode::Left);
-        }
-        line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
-    }
+    Meas_DrawStatFrame(height);
+    Meas_DrawStatValues(rows);
 }
 
 // Draws at once when asked, and then every 200 ms.

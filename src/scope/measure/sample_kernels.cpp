@@ -145,7 +145,7 @@ OffsetSums Meas_SumOffsetSamplesAndSquares(std::span<const Code> samples, int of
             .squares = static_cast<std::uint64_t>(plain.squares) - 2 * o * sum + n * o * o};
 }
 
-std::int64_t Meas_SumOffsetSamples(std::span<const Code> samples, int offset) {
+std::int64_t Meas_SumOffsetSamplesVec(std::span<const Code> samples, int offset) {
     return Meas_SumOffsetSamplesAndSquares(samples, offset).sum;
 }
 

@@ -35,7 +35,7 @@ float Meas_FindHistogramPeakAbove(const CodeHistogram& bins, int span, int start
 float Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start);
 
 // Sum of (sample - offset), and of its square. Wide enough for any record at any position.
-std::int64_t Meas_SumOffsetSamples(std::span<const Code> samples, int offset);
+std::int64_t Meas_SumOffsetSamplesVec(std::span<const Code> samples, int offset);
 std::uint64_t Meas_SumSquaredOffsetSamples(std::span<const Code> samples, int offset);
 
 // Both sums in one pass.

@@ -3,11 +3,12 @@
 #include "scope/measure/edge_counter.h"
 #include "scope/measure/integrals.h"
 
-SourceMeasurement Meas_MeasureSource(std::span<const Code> samples, int zero, const MeasPassSettings& settings) {
+SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings) {
     SourceMeasurement m;
     MeasResult& r = m.result;
     using enum MeasItemId;
-    m.levels = Meas_ComputeLevels(samples, zero, settings.method, settings.clipRule);
+    m.levels = Meas_ComputeMaxMin(samples, zero, settings.clipRule);
+    Meas_ComputeTopBase(samples, zero, settings.method, settings.clipRule, m.levels);
     r[PeakToPeak] = m.levels.peakToPeak;
     r[Max] = m.levels.max;
     r[Min] = m.levels.min;
@@ -52,9 +53,8 @@ SourceMeasurement Meas_MeasureSource(std::span<const Code> samples, int zero, co
         r[NegativeEdges] = static_cast<float>(counts->fallingEdges);
     }
 
-    const MeasFlicker flicker = Meas_ComputeFlicker(samples, zero, m.crossings, r[Mean]);
-    r[PercentFlicker] = flicker.percent;
-    r[FlickerIndex] = flicker.index;
+    r[PercentFlicker] = Meas_ComputePercentFlicker(samples, zero, m.crossings);
+    r[FlickerIndex] = Meas_ComputeFlickerIndex(samples, zero, m.crossings, r[Mean]);
     return m;
 }
 

@@ -23,7 +23,7 @@ struct SourceMeasurement {
 };
 
 // `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
-SourceMeasurement Meas_MeasureSource(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
+SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
 
 // What a delay needs of a measured source.
 std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero);

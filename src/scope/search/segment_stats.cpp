@@ -118,9 +118,9 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const SampleRecord* record = records[static_cast<std::size_t>(channel)];
         if (record == nullptr) continue;
-        const MeasGate gate = Meas_GetGate(*record, gating, CursorSets.main, ZoomTimebase.index);
+        const MeasGate gate = Meas_GetGateWindow(*record, gating, CursorSets.main, ZoomTimebase.index);
         measured[static_cast<std::size_t>(channel)] =
-            Meas_MeasureSource(gate.samples, GroundCode(record->position), pass);
+            Meas_RunChannelPipeline(gate.samples, GroundCode(record->position), pass);
         scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gate, true);
     }
     std::array<SegmentStatRow, MaxChannels> rows{};

@@ -14,7 +14,7 @@ namespace {
 using enum MeasItemId;
 
 SourceMeasurement Measure(const std::vector<Code>& codes, MeasTopBaseMethod method = MeasTopBaseMethod::Auto) {
-    return Meas_MeasureSource(codes, TestZero, {.method = method});
+    return Meas_RunChannelPipeline(codes, TestZero, {.method = method});
 }
 
 // Values the shapes have by construction, with tolerances from the code step, the sample step and the noise.
@@ -153,24 +153,24 @@ TEST(MeasureItems, AValueThatUsedToMeanInvalidIsAResult) {
 
 TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
     const std::vector<Code> below(100, 1);
-    const MeasLevels low = Meas_ComputeLevels(below, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp);
+    const MeasLevels low = Meas_ComputeMaxMin(below, TestZero, ClipRule::Clamp);
     EXPECT_EQ(low.max, 3.0f - TestZero);
     EXPECT_EQ(low.min, 3.0f - TestZero);
     std::vector<Code> both(100, 255);
     both[50] = 0;
-    const MeasLevels clipped = Meas_ComputeLevels(both, TestZero, MeasTopBaseMethod::Auto, ClipRule::Clamp);
+    const MeasLevels clipped = Meas_ComputeMaxMin(both, TestZero, ClipRule::Clamp);
     EXPECT_EQ(clipped.max, 253.0f - TestZero);
     EXPECT_EQ(clipped.min, 3.0f - TestZero);
     EXPECT_EQ(clipped.peakToPeak, 255.0f);
-    EXPECT_FALSE(Meas_ComputeLevels(both, TestZero, MeasTopBaseMethod::Auto, ClipRule::Refuse).max);
+    EXPECT_FALSE(Meas_ComputeMaxMin(both, TestZero, ClipRule::Refuse).max);
 }
 
 TEST(MeasureItems, SumsHoldAtAnyPosition) {
     // Far from mid-scale, a record's sums leave 32 bits.
     const std::vector<Code> record(1'000'000, 250);
     constexpr int FarZero = 128 - 20'000;
-    EXPECT_EQ(Meas_SumOffsetSamples(record, FarZero), std::int64_t{20'122} * 1'000'000);
-    const SourceMeasurement m = Meas_MeasureSource(record, FarZero, {});
+    EXPECT_EQ(Meas_SumOffsetSamplesVec(record, FarZero), std::int64_t{20'122} * 1'000'000);
+    const SourceMeasurement m = Meas_RunChannelPipeline(record, FarZero, {});
     EXPECT_FLOAT_EQ(*m.result[Mean], 20'122.0f);
     EXPECT_FLOAT_EQ(*m.result[Area], 20'122.0f * 1e6f);
     for (int n = 1; n <= 5; ++n) {
@@ -238,7 +238,7 @@ TEST(MeasureCrossings, OvershootSearchStaysInsideTheSamples) {
     codes.push_back(150);
     codes.push_back(210);
     codes.push_back(200);
-    const SourceMeasurement m = Meas_MeasureSource(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
+    const SourceMeasurement m = Meas_RunChannelPipeline(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
     EXPECT_FALSE(m.result[RiseOvershoot].has_value());
 }
 
@@ -253,7 +253,8 @@ std::vector<Code> Zones(std::initializer_list<int> zones) {
 MeasEdgeCounts CountZones(std::initializer_list<int> zones) {
     const std::vector<Code> codes = Zones(zones);
     const std::vector<Code> extremes{100, 200};
-    const MeasLevels levels = Meas_ComputeLevels(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp);
+    MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
+    Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
     const auto thresholds = Meas_ComputeRefLevels(levels, TestZero, {});
     return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero).value();
 }
@@ -267,6 +268,10 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         {{2, 3, 2}, {1, 0, 0, 0}},        // a positive runt
         {{4, 3, 2, 3, 4}, {0, 1, 0, 0}},  // a negative runt, once
         {{2, 3, 4, 3, 2, 1}, {1, 0, 0, 1}},
+        // A turn back at mid on the way is a runt each way, and still one edge; one at high is no edge.
+        {{1, 2, 3, 2, 3, 4}, {1, 1, 1, 0}},
+        {{4, 3, 2, 3, 2, 1}, {1, 1, 0, 1}},
+        {{1, 2, 3, 4, 3, 4}, {0, 0, 1, 0}},
     };
     for (const auto& c : cases) {
         const MeasEdgeCounts counts = CountZones(c.zones);
@@ -275,6 +280,15 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         EXPECT_EQ(counts.risingEdges, c.counts.risingEdges);
         EXPECT_EQ(counts.fallingEdges, c.counts.fallingEdges);
     }
+}
+
+TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {
+    // Ten periods of 1000 samples from mid, 100 codes from low to high, with noise well beyond the hysteresis: the
+    // rising edge that the record starts in is not whole.
+    const std::vector<Code> codes = MakeRecord({.shape = Shape::Sine, .amplitude = 100, .period = 1000}, 10'000, 2.0);
+    const SourceMeasurement m = Measure(codes);
+    EXPECT_EQ(m.result[PositiveEdges], 9.0f);
+    EXPECT_EQ(m.result[NegativeEdges], 10.0f);
 }
 
 struct Measured {

@@ -59,6 +59,7 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
     const int h = Meas_Hysteresis(levels);
     MeasEdgeCounts counts;
     Runs runs{};
+    int outer = 0;
     for (const Code sample : samples) {
         const int zone = PlainZone(sample, top, static_cast<int>(t.high), static_cast<int>(t.mid),
                                    static_cast<int>(t.low), bottom, h);
@@ -67,8 +68,12 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
         runs[0] = zone;
         counts.positivePulses += Positive(runs);
         counts.negativePulses += Negative(runs);
-        counts.risingEdges += Any(runs, {{4, 1}, {4, 3, 2, 1}, {4, 3, 1}, {4, 2, 1}});
-        counts.fallingEdges += Any(runs, {{1, 4}, {1, 2, 3, 4}, {1, 3, 4}, {1, 2, 4}});
+        // An edge from one outer zone to the other, whatever lies between.
+        if (zone == 1 || zone == 4) {
+            counts.risingEdges += zone == 4 && outer == 1;
+            counts.fallingEdges += zone == 1 && outer == 4;
+            outer = zone;
+        }
     }
     return counts;
 }
@@ -206,7 +211,7 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         const OffsetSums sums = Meas_SumOffsetSamplesAndSquares(codes, Zero);
         EXPECT_EQ(sums.sum, sum);
         EXPECT_EQ(sums.squares, squares);
-        EXPECT_EQ(Meas_SumOffsetSamples(codes, -Zero), sum + 2 * Zero * static_cast<std::int64_t>(length));
+        EXPECT_EQ(Meas_SumOffsetSamplesVec(codes, -Zero), sum + 2 * Zero * static_cast<std::int64_t>(length));
 
         // Pulses and edges, with the hysteresis of the levels and with none.
         MeasLevels levels = LevelsOf(codes, Zero);
