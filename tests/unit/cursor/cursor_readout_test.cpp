@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scope/cursor/cursor.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 
 namespace {
@@ -200,3 +201,19 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
 }
 
 }  // namespace
+
+// A reference reads the rate it was saved at, or without one shown that of the next shown reference below it; with
+// none shown below it, the channels' rate.
+TEST(CursorReadout, AReferenceTakesTheRateOfTheFirstShownReferenceFromItDown) {
+    const float channels = Cursor_GetSampleRate(TraceSource::Ch1);
+    RefRecords[0].sampleRate = 2e6;
+    RefRecords[3].sampleRate = 5e8;
+    SaveRecallSettings.refShown = {1, 0, 0, 0};
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref3), 2e6f);
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref1), 2e6f);
+    SaveRecallSettings.refShown = {0, 0, 0, 1};
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref4), 5e8f);
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref2), channels);
+    SaveRecallSettings.refShown = {};
+    RefRecords[0].sampleRate = RefRecords[3].sampleRate = 0;
+}
