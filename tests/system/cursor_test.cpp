@@ -163,6 +163,20 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
 }
 
+// Math of two traces reads in the unit their values make: volts times amperes, volts over amperes, and "?" for a sum
+// of the two.
+TEST(Cursors, MathOfTwoTracesReadsInTheUnitTheyMake) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4", "signal CH2 square freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:CHAN2:PROB:TYP CURR;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 CH2");
+    scpi.set("MATH:DUAL:OPER MUL;:MATH:DISP ON;:CURS:MOD H;:CURS:SOUR MATH");
+    EXPECT_TRUE(scope.shows("VA/s"));
+    scpi.set("MATH:DUAL:OPER DIV");
+    EXPECT_TRUE(scope.shows("V/A/s"));
+    scpi.set("MATH:DUAL:OPER PLUS");
+    EXPECT_TRUE(scope.shows("?/s"));
+}
+
 constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
 constexpr double ToneVoltsRms = 0.3536;
 

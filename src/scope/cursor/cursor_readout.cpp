@@ -98,7 +98,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
                                     LevelGeometry geometry, double horizontalDelta) {
     VerticalTexts texts;
     const std::string timeUnit = Cursor_HorizontalUnitText(set.horizontalUnit);
-    texts.slopeLabel = scale.unit == "A" ? "dI/dt" : "dV/dt";
+    // A level in decibels (dB, dBV, dBm): the difference of two and its slope are in plain decibels.
+    const bool decibels = scale.unit.starts_with("dB");
+    texts.slopeLabel = decibels ? "d/dt" : scale.unit == "A" ? "dI/dt" : "dV/dt";
+    const std::string deltaUnit = decibels ? "dB" : scale.unit;
     const auto format = [&](double value, const std::string& unit) { return Fmt_SiValue(value, unit, Digits); };
     const auto noSlope = [&](const std::string& unit) { return WithUnit(NoReading, unit) + "/" + timeUnit; };
 
@@ -111,11 +114,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
         texts.a = codes[0] ? format(texts.valueA, scale.unit) : WithUnit(NoReading, scale.unit);
         texts.b = codes[1] ? format(texts.valueB, scale.unit) : WithUnit(NoReading, scale.unit);
         const bool both = codes[0] && codes[1];
-        texts.delta =
-            both ? format(std::abs(texts.valueB - texts.valueA), scale.unit) : WithUnit(NoReading, scale.unit);
+        texts.delta = both ? format(std::abs(texts.valueB - texts.valueA), deltaUnit) : WithUnit(NoReading, deltaUnit);
         texts.slope = both && horizontalDelta != 0
-                          ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
-                          : noSlope(scale.unit);
+                          ? format((texts.valueB - texts.valueA) / horizontalDelta, deltaUnit) + "/" + timeUnit
+                          : noSlope(deltaUnit);
         return texts;
     }
 
@@ -156,10 +158,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
     texts.valueB = (geometry.centreRow - rowB) * perPixel + offset;
     texts.a = format(texts.valueA, scale.unit);
     texts.b = format(texts.valueB, scale.unit);
-    texts.delta = format(std::abs(rowA - rowB) * perPixel, scale.unit);
+    texts.delta = format(std::abs(rowA - rowB) * perPixel, deltaUnit);
     texts.slope = horizontalDelta != 0
-                      ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
-                      : noSlope(scale.unit);
+                      ? format((texts.valueB - texts.valueA) / horizontalDelta, deltaUnit) + "/" + timeUnit
+                      : noSlope(deltaUnit);
     return texts;
 }
 

@@ -302,6 +302,45 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
 
 std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
 
+// The unit of a trace's values, as the letter that stands for it in products and ratios: "V", "A", or "?" for any
+// other.
+char UnitLetterOf(TraceSource source) {
+    if (IsChannel(source)) return UnitOfChannel(ChannelOf(source))[0];
+    if (IsReference(source)) {
+        switch (AcqDisplayRecords[Index(source)].unitIndex) {
+        case static_cast<int>(ProbeType::Voltage): return 'V';
+        case static_cast<int>(ProbeType::Current): return 'A';
+        default: return '?';
+        }
+    }
+    return '?';
+}
+
+// The unit of math of two traces: theirs when they share it, their product or their ratio.
+std::string DualMathUnit(MathOperation op) {
+    const char first = UnitLetterOf(Math_GetPrimarySource()), second = UnitLetterOf(Math_GetSecondarySource());
+    switch (op) {
+    case MathOperation::Multiply:
+        // Volts before amperes, as the products are named.
+        return first == 'A' && second == 'V' ? "VA" : std::string{first, second};
+    case MathOperation::Divide: return std::string{first, '/', second};
+    default: return first == second ? std::string(1, first) : "?";
+    }
+}
+
+// The linear unit of the math FFT: its source's, or for the edit function that of its two sources when they share it
+// and are added or subtracted.
+std::string FftLinearUnit() {
+    const TraceSource source = DisplayModeState == DisplayMode::Spectrum
+                                   ? ChannelSource(std::min<int>(SpectrumSettings.source, 3))
+                                   : MathSettings.fftSource;
+    if (source != EditFunctionSource) return std::string(1, UnitLetterOf(source));
+    const bool sum =
+        MathSettings.funcOperator == MathOperation::Plus || MathSettings.funcOperator == MathOperation::Minus;
+    const char first = UnitLetterOf(MathSettings.funcSource1);
+    return sum && first == UnitLetterOf(MathSettings.funcSource2) ? std::string(1, first) : "?";
+}
+
 // A saved spectrum reads in the unit and on the scale at which the FFT showed it: dB, or its linear unit.
 LevelScale SpectrumReferenceScale(const WaveformHeader& header, int position) {
     const bool linear = header.mathOperation == 0;
@@ -327,7 +366,8 @@ LevelScale LevelScaleOf(CursorSource source) {
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
         switch (view.unit) {
-        case SpectrumUnit::VoltsRms: return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, "V"};
+        case SpectrumUnit::VoltsRms:
+            return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, FftLinearUnit()};
         case SpectrumUnit::DbM: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"};
         case SpectrumUnit::DbV: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"};
         }
@@ -336,17 +376,12 @@ LevelScale LevelScaleOf(CursorSource source) {
         switch (MathSettings.type) {
         case MathType::Fft:
             return {Math_ResultScale(), MathSettings.fftPosition,
-                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : "V"};
+                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit()};
         case MathType::Advanced:
             return {Math_ResultScale(), MathSettings.position,
                     Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
-        case MathType::Dual: {
-            const MathOperation op = MathSettings.dualOperator;
-            return {Math_ResultScale(), MathSettings.position,
-                    op == MathOperation::Multiply ? "VV"
-                    : op == MathOperation::Divide ? "V/V"
-                                                  : "V"};
-        }
+        case MathType::Dual:
+            return {Math_ResultScale(), MathSettings.position, DualMathUnit(MathSettings.dualOperator)};
         }
     }
     return {0, 0, "?"};

@@ -66,6 +66,15 @@ TEST(CursorReadout, LevelsReadTheTraceOrTheLines) {
     EXPECT_EQ(v.slope, " --- A/s");
     EXPECT_EQ(v.slopeLabel, "dI/dt");
 
+    // Levels in decibels differ, and change, by plain decibels.
+    set.horizontalUnit = CursorTimeUnit::Hertz;
+    v = Cursor_FormatVertical(set, {Code{153}, Code{103}}, {.valuePerDiv = 10, .unit = "dBm"}, full, 1e3);
+    EXPECT_EQ(v.a, "10.0dBm");
+    EXPECT_EQ(v.delta, "20.0dB");
+    EXPECT_EQ(v.slope, "-20.0mdB/Hz");
+    EXPECT_EQ(v.slopeLabel, "d/dt");
+    set.horizontalUnit = CursorTimeUnit::Seconds;
+
     set.mode = CursorMode::TimeAndLevel;
     set.levelPosA = 200;
     set.levelPosB = 150;
