@@ -182,6 +182,18 @@ std::string XyText(double value, std::string_view unit) {
     return text.empty() || text[0] == '-' ? text : " " + text;
 }
 
+// Four digits (of "%.3f"), without a point that would end the text: " 53.1°", " 180°", "-90.0°", " 0.00°".
+std::string AngleText(float degrees) {
+    constexpr std::size_t Kept = 4;
+    std::array<char, 24> number{};
+    std::snprintf(number.data(), number.size(), "%.3f", static_cast<double>(degrees));
+    std::string text(number.data());
+    const bool negative = text.starts_with('-');
+    text.resize(std::min(text.size(), Kept + (negative ? 1 : 0)));
+    if (text.ends_with('.')) text.pop_back();
+    return (negative ? "" : " ") + text + "°";
+}
+
 std::string Product(std::string_view x, std::string_view y) {
     // Volts before amperes, as the products are named.
     return x == "A" && y == "V" ? "VA" : std::string(x) + std::string(y);
@@ -208,10 +220,7 @@ std::array<std::string, 18> Cursor_FormatXy(const XyValues& v) {
             continue;
         }
         texts[6 + k] = XyText(std::hypot(*x, *y), radiusUnit);
-        const float angle = Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi;
-        std::array<char, 16> degrees{};
-        std::snprintf(degrees.data(), degrees.size(), "%s%.1f°", angle < 0 ? "" : " ", static_cast<double>(angle));
-        texts[9 + k] = degrees.data();
+        texts[9 + k] = AngleText(Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi);
         texts[12 + k] = XyText(*x * *y, productUnit);
         if (*x == 0) {
             texts[15 + k] = *y == 0 ? XyText(1, ratioUnit) : Infinity;

@@ -126,7 +126,7 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[3], " 4.00V");
     EXPECT_EQ(t[6], " 5.00V");
     EXPECT_EQ(t[9], " 53.1°");
-    EXPECT_EQ(t[10], " 180.0°");
+    EXPECT_EQ(t[10], " 180°") << "four digits, without the point that would end them";
     EXPECT_EQ(t[12], " 12.0VV");
     EXPECT_EQ(t[15], " 1.33V/V");
     EXPECT_EQ(t[2], "-4.00V");
@@ -136,7 +136,12 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[12], " 25.0kVA") << "products from 10000 up keep their digits";
     EXPECT_EQ(t[6].substr(t[6].size() - 1), "?");
     EXPECT_EQ(t[16], " 1.00V/A") << "0 over 0 counts as 1";
-    EXPECT_EQ(t[10], " 0.0°");
+    EXPECT_EQ(t[10], " 0.00°");
+
+    values = {.x = {0.0, -2.0}, .y = {-2.0, -2.0}};
+    t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[9], "-90.0°");
+    EXPECT_EQ(t[10], "-135°");
 
     values = {.x = {0.0, std::nullopt}, .y = {2.0, 1.0}};
     t = Cursor_FormatXy(values);
