@@ -77,7 +77,7 @@ bool IsInLowerWindow(TraceSource source) {
 }
 
 // A channel, a reference or math.
-void Ovl_PaintSourceMarker(TraceSource source) {
+void Ovl_DrawSourceMarker(TraceSource source) {
     const int row = Ovl_PositionRow(source);
     if (Disp_IsSplitLayout()) {
         if (const int window = Ovl_SplitWindowOf(source); window >= 0)
@@ -141,7 +141,7 @@ void PaintAllMarkers() {
     if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
     for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
         if (source == TraceSource::Digital && !Disp_IsXyMode()) PaintDigitalMarkers();
-        if (Ovl_IsSourceShown(source)) Ovl_PaintSourceMarker(source);
+        if (Ovl_IsSourceShown(source)) Ovl_DrawSourceMarker(source);
     }
     if (busOnTop) PaintBusMarkers();
     if (viewsOnTop && !Disp_IsXyMode() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();

@@ -51,7 +51,7 @@ void PaintLegend(GrXy corner) {
 }
 
 // The legend hangs under the tag, or stands on it where it would leave the strip.
-void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
+void Ovl_PaintSpectrumLevelMarker(const TraceGeometry& geometry) {
     constexpr int TopAnchor = 6;
     constexpr int TagReach = 6;     // from the anchor row to a tag's edge
     constexpr int ArrowReach = 13;  // and to an arrow's foot
@@ -75,7 +75,7 @@ void Ovl_DrawSpectrumLevelStrip() {
     const TraceGeometry geometry = Ovl_GetSpectrumGeometry();
     const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
     Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
-    Ovl_PaintSpectrumMarker(geometry);
+    Ovl_PaintSpectrumLevelMarker(geometry);
     GrMapWindow(geometry.strip);
     GrCopyArea(geometry.strip, Gui_GcCopy, 0, 0, pixmap.width, pixmap.height, pixmap.id, 0, 0);
 }
