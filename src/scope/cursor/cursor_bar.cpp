@@ -61,8 +61,9 @@ void PaintSourceTag(const PanelCanvas& canvas, int width, int baseline, CursorSo
     const bool spectrumTrace = source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage;
     if (!spectrumTrace && index >= SourceTags.size()) return;
     const auto trace = spectrumTrace ? TraceSource::Math : static_cast<TraceSource>(source);
-    canvas.text(width - TagInset, baseline, spectrumTrace ? "MATH" : SourceTags[index], SourceColour(trace),
-                TextMode::Right);
+    const bool spectrumView = DisplayModeState == DisplayMode::Spectrum && trace == TraceSource::Math;
+    canvas.text(width - TagInset, baseline, spectrumTrace ? "MATH" : SourceTags[index],
+                spectrumView ? Colour::Spectrum : SourceColour(trace), TextMode::Right);
 }
 
 const CursorSet* SetOfBar(int bar) {
