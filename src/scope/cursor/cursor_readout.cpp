@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
 
 namespace {
 
@@ -21,9 +23,14 @@ std::string InfiniteForm(int p, std::string_view unit) {
     return (p < 0 ? std::string("-") : std::string()) + WithUnit(Infinity, unit);
 }
 
+// The frequency of a time: five characters of mantissa and the prefixed unit, "1.000kHz", "333.3Hz".
 std::string Hertz(double seconds) {
+    constexpr int MantissaWidth = 5;
+    constexpr int HertzPrefix = 2;  // of the unit row that starts at microhertz
     if (seconds == 0) return WithUnit(Infinity, "Hz");
-    return Fmt_SiValue(std::abs(1 / seconds), "Hz", Digits);
+    const auto [mantissa, prefix] =
+        Hor_FormatMantissa(static_cast<float>(std::abs(1 / seconds)), MantissaWidth, HertzPrefix);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix);
 }
 
 }  // namespace

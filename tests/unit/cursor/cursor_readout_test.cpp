@@ -27,9 +27,12 @@ TEST(CursorReadout, TimeLinesReadSecondsHertzPercentAndDegrees) {
 
     t = Cursor_FormatHorizontal(Set(500, 400, CursorTimeUnit::Hertz), OneMsPerDiv);
     EXPECT_EQ(t.a, "∞ Hz");
-    EXPECT_EQ(t.b, "1.00kHz") << "the frequency of a negative time is positive";
-    EXPECT_EQ(t.delta, "1.00kHz");
+    EXPECT_EQ(t.b, "1.000kHz") << "the frequency of a negative time is positive, with five characters";
+    EXPECT_EQ(t.delta, "1.000kHz");
     EXPECT_EQ(t.deltaValue, 0) << "B left of A";
+    t = Cursor_FormatHorizontal(Set(497, 800, CursorTimeUnit::Hertz), OneMsPerDiv);
+    EXPECT_EQ(t.a, "33.33kHz");
+    EXPECT_EQ(t.b, "333.3Hz");
 
     CursorSet phase = Set(250, 350, CursorTimeUnit::Phase);
     phase.phaseRef0 = 200;
