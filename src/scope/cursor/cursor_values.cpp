@@ -202,7 +202,14 @@ std::optional<std::array<std::optional<Code>, 2>> BinCursor_GetSamplesAtCursors(
     return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
 }
 
-// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample.
+// Advanced math leaves a code of 0 where its formula has no value.
+void DropMissing(std::array<std::optional<Code>, 2>& codes) {
+    for (std::optional<Code>& code : codes)
+        if (code == Code{0}) code.reset();
+}
+
+// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
+// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
 std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
         if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
@@ -215,8 +222,7 @@ std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const Cur
         record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
     std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
                                              Cursor_SampleAt(data, *view, set.timePosB)};
-    for (std::optional<Code>& code : codes)
-        if (code == Code{0}) code.reset();
+    DropMissing(codes);
     return codes;
 }
 
@@ -297,7 +303,10 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     } else if (source == TraceSource::Math && record.flags.test(SampleFlag::UsesPoints)) {
         data = record.points;
     }
-    return {Cursor_SampleAt(data, view, set.timePosA), Cursor_SampleAt(data, view, set.timePosB)};
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, view, set.timePosA),
+                                             Cursor_SampleAt(data, view, set.timePosB)};
+    if (source == TraceSource::Math && MathSettings.type == MathType::Advanced) DropMissing(codes);
+    return codes;
 }
 
 std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
