@@ -144,6 +144,7 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
     scpi.set("CURS:MOD H;:CURS:SOUR REF1");
+    EXPECT_TRUE(scope.shows("REF1")) << "the readout names the trace it reads";
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-25e-6), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));
@@ -160,6 +161,20 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -1e-5, 1e-9));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-1e-5), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 3.5e-5, 1e-9)) << "B stays at point 750, 25 us";
+}
+
+// Math of two traces reads in the unit their values make: volts times amperes, volts over amperes, and "?" for a sum
+// of the two.
+TEST(Cursors, MathOfTwoTracesReadsInTheUnitTheyMake) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4", "signal CH2 square freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:CHAN2:PROB:TYP CURR;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 CH2");
+    scpi.set("MATH:DUAL:OPER MUL;:MATH:DISP ON;:CURS:MOD H;:CURS:SOUR MATH");
+    EXPECT_TRUE(scope.shows("VA/s"));
+    scpi.set("MATH:DUAL:OPER DIV");
+    EXPECT_TRUE(scope.shows("V/A/s"));
+    scpi.set("MATH:DUAL:OPER PLUS");
+    EXPECT_TRUE(scope.shows("?/s"));
 }
 
 constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms

@@ -294,3 +294,30 @@ TEST(Spectrum, TheMainViewByRemoteGivesBackTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip at the left of the spectrum, where the level tag and its legend stand.
+int CountInStrip(const Picture& screen, bool (*is)(Rgb)) {
+    int count = 0;
+    for (int y = FirstRow; y <= LastRow; ++y)
+        for (int x = 0; x < 22; ++x) count += is(screen.at(x, y));
+    return count;
+}
+
+bool IsAmber(Rgb p) { return p.red > 240 && p.green > 150 && p.green < 200 && p.blue < 30; }
+bool IsBlack(Rgb p) { return p == Rgb{0, 0, 0}; }
+
+}  // namespace
+
+// The level tag is black with an amber letter, and so is the selected trace's entry in its legend.
+TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    scope.scpi().set("SA:STATe ON");
+    ASSERT_TRUE(scope.shows("CF:25.00MHz"));
+    ASSERT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        const int amber = CountInStrip(screen, IsAmber);
+        return amber > 0 && CountInStrip(screen, IsBlack) > 2 * amber;
+    }));
+}

@@ -49,6 +49,23 @@ GrBox BarBox(int bar, const CursorSet& set) {
     return box;
 }
 
+// The trace the bar reads, named as the remote commands name it, in its colour at the bar's right: on the first row,
+// or for the digital channels and buses, whose values fill their rows, on the row of the difference they lack.
+constexpr std::array<const char*, 12> SourceTags{"CH1",  "CH2",  "CH3",  "CH4",   "REF1", "REF2",
+                                                 "REF3", "REF4", "MATH", "LOGIC", "BUS1", "BUS2"};
+constexpr int TagInset = 5;
+
+void PaintSourceTag(const PanelCanvas& canvas, int width, int baseline, CursorSource source) {
+    const auto index = static_cast<std::size_t>(source);
+    // The traces of the spectrum view are the math waveform's.
+    const bool spectrumTrace = source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage;
+    if (!spectrumTrace && index >= SourceTags.size()) return;
+    const auto trace = spectrumTrace ? TraceSource::Math : static_cast<TraceSource>(source);
+    const bool spectrumView = DisplayModeState == DisplayMode::Spectrum && trace == TraceSource::Math;
+    canvas.text(width - TagInset, baseline, spectrumTrace ? "MATH" : SourceTags[index],
+                spectrumView ? Colour::Spectrum : SourceColour(trace), TextMode::Right);
+}
+
 const CursorSet* SetOfBar(int bar) {
     if (DisplaySettings.layout == DisplayLayout::Single) return ActiveCursorSet;
     if (DisplaySettings.layout == DisplayLayout::FourWindows) return &CursorSets.split[static_cast<std::size_t>(bar)];
@@ -91,6 +108,8 @@ void PaintBar(int bar) {
     const GrColour badge = Disp_InterfaceColour(ColourId::RedOrange);
     canvas.glyph(5, 4, Glyphs::ChannelBadge(0), badge);
     canvas.glyph(5, 4 + step, Glyphs::ChannelBadge(1), badge);
+    PaintSourceTag(canvas, box.width, IsLogicSource(set->source) ? FirstBaseline + 2 * step : FirstBaseline,
+                   set->source);
     canvas.showIn(BarWindows[static_cast<std::size_t>(bar)]);
     PaintedTexts[static_cast<std::size_t>(bar)] = texts;
 }

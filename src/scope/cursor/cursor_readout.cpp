@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
 
 namespace {
 
@@ -21,9 +23,14 @@ std::string InfiniteForm(int p, std::string_view unit) {
     return (p < 0 ? std::string("-") : std::string()) + WithUnit(Infinity, unit);
 }
 
+// The frequency of a time: five characters of mantissa and the prefixed unit, "1.000kHz", "333.3Hz".
 std::string Hertz(double seconds) {
+    constexpr int MantissaWidth = 5;
+    constexpr int HertzPrefix = 2;  // of the unit row that starts at microhertz
     if (seconds == 0) return WithUnit(Infinity, "Hz");
-    return Fmt_SiValue(std::abs(1 / seconds), "Hz", Digits);
+    const auto [mantissa, prefix] =
+        Hor_FormatMantissa(static_cast<float>(std::abs(1 / seconds)), MantissaWidth, HertzPrefix);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix);
 }
 
 }  // namespace
@@ -98,7 +105,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
                                     LevelGeometry geometry, double horizontalDelta) {
     VerticalTexts texts;
     const std::string timeUnit = Cursor_HorizontalUnitText(set.horizontalUnit);
-    texts.slopeLabel = scale.unit == "A" ? "dI/dt" : "dV/dt";
+    // A level in decibels (dB, dBV, dBm): the difference of two and its slope are in plain decibels.
+    const bool decibels = scale.unit.starts_with("dB");
+    texts.slopeLabel = decibels ? "d/dt" : scale.unit == "A" ? "dI/dt" : "dV/dt";
+    const std::string deltaUnit = decibels ? "dB" : scale.unit;
     const auto format = [&](double value, const std::string& unit) { return Fmt_SiValue(value, unit, Digits); };
     const auto noSlope = [&](const std::string& unit) { return WithUnit(NoReading, unit) + "/" + timeUnit; };
 
@@ -111,11 +121,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
         texts.a = codes[0] ? format(texts.valueA, scale.unit) : WithUnit(NoReading, scale.unit);
         texts.b = codes[1] ? format(texts.valueB, scale.unit) : WithUnit(NoReading, scale.unit);
         const bool both = codes[0] && codes[1];
-        texts.delta =
-            both ? format(std::abs(texts.valueB - texts.valueA), scale.unit) : WithUnit(NoReading, scale.unit);
+        texts.delta = both ? format(std::abs(texts.valueB - texts.valueA), deltaUnit) : WithUnit(NoReading, deltaUnit);
         texts.slope = both && horizontalDelta != 0
-                          ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
-                          : noSlope(scale.unit);
+                          ? format((texts.valueB - texts.valueA) / horizontalDelta, deltaUnit) + "/" + timeUnit
+                          : noSlope(deltaUnit);
         return texts;
     }
 
@@ -156,10 +165,10 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
     texts.valueB = (geometry.centreRow - rowB) * perPixel + offset;
     texts.a = format(texts.valueA, scale.unit);
     texts.b = format(texts.valueB, scale.unit);
-    texts.delta = format(std::abs(rowA - rowB) * perPixel, scale.unit);
+    texts.delta = format(std::abs(rowA - rowB) * perPixel, deltaUnit);
     texts.slope = horizontalDelta != 0
-                      ? format((texts.valueB - texts.valueA) / horizontalDelta, scale.unit) + "/" + timeUnit
-                      : noSlope(scale.unit);
+                      ? format((texts.valueB - texts.valueA) / horizontalDelta, deltaUnit) + "/" + timeUnit
+                      : noSlope(deltaUnit);
     return texts;
 }
 
@@ -178,6 +187,18 @@ std::string XyText(double value, std::string_view unit) {
     if (!std::isfinite(value)) return "---";
     const std::string text = Fmt_SiValue(value, unit, Digits);
     return text.empty() || text[0] == '-' ? text : " " + text;
+}
+
+// Four digits (of "%.3f"), without a point that would end the text: " 53.1°", " 180°", "-90.0°", " 0.00°".
+std::string AngleText(float degrees) {
+    constexpr std::size_t Kept = 4;
+    std::array<char, 24> number{};
+    std::snprintf(number.data(), number.size(), "%.3f", static_cast<double>(degrees));
+    std::string text(number.data());
+    const bool negative = text.starts_with('-');
+    text.resize(std::min(text.size(), Kept + (negative ? 1 : 0)));
+    if (text.ends_with('.')) text.pop_back();
+    return (negative ? "" : " ") + text + "°";
 }
 
 std::string Product(std::string_view x, std::string_view y) {
@@ -206,10 +227,7 @@ std::array<std::string, 18> Cursor_FormatXy(const XyValues& v) {
             continue;
         }
         texts[6 + k] = XyText(std::hypot(*x, *y), radiusUnit);
-        const float angle = Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi;
-        std::array<char, 16> degrees{};
-        std::snprintf(degrees.data(), degrees.size(), "%s%.1f°", angle < 0 ? "" : " ", static_cast<double>(angle));
-        texts[9 + k] = degrees.data();
+        texts[9 + k] = AngleText(Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi);
         texts[12 + k] = XyText(*x * *y, productUnit);
         if (*x == 0) {
             texts[15 + k] = *y == 0 ? XyText(1, ratioUnit) : Infinity;

@@ -10,6 +10,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
@@ -114,7 +115,7 @@ bool InFftZoomWindow(const CursorSet& set) {
 }
 
 // The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
-HorizontalTexts SpectrumHorizontal(const CursorSet& set) {
+HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
     if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase)
         return Cursor_FormatHorizontal(set, {}, "Hz");
     constexpr int FrequencyDigits = 5;
@@ -185,7 +186,7 @@ std::optional<RecordView> ReferenceView(const DisplayRecord& record) {
 // The codes under the two time cursors of a reference that holds every bin of a spectrum: display point X shows the
 // bins of point X - 1 from its origin, the point at which its frequencies count from too; of those, the highest, as
 // the trace is drawn. A spectrum of at most a screen was saved as shown and is read through its window.
-std::optional<std::array<std::optional<Code>, 2>> BinCodesAt(const CursorSet& set, int reference) {
+std::optional<std::array<std::optional<Code>, 2>> BinCursor_GetSamplesAtCursors(const CursorSet& set, int reference) {
     const WaveformRecord& header = RefRecords[static_cast<std::size_t>(reference)];
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
     if (bins <= WindowPoints) return std::nullopt;
@@ -201,10 +202,17 @@ std::optional<std::array<std::optional<Code>, 2>> BinCodesAt(const CursorSet& se
     return std::array<std::optional<Code>, 2>{at(set.timePosA), at(set.timePosB)};
 }
 
-// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample.
-std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceSource source) {
+// Advanced math leaves a code of 0 where its formula has no value.
+void DropMissing(std::array<std::optional<Code>, 2>& codes) {
+    for (std::optional<Code>& code : codes)
+        if (code == Code{0}) code.reset();
+}
+
+// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
+// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
+std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
-        if (const auto codes = BinCodesAt(set, *reference)) return *codes;
+        if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
     }
     const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
@@ -214,8 +222,7 @@ std::array<std::optional<Code>, 2> ReferenceCodesAt(const CursorSet& set, TraceS
         record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
     std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
                                              Cursor_SampleAt(data, *view, set.timePosB)};
-    for (std::optional<Code>& code : codes)
-        if (code == Code{0}) code.reset();
+    DropMissing(codes);
     return codes;
 }
 
@@ -238,7 +245,7 @@ std::optional<Code> FftCodeAt(const FftView& view, int point) {
     return static_cast<Code>(*std::max_element(MathRecordBuffer + first, MathRecordBuffer + end + 1));
 }
 
-std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
+std::array<std::optional<Code>, 2> FftCursor_GetSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!MathRecordBuffer || !MathDataValid) return {};
     const FftView view = InFftZoomWindow(set) ? Acq_FftZoomView() : Acq_FftMainView();
@@ -247,7 +254,7 @@ std::array<std::optional<Code>, 2> FftCodesAt(const CursorSet& set) {
 
 // The spectrum view draws each trace one code a display point; point X holds the trace's point X, whose frequency is
 // the view's start and X steps.
-std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
+std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
     const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
@@ -262,34 +269,86 @@ std::array<std::optional<Code>, 2> SpectrumTraceCodesAt(const CursorSet& set) {
     return {at(set.timePosA), at(set.timePosB)};
 }
 
-// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
-std::array<std::optional<Code>, 2> CodesAt(const CursorSet& set) {
+// The codes under the two time cursors of the zoom window of the zoom display: its own part of the record when it
+// follows the main window's record, else the points it shows.
+std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record) {
+    const std::span<const Code> data =
+        record.flags.test(SampleFlag::ZoomFollows)
+            ? std::span<const Code>(record.samples)
+                  .subspan(std::min<std::size_t>(static_cast<std::size_t>(record.recordLength), record.samples.size()))
+            : std::span<const Code>(record.points);
+    return {Cursor_SampleAt(data, record.zoom, set.timePosA), Cursor_SampleAt(data, record.zoom, set.timePosB)};
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them; a roll record
+// is placed on the screen by its view as any other.
+std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set) {
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCodesAt(set, source);
+    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source);
     if (IsSpectrumTrace(set.source)) {
         if (DisplayModeState != DisplayMode::Spectrum) return {};
-        return SpectrumTraceCodesAt(set);
+        return SpectrumTraceCursor_GetSamplesAtCursors(set);
     }
-    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCodesAt(set);
+    if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
-    const bool zoomWindow = set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom;
-    const RecordView& view = zoomWindow ? record.zoom : record.view;
+    if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
+        return Cursor_GetZoomSamplesAtCursors(set, record);
+    }
+    const RecordView& view = record.view;
     std::span<const Code> data = record.samples;
-    if (zoomWindow) {
-        data = record.flags.test(SampleFlag::ZoomFollows)
-                   ? data.subspan(std::min<std::size_t>(static_cast<std::size_t>(record.recordLength), data.size()))
-                   : std::span<const Code>(record.points);
-    } else if (record.windowState != DisplayMode::Zoom && view.samplesPerPoint < 1) {
+    if (record.windowState != DisplayMode::Zoom && view.samplesPerPoint < 1) {
         data = record.points;  // the display interpolates: the data are its points
     } else if (source == TraceSource::Math && record.flags.test(SampleFlag::UsesPoints)) {
         data = record.points;
     }
-    return {Cursor_SampleAt(data, view, set.timePosA), Cursor_SampleAt(data, view, set.timePosB)};
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, view, set.timePosA),
+                                             Cursor_SampleAt(data, view, set.timePosB)};
+    if (source == TraceSource::Math && MathSettings.type == MathType::Advanced) DropMissing(codes);
+    return codes;
 }
 
 std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
+
+// The unit of a trace's values, as the letter that stands for it in products and ratios: "V", "A", or "?" for any
+// other.
+char UnitLetterOf(TraceSource source) {
+    if (IsChannel(source)) return UnitOfChannel(ChannelOf(source))[0];
+    if (IsReference(source)) {
+        switch (AcqDisplayRecords[Index(source)].unitIndex) {
+        case static_cast<int>(ProbeType::Voltage): return 'V';
+        case static_cast<int>(ProbeType::Current): return 'A';
+        default: return '?';
+        }
+    }
+    return '?';
+}
+
+// The unit of math of two traces: theirs when they share it, their product or their ratio.
+std::string DualMathUnit(MathOperation op) {
+    const char first = UnitLetterOf(Math_GetPrimarySource()), second = UnitLetterOf(Math_GetSecondarySource());
+    switch (op) {
+    case MathOperation::Multiply:
+        // Volts before amperes, as the products are named.
+        return first == 'A' && second == 'V' ? "VA" : std::string{first, second};
+    case MathOperation::Divide: return std::string{first, '/', second};
+    default: return first == second ? std::string(1, first) : "?";
+    }
+}
+
+// The linear unit of the math FFT: its source's, or for the edit function that of its two sources when they share it
+// and are added or subtracted.
+std::string FftLinearUnit() {
+    const TraceSource source = DisplayModeState == DisplayMode::Spectrum
+                                   ? ChannelSource(std::min<int>(SpectrumSettings.source, 3))
+                                   : MathSettings.fftSource;
+    if (source != EditFunctionSource) return std::string(1, UnitLetterOf(source));
+    const bool sum =
+        MathSettings.funcOperator == MathOperation::Plus || MathSettings.funcOperator == MathOperation::Minus;
+    const char first = UnitLetterOf(MathSettings.funcSource1);
+    return sum && first == UnitLetterOf(MathSettings.funcSource2) ? std::string(1, first) : "?";
+}
 
 // A saved spectrum reads in the unit and on the scale at which the FFT showed it: dB, or its linear unit.
 LevelScale SpectrumReferenceScale(const WaveformHeader& header, int position) {
@@ -316,7 +375,8 @@ LevelScale LevelScaleOf(CursorSource source) {
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
         switch (view.unit) {
-        case SpectrumUnit::VoltsRms: return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, "V"};
+        case SpectrumUnit::VoltsRms:
+            return {ClampedAt(FftVoltsPerDivision, view.scaleIndexVrms), view.position, FftLinearUnit()};
         case SpectrumUnit::DbM: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbm), view.position, "dBm"};
         case SpectrumUnit::DbV: return {ClampedAt(FftDbPerDivision, view.scaleIndexDbv), view.position, "dBV"};
         }
@@ -325,17 +385,12 @@ LevelScale LevelScaleOf(CursorSource source) {
         switch (MathSettings.type) {
         case MathType::Fft:
             return {Math_ResultScale(), MathSettings.fftPosition,
-                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : "V"};
+                    MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit()};
         case MathType::Advanced:
             return {Math_ResultScale(), MathSettings.position,
                     Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
-        case MathType::Dual: {
-            const MathOperation op = MathSettings.dualOperator;
-            return {Math_ResultScale(), MathSettings.position,
-                    op == MathOperation::Multiply ? "VV"
-                    : op == MathOperation::Divide ? "V/V"
-                                                  : "V"};
-        }
+        case MathType::Dual:
+            return {Math_ResultScale(), MathSettings.position, DualMathUnit(MathSettings.dualOperator)};
         }
     }
     return {0, 0, "?"};
@@ -368,7 +423,7 @@ void UpdateXy(const CursorSet& set) {
             CursorSet probe = set;
             probe.source = source;
             probe.window = WindowKind::XyOverview;
-            const auto codes = CodesAt(probe);
+            const auto codes = Cursor_GetSamplesAtCursors(probe);
             for (int k = 0; k < 2; ++k) {
                 if (codes[k]) out[k] = (*codes[k] - GroundCode(scale.position)) * scale.valuePerDiv / CodesPerDivision;
             }
@@ -400,6 +455,28 @@ CursorSet ReadSet(const CursorSet& set) {
     return read;
 }
 
+// The times (or frequencies) of the time cursors into the texts of the window, or of the XY display, which shows them
+// only with the time lines alone; also what the remote commands convert with.
+HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window) {
+    const HorizontalTexts horizontal = ShowsSpectrum(set.source)
+                                           ? Cursor_UpdateFftHorizontalReadout(set)
+                                           : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
+    CursorHorizontalScale = horizontal.scale;
+    CursorHorizontalDelta = horizontal.deltaValue;
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
+        const bool shown = set.mode == CursorMode::Time;
+        XyValueTexts[0] = shown ? horizontal.a : "";
+        XyValueTexts[1] = shown ? horizontal.b : "";
+        XyValueTexts[2] = shown ? horizontal.delta : "";
+        return horizontal;
+    }
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
+    texts.timeA = horizontal.a;
+    texts.timeB = horizontal.b;
+    texts.timeDelta = horizontal.delta;
+    return horizontal;
+}
+
 // The readout of one set into the texts of its window.
 void UpdateReadout(const CursorSet& shownSet, int window) {
     if (shownSet.mode == CursorMode::Off) return;
@@ -408,21 +485,11 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
 
     const bool spectrum = ShowsSpectrum(set.source);
-    const HorizontalTexts horizontal =
-        spectrum ? SpectrumHorizontal(set) : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
-    CursorHorizontalScale = horizontal.scale;
-    CursorHorizontalDelta = horizontal.deltaValue;
-
+    const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        XyValueTexts[0] = set.mode == CursorMode::Time ? horizontal.a : "";
-        XyValueTexts[1] = set.mode == CursorMode::Time ? horizontal.b : "";
-        XyValueTexts[2] = set.mode == CursorMode::Time ? horizontal.delta : "";
         UpdateXy(set);
         return;
     }
-    texts.timeA = horizontal.a;
-    texts.timeB = horizontal.b;
-    texts.timeDelta = horizontal.delta;
 
     if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
         const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
@@ -436,7 +503,8 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     if (set.mode == CursorMode::Time && Cursor_IsSourceUnavailable(set.source)) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
-        const auto codes = set.mode == CursorMode::Time ? CodesAt(set) : std::array<std::optional<Code>, 2>{};
+        const auto codes =
+            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set) : std::array<std::optional<Code>, 2>{};
         // The slope of a spectrum is per hertz.
         CursorSet levelSet = set;
         if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
@@ -486,8 +554,16 @@ void Cursor_RefreshForSource(TraceSource source) {
     }
 }
 
+// A reference reads the rate it was saved at, or that of the next shown reference below it; the math waveform that of
+// its source. Without a shown reference the rate is that of the channels' records.
 float Cursor_GetSampleRate(TraceSource source) {
     if (source == TraceSource::Math) source = Math_GetPrimarySource();
+    if (IsReference(source)) {
+        for (int reference = ReferenceOf(source); reference >= 0; --reference) {
+            const double rate = RefRecords[static_cast<std::size_t>(reference)].sampleRate;
+            if (RefShown(reference) && rate > 0) return static_cast<float>(rate);
+        }
+    }
     if (!IsChannel(source)) source = TraceSource::Ch1;
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(source)];
     return record.sampleRate > 0 ? record.sampleRate : 1.0f;
@@ -560,5 +636,8 @@ bool Cursor_IsSourceUnavailable(CursorSource source) {
     }
     if (IsReference(trace)) return !RefShown(ReferenceOf(trace));
     if (trace == TraceSource::Math || IsSpectrumTrace(source)) return !MathSettings.shown || !MathDataValid;
+    if (source == CursorSource::Digital) return !La_AnyDigitalChannelOn();
+    if (source == CursorSource::Bus1 || source == CursorSource::Bus2)
+        return !Bus_IsOn(Index(source) - Index(CursorSource::Bus1));
     return true;
 }

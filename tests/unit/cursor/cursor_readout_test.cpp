@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scope/cursor/cursor.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 
 namespace {
@@ -26,9 +27,12 @@ TEST(CursorReadout, TimeLinesReadSecondsHertzPercentAndDegrees) {
 
     t = Cursor_FormatHorizontal(Set(500, 400, CursorTimeUnit::Hertz), OneMsPerDiv);
     EXPECT_EQ(t.a, "∞ Hz");
-    EXPECT_EQ(t.b, "1.00kHz") << "the frequency of a negative time is positive";
-    EXPECT_EQ(t.delta, "1.00kHz");
+    EXPECT_EQ(t.b, "1.000kHz") << "the frequency of a negative time is positive, with five characters";
+    EXPECT_EQ(t.delta, "1.000kHz");
     EXPECT_EQ(t.deltaValue, 0) << "B left of A";
+    t = Cursor_FormatHorizontal(Set(497, 800, CursorTimeUnit::Hertz), OneMsPerDiv);
+    EXPECT_EQ(t.a, "33.33kHz");
+    EXPECT_EQ(t.b, "333.3Hz");
 
     CursorSet phase = Set(250, 350, CursorTimeUnit::Phase);
     phase.phaseRef0 = 200;
@@ -64,6 +68,15 @@ TEST(CursorReadout, LevelsReadTheTraceOrTheLines) {
     EXPECT_EQ(v.delta, " --- A");
     EXPECT_EQ(v.slope, " --- A/s");
     EXPECT_EQ(v.slopeLabel, "dI/dt");
+
+    // Levels in decibels differ, and change, by plain decibels.
+    set.horizontalUnit = CursorTimeUnit::Hertz;
+    v = Cursor_FormatVertical(set, {Code{153}, Code{103}}, {.valuePerDiv = 10, .unit = "dBm"}, full, 1e3);
+    EXPECT_EQ(v.a, "10.0dBm");
+    EXPECT_EQ(v.delta, "20.0dB");
+    EXPECT_EQ(v.slope, "-20.0mdB/Hz");
+    EXPECT_EQ(v.slopeLabel, "d/dt");
+    set.horizontalUnit = CursorTimeUnit::Seconds;
 
     set.mode = CursorMode::TimeAndLevel;
     set.levelPosA = 200;
@@ -116,7 +129,7 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[3], " 4.00V");
     EXPECT_EQ(t[6], " 5.00V");
     EXPECT_EQ(t[9], " 53.1°");
-    EXPECT_EQ(t[10], " 180.0°");
+    EXPECT_EQ(t[10], " 180°") << "four digits, without the point that would end them";
     EXPECT_EQ(t[12], " 12.0VV");
     EXPECT_EQ(t[15], " 1.33V/V");
     EXPECT_EQ(t[2], "-4.00V");
@@ -126,7 +139,12 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[12], " 25.0kVA") << "products from 10000 up keep their digits";
     EXPECT_EQ(t[6].substr(t[6].size() - 1), "?");
     EXPECT_EQ(t[16], " 1.00V/A") << "0 over 0 counts as 1";
-    EXPECT_EQ(t[10], " 0.0°");
+    EXPECT_EQ(t[10], " 0.00°");
+
+    values = {.x = {0.0, -2.0}, .y = {-2.0, -2.0}};
+    t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[9], "-90.0°");
+    EXPECT_EQ(t[10], "-135°");
 
     values = {.x = {0.0, std::nullopt}, .y = {2.0, 1.0}};
     t = Cursor_FormatXy(values);
@@ -200,3 +218,19 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
 }
 
 }  // namespace
+
+// A reference reads the rate it was saved at, or without one shown that of the next shown reference below it; with
+// none shown below it, the channels' rate.
+TEST(CursorReadout, AReferenceTakesTheRateOfTheFirstShownReferenceFromItDown) {
+    const float channels = Cursor_GetSampleRate(TraceSource::Ch1);
+    RefRecords[0].sampleRate = 2e6;
+    RefRecords[3].sampleRate = 5e8;
+    SaveRecallSettings.refShown = {1, 0, 0, 0};
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref3), 2e6f);
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref1), 2e6f);
+    SaveRecallSettings.refShown = {0, 0, 0, 1};
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref4), 5e8f);
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref2), channels);
+    SaveRecallSettings.refShown = {};
+    RefRecords[0].sampleRate = RefRecords[3].sampleRate = 0;
+}

@@ -92,20 +92,16 @@ void Run(void (*handler)()) {
 // Returns whether the object was shown before.
 bool Query(OverlayId id) { return std::exchange(ClampedAt(Shown, Index(id)), ObjectOf(id).isShown()); }
 
+// Draws an object that is enabled and was shown at the last look.
 void Draw(OverlayId id) {
-    Query(id);
     if (ClampedAt(Shown, Index(id)) && (Enabled & OverlayBit(id))) ObjectOf(id).draw();
 }
 
-// The XY markers come last, that of the front-most trace on top.
-void DrawAllBut(std::optional<OverlayId> skipped) {
-    const auto draw = [skipped](OverlayId id) {
-        if (id != skipped) Draw(id);
-    };
-    for (int number = 0; number < Index(OverlayId::XyCh1); ++number) draw(IdOf(number));
-    for (const TraceSource source : std::views::reverse(TraceDrawOrderList))
-        if ((IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
-            draw(ClampedAt(XyObjects, Index(source) / 2));
+// In table order, all but `skipped` and, when `withoutXy`, the XY markers.
+void DrawInTableOrder(std::optional<OverlayId> skipped, bool withoutXy) {
+    const int end = withoutXy ? Index(OverlayId::XyCh1) : OverlayObjectCount;
+    for (int number = 0; number < end; ++number)
+        if (IdOf(number) != skipped) Draw(IdOf(number));
 }
 
 bool IsWindowUsed(int window) {
@@ -137,10 +133,28 @@ void Ovl_Erase(OverlayId id) {
 
 void Ovl_Update(OverlayId id) { Run(ObjectOf(id).update); }
 
-void Ovl_RedrawAll() { DrawAllBut({}); }
+void Ovl_QueryAll() {
+    for (int number = 0; number < OverlayObjectCount; ++number) Query(IdOf(number));
+}
+
+void Ovl_RedrawAll() {
+    if (Disp_IsXyMode()) return Ovl_RedrawAllXy();
+    Ovl_QueryAll();
+    DrawInTableOrder({}, false);
+}
+
+// The XY markers come last, that of the trace drawn in front on top.
+void Ovl_RedrawAllXy() {
+    Ovl_QueryAll();
+    DrawInTableOrder({}, true);
+    for (const TraceSource source : std::views::reverse(TraceDrawOrderList))
+        if ((IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
+            Draw(ClampedAt(XyObjects, Index(source) / 2));
+}
 
 void Ovl_RedrawAllWithTop(OverlayId top) {
-    DrawAllBut(top);
+    Ovl_QueryAll();
+    DrawInTableOrder(top, false);
     Draw(top);
 }
 

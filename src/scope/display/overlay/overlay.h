@@ -41,8 +41,12 @@ constexpr OverlayMask OverlayBit(OverlayId id) { return OverlayMask{1} << static
 void Ovl_Erase(OverlayId id);
 // Recomputes its place from the settings.
 void Ovl_Update(OverlayId id);
-// Draws every object that is enabled and shown.
+// Asks every object whether the settings show it.
+void Ovl_QueryAll();
+// Draws every object that is enabled and shown; in the XY view as Ovl_RedrawAllXy.
 void Ovl_RedrawAll();
+// The XY view's order: the XY axis markers last, by the order the traces are drawn in.
+void Ovl_RedrawAllXy();
 void Ovl_RedrawAllWithTop(OverlayId top);
 void Ovl_UpdateEraseAll();
 

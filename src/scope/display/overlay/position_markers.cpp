@@ -63,7 +63,9 @@ void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     Ovl_PaintTag(StripPixmap(), form, {strip.origin.x, strip.origin.y + row}, style);
 }
 
-void PaintMarker(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
+// The marker of one source in one strip, of a channel, math or a reference alike: a tag at its row, or an arrow
+// at the strip's edge that it lies beyond.
+void Ovl_PaintSourceMarker(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
     if (row < rows.first) return PaintTag(strip, source, TagForm::Up, rows.upAnchor);
     if (row > rows.last) return PaintTag(strip, source, TagForm::Down, rows.downAnchor);
     PaintTag(strip, source, TagForm::Right, row);
@@ -77,17 +79,18 @@ bool IsInLowerWindow(TraceSource source) {
 }
 
 // A channel, a reference or math.
-void Ovl_PaintSourceMarker(TraceSource source) {
+void Ovl_DrawSourceMarker(TraceSource source) {
     const int row = Ovl_PositionRow(source);
     if (Disp_IsSplitLayout()) {
         if (const int window = Ovl_SplitWindowOf(source); window >= 0)
-            PaintMarker(SplitStrip(window), source, row, SplitRows);
+            Ovl_PaintSourceMarker(SplitStrip(window), source, row, SplitRows);
     } else if (Ovl_HasOverview()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
-            PaintMarker(OverviewStrip(), source, row / 4 + 3, OverviewRows);
-        if (IsInLowerWindow(source)) PaintMarker(LowerStrip(), source, row, LowerRows);
+            Ovl_PaintSourceMarker(OverviewStrip(), source, row / 4 + 3, OverviewRows);
+        if (IsInLowerWindow(source)) Ovl_PaintSourceMarker(LowerStrip(), source, row, LowerRows);
     } else {
-        PaintMarker(SingleStrip(), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
+        Ovl_PaintSourceMarker(SingleStrip(), source, row,
+                              {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
     }
 }
 
@@ -141,7 +144,7 @@ void PaintAllMarkers() {
     if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
     for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
         if (source == TraceSource::Digital && !Disp_IsXyMode()) PaintDigitalMarkers();
-        if (Ovl_IsSourceShown(source)) Ovl_PaintSourceMarker(source);
+        if (Ovl_IsSourceShown(source)) Ovl_DrawSourceMarker(source);
     }
     if (busOnTop) PaintBusMarkers();
     if (viewsOnTop && !Disp_IsXyMode() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();

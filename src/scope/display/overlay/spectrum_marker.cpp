@@ -34,7 +34,7 @@ GrColour MarkerColour() { return Disp_InterfaceColour(ColourId::Amber); }
 
 int LegendHeight() { return Ovl_CountSpectrumTraces() * EntryHeight + 2; }
 
-// The selected trace's entry is inverted.
+// An orange box of black letters; the selected trace's entry is black, with its letter in amber.
 void PaintLegend(GrXy corner) {
     if (Ovl_CountSpectrumTraces() == 0) return;
     const Pen pen(MarkerStripPixmap);
@@ -43,9 +43,9 @@ void PaintLegend(GrXy corner) {
     for (const auto& [trace, label] : Legend) {
         if (!ClampedAt(SpectrumSettings.traceShown, Index(trace))) continue;
         const bool selected = trace == SpectrumSettings.selectedTrace;
-        pen.box(box, selected ? MarkerColour() : Colour::Black);
+        pen.box(box, selected ? Colour::Black : Colour::Spectrum);
         const GrXy centre{box.x + EntryWidth / 2, box.y + EntryHeight / 2};
-        Ovl_PaintTagLabel(MarkerStripPixmap, label, centre, selected ? Colour::Black : Colour::Spectrum);
+        Ovl_PaintTagLabel(MarkerStripPixmap, label, centre, selected ? MarkerColour() : Colour::Black);
         box.y += EntryHeight;
     }
 }
@@ -55,7 +55,7 @@ void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
     constexpr int TopAnchor = 6;
     constexpr int TagReach = 6;     // from the anchor row to a tag's edge
     constexpr int ArrowReach = 13;  // and to an arrow's foot
-    const TagStyle style{.label = "S", .body = MarkerColour(), .outline = Colour::Spectrum, .ink = Colour::Black};
+    const TagStyle style{.label = "S", .body = Colour::Black, .outline = Colour::Spectrum, .ink = MarkerColour()};
     const int bottomAnchor = geometry.lowestRow - 1;
     const int row = std::clamp(geometry.row, TopAnchor, bottomAnchor);
     const TagForm form = row == TopAnchor ? TagForm::Up : row == bottomAnchor ? TagForm::Down : TagForm::Right;
@@ -70,12 +70,15 @@ void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
 
 int Ovl_CountSpectrumTraces() { return static_cast<int>(std::ranges::count(SpectrumSettings.traceShown, 1)); }
 
+// At the row of the spectrum's reference level.
+void Ovl_PaintSpectrumLevelMarker() { Ovl_PaintSpectrumMarker(Ovl_GetSpectrumGeometry()); }
+
 void Ovl_DrawSpectrumLevelStrip() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
     const TraceGeometry geometry = Ovl_GetSpectrumGeometry();
     const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
     Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
-    Ovl_PaintSpectrumMarker(geometry);
+    Ovl_PaintSpectrumLevelMarker();
     GrMapWindow(geometry.strip);
     GrCopyArea(geometry.strip, Gui_GcCopy, 0, 0, pixmap.width, pixmap.height, pixmap.id, 0, 0);
 }

@@ -2,5 +2,7 @@
 #pragma once
 
 void Ovl_DrawSpectrumLevelStrip();
+// Paints the tag and its legend into the strip's pixmap.
+void Ovl_PaintSpectrumLevelMarker();
 
 int Ovl_CountSpectrumTraces();
