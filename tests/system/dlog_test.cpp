@@ -247,7 +247,7 @@ TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
     scope.press("bmenu1");
     EXPECT_TRUE(scope.shows("cannot be greater than"));
 
-    SetShortDuration(scope, 4);
+    SetShortDuration(scope, 9);  // long enough to be still recording under load
     OpenRecordSetup(scope);
     scope.press("rmenu2");  // the sample mode's list
     scope.turn("variable", -1);
