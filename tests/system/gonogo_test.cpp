@@ -66,6 +66,42 @@ TEST(GoNoGo, AFlatLineMakesAnAutoTemplateAndAGlitchFailsAndStopsTheTest) {
     EXPECT_EQ(scpi.errorOf("GONogo:CLEar"), -221);
 }
 
+// The rows of the screen's left part that hold the result line's dark red ink.
+std::vector<int> ResultInkRows(const Picture& picture) {
+    std::vector<int> rows;
+    for (int y = 280; y < 400; ++y) {
+        for (int x = 28; x < 200; ++x) {
+            const Rgb pixel = picture.at(x, y);
+            if (pixel.red > 100 && pixel.green < 50 && pixel.blue < 50) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The result line stays whole above the message window, and moves up over the generator's panel when that appears.
+TEST(GoNoGo, TheResultLineStaysClearOfTheMessageWindowAndTheGeneratorPanel) {
+    Instrument scope({.script = FlatLine});
+    ScpiClient& scpi = scope.scpi();
+    StartApplication(scpi);
+    scpi.set("GONogo:EXECute ON");
+    std::vector<int> low;
+    ASSERT_TRUE(Eventually([&] { return !(low = ResultInkRows(scope.screenshot())).empty(); }));
+    constexpr int MessageWindowTop = 361;
+    EXPECT_LT(low.back(), MessageWindowTop - 1);
+
+    scpi.set("AWG1:OUTPut:STATe ON");
+    std::vector<int> raised;
+    EXPECT_TRUE(Eventually([&] {
+        raised = ResultInkRows(scope.screenshot());
+        return !raised.empty() && raised.back() < low.front();
+    }));
+    // Nothing covers any of it: the same glyphs show as many rows of ink.
+    EXPECT_EQ(raised.size(), low.size());
+}
+
 TEST(GoNoGo, AReferenceWhoseFileCouldNotBeWrittenIsNotAMaximumTemplate) {
     // No room for REF1's file: the auto template shows it, but it is not stored.
     Instrument scope({.script = {"signal CH1 dc offset=0 noise=0", "disk internal 100"}});

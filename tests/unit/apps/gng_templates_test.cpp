@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_limits.h"
 
 namespace {
@@ -61,6 +62,24 @@ TEST(GngTemplates, ReducingKeepsTheLowestForTheUpperLimitAndTheHighestForTheLowe
     EXPECT_EQ(lower[2], 2);
     EXPECT_EQ(lower[3], 4);  // samples 3 and 4
     EXPECT_EQ(lower[999], 1249 & 0xFF);
+}
+
+// Each set's own upper table keeps the lowest samples; the other set's upper table counts as any other table.
+TEST(GngTemplates, EachSetReducesIntoItsOwnUpperTableByTheLowest) {
+    std::vector<std::uint16_t> pairs(2000);
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = i % 2 == 0 ? 100 : 140;
+    auto& first = GngTemplates[0].limits;
+    auto& second = GngTemplates[1].limits;
+    Gng_CompressReferenceAdv(2, pairs, second.upper);
+    Gng_CompressReferenceAdv(2, pairs, second.lower);
+    Gng_CompressReferenceAdv(2, pairs, first.upper);
+    EXPECT_EQ(second.upper[500], 100);
+    EXPECT_EQ(second.lower[500], 140);
+    EXPECT_EQ(first.upper[500], 140);
+    Gng_CompressReference(2, pairs, first.upper);
+    Gng_CompressReference(2, pairs, second.upper);
+    EXPECT_EQ(first.upper[500], 100);
+    EXPECT_EQ(second.upper[500], 140);
 }
 
 TEST(GngTemplates, ARunBeforeAnyTemplateFailsOnAnySampleAboveZero) {

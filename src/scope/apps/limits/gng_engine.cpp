@@ -1,5 +1,6 @@
 #include "scope/apps/limits/gng_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "scope/apps/limits/mask_test.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/script/lua_thread.h"
@@ -24,8 +26,8 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/waveform_actions.h"
-#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -44,15 +46,27 @@ constexpr float CodesPerPercent = 2.5f;
 constexpr std::int32_t SquareRootUnit = 10, LogarithmUnit = 7;
 
 constexpr int ResultColumn = 30;
-// The result line sits higher while a panel of the generator, the math or the supply takes the bottom of the grid.
+// The baseline of the result line. It sits higher while a panel of the generator, the math or the supply takes the
+// bottom of the grid, and always clear of those panels, which stack higher while an application holds the screen.
 constexpr int ResultRow = 350, RaisedResultRow = 330;
+constexpr int ResultDescent = 3;  // rows of the line under its baseline, and one to spare
 constexpr GrColour ResultInk = 0xff000080;
 int ResultRowShown = ResultRow;
 
 int ResultRowNow() {
-    for (const Badge panel : {Badge::Generator, Badge::Math, Badge::PowerSupply})
-        if (Gui_GetBadgeColumn(panel) >= 0) return RaisedResultRow;
-    return ResultRow;
+    int row = ResultRow;
+    for (const Badge panel : {Badge::Generator, Badge::Math, Badge::PowerSupply}) {
+        const auto place = Panel_BadgePlace(panel);
+        if (!place) continue;
+        row = std::min(row, RaisedResultRow);
+        // A split screen has no stack over the grid (its place is at the top).
+        if (place->y > 0) row = std::min(row, place->y - ResultDescent);
+    }
+    return row;
+}
+
+void DrawResultText(int row, const std::string& text) {
+    Gui_DrawText(MainWindow, Gui_GcAux, ResultColumn, row, text, TextMode::Left);
 }
 
 struct SetReferences {
@@ -354,9 +368,9 @@ void Gng_DrawResultLine() {
     GrSetGCUseBackground(Gui_GcAux, true);
     const int row = ResultRowNow();
     if (text.size() < ResultLengthShown || row != ResultRowShown) {
-        GrText(MainWindow, Gui_GcAux, ResultColumn, ResultRowShown, std::string(ResultLengthShown, ' '));
+        DrawResultText(ResultRowShown, std::string(ResultLengthShown, ' '));
     }
-    GrText(MainWindow, Gui_GcAux, ResultColumn, row, text);
+    DrawResultText(row, text);
     ResultLengthShown = text.size();
     ResultRowShown = row;
 }
@@ -369,7 +383,7 @@ void Gng_ClearResultLine() {
     if (ResultLengthShown == 0) return;
     GrSetGCForeground(Gui_GcAux, SeeThroughColour);
     GrSetGCBackground(Gui_GcAux, SeeThroughColour);
-    GrText(MainWindow, Gui_GcAux, ResultColumn, ResultRowShown, std::string(ResultLengthShown, ' '));
+    DrawResultText(ResultRowShown, std::string(ResultLengthShown, ' '));
     ResultLengthShown = 0;
 }
 
