@@ -3,6 +3,7 @@
 #include "scope/awg/awg_menus.h"
 
 #include <array>
+#include <utility>
 
 #include "base/text.h"
 #include "scope/awg/awg_arb_menus.h"
@@ -11,6 +12,7 @@
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
@@ -18,6 +20,8 @@
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ MenuKey ParamKey(const char* label, AwgParam param) {
             .knob =
                 [param](int count) {
                     Awg_SelectChannel(OutputOfMenu());
-                    Awg_KnobStep(param, count);
+                    Awg_KnobStepParam(param, count);
                 }};
 }
 
@@ -78,6 +82,21 @@ SideMenuDef WaveformSideMenu(int code) {
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
     menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
     menu.keys[3] = ShapeKey(waveform);
+    if (!still) {
+        // Once after start-up the Frequency key says how its digits are edited.
+        menu.keys[0].press = [] {
+            static bool hintShown = false;
+            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+            Menu_SetKnobKey(1);
+            for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
+        };
+    }
+    // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.
+    menu.select = [still] {
+        constexpr std::array<AwgParam, 3> Params{AwgParam::Frequency, AwgParam::Amplitude, AwgParam::Offset};
+        const int key = Menu_KnobKey();
+        if (key >= 1 && key <= 3 && !(still && key < 3)) Awg_OpenParamMenu(Params[key - 1]);
+    };
     return menu;
 }
 
@@ -110,9 +129,9 @@ BottomMenuDef OutputSetupMenu(int output) {
                    .knobKey = 1},
                   {.label = N_("Waveform Edit"),
                    .press = [output] { Menu_Open(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); }},
-                  {},
-                  {},
-                  {},
+                  {.label = N_("Modulation"), .opens = SideMenu::GeneratorModulation},
+                  {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep},
+                  {.label = N_("Burst"), .opens = SideMenu::GeneratorBurst},
                   {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
         .tab = output == 0 ? "G1" : "G2"};
 }
@@ -172,6 +191,7 @@ SideMenuDef CalibrationMenu() {
 
 void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
+    Awg_RegisterModeMenus();
     Menu_Register(CalibrationMenu());
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::Generator,

@@ -263,6 +263,16 @@ enum class SideMenu : std::int32_t {
     GeneratorWaveformList = 233,
     GeneratorUtility = 250,
     GeneratorWaveformFirst = 253,
+    GeneratorModulation = 267,
+    GeneratorModulationMore = 268,
+    GeneratorAm = 269,  // then FM, FSK, PM and sum, in the order of AwgModType
+    GeneratorBurst = 274,
+    GeneratorBurstCycles = 275,
+    GeneratorBurstTrigger = 276,
+    GeneratorBurstGate = 277,
+    GeneratorSweep = 278,
+    GeneratorSweepMore = 279,
+    GeneratorMarker = 280,
     GeneratorParamFirst = 281,
 
     // Math

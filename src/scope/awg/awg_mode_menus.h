@@ -1,0 +1,29 @@
+// The generator's modulation, sweep and burst menus, and the menu of each parameter in which its digits are edited.
+#pragma once
+
+#include "scope/awg/awg_model.h"
+#include "scope/ui/menu_ids.h"
+
+void Awg_RegisterModeMenus();
+
+// The key handlers of those menus, for the output whose setup menu is open.
+void Awg_ModulationMenuKey(SideMenu menu, int key);
+void Awg_SweepMenuKey(SideMenu menu, int key);
+void Awg_BurstMenuKey(SideMenu menu, int key);
+void Awg_ParamMenuKey(SideMenu menu, int key);
+
+// The parameter menu of a parameter, and the parameter of such a menu (none for any other menu).
+SideMenu Awg_ParamMenu(AwgParam param);
+bool Awg_IsParamMenu(SideMenu menu);
+// Opens the parameter menu; its Go Back key returns to the menu that is open now.
+void Awg_OpenParamMenu(AwgParam param);
+
+// The cursor bounds of a parameter menu's arrow keys, and where its unit key sends cursor digit d.
+struct AwgCursorBounds {
+    int low, high;
+};
+AwgCursorBounds Awg_ParamCursorBounds(AwgParam param);
+int Awg_ParamUnitJump(AwgParam param, int digit);
+
+// Marks the info panel of the current output for redraw by the item it shows.
+void Awg_RequestShownItemRedraw();
