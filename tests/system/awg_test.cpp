@@ -280,12 +280,12 @@ namespace {
 TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     Instrument scope({.script = {"wire GEN1 CH1"}});
     ScpiClient& scpi = scope.scpi();
-    for (const char* line : {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5",
-                             "TIMebase:SCALe 500E-6"}) {
+    for (const char* line :
+         {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
         scpi.set(line);
     }
     scope.press("option bmenu1 bmenu2 bmenu4");  // GEN1 setup, Modulation
-    scope.press("rmenu2");                      // AM, and its menu
+    scope.press("rmenu2");                       // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
     scope.press("rmenu2 select");  // AM Freq, then its digits
     ASSERT_TRUE(scope.shows("AM Frequency"));

@@ -6,6 +6,7 @@
 
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/ui/menu_state.h"
@@ -144,6 +145,16 @@ TEST_F(ModeMenus, TheKnobStepsOneDigitOfEachParametersLayout) {
         Awg_KnobStepParam(c.param, 7);  // however fast the knob turns
         EXPECT_NEAR(Awg_ParamValue(0, c.param), c.after, 1e-6) << static_cast<int>(c.param);
     }
+}
+
+// The default duty is one that the default frequency allows, so that a pulse keeps it and a remote set gives it back.
+TEST_F(ModeMenus, TheDefaultPulseDutyLiesWithinWhatTheDefaultFrequencyAllows) {
+    const float duty = AwgDefaultSettings.outputs[0].duty;
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    Awg_FitPulseDuty();
+    EXPECT_EQ(Awg_Output(0).duty, duty);
+    Awg_SetPulseDuty(0, duty);
+    EXPECT_EQ(Awg_Output(0).duty, duty);
 }
 
 }  // namespace
