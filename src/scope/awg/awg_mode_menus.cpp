@@ -9,10 +9,12 @@
 #include "base/text.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/calibration/calibration.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -214,7 +216,9 @@ struct EditedKey {
     int key;
     AwgParam param;
 };
-constexpr std::array<EditedKey, 16> EditedKeys{{
+constexpr std::array<EditedKey, 18> EditedKeys{{
+    {SideMenu::GeneratorFrequencyCoupling, 2, P::CouplingOffset},
+    {SideMenu::GeneratorFrequencyCoupling, 3, P::CouplingRatio},
     {SideMenu::GeneratorAm, 2, P::AmFrequency},
     {SideMenu::GeneratorAm + 1, 1, P::FmDeviation},
     {SideMenu::GeneratorAm + 1, 2, P::FmFrequency},
@@ -492,6 +496,79 @@ std::vector<SideMenuDef> BurstMenus() {
     };
 }
 
+// ---- Two-output utilities ----
+
+// A coupling switched on while tracking is on ends the tracking, and says so.
+void EndTrackingForCoupling() {
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    if (AwgTracking{c.tracking} == AwgTracking::Off) return;
+    c.tracking = 0;
+    Msg_Show(Message::SettingsConflict, Translate(N_("Tracking")));
+    Awg_SendTracking();
+}
+
+std::string RowText(const std::vector<std::string>& rows, int row) {
+    return rows[static_cast<std::size_t>(std::clamp<int>(row, 0, static_cast<int>(rows.size()) - 1))];
+}
+
+std::vector<SideMenuDef> UtilityMenus() {
+    std::vector<std::string> offOn{N_("OFF"), N_("ON")}, tracking{N_("OFF"), N_("ON"), N_("Inverted")};
+    std::vector<std::string> coupling{N_("OFF"), N_("Offset"), N_("Ratio")};
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    return {
+        {.id = SideMenu::GeneratorUtility,
+         .title = N_("UTIL"),
+         .keys = {{{.label = N_("Dual Chan"), .opens = SideMenu::GeneratorDualChannel},
+                   {.label = N_("Preset"), .press = Awg_ResetGenerator},
+                   {},
+                   {.label = N_("Calibrate"),
+                    .hidden = [] { return CalServiceLevel < ServiceLevel; },
+                    .opens = SideMenu::GeneratorCal},
+                   {}}}},
+        {.id = SideMenu::GeneratorDualChannel,
+         .title = N_("Dual Chan"),
+         .keys = {{{.label = N_("Freq Cpl"),
+                    .value = [coupling, &c] { return RowText(coupling, c.frequencyCoupling); },
+                    .opens = SideMenu::GeneratorFrequencyCoupling},
+                   {.label = N_("Ampl Cpl"),
+                    .value = [offOn, &c] { return RowText(offOn, c.amplitudeUncoupled == 0 ? 1 : 0); },
+                    .list = FixedList(
+                        offOn, [&c] { return c.amplitudeUncoupled == 0 ? 1 : 0; },
+                        [](int row) {
+                            if (row == 1) EndTrackingForCoupling();
+                            Awg_SetAmplitudeCoupling(row == 1);
+                        })},
+                   {.label = N_("Tracking"),
+                    .value = [tracking, &c] { return RowText(tracking, c.tracking); },
+                    .list = FixedList(
+                        tracking, [&c] { return int{c.tracking}; },
+                        [&c](int row) {
+                            Awg_SetTracking(row != 0);
+                            if (row == 2) {
+                                c.tracking = static_cast<std::uint8_t>(AwgTracking::Inverted);
+                                Awg_ApplyCoupling(Awg_CurrentChannel());
+                                Awg_SendTracking();
+                            }
+                        })},
+                   {.label = N_("S_Phase"), .press = Awg_ResetPhases},
+                   GoBackKey(SideMenu::GeneratorUtility)}}},
+        {.id = SideMenu::GeneratorFrequencyCoupling,
+         .title = N_("Freq Cpl"),
+         .keys = {{{.label = N_("Freq Cpl Type"),
+                    .value = [coupling, &c] { return RowText(coupling, c.frequencyCoupling); },
+                    .list = FixedList(
+                        coupling, [&c] { return int{c.frequencyCoupling}; },
+                        [](int row) {
+                            if (row != 0) EndTrackingForCoupling();
+                            Awg_SetFrequencyCoupling(static_cast<AwgFrequencyCoupling>(row));
+                        })},
+                   ParamKey(N_("Offset"), P::CouplingOffset),
+                   ParamKey(N_("Ratio"), P::CouplingRatio),
+                   {},
+                   GoBackKey(SideMenu::GeneratorDualChannel)}}},
+    };
+}
+
 // Modulation, sweep and burst exclude each other and frequency coupling; the panel then shows the mode switched.
 void ShowMode(int output, AwgPanelItem item) {
     Awg_SetChannelPanelItem(output, item);
@@ -672,7 +749,7 @@ void Awg_RequestShownItemRedraw() {
 }
 
 void Awg_RegisterModeMenus() {
-    for (auto& menus : {ModulationMenus(), SweepMenus(), BurstMenus()}) {
+    for (auto& menus : {ModulationMenus(), SweepMenus(), BurstMenus(), UtilityMenus()}) {
         for (SideMenuDef menu : menus) {
             menu.select = OpenKnobKeyParamMenu;
             Menu_Register(std::move(menu));

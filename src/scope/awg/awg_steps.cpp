@@ -204,10 +204,8 @@ void Awg_SetRampSymmetry(int output, double percent) {
     Awg_SendSymmetry();
 }
 
-namespace {
-
 // What a change of mode needs: the frequency and the parameters of the mode back in their limits.
-void RecheckMode(int output) {
+void Awg_CheckModeParams(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgParam kept = Awg_CurrentParam();
     Awg_CheckFrequency(0, s.frequency, output, true);
@@ -220,8 +218,6 @@ void RecheckMode(int output) {
     }
     Awg_SelectParam(kept);
 }
-
-}  // namespace
 
 bool Awg_ModeAllowed(int output, AwgOutputMode mode, bool message) {
     const AwgWaveform w = Awg_WaveformOf(output);
@@ -282,7 +278,7 @@ void Awg_SetModulationOn(int output, bool on) {
         s.sweep.on = 0;
         s.burst.on = 0;
     }
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
@@ -293,7 +289,7 @@ void Awg_SetModulationType(int output, AwgModType type) {
     AwgChannelSettings& s = Awg_Output(output);
     if (s.modulation.on && !Awg_ModeAllowed(output, AwgOutputMode{static_cast<std::uint8_t>(type)}, true)) return;
     s.modulation.type = static_cast<std::uint8_t>(type);
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();
@@ -308,7 +304,7 @@ void Awg_SetSweepOn(int output, bool on) {
         s.modulation.on = 0;
         s.burst.on = 0;
     }
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();

@@ -262,6 +262,8 @@ enum class SideMenu : std::int32_t {
     GeneratorOutputSetup = 232,
     GeneratorWaveformList = 233,
     GeneratorUtility = 250,
+    GeneratorDualChannel = 251,
+    GeneratorFrequencyCoupling = 252,
     GeneratorWaveformFirst = 253,
     GeneratorModulation = 267,
     GeneratorModulationMore = 268,
