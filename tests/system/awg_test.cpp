@@ -163,7 +163,7 @@ std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view pa
 void CalibrateOutput1(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
-    scope.press("option bmenu1 bmenu5 rmenu3");
+    scope.press("option bmenu1 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
     ASSERT_TRUE(scope.shows("Please press F3 key"));
     scope.press("rmenu3");
 }

@@ -125,7 +125,7 @@ struct AwgChannelSettings {
     double frequency = 100'000;
     float amplitude = 0.5f;  // Vpp
     float offset = 0;        // V
-    float duty = 0.4f;       // the least that the default frequency allows
+    float duty = 0.2f;
     double pulseWidth = double{5e-5f};
     float symmetry = 50;
     double userFrequency = 100'000;

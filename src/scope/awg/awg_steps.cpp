@@ -103,9 +103,24 @@ void Awg_CommitParam(AwgParam param, double old) {
     }
     Awg_CheckParamRange(0, old, param);
     if (param == P::Frequency) Awg_Output(output).userFrequency = Awg_Output(output).frequency;
+    if (param == P::ArbFrequency) Awg_SyncArbRate(AwgRateSync::FromFrequency);
+    if (param == P::SampleRate) Awg_SyncArbRate(AwgRateSync::FromSampleRate);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Send(param);
+}
+
+void Awg_SyncArbRate(AwgRateSync kind) {
+    AwgChannelSettings& s = Awg_Output(Awg_CurrentChannel());
+    const double points = std::max<std::uint32_t>(s.arbPointCount, 1);
+    if (kind != AwgRateSync::FromSampleRate) {
+        s.sampleRate = s.userSampleRate = s.arbFrequency * points;
+        s.sampleRatePreset = 0;
+    }
+    if (kind != AwgRateSync::FromFrequency) {
+        s.arbFrequency = s.userArbFrequency = s.sampleRate / points;
+        s.arbFrequencyPreset = 0;
+    }
 }
 
 std::uint8_t& Awg_StepDigitPtr(AwgParam param) { return StepDigits[Awg_CurrentChannel()][static_cast<int>(param)]; }

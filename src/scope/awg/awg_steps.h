@@ -10,6 +10,11 @@ int Awg_ParamDecimals(AwgParam param);
 // Checks, rounds and sends the value that a command has stored in the current output's parameter.
 void Awg_CommitParam(AwgParam param, double old);
 
+// The arbitrary frequency and the sample rate of the current output differ by its point count: the one that changed
+// sets the other.
+enum class AwgRateSync : std::uint8_t { FromFrequency = 0, FromSampleRate = 1 };
+void Awg_SyncArbRate(AwgRateSync kind);
+
 // The cursor digit of a parameter of the current output, and the power of ten that a knob step there moves by.
 std::uint8_t& Awg_StepDigitPtr(AwgParam param);
 int Awg_StepExponent(AwgParam param);

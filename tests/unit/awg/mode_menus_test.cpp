@@ -147,14 +147,26 @@ TEST_F(ModeMenus, TheKnobStepsOneDigitOfEachParametersLayout) {
     }
 }
 
-// The default duty is one that the default frequency allows, so that a pulse keeps it and a remote set gives it back.
-TEST_F(ModeMenus, TheDefaultPulseDutyLiesWithinWhatTheDefaultFrequencyAllows) {
-    const float duty = AwgDefaultSettings.outputs[0].duty;
+// The arbitrary frequency and the sample rate keep the point count between them.
+TEST_F(ModeMenus, TheSampleRateIsTheArbitraryFrequencyTimesThePointCount) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.arbFrequency = 1000;
+    Awg_CommitParam(P::ArbFrequency, 1000);
+    EXPECT_EQ(s.sampleRate, 200'000);
+    s.sampleRate = 400'000;
+    Awg_CommitParam(P::SampleRate, 200'000);
+    EXPECT_EQ(s.arbFrequency, 2000);
+    EXPECT_EQ(s.userArbFrequency, 2000);
+}
+
+// The stored default duty lies below what the default frequency allows: a pulse chosen there plays the least
+// allowed duty, and a remote set is held to it.
+TEST_F(ModeMenus, APulseAtTheDefaultFrequencyPlaysTheLeastDutyItAllows) {
     Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
     Awg_FitPulseDuty();
-    EXPECT_EQ(Awg_Output(0).duty, duty);
-    Awg_SetPulseDuty(0, duty);
-    EXPECT_EQ(Awg_Output(0).duty, duty);
+    EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
+    Awg_SetPulseDuty(0, AwgDefaultSettings.outputs[0].duty);
+    EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
 }
 
 }  // namespace
