@@ -57,7 +57,7 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_DutyResolution(output));
+                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_PulseDutyStep(output));
                     }};
     }
     if (waveform == W::Ramp) {
@@ -67,8 +67,7 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetRampSymmetry(output,
-                                            Awg_Output(output).symmetry - count * Awg_SymmetryResolution(output));
+                        Awg_SetRampSymmetry(output, Awg_Output(output).symmetry - count * Awg_RampSymmetryStep(output));
                     }};
     }
     return {};

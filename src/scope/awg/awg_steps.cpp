@@ -202,8 +202,8 @@ void Awg_SetOutputOn(int output, bool on) {
 
 void Awg_SetPulseDuty(int output, double percent) {
     AwgChannelSettings& s = Awg_Output(output);
-    const double unit = Awg_DutyLimitUnit(output);
-    const double snapped = Awg_SnapPercent(percent, Awg_DutyResolution(output));
+    const double unit = Awg_PulseDutyMargin(output);
+    const double snapped = Awg_SnapPercent(percent, Awg_PulseDutyStep(output));
     s.duty = static_cast<float>(std::clamp(snapped, 2 * unit, 100 - 2 * unit));
     s.waveform = static_cast<std::uint8_t>(W::Pulse);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
@@ -212,7 +212,7 @@ void Awg_SetPulseDuty(int output, double percent) {
 
 void Awg_SetRampSymmetry(int output, double percent) {
     AwgChannelSettings& s = Awg_Output(output);
-    const double resolution = Awg_SymmetryResolution(output);
+    const double resolution = Awg_RampSymmetryStep(output);
     s.symmetry = static_cast<float>(std::clamp(Awg_SnapPercent(percent, resolution), 0.0, 100.0));
     s.waveform = static_cast<std::uint8_t>(W::Ramp);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
