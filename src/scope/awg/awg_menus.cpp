@@ -151,12 +151,7 @@ SideMenuDef OutputSideMenu() {
                       {.label = N_("Load"),
                        .choices = N_("50 Ω|High Z"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                       .press =
-                           [] {
-                               const int output = SetupOutput();
-                               Awg_SetLoad(output,
-                                           Awg_IsFiftyOhms(output) ? AwgLoad::HighImpedance : AwgLoad::FiftyOhms);
-                           }},
+                       .press = [] { Awg_ToggleLoad(SetupOutput()); }},
                       {.label = N_("Phase"),
                        .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
                        .knob =

@@ -192,6 +192,10 @@ void Awg_SetLoad(int output, AwgLoad load) {
     Awg_SendLoad();
 }
 
+void Awg_ToggleLoad(int output) {
+    Awg_SetLoad(output, Awg_IsFiftyOhms(output) ? AwgLoad::HighImpedance : AwgLoad::FiftyOhms);
+}
+
 void Awg_SetOutputOn(int output, bool on) {
     Awg_Output(output).on = on ? 1 : 0;
     AwgPanelRequest.raise(output == 0 ? AwgPanel::TitleOutput1 : AwgPanel::TitleOutput2);

@@ -33,7 +33,9 @@ void Awg_ClampStepDigit();
 void Awg_ChangeWaveform(AwgWaveform waveform);
 // The phase of an output, in degrees: limited to a half turn either way, in tenths.
 void Awg_SetPhase(int output, double degrees);
+// The load of an output, with its amplitude and offset kept as the output gives them into the new load.
 void Awg_SetLoad(int output, AwgLoad load);
+void Awg_ToggleLoad(int output);
 void Awg_SetOutputOn(int output, bool on);
 // The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
 void Awg_SetPulseDuty(int output, double percent);
