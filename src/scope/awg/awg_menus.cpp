@@ -83,12 +83,24 @@ SideMenuDef WaveformSideMenu(int code) {
     menu.keys[3] = ShapeKey(waveform);
     if (!still) {
         // Once after start-up the Frequency key says how its digits are edited.
-        menu.keys[0].press = [] {
+        // Its list holds the frequency presets.
+        MenuKey& frequency = menu.keys[0];
+        frequency.press = [] {
             static bool hintShown = false;
-            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+            Menu_ToggleSideList(1);
             Menu_SetKnobKey(1);
+            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
             for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
         };
+        frequency.list = {.count = static_cast<int>(Awg_FrequencyPresetNames().size()),
+                          .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
+                          .text = [](int row) { return Awg_FrequencyPresetNames()[static_cast<std::size_t>(row)]; },
+                          .choose =
+                              [](int row) {
+                                  Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
+                                  Awg_ApplyFrequencyPreset(1, 0);
+                              }};
+        frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(1, count); };
     }
     // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.
     menu.select = [still] {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "base/text.h"
@@ -626,6 +627,51 @@ int Awg_ParamUnitJump(AwgParam param, int d) {
     if (d <= k + 4) return h <= 8 ? h + k - 1 : k + 7;
     if (d <= k + 7) return h <= 8 ? k + 1 : k + 8;
     return d <= k + 8 ? k + 1 : d;
+}
+
+void Awg_CursorToLeadingDigit(AwgParam param) {
+    const double m = std::abs(Awg_ParamValue(Awg_CurrentChannel(), param));
+    int d = 1;  // 1 from 1 and for 0
+    if (m >= 1) {
+        for (double decade = 10; decade <= 1e7 && m >= decade; decade *= 10) ++d;
+    } else if (m > 0) {
+        // Below 1 the value is rounded at the next decade first.
+        d = -6;
+        for (double decade = 1e-6, half = 5e-7; decade <= 0.11; decade *= 10, half *= 10) {
+            if (m + half >= decade) ++d;
+        }
+    }
+    const int top = param == P::Frequency ? 8 : 3;
+    Awg_StepDigitPtr(param) = static_cast<std::uint8_t>(std::max(top - d, 0));
+}
+
+const std::vector<std::string>& Awg_FrequencyPresetNames() {
+    static const std::vector<std::string> Names{"User",    "100 mHz", "  1  Hz", " 10  Hz", "100  Hz",
+                                                "  1 kHz", " 10 kHz", "100 kHz", "  1 MHz", " 10 MHz"};
+    return Names;
+}
+
+void Awg_ApplyFrequencyPreset(int kind, int step) {
+    if (kind != 1) return;
+    AwgChannelSettings& s = Current();
+    const int output = OutputOfMenu();
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(P::Frequency);
+    if (step != 0) {
+        s.frequencyPreset = 0;
+        Awg_KnobStepParam(P::Frequency, step);  // keeps the user's copy
+    } else {
+        const std::size_t index = std::min<std::size_t>(s.frequencyPreset, FrequencyPresets.size() - 1);
+        s.frequency = index == 0 ? s.userFrequency : FrequencyPresets[index];
+        Awg_CheckParamRange(0, 0, P::Frequency);
+        Awg_CursorToLeadingDigit(P::Frequency);
+        Awg_CheckModeParams(output);
+        Awg_ApplyCoupling(output);
+        AwgPanelRequest.raise(output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2);
+        Awg_SendFrequency();
+    }
+    Awg_SelectParam(kept);
+    for (const int key : {1, 4, 5}) Menu_RequestSideItemRedraw(key);
 }
 
 void Awg_ParamMenuKey(SideMenu menu, int key) {

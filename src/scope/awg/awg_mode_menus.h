@@ -1,6 +1,9 @@
 // The generator's modulation, sweep and burst menus, and the menu of each parameter in which its digits are edited.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "scope/awg/awg_model.h"
 #include "scope/ui/menu_ids.h"
 
@@ -24,6 +27,14 @@ struct AwgCursorBounds {
 };
 AwgCursorBounds Awg_ParamCursorBounds(AwgParam param);
 int Awg_ParamUnitJump(AwgParam param, int digit);
+
+// The frequency preset list of the waveform menus (kind 1; any other kind does nothing): step 0 plays the preset of
+// the record's index, or the user's frequency for index 0, with the cursor on its leading digit; a knob step goes back
+// to the user's frequency and steps it.
+void Awg_ApplyFrequencyPreset(int kind, int step);
+const std::vector<std::string>& Awg_FrequencyPresetNames();
+// Puts the cursor of a frequency, amplitude or offset on the leading digit of its value.
+void Awg_CursorToLeadingDigit(AwgParam param);
 
 // Marks the info panel of the current output for redraw by the item it shows.
 void Awg_RequestShownItemRedraw();

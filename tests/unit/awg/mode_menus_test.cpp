@@ -147,6 +147,23 @@ TEST_F(ModeMenus, TheKnobStepsOneDigitOfEachParametersLayout) {
     }
 }
 
+// A preset plays its frequency with the cursor on its leading digit; a knob step leaves the preset for the user's
+// own frequency.
+TEST_F(ModeMenus, AFrequencyPresetPlaysItsFrequencyAndTheKnobLeavesIt) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.frequencyPreset = 5;
+    Awg_ApplyFrequencyPreset(2, 0);  // another list: nothing
+    EXPECT_EQ(s.frequency, 100'000);
+    Awg_ApplyFrequencyPreset(1, 0);
+    EXPECT_EQ(s.frequency, 1000);
+    EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), 4);  // the kilohertz digit
+    Awg_StepDigitPtr(P::Frequency) = 5;
+    Awg_ApplyFrequencyPreset(1, 1);
+    EXPECT_EQ(s.frequency, 900);
+    EXPECT_EQ(s.frequencyPreset, 0);
+    EXPECT_EQ(s.userFrequency, 900);
+}
+
 // The arbitrary frequency and the sample rate keep the point count between them.
 TEST_F(ModeMenus, TheSampleRateIsTheArbitraryFrequencyTimesThePointCount) {
     AwgChannelSettings& s = Awg_Output(0);
