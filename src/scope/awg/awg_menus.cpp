@@ -11,6 +11,7 @@
 #include "scope/awg/awg_cal_procedure.h"
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
@@ -50,6 +51,16 @@ MenuKey ParamKey(const char* label, AwgParam param) {
 }
 
 MenuKey ShapeKey(W waveform) {
+    if (waveform == W::Arbitrary) {
+        return {.label = N_("Filtering"),
+                .choices = N_("Off|On"),
+                .choice = [] { return int{Awg_Output(OutputOfMenu()).arbFilterOn}; },
+                .press =
+                    [] {
+                        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
+                        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
+                    }};
+    }
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
                 .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).duty); },
