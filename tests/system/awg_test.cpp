@@ -163,7 +163,7 @@ std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view pa
 void CalibrateOutput1(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
-    scope.press("option bmenu1 bmenu5 rmenu3");
+    scope.press("option bmenu1 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
     ASSERT_TRUE(scope.shows("Please press F3 key"));
     scope.press("rmenu3");
 }
@@ -270,6 +270,62 @@ TEST(Generator, ThePhaseBetweenTheInputsIsThePhaseBetweenTheOutputs) {
             return phase && std::abs(std::remainder(*phase - lead, 360)) <= 1;
         })) << Format("%g Hz, phases %g and %g: %s", frequency, first, second, scpi.query(":MEASure:PHAse?").c_str());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The modulation and sweep menus switch their modes from the keys, and the input shows what they set.
+TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
+    Instrument scope({.script = {"wire GEN1 CH1"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line :
+         {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
+        scpi.set(line);
+    }
+    scope.press("option bmenu1 bmenu2 bmenu4");  // GEN1 setup, Modulation
+    scope.press("rmenu2");                       // AM, and its menu
+    ASSERT_TRUE(scope.shows("Depth"));
+    scope.press("rmenu2 select");  // AM Freq, then its digits
+    ASSERT_TRUE(scope.shows("AM Frequency"));
+    scope.press("rmenu4");  // Default
+    scope.press("rmenu5 rmenu5");
+    ASSERT_TRUE(scope.shows("Modulation"));
+    scope.press("rmenu1");
+    EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "ON");
+    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
+    // At 100 % depth the envelope reaches from nothing to the full swing.
+    EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 2, 0.06}}));
+
+    // The sweep switches the modulation off.
+    scope.press("bmenu5 rmenu1");
+    EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
+    EXPECT_EQ(scpi.query("AWG1:SWE:STAT?"), "ON");
+}
+
+// The demonstrations that need no demo board: the XY picture on both outputs, and the spectrum of an FM signal.
+TEST(Generator, TheDemoRunsItsPicturesAndSpectrumSignalsOnTheGenerator) {
+    Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("app bmenu3 rmenu1");
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);
+    scope.press("rmenu1 rmenu3");
+    ASSERT_TRUE(scope.shows("ARB"));
+    for (const char* output : {"AWG1", "AWG2"}) {
+        EXPECT_EQ(scpi.query(Format("%s:FUNC?", output)), "ARBITRARY");
+        EXPECT_EQ(scpi.query(Format("%s:OUTP:STAT?", output)), "ON");
+    }
+    EXPECT_EQ(scpi.query("CHANnel2:DISPlay?"), "ON");
+
+    scope.press("app bmenu3 rmenu1");
+    scope.turn("variable", -1);
+    scope.press("rmenu1 rmenu2 rmenu3");  // SA Mode, preset 2
+    ASSERT_TRUE(scope.shows("Span:20.00MHz"));
+    EXPECT_EQ(scpi.query("AWG1:FUNC?"), "SINE");
+    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "FM");
+    EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.50000E+07");
+    EXPECT_EQ(scpi.query("AWG1:OUTP:STAT?"), "ON");
 }
 
 }  // namespace

@@ -48,5 +48,10 @@ void Awg_ClosePreview();
 void Awg_NumPadTrigger();
 // Another window has closed over the generator's windows: they are drawn again.
 void Awg_RequestPopupsRedraw();
+// The demonstrations: an XY picture of mode 1 or 2 drawn by the two outputs on channels 1 and 2 (false for another
+// mode, which changes nothing), and a spectrum preset on output 1 from the factory defaults (1 AM, 2 FM, 3 FSK, 4 a
+// linear sweep), switched on.
+bool Awg_StartXYPicture(int mode);
+bool Awg_LoadSpectrumPreset(int preset);
 // After a recall: the module's levels within what its calibration allows.
 void Awg_LimitBuiltInAmplitudes();

@@ -191,17 +191,17 @@ float Awg_OffsetBound(int output) {
     return std::abs((Awg_MaxAmplitude(output) - amplitude) / 2);
 }
 
-double Awg_DutyResolution(int output) {
+double Awg_PulseDutyStep(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     return FromSteps(SweptOrFm(s) ? std::span<const Step>(ModulatedDutySteps) : PlainDutySteps, s.frequency);
 }
 
-double Awg_DutyLimitUnit(int output) {
+double Awg_PulseDutyMargin(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     return FromSteps(SweptOrFm(s) ? std::span<const Step>(ModulatedDutySteps) : PlainDutyUnits, s.frequency);
 }
 
-double Awg_SymmetryResolution(int output) { return Awg_Output(output).frequency >= FineSymmetryBelow ? 0.5 : 0.1; }
+double Awg_RampSymmetryStep(int output) { return Awg_Output(output).frequency >= FineSymmetryBelow ? 0.5 : 0.1; }
 
 double Awg_SnapPercent(double value, double resolution) {
     const auto byTens = [](double whole, int digit, bool upFromFive) {
@@ -311,9 +311,9 @@ void Awg_FitPulseDuty() {
     const int output = Awg_CurrentChannel();
     if (Awg_WaveformOf(output) != W::Pulse) return;
     AwgChannelSettings& s = Awg_Output(output);
-    const double margin = 2 * Awg_DutyLimitUnit(output);
+    const double margin = 2 * Awg_PulseDutyMargin(output);
     const auto duty =
-        static_cast<float>(std::clamp(Awg_SnapPercent(s.duty, Awg_DutyResolution(output)), margin, 100 - margin));
+        static_cast<float>(std::clamp(Awg_SnapPercent(s.duty, Awg_PulseDutyStep(output)), margin, 100 - margin));
     if (duty == s.duty) return;
     s.duty = duty;
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
@@ -321,7 +321,7 @@ void Awg_FitPulseDuty() {
 
 void Awg_FitRampSymmetry() {
     const int output = Awg_CurrentChannel();
-    if (Awg_WaveformOf(output) != W::Ramp || Awg_SymmetryResolution(output) != 0.5) return;
+    if (Awg_WaveformOf(output) != W::Ramp || Awg_RampSymmetryStep(output) != 0.5) return;
     AwgChannelSettings& s = Awg_Output(output);
     const auto symmetry = static_cast<float>(Awg_SnapPercent(s.symmetry, 0.5));
     if (symmetry == s.symmetry) return;

@@ -26,9 +26,9 @@ void Awg_FitRampSymmetry();
 void Awg_FitFmDeviation();
 
 // Percent steps of the pulse duty and of its margin at each end, and of the ramp symmetry, at the output's frequency.
-double Awg_DutyResolution(int output);
-double Awg_DutyLimitUnit(int output);
-double Awg_SymmetryResolution(int output);
+double Awg_PulseDutyStep(int output);
+double Awg_PulseDutyMargin(int output);
+double Awg_RampSymmetryStep(int output);
 // Snaps a percentage to a resolution of 0.1, 0.5, 1, 5 or 10.
 double Awg_SnapPercent(double value, double resolution);
 

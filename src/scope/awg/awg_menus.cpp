@@ -3,6 +3,7 @@
 #include "scope/awg/awg_menus.h"
 
 #include <array>
+#include <utility>
 
 #include "base/text.h"
 #include "scope/awg/awg_arb_menus.h"
@@ -10,7 +11,9 @@
 #include "scope/awg/awg_cal_procedure.h"
 #include "scope/awg/awg_calibration.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
@@ -18,6 +21,8 @@
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -41,11 +46,21 @@ MenuKey ParamKey(const char* label, AwgParam param) {
             .knob =
                 [param](int count) {
                     Awg_SelectChannel(OutputOfMenu());
-                    Awg_KnobStep(param, count);
+                    Awg_KnobStepParam(param, count);
                 }};
 }
 
 MenuKey ShapeKey(W waveform) {
+    if (waveform == W::Arbitrary) {
+        return {.label = N_("Filtering"),
+                .choices = N_("Off|On"),
+                .choice = [] { return int{Awg_Output(OutputOfMenu()).arbFilterOn}; },
+                .press =
+                    [] {
+                        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
+                        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
+                    }};
+    }
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
                 .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).duty); },
@@ -53,7 +68,7 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_DutyResolution(output));
+                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_PulseDutyStep(output));
                     }};
     }
     if (waveform == W::Ramp) {
@@ -63,8 +78,7 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetRampSymmetry(output,
-                                            Awg_Output(output).symmetry - count * Awg_SymmetryResolution(output));
+                        Awg_SetRampSymmetry(output, Awg_Output(output).symmetry - count * Awg_RampSymmetryStep(output));
                     }};
     }
     return {};
@@ -78,6 +92,33 @@ SideMenuDef WaveformSideMenu(int code) {
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
     menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
     menu.keys[3] = ShapeKey(waveform);
+    if (!still) {
+        // Once after start-up the Frequency key says how its digits are edited.
+        // Its list holds the frequency presets.
+        MenuKey& frequency = menu.keys[0];
+        frequency.press = [] {
+            static bool hintShown = false;
+            Menu_ToggleSideList(1);
+            Menu_SetKnobKey(1);
+            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+            for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
+        };
+        frequency.list = {.count = static_cast<int>(Awg_FrequencyPresetNames().size()),
+                          .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
+                          .text = [](int row) { return Awg_FrequencyPresetNames()[static_cast<std::size_t>(row)]; },
+                          .choose =
+                              [](int row) {
+                                  Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
+                                  Awg_ApplyFrequencyPreset(1, 0);
+                              }};
+        frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(1, count); };
+    }
+    // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.
+    menu.select = [still] {
+        constexpr std::array<AwgParam, 3> Params{AwgParam::Frequency, AwgParam::Amplitude, AwgParam::Offset};
+        const int key = Menu_KnobKey();
+        if (key >= 1 && key <= 3 && !(still && key < 3)) Awg_OpenParamMenu(Params[key - 1]);
+    };
     return menu;
 }
 
@@ -110,9 +151,9 @@ BottomMenuDef OutputSetupMenu(int output) {
                    .knobKey = 1},
                   {.label = N_("Waveform Edit"),
                    .press = [output] { Menu_Open(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); }},
-                  {},
-                  {},
-                  {},
+                  {.label = N_("Modulation"), .opens = SideMenu::GeneratorModulation},
+                  {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep},
+                  {.label = N_("Burst"), .opens = SideMenu::GeneratorBurst},
                   {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
         .tab = output == 0 ? "G1" : "G2"};
 }
@@ -133,12 +174,7 @@ SideMenuDef OutputSideMenu() {
                       {.label = N_("Load"),
                        .choices = N_("50 Ω|High Z"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                       .press =
-                           [] {
-                               const int output = SetupOutput();
-                               Awg_SetLoad(output,
-                                           Awg_IsFiftyOhms(output) ? AwgLoad::HighImpedance : AwgLoad::FiftyOhms);
-                           }},
+                       .press = [] { Awg_ToggleLoad(SetupOutput()); }},
                       {.label = N_("Phase"),
                        .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
                        .knob =
@@ -172,6 +208,7 @@ SideMenuDef CalibrationMenu() {
 
 void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
+    Awg_RegisterModeMenus();
     Menu_Register(CalibrationMenu());
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::Generator,
@@ -182,9 +219,7 @@ void Awg_RegisterMenus() {
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
                                  .press = [] { Awg_Output(0).stateDisplayOn ^= 1; }},
-                                {.label = N_("Calibrate"),
-                                 .hidden = [] { return CalServiceLevel < ServiceLevel; },
-                                 .opens = SideMenu::GeneratorCal},
+                                {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
                                 {.label = N_("Preset alone"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },

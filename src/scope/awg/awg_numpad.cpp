@@ -1,11 +1,14 @@
 // The generator's number popup: while the knob steps a value of a waveform menu, the parameter's name, its value as
 // a field of grouped digits with its unit, and how to leave.
+#include <array>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
@@ -28,8 +31,9 @@ std::string ShownText;
 
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
 
-// The parameter whose key has the knob in an open waveform menu.
+// The parameter of an open parameter menu, or whose key has the knob in an open waveform menu.
 std::optional<AwgParam> EditedParam() {
+    if (Awg_IsParamMenu(MenuState.side)) return static_cast<AwgParam>(MenuState.side - SideMenu::GeneratorParamFirst);
     if (MenuState.bottom != BottomMenu::GeneratorCh1 && MenuState.bottom != BottomMenu::GeneratorCh2) return {};
     const int first = static_cast<int>(SideMenu::GeneratorWaveformFirst);
     const int side = static_cast<int>(MenuState.side);
@@ -49,13 +53,35 @@ struct Field {
     const char* unit;
 };
 
-Field FieldOf(AwgParam param) {
-    switch (param) {
-    case AwgParam::Amplitude: return {N_("Amplitude"), 2, 3, "Vpp"};
-    case AwgParam::Offset: return {N_("Offset"), 2, 3, "Vdc"};
-    default: return {N_("Frequency"), 8, 1, "Hz"};
-    }
-}
+// The digit field of each parameter, in the order of AwgParam.
+constexpr std::array<Field, AwgParamCount> Fields{{
+    {N_("Frequency"), 8, 1, "Hz"},
+    {N_("Amplitude"), 2, 3, "Vpp"},
+    {N_("Offset"), 2, 3, "Vdc"},
+    {N_("Pulse Width"), 8, 9, "Sec"},
+    {N_("Frequency"), 8, 1, "Hz"},
+    {N_("Sample Rate"), 9, 1, "Hz"},
+    {N_("AM Frequency"), 6, 0, "Hz"},
+    {N_("FM Deviation"), 8, 1, "Hz"},
+    {N_("FM Frequency"), 6, 0, "Hz"},
+    {N_("Hop Frequency"), 8, 1, "Hz"},
+    {N_("FSK Rate"), 6, 0, "Hz"},
+    {N_("PM Frequency"), 6, 0, "Hz"},
+    {N_("SUM Frequency"), 6, 0, "Hz"},
+    {N_("Start Frequency"), 8, 1, "Hz"},
+    {N_("Stop Frequency"), 8, 1, "Hz"},
+    {N_("Sweep Time"), 2, 6, "Sec"},
+    {N_("Span"), 9, 1, "Hz"},
+    {N_("Center Frequency"), 8, 1, "Hz"},
+    {N_("Marker Frequency"), 8, 1, "Hz"},
+    {N_("Burst Cycles"), 5, 0, "Cyc"},
+    {N_("Burst Period"), 3, 3, "Sec"},
+    {N_("Burst Delay"), 1, 9, "Sec"},
+    {N_("Frequency Offset"), 9, 1, "Hz"},
+    {N_("Frequency Ratio"), 4, 3, ""},
+}};
+
+Field FieldOf(AwgParam param) { return Fields[static_cast<int>(param)]; }
 
 // A value of 0 or more leaves the sign's place blank.
 std::string ValueText(AwgParam param, double value) {
@@ -88,9 +114,32 @@ std::optional<std::size_t> DigitColumn(const std::string& text, int exponent) {
     return std::nullopt;
 }
 
-void PaintRow(int y, const std::string& text, std::optional<std::size_t> cursor = std::nullopt) {
+constexpr GrColour GreyDigit = Rgb(0x64, 0x64, 0x64);
+
+// The columns of the digits finer than the output allows of a frequency-like parameter, which are shown grey.
+std::vector<std::size_t> GreyColumns(AwgParam param, const std::string& text) {
+    std::vector<std::size_t> columns;
+    if (!Awg_ParamIsFrequencyLike(param)) return columns;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int limit = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    // The finest digit that the cursor may reach steps by 10^(7 - (limit - 1)); every finer one is grey.
+    for (int exponent = 7 - limit; exponent >= -FieldOf(param).decimals; --exponent) {
+        if (const auto column = DigitColumn(text, exponent)) columns.push_back(*column);
+    }
+    return columns;
+}
+
+void PaintRow(int y, const std::string& text, std::optional<std::size_t> cursor = std::nullopt,
+              const std::vector<std::size_t>& grey = {}) {
     const PanelCanvas row(RowWidth, RowHeight, PopupFill);
     row.text(TextX, PanelBaseline, text, Colour::White, TextMode::Left);
+    for (const std::size_t column : grey) {
+        const int x = TextX + static_cast<int>(column) * CellWidth;
+        Gui_FillBox(row.drawable(), PopupFill, {x, 0, CellWidth, RowHeight});
+        row.text(x, PanelBaseline, text.substr(column, 1), GreyDigit, TextMode::Left);
+    }
     if (cursor) {
         const int x = TextX + static_cast<int>(*cursor) * CellWidth;
         Gui_FillBox(row.drawable(), CursorFill, {x, 0, CellWidth, RowHeight});
@@ -119,7 +168,7 @@ void Awg_OpenNumPad() {
 }
 
 void Awg_DrawNumPadValue(AwgParam param, const std::string& text) {
-    PaintRow(ValueY, text, DigitColumn(text, Awg_StepExponent(param)));
+    PaintRow(ValueY, text, DigitColumn(text, Awg_StepExponent(param)), GreyColumns(param, text));
     PaintRow(TitleY, Translate(FieldOf(param).title));
     PaintRow(HintY, Translate(Hint));
 }

@@ -25,17 +25,22 @@ constexpr int TimeDecimals = 9;
 constexpr double HalfTurn = 180;        // degrees
 constexpr double PhaseResolution = 10;  // steps a degree
 
+// The digit layout that the knob steps: integer digits, and whether the step at a position p is 10^(digits - p)
+// (single-precision levels, the span and the coupling values) or 10^(digits - 1 - p).
+struct DigitLayout {
+    int digits;
+    bool fromDigits;
+};
+constexpr std::array<DigitLayout, AwgParamCount> Layouts{{
+    {8, false}, {2, true},  {2, true},  {8, false}, {8, false}, {9, false}, {6, false}, {8, false},
+    {6, false}, {8, false}, {6, false}, {6, false}, {6, false}, {8, false}, {8, false}, {2, false},
+    {8, true},  {8, false}, {8, false}, {5, false}, {3, false}, {1, false}, {8, true},  {4, true},
+}};
+
 // The exponent of the step at cursor position 0 of a parameter's digit layout.
 int TopExponent(AwgParam param) {
-    switch (param) {
-    case P::Amplitude:
-    case P::Offset: return 0;
-    case P::PulseWidth:
-    case P::SweepTime:
-    case P::BurstPeriod:
-    case P::BurstDelay: return 0;
-    default: return 7;
-    }
+    const DigitLayout layout = Layouts[static_cast<int>(param)];
+    return layout.fromDigits ? layout.digits : layout.digits - 1;
 }
 
 // Cursor positions of the knob, per output and parameter; they live in memory only.
@@ -43,19 +48,17 @@ constexpr std::array<std::uint8_t, AwgParamCount> InitialDigits{4, 2, 2, 12, 4, 
                                                                 3, 5, 4, 1,  5, 5, 5, 4, 4, 9, 8, 4};
 std::array<std::array<std::uint8_t, AwgParamCount>, AwgOutputCount> StepDigits{InitialDigits, InitialDigits};
 
-void Send(AwgParam param) {
-    switch (param) {
-    case P::Amplitude: return Awg_SendAmplitude();
-    case P::Offset: return Awg_SendOffset();
-    case P::PulseWidth: return Awg_SendDuty();
-    case P::Frequency:
-    case P::ArbFrequency:
-    case P::SampleRate:
-    case P::CouplingOffset:
-    case P::CouplingRatio: return Awg_SendFrequency();
-    default: return Awg_SendModulation();
-    }
-}
+// The sender of each parameter, in the order of AwgParam.
+using Sender = void (*)();
+constexpr std::array<Sender, AwgParamCount> Senders{
+    Awg_SendFrequency,   Awg_SendAmplitude,   Awg_SendOffset,         Awg_SendPulseWidth,      Awg_SendArbApply,
+    Awg_SendArbApply,    Awg_SendAmFrequency, Awg_SendFmDeviation,    Awg_SendFmFrequency,     Awg_SendFskHop,
+    Awg_SendFskRate,     Awg_SendPmFrequency, Awg_SendSumFrequency,   Awg_SendSweepStart,      Awg_SendSweepStop,
+    Awg_SendSweepTime,   Awg_SendSweepSpan,   Awg_SendSweepCentre,    Awg_SendMarkerFrequency, Awg_SendBurstCycles,
+    Awg_SendBurstPeriod, Awg_SendBurstDelay,  Awg_SendCouplingOffset, Awg_SendCouplingRatio,
+};
+
+void Send(AwgParam param) { Senders[static_cast<int>(param)](); }
 
 AwgPanel ParamsLine(int output) { return output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2; }
 
@@ -100,22 +103,40 @@ void Awg_CommitParam(AwgParam param, double old) {
     }
     Awg_CheckParamRange(0, old, param);
     if (param == P::Frequency) Awg_Output(output).userFrequency = Awg_Output(output).frequency;
+    if (param == P::ArbFrequency) Awg_SyncArbRate(AwgRateSync::FromFrequency);
+    if (param == P::SampleRate) Awg_SyncArbRate(AwgRateSync::FromSampleRate);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Send(param);
+}
+
+void Awg_SyncArbRate(AwgRateSync kind) {
+    AwgChannelSettings& s = Awg_Output(Awg_CurrentChannel());
+    const double points = std::max<std::uint32_t>(s.arbPointCount, 1);
+    if (kind != AwgRateSync::FromSampleRate) {
+        s.sampleRate = s.userSampleRate = s.arbFrequency * points;
+        s.sampleRatePreset = 0;
+    }
+    if (kind != AwgRateSync::FromFrequency) {
+        s.arbFrequency = s.userArbFrequency = s.sampleRate / points;
+        s.arbFrequencyPreset = 0;
+    }
 }
 
 std::uint8_t& Awg_StepDigitPtr(AwgParam param) { return StepDigits[Awg_CurrentChannel()][static_cast<int>(param)]; }
 
 int Awg_StepExponent(AwgParam param) { return TopExponent(param) - Awg_StepDigitPtr(param); }
 
-void Awg_KnobStep(AwgParam param, int count) {
+void Awg_KnobStepParam(AwgParam param, int count) {
     const int output = Awg_CurrentChannel();
+    Awg_SelectParam(param);
+    Awg_ClampStepDigit();
     const int digit = StepDigits[output][static_cast<int>(param)];
     const double step = std::pow(10.0, TopExponent(param) - digit);
     const double old = Awg_ParamValue(output, param);
-    Awg_SetParamValue(output, param, old - count * step);
+    // One digit step a call, whatever the speed of the knob.
     const int revert = std::clamp(count, -1, 1);
+    Awg_SetParamValue(output, param, old - revert * step);
     if (Awg_CheckParamRange(revert, old, param)) return;
     Awg_CommitParam(param, old);
 }
@@ -171,6 +192,10 @@ void Awg_SetLoad(int output, AwgLoad load) {
     Awg_SendLoad();
 }
 
+void Awg_ToggleLoad(int output) {
+    Awg_SetLoad(output, Awg_IsFiftyOhms(output) ? AwgLoad::HighImpedance : AwgLoad::FiftyOhms);
+}
+
 void Awg_SetOutputOn(int output, bool on) {
     Awg_Output(output).on = on ? 1 : 0;
     AwgPanelRequest.raise(output == 0 ? AwgPanel::TitleOutput1 : AwgPanel::TitleOutput2);
@@ -181,8 +206,8 @@ void Awg_SetOutputOn(int output, bool on) {
 
 void Awg_SetPulseDuty(int output, double percent) {
     AwgChannelSettings& s = Awg_Output(output);
-    const double unit = Awg_DutyLimitUnit(output);
-    const double snapped = Awg_SnapPercent(percent, Awg_DutyResolution(output));
+    const double unit = Awg_PulseDutyMargin(output);
+    const double snapped = Awg_SnapPercent(percent, Awg_PulseDutyStep(output));
     s.duty = static_cast<float>(std::clamp(snapped, 2 * unit, 100 - 2 * unit));
     s.waveform = static_cast<std::uint8_t>(W::Pulse);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
@@ -191,25 +216,15 @@ void Awg_SetPulseDuty(int output, double percent) {
 
 void Awg_SetRampSymmetry(int output, double percent) {
     AwgChannelSettings& s = Awg_Output(output);
-    const double resolution = Awg_SymmetryResolution(output);
+    const double resolution = Awg_RampSymmetryStep(output);
     s.symmetry = static_cast<float>(std::clamp(Awg_SnapPercent(percent, resolution), 0.0, 100.0));
     s.waveform = static_cast<std::uint8_t>(W::Ramp);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
     Awg_SendSymmetry();
 }
 
-namespace {
-
-bool TakesModulation(AwgWaveform w, AwgModType type) {
-    if (type == AwgModType::Am) return w != W::Dc && w != W::Noise;
-    if (type == AwgModType::Fm || type == AwgModType::Fsk) return w == W::Sine || w == W::Square || w == W::Ramp;
-    return false;  // phase modulation and sum are refused for every waveform
-}
-
-bool TakesSweep(AwgWaveform w) { return w == W::Sine || w == W::Square || w == W::Ramp; }
-
 // What a change of mode needs: the frequency and the parameters of the mode back in their limits.
-void RecheckMode(int output) {
+void Awg_CheckModeParams(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgParam kept = Awg_CurrentParam();
     Awg_CheckFrequency(0, s.frequency, output, true);
@@ -223,20 +238,66 @@ void RecheckMode(int output) {
     Awg_SelectParam(kept);
 }
 
-}  // namespace
+bool Awg_ModeAllowed(int output, AwgOutputMode mode, bool message) {
+    const AwgWaveform w = Awg_WaveformOf(output);
+    const bool periodic = w == W::Sine || w == W::Square || w == W::Ramp;
+    bool allowed = false;  // phase modulation, sum and burst are refused for every waveform
+    switch (mode) {
+    case AwgOutputMode::Am: allowed = w != W::Dc && w != W::Noise; break;
+    case AwgOutputMode::Fm:
+    case AwgOutputMode::Fsk:
+    case AwgOutputMode::Sweep: allowed = periodic; break;
+    default: break;
+    }
+    if (!allowed && message) Msg_Show(Message::FunctionConflict);
+    return allowed;
+}
+
+int Awg_StepDigitLimit() {
+    const int output = Awg_CurrentChannel();
+    const AwgParam param = Awg_CurrentParam();
+    const AwgChannelSettings& s = Awg_Output(output);
+    const AwgWaveform w = Awg_WaveformOf(output);
+    const bool carrier = param == P::Frequency || param == P::FmDeviation || param == P::FskHop;
+    const double f = carrier ? s.frequency : s.sweep.centre;
+    // The frequency itself is allowed one more decade of square and pulse than its deviations and the sweep.
+    const double squareTop = param == P::Frequency ? 2e6 : 1e6;
+    if (w == W::Square || w == W::Pulse) return f >= squareTop ? 7 : f >= squareTop / 10 ? 8 : 9;
+    if (w == W::Ramp) return f >= 2e5 ? 8 : 9;
+    return 9;
+}
+
+bool Awg_ParamIsFrequencyLike(AwgParam param) {
+    switch (param) {
+    case P::Frequency:
+    case P::FmDeviation:
+    case P::FskHop:
+    case P::SweepStart:
+    case P::SweepStop:
+    case P::SweepSpan:
+    case P::SweepCentre: return true;
+    default: return false;
+    }
+}
+
+void Awg_ClampStepDigit() {
+    const AwgParam param = Awg_CurrentParam();
+    if (!Awg_ParamIsFrequencyLike(param)) return;
+    const int limit = Awg_StepDigitLimit();
+    std::uint8_t& digit = Awg_StepDigitPtr(param);
+    if (digit >= limit) digit = static_cast<std::uint8_t>(param == P::SweepSpan ? limit : limit - 1);
+}
 
 void Awg_SetModulationOn(int output, bool on) {
     AwgChannelSettings& s = Awg_Output(output);
-    if (on && !TakesModulation(Awg_WaveformOf(output), AwgModType{s.modulation.type})) {
-        return Msg_Show(Message::FunctionConflict);
-    }
+    if (on && !Awg_ModeAllowed(output, AwgOutputMode{s.modulation.type}, true)) return;
     s.modulation.on = on ? 1 : 0;
     if (on) {
         AwgSettingsBlock.coupling.frequencyCoupling = 0;
         s.sweep.on = 0;
         s.burst.on = 0;
     }
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
@@ -245,9 +306,9 @@ void Awg_SetModulationOn(int output, bool on) {
 
 void Awg_SetModulationType(int output, AwgModType type) {
     AwgChannelSettings& s = Awg_Output(output);
-    if (s.modulation.on && !TakesModulation(Awg_WaveformOf(output), type)) return Msg_Show(Message::FunctionConflict);
+    if (s.modulation.on && !Awg_ModeAllowed(output, AwgOutputMode{static_cast<std::uint8_t>(type)}, true)) return;
     s.modulation.type = static_cast<std::uint8_t>(type);
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();
@@ -255,14 +316,14 @@ void Awg_SetModulationType(int output, AwgModType type) {
 
 void Awg_SetSweepOn(int output, bool on) {
     AwgChannelSettings& s = Awg_Output(output);
-    if (on && !TakesSweep(Awg_WaveformOf(output))) return Msg_Show(Message::FunctionConflict);
+    if (on && !Awg_ModeAllowed(output, AwgOutputMode::Sweep, true)) return;
     s.sweep.on = on ? 1 : 0;
     if (on) {
         AwgSettingsBlock.coupling.frequencyCoupling = 0;
         s.modulation.on = 0;
         s.burst.on = 0;
     }
-    RecheckMode(output);
+    Awg_CheckModeParams(output);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();

@@ -10,23 +10,44 @@ int Awg_ParamDecimals(AwgParam param);
 // Checks, rounds and sends the value that a command has stored in the current output's parameter.
 void Awg_CommitParam(AwgParam param, double old);
 
+// The arbitrary frequency and the sample rate of the current output differ by its point count: the one that changed
+// sets the other.
+enum class AwgRateSync : std::uint8_t { FromFrequency = 0, FromSampleRate = 1 };
+void Awg_SyncArbRate(AwgRateSync kind);
+
 // The cursor digit of a parameter of the current output, and the power of ten that a knob step there moves by.
 std::uint8_t& Awg_StepDigitPtr(AwgParam param);
 int Awg_StepExponent(AwgParam param);
 
 // One knob step of `count` detents at the output's cursor digit: a step past a limit keeps the old value and reports
 // it.
-void Awg_KnobStep(AwgParam param, int count);
+void Awg_KnobStepParam(AwgParam param, int count);
+
+// The frequency-like parameters keep their cursor below a highest digit that the waveform and the frequency allow:
+// the limit of the current parameter of the current output, and the cursor pulled back below it.
+bool Awg_ParamIsFrequencyLike(AwgParam param);
+int Awg_StepDigitLimit();
+void Awg_ClampStepDigit();
 
 // The waveform of the current output: re-checks what depends on it, switches off what it cannot do, and sends it.
 void Awg_ChangeWaveform(AwgWaveform waveform);
 // The phase of an output, in degrees: limited to a half turn either way, in tenths.
 void Awg_SetPhase(int output, double degrees);
+// The load of an output, with its amplitude and offset kept as the output gives them into the new load.
 void Awg_SetLoad(int output, AwgLoad load);
+void Awg_ToggleLoad(int output);
 void Awg_SetOutputOn(int output, bool on);
 // The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
 void Awg_SetPulseDuty(int output, double percent);
 void Awg_SetRampSymmetry(int output, double percent);
+
+// The modes of an output: the modulation types, then sweep and burst.
+enum class AwgOutputMode : std::uint8_t { Am = 0, Fm = 1, Fsk = 2, Pm = 3, Sum = 4, Sweep = 5, Burst = 6 };
+// Whether the output's waveform takes the mode; message 200 says when not, if asked to.
+bool Awg_ModeAllowed(int output, AwgOutputMode mode, bool message);
+
+// The frequency and the parameters of the output's mode brought back into their limits, after a change of mode.
+void Awg_CheckModeParams(int output);
 
 // Modulation and sweep switch on only for the waveforms that can take them; message 200 says when not. Either
 // switches the other off, with frequency coupling and burst.

@@ -54,7 +54,14 @@ std::string Awg_GroupedDigits(double value, int whole, int decimals, std::string
         if (i > 0 && (integer.size() - i) % GroupSize == 0) grouped += ',';
         grouped += integer[i];
     }
-    if (point != std::string::npos) grouped += digits.substr(point);
+    if (point != std::string::npos) {
+        grouped += '.';
+        const std::string fraction = digits.substr(point + 1);
+        for (std::size_t i = 0; i < fraction.size(); ++i) {
+            if (i > 0 && i % GroupSize == 0) grouped += ',';
+            grouped += fraction[i];
+        }
+    }
     return (value < 0 ? "-" : "") + grouped + " " + std::string(unit);
 }
 

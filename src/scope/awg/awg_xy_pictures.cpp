@@ -21,10 +21,13 @@ struct Point {
 // The picture days, month and day, each with its folder; then the fixed picture, the maker's and the others'.
 constexpr std::array<std::pair<int, int>, 8> PictureDays{
     {{1, 1}, {2, 14}, {3, 3}, {4, 1}, {5, 1}, {7, 7}, {10, 31}, {12, 25}}};
-constexpr int FixedPicture = 8, MakerPicture = 9, OtherPicture = 10;
+constexpr int FixedPicture = 8, MakerPicture = AwgMakerPicture, OtherPicture = 10;
 constexpr std::string_view MakerName = "Ostrivel";
-constexpr double PictureFrequency = 1000;  // Hz, of a whole picture
-constexpr float PictureAmplitude = 2;      // Vpp
+// A whole picture twice in the default timebase's 100 us, across six of the eight divisions of the default 100 mV;
+// the maker's own picture is drawn against channel 2 at 500 mV, which the demonstration sets for it.
+constexpr double PictureFrequency = 20'000;  // Hz
+constexpr float PictureAmplitude = 0.6f;     // Vpp
+constexpr float MakerPictureHeight = 3.0f;   // Vpp of its Y signal
 
 // A closed path through the corners, walked at an even speed.
 Point AlongPolygon(std::span<const Point> corners, double t) {
@@ -116,6 +119,7 @@ std::string Awg_XyPictureFile(int picture, int output) {
 
 std::pair<AwgWaveFile, AwgWaveFile> Awg_XyPictureWaves(int picture) {
     AwgWaveFile x{.frequency = PictureFrequency, .amplitude = PictureAmplitude}, y = x;
+    if (picture == MakerPicture) y.amplitude = MakerPictureHeight;
     for (int i = 0; i < AwgXyPoints; ++i) {
         const Point p = PictureAt(picture, static_cast<double>(i) / AwgXyPoints);
         x.codes.push_back(CodeOf(p.x));
@@ -134,19 +138,4 @@ std::optional<int> Awg_XyPictureFor(int mode, int month, int day, std::string_vi
     const auto found = std::ranges::find(PictureDays, std::pair{month, day});
     if (found != PictureDays.end()) return static_cast<int>(found - PictureDays.begin());
     return EqualsIgnoringCase(manufacturer.substr(0, MakerName.size()), MakerName) ? MakerPicture : OtherPicture;
-}
-
-bool Awg_LoadXyPicture(int mode, int month, int day) {
-    const auto picture = Awg_XyPictureFor(mode, month, day, SystemInfoRecord.manufacturer.view());
-    if (!picture) return false;
-    bool loaded = true;
-    for (int output = 0; output < AwgOutputCount && loaded; ++output) {
-        AwgChannelSettings& s = Awg_Output(output);
-        s.waveform = static_cast<std::uint8_t>(AwgWaveform::Arbitrary);
-        s.rateMode = 1;
-        s.on = 1;
-        loaded = Awg_LoadWaveFile(output, Format("%s/%s", AwgXyFolder, Awg_XyPictureFile(*picture, output).c_str()));
-    }
-    Awg_SendOutputState();
-    return loaded;
 }

@@ -13,6 +13,7 @@
 inline constexpr const char* AwgXyFolder = "/home/dso/XYAWG";
 inline constexpr int AwgXyPictureCount = 11;
 inline constexpr int AwgXyPoints = 4000;
+inline constexpr int AwgMakerPicture = 9;  // the maker's own picture, of mode 2 on an ordinary day
 
 // The file of output k (0 or 1) of picture i, below the XY folder: "XYAWG1_g1.UAW", "0214/g2.UAW", "ODM/g1.UAW".
 std::string Awg_XyPictureFile(int picture, int output);
@@ -22,6 +23,3 @@ std::pair<AwgWaveFile, AwgWaveFile> Awg_XyPictureWaves(int picture);
 bool Awg_IsPictureDay(int month, int day);
 // The picture that a mode (1 or 2) shows on a date for a manufacturer; nothing for another mode.
 std::optional<int> Awg_XyPictureFor(int mode, int month, int day, std::string_view manufacturer);
-
-// Loads the pair of a mode into both outputs, arbitrary, on and played at their point rate. True when both loaded.
-bool Awg_LoadXyPicture(int mode, int month, int day);

@@ -21,6 +21,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/options/option_hooks.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
@@ -34,6 +35,8 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -421,7 +424,32 @@ bool Comp_DemoCheckAvailable(int category, int preset) {
 
 }  // namespace
 
+// The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band.
+struct SpectrumView {
+    float centre, span, rbw;
+};
+constexpr std::array<SpectrumView, 4> SpectrumViews{{
+    {1e6f, 1e6f, 1e3f},
+    {15e6f, 20e6f, 20e3f},
+    {10e6f, 5e6f, 5e3f},
+    {5e6f, 5e6f, 5e3f},
+}};
+
+bool Comp_DemoSpectrumPreset(int preset) {
+    if (preset < 1 || preset > static_cast<int>(SpectrumViews.size())) return false;
+    const SpectrumView& view = SpectrumViews[static_cast<std::size_t>(preset - 1)];
+    Channels = DefaultChannels;
+    if (!Awg_LoadSpectrumPreset(preset)) return false;
+    Spec_SetCenterFrequency(view.centre);
+    Spec_SetSpan(view.span);
+    Spec_SetRbw(view.rbw);
+    Menu_EnterSpectrumView();
+    return true;
+}
+
 bool Comp_DemoRun(int category, int preset) {
+    if (category == XyCategory) return Awg_StartXYPicture(preset);
+    if (category == SpectrumCategory) return Comp_DemoSpectrumPreset(preset);
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
     if (!Comp_DemoCheckAvailable(category, preset) || !Comp_OpenDemoBoard()) return false;
@@ -445,9 +473,7 @@ void Comp_DemoListKey() {
 
 bool Comp_DemoRunKey() { return Comp_DemoRun(Category, CurrentPreset()); }
 
-bool Comp_DemoIsCategoryAvailable(int category) {
-    return (category >= 0 && category < BoardCategories) || category == SpectrumCategory;
-}
+bool Comp_DemoIsCategoryAvailable(int category) { return category >= 0 && category <= SpectrumCategory; }
 
 void Comp_DemoInfoVisibility() {
     if (Help_IsOpen()) return;

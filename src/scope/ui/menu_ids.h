@@ -262,7 +262,19 @@ enum class SideMenu : std::int32_t {
     GeneratorOutputSetup = 232,
     GeneratorWaveformList = 233,
     GeneratorUtility = 250,
+    GeneratorDualChannel = 251,
+    GeneratorFrequencyCoupling = 252,
     GeneratorWaveformFirst = 253,
+    GeneratorModulation = 267,
+    GeneratorModulationMore = 268,
+    GeneratorAm = 269,  // then FM, FSK, PM and sum, in the order of AwgModType
+    GeneratorBurst = 274,
+    GeneratorBurstCycles = 275,
+    GeneratorBurstTrigger = 276,
+    GeneratorBurstGate = 277,
+    GeneratorSweep = 278,
+    GeneratorSweepMore = 279,
+    GeneratorMarker = 280,
     GeneratorParamFirst = 281,
 
     // Math

@@ -1,0 +1,805 @@
+// The modulation, sweep and burst menus of an output's setup, and the parameter menus: while one of those is open the
+// knob steps its parameter at the cursor digit, which the arrow and unit keys move, and Default sets a fixed value.
+#include "scope/awg/awg_mode_menus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "base/text.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_hooks.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_panel_requests.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_texts.h"
+#include "scope/calibration/calibration.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+
+namespace {
+
+using P = AwgParam;
+using T = AwgModType;
+
+int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
+
+// Makes the output of the open setup menu the current one and gives its record.
+AwgChannelSettings& Current() {
+    Awg_SelectChannel(OutputOfMenu());
+    return Awg_Output(OutputOfMenu());
+}
+
+bool IsCompanion() { return AwgBackend == AwgBackendKind::Companion; }
+
+// ---- Parameter menus ----
+
+// How the arrow keys bound a cursor: a fixed digit, or the highest digit that the waveform allows (less one).
+enum class High : std::uint8_t { Fixed, BelowLimit, AtLimit };
+// Where the unit key jumps: not at all, over the groups of three digits from k, with or without the limit.
+enum class Jump : std::uint8_t { None, WithLimit, WithoutLimit };
+
+struct ParamMenuRow {
+    const char* title;
+    int low;
+    High high;
+    int highInternal;   // for High::Fixed
+    int highCompanion;  // the companion's own digits, where it has more
+    Jump jump;
+    int k;
+    double preset;  // the Default key's value; frequencies with a preset index take that instead
+    bool unitKey = true;
+};
+
+constexpr double NoPreset = -1;
+constexpr std::array<ParamMenuRow, AwgParamCount> Rows{{
+    {N_("Frequency"), 0, High::BelowLimit, 0, 13, Jump::WithLimit, 0, NoPreset},
+    {N_("Amplitude"), 1, High::Fixed, 5, 5, Jump::None, 0, NoPreset},
+    {N_("Offset"), 1, High::Fixed, 5, 5, Jump::None, 0, NoPreset},
+    {N_("Pulse Width"), 0, High::Fixed, 16, 16, Jump::None, 0, double{5e-5f}},
+    {N_("Arb Freq"), 0, High::Fixed, 8, 13, Jump::WithoutLimit, 0, NoPreset},
+    {N_("Sample Rate"), 0, High::Fixed, 9, 14, Jump::WithoutLimit, 1, NoPreset},
+    {N_("AM Freq"), 0, High::Fixed, 5, 5, Jump::None, 0, 100},
+    {N_("Freq Dev"), 0, High::BelowLimit, 0, 0, Jump::WithLimit, 0, 100},
+    {N_("FM Freq"), 0, High::Fixed, 5, 5, Jump::None, 0, 100},
+    {N_("Hop Freq"), 0, High::BelowLimit, 0, 0, Jump::WithLimit, 0, 100},
+    {N_("FSK Rate"), 0, High::Fixed, 5, 5, Jump::None, 0, 10},
+    {N_("PM Freq"), 0, High::Fixed, 5, 5, Jump::None, 0, 100},
+    {N_("SUM Freq"), 0, High::Fixed, 5, 5, Jump::None, 0, 100},
+    {N_("Start"), 0, High::BelowLimit, 0, 0, Jump::WithLimit, 0, 100},
+    {N_("Stop"), 0, High::BelowLimit, 0, 0, Jump::WithLimit, 0, 1000},
+    {N_("SWP Time"), 0, High::Fixed, 7, 7, Jump::None, 0, 1},
+    {N_("Span"), 1, High::AtLimit, 0, 0, Jump::WithLimit, 1, 900},
+    {N_("Center"), 0, High::BelowLimit, 0, 0, Jump::WithLimit, 0, 550},
+    // The marker's cursor stops at the tenth of a hertz, as the frequency's finest digit does.
+    {N_("Marker Freq"), 0, High::Fixed, 8, 8, Jump::None, 0, 550},
+    {N_("Cycles"), 0, High::Fixed, 4, 4, Jump::None, 0, 1, false},
+    {N_("Period"), 0, High::Fixed, 5, 5, Jump::None, 0, 0.01, false},
+    {N_("Delay"), 0, High::Fixed, 9, 9, Jump::None, 0, 0, false},
+    {N_("Offset"), 1, High::Fixed, 9, 9, Jump::None, 0, 0, false},
+    {N_("Ratio"), 1, High::Fixed, 7, 7, Jump::None, 0, 1, false},
+}};
+
+const ParamMenuRow& RowOf(AwgParam param) { return Rows[static_cast<int>(param)]; }
+AwgParam ParamOfMenu(SideMenu menu) { return static_cast<AwgParam>(menu - SideMenu::GeneratorParamFirst); }
+
+// The frequency presets of the Default keys, by preset index; 0 is the user's value, which has no Default.
+constexpr std::array<double, 10> FrequencyPresets{0, 0.1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+std::optional<std::uint8_t> PresetIndexOf(AwgParam param) {
+    const AwgChannelSettings& s = Awg_Output(OutputOfMenu());
+    switch (param) {
+    case P::Frequency: return s.frequencyDefaultPreset;
+    case P::ArbFrequency: return s.arbFrequencyDefaultPreset;
+    case P::SampleRate: return s.sampleRateDefaultPreset;
+    default: return std::nullopt;
+    }
+}
+
+// The companion models differ in their Default levels; the built-in generator takes the first model's.
+double LevelPreset(AwgParam param) {
+    constexpr std::array<double, 2> Amplitudes{3.0, 1.0};
+    const int model = IsCompanion() && Awg_CompanionIdentity().mode == 1 ? 1 : 0;
+    return param == P::Amplitude ? Amplitudes[model] : 0.0;
+}
+
+std::optional<double> DefaultOf(AwgParam param) {
+    if (const auto index = PresetIndexOf(param)) {
+        if (*index == 0 || *index >= FrequencyPresets.size()) return std::nullopt;
+        return FrequencyPresets[*index];
+    }
+    if (param == P::Amplitude || param == P::Offset) return LevelPreset(param);
+    return RowOf(param).preset;
+}
+
+std::string DefaultText(AwgParam param) {
+    const auto value = DefaultOf(param);
+    if (!value) return {};
+    switch (param) {
+    case P::Amplitude: return Format("%.1fVpp", *value);
+    case P::Offset: return Format("%.1fV", *value);
+    case P::PulseWidth:
+    case P::SweepTime:
+    case P::BurstPeriod:
+    case P::BurstDelay: return Awg_FormatEngValue(*value, 1) + "s";
+    case P::BurstCycles:
+    case P::CouplingRatio: return Format("%g", *value);
+    default: return Awg_FormatFrequency(*value);
+    }
+}
+
+// The panel lines that show a parameter of the output of the open setup menu.
+void RequestParamLines(AwgParam param) {
+    const bool first = MenuState.bottom != BottomMenu::GeneratorCh2;
+    const int code = static_cast<int>(param);
+    if (param == P::CouplingOffset || param == P::CouplingRatio) {
+        AwgPanelRequest.raise(AwgPanel::ParamsOutput1 | AwgPanel::ParamsOutput2 | AwgPanel::CouplingLines);
+    } else if (code >= static_cast<int>(P::AmFrequency)) {
+        AwgPanelRequest.raise(first ? AwgPanel::ModeOutput1 : AwgPanel::ModeOutput2);
+    } else {
+        AwgPanelRequest.raise(first ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2);
+        if (param == P::Offset && Awg_WaveformOf(OutputOfMenu()) == AwgWaveform::Dc)
+            AwgPanelRequest.raise(first ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+    }
+}
+
+void SetDefault(AwgParam param) {
+    const auto value = DefaultOf(param);
+    if (!value) return;
+    Current();
+    const int output = OutputOfMenu();
+    const AwgParam kept = Awg_CurrentParam();
+    const double old = Awg_ParamValue(output, param);
+    Awg_SetParamValue(output, param, *value);
+    // The sweep and burst values bring what depends on them (span and centre) into step.
+    if (param >= P::SweepStart && param <= P::BurstDelay) {
+        Awg_SelectParam(param);
+        Awg_CheckParamRange(0, 0, param);
+    }
+    Awg_CommitParam(param, old);
+    RequestParamLines(param);
+    Awg_SelectParam(kept);
+}
+
+SideMenu ReturnMenu = SideMenu::None;
+
+SideMenuDef ParamMenuDef(AwgParam param) {
+    const SideMenu id = Awg_ParamMenu(param);
+    const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
+    const bool unit = RowOf(param).unitKey;
+    return {.id = id,
+            .title = RowOf(param).title,
+            .keys = {{{.label = "{left}", .press = key(1)},
+                      {.label = "{right}", .press = key(2)},
+                      {.label = unit ? N_("MHz kHz\nHz mHz") : "",
+                       .hidden = !unit || RowOf(param).jump == Jump::None,
+                       .press = key(3)},
+                      {.label = N_("Default"),
+                       .value = [param] { return DefaultText(param); },
+                       .greyed = [param] { return !DefaultOf(param).has_value(); },
+                       .press = key(4)},
+                      GoBackKey([] { return ReturnMenu; })}},
+            .knob =
+                [param](int count) {
+                    Current();
+                    Awg_KnobStepParam(param, count);
+                    RequestParamLines(param);
+                    Menu_RequestSideItemRedraw(4);
+                },
+            .editLed = true};
+}
+
+// ---- Modulation ----
+
+constexpr std::array<const char*, AwgModShapeCount> ShapeLabels{N_("Sine"), N_("Square"), N_("Pulse"), N_("Ramp"),
+                                                                N_("Noise")};
+
+// A key whose value the knob steps, and whose digits Select opens for editing.
+MenuKey ParamKey(const char* label, AwgParam param) {
+    return {.label = label,
+            .value = [param] { return Awg_ParamText(OutputOfMenu(), param); },
+            .knob =
+                [param](int count) {
+                    Current();
+                    Awg_KnobStepParam(param, count);
+                    Awg_RequestShownItemRedraw();
+                }};
+}
+
+// The parameter keys of the mode menus, which Select opens for editing digit by digit.
+struct EditedKey {
+    SideMenu menu;
+    int key;
+    AwgParam param;
+};
+constexpr std::array<EditedKey, 18> EditedKeys{{
+    {SideMenu::GeneratorFrequencyCoupling, 2, P::CouplingOffset},
+    {SideMenu::GeneratorFrequencyCoupling, 3, P::CouplingRatio},
+    {SideMenu::GeneratorAm, 2, P::AmFrequency},
+    {SideMenu::GeneratorAm + 1, 1, P::FmDeviation},
+    {SideMenu::GeneratorAm + 1, 2, P::FmFrequency},
+    {SideMenu::GeneratorAm + 2, 1, P::FskHop},
+    {SideMenu::GeneratorAm + 2, 2, P::FskRate},
+    {SideMenu::GeneratorAm + 3, 2, P::PmFrequency},
+    {SideMenu::GeneratorAm + 4, 2, P::SumFrequency},
+    {SideMenu::GeneratorSweep, 3, P::SweepStart},
+    {SideMenu::GeneratorSweep, 4, P::SweepStop},
+    {SideMenu::GeneratorSweepMore, 1, P::SweepTime},
+    {SideMenu::GeneratorSweepMore, 2, P::SweepSpan},
+    {SideMenu::GeneratorSweepMore, 3, P::SweepCentre},
+    {SideMenu::GeneratorMarker, 2, P::MarkerFrequency},
+    {SideMenu::GeneratorBurstCycles, 1, P::BurstCycles},
+    {SideMenu::GeneratorBurstCycles, 4, P::BurstPeriod},
+    {SideMenu::GeneratorBurstTrigger, 2, P::BurstDelay},
+}};
+
+void OpenKnobKeyParamMenu() {
+    for (const EditedKey& k : EditedKeys) {
+        if (k.menu == MenuState.side && k.key == Menu_KnobKey()) return Awg_OpenParamMenu(k.param);
+    }
+}
+
+// A percentage or angle that the knob steps by a tenth, within bounds.
+MenuKey TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field, float low, float high) {
+    return {.label = label,
+            .value = [form, field] { return Format(form, double{Awg_Output(OutputOfMenu()).modulation.*field}); },
+            .knob =
+                [field, low, high](int count) {
+                    float& value = Current().modulation.*field;
+                    const float stepped =
+                        std::clamp(value - 0.1f * static_cast<float>(std::clamp(count, -1, 1)), low, high);
+                    if (stepped == value) return;
+                    value = stepped;
+                    Awg_ApplyModulationField();
+                    Awg_RequestShownItemRedraw();
+                }};
+}
+
+MenuKey ShapeKey(std::uint8_t AwgModulationSettings::*shape) {
+    std::vector<std::string> rows(ShapeLabels.begin(), ShapeLabels.end());
+    return {.label = N_("Shape"),
+            .value = [shape] { return std::string(ShapeLabels[Awg_Output(OutputOfMenu()).modulation.*shape % 5]); },
+            .list = FixedList(
+                rows, [shape] { return int{Awg_Output(OutputOfMenu()).modulation.*shape}; },
+                [shape](int row) {
+                    Current().modulation.*shape = static_cast<std::uint8_t>(row);
+                    Awg_ApplyModulationField();
+                    Awg_RequestShownItemRedraw();
+                })};
+}
+
+// Key 4 of the AM and FM menus: what the shape has besides its rate (phase, duty, symmetry or noise rate).
+MenuKey ShapeParamKey(bool fm) {
+    const auto shape = [fm] {
+        const AwgModulationSettings& m = Awg_Output(OutputOfMenu()).modulation;
+        return AwgModShape{fm ? m.fmShape : m.amShape};
+    };
+    return {.label =
+                [shape] {
+                    switch (shape()) {
+                    case AwgModShape::Sine: return std::string(N_("Phase"));
+                    case AwgModShape::Pulse: return std::string(N_("Duty"));
+                    case AwgModShape::Ramp: return std::string(N_("Symmetry"));
+                    case AwgModShape::Noise: return std::string(N_("Rate"));
+                    default: return std::string();
+                    }
+                },
+            .value =
+                [fm, shape] {
+                    const AwgModulationSettings& m = Awg_Output(OutputOfMenu()).modulation;
+                    switch (shape()) {
+                    case AwgModShape::Sine: return Format("%.1f°", double{fm ? m.fmPhase : m.amPhase});
+                    case AwgModShape::Pulse: return Format("%.1f%%", double{fm ? m.fmDuty : m.amDuty});
+                    case AwgModShape::Ramp: return Format("%.1f%%", double{fm ? m.fmSymmetry : m.amSymmetry});
+                    case AwgModShape::Noise: return Format("%d", int{fm ? m.fmNoiseRate : m.amNoiseRate});
+                    default: return std::string();
+                    }
+                },
+            .hidden = [shape] { return shape() == AwgModShape::Square; },
+            .knob =
+                [fm, shape](int count) {
+                    AwgModulationSettings& m = Current().modulation;
+                    const float step = 0.1f * static_cast<float>(std::clamp(count, -1, 1));
+                    const float dutyLow = fm ? 1 : 2;
+                    switch (shape()) {
+                    case AwgModShape::Sine: {
+                        float& phase = fm ? m.fmPhase : m.amPhase;
+                        phase = std::clamp(phase - step, -180.0f, 180.0f);
+                        break;
+                    }
+                    case AwgModShape::Pulse: {
+                        float& duty = fm ? m.fmDuty : m.amDuty;
+                        duty = std::clamp(duty - step, dutyLow, 100 - dutyLow);
+                        break;
+                    }
+                    case AwgModShape::Ramp: {
+                        float& symmetry = fm ? m.fmSymmetry : m.amSymmetry;
+                        symmetry = std::clamp(symmetry - step, 0.0f, 100.0f);
+                        break;
+                    }
+                    case AwgModShape::Noise: {
+                        std::uint8_t& rate = fm ? m.fmNoiseRate : m.amNoiseRate;
+                        rate = static_cast<std::uint8_t>(
+                            std::clamp(rate + std::clamp(count, -1, 1), 0, AwgNoiseRateCount - 1));
+                        break;
+                    }
+                    default: return;
+                    }
+                    Awg_ApplyModulationField();
+                    Awg_RequestShownItemRedraw();
+                }};
+}
+
+SideMenu TypeMenu(T type) { return SideMenu::GeneratorAm + static_cast<int>(type); }
+
+// A key of the modulation menu that chooses its type and opens the type's menu.
+MenuKey TypeKey(const char* label, T type) {
+    return {.label = label,
+            .chosen = [type] { return AwgModType{Awg_Output(OutputOfMenu()).modulation.type} == type; },
+            .press = [type] { Awg_SetModulationType(OutputOfMenu(), type); },
+            .opens = TypeMenu(type)};
+}
+
+std::vector<SideMenuDef> ModulationMenus() {
+    const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_ModulationMenuKey(menu, k); }; };
+    const MenuKey back = GoBackKey(SideMenu::GeneratorModulation);
+    return {
+        {.id = SideMenu::GeneratorModulation,
+         .title = N_("Modulation"),
+         .keys = {{{.label = N_("Modulation"),
+                    .choices = N_("Off|On"),
+                    .choice = [] { return int{Awg_Output(OutputOfMenu()).modulation.on}; },
+                    .press = key(SideMenu::GeneratorModulation, 1)},
+                   TypeKey(N_("AM"), T::Am),
+                   TypeKey(N_("FM"), T::Fm),
+                   TypeKey(N_("FSK"), T::Fsk),
+                   MoreKey(1, 2, SideMenu::GeneratorModulationMore)}}},
+        {.id = SideMenu::GeneratorModulationMore,
+         .title = N_("Modulation"),
+         .keys = {{TypeKey(N_("PM"), T::Pm),
+                   TypeKey(N_("SUM"), T::Sum),
+                   {},
+                   {},
+                   MoreKey(2, 2, SideMenu::GeneratorModulation)}}},
+        {.id = TypeMenu(T::Am),
+         .title = N_("AM"),
+         .keys = {{TenthsKey(N_("Depth"), "%.1f%%", &AwgModulationSettings::amDepth, 0, 120),
+                   ParamKey(N_("AM Freq"), P::AmFrequency), ShapeKey(&AwgModulationSettings::amShape),
+                   ShapeParamKey(false), back}}},
+        {.id = TypeMenu(T::Fm),
+         .title = N_("FM"),
+         .keys = {{ParamKey(N_("Freq Dev"), P::FmDeviation), ParamKey(N_("FM Freq"), P::FmFrequency),
+                   ShapeKey(&AwgModulationSettings::fmShape), ShapeParamKey(true), back}}},
+        {.id = TypeMenu(T::Fsk),
+         .title = N_("FSK"),
+         .keys = {{ParamKey(N_("Hop Freq"), P::FskHop), ParamKey(N_("FSK Rate"), P::FskRate), {}, {}, back}}},
+        {.id = TypeMenu(T::Pm),
+         .title = N_("PM"),
+         .keys = {{TenthsKey(N_("Phase Dev"), "%.1f°", &AwgModulationSettings::pmDeviation, 0, 360),
+                   ParamKey(N_("PM Freq"), P::PmFrequency),
+                   ShapeKey(&AwgModulationSettings::pmShape),
+                   {},
+                   GoBackKey(SideMenu::GeneratorModulationMore)}}},
+        {.id = TypeMenu(T::Sum),
+         .title = N_("SUM"),
+         .keys = {{TenthsKey(N_("SUM Ampl"), "%.1f%%", &AwgModulationSettings::sumAmplitude, 0, 100),
+                   ParamKey(N_("SUM Freq"), P::SumFrequency),
+                   ShapeKey(&AwgModulationSettings::sumShape),
+                   {},
+                   GoBackKey(SideMenu::GeneratorModulationMore)}}},
+    };
+}
+
+// ---- Sweep ----
+
+std::vector<SideMenuDef> SweepMenus() {
+    const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_SweepMenuKey(menu, k); }; };
+    std::vector<std::string> types{N_("Linear"), N_("Log")};
+    return {
+        {.id = SideMenu::GeneratorSweep,
+         .title = N_("Sweep"),
+         .keys = {{{.label = N_("Sweep"),
+                    .choices = N_("Off|On"),
+                    .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.on}; },
+                    .press = key(SideMenu::GeneratorSweep, 1)},
+                   {.label = N_("Type"),
+                    .value = [types] { return types[Awg_Output(OutputOfMenu()).sweep.logarithmic ? 1 : 0]; },
+                    .list = FixedList(
+                        types, [] { return int{Awg_Output(OutputOfMenu()).sweep.logarithmic}; },
+                        [](int row) {
+                            Current().sweep.logarithmic = static_cast<std::uint8_t>(row);
+                            Awg_SendSweepSpacing();
+                            Awg_RequestShownItemRedraw();
+                        })},
+                   ParamKey(N_("Start"), P::SweepStart),
+                   ParamKey(N_("Stop"), P::SweepStop),
+                   MoreKey(1, 2, SideMenu::GeneratorSweepMore)}}},
+        {.id = SideMenu::GeneratorSweepMore,
+         .title = N_("Sweep"),
+         .keys = {{ParamKey(N_("SWP Time"), P::SweepTime),
+                   ParamKey(N_("Span"), P::SweepSpan),
+                   ParamKey(N_("Center"), P::SweepCentre),
+                   {.label = N_("Marker"), .opens = SideMenu::GeneratorMarker},
+                   MoreKey(2, 2, SideMenu::GeneratorSweep)}}},
+        {.id = SideMenu::GeneratorMarker,
+         .title = N_("Marker"),
+         .keys = {{{.label = N_("Marker"),
+                    .choices = N_("Off|On"),
+                    .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.markerOn}; },
+                    .press = key(SideMenu::GeneratorMarker, 1)},
+                   ParamKey(N_("Frequency"), P::MarkerFrequency),
+                   {},
+                   {},
+                   GoBackKey(SideMenu::GeneratorSweepMore)}}},
+    };
+}
+
+// ---- Burst ----
+
+std::vector<SideMenuDef> BurstMenus() {
+    const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_BurstMenuKey(menu, k); }; };
+    const auto burst = [] { return Awg_Output(OutputOfMenu()).burst; };
+    return {
+        {.id = SideMenu::GeneratorBurst,
+         .title = N_("Burst"),
+         .keys = {{{.label = N_("Burst"),
+                    .choices = N_("Off|On"),
+                    .choice = [burst] { return int{burst().on}; },
+                    .press = key(SideMenu::GeneratorBurst, 1)},
+                   {.label = N_("N Cycle"), .opens = SideMenu::GeneratorBurstCycles},
+                   {.label = N_("Gated"), .opens = SideMenu::GeneratorBurstGate},
+                   {},
+                   {}}}},
+        {.id = SideMenu::GeneratorBurstCycles,
+         .title = N_("N Cycle"),
+         .keys = {{ParamKey(N_("Cycles"), P::BurstCycles),
+                   {.label = N_("Infinite"),
+                    .chosen = [burst] { return burst().infinite == 1; },
+                    .press = key(SideMenu::GeneratorBurstCycles, 2)},
+                   {.label = N_("Phase"),
+                    .value = [burst] { return Format("%.1f°", double{burst().phase}); },
+                    .knob =
+                        [](int count) {
+                            float& phase = Current().burst.phase;
+                            phase = std::clamp(phase - 0.1f * static_cast<float>(std::clamp(count, -1, 1)), -360.0f,
+                                               360.0f);
+                            Awg_SendBurstPhase();
+                            Awg_RequestShownItemRedraw();
+                        }},
+                   ParamKey(N_("Period"), P::BurstPeriod),
+                   {.label = N_("TRIG set"), .opens = SideMenu::GeneratorBurstTrigger}}}},
+        {.id = SideMenu::GeneratorBurstTrigger,
+         .title = N_("TRIG set"),
+         .keys = {{{.label = N_("INT"),
+                    .chosen = [burst] { return burst().trigger == 1; },
+                    .press = key(SideMenu::GeneratorBurstTrigger, 1)},
+                   ParamKey(N_("Delay"), P::BurstDelay),
+                   {.label = N_("Manual Trigger"),
+                    .chosen = [burst] { return burst().trigger == 0; },
+                    .press = key(SideMenu::GeneratorBurstTrigger, 3)},
+                   {},
+                   GoBackKey(SideMenu::GeneratorBurstCycles)}}},
+        {.id = SideMenu::GeneratorBurstGate,
+         .title = N_("Gated"),
+         .keys = {{{.label = N_("Polarity"),
+                    .choices = N_("Neg|Pos"),
+                    .choice = [burst] { return int{burst().gatePositive}; },
+                    .press = key(SideMenu::GeneratorBurstGate, 1)},
+                   {},
+                   {},
+                   {},
+                   GoBackKey(SideMenu::GeneratorBurst)}}},
+    };
+}
+
+// ---- Two-output utilities ----
+
+// A coupling switched on while tracking is on ends the tracking, and says so.
+void EndTrackingForCoupling() {
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    if (AwgTracking{c.tracking} == AwgTracking::Off) return;
+    c.tracking = 0;
+    Msg_Show(Message::SettingsConflict, Translate(N_("Tracking")));
+    Awg_SendTracking();
+}
+
+std::string RowText(const std::vector<std::string>& rows, int row) {
+    return rows[static_cast<std::size_t>(std::clamp<int>(row, 0, static_cast<int>(rows.size()) - 1))];
+}
+
+std::vector<SideMenuDef> UtilityMenus() {
+    std::vector<std::string> offOn{N_("OFF"), N_("ON")}, tracking{N_("OFF"), N_("ON"), N_("Inverted")};
+    std::vector<std::string> coupling{N_("OFF"), N_("Offset"), N_("Ratio")};
+    AwgCouplingSettings& c = AwgSettingsBlock.coupling;
+    return {
+        {.id = SideMenu::GeneratorUtility,
+         .title = N_("UTIL"),
+         .keys = {{{.label = N_("Dual Chan"), .opens = SideMenu::GeneratorDualChannel},
+                   {.label = N_("Preset"), .press = Awg_ResetGenerator},
+                   {},
+                   {.label = N_("Calibrate"),
+                    .hidden = [] { return CalServiceLevel < ServiceLevel; },
+                    .opens = SideMenu::GeneratorCal},
+                   {}}}},
+        {.id = SideMenu::GeneratorDualChannel,
+         .title = N_("Dual Chan"),
+         .keys = {{{.label = N_("Freq Cpl"),
+                    .value = [coupling, &c] { return RowText(coupling, c.frequencyCoupling); },
+                    .opens = SideMenu::GeneratorFrequencyCoupling},
+                   {.label = N_("Ampl Cpl"),
+                    .value = [offOn, &c] { return RowText(offOn, c.amplitudeUncoupled == 0 ? 1 : 0); },
+                    .list = FixedList(
+                        offOn, [&c] { return c.amplitudeUncoupled == 0 ? 1 : 0; },
+                        [](int row) {
+                            if (row == 1) EndTrackingForCoupling();
+                            Awg_SetAmplitudeCoupling(row == 1);
+                        })},
+                   {.label = N_("Tracking"),
+                    .value = [tracking, &c] { return RowText(tracking, c.tracking); },
+                    .list = FixedList(
+                        tracking, [&c] { return int{c.tracking}; },
+                        [&c](int row) {
+                            Awg_SetTracking(row != 0);
+                            if (row == 2) {
+                                c.tracking = static_cast<std::uint8_t>(AwgTracking::Inverted);
+                                Awg_ApplyCoupling(Awg_CurrentChannel());
+                                Awg_SendTracking();
+                            }
+                        })},
+                   {.label = N_("S_Phase"), .press = Awg_ResetPhases},
+                   GoBackKey(SideMenu::GeneratorUtility)}}},
+        {.id = SideMenu::GeneratorFrequencyCoupling,
+         .title = N_("Freq Cpl"),
+         .keys = {{{.label = N_("Freq Cpl Type"),
+                    .value = [coupling, &c] { return RowText(coupling, c.frequencyCoupling); },
+                    .list = FixedList(
+                        coupling, [&c] { return int{c.frequencyCoupling}; },
+                        [](int row) {
+                            if (row != 0) EndTrackingForCoupling();
+                            Awg_SetFrequencyCoupling(static_cast<AwgFrequencyCoupling>(row));
+                        })},
+                   ParamKey(N_("Offset"), P::CouplingOffset),
+                   ParamKey(N_("Ratio"), P::CouplingRatio),
+                   {},
+                   GoBackKey(SideMenu::GeneratorDualChannel)}}},
+    };
+}
+
+// Modulation, sweep and burst exclude each other and frequency coupling; the panel then shows the mode switched.
+void ShowMode(int output, AwgPanelItem item) {
+    Awg_SetChannelPanelItem(output, item);
+    Awg_RequestPanelRedraw();
+}
+
+}  // namespace
+
+SideMenu Awg_ParamMenu(AwgParam param) { return SideMenu::GeneratorParamFirst + static_cast<int>(param); }
+
+bool Awg_IsParamMenu(SideMenu menu) {
+    const int code = menu - SideMenu::GeneratorParamFirst;
+    return code >= 0 && code < AwgParamCount;
+}
+
+void Awg_OpenParamMenu(AwgParam param) {
+    ReturnMenu = MenuState.side;
+    Current();
+    Awg_SelectParam(param);
+    Menu_GoToSideMenu(Awg_ParamMenu(param));
+}
+
+AwgCursorBounds Awg_ParamCursorBounds(AwgParam param) {
+    const ParamMenuRow& row = RowOf(param);
+    if (IsCompanion() && param == P::Frequency) return {row.low, row.highCompanion};
+    if (IsCompanion() && (param == P::ArbFrequency || param == P::SampleRate)) return {row.low, row.highCompanion};
+    if (row.high == High::Fixed) return {row.low, row.highInternal};
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int limit = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    return {row.low, row.high == High::AtLimit ? limit : limit - 1};
+}
+
+int Awg_ParamUnitJump(AwgParam param, int d) {
+    const ParamMenuRow& row = RowOf(param);
+    const int k = row.k;
+    if (row.jump == Jump::None) return d;
+    if (IsCompanion()) {
+        for (const int group : {1, 4, 7, 10}) {
+            if (d <= k + group) return k + group + 3;
+        }
+        return d <= k + 13 ? k + 1 : d;
+    }
+    if (d <= k + 1) return k + 4;
+    if (row.jump == Jump::WithoutLimit) {
+        if (d <= k + 4) return k + 7;
+        if (d <= k + 7) return k + 8;
+        return d <= k + 8 ? k + 1 : d;
+    }
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int h = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    if (d <= k + 4) return h <= 8 ? h + k - 1 : k + 7;
+    if (d <= k + 7) return h <= 8 ? k + 1 : k + 8;
+    return d <= k + 8 ? k + 1 : d;
+}
+
+void Awg_CursorToLeadingDigit(AwgParam param) {
+    const double m = std::abs(Awg_ParamValue(Awg_CurrentChannel(), param));
+    int d = 1;  // 1 from 1 and for 0
+    if (m >= 1) {
+        for (double decade = 10; decade <= 1e7 && m >= decade; decade *= 10) ++d;
+    } else if (m > 0) {
+        // Below 1 the value is rounded at the next decade first.
+        d = -6;
+        for (double decade = 1e-6, half = 5e-7; decade <= 0.11; decade *= 10, half *= 10) {
+            if (m + half >= decade) ++d;
+        }
+    }
+    const int top = param == P::Frequency ? 8 : 3;
+    Awg_StepDigitPtr(param) = static_cast<std::uint8_t>(std::max(top - d, 0));
+}
+
+const std::vector<std::string>& Awg_FrequencyPresetNames() {
+    static const std::vector<std::string> Names{"User",    "100 mHz", "  1  Hz", " 10  Hz", "100  Hz",
+                                                "  1 kHz", " 10 kHz", "100 kHz", "  1 MHz", " 10 MHz"};
+    return Names;
+}
+
+void Awg_ApplyFrequencyPreset(int kind, int step) {
+    if (kind != 1) return;
+    AwgChannelSettings& s = Current();
+    const int output = OutputOfMenu();
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(P::Frequency);
+    if (step != 0) {
+        s.frequencyPreset = 0;
+        Awg_KnobStepParam(P::Frequency, step);  // keeps the user's copy
+    } else {
+        const std::size_t index = std::min<std::size_t>(s.frequencyPreset, FrequencyPresets.size() - 1);
+        s.frequency = index == 0 ? s.userFrequency : FrequencyPresets[index];
+        Awg_CheckParamRange(0, 0, P::Frequency);
+        Awg_CursorToLeadingDigit(P::Frequency);
+        Awg_CheckModeParams(output);
+        Awg_ApplyCoupling(output);
+        AwgPanelRequest.raise(output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2);
+        Awg_SendFrequency();
+    }
+    Awg_SelectParam(kept);
+    for (const int key : {1, 4, 5}) Menu_RequestSideItemRedraw(key);
+}
+
+void Awg_ParamMenuKey(SideMenu menu, int key) {
+    if (!Awg_IsParamMenu(menu)) return;
+    const AwgParam param = ParamOfMenu(menu);
+    Current();
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    std::uint8_t& digit = Awg_StepDigitPtr(param);
+    const AwgCursorBounds bounds = Awg_ParamCursorBounds(param);
+    switch (key) {
+    case 1:
+    case 2:
+        digit = static_cast<std::uint8_t>(std::clamp(digit + (key == 1 ? -1 : 1), bounds.low, bounds.high));
+        if (RowOf(param).jump != Jump::None) Menu_RequestSideItemRedraw(3);
+        break;
+    case 3:
+        digit = static_cast<std::uint8_t>(Awg_ParamUnitJump(param, digit));
+        Menu_RequestSideItemRedraw(3);
+        break;
+    case 4: SetDefault(param); break;
+    default: break;
+    }
+    Awg_SelectParam(kept);
+}
+
+void Awg_ModulationMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::GeneratorModulation || key != 1) return;
+    const int output = OutputOfMenu();
+    const bool on = Awg_Output(output).modulation.on == 0;
+    Current();
+    Awg_SetModulationOn(output, on);
+    if (on && Awg_Output(output).modulation.on == 0) return;  // refused: nothing changes
+    ShowMode(output, AwgPanelItem::Modulation);
+    for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
+}
+
+void Awg_SweepMenuKey(SideMenu menu, int key) {
+    const int output = OutputOfMenu();
+    AwgChannelSettings& s = Current();
+    if (menu == SideMenu::GeneratorSweep && key == 1) {
+        const bool on = s.sweep.on == 0;
+        Awg_SetSweepOn(output, on);
+        if (on && s.sweep.on == 0) return;
+        ShowMode(output, AwgPanelItem::Sweep);
+        for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
+    } else if (menu == SideMenu::GeneratorMarker && key == 1) {
+        s.sweep.markerOn ^= 1;
+        Awg_ApplyCoupling(output);
+        Awg_SendMarkerState();
+        Awg_RequestShownItemRedraw();
+        Menu_RequestSideItemRedraw(1);
+        Menu_RequestSideItemRedraw(2);
+    }
+}
+
+void Awg_BurstMenuKey(SideMenu menu, int key) {
+    const int output = OutputOfMenu();
+    AwgChannelSettings& s = Current();
+    AwgBurstSettings& b = s.burst;
+    if (menu == SideMenu::GeneratorBurst && key == 1) {
+        if (b.on == 0 && !Awg_ModeAllowed(output, AwgOutputMode::Burst, true)) return;
+        b.on ^= 1;
+        if (b.on) {
+            AwgSettingsBlock.coupling.frequencyCoupling = 0;
+            s.modulation.on = 0;
+            s.sweep.on = 0;
+        }
+        ShowMode(output, AwgPanelItem::Burst);
+        Awg_ApplyCoupling(output);
+        Awg_SendBurstState();
+    } else if (menu == SideMenu::GeneratorBurstCycles && key == 2) {
+        b.infinite = 1;
+        b.trigger = 0;  // endless cycles are started by hand
+        Awg_RequestShownItemRedraw();
+        Awg_ApplyCoupling(output);
+        Awg_SendBurstCycles();
+    } else if (menu == SideMenu::GeneratorBurstTrigger && (key == 1 || key == 3)) {
+        if (key == 1) {
+            // The period must hold the whole burst.
+            if (b.cycles >= b.period * s.frequency + 0.5) {
+                b.period = b.cycles / s.frequency;
+                Msg_Show(Message::SettingsConflict, Translate(N_("burst period increased to fit entire burst")));
+            }
+            b.trigger = 1;
+            b.infinite = 0;
+        } else {
+            b.trigger = 0;
+        }
+        Awg_RequestShownItemRedraw();
+        Awg_ApplyCoupling(output);
+        Awg_SendBurstTrigger();
+    } else if (menu == SideMenu::GeneratorBurstGate && key == 1) {
+        b.gatePositive ^= 1;
+        Awg_RequestShownItemRedraw();
+        Awg_ApplyCoupling(output);
+        Awg_SendGatePolarity();
+    } else {
+        return;
+    }
+    for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
+}
+
+void Awg_RequestShownItemRedraw() {
+    if (Awg_Output(0).stateDisplayOn == 0) return;
+    const int output = Awg_CurrentChannel();
+    const bool first = output == 0;
+    switch (AwgPanelItems.outputs[output]) {
+    case AwgPanelItem::OutputSetup:
+        AwgPanelRequest.raise(first ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
+        break;
+    case AwgPanelItem::Coupling: AwgPanelRequest.raise(AwgPanel::CouplingLines); break;
+    case AwgPanelItem::Modulation:
+    case AwgPanelItem::Sweep:
+    case AwgPanelItem::Burst:
+        AwgPanelRequest.raise(first ? AwgPanel::ParamsOutput1 | AwgPanel::ModeOutput1
+                                    : AwgPanel::ParamsOutput2 | AwgPanel::ModeOutput2);
+        break;
+    default: break;
+    }
+}
+
+void Awg_RegisterModeMenus() {
+    for (auto& menus : {ModulationMenus(), SweepMenus(), BurstMenus(), UtilityMenus()}) {
+        for (SideMenuDef menu : menus) {
+            menu.select = OpenKnobKeyParamMenu;
+            Menu_Register(std::move(menu));
+        }
+    }
+    for (int code = 0; code < AwgParamCount; ++code) Menu_Register(ParamMenuDef(static_cast<AwgParam>(code)));
+}

@@ -1,0 +1,40 @@
+// The generator's modulation, sweep and burst menus, and the menu of each parameter in which its digits are edited.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scope/awg/awg_model.h"
+#include "scope/ui/menu_ids.h"
+
+void Awg_RegisterModeMenus();
+
+// The key handlers of those menus, for the output whose setup menu is open.
+void Awg_ModulationMenuKey(SideMenu menu, int key);
+void Awg_SweepMenuKey(SideMenu menu, int key);
+void Awg_BurstMenuKey(SideMenu menu, int key);
+void Awg_ParamMenuKey(SideMenu menu, int key);
+
+// The parameter menu of a parameter, and the parameter of such a menu (none for any other menu).
+SideMenu Awg_ParamMenu(AwgParam param);
+bool Awg_IsParamMenu(SideMenu menu);
+// Opens the parameter menu; its Go Back key returns to the menu that is open now.
+void Awg_OpenParamMenu(AwgParam param);
+
+// The cursor bounds of a parameter menu's arrow keys, and where its unit key sends cursor digit d.
+struct AwgCursorBounds {
+    int low, high;
+};
+AwgCursorBounds Awg_ParamCursorBounds(AwgParam param);
+int Awg_ParamUnitJump(AwgParam param, int digit);
+
+// The frequency preset list of the waveform menus (kind 1; any other kind does nothing): step 0 plays the preset of
+// the record's index, or the user's frequency for index 0, with the cursor on its leading digit; a knob step goes back
+// to the user's frequency and steps it.
+void Awg_ApplyFrequencyPreset(int kind, int step);
+const std::vector<std::string>& Awg_FrequencyPresetNames();
+// Puts the cursor of a frequency, amplitude or offset on the leading digit of its value.
+void Awg_CursorToLeadingDigit(AwgParam param);
+
+// Marks the info panel of the current output for redraw by the item it shows.
+void Awg_RequestShownItemRedraw();

@@ -1,0 +1,189 @@
+// The keys of the generator's mode and parameter menus, on the settings and the lines sent to a companion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+using P = AwgParam;
+
+class ModeMenus : public testing::Test {
+protected:
+    ModeMenus() {
+        AwgSettingsBlock = AwgDefaultSettings;
+        MenuState.bottom = BottomMenu::GeneratorCh1;
+        Awg_SelectChannel(0);
+        Awg_AttachCompanionLink({.write = [this](std::string_view line) { lines.emplace_back(line); }});
+        AwgBackend = AwgBackendKind::Companion;
+    }
+    ~ModeMenus() override {
+        Awg_DetachCompanionLink();
+        AwgBackend = AwgBackendKind::BuiltIn;
+        MenuState.bottom = BottomMenu::None;
+    }
+    // The cursor digits that the unit key visits from digit 1 until it is back.
+    std::vector<int> UnitCycle(AwgParam param) {
+        Awg_SelectParam(param);
+        Awg_StepDigitPtr(param) = 1;
+        std::vector<int> digits{1};
+        do {
+            Awg_ParamMenuKey(Awg_ParamMenu(param), 3);
+            digits.push_back(Awg_StepDigitPtr(param));
+        } while (digits.back() != 1 && digits.size() < 10);
+        return digits;
+    }
+    int CursorAfter(AwgParam param, int start, int key, int presses) {
+        Awg_SelectParam(param);
+        Awg_StepDigitPtr(param) = static_cast<std::uint8_t>(start);
+        for (int i = 0; i < presses; ++i) Awg_ParamMenuKey(Awg_ParamMenu(param), key);
+        return Awg_StepDigitPtr(param);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ModeMenus, TheCursorKeysKeepTheDigitWithinWhatTheOutputAllows) {
+    AwgBackend = AwgBackendKind::BuiltIn;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    s.frequency = 10e6;
+    EXPECT_EQ(CursorAfter(P::Frequency, 4, 2, 5), 6);  // below the seventh digit at 10 MHz
+    EXPECT_EQ(CursorAfter(P::Frequency, 4, 1, 6), 0);
+    EXPECT_EQ(UnitCycle(P::Frequency), (std::vector<int>{1, 4, 6, 1}));
+    s.frequency = 150e3;
+    EXPECT_EQ(CursorAfter(P::Frequency, 4, 2, 9), 8);
+    EXPECT_EQ(CursorAfter(P::Amplitude, 2, 1, 4), 1);
+    EXPECT_EQ(CursorAfter(P::Offset, 2, 2, 9), 5);
+    EXPECT_EQ(CursorAfter(P::SweepSpan, 3, 1, 9), 1);
+
+    AwgBackend = AwgBackendKind::Companion;
+    s.frequency = 10e6;
+    EXPECT_EQ(CursorAfter(P::Frequency, 4, 2, 20), 13);
+    EXPECT_EQ(UnitCycle(P::Frequency), (std::vector<int>{1, 4, 7, 10, 13, 1}));
+    EXPECT_TRUE(lines.empty());  // moving the cursor sends nothing
+}
+
+TEST_F(ModeMenus, DefaultSetsTheFixedValueAndWhatDependsOnIt) {
+    // The frequency has no Default while its preset index is the user's value.
+    Awg_ParamMenuKey(Awg_ParamMenu(P::Frequency), 4);
+    EXPECT_EQ(Awg_Output(0).frequency, 100'000);
+    Awg_Output(0).frequencyDefaultPreset = 5;
+    Awg_ParamMenuKey(Awg_ParamMenu(P::Frequency), 4);
+    EXPECT_EQ(Awg_Output(0).frequency, 1000);
+
+    AwgSweepSettings& sweep = Awg_Output(0).sweep;
+    sweep.stop = 5000;
+    sweep.span = 4900;
+    sweep.centre = 2550;
+    lines.clear();
+    Awg_ParamMenuKey(Awg_ParamMenu(P::SweepStop), 4);
+    EXPECT_EQ(sweep.stop, 1000);
+    EXPECT_EQ(sweep.span, 900);
+    EXPECT_EQ(sweep.centre, 550);
+    EXPECT_EQ(lines.at(0), "SOURce1:FREQuency:STOP 1000.000000\r\n");
+}
+
+TEST_F(ModeMenus, ModulationSweepAndBurstExcludeEachOther) {
+    Awg_Output(0).sweep.on = 1;
+    AwgSettingsBlock.coupling.frequencyCoupling = 1;
+    Awg_ModulationMenuKey(SideMenu::GeneratorModulation, 1);
+    EXPECT_EQ(Awg_Output(0).modulation.on, 1);
+    EXPECT_EQ(Awg_Output(0).sweep.on, 0);
+    EXPECT_EQ(AwgSettingsBlock.coupling.frequencyCoupling, 0);
+    Awg_SweepMenuKey(SideMenu::GeneratorSweep, 1);
+    EXPECT_EQ(Awg_Output(0).sweep.on, 1);
+    EXPECT_EQ(Awg_Output(0).modulation.on, 0);
+
+    // A waveform that cannot take the mode leaves everything as it was; burst is refused for every waveform.
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Dc);
+    Awg_Output(0).sweep.on = 0;
+    Awg_ModulationMenuKey(SideMenu::GeneratorModulation, 1);
+    Awg_SweepMenuKey(SideMenu::GeneratorSweep, 1);
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    Awg_BurstMenuKey(SideMenu::GeneratorBurst, 1);
+    EXPECT_EQ(Awg_Output(0).modulation.on + Awg_Output(0).sweep.on + Awg_Output(0).burst.on, 0);
+}
+
+TEST_F(ModeMenus, TheInternalTriggerStretchesThePeriodToHoldTheBurst) {
+    AwgBurstSettings& b = Awg_Output(0).burst;
+    b.period = 0.01;
+    b.cycles = 1000;
+    b.infinite = 1;
+    Awg_BurstMenuKey(SideMenu::GeneratorBurstTrigger, 1);
+    EXPECT_EQ(b.period, 0.01);
+    EXPECT_EQ(b.trigger, 1);
+    EXPECT_EQ(b.infinite, 0);
+    b.cycles = 1001;
+    Awg_BurstMenuKey(SideMenu::GeneratorBurstTrigger, 1);
+    EXPECT_DOUBLE_EQ(b.period, 0.01001);
+
+    // Endless cycles are started by hand.
+    Awg_BurstMenuKey(SideMenu::GeneratorBurstCycles, 2);
+    EXPECT_EQ(b.infinite, 1);
+    EXPECT_EQ(b.trigger, 0);
+}
+
+TEST_F(ModeMenus, TheKnobStepsOneDigitOfEachParametersLayout) {
+    struct Case {
+        AwgParam param;
+        int digit;
+        double before, after;
+    };
+    for (const Case& c :
+         {Case{P::Amplitude, 3, 1.234, 1.134}, Case{P::Amplitude, 2, 2.5, 1.5}, Case{P::AmFrequency, 5, 100, 99},
+          Case{P::FskRate, 3, 1000, 900}, Case{P::SweepTime, 1, 2, 1}, Case{P::BurstCycles, 4, 5, 4}}) {
+        Awg_SelectParam(c.param);
+        Awg_StepDigitPtr(c.param) = static_cast<std::uint8_t>(c.digit);
+        Awg_SetParamValue(0, c.param, c.before);
+        Awg_KnobStepParam(c.param, 7);  // however fast the knob turns
+        EXPECT_NEAR(Awg_ParamValue(0, c.param), c.after, 1e-6) << static_cast<int>(c.param);
+    }
+}
+
+// A preset plays its frequency with the cursor on its leading digit; a knob step leaves the preset for the user's
+// own frequency.
+TEST_F(ModeMenus, AFrequencyPresetPlaysItsFrequencyAndTheKnobLeavesIt) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.frequencyPreset = 5;
+    Awg_ApplyFrequencyPreset(2, 0);  // another list: nothing
+    EXPECT_EQ(s.frequency, 100'000);
+    Awg_ApplyFrequencyPreset(1, 0);
+    EXPECT_EQ(s.frequency, 1000);
+    EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), 4);  // the kilohertz digit
+    Awg_StepDigitPtr(P::Frequency) = 5;
+    Awg_ApplyFrequencyPreset(1, 1);
+    EXPECT_EQ(s.frequency, 900);
+    EXPECT_EQ(s.frequencyPreset, 0);
+    EXPECT_EQ(s.userFrequency, 900);
+}
+
+// The arbitrary frequency and the sample rate keep the point count between them.
+TEST_F(ModeMenus, TheSampleRateIsTheArbitraryFrequencyTimesThePointCount) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.arbFrequency = 1000;
+    Awg_CommitParam(P::ArbFrequency, 1000);
+    EXPECT_EQ(s.sampleRate, 200'000);
+    s.sampleRate = 400'000;
+    Awg_CommitParam(P::SampleRate, 200'000);
+    EXPECT_EQ(s.arbFrequency, 2000);
+    EXPECT_EQ(s.userArbFrequency, 2000);
+}
+
+// The stored default duty lies below what the default frequency allows: a pulse chosen there plays the least
+// allowed duty, and a remote set is held to it.
+TEST_F(ModeMenus, APulseAtTheDefaultFrequencyPlaysTheLeastDutyItAllows) {
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    Awg_FitPulseDuty();
+    EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
+    Awg_SetPulseDuty(0, AwgDefaultSettings.outputs[0].duty);
+    EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
+}
+
+}  // namespace
