@@ -10,8 +10,10 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "sim/board.h"
 
 namespace {
@@ -34,6 +36,11 @@ protected:
         BusSpiParams = {};
         BusDecodeSettings = {};
         BusTriggerPatternEditor = {};
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+    }
+    // The tests open menus; the ones after them start with none.
+    void TearDown() override {
         MenuState = {};
         Menu_ResetAllMenuStates();
     }
@@ -237,6 +244,48 @@ TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     Bus_PatternEditorKnob(Up);
     EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
     EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+}
+
+TEST_F(BusMenuSteps, PatternKeysShowTheHexDigitsCutToWhatTheKeyHolds) {
+    const struct {
+        BusPatternKind kind;
+        int wordSizeCode, size;
+        std::uint32_t value, mask;
+        const char *hex, *key;
+    } cases[]{
+        // Three 8-bit words, all not compared.
+        {BusPatternKind::SpiMosi, 7, 2, 0, Ones, "XXXXXX", "XXXXXX"},
+        // A nibble with one bit not compared shows X; the partial top nibble counts only its bits inside.
+        {BusPatternKind::SpiMosi, 4, 1, 0x2A5, 0x00C, "2AX", "2AX"},
+        {BusPatternKind::SpiMosi, 4, 1, 0x3A5, 0xC00, "3A5", "3A5"},
+        // Four 32-bit words: the leading digits and the cut mark.
+        {BusPatternKind::SpiMiso, 31, 3, 0x89ABCDEF, 0, "89ABCDEF89ABCDEF89ABCDEF89ABCDEF", "89ABCD.."},
+    };
+    for (const auto& c : cases) {
+        BusSpiParams.wordSizeCode[0] = static_cast<std::uint8_t>(c.wordSizeCode);
+        BusTriggerSettings.spiDataSize[0] = static_cast<std::uint8_t>(c.size);
+        const BusPatternField field = Bus_PatternField(BusTriggerRecords, c.kind, 0);
+        std::ranges::fill(field.value, c.value);
+        std::ranges::fill(field.mask, c.mask);
+        EXPECT_EQ(Bus_PatternToHexText(BusTriggerRecords, c.kind, 0), c.hex);
+        EXPECT_EQ(Bus_PatternKeyText(BusTriggerRecords, c.kind, 0), c.key);
+    }
+}
+
+TEST_F(BusMenuSteps, EveryPatternKeyFitsItsKeyAtTheWidestPatterns) {
+    BusSpiParams.wordSizeCode[0] = 31;
+    BusTriggerSettings.spiDataSize[0] = BusSearchSettings.spiDataSize[0] = 3;
+    BusTriggerSettings.i2cDataSize[0] = BusSearchSettings.i2cDataSize[0] = 15;
+    BusTriggerSettings.uartTxDataSize[0] = BusSearchSettings.uartTxDataSize[0] = 13;
+    BusCanTriggerSettings.dataSize[0] = BusCanSearchSettings.dataSize[0] = 8;
+    BusCanTriggerSettings.extendedIdentifier[0] = 1;
+    for (const SideMenu side : {SideMenu::TriggerI2cAddress, SideMenu::TriggerI2cData, SideMenu::TriggerSpiData,
+                                SideMenu::TriggerUartTxData, SideMenu::SearchSpiData, SideMenu::SearchI2cData})
+        for (const MenuKey& key : Menu_Definition(side).keys) {
+            const KeyFace face = Menu_FaceOf(key, false, true);
+            const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+            EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13) << face.label << " " << face.value;
+        }
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
