@@ -228,8 +228,10 @@ void Bus_AllBusesOff() {
     SearchDecodeState.raise(DecodeState::Redraw);
     // A bus trigger loses its bus: the trigger is set up again and the acquisition re-armed. Its callers include
     // application starts that go on at once, so the pass is asked for, not waited for.
-    Trig_ApplyType(SharedTriggerSlot, Trigger);
-    AcqRequest.raise(AcqJob::Rearm);
+    if (Trigger.type == TriggerType::Bus) {
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
+        AcqRequest.raise(AcqJob::Rearm);
+    }
 }
 
 void Bus_RestoreBusesAtStart() {

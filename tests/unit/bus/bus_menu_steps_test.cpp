@@ -4,10 +4,12 @@
 
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_pattern_editor.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
+#include "scope/bus/event_table.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/key_face.h"
@@ -286,6 +288,31 @@ TEST_F(BusMenuSteps, EveryPatternKeyFitsItsKeyAtTheWidestPatterns) {
             const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
             EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13) << face.label << " " << face.value;
         }
+}
+
+TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWithThem) {
+    BusDecodeSettings.protocol[0].type = BusType::Spi;
+    BusDecodeSettings.protocol[1].type = BusType::Uart;
+    Show(BottomMenu::TriggerSpi, SideMenu::TriggerSourceBus);
+    MenuKeyState[BottomMenu::TriggerSpi].selectedKey = 2;
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B1 SPI");
+    EXPECT_EQ(Bus_DrawSourceBusItem(1), "(UART)");
+
+    Bus_TriggerSourceBusKey(2);
+    EXPECT_EQ(BusTriggerSettings.sourceBus, 1);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerUart);
+    EXPECT_EQ(MenuKeyState[BottomMenu::TriggerUart].selectedKey, 2);  // the menu stays open on its key
+    EXPECT_EQ(BusTableBus, 1);
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 UART");
+
+    // The search has its own source bus; a bus that is already the source changes nothing.
+    BusTableBus = 0;
+    Bus_SearchSourceBusKey(1);
+    EXPECT_EQ(BusSearchSettings.sourceBus, 0);
+    EXPECT_EQ(BusTableBus, 0);
+    BusDecodeSettings.protocol[1].type = BusType::CanFd;
+    EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 CAN");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
