@@ -11,10 +11,13 @@
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
+#include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/la/la_settings.h"
 #include "scope/pending/bus.h"
 #include "scope/remote/commands/families.h"
 #include "scope/trigger/trigger.h"
@@ -134,6 +137,23 @@ ScpiError SetFormat(int bus, BusDisplayFormat format) {
     return ScpiError::None;
 }
 
+// B1's label is the last of the digital channels' table; the file of that table keeps it.
+constexpr std::size_t LongestBusLabel = 8;
+int LabelOf(int bus) { return BusLabel + bus; }
+
+ScpiError SetLabel(int bus, std::string_view text) {
+    const bool written = Label_WriteDigital(LabelOf(bus), text);
+    OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
+    return written ? ScpiError::None : ScpiError::MassStorage;
+}
+
+ScpiError ShowLabel(int bus, bool on) {
+    // B1's flag; the label editor reads it for its key when it edits the bus's label.
+    if (bus == 0) LaSettingsBlock.busLabelShown = on ? 1 : 0;
+    OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
+    return ScpiError::None;
+}
+
 ScpiCommands SetupCommands() {
     return {
         SwitchCommand(
@@ -158,6 +178,12 @@ ScpiCommands SetupCommands() {
                 return format ? *format : BusDisplayFormat::Hex;
             },
             SetFormat),
+        TextCommand(
+            {.path = "BUS<1-1>:LABel", .id = 348, .summary = "The bus's label"}, LongestBusLabel,
+            [](int bus) { return std::string(DigitalLabelTable[At(LabelOf(bus))].text()); }, SetLabel),
+        SwitchCommand(
+            {.path = "BUS<1-1>:LABel:DISPlay", .id = 349, .summary = "Shows the bus's label beside its rows"},
+            [](int bus) { return bus == 0 && LaSettingsBlock.busLabelShown == 1; }, ShowLabel),
         SwitchCommand(
             {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},
             [](int bus) { return BusI2cParams.addressExcludesRw[At(bus)] == 0; },

@@ -5,6 +5,7 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/status.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_decoders.h"
@@ -59,7 +60,11 @@ const LineEdges* Extract(const BusSampleSource& source, BusSourceKind kind, int 
     if (!source.held[channel].empty()) {
         Bus_AnalogEdges(source.held[channel], source.threshold[channel], line);
     } else if (!source.live[channel].empty()) {
-        Bus_AnalogEdges(source.live[channel], source.threshold[channel], line);
+        const std::span<const std::int16_t> samples = source.live[channel];
+        const auto first =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(source.first[channel], 0)), samples.size() - 1);
+        Bus_AnalogEdges(samples.subspan(first), source.threshold[channel], line);
+        Bus_DelayEdges(line, static_cast<int>(first));
     } else {
         return nullptr;
     }
@@ -190,8 +195,13 @@ BusSampleSource GatherSamples() {
             source.sampleRate = record.sampleRate * length / whole;
             source.triggerSample = static_cast<double>(display.triggerSample) * length / whole;
         } else {
-            const int length = std::min<int>(record.recordLength, static_cast<int>(record.samples.size()));
+            // A roll record that has not filled the screen holds its valid samples at the end of the readout.
+            const int readout = std::min<int>(ReadoutLength(), static_cast<int>(record.samples.size()));
+            const bool filling = record.layoutCode == AcqLayout::Roll && record.recordLength < readout;
+            const int length =
+                filling ? readout : std::min<int>(record.recordLength, static_cast<int>(record.samples.size()));
             source.live[c] = std::span<const std::int16_t>(record.samples).first(static_cast<std::size_t>(length));
+            source.first[c] = filling ? readout - record.recordLength : 0;
             source.length = length;
             source.sampleRate = record.sampleRate;
             source.triggerSample = display.triggerSample;

@@ -20,6 +20,8 @@ struct BusSampleSource {
     std::array<std::span<const std::uint8_t>, 4> held{};  // the overview of a long record
     std::array<std::span<const std::int16_t>, 4> live{};  // the measurement snapshot
     std::array<int, 4> threshold{};
+    // The first decodable position of each channel: a record still filling holds valid samples only from there on.
+    std::array<int, 4> first{};
     // The logic analyzer's record, on its own timebase: bit n of a word is the channel that the bit assignment puts
     // there (with the identity assignment Dn).
     std::span<const std::uint16_t> digital;

@@ -14,6 +14,7 @@
 #include "scope/bus/bus_pattern_editor.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
 #include "scope/search/search_settings.h"
@@ -38,6 +39,17 @@ constexpr std::array<const char*, 7> LinNames{N_("Sync"),         N_("Identifier
 constexpr std::array<const char*, 6> QualifierNames{"=", "!=", "<", ">", "<=", ">="};
 constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("START byte"), N_("HS-mode"),
                                                       N_("EEPROM"),       N_("CBUS"),       N_("User Address")};
+
+// The type names beside a bus; the bottom key calls a CAN FD bus CAN.
+constexpr std::array<const char*, 8> BusTypeTags{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
+constexpr bool CanFdAsCan = true;
+std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
+std::string SourceBusName(int bus) { return bus == 0 ? "B1" : "B2"; }
+std::string SourceBusTypeName(int bus, bool canFdAsCan = false) {
+    const BusType type = BusDecodeSettings.protocol[At(bus % BusCount)].type;
+    if (canFdAsCan && type == BusType::CanFd) return "CAN";
+    return ClampedAt(BusTypeTags, static_cast<int>(type));
+}
 
 // The ids and setters in which the trigger's menus and the search's differ.
 struct Role {
@@ -150,10 +162,10 @@ std::array<MenuKey, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& 
     return keys;
 }
 
-// The key of a pattern: its text, and its editor in the key's pull-up list.
+// The key of a pattern: its hexadecimal text, and its editor in the key's pull-up list.
 MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dynamic<bool> greyed = {}) {
     return {.label = label,
-            .value = [&role, kind] { return Bus_PatternToText(role.records, kind, role.busIndex()); },
+            .value = [&role, kind] { return Bus_PatternKeyText(role.records, kind, role.busIndex()); },
             .greyed = std::move(greyed),
             .list = Bus_PatternEditorList(role.search),
             .knob = role.search ? Bus_SearchPatternEditorKnob : Bus_PatternEditorKnob,
@@ -321,15 +333,43 @@ void RegisterLinMenus(const Role& role) {
 
 // ---- Bottom menus
 
-// The other bus. The trigger needs the bitstream of its protocol.
+// The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {
-        .label = N_("Bus"), .choices = "B1|B2", .choice = ChoiceOf(role.records.common.sourceBus), .press = [&role] {
-            role.records.common.sourceBus = static_cast<std::uint8_t>(1 - role.bus());
-            if (!role.search) Trig_ApplyType(SharedTriggerSlot, Trigger);
-            role.apply();
-            Menu_SwitchBottomMenu(role.set.menuOfType());
-        }};
+    return {.label = N_("Source Bus"),
+            .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
+            .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
+}
+
+// B1 and B2, each with its type.
+void RegisterSourceBusMenu(const Role& role) {
+    std::array<MenuKey, SideKeyCount> keys{};
+    for (int bus = 0; bus < BusCount; ++bus)
+        keys[At(bus)] = {.label = bus == 0 ? "B1" : "B2",
+                         .chosen = [&role, bus] { return role.busIndex() == bus; },
+                         .note = [bus] { return Bus_DrawSourceBusItem(bus); },
+                         .press =
+                             [&role, bus] {
+                                 if (role.search) {
+                                     Bus_SearchSourceBusKey(bus + 1);
+                                 } else {
+                                     Bus_TriggerSourceBusKey(bus + 1);
+                                 }
+                             }};
+    Menu_Register(SideMenuDef{.id = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus,
+                              .title = N_("Source Bus"),
+                              .keys = std::move(keys)});
+}
+
+// Makes bus key - 1 the source bus; the bottom menu becomes the one of its type, with this menu still open on it.
+void ChooseSourceBus(const Role& role, int key) {
+    const int bus = key - 1;
+    if (bus < 0 || bus >= BusCount || bus == role.busIndex()) return;
+    role.records.common.sourceBus = static_cast<std::uint8_t>(bus);
+    Menu_SwitchBottomMenu(role.set.menuOfType());
+    BusTableBus = bus;
+    // The trigger needs the bitstream of the new bus's protocol.
+    if (!role.search) Trig_ApplyType(SharedTriggerSlot, Trigger);
+    role.apply();
 }
 
 // A key that leads to a side menu while the condition has a part that it sets.
@@ -435,6 +475,7 @@ void RegisterParallelMenus(const Role& role, const Frame& frame) {
 }
 
 void RegisterRole(const Role& role, const Frame& frame) {
+    RegisterSourceBusMenu(role);
     RegisterParallelMenus(role, frame);
     RegisterI2cMenus(role);
     RegisterSpiMenus(role);
@@ -447,6 +488,20 @@ void RegisterRole(const Role& role, const Frame& frame) {
 bool SearchIsOff() { return !SearchSettings.on; }
 
 }  // namespace
+
+std::string Bus_DrawSourceBusItem(int bus) {
+    const std::string name = SourceBusTypeName(bus);
+    return name.empty() ? name : "(" + name + ")";
+}
+std::string Bus_DrawTriggerBusKeyValue() {
+    return SourceBusName(TriggerRole.busIndex()) + " " + SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan);
+}
+std::string Bus_DrawSearchBusKeyValue() {
+    return SourceBusName(SearchRole.busIndex()) + " " + SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan);
+}
+
+void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
+void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }
 
 void Bus_RegisterMenus() {
     Bus_RegisterSetupMenus();

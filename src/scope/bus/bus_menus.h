@@ -11,6 +11,14 @@ void Bus_RegisterSetupMenus();
 bool Bus_ThresholdSelectConfirm();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
+// The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
+void Bus_TriggerSourceBusKey(int key);
+void Bus_SearchSourceBusKey(int key);
+// The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
+std::string Bus_DrawSourceBusItem(int bus);
+// The source bus and its type on the trigger's and the search's Source Bus key, "B1 UART".
+std::string Bus_DrawTriggerBusKeyValue();
+std::string Bus_DrawSearchBusKeyValue();
 // The B1 key: the set-up menu of its protocol.
 void Bus_KeyAction(int bus);
 

@@ -6,6 +6,12 @@
 namespace {
 
 constexpr int WordBits = 32;
+constexpr int NibbleBits = 4;
+constexpr std::string_view HexDigits = "0123456789ABCDEF";
+// A side key shows at most this many characters of a pattern in a readable font; a longer pattern shows its leading
+// digits and the cut mark.
+constexpr int PatternKeyDigits = 8;
+constexpr std::string_view CutMark = "..";
 constexpr int I2cTenBits = 10, I2cSevenBits = 7;
 constexpr int CanExtendedBits = 29, CanStandardBits = 11;
 constexpr int LinIdentifierBits = 6, LinIdentifierWithParityBits = 8;
@@ -80,6 +86,34 @@ std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind
         }
     }
     return text;
+}
+
+std::string Bus_PatternToHexText(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    const BusPatternField field = Bus_PatternField(records, kind, bus);
+    const int width = Bus_PatternWidth(records, kind, bus);
+    const int digits = (width + NibbleBits - 1) / NibbleBits;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(digits));
+    for (int digit = digits - 1; digit >= 0; --digit) {
+        const int low = digit * NibbleBits;
+        const int bits = std::min(NibbleBits, width - low);
+        const std::size_t word = At(low / WordBits);
+        const std::uint32_t inside = (1u << bits) - 1;
+        const int at = low % WordBits;
+        if (field.mask[word] >> at & inside) {
+            text += 'X';
+        } else {
+            text += HexDigits[field.value[word] >> at & inside];
+        }
+    }
+    return text;
+}
+
+std::string Bus_PatternKeyText(const BusConditionRecords& records, BusPatternKind kind, int bus) {
+    std::string text = Bus_PatternToHexText(records, kind, bus);
+    if (std::ssize(text) <= PatternKeyDigits) return text;
+    text.resize(PatternKeyDigits - CutMark.size());
+    return text += CutMark;
 }
 
 bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text, BusPatternKind kind, int bus) {

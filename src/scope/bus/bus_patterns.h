@@ -44,6 +44,10 @@ int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, in
 
 // Of width characters, "0", "1" or "X".
 std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind kind, int bus);
+// One hexadecimal digit a nibble from the most significant, "X" where a bit inside the width is not compared.
+std::string Bus_PatternToHexText(const BusConditionRecords& records, BusPatternKind kind, int bus);
+// What a pattern's side key shows: the hexadecimal text, its leading digits and ".." when longer than the key holds.
+std::string Bus_PatternKeyText(const BusConditionRecords& records, BusPatternKind kind, int bus);
 // Reads the first width characters into the field: 0 and 1 set a bit, any other character marks it not compared and
 // keeps its value. False, with the field untouched, when the text is shorter than the width.
 bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text, BusPatternKind kind, int bus);

@@ -19,6 +19,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/pending/bus.h"
+#include "scope/script_apps/py_runner.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
@@ -383,7 +384,8 @@ void RegisterBus(int bus) {
                                          CanSourceKey(bus),
                                          CanProbeKey(bus),
                                          CanRateKey(bus),
-                                         CanSamplePointKey(bus)}});
+                                         CanSamplePointKey(bus),
+                                         {.label = N_("Go Back"), .press = App_LeaveScriptScreen}}});
     menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
          PolarityKey(BusLinParams.inverted, bus,
                      [](int b) {

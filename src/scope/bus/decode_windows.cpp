@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/soft_timer.h"
+#include "scope/acq/requests.h"
 #include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_search.h"
@@ -15,6 +16,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/search/search_settings.h"
+#include "scope/trigger/trigger.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -224,6 +226,12 @@ void Bus_AllBusesOff() {
     Key_UpdateLongRecordFlags();
     Bus_UpdateSearchMarks();
     SearchDecodeState.raise(DecodeState::Redraw);
+    // A bus trigger loses its bus: the trigger is set up again and the acquisition re-armed. Its callers include
+    // application starts that go on at once, so the pass is asked for, not waited for.
+    if (Trigger.type == TriggerType::Bus) {
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
+        AcqRequest.raise(AcqJob::Rearm);
+    }
 }
 
 void Bus_RestoreBusesAtStart() {

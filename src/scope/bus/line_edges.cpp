@@ -66,6 +66,12 @@ void Bus_DigitalEdges(std::span<const std::uint16_t> words, int bit, LineEdges& 
     }
 }
 
+void Bus_DelayEdges(LineEdges& line, int samples) {
+    if (samples <= 0) return;
+    for (int& edge : line.edges) edge += samples;
+    line.length += samples;
+}
+
 bool Bus_LevelAt(const LineEdges& line, int sample) {
     const auto passed = std::upper_bound(line.edges.begin(), line.edges.end(), sample) - line.edges.begin();
     return line.firstLevel != ((passed & 1) != 0);

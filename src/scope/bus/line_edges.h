@@ -22,6 +22,9 @@ void Bus_AnalogEdges(std::span<const std::int16_t> samples, int threshold, LineE
 // A digital line: bit `bit` of each logic word.
 void Bus_DigitalEdges(std::span<const std::uint16_t> words, int bit, LineEdges& line);
 
+// Moves a line `samples` later: it holds its first level from sample 0 until then.
+void Bus_DelayEdges(LineEdges& line, int samples);
+
 // The level at any sample, by bisection.
 bool Bus_LevelAt(const LineEdges& line, int sample);
 

@@ -148,6 +148,30 @@ void Bus_OpenEventTable(int bus) {
     TableWindow.show();
 }
 
+// The headings, the column numbers and the rule under the address.
+void Bus_DrawByteViewFrame(DrawableId canvas) {
+    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, AddressBaseline, "Address", TextMode::Left);
+    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, DataBaseline, "Data", TextMode::Left);
+    Gui_DrawText(canvas, Gui_GcTextWhite, FirstCellX, DataBaseline, ByteColumnsText, TextMode::Left);
+    GrSetGCForeground(Gui_GcDraw, RuleColour);
+    GrLine(canvas, Gui_GcDraw, 6, AddressBaseline + 10, ByteViewBox.width - 7, AddressBaseline + 10);
+}
+
+// The packet's address and its bytes, sixteen a row under the row's first index.
+void Bus_DrawByteViewData(DrawableId canvas, const std::string& address, const std::vector<std::string>& bytes) {
+    GrSetGCForeground(Gui_GcDraw, KnobColour);
+    Gui_DrawText(canvas, Gui_GcDraw, AddressX, AddressBaseline, address, TextMode::Left);
+    for (int r = 0; r < ByteViewRows; ++r) {
+        const int y = FirstCellBaseline + r * RowPitch;
+        Gui_DrawText(canvas, Gui_GcTextWhite, RowLabelX, y, Format("%X0", r), TextMode::Left);
+        for (int j = 0; j < ByteViewColumns; ++j) {
+            const auto index = static_cast<std::size_t>(r * ByteViewColumns + j);
+            if (index < bytes.size())
+                Gui_DrawText(canvas, Gui_GcDraw, FirstCellX + j * CellPitch, y, bytes[index], TextMode::Left);
+        }
+    }
+}
+
 void Bus_OpenByteView(int bus) {
     const auto b = static_cast<std::size_t>(bus);
     std::string address;
@@ -165,22 +189,8 @@ void Bus_OpenByteView(int bus) {
     if (!ByteWindow.exists()) ByteWindow.create(ByteViewBox);
     const DrawableId canvas = ByteWindow.canvas();
     Gui_FillBox(canvas, Background, {0, 0, ByteViewBox.width, ByteViewBox.height});
-    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, AddressBaseline, "Address", TextMode::Left);
-    Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, DataBaseline, "Data", TextMode::Left);
-    Gui_DrawText(canvas, Gui_GcTextWhite, FirstCellX, DataBaseline, ByteColumnsText, TextMode::Left);
-    GrSetGCForeground(Gui_GcDraw, RuleColour);
-    GrLine(canvas, Gui_GcDraw, 6, AddressBaseline + 10, ByteViewBox.width - 7, AddressBaseline + 10);
-    GrSetGCForeground(Gui_GcDraw, KnobColour);
-    Gui_DrawText(canvas, Gui_GcDraw, AddressX, AddressBaseline, address, TextMode::Left);
-    for (int r = 0; r < ByteViewRows; ++r) {
-        const int y = FirstCellBaseline + r * RowPitch;
-        Gui_DrawText(canvas, Gui_GcTextWhite, RowLabelX, y, Format("%X0", r), TextMode::Left);
-        for (int j = 0; j < ByteViewColumns; ++j) {
-            const auto index = static_cast<std::size_t>(r * ByteViewColumns + j);
-            if (index < bytes.size())
-                Gui_DrawText(canvas, Gui_GcDraw, FirstCellX + j * CellPitch, y, bytes[index], TextMode::Left);
-        }
-    }
+    Bus_DrawByteViewFrame(canvas);
+    Bus_DrawByteViewData(canvas, address, bytes);
     ByteWindow.show();
 }
 

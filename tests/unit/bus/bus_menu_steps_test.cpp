@@ -4,14 +4,18 @@
 
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_pattern_editor.h"
 #include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
+#include "scope/bus/event_table.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "sim/board.h"
 
 namespace {
@@ -34,6 +38,11 @@ protected:
         BusSpiParams = {};
         BusDecodeSettings = {};
         BusTriggerPatternEditor = {};
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+    }
+    // The tests open menus; the ones after them start with none.
+    void TearDown() override {
         MenuState = {};
         Menu_ResetAllMenuStates();
     }
@@ -237,6 +246,73 @@ TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     Bus_PatternEditorKnob(Up);
     EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
     EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+}
+
+TEST_F(BusMenuSteps, PatternKeysShowTheHexDigitsCutToWhatTheKeyHolds) {
+    const struct {
+        BusPatternKind kind;
+        int wordSizeCode, size;
+        std::uint32_t value, mask;
+        const char *hex, *key;
+    } cases[]{
+        // Three 8-bit words, all not compared.
+        {BusPatternKind::SpiMosi, 7, 2, 0, Ones, "XXXXXX", "XXXXXX"},
+        // A nibble with one bit not compared shows X; the partial top nibble counts only its bits inside.
+        {BusPatternKind::SpiMosi, 4, 1, 0x2A5, 0x00C, "2AX", "2AX"},
+        {BusPatternKind::SpiMosi, 4, 1, 0x3A5, 0xC00, "3A5", "3A5"},
+        // Four 32-bit words: the leading digits and the cut mark.
+        {BusPatternKind::SpiMiso, 31, 3, 0x89ABCDEF, 0, "89ABCDEF89ABCDEF89ABCDEF89ABCDEF", "89ABCD.."},
+    };
+    for (const auto& c : cases) {
+        BusSpiParams.wordSizeCode[0] = static_cast<std::uint8_t>(c.wordSizeCode);
+        BusTriggerSettings.spiDataSize[0] = static_cast<std::uint8_t>(c.size);
+        const BusPatternField field = Bus_PatternField(BusTriggerRecords, c.kind, 0);
+        std::ranges::fill(field.value, c.value);
+        std::ranges::fill(field.mask, c.mask);
+        EXPECT_EQ(Bus_PatternToHexText(BusTriggerRecords, c.kind, 0), c.hex);
+        EXPECT_EQ(Bus_PatternKeyText(BusTriggerRecords, c.kind, 0), c.key);
+    }
+}
+
+TEST_F(BusMenuSteps, EveryPatternKeyFitsItsKeyAtTheWidestPatterns) {
+    BusSpiParams.wordSizeCode[0] = 31;
+    BusTriggerSettings.spiDataSize[0] = BusSearchSettings.spiDataSize[0] = 3;
+    BusTriggerSettings.i2cDataSize[0] = BusSearchSettings.i2cDataSize[0] = 15;
+    BusTriggerSettings.uartTxDataSize[0] = BusSearchSettings.uartTxDataSize[0] = 13;
+    BusCanTriggerSettings.dataSize[0] = BusCanSearchSettings.dataSize[0] = 8;
+    BusCanTriggerSettings.extendedIdentifier[0] = 1;
+    for (const SideMenu side : {SideMenu::TriggerI2cAddress, SideMenu::TriggerI2cData, SideMenu::TriggerSpiData,
+                                SideMenu::TriggerUartTxData, SideMenu::SearchSpiData, SideMenu::SearchI2cData})
+        for (const MenuKey& key : Menu_Definition(side).keys) {
+            const KeyFace face = Menu_FaceOf(key, false, true);
+            const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+            EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13) << face.label << " " << face.value;
+        }
+}
+
+TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWithThem) {
+    BusDecodeSettings.protocol[0].type = BusType::Spi;
+    BusDecodeSettings.protocol[1].type = BusType::Uart;
+    Show(BottomMenu::TriggerSpi, SideMenu::TriggerSourceBus);
+    MenuKeyState[BottomMenu::TriggerSpi].selectedKey = 2;
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B1 SPI");
+    EXPECT_EQ(Bus_DrawSourceBusItem(1), "(UART)");
+
+    Bus_TriggerSourceBusKey(2);
+    EXPECT_EQ(BusTriggerSettings.sourceBus, 1);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerUart);
+    EXPECT_EQ(MenuKeyState[BottomMenu::TriggerUart].selectedKey, 2);  // the menu stays open on its key
+    EXPECT_EQ(BusTableBus, 1);
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 UART");
+
+    // The search has its own source bus; a bus that is already the source changes nothing.
+    BusTableBus = 0;
+    Bus_SearchSourceBusKey(1);
+    EXPECT_EQ(BusSearchSettings.sourceBus, 0);
+    EXPECT_EQ(BusTableBus, 0);
+    BusDecodeSettings.protocol[1].type = BusType::CanFd;
+    EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 CAN");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {

@@ -11,6 +11,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/bus/parallel_rows.h"
 #include "scope/hw/presence.h"
+#include "scope/vertical/channel_settings.h"
 #include "unit/bus/traffic.h"
 
 namespace {
@@ -52,6 +53,47 @@ BusSampleSource DigitalSource(std::span<const std::uint16_t> words) {
 }
 
 using DigitalBus = BusSettingsKept;
+using AnalogBus = BusSettingsKept;
+
+TEST_F(AnalogBus, ARecordStillFillingIsDecodedFromItsFirstValidSample) {
+    // A frame left over before the valid samples, then the two of the record.
+    constexpr double Rate = 10e6, BitTime = 1 / 115200.0;
+    traffic::Track tx(true);
+    tx.hold(true, 20e-6);
+    const traffic::UartLine line{.bitTime = BitTime, .idleHigh = true};
+    traffic::UartFrame(tx, line, 0x55);
+    tx.hold(true, 30e-6);
+    const int first = static_cast<int>(tx.now * Rate);
+    for (const unsigned value : {0x41u, 0x42u}) {
+        traffic::UartFrame(tx, line, value);
+        tx.hold(true, 15e-6);
+    }
+    const std::vector<std::int16_t> samples = traffic::Sample(tx, {.rate = Rate}, static_cast<int>(tx.now * Rate));
+
+    const bool shown = Channels[0].display;
+    Channels[0].display = true;
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Analog;
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusUartParams.tx[0] = OptionalBusLine::Ch1;
+    BusUartParams.rx[0] = OptionalBusLine::Off;
+    BusUartParams.inverted[0] = 1;
+    BusUartParams.bitRate[0] = 115200;
+    BusUartParams.dataBitsCode[0] = 1;
+    BusUartParams.parity[0] = 0;
+    BusSampleSource source{.length = static_cast<int>(samples.size()), .sampleRate = Rate};
+    source.live[0] = samples;
+    source.threshold[0] = 128;
+    source.first[0] = first;
+    BusDecodeResult result;
+    Bus_DecodeDispatch(0, source, result);
+    Channels[0].display = shown;
+
+    ASSERT_EQ(result.packets.size(), 2u);
+    EXPECT_EQ(result.packets[0].lineValue[0], 0x41u);
+    EXPECT_EQ(result.packets[1].lineValue[0], 0x42u);
+    // The frames stand where they are in the whole record.
+    EXPECT_GE(result.packets[0].start, first);
+}
 
 TEST_F(DigitalBus, UartOnADigitalChannelDecodesAtTheLogicRecordsRate) {
     // 115200 bit/s on D5 with the other fifteen bits toggling at random; no analog sample at all.
