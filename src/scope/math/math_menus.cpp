@@ -12,6 +12,7 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/core/model.h"
+#include "scope/core/search_request.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
@@ -28,6 +29,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/search/search_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -178,6 +180,17 @@ void Math_SetDisplay(bool on) {
     Chan_UpdateTraceOrder();
 }
 
+namespace {
+
+// A search of the math waveform's levels or peaks follows it on and off.
+void RefreshMathSearch() {
+    if (SearchSettings.on && Index(SearchSettings.type) <= Index(SearchType::FftPeak) &&
+        SearchSettings.source == SearchSource::Math)
+        Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
+
+}  // namespace
+
 void Math_ToggleDisplay() {
     const bool single = !Disp_IsSplitLayout();
     if (!single || DisplayModeState == DisplayMode::Xy || AppView_IsDataLogView() ||
@@ -189,6 +202,7 @@ void Math_ToggleDisplay() {
         Math_SetDisplay(false);
         Hw_SetTraceLayerEnable(MathLayer, false);
         if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+        RefreshMathSearch();
     } else if (MathSettings.shown) {
         DisplaySettings.selectedTrace = TraceSource::Math;
         Cursor_SetSource(CursorSource::Math);
@@ -207,6 +221,7 @@ void Math_ToggleDisplay() {
             Expr_RequestRescale();
         else
             Math_RescaleByMode();
+        RefreshMathSearch();
     }
     Gui_UpdateBadge(Badge::Math);
     Menu_Open(BottomMenu::Math);
