@@ -315,6 +315,10 @@ TEST(Fft, RemoteSettingsReadBack) {
         scpi.set("MATH:FFT:HOR:SCAL " + std::to_string(index));
         EXPECT_EQ(scpi.number("MATH:FFT:HOR:SCAL?"), index);
     }
+    const double dualScale = scpi.number("MATH:DUAL:SCAL?");
+    scpi.set("MATH:FFT:SCAL 10");  // while the dual math is in force: the FFT's own scale, not the dual one
+    EXPECT_EQ(scpi.number("MATH:DUAL:SCAL?"), dualScale);
+    EXPECT_NEAR(scpi.number("MATH:FFT:SCAL?"), 10, 1e-9);
     scpi.set("MATH:TYP FFT");
     EXPECT_EQ(scpi.number("MATH:FFT:HOR:SCAL?"), 2) << "the span chosen before lost when the FFT starts";
     scpi.set("MATH:FFT:WIND BLACKMAN");
