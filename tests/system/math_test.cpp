@@ -311,7 +311,16 @@ TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
 TEST(Fft, RemoteSettingsReadBack) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
+    for (int index : {0, 3, 0, 2}) {  // before any transform has run, and so before the span has a length
+        scpi.set("MATH:FFT:HOR:SCAL " + std::to_string(index));
+        EXPECT_EQ(scpi.number("MATH:FFT:HOR:SCAL?"), index);
+    }
+    const double dualScale = scpi.number("MATH:DUAL:SCAL?");
+    scpi.set("MATH:FFT:SCAL 10");  // while the dual math is in force: the FFT's own scale, not the dual one
+    EXPECT_EQ(scpi.number("MATH:DUAL:SCAL?"), dualScale);
+    EXPECT_NEAR(scpi.number("MATH:FFT:SCAL?"), 10, 1e-9);
     scpi.set("MATH:TYP FFT");
+    EXPECT_EQ(scpi.number("MATH:FFT:HOR:SCAL?"), 2) << "the span chosen before lost when the FFT starts";
     scpi.set("MATH:FFT:WIND BLACKMAN");
     EXPECT_EQ(scpi.query("MATH:FFT:WIND?"), "BLACKMAN");
     scpi.set("MATH:FFT:MAG LINEAR");

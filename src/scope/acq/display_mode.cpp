@@ -88,7 +88,7 @@ int Hw_GetRollThresholdIndex() { return RollThresholdIndex + (SysUtil_IsK2hd() ?
 void Hor_UpdateRollMode() {
     const bool rolls = MayRoll();
     if (rolls) {
-        Math_NoteRollMode();
+        Math_CapRecordLength100k();
         PanelPaintFlags.raise(Panel::AcqStateAll);
     }
     Hw_SetRollMode(rolls);

@@ -14,6 +14,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/la/la_hooks.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
@@ -86,7 +87,7 @@ void Acq_SelectDisplayStages(Pipeline& stages) {
     case DisplayMode::Fft: use(Math_ProcessStage, Acq_MathDisplayAppView); break;
     default: break;
     }
-    if (AcqWindowState() != DisplayMode::Spectrum) Spec_ReleasePlans();
+    if (AcqWindowState() != DisplayMode::Spectrum) Fft_StopBandZoom();
     MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
 }
 

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "scope/math/fft_engine.h"
+#include "scope/math/spectrum_process.h"
 
 namespace {
 
 constexpr std::array<std::int32_t, 5> ConvolutionLengths{2000, 16384, 32768, 65536, 131072};
+constexpr std::int32_t StartBlockLength = 1000;  // points a block until the first plan sets its own
 
 FftBin Polar(double angle) { return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))}; }
 FftBin Swap(FftBin value) { return {value.imag(), value.real()}; }
@@ -42,6 +44,22 @@ FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, 
     zoom->filter = zoom->postChirp + m;
     zoom->work = zoom->filter + m;
     return zoom;
+}
+
+FftBandZoom* Fft_StartBandZoom() {
+    if (!FftBandZoomCurrent)
+        FftBandZoomCurrent = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, StartBlockLength, false);
+    return FftBandZoomCurrent;
+}
+
+void Fft_StopBandZoom() {
+    Fft_FreeBandZoom(FftBandZoomCurrent);
+    FftBandZoomCurrent = nullptr;
+    Spec_FreeFftPlans();
+}
+
+void Fft_ComplexMultiply(FftBin* out, const FftBin* a, const FftBin* b, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
 }
 
 void Fft_FreeBandZoom(FftBandZoom* zoom) {
@@ -106,7 +124,7 @@ std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, f
     }
     for (std::int32_t n = 0; n < l; ++n) work3[n] = work0[n] * x[n];
     if (zoom.forwardLength) Forward(zoom, work3, work1);
-    for (std::int32_t k = 0; k < m; ++k) out[k] = work1[k] * work2[k];
+    Fft_ComplexMultiply(out, work1, work2, m);
     if (!zoom.forwardLength) return 0;
     // The forward transform of swapped data, swapped back, is the unnormalised inverse.
     std::transform(out, out + m, out, Swap);

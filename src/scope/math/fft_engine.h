@@ -186,3 +186,10 @@ int Fft_BandZoomPlan(FftBandZoom& zoom, std::int32_t l, std::int32_t k);
 // `out` has room for M values and receives `count` (at most K) results, M times the chirp-z sums; returns them.
 std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, float a, float w, std::int32_t count);
 void Fft_BuildChirp(FftBin* post, FftBin* filter, float w, std::int32_t l, std::int32_t m, std::int32_t k);
+// out[i] = a[i] b[i] for i < n.
+void Fft_ComplexMultiply(FftBin* out, const FftBin* a, const FftBin* b, std::int32_t n);
+
+// The spectrum view's band zoom, made when its processing starts and let go when the view is left.
+inline FftBandZoom* FftBandZoomCurrent = nullptr;
+FftBandZoom* Fft_StartBandZoom();
+void Fft_StopBandZoom();

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/math/fixed_point.h"
+#include "scope/math/spectrum_state.h"
 
 namespace {
 
@@ -317,6 +318,16 @@ void Fft_PowerSpectrum(std::span<float> out, std::span<const FftBin> bins) {
 void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out) {
     Fft_PowerSpectrum(out, bins);
     if (!out.empty() && !bins.empty()) out[0] = bins[0].real() * bins[0].real();
+}
+
+void Fft_PowerOfSpectrumTrace(const SpectrumState* state, std::span<const FftBin> bins, std::span<float> out,
+                              std::int32_t count) {
+    if (!state || count <= 0) return;
+    const auto first = static_cast<std::size_t>(std::max(state->startIndex + state->sweepPoints, 0));
+    if (first >= out.size()) return;
+    const std::size_t n = std::min({static_cast<std::size_t>(count), bins.size(), out.size() - first});
+    Fft_PowerSpectrum(out.subspan(first, n), bins.first(n));
+    if (state->start <= 0 && n) out[first] = bins[0].real() * bins[0].real();
 }
 
 int Fft_AmplitudeAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out) {

@@ -66,6 +66,11 @@ void Fft_LevelDbMathZoom(std::span<const Q31Pair> bins, std::span<std::uint16_t>
 void Fft_PowerSpectrum(std::span<float> out, std::span<const FftBin> bins);
 // The same, with the DC bin counting its real part only.
 void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out);
+// The power of `count` band-zoom results into out[c..], c the state's first point of this sweep; a band from 0 Hz
+// or below counts the DC bin's real part only.
+struct SpectrumState;
+void Fft_PowerOfSpectrumTrace(const SpectrumState* state, std::span<const FftBin> bins, std::span<float> out,
+                              std::int32_t count);
 // Volts rms (or dBV) at one bin; 1 and a value of 0 for a bin beyond N/2.
 int Fft_AmplitudeAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out);
 int Fft_AmplitudeDbAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out);

@@ -108,9 +108,13 @@ void Fft_SetHorizontalScale(int index) {
     } else if (DisplayModeState == DisplayMode::Zoom && index > Fft_GetMaxSpanIndex()) {
         MathSettings.fftSpanIndex = static_cast<std::int8_t>(Fft_GetMaxSpanIndex());
     } else {
-        Fft_SetSpanIndex(FftSpanMain, static_cast<std::uint32_t>(std::clamp<int>(index, 0, FftSpanMain.maxSpanIndex)),
-                         FftSpanMain.lengthMode);
-        TakeBackFromSpan();
+        // Before a transform length is known the span has no table to limit the index by: it is kept as given and
+        // limited when the length mode is set.
+        const int limited =
+            FftSpanMain.table.empty() ? MathSettings.fftSpanIndex : std::clamp<int>(index, 0, FftSpanMain.maxSpanIndex);
+        Fft_SetSpanIndex(FftSpanMain, static_cast<std::uint32_t>(limited), FftSpanMain.lengthMode);
+        MathSettings.fftSpanIndex = static_cast<std::int8_t>(limited);
+        MathSettings.fftHorizontalPosition = FftSpanMain.position;
     }
     Changed();
 }
@@ -233,7 +237,7 @@ void Math_CapRecordLengthForFft() {
 
 void Math_CapRecordLength1M() { CapRecordLength(RecordLength::Points1M, "1M"); }
 
-void Math_NoteRollMode() {
+void Math_CapRecordLength100k() {
     if (MathSettings.shown && Hor_IsRunning()) CapRecordLength(RecordLength::Points100k, "100k");
 }
 

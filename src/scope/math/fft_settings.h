@@ -46,5 +46,5 @@ bool Math_FftAvailable();
 void Math_CapRecordLengthForFft();
 void Math_CapRecordLength1M();
 // Roll mode with math running keeps the record at 100k points, and says so.
-void Math_NoteRollMode();
+void Math_CapRecordLength100k();
 void Math_LimitRecordLength();

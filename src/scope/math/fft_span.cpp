@@ -22,6 +22,12 @@ std::span<const float> SpanTable(std::uint32_t lengthMode) {
 
 }  // namespace
 
+FftSpan Fft_CreateSpan(std::uint32_t lengthMode) {
+    FftSpan span;
+    Fft_InitSpan(span, 1, 0, lengthMode);
+    return span;
+}
+
 void Fft_InitSpan(FftSpan& span, std::uint32_t spanIndex, std::int32_t position, std::uint32_t lengthMode) {
     const std::uint32_t points = Fft_GetPoints(lengthMode);
     if (!points) return;

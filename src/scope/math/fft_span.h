@@ -19,6 +19,8 @@ struct FftSpan {
 // The main view, the view that follows the horizontal zoom window, and the copies the drawing side reads.
 inline FftSpan FftSpanMain, FftSpanZoom, FftSpanMainCopy, FftSpanZoomCopy;
 
+// A record for the length mode at span index 1 and the centre of the spectrum.
+FftSpan Fft_CreateSpan(std::uint32_t lengthMode);
 void Fft_InitSpan(FftSpan& span, std::uint32_t spanIndex, std::int32_t position, std::uint32_t lengthMode);
 void Fft_SetObjectPosition(FftSpan& span, std::int32_t position, bool noClamp);
 void Fft_SetSpanIndex(FftSpan& span, std::uint32_t spanIndex, std::uint32_t lengthMode);

@@ -12,7 +12,7 @@ void Fft_EngineStartup() {
     vFFT_Engine_Init();
     Fft_FillSourceTable();
     for (FftSpan* span : {&FftSpanMain, &FftSpanZoom, &FftSpanMainCopy, &FftSpanZoomCopy})
-        Fft_InitSpan(*span, 1, 0, FftMode1000);
+        *span = Fft_CreateSpan(FftMode1000);
     Fft_AllocZoomBuffers();
     if (!FftMathZoom) FftMathZoom = Fft_CreateZoomUnit();
     if (!FftTone) FftTone = Fft_CreateToneUnit();

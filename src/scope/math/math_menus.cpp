@@ -7,9 +7,12 @@
 #include "base/text.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/status.h"
 #include "scope/core/model.h"
+#include "scope/core/search_request.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
@@ -26,12 +29,14 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/search/search_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
 #include "scope/ui/views.h"
+#include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
 
 namespace {
@@ -75,6 +80,48 @@ void AfterChange() {
     Cursor_UpdateReadouts();
 }
 
+// ---- Units of the result
+
+enum class UnitKind { Volts, Amperes, Other };
+constexpr std::array<const char*, 3> SingleUnits{"V", "A", "?"};
+constexpr std::array<std::array<const char*, 3>, 3> ProductUnits{
+    {{"VV", "VA", "?"}, {"VA", "AA", "?"}, {"?", "?", "?"}}};
+constexpr std::array<std::array<const char*, 3>, 3> QuotientUnits{
+    {{"V/V", "V/A", "?"}, {"A/V", "A/A", "?"}, {"?", "?", "?"}}};
+
+UnitKind KindOfUnitIndex(int unit) {
+    if (unit == Index(ProbeType::Voltage)) return UnitKind::Volts;
+    return unit == Index(ProbeType::Current) ? UnitKind::Amperes : UnitKind::Other;
+}
+
+// A channel's unit is its probe's, except while a stored record is replayed; a reference keeps the unit it was saved
+// in.
+UnitKind KindOf(TraceSource source) {
+    if (IsChannel(source) && !AcqReplayFlag)
+        return Channels[static_cast<std::size_t>(Index(source))].probeType == ProbeType::Current ? UnitKind::Amperes
+                                                                                                 : UnitKind::Volts;
+    if (IsChannel(source) || IsReference(source)) return KindOfUnitIndex(AcqDisplayRecords[Index(source)].unitIndex);
+    return UnitKind::Other;
+}
+
+// The unit of two sources under an operator: shared by a sum or difference only when both sources have it.
+const char* UnitOf(MathOperation op, UnitKind a, UnitKind b) {
+    const auto i = static_cast<std::size_t>(a), j = static_cast<std::size_t>(b);
+    switch (op) {
+    case MathOperation::Multiply: return ProductUnits[i][j];
+    case MathOperation::Divide: return QuotientUnits[i][j];
+    default: return a == b ? SingleUnits[i] : "?";
+    }
+}
+
+// The FFT's linear unit: its source's, or "?" for an edit function whose unit is not a plain one.
+const char* FftLinearUnit() {
+    const UnitKind primary = KindOf(Math_GetPrimarySource());
+    if (MathSettings.fftSource != EditFunctionSource) return SingleUnits[static_cast<std::size_t>(primary)];
+    if (Multiplicative(MathSettings.funcOperator)) return "?";
+    return UnitOf(MathSettings.funcOperator, primary, KindOf(Math_GetSecondarySource()));
+}
+
 std::string PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
 
 }  // namespace
@@ -104,12 +151,12 @@ int Math_UpdateScaleText() {
         Fft_UpdateTexts();
         MathScaleText = MathSettings.fftUnit == FftUnit::Decibel
                             ? Format("%gdB", ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex))
-                            : Math_ScaleRowText(false, MathSettings.fftLinearScaleIndex) + "V";
+                            : Math_ScaleRowText(false, MathSettings.fftLinearScaleIndex) + FftLinearUnit();
     } else if (MathSettings.type == MathType::Dual) {
-        constexpr std::array<const char*, 4> Units{"V", "V", "VV", "V/V"};
         const bool multiplicative = Multiplicative(MathSettings.dualOperator);
-        MathScaleText = Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) +
-                        ClampedAt(Units, Index(MathSettings.dualOperator));
+        MathScaleText =
+            Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) +
+            UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2));
     } else {
         MathScaleText = Expr_ScaleText();
     }
@@ -133,6 +180,17 @@ void Math_SetDisplay(bool on) {
     Chan_UpdateTraceOrder();
 }
 
+namespace {
+
+// A search of the math waveform's levels or peaks follows it on and off.
+void RefreshMathSearch() {
+    if (SearchSettings.on && Index(SearchSettings.type) <= Index(SearchType::FftPeak) &&
+        SearchSettings.source == SearchSource::Math)
+        Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
+
+}  // namespace
+
 void Math_ToggleDisplay() {
     const bool single = !Disp_IsSplitLayout();
     if (!single || DisplayModeState == DisplayMode::Xy || AppView_IsDataLogView() ||
@@ -144,6 +202,7 @@ void Math_ToggleDisplay() {
         Math_SetDisplay(false);
         Hw_SetTraceLayerEnable(MathLayer, false);
         if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+        RefreshMathSearch();
     } else if (MathSettings.shown) {
         DisplaySettings.selectedTrace = TraceSource::Math;
         Cursor_SetSource(CursorSource::Math);
@@ -157,7 +216,12 @@ void Math_ToggleDisplay() {
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
         Math_SetDisplay(true);
         Hw_SetTraceLayerEnable(MathLayer, true);
-        if (MathSettings.type == MathType::Dual) Math_RescaleByMode();
+        if (MainTimebase.roll) Math_CapRecordLength100k();
+        if (MathSettings.type == MathType::Advanced)
+            Expr_RequestRescale();
+        else
+            Math_RescaleByMode();
+        RefreshMathSearch();
     }
     Gui_UpdateBadge(Badge::Math);
     Menu_Open(BottomMenu::Math);
@@ -255,6 +319,8 @@ void Math_StepScale(int count) {
             Math_SetScaleIndex(MathSettings.fftDbScaleIndex + step);
     } else if (MathSettings.type == MathType::Dual) {
         Math_SetScaleIndex(MathSettings.dualScaleIndex - step);
+    } else {
+        Expr_StepAdvScaleIndex(step);
     }
 }
 

@@ -48,7 +48,7 @@ SpectrumWork& TakeWork() {
         Work->window = Fft_CreateWindowTable(SpecMaxInput, true);
     }
     // The band zoom is let go when the view is left, and made again on its next pass.
-    if (!Work->zoom) Work->zoom = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 5000, false);
+    Work->zoom = Fft_StartBandZoom();
     return *Work;
 }
 
@@ -171,11 +171,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
 
     std::vector<float>& levels = state.data[0];
     const auto first = static_cast<std::size_t>(state.startIndex);
-    for (std::int32_t k = 0; k < produced && first + static_cast<std::size_t>(k) < levels.size(); ++k) {
-        const FftBin bin = work.out[static_cast<std::size_t>(k)];
-        levels[first + static_cast<std::size_t>(k)] = bin.real() * bin.real() + bin.imag() * bin.imag();
-    }
-    if (state.start <= 0 && first < levels.size()) levels[first] = work.out[0].real() * work.out[0].real();
+    state.sweepPoints = 0;  // one block makes the whole sweep
+    Fft_PowerOfSpectrumTrace(&state, work.out, levels, produced);
     state.sweepPoints = produced;
     Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
 
@@ -272,9 +269,8 @@ void Spec_RestartAveraging() {
     state.flags |= SpecRestartTraces;
 }
 
-void Spec_ReleasePlans() {
-    if (!Work || !Work->zoom) return;
-    Fft_FreeBandZoom(Work->zoom);
+void Spec_FreeFftPlans() {
+    if (!Work) return;
     Work->zoom = nullptr;
     Work->plannedInput = Work->plannedPoints = 0;
 }

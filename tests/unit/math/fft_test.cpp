@@ -9,6 +9,7 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/spectrum_state.h"
 
 namespace {
 
@@ -177,6 +178,35 @@ TEST(FftSpan, TablesLimitIndexAndPosition) {
 
     Fft_InitSpan(FftSpanMain, 0, 0, FftMode100k);
     EXPECT_EQ(Fft_GetMaxSpanIndex(), 5);
+
+    const FftSpan created = Fft_CreateSpan(FftMode10k);  // index 1, the centre of the spectrum
+    EXPECT_EQ(created.spanIndex, 1);
+    EXPECT_FLOAT_EQ(created.zoom, 2);
+    EXPECT_FLOAT_EQ(created.binsPerPoint, 2.5f);
+    EXPECT_EQ(created.position, 0);
+}
+
+// The band zoom's results land at the sweep's first point; a band from 0 Hz counts the DC bin's real part only, and
+// nothing is written past the trace.
+TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
+    const std::vector<FftBin> bins{{3, 4}, {1, 2}, {0, 5}};
+    struct Case {
+        float start;
+        std::int32_t startIndex, count;
+        std::vector<float> expected;
+    };
+    for (const Case& c : {Case{100, 1, 3, {-1, 25, 5, 25, -1}}, Case{0, 0, 3, {9, 5, 25, -1, -1}},
+                          Case{-50, 2, 3, {-1, -1, 9, 5, 25}}, Case{100, 3, 3, {-1, -1, -1, 25, 5}}}) {
+        SpectrumState state;
+        state.start = c.start;
+        state.startIndex = c.startIndex;
+        std::vector<float> out(5, -1);
+        Fft_PowerOfSpectrumTrace(&state, bins, out, c.count);
+        EXPECT_EQ(out, c.expected) << c.start << " from " << c.startIndex;
+    }
+    std::vector<float> untouched(3, -1);
+    Fft_PowerOfSpectrumTrace(nullptr, bins, untouched, 3);
+    EXPECT_EQ(untouched, std::vector<float>(3, -1));
 }
 
 TEST(FftZoomState, StartAndCountFollowPosition) {

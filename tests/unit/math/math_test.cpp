@@ -7,10 +7,13 @@
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_rescale.h"
+#include "scope/math/math_settings.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -291,3 +294,33 @@ TEST(MathRescale, AdvancedRowsFollowTheSourceOverTime) {
 }
 
 }  // namespace
+
+// The unit of the dual result follows its sources' probes: a sum of volts and amperes has no unit of its own.
+TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedChannels = Channels;
+    struct Case {
+        ProbeType first, second;
+        MathOperation op;
+        const char* unit;
+    };
+    constexpr ProbeType V = ProbeType::Voltage, A = ProbeType::Current;
+    for (const Case& c : {Case{V, V, MathOperation::Plus, "V"}, Case{A, A, MathOperation::Minus, "A"},
+                          Case{V, A, MathOperation::Plus, "?"}, Case{V, V, MathOperation::Multiply, "VV"},
+                          Case{A, V, MathOperation::Multiply, "VA"}, Case{A, A, MathOperation::Multiply, "AA"},
+                          Case{V, A, MathOperation::Divide, "V/A"}, Case{A, V, MathOperation::Divide, "A/V"}}) {
+        MathSettings.type = MathType::Dual;
+        MathSettings.dualSource1 = TraceSource::Ch1;
+        MathSettings.dualSource2 = TraceSource::Ch2;
+        MathSettings.dualOperator = c.op;
+        MathSettings.dualScaleIndex = 8;
+        Channels[0].probeType = c.first;
+        Channels[1].probeType = c.second;
+        Math_UpdateScaleText();
+        const bool multiplicative = c.op == MathOperation::Multiply || c.op == MathOperation::Divide;
+        EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
+            << "operator " << static_cast<int>(c.op);
+    }
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
