@@ -35,7 +35,7 @@ void OpenValueWindow(int width) {
     if (Gui_GetWindowInfo(ValueWindow).width == width) return;
     Disp_CloseValuePopup();
     const GrBox box{(ScreenWidth - width) / 2, PopupY, width, PopupHeight};
-    UnderValueWindow.save(box);
+    Disp_SaveUnder(box);
     ValueWindow = GrNewWindowEx(DrawableId::Root, box, SeeThroughColour);
     Disp_SetWindowNoBackground(ValueWindow);
     GrMapWindow(ValueWindow);
@@ -119,8 +119,11 @@ void Disp_ShowValuePopup(bool triggerLevel) {
 
 void Disp_CloseValuePopup() {
     Gui_DestroyWindow(ValueWindow);
-    UnderValueWindow.restore();
+    Disp_RestoreUnder();
 }
+
+void Disp_SaveUnder(GrBox box) { UnderValueWindow.save(box); }
+void Disp_RestoreUnder() { UnderValueWindow.restore(); }
 
 void Disp_ShowBeeperPopup() {
     if (DialogOpenFlag) return;
