@@ -206,7 +206,11 @@ TEST_F(Screen, IdleScreenRepaintsOnlyItsLiveReadouts) {
         std::ranges::move(scope.texts(), std::back_inserter(drawn));
         return clockTicks() >= 3;
     }));
-    for (const char* text : {"100mV", "10us", "DC", "10k pts"}) EXPECT_EQ(std::ranges::count(drawn, text), 0) << text;
+    // The top-row readouts are padded with blanks, so a readout counts by its start.
+    for (const std::string_view text : {"100mV", "10us", "DC", "10k pts"}) {
+        EXPECT_EQ(std::ranges::count_if(drawn, [text](const std::string& d) { return d.starts_with(text); }), 0)
+            << text;
+    }
 }
 
 TEST_F(Screen, InfinitePersistenceKeepsOldTracesUntilCleared) {

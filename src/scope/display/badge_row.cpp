@@ -64,11 +64,16 @@ constexpr GrBox RunGlyphBox{225, 4, 12, 12};
 RunGlyph ShownRunGlyph = RunGlyph::Unknown;
 Blinker RunBlinker;
 
+// The right-pointing triangle of a running acquisition or a segment replay.
+void Disp_DrawStateGlyph(const PanelCanvas& canvas, int x, int y, GrColour colour) {
+    canvas.glyph(x, y, Glyphs::RunTriangle, colour);
+}
+
 void DrawRunGlyph(RunGlyph glyph) {
     const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
                              glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
-    if (glyph == RunGlyph::Acquiring) canvas.glyph(0, 0, Glyphs::RunTriangle, RunBlinker.colour());
-    if (glyph == RunGlyph::Replaying) canvas.glyph(0, 0, Glyphs::RunTriangle, Blinker::Dark);
+    if (glyph == RunGlyph::Acquiring) Disp_DrawStateGlyph(canvas, 0, 0, RunBlinker.colour());
+    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas, 0, 0, Blinker::Dark);
     canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
 }
 

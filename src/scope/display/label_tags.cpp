@@ -62,8 +62,15 @@ bool IsLabelShown(TraceSource source) { return SaveRecallSettings.labelShown[Ind
 
 }  // namespace
 
-// A new context draws white on black.
-void Label_InitTags() { TagGc = GrNewGC(); }
+// White text over the tag's own fill; the cells behind the text are filled black before it is drawn.
+void Label_NewTagGc() {
+    TagGc = GrNewGC();
+    GrSetGCForeground(TagGc, Colour::White);
+    GrSetGCBackground(TagGc, SeeThroughColour);
+    GrSetGCUseBackground(TagGc, false);
+}
+
+void Label_InitTags() { Label_NewTagGc(); }
 
 void Label_DrawChannelTags() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)

@@ -1,6 +1,8 @@
 // The label tags at the left edge of the waveform area, each at the height of its trace.
 #pragma once
 
+// The one graphics context of every tag.
+void Label_NewTagGc();
 void Label_InitTags();
 
 // Each shows, moves or removes the tags of its group. The display refresh calls them.

@@ -69,6 +69,14 @@ std::string_view SampleRateText() {
     return inHertz ? plan.freqText : plan.rateText;
 }
 
+constexpr std::size_t ReadoutChars = 8;
+
+std::string PadReadout(std::string_view text) {
+    std::string padded(text);
+    if (!padded.empty() && padded.size() < ReadoutChars) padded.resize(ReadoutChars, ' ');
+    return padded;
+}
+
 std::string DateTimeText(const std::tm& time) {
     constexpr std::array Months{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
                                 N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
@@ -93,12 +101,16 @@ void Disp_PaintLogo() {
 void Disp_PaintRecordLength() {
     constexpr std::array Texts{"1k pts", "10k pts", "100k pts", "1M pts", "10M pts", "20M pts"};
     if (AreRecordReadoutsHidden() || AppView_IsDataLogView()) return;
-    ShowReadout(RecordLengthWindow, RecordLengthBox, 2, ClampedAt(Texts, Index(Acquire.recordLength)));
+    ShowReadout(RecordLengthWindow, RecordLengthBox, 2,
+                Disp_PadPointsText(ClampedAt(Texts, Index(Acquire.recordLength))));
 }
 
 void Disp_PaintSampleRate() {
-    if (!AreRecordReadoutsHidden()) ShowReadout(SampleRateWindow, SampleRateBox, 4, SampleRateText());
+    if (!AreRecordReadoutsHidden()) ShowReadout(SampleRateWindow, SampleRateBox, 4, Disp_PadRateText(SampleRateText()));
 }
+
+std::string Disp_PadRateText(std::string_view text) { return PadReadout(text); }
+std::string Disp_PadPointsText(std::string_view text) { return PadReadout(text); }
 
 // The windows of a split layout reach into the top row.
 void Disp_PaintDateTime() {

@@ -168,7 +168,7 @@ void DrawSetupHold(const Row& row) {
         const Row part = row.in(ColourOf(source));
         DrawSource(part, x, source);
         if (role == HoldRole::Data)
-            part.text(x + 20, "D");
+            part.text(x + 17, "D", TextMode::CentredPadded);
         else
             part.glyph(x + 12, Glyphs::Edge(role == HoldRole::ClockRising ? Slope::Rising : Slope::Falling));
         x += 52;

@@ -14,6 +14,7 @@
 #include "scope/pending/apps.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/saved_area.h"
 #include "scope/vertical/position.h"
 
@@ -35,7 +36,7 @@ void OpenValueWindow(int width) {
     if (Gui_GetWindowInfo(ValueWindow).width == width) return;
     Disp_CloseValuePopup();
     const GrBox box{(ScreenWidth - width) / 2, PopupY, width, PopupHeight};
-    UnderValueWindow.save(box);
+    Disp_SaveUnder(box);
     ValueWindow = GrNewWindowEx(DrawableId::Root, box, SeeThroughColour);
     Disp_SetWindowNoBackground(ValueWindow);
     GrMapWindow(ValueWindow);
@@ -96,6 +97,14 @@ void Disp_DrawLevelBar(DrawableId drawable, GrColour colour, int bar) {
     Gui_DrawBevelBox(drawable, colour, 95 + 15 * bar, 46 - 3 * bar, 10, 15 + 3 * bar);
 }
 
+// The side menu's beeper key tells whether the beeper is on.
+bool BeeperSwitched() {
+    const BeeperSettingsRecord& beeper = BeeperSettings;
+    return beeper.on == (beeper.previousLevel == BeeperSettingsRecord::Muted);
+}
+
+constexpr int BeeperSideKey = 4;
+
 }  // namespace
 
 void Disp_ShowValuePopup(bool triggerLevel) {
@@ -119,11 +128,18 @@ void Disp_ShowValuePopup(bool triggerLevel) {
 
 void Disp_CloseValuePopup() {
     Gui_DestroyWindow(ValueWindow);
-    UnderValueWindow.restore();
+    Disp_RestoreUnder();
 }
 
+void Disp_SaveUnder(GrBox box) { UnderValueWindow.save(box); }
+void Disp_RestoreUnder() { UnderValueWindow.restore(); }
+
 void Disp_ShowBeeperPopup() {
-    if (DialogOpenFlag) return;
+    const bool switched = BeeperSwitched();
+    if (DialogOpenFlag) {
+        if (switched) Menu_RequestSideItemRedraw(BeeperSideKey);
+        return;
+    }
     Disp_CloseValuePopup();
     BeeperTimer.count = 3 * TicksPerSecond;
 
@@ -134,6 +150,7 @@ void Disp_ShowBeeperPopup() {
         Disp_DrawLevelBar(canvas.drawable(), bar <= BeeperSettings.level ? Colour::White : Colour::Grey, bar);
     ShowPanelWindow(BeeperWindow, BeeperBox);
     canvas.showIn(BeeperWindow);
+    if (switched) Menu_RequestSideItemRedraw(BeeperSideKey);
 }
 
 // It lies over the badge row, and has saved nothing of it.

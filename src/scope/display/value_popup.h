@@ -1,9 +1,15 @@
 // The pop-ups that show a value while it is being set: trigger level, channel position and beeper level.
 #pragma once
 
+#include "platform/kit/types.h"
+
 // Shows the trigger level or, when `triggerLevel` is false, the position of the channel that was moved last.
 void Disp_ShowValuePopup(bool triggerLevel);
 void Disp_CloseValuePopup();
+
+// The screen block under the value pop-up, saved before it opens and written back when it closes.
+void Disp_SaveUnder(GrBox box);
+void Disp_RestoreUnder();
 
 void Disp_ShowBeeperPopup();
 void Disp_CloseBeeperPopup();

@@ -10,6 +10,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/vertical/channel.h"
 
 namespace {
@@ -25,11 +26,15 @@ bool IsComplete(XyPair pair) { return std::ranges::all_of(XySources(pair), IsOn)
 void SwitchPair(XyPair pair, bool on) {
     DisplaySettings.xyPair = pair;
     for (const TraceSource source : XySources(pair)) {
-        if (IsChannel(source))
+        if (IsChannel(source)) {
             Chan_SetDisplay(ChannelOf(source), on);
-        else
+            PanelPaintFlags.raise(Panel::Channels);
+        } else {
+            // The reference menu's keys tell which references are shown.
             SaveRecallSettings.refShown[ReferenceOf(source)] = on;
-        PanelPaintFlags.raise(IsChannel(source) ? Panel::Channels : Panel::References);
+            Menu_RequestBottomItemRedraw(ReferenceOf(source) + 1);
+            PanelPaintFlags.raise(Panel::References);
+        }
     }
     if (!on) Disp_SelectFirstXyPair();
 }

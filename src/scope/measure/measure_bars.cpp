@@ -64,8 +64,8 @@ std::string FitField(std::string name, std::string value, int field) {
     return name + value;
 }
 
-void DrawSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot,
-              int pitch = SlotPitch) {
+void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot,
+                        int pitch = SlotPitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
     const int y0 = 2;
     const bool pair = entry.group == MeasItemGroup::TwoSource && IsTagged(entry.secondSource);
@@ -120,7 +120,7 @@ void PaintWindowBars() {
         const int pitch = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadSlotPitch : SlotPitch;
         for (int i = 0; i < std::min<int>(list.count, SplitCapacity()); ++i) {
             const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
-            DrawSlot(canvas, entry, Meas_ItemText(entry.source, entry.item), i, pitch);
+            Panel_DrawMeasSlot(canvas, entry, Meas_ItemText(entry.source, entry.item), i, pitch);
         }
         canvas.showIn(bar);
     }
@@ -162,7 +162,7 @@ void Panel_PaintMeasBars() {
                     value = Meas_EntryTexts(j)[0];
                 }
             }
-            DrawSlot(canvas, entry, value, i % SlotsPerRow);
+            Panel_DrawMeasSlot(canvas, entry, value, i % SlotsPerRow);
         }
         canvas.showIn(BarWindow, 0, top);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/display/display_hardware.h"
+#include "scope/display/top_row.h"
 #include "scope/display/trace_order.h"
 
 namespace {
@@ -16,6 +17,18 @@ TEST(DisplayLevels, GraticuleGreyAvoidsTheBlendedColour) {
     std::vector<int> greys;
     for (int percent = 10; percent <= 100; percent += 10) greys.push_back(GraticuleGrey(percent));
     EXPECT_EQ(greys, (std::vector{27, 51, 76, 101, 126, 151, 175, 198, 225, 255}));
+}
+
+TEST(TopRow, ReadoutsArePaddedToEightCharacters) {
+    struct Case {
+        const char* text;
+        const char* padded;
+    };
+    for (const Case& c : {Case{"1k pts", "1k pts  "}, Case{"100k pts", "100k pts"}, Case{"", ""},
+                          Case{"20MSa/s", "20MSa/s "}, Case{"250.0MSa/s", "250.0MSa/s"}}) {
+        EXPECT_EQ(Disp_PadPointsText(c.text), c.padded) << c.text;
+        EXPECT_EQ(Disp_PadRateText(c.text), c.padded) << c.text;
+    }
 }
 
 }  // namespace
