@@ -57,6 +57,13 @@ bool Acq_CalMeasureActive();
 
 // ---- Starting the capture
 
+// No record is fetched until the next start; the board stops capturing.
+void Acq_StopCapture();
+// No record is fetched until the next start; the board's capture starts over from an empty memory.
+void Acq_RestartCapture();
+// Every channel's record is to be fetched, and the first one is read as a new geometry; the board arms.
+void Acq_StartCapture();
+
 void Acq_RearmStep();
 void Acq_ApplyClockPreset();
 

@@ -73,18 +73,33 @@ void Acq_RearmStep() {
     Hw_StartFreqEstimate();
     Fpga_WriteAuxChannelMask(0);
 
-    AcqFetchSelect = IsAcquiring();
-    if (!AcqFetchSelect) {
-        Fpga_AcqCommand(AcqCommand::Stop);
+    if (!IsAcquiring()) {
+        Acq_StopCapture();
         return;
     }
-    Fpga_RestartAcquisition();
+    Acq_RestartCapture();
     PrepareMemory();
     if (IsAlternating()) {
         Acq_StartChannelTurn(AcqChannelCursor);
     } else {
-        Fpga_AcqCommand(AcqCommand::Arm);
+        Acq_StartCapture();
     }
+}
+
+void Acq_StopCapture() {
+    AcqFetchSelect = false;
+    Fpga_AcqCommand(AcqCommand::Stop);
+}
+
+void Acq_RestartCapture() {
+    AcqFetchSelect = false;
+    Fpga_RestartAcquisition();
+}
+
+void Acq_StartCapture() {
+    AcqFetchSelect = true;
+    AcqGeometryPending = true;
+    Fpga_AcqCommand(AcqCommand::Arm);
 }
 
 void Acq_StartChannelTurn(int channel) {
