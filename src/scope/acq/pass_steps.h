@@ -67,7 +67,10 @@ void Acq_StartCapture();
 void Acq_RearmStep();
 void Acq_ApplyClockPreset();
 
-// In the alternate layout: starts the capture of the first running channel from `channel` on.
+// In the alternate layout: moves the turn to the first channel from `channel` on, wrapping, whose record is still to
+// be taken. False, with nothing to fetch, when every channel is off or done.
+bool Acq_StepFetchChannel(int channel);
+// ... and starts its capture.
 void Acq_StartChannelTurn(int channel);
 // In the split layouts: samples at the timebase and position of the channel's window.
 void Acq_ApplyWindowSampling(int channel);

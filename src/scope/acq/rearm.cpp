@@ -102,12 +102,17 @@ void Acq_StartCapture() {
     Fpga_AcqCommand(AcqCommand::Arm);
 }
 
-void Acq_StartChannelTurn(int channel) {
+bool Acq_StepFetchChannel(int channel) {
     const unsigned running = Acq_ShownChannels() & ~AcqIndependentMask;
     AcqFetchSelect = running != 0;
-    if (!AcqFetchSelect) return;
+    if (!AcqFetchSelect) return false;
     while (!HasChannel(running, channel % MaxChannels)) ++channel;
     AcqChannelCursor = channel % MaxChannels;
+    return true;
+}
+
+void Acq_StartChannelTurn(int channel) {
+    if (!Acq_StepFetchChannel(channel)) return;
     if (AcqWindowState() == DisplayMode::Split) {
         Acq_ApplyWindowSampling(AcqChannelCursor);
         Trig_SelectWindowTrigger(WindowTriggerChannel(AcqChannelCursor), TriggerChannelRecords[AcqChannelCursor]);
