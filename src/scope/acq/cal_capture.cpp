@@ -149,7 +149,7 @@ bool Acq_CalFetchStage() {
     if (MeasuresPair()) Acq_CalMeasureLevel(partner);
     if (request.kind == CalCapture::Window) Acq_CalMeasureWindow(request.channel, request.timebase);
     if (request.kind == CalCapture::Peak) Acq_CalMeasurePeak(request.channel);
-    Fpga_RestartAcquisition();
+    Acq_RestartCapture();
     Report(true);
     return request.show;
 }
@@ -157,7 +157,7 @@ bool Acq_CalFetchStage() {
 void Acq_CalFinishStage() {
     const int channel = AcqCalMeasureState.channel;
     const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
-    Acq_WidenSamples(samples, AcqMainStream.samples(channel));
+    Acq_WidenSamplesNeon(samples, AcqMainStream.samples(channel));
 
     const int wholeStep = ReadoutLength() / WindowPoints;
     const auto timebaseStep =
@@ -176,9 +176,13 @@ void Acq_CalFinishStage() {
 
 }  // namespace
 
-void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
+void Acq_InitCalMeasureSem() {
     while (AcqCalMeasureSem.waitFor(0us)) {
     }
+}
+
+void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
+    Acq_InitCalMeasureSem();
     AcqCalMeasureRequest = request;
     AcqRequest.raise(AcqJob::CalMeasure);
 }

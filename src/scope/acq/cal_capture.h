@@ -30,6 +30,9 @@ inline int CalPeakMax = 0;
 inline int CalPeakMin = 0;
 inline int CalPeakSpan = 0;
 
+// Brings the count of completed measurements to 0, so that a wait sees only the measurement asked for after it.
+void Acq_InitCalMeasureSem();
+
 // Has the next pass start the capture, in place of the normal acquisition, which rests until CalCapture::None.
 void Acq_RequestCalMeasure(const CalMeasureRequest& request);
 

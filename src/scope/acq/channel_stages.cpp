@@ -68,7 +68,7 @@ void Acq_RefreshRecordHeader(int channel) {
 
 void WidenMainReadout(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
-    Acq_WidenSamples(ReadoutOf(record), AcqMainStream.samples(channel));
+    Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
     record.triggerFraction = 0;
     record.grid = {};
     record.pointShift = 0;
@@ -173,7 +173,7 @@ bool Acq_ChannelStageFiltered(int channel) {
 }
 
 bool Acq_ZoomChannelStage(int channel) {
-    Acq_WidenSamples(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
+    Acq_WidenSamplesNeon(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
     return true;
 }
 

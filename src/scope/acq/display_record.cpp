@@ -8,6 +8,7 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/core/model.h"
 #include "scope/hw/readout.h"
 
@@ -121,7 +122,7 @@ void Acq_CopyChannelSamples() {
     if (settings.coupling == Coupling::Ground) {
         std::ranges::fill(out, static_cast<Code>(GroundCode(settings.position)));
     } else {
-        std::ranges::copy(samples.first(out.size()), out.begin());
+        Acq_CopySamples16(out, samples);
     }
     Order.count = static_cast<int>(out.size());
 }

@@ -106,9 +106,8 @@ void Acq_ContinueCapture() {
 }
 
 void Acq_EndSingleShot() {
-    AcqFetchSelect = false;
     AcqIndependentMask = AllChannelsMask;
-    Fpga_AcqCommand(AcqCommand::Stop);
+    Acq_StopCapture();
     Acq_SaveChannelCopies();
     AcqNewData = true;
 
@@ -168,7 +167,7 @@ bool Acq_FetchAlternate() {
         StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);
         const SegmentRecord record = NewestSegmentOf(stream);
         stream.newest = record.base / AcqCtrlImages.appliedBlocks;
-        Hw_PushSlotRecord(stream.slots[channel], record);
+        Acq_PushSegmentRecord(stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
     RunStage(AcqStageCallbacks.channel, ChannelBit(channel), TriggerSourceOf(channel));

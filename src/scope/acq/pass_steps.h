@@ -57,10 +57,20 @@ bool Acq_CalMeasureActive();
 
 // ---- Starting the capture
 
+// No record is fetched until the next start; the board stops capturing.
+void Acq_StopCapture();
+// No record is fetched until the next start; the board's capture starts over from an empty memory.
+void Acq_RestartCapture();
+// Every channel's record is to be fetched, and the first one is read as a new geometry; the board arms.
+void Acq_StartCapture();
+
 void Acq_RearmStep();
 void Acq_ApplyClockPreset();
 
-// In the alternate layout: starts the capture of the first running channel from `channel` on.
+// In the alternate layout: moves the turn to the first channel from `channel` on, wrapping, whose record is still to
+// be taken. False, with nothing to fetch, when every channel is off or done.
+bool Acq_StepFetchChannel(int channel);
+// ... and starts its capture.
 void Acq_StartChannelTurn(int channel);
 // In the split layouts: samples at the timebase and position of the channel's window.
 void Acq_ApplyWindowSampling(int channel);

@@ -91,7 +91,9 @@ void Acq_SelectDisplayStages(Pipeline& stages) {
     MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
 }
 
-auto Acq_SelectRefDisplayStage() -> void (*)() {
+using RefDisplayStage = void (*)();
+
+RefDisplayStage Acq_SelectRefDisplayStage() {
     if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return AcqStageCallbacks.refDisplay;
     switch (DisplayModeState) {
     case DisplayMode::Normal: return Acq_RefDisplayNormal;

@@ -73,26 +73,46 @@ void Acq_RearmStep() {
     Hw_StartFreqEstimate();
     Fpga_WriteAuxChannelMask(0);
 
-    AcqFetchSelect = IsAcquiring();
-    if (!AcqFetchSelect) {
-        Fpga_AcqCommand(AcqCommand::Stop);
+    if (!IsAcquiring()) {
+        Acq_StopCapture();
         return;
     }
-    Fpga_RestartAcquisition();
+    Acq_RestartCapture();
     PrepareMemory();
     if (IsAlternating()) {
         Acq_StartChannelTurn(AcqChannelCursor);
     } else {
-        Fpga_AcqCommand(AcqCommand::Arm);
+        Acq_StartCapture();
     }
 }
 
-void Acq_StartChannelTurn(int channel) {
+void Acq_StopCapture() {
+    AcqFetchSelect = false;
+    Fpga_AcqCommand(AcqCommand::Stop);
+}
+
+void Acq_RestartCapture() {
+    AcqFetchSelect = false;
+    Fpga_RestartAcquisition();
+}
+
+void Acq_StartCapture() {
+    AcqFetchSelect = true;
+    AcqGeometryPending = true;
+    Fpga_AcqCommand(AcqCommand::Arm);
+}
+
+bool Acq_StepFetchChannel(int channel) {
     const unsigned running = Acq_ShownChannels() & ~AcqIndependentMask;
     AcqFetchSelect = running != 0;
-    if (!AcqFetchSelect) return;
+    if (!AcqFetchSelect) return false;
     while (!HasChannel(running, channel % MaxChannels)) ++channel;
     AcqChannelCursor = channel % MaxChannels;
+    return true;
+}
+
+void Acq_StartChannelTurn(int channel) {
+    if (!Acq_StepFetchChannel(channel)) return;
     if (AcqWindowState() == DisplayMode::Split) {
         Acq_ApplyWindowSampling(AcqChannelCursor);
         Trig_SelectWindowTrigger(WindowTriggerChannel(AcqChannelCursor), TriggerChannelRecords[AcqChannelCursor]);

@@ -21,7 +21,15 @@ void MapAboutGround(std::span<Code> out, std::span<const Code> samples, const Ve
 
 }  // namespace
 
-void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples) {
+void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
+    constexpr std::size_t Group = 8;
+    const std::size_t count = std::min(out.size(), samples.size());
+    const std::size_t whole = count - count % Group;
+    for (std::size_t i = whole; i < count; ++i) out[i] = samples[i];
+    std::copy_n(samples.begin(), whole, out.begin());
+}
+
+void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples) {
     std::copy_n(samples.begin(), std::min(out.size(), samples.size()), out.begin());
 }
 

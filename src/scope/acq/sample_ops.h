@@ -6,8 +6,12 @@
 
 #include "scope/acq/code.h"
 
+// Widens as many 8-bit samples as both have room for: the samples beyond the last whole group of eight first, then
+// the groups of eight from the start, which the compiler turns into vector instructions.
+void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples);
+
 // Copies as many samples as both have room for.
-void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples);
+void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples);
 
 // Exponential averaging over 2^exponent records. Unless `seeded`, the samples only start the accumulator.
 void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uint16_t> accumulator, int exponent);

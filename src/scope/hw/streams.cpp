@@ -108,7 +108,7 @@ void Hw_ClearSlot(SegmentRing& slot) {
     slot.count = 0;
 }
 
-void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record) {
+void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record) {
     slot.newest = (slot.newest + 1) % slot.capacity();
     slot.count = std::min(slot.count + 1, slot.capacity());
     slot.records[slot.newest] = record;

@@ -70,7 +70,7 @@ void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRe
 SegmentRing& Hw_GetSlotSegmentTable(int column, int slot);
 SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment);
 void Hw_ClearSlot(SegmentRing& slot);
-void Hw_PushSlotRecord(SegmentRing& slot, const SegmentRecord& record);
+void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record);
 // Null for a segment beyond the ring.
 SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment);
 

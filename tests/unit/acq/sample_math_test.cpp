@@ -162,6 +162,24 @@ TEST(SampleOps, DotsKeepOnlyRealSamples) {
     EXPECT_THAT(kept(0, 5, 4), testing::Each(1));
 }
 
+// Every length around the groups of eight, codes above 127 among them, and never a write past the shorter side.
+TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
+    constexpr Code Untouched = -1;
+    for (auto [count, room] : {std::array{0, 4}, {7, 7}, {8, 8}, {11, 11}, {11, 9}, {17, 20}}) {
+        std::vector<std::uint8_t> bytes(count);
+        for (int i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(250 - 23 * i);
+        Codes widened(room, Untouched);
+        Acq_WidenSamplesNeon(widened, bytes);
+        Codes copied(room, Untouched);
+        Acq_CopySamples16(copied, widened);
+        for (int i = 0; i < room; ++i) {
+            const Code expected = i < count ? Code{bytes[i]} : Untouched;
+            ASSERT_EQ(widened[i], expected) << count << " into " << room << " at " << i;
+            ASSERT_EQ(copied[i], expected) << count << " into " << room << " at " << i;
+        }
+    }
+}
+
 TEST(ReadoutTransfer, SaturatesEverySampleAndStaysInsideTheBuffers) {
     std::vector<std::uint8_t> data(11), device(10);
     ReadoutBuffer buffer;
@@ -186,7 +204,7 @@ TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
     for (Code& sample : samples) sample = static_cast<Code>(random());
     ASSERT_EQ(Hw_ConvertSamples16To8(buffer, ChannelBit(2), {nullptr, nullptr, samples.data()}, Length), Length);
     Codes widened(Length + 1, -7);  // one beyond the samples stays as it was
-    Acq_WidenSamples(widened, data);
+    Acq_WidenSamplesNeon(widened, data);
     for (int i = 0; i < Length; ++i) {
         const int expected = samples[i] >= 0 && samples[i] <= 255 ? samples[i] : 255;
         ASSERT_EQ(data[i], expected) << i;
