@@ -67,16 +67,21 @@ TEST(FunctionModule, TheFlashKeepsItsRecordAndPassesTheSelfCheck) {
 TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
     Instrument scope({.script = {"option fgen fitted"}});
     ScpiClient& scpi = scope.scpi();
+    // A turn returns once the instrument has read it from the panel, which may be before it has acted on it.
+    std::string frequency;
+    const auto becomes = [&](const std::string& wanted) {
+        return Eventually([&] { return (frequency = scpi.query("FUNCtion1:FREQuency?")) == wanted; });
+    };
     scope.press("option bmenu7 bmenu4");
     scope.turn("variable", 1);  // up by the kilohertz digit
-    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "2.00000E+03");
+    EXPECT_TRUE(becomes("2.00000E+03")) << frequency;
     scope.press("rmenu5 rmenu1");  // the pop-up, and the cursor one digit to the left
     EXPECT_TRUE(scope.shows("0,002,000.0 Hz"));
     scope.turn("variable", 1);
-    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.20000E+04");
+    EXPECT_TRUE(becomes("1.20000E+04")) << frequency;
     for (int left = 0; left < 5; ++left) scope.press("rmenu1");  // the cursor stops at the megahertz digit
     scope.turn("variable", 1);
-    EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "1.01200E+06");
+    EXPECT_TRUE(becomes("1.01200E+06")) << frequency;
     // 4.5 MHz and one more is beyond the sine's 5 MHz: refused, and the message says so.
     scpi.set("FUNCtion1:FREQuency 4.5E6");
     scope.press("option bmenu7 bmenu4 rmenu5 rmenu1 rmenu1 rmenu1");  // a remote frequency puts the cursor back on kHz

@@ -47,8 +47,9 @@ TEST(Program, TheSimulatorSocketIsPrivateAndRefusesMalformedCommands) {
     EXPECT_THAT(leds.output, StartsWith("ok"));
 }
 
+// A refused client may find the socket closed before its command goes out; the reason is still there to read.
 std::optional<std::string> BenchAnswer(platform::Stream& bench, std::string_view command) {
-    if (!bench.send(std::string(command) + "\n", 5s)) return std::nullopt;
+    bench.send(std::string(command) + "\n", 5s);
     return bench.receiveLine(5s, 1000);
 }
 

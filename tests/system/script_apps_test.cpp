@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,10 +80,18 @@ TEST(Launcher, ListsTheShippedApplicationsAndStartsOneWithTwoSelects) {
     Instrument scope;
     EXPECT_EQ(fs::file_size(scope.path("/home/dso/lua/LuaAPPInfo.txt")), 19'200u);
     OpenLauncher(scope);
-    // The selected application is drawn without its name; the others with theirs.
-    const std::vector<std::string> texts = scope.texts();
-    for (const char* name : {"DVM", "DataLog", "DataLog2", "FRA", "DigitalFilter", "Mask", "Course", "Impedance"})
-        EXPECT_NE(std::ranges::find(texts, name), texts.end()) << name;
+    // The selected application is drawn without its name; the others with theirs, which may come after the page
+    // number.
+    const std::vector<std::string> names = {"DVM",           "DataLog", "DataLog2", "FRA",
+                                            "DigitalFilter", "Mask",    "Course",   "Impedance"};
+    std::vector<std::string> texts;
+    const auto drew = [&](const std::string& name) { return std::ranges::find(texts, name) != texts.end(); };
+    const auto drewAll = [&] {
+        std::ranges::move(scope.texts(), std::back_inserter(texts));
+        return std::ranges::all_of(names, drew);
+    };
+    EXPECT_TRUE(Eventually(drewAll));
+    for (const std::string& name : names) EXPECT_TRUE(drew(name)) << name;
     EXPECT_TRUE(fs::exists(scope.path("/home/dso/GO_NOGO/GO_NOGO.png")));
     EXPECT_TRUE(fs::exists(scope.path("/home/dso/DVM/DVM.inf")));
 

@@ -62,6 +62,14 @@ bool InContext() { return EntryMenuOpen() || (InOutputMenu() && Menu_KnobKey() =
 
 FgenEntryState& Entry() { return FgenEntry[std::clamp<int>(FgenCurrentOutput, 0, FgenOutputCount - 1)]; }
 
+// A remote frequency leaves the cursor unplaced, to come back on the kilohertz digit: whether the pop-up is drawn or
+// a key moves it first.
+std::uint8_t& PlacedCursor() {
+    std::uint8_t& cursor = Entry().cursor;
+    if (cursor == 0) cursor = DefaultCursor;
+    return cursor;
+}
+
 void Programme() {
     Awg_FgenSelectWaveform();
     FgenRequests.raise(Flags<FgenRequest>(FgenRequest::Frequency) | FgenRequest::Amplitude);
@@ -110,9 +118,7 @@ void DrawEntryRows() {
 
 std::optional<int> Awg_FgenEntryCursor() {
     if (!InContext()) return std::nullopt;
-    std::uint8_t& cursor = Entry().cursor;
-    if (cursor == 0) cursor = DefaultCursor;
-    return cursor;
+    return PlacedCursor();
 }
 
 FgenWaveSettings* Awg_FgenEntryRecord() { return InContext() ? &Menu_GetAwgFreqRecord() : nullptr; }
@@ -164,7 +170,7 @@ void Awg_FgenApplyEntry(int mode, int steps) {
 int Awg_FgenEntryKey(SideMenu menu, int key) {
     const bool entryMenu = menu == SideMenu::ModuleFrequencyEntry;
     if (key == 1 || key == 2) {
-        std::uint8_t& cursor = Entry().cursor;
+        std::uint8_t& cursor = PlacedCursor();
         cursor = static_cast<std::uint8_t>(cursor + (key == 1 ? -1 : 1));
         if (entryMenu) cursor = std::clamp(cursor, FirstCursor, LastCursor);
         FgenEntryRequests.raise(EntryRequest::Rows);
