@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/applied.h"
 #include "scope/hw/presence.h"
 
 namespace {
@@ -13,6 +14,7 @@ protected:
     void SetUp() override {
         LaSettingsBlock = {};
         LaChannelCount = 16;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;  // the rows of the zoom layout stand elsewhere
     }
     void TearDown() override {
         LaSettingsBlock = {};
