@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/record_fields.h"
 #include "platform/files.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/hw/rtc.h"
@@ -94,16 +95,10 @@ bool IsSoundExpressions(const DlogExpressionsRecord& expressions) {
 void SetText(FixedText<20>& field, std::string_view text) { field = FixedText<20>(text); }
 
 void RestoreViewDefaults() {
-    const DlogSettingsRecord defaults{};
-    DlogSettings.cursors = defaults.cursors;
-    DlogSettings.trendVisible = defaults.trendVisible;
-    DlogSettings.xyVisible = defaults.xyVisible;
-    DlogSettings.gateIndex = defaults.gateIndex;
-    DlogSettings.gateByValue = defaults.gateByValue;
-    DlogSettings.gatePermille = defaults.gatePermille;
-    DlogSettings.gateValue = defaults.gateValue;
-    DlogSettings.limits = defaults.limits;
-    DlogSettings.histLimitLine = defaults.histLimitLine;
+    Fields_RestoreDefaults(
+        DlogSettings, &DlogSettingsRecord::cursors, &DlogSettingsRecord::trendVisible, &DlogSettingsRecord::xyVisible,
+        &DlogSettingsRecord::gateIndex, &DlogSettingsRecord::gateByValue, &DlogSettingsRecord::gatePermille,
+        &DlogSettingsRecord::gateValue, &DlogSettingsRecord::limits, &DlogSettingsRecord::histLimitLine);
 }
 
 // The first number whose file does not exist, or nothing when all are taken.

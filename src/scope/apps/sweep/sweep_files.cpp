@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "base/record_fields.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/apps/sweep/bode_scale.h"
@@ -155,34 +156,19 @@ std::string BoundedName(std::string_view path) {
 
 // The view state that a loaded record does not bring: cursors, point spans, trace zoom and the zoom box.
 void ResetFraViewState() {
-    const FraSettingsRecord defaults{};
-    FraSettings.cursors = defaults.cursors;
-    FraSettings.visible = defaults.visible;
-    FraSettings.markerPosition = defaults.markerPosition;
-    FraSettings.traceScale = defaults.traceScale;
-    FraSettings.traceOffset = defaults.traceOffset;
-    FraSettings.firstDecade = defaults.firstDecade;
-    FraSettings.decadeWidthIndex = defaults.decadeWidthIndex;
-    FraSettings.scaleMode = defaults.scaleMode;
-    FraSettings.angularFrequency = defaults.angularFrequency;
-    FraSettings.traceStepIndex = defaults.traceStepIndex;
-    FraSettings.tracePosition = defaults.tracePosition;
-    FraSettings.complexPlane = defaults.complexPlane;
-    FraSettings.gainOverPhase = defaults.gainOverPhase;
-    FraSettings.limits = defaults.limits;
+    Fields_RestoreDefaults(
+        FraSettings, &FraSettingsRecord::cursors, &FraSettingsRecord::visible, &FraSettingsRecord::markerPosition,
+        &FraSettingsRecord::traceScale, &FraSettingsRecord::traceOffset, &FraSettingsRecord::firstDecade,
+        &FraSettingsRecord::decadeWidthIndex, &FraSettingsRecord::scaleMode, &FraSettingsRecord::angularFrequency,
+        &FraSettingsRecord::traceStepIndex, &FraSettingsRecord::tracePosition, &FraSettingsRecord::complexPlane,
+        &FraSettingsRecord::gainOverPhase, &FraSettingsRecord::limits);
 }
 
 void ResetImpViewState() {
-    const ImpSettingsRecord defaults{};
-    ImpSettings.cursors = defaults.cursors;
-    ImpSettings.visible = defaults.visible;
-    ImpSettings.quantityZoom = defaults.quantityZoom;
-    ImpSettings.quantityOffset = defaults.quantityOffset;
-    ImpSettings.firstDecade = defaults.firstDecade;
-    ImpSettings.decadeWidthIndex = defaults.decadeWidthIndex;
-    ImpSettings.scaleMode = defaults.scaleMode;
-    ImpSettings.angularFrequency = defaults.angularFrequency;
-    ImpSettings.limits = defaults.limits;
+    Fields_RestoreDefaults(
+        ImpSettings, &ImpSettingsRecord::cursors, &ImpSettingsRecord::visible, &ImpSettingsRecord::quantityZoom,
+        &ImpSettingsRecord::quantityOffset, &ImpSettingsRecord::firstDecade, &ImpSettingsRecord::decadeWidthIndex,
+        &ImpSettingsRecord::scaleMode, &ImpSettingsRecord::angularFrequency, &ImpSettingsRecord::limits);
 }
 
 }  // namespace
