@@ -19,6 +19,13 @@ struct ShownWaveform {
     std::string quickStem;  // the same in a quick save's folder, after its prefix: "CH1", "M", "Ref2"
 };
 
+// Captures a channel into its own record of the all-channel saves.
+WaveformRecord& Save_CaptureChannelHeaderSlot(int channel);
+
+// Captures every shown channel into its record, and the math waveform into the working record. True when math is
+// shown and holds a result.
+bool Save_CaptureAllHeaders();
+
 // The shown channels, captured now, the math waveform when it is shown and holds a result, then the shown references
 // that hold a waveform.
 std::vector<ShownWaveform> Save_ShownWaveforms();

@@ -79,7 +79,7 @@ bool SaveImageAs(std::string_view name) {
 }
 
 // The image step of assignment Image: the next numbered name of the current folder.
-bool QuickSaveImage() {
+bool Save_QuickSaveImage() {
     const SaveName kind = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png;
     const std::string name = Fm_SuggestedName(kind);
     if (!SaveImageAs(name)) return false;
@@ -89,7 +89,7 @@ bool QuickSaveImage() {
 }
 
 // The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder.
-bool QuickSaveWaveforms(const std::string& folder) {
+bool Save_QuickSaveWaveforms(const std::string& folder) {
     const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     if (type != WaveformFileType::Lsf) {
@@ -110,7 +110,7 @@ bool QuickSaveWaveforms(const std::string& folder) {
     return true;
 }
 
-bool QuickSaveSetup(const std::string& folder) {
+bool Save_QuickSaveSetup(const std::string& folder) {
     return Save_WriteFile(Setup_PackImage(), folder + "/" + std::string(QuickSetupName), SaveDestination::SaveFolder);
 }
 
@@ -131,7 +131,7 @@ void QuickSaveAssignment() {
     const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
     if (assignment == HardcopyAssignment::Image) {
         const SaveBusyScope busy;
-        if (!QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        if (!Save_QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return;
     }
     // The others go into a new numbered folder.
@@ -146,9 +146,9 @@ void QuickSaveAssignment() {
             return SaveImageAs(folder + "/" + std::string(QuickImageBase) + bmp);
         };
         switch (assignment) {
-        case HardcopyAssignment::Waveform: saved = QuickSaveWaveforms(folder); break;
-        case HardcopyAssignment::Setup: saved = QuickSaveSetup(folder); break;
-        default: saved = image() && QuickSaveWaveforms(folder) && QuickSaveSetup(folder); break;
+        case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder); break;
+        case HardcopyAssignment::Setup: saved = Save_QuickSaveSetup(folder); break;
+        default: saved = image() && Save_QuickSaveWaveforms(folder) && Save_QuickSaveSetup(folder); break;
         }
     }
     const std::string shown = FmCurrentFolder.shownPathOf(folder);

@@ -125,7 +125,9 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.valid = true;
 }
 
-void Save_CaptureChannel(int channel, WaveformRecord& record) {
+namespace {
+
+void CaptureChannel(int channel, WaveformRecord& record) {
     Save_CaptureChannelHeader(channel, record);
     static std::vector<Code> readout(SampleCapacity);
     const int count = std::clamp(Acq_ReadOutChannel(channel, readout), 0, record.memoryLength);
@@ -142,8 +144,6 @@ void Save_CaptureChannel(int channel, WaveformRecord& record) {
         record.displayFull ? static_cast<std::uint32_t>(record.memoryLength) : record.displayLastDot;
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
-
-namespace {
 
 constexpr int DecibelUnitCode = 20;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
@@ -185,9 +185,7 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
-}  // namespace
-
-bool Save_CaptureMath(WaveformRecord& record) {
+bool CaptureMath(WaveformRecord& record) {
     if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
     const bool fft = MathSettings.type == MathType::Fft;
     // A formula whose result is a spectrum has no scale that a spectrum record could state.
@@ -226,6 +224,15 @@ bool Save_CaptureMath(WaveformRecord& record) {
     record.verticalPositionText = Format("%.3E", volts) + unit;
 
     CopyMathSamples(record, length);
+    return true;
+}
+
+}  // namespace
+
+bool Save_CaptureWaveform(int source, WaveformRecord& record) {
+    if (source == MathCaptureSource) return CaptureMath(record);
+    if (source < 0 || source >= MaxChannels) return false;
+    CaptureChannel(source, record);
     return true;
 }
 

@@ -199,7 +199,9 @@ void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<co
     }
 }
 
-bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
+namespace {
+
+bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
     const int points = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
     std::string text = Save_CsvHeader(record, extras, form);
     if (!sink(text, 0)) return false;
@@ -226,6 +228,16 @@ bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, Csv
         if (!sink(text, static_cast<int>(1000LL * end / points))) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
+    return WriteCsv(record, extras, CsvForm::Detail, sink);
+}
+
+bool Save_WriteCsvFast(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
+    return WriteCsv(record, extras, CsvForm::Fast, sink);
 }
 
 ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {

@@ -44,7 +44,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 std::string CsvOf(const WaveformRecord& record, CsvForm form) {
     std::string file;
-    Save_WriteCsv(record, {}, form, [&file](std::string_view text, int) {
+    (form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(record, {}, [&file](std::string_view text, int) {
         file += text;
         return true;
     });
@@ -286,15 +286,15 @@ TEST(CsvFile, DamagedFilesAreRefused) {
 
 TEST(HeaderValue, FieldsAreFoundOnlyWhereTheyStart) {
     const std::string_view csv = "SincET Mode,Real Time,\r\nTime,01-Jan-22 00:00:00,\r\n";
-    EXPECT_EQ(Recall_FindHeaderValue(csv, "Time,", KeyStyle::Csv), "01-Jan-22 00:00:00");
-    EXPECT_EQ(Recall_FindHeaderValue("Label,Time,x;Time,now;", "Time,", KeyStyle::Lsf), "now");
-    EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,", KeyStyle::Lsf), std::nullopt);
+    EXPECT_EQ(Recall_FindCsvValue(csv, "Time,"), "01-Jan-22 00:00:00");
+    EXPECT_EQ(Recall_FindHeaderValue("Label,Time,x;Time,now;", "Time,"), "now");
+    EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,"), std::nullopt);
 }
 
 TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
-    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+03"), 18);
-    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+01"), 12);
-    EXPECT_EQ(Recall_TimebaseIndex("5.000E-04"), 17);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03"), 18);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01"), 12);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::Timebase, "5.000E-04"), 17);
 }
 
 TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {
