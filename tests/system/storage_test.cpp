@@ -266,6 +266,22 @@ TEST(SaveRecall, RemoteSavesAndRecallsSayWhatWentWrong) {
     std::ofstream(scope.path("/home/dso/Disk/bad.SET"), std::ios::binary) << damaged;
     scpi.write("*CLS;:RECAll:SETUp \"Disk:/bad.SET\"");
     EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;bad.SET can't be opened.\"");
+
+    // Of the CSV forms only Fast holds the codes that a reference is made of; a time mode that no record has is
+    // refused as well, with the same cause.
+    for (const char* format : {"DCSV", "FCSV"}) {
+        scpi.set(std::string(":SAVe:WAVEform:FILEFormat ") + format);
+        scpi.set(std::string(":SAVe:WAVEform CH1,\"Disk:/") + format + ".CSV\"");
+    }
+    std::string fast = Contents(scope.path("/home/dso/Disk/FCSV.CSV"));
+    fast.replace(fast.find("Horizontal Mode,Main,"), 21, "Horizontal Mode,Scan Mode,");
+    std::ofstream(scope.path("/home/dso/Disk/SCAN.CSV"), std::ios::binary) << fast;
+    for (const char* refused : {"DCSV", "SCAN"}) {
+        scpi.write(std::string("*CLS;:RECAll:WAVEform \"Disk:/") + refused + ".CSV\",REF1");
+        EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;Not supported under this mode!\"")
+            << refused;
+    }
+    EXPECT_EQ(scpi.errorOf("RECAll:WAVEform \"Disk:/FCSV.CSV\",REF1"), 0);
 }
 
 // What a save that was killed leaves: its file under the hidden name, which the browser does not show.

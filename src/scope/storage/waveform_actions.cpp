@@ -76,6 +76,16 @@ bool StoreReference(int reference) {
                     SaveDestination::WaveFolder);
 }
 
+// Tells the user why nothing was saved or recalled; a remote command that asked adds the same cause to its error.
+void ShowRefusal(Message message, std::string_view shown = {}) {
+    if (shown.empty()) {
+        Msg_Show(message);
+    } else {
+        Msg_Show(message, shown);
+    }
+    Fm_NoteFailure(message, shown);
+}
+
 void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
@@ -102,7 +112,7 @@ bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true
 bool Save_ToReference(SaveSource source) {
     const int target = TargetReference();
     if (IsReferenceSource(source) && ReferenceOfSource(source) == target) {
-        Msg_Show(Message::SourceIsDestination);
+        ShowRefusal(Message::SourceIsDestination);
         return false;
     }
     const auto copy = std::make_unique<WaveformRecord>(RecordOf(source));
@@ -117,7 +127,7 @@ bool Save_ToReference(SaveSource source) {
     const auto index = static_cast<std::size_t>(target);
     const std::uint16_t wasSaved = SaveRecallSettings.refSaved[index];
     if (!CommitAndShow(target, *copy, false)) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     SaveRecallSettings.refSaved[index] = wasSaved;
@@ -192,11 +202,11 @@ bool Save_DigitalCsv(SaveSource source) {
     const int channel = static_cast<int>(source) - static_cast<int>(SaveSource::D0);
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     if (SaveRecallSettings.saveWaveformTo != StoragePlace::File || type == WaveformFileType::Lsf) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     if (!La_IsChannelShown(channel)) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
+        ShowRefusal(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
         return false;
     }
     if (Acquire.recordLength == RecordLength::Points10M && FmCurrentFolder.drive == Drive::Disk) {
@@ -341,22 +351,22 @@ bool Recall_ReadCsvWaveformFile(const std::string& path, int reference) {
 bool Save_WaveformAction() {
     const SaveSource source = SaveRecallSettings.saveSource;
     if (IsReferenceSource(source) && !RefSaved(ReferenceOfSource(source))) {
-        Msg_Show(Message::SaveWaveformFirst);
+        ShowRefusal(Message::SaveWaveformFirst);
         return false;
     }
     if (IsChannelSource(source) && Channels[static_cast<std::size_t>(source)].display == 0) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
+        ShowRefusal(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
         return false;
     }
     if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
     const bool mathReady = source == SaveSource::Math && Save_CaptureWaveform(MathCaptureSource, Save_WorkRecord());
     if (source == SaveSource::Math && MathSettings.shown == 0) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
+        ShowRefusal(Message::OpenSourceAndSaveAgain, "MATH");
         return false;
     }
     if (IsDigitalSource(source)) return Save_DigitalCsv(source);
     if (!IsChannelSource(source) && !IsReferenceSource(source) && !mathReady) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     switch (SaveRecallSettings.saveWaveformTo) {
@@ -370,13 +380,13 @@ bool Save_WaveformAction() {
     return longRecord ? Save_LongMemoryCsv(source) : Save_SourceToFile(source);
 }
 
-void Recall_ShowOpenError(std::string_view shown) { Msg_Show(Message::CannotOpen, shown); }
+void Recall_ShowOpenError(std::string_view shown) { ShowRefusal(Message::CannotOpen, shown); }
 
 bool Recall_FromWaveSlot() {
     const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
     const std::string shown = Format("Wave%d", slot + 1);
     if (SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] == 0) {
-        Msg_Show(Message::SaveNamedWaveformFirst, shown);
+        ShowRefusal(Message::SaveNamedWaveformFirst, shown);
         return false;
     }
     SaveBusyScope busy;
@@ -393,7 +403,7 @@ bool Recall_FromWaveFile() {
     const bool csv = SaveRecallSettings.recallFileType != WaveformFileType::Lsf;
     const std::string name = Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf);
     if (name.empty()) {
-        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
+        ShowRefusal(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
         return false;
     }
     SaveBusyScope busy;
@@ -402,7 +412,7 @@ bool Recall_FromWaveFile() {
     if (csv) {
         // Only the Fast form holds the codes of the points; whatever the reader refuses is "not supported".
         if (!Recall_ReadCsvWaveformFile(path, TargetReference())) {
-            Msg_Show(Message::NotInThisMode, shown);
+            ShowRefusal(Message::NotInThisMode, shown);
             return false;
         }
     } else if (!Recall_ReadWaveformFile(path, TargetReference())) {
