@@ -683,3 +683,23 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 }
 
 }  // namespace
+
+// A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
+// the recall gives way to the default setup.
+TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(scope.shows("(16ch)"));
+    scpi.set("D0:DISPlay ON");
+    scpi.set(":TIMebase:SCALe 1e-3");
+    scpi.set("*SAV 1");
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.sim("probe insert 8");
+    ASSERT_TRUE(scope.shows("(8ch)"));
+    scpi.set("D0:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("*RCL 1"), -221);
+    EXPECT_TRUE(scope.shows("Recall setup failed. Set the default value now!"));
+    EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-05");
+}

@@ -143,6 +143,10 @@ void ResetOptionsAndApplications() {
 
 }  // namespace
 
+void Setup_StampDigitalChannelCount() {
+    LaSettingsBlock.savedProbeChannels = static_cast<std::uint8_t>(AttachedDigitalChannels());
+}
+
 void Setup_KeepInstrumentSettings() {
     KeptSystem = SystemSettings;
     KeptOffsetTrim = FgenOutputs[0].offsetTrim;

@@ -84,6 +84,7 @@ bool Save_SetupAction() {
     const int slot = SelectedSlot();
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
     if (place != StoragePlace::Slot && place != StoragePlace::File) return true;
+    Setup_StampDigitalChannelCount();
     const bool toFile = place == StoragePlace::File;
     bool written = false;
     {
