@@ -59,5 +59,5 @@ void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<co
 // The largest CSV file that is read back.
 inline constexpr std::size_t LargestCsvFile = 7'000'000;
 
-// Reads a Fast CSV file into `out`. Detail files are refused, and so is one that ends before its last point.
+// Reads a Fast CSV file into `out`. Detail files are refused; one that ends before its count is as long as its points.
 ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out);

@@ -272,7 +272,6 @@ TEST(CsvFile, DamagedFilesAreRefused) {
         return file;
     };
     const std::string cases[] = {
-        good.substr(0, good.size() - 40),  // ends before its count
         replaced("Waveform Data,\r\n", "Waveform Data,\r\n9999,\r\n"),
         replaced("Waveform Data,\r\n", "Waveform Data,\r\nabc,\r\n"),
         replaced("Firmware,V2.06,", "Firmware,,"),
@@ -282,6 +281,20 @@ TEST(CsvFile, DamagedFilesAreRefused) {
         auto back = std::make_unique<WaveformRecord>();
         EXPECT_NE(Recall_DecodeCsv(file, *back).fault, HeaderFault::None);
     }
+}
+
+// Older files leave out the points of a last piece that is not whole: they read back as long as the points they hold.
+TEST(CsvFile, AFileThatEndsBeforeItsCountHoldsItsPoints) {
+    const auto record = ChannelRecord(1250);
+    std::string file = CsvOf(*record, CsvForm::Fast);
+    for (int line = 0; line < 250; ++line) file.erase(file.rfind("\r\n", file.size() - 3) + 2);
+    auto back = std::make_unique<WaveformRecord>();
+    const ParsedHeader parsed = Recall_DecodeCsv(file, *back);
+    ASSERT_EQ(parsed.fault, HeaderFault::None) << parsed.missingKey;
+    EXPECT_EQ(back->memoryLength, 1000);
+    EXPECT_EQ(back->displayLastDot, 1000u);
+    EXPECT_TRUE(std::equal(back->samples.begin(), back->samples.begin() + 1000, record->samples.begin()));
+    EXPECT_EQ(back->samples[1000], 0);
 }
 
 TEST(HeaderValue, FieldsAreFoundOnlyWhereTheyStart) {
