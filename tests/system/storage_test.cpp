@@ -542,6 +542,16 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
 
+    // The waveforms of a 1M record are no CSV file for the internal disk; the picture and the setup are kept.
+    scope.scpi().set("HARDcopy:ASSIGN ALL");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("ACQuire:POINts 1000000");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("Please use USB or another device to save!"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.PNG"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.SET"));
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.CSV"));
+
     // The Utility menu's hardcopy page: its save form names the assignment, and its Function key turns it to printing.
     scope.press("utility bmenu4");
     ASSERT_TRUE(scope.shows("Assign"));

@@ -248,11 +248,16 @@ bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& f
 
 }  // namespace
 
+bool Save_RefuseLongCsvOnDisk() {
+    if (Acquire.recordLength < RecordLength::Points1M || FmCurrentFolder.drive != Drive::Disk) return false;
+    FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    return true;
+}
+
 bool Save_AllWaveforms() {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
-    if (csv && Acquire.recordLength >= RecordLength::Points1M && FmCurrentFolder.drive == Drive::Disk) {
-        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    if (csv && Save_RefuseLongCsvOnDisk()) {
         Fm_ShowFileErrorMessage();
         return false;
     }

@@ -45,5 +45,9 @@ struct FolderSave {
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point.
 bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink);
 
+// A record of 1M points or more as CSV text is too large for the internal disk: true, with the flag that says so
+// raised, when the current folder is on it.
+bool Save_RefuseLongCsvOnDisk();
+
 // Save source "All": by the waveform file type. True when saved; otherwise a message says why.
 bool Save_AllWaveforms();

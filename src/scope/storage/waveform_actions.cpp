@@ -187,10 +187,8 @@ bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& nam
 
 bool IsDigitalSource(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
 
-// A long record as text is too large for the internal disk.
 bool RefuseLongCsvOnDisk() {
-    if (Acquire.recordLength < RecordLength::Points1M || FmCurrentFolder.drive != Drive::Disk) return false;
-    FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    if (!Save_RefuseLongCsvOnDisk()) return false;
     ShowFailure();
     return true;
 }
