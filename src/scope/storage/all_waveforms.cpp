@@ -232,21 +232,24 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
-    if (Fm_CheckFreeSpace(SaveReserveBytes)) {
+    if (!Save_AllShownLsf(columns, set, false)) {
         set.discard();
         return false;
-    }
-    for (const ShownWaveform& column : columns) {
-        if (!set.write(Save_EncodeLsf(*column.record, column.extras), column.fileStem + ".LSF")) {
-            set.discard();
-            return false;
-        }
     }
     return true;
 }
 
 }  // namespace
+
+bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set, bool quickSave) {
+    // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
+    if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
+    for (const ShownWaveform& column : columns) {
+        const std::string stem = quickSave ? std::string(QuickSaveLsfPrefix) + column.quickStem : column.fileStem;
+        if (!set.write(Save_EncodeLsf(*column.record, column.extras), stem + ".LSF")) return false;
+    }
+    return true;
+}
 
 bool Save_RefuseLongCsvOnDisk() {
     if (Acquire.recordLength < RecordLength::Points1M || FmCurrentFolder.drive != Drive::Disk) return false;

@@ -26,7 +26,6 @@ constexpr int SnapshotQuality = 100;
 // The names inside a quick-save folder; successive saves differ by their folder.
 constexpr std::string_view QuickImageBase = "A0001";
 constexpr std::string_view QuickSetupName = "A0001.SET";
-constexpr std::string_view QuickLsfPrefix = "A0000";
 
 std::string LastImage;
 
@@ -112,13 +111,8 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         Msg_CloseBox();
     } else {
         Msg_ShowNow(Message::PleaseWait);
-        for (const ShownWaveform& waveform : Save_ShownWaveforms()) {
-            const std::string name = folder + "/" + std::string(QuickLsfPrefix) + waveform.quickStem + ".LSF";
-            // A full drive stops the set; another failure leaves the rest to be tried.
-            if (!Save_WriteFile(Save_EncodeLsf(*waveform.record, waveform.extras), name, SaveDestination::SaveFolder))
-                saved = false;
-            if (FileErrorFlags.test(FileError::DiskFull | FileError::UsbFull)) break;
-        }
+        FolderSave set{folder};
+        saved = Save_AllShownLsf(Save_ShownWaveforms(), set, true);
     }
     if (saved && announce) {
         const bool csv = type != WaveformFileType::Lsf;

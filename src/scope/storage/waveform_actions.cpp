@@ -213,11 +213,13 @@ bool Save_DigitalCsv(SaveSource source) {
         return false;
     }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
+    // The 10M record is a long-memory save, with its own messages.
+    const bool longRecord = Acquire.recordLength > RecordLength::Points1M;
     bool written = false;
     {
         SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(Message::WaveformSavedToFile);
+        Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const DigitalCsvForm form = type == WaveformFileType::FastCsv ? DigitalCsvForm::Fast : DigitalCsvForm::Detail;
         written = save.ok() &&
@@ -234,7 +236,7 @@ bool Save_DigitalCsv(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Csv);
     return true;
 }
