@@ -420,6 +420,7 @@ bool Recall_FromWaveFile() {
         return false;
     }
     Msg_Show(Message::WaveformRecalled, shown);
+    RecallWaveFromKey = 1;  // the recall menu's source key shows the file
     return true;
 }
 
