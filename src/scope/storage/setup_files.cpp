@@ -57,7 +57,8 @@ std::string ShownSlot(int slot) { return Format("Set%2d", slot + 1); }
 std::optional<SetupImage> ReadImage(const std::string& path) {
     auto file = platform::InputFile::open(path);
     if (!file) return std::nullopt;
-    SetupImage image{};
+    SetupImage image;
+    Setup_ClearImage(image);
     if (!file->read(image)) return std::nullopt;
     return image;
 }
@@ -83,6 +84,7 @@ bool Save_SetupAction() {
     const int slot = SelectedSlot();
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
     if (place != StoragePlace::Slot && place != StoragePlace::File) return true;
+    Setup_StampDigitalChannelCount();
     const bool toFile = place == StoragePlace::File;
     bool written = false;
     {
