@@ -216,6 +216,20 @@ TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
 }
 
+TEST(Measure, TheMidKeyShowsBothMidLevelsAndASecondPressMovesTheOther) {
+    Instrument scope;
+    scope.press("measurement bmenu6");
+    scope.texts();
+    scope.press("rmenu3");  // the knob goes to the mid level of source 1
+    Click(scope, "variable", -5);
+    EXPECT_TRUE(scope.shows("49.5%"));
+    scope.texts();
+    scope.press("rmenu3");  // and now to that of source 2
+    Click(scope, "variable", -3);
+    EXPECT_TRUE(scope.shows("49.7%"));
+    EXPECT_TRUE(scope.shows("49.5%"));
+}
+
 int PeriodsOnScreen(Instrument& scope) {
     return static_cast<int>(ValueOf(scope.scpi().query(":MEASure:PPULSE?")).value_or(-1));
 }

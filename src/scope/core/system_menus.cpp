@@ -15,6 +15,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/remote/command_set.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
@@ -135,10 +136,10 @@ std::string CommandSetName() {
 }
 
 void CycleCommandSet() {
-    CommandSet& set = SystemSettings.commandSet;
-    set = set == CommandSet::Native         ? CommandSet::Alternative1
-          : set == CommandSet::Alternative1 ? CommandSet::Alternative2
-                                            : CommandSet::Native;
+    const CommandSet set = SystemSettings.commandSet;
+    Rmt_SelectCommandSet(set == CommandSet::Native         ? CommandSet::Alternative1
+                         : set == CommandSet::Alternative1 ? CommandSet::Alternative2
+                                                           : CommandSet::Native);
 }
 
 void RegisterUserPages() {
