@@ -197,7 +197,10 @@ TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
 TEST(Measure, SelectShowsTheSummaryOfTheSourceThatTheListOpensOn) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();
-    scope.press("measurement bmenu4 rmenu1 select");  // CH1, highlighted, with no turn of the knob
+    scope.press("measurement bmenu4 rmenu1");  // the list opens on CH1, and its summary is shown at once
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+    scope.texts();
+    scope.press("select clearmenu");  // Select only closes the list, and the summary stays without the menu
     EXPECT_TRUE(scope.shows("Measurement Summary"));
 }
 

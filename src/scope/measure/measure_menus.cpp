@@ -360,35 +360,36 @@ void ShowSummaryOf(int row) {
 }
 
 SideMenuDef DisplayAllMenu() {
-    return {
-        .id = SideMenu::MeasureDisplayAll,
-        .title = N_("Display All"),
-        .keys = {{
-            {.label = N_("Source"),
-             .value = [] { return SourceName(MeasOptions.summarySource); },
-             .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
-                      .index = [] { return SourceRow(MeasOptions.summarySource); },
-                      .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
-                      .choose = ShowSummaryOf},
-             // Select takes the highlighted row, also the first one that the list opens on while the summary is off.
-             .select =
-                 [] {
-                     ShowSummaryOf(SourceRow(MeasOptions.summarySource));
-                     Menu_RequestListClose();
-                 }},
-            {},
-            {},
-            {},
-            {.label = N_("Off"),
-             .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
-             .press =
-                 [] {
-                     if (MeasOptions.summarySource == MeasSource::None) return;
-                     MeasOptions.summarySource = MeasSource::None;
-                     Menu_RequestListClose();
-                     Refresh();
-                 }},
-        }}};
+    return {.id = SideMenu::MeasureDisplayAll,
+            .title = N_("Display All"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return SourceName(MeasOptions.summarySource); },
+                 // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
+                 .press =
+                     [] {
+                         if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
+                             ShowSummaryOf(SourceRow(MeasOptions.summarySource));
+                         Menu_ToggleSideList(1);
+                     },
+                 .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
+                          .index = [] { return SourceRow(MeasOptions.summarySource); },
+                          .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
+                          .choose = ShowSummaryOf},
+                 .select = [] { Menu_RequestListClose(); }},
+                {},
+                {},
+                {},
+                {.label = N_("Off"),
+                 .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
+                 .press =
+                     [] {
+                         if (MeasOptions.summarySource == MeasSource::None) return;
+                         MeasOptions.summarySource = MeasSource::None;
+                         Menu_RequestListClose();
+                         Refresh();
+                     }},
+            }}};
 }
 
 const char* GatingName() {
