@@ -560,6 +560,13 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     scope.press("rmenu1");
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("SAV"); }));
     EXPECT_TRUE(scope.shows("Assign"));
+
+    // A setup alone takes no picture: the image keys refuse, until the assignment includes the screen again.
+    scope.press("rmenu2");
+    EXPECT_EQ(scope.scpi().query("HARDcopy:SAVEINKSaver?"), "OFF");
+    scope.scpi().set("HARDcopy:ASSIGN IMAGe");  // a remote setting closes the menus
+    scope.press("utility bmenu4 rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:SAVEINKSaver?") == "ON"; }));
 }
 
 // The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
