@@ -553,6 +553,7 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.CSV"));
 
     // The Utility menu's hardcopy page: its save form names the assignment, and its Function key turns it to printing.
+    scope.scpi().set("HARDcopy:ASSIGN SETUp");
     scope.press("utility bmenu4");
     ASSERT_TRUE(scope.shows("Assign"));
     scope.press("rmenu1");
