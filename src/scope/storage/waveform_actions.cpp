@@ -426,7 +426,9 @@ bool Recall_FromWaveFile() {
 
 bool Recall_WaveformAction() {
     switch (SaveRecallSettings.recallWaveformFrom) {
+    case StoragePlace::Slot: return Recall_FromWaveSlot();
     case StoragePlace::File: return Recall_FromWaveFile();
-    default: return Recall_FromWaveSlot();
+    case StoragePlace::Reference: break;  // a waveform is recalled into a reference, not from one
     }
+    return false;
 }
