@@ -721,3 +721,18 @@ TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
     EXPECT_TRUE(scope.shows("Recall setup failed. Set the default value now!"));
     EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-05");
 }
+
+// What the XY view shows goes by pairs: a waveform recalled there is kept in its reference, to be chosen, and a recall
+// in the other views shows it.
+TEST(SaveRecall, ARecallInTheXyViewKeepsTheReferenceHidden) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("SAVe:WAVEform CH1,\"Disk:/c1.LSF\"");
+    scpi.set("TIMebase:MODe XY");
+    scpi.set("RECAll:WAVEform \"Disk:/c1.LSF\",REF3");
+    EXPECT_EQ(scpi.query("REF3:DISPlay?"), "OFF");
+    scpi.set("TIMebase:MODe MAIN");
+    scpi.set("RECAll:WAVEform \"Disk:/c1.LSF\",REF3");
+    EXPECT_EQ(scpi.query("REF3:DISPlay?"), "ON");
+}

@@ -13,6 +13,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
+#include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -186,6 +187,7 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     QuickSaveAssignment();
     CountMaskSave();
     if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
+    Popup_CloseImagePreview();  // the file manager's list has changed under it
     Fm_UpdateStorageInfo();
 }
 

@@ -9,6 +9,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
@@ -314,8 +315,12 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     return record;
 }
 
+// A recall into a reference shows it, except in the XY view, where what is shown goes by pairs; there it waits to be
+// chosen, and the XY plot is drawn again in case it already shows that reference.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
-    if (!record || !CommitAndShow(reference, *record)) return false;
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    if (!record || !CommitAndShow(reference, *record, !xy)) return false;
+    if (xy) Acq_RestartAndWait();
     if (!StoreReference(reference))
         FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
     return true;
@@ -426,7 +431,9 @@ bool Recall_FromWaveFile() {
 
 bool Recall_WaveformAction() {
     switch (SaveRecallSettings.recallWaveformFrom) {
+    case StoragePlace::Slot: return Recall_FromWaveSlot();
     case StoragePlace::File: return Recall_FromWaveFile();
-    default: return Recall_FromWaveSlot();
+    case StoragePlace::Reference: break;  // a waveform is recalled into a reference, not from one
     }
+    return false;
 }

@@ -13,6 +13,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/rtc.h"
@@ -124,7 +125,10 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.mathOperation = 0;
     header.verticalUnitCode = current ? AmpereUnitCode : VoltUnitCode;
     header.verticalUnit = current ? "A" : "V";
-    header.triggerLevel = Trig_LevelText(Trigger.source);
+    // In the split layouts each channel's window keeps a trigger of its own.
+    const bool ownWindow = DisplaySettings.layout != DisplayLayout::Single;
+    header.triggerLevel =
+        Trig_LevelText(ownWindow ? TriggerChannelRecords[static_cast<std::size_t>(channel)].source : Trigger.source);
 
     const std::string position =
         Hor_FormatEngText(static_cast<float>(shown.horizontalPosition * secondsPerDivision / PointsPerDivision));
