@@ -94,18 +94,35 @@ MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) 
                 }};
 }
 
+// The split layouts measure one source a window, so they have no pairs and no sources to choose. Otherwise the
+// item lists and the second source's list exclude each other while one is open, and a digital first source has only
+// its time items.
+bool IsDigitalFirstSource() { return MeasSourceChoice.source >= MeasSource::D0; }
+bool IsItemListBlocked() { return Menu_ListKey() == SecondSourceKey; }
+bool IsSecondSourceBlocked() {
+    return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2 || IsDigitalFirstSource();
+}
+
 SideMenuDef AddMenu() {
+    MenuKey amplitude = ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
+    amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
+    MenuKey time = ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem);
+    time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
+    MenuKey delay = ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem);
+    delay.greyed = [] { return Disp_IsSplitLayout() || IsDigitalFirstSource(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
             .keys = {{
-                ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem),
-                ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem),
-                ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem),
+                amplitude,
+                time,
+                delay,
                 {.label = N_("Source1"),
                  .value = [] { return SourceName(MeasSourceChoice.source); },
+                 .greyed = Disp_IsSplitLayout,
                  .list = SourceList(MeasSourceChoice.source, MeasSourceChoice.sourceListPosition)},
                 {.label = N_("Source2"),
                  .value = [] { return SourceName(MeasSourceChoice.secondSource); },
+                 .greyed = IsSecondSourceBlocked,
                  .list = SourceList(MeasSourceChoice.secondSource, MeasSourceChoice.secondSourceListPosition)},
             }}};
 }
