@@ -499,6 +499,11 @@ BottomMenuDef SaveRecallMenu() {
         .helpTopic = "SVRC"};
 }
 
+constexpr int HardcopyAssignKeyNumber = 4;
+
+// Opens the assignment list, or closes it when it is the one open.
+void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
+
 // The key of the hardcopy menu that says what the hardcopy key saves.
 MenuKey HardcopyAssignKey() {
     return {.label = N_("Assign"),
@@ -508,6 +513,7 @@ MenuKey HardcopyAssignKey() {
                     return std::string(
                         Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
                 },
+            .press = Save_ToggleHardcopyAssignList,
             .list = FixedList(
                 {N_("Image"), N_("Waveform"), N_("Setup"), N_("All")}, ChoiceOf(SaveRecallSettings.hardcopyAssignment),
                 [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); })};
@@ -516,7 +522,7 @@ MenuKey HardcopyAssignKey() {
 }  // namespace
 
 void Save_RegisterMenus() {
-    Menu_RegisterKey(SideMenu::HardcopySave, 4, HardcopyAssignKey());
+    Menu_RegisterKey(SideMenu::HardcopySave, HardcopyAssignKeyNumber, HardcopyAssignKey());
     Menu_Register(SaveRecallMenu());
     Menu_Register(SaveImageMenu());
     Menu_Register(SaveWaveformMenu());
