@@ -254,18 +254,15 @@ SideMenuDef HighLowMenu() {
 // Reference levels, in tenths of a percent, and the one of them that the knob moves.
 enum class LevelKnob { High, Mid, Mid2, Low };
 LevelKnob RefLevelKnob = LevelKnob::High;
-constexpr int HighLevelKey = 2, MidLevelKey = 3, LowLevelKey = 4;
+constexpr int MidLevelKey = 3;
 
-int KeyOfLevel(LevelKnob which) {
-    if (which == LevelKnob::High) return HighLevelKey;
-    return which == LevelKnob::Low ? LowLevelKey : MidLevelKey;
-}
+int RefLevelKnobKey();
 
 bool IsMid(LevelKnob which) { return which == LevelKnob::Mid || which == LevelKnob::Mid2; }
 
 void GiveKnobTo(LevelKnob which) {
     RefLevelKnob = which;
-    Menu_SetKnobKey(KeyOfLevel(which));
+    Menu_SetKnobKey(RefLevelKnobKey());
 }
 
 std::int16_t& LevelOf(LevelKnob which) {
@@ -294,6 +291,18 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
             .value = [which] { return LevelText(which); },
             .press = [which] { GiveKnobTo(which); },
             .knob = [which](int count) { StepLevel(which, count); }};
+}
+
+constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
+
+// The reference-level menu opens with the knob on the level that its selector names.
+int RefLevelKnobKey() {
+    constexpr int HighKey = 2, MidKey = 3, LowKey = 4;
+    switch (RefLevelKnob) {
+    case LevelKnob::High: return HighKey;
+    case LevelKnob::Low: return LowKey;
+    default: return MidKey;
+    }
 }
 
 SideMenuDef RefLevelsMenu() {
@@ -571,10 +580,9 @@ void Meas_RegisterMenus() {
         {.label = N_("Display All"), .value = [] { return SourceName(MeasOptions.summarySource); },
          .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
-        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels,
-         .knobKey = [] { return KeyOfLevel(RefLevelKnob); }},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
-         .opens = SideMenu::MeasureStatistics},
+         .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},
+        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels, .knobKey = RefLevelKnobKey},
     }}, .helpTopic = "MEAS"});
     // clang-format on
 }
