@@ -8,6 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/la/la_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
@@ -484,7 +485,14 @@ BottomMenuDef SaveRecallMenu() {
     const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
     return {
         .id = BottomMenu::SaveRecall,
-        .keys = {key(N_("Save Image"), SideMenu::SaveImage), key(N_("Save Waveform"), SideMenu::SaveWaveform),
+        .keys = {key(N_("Save Image"), SideMenu::SaveImage),
+                 // The spectrum view saves its own traces.
+                 MenuKey{.label = N_("Save Waveform"),
+                         .opens =
+                             [] {
+                                 return DisplayModeState == DisplayMode::Spectrum ? SideMenu::SaveSpectrumWaveform
+                                                                                  : SideMenu::SaveWaveform;
+                             }},
                  key(N_("Save Setup"), SideMenu::SaveSetup),
                  // A waveform cannot be recalled into the analog views of the digital channels.
                  MenuKey{
