@@ -31,4 +31,20 @@ TEST(References, LabelsAreKeptWithoutAWaveform) {
     EXPECT_EQ(scpi.query("REF3:LABel:DISPlay?"), "ON");
 }
 
+TEST(References, TheirKeysAreGreyedInTheXyViewOfTheWholeScreen) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("TIMebase:MODe XY");
+    scope.texts();
+    scope.press("ref bmenu1 90");  // 90: a code that no key sends
+    scpi.query("*OPC?");
+    const auto texts = scope.texts();
+    EXPECT_THAT(texts, testing::Not(testing::Contains("Vertical")));
+    EXPECT_THAT(texts, testing::Not(testing::Contains(testing::HasSubstr("Not supported"))));  // refused silently
+    scpi.set("TIMebase:MODe MAIN");
+    scope.press("ref bmenu1");
+    EXPECT_TRUE(scope.shows("Vertical"));
+}
+
 }  // namespace

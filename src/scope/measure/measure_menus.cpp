@@ -94,18 +94,35 @@ MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) 
                 }};
 }
 
+// The split layouts measure one source a window, so they have no pairs and no sources to choose. Otherwise the
+// item lists and the second source's list exclude each other while one is open, and a digital first source has only
+// its time items.
+bool IsDigitalFirstSource() { return MeasSourceChoice.source >= MeasSource::D0; }
+bool IsItemListBlocked() { return Menu_ListKey() == SecondSourceKey; }
+bool IsSecondSourceBlocked() {
+    return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2 || IsDigitalFirstSource();
+}
+
 SideMenuDef AddMenu() {
+    MenuKey amplitude = ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
+    amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
+    MenuKey time = ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem);
+    time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
+    MenuKey delay = ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem);
+    delay.greyed = [] { return Disp_IsSplitLayout() || IsDigitalFirstSource(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
             .keys = {{
-                ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem),
-                ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem),
-                ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem),
+                amplitude,
+                time,
+                delay,
                 {.label = N_("Source1"),
                  .value = [] { return SourceName(MeasSourceChoice.source); },
+                 .greyed = Disp_IsSplitLayout,
                  .list = SourceList(MeasSourceChoice.source, MeasSourceChoice.sourceListPosition)},
                 {.label = N_("Source2"),
                  .value = [] { return SourceName(MeasSourceChoice.secondSource); },
+                 .greyed = IsSecondSourceBlocked,
                  .list = SourceList(MeasSourceChoice.secondSource, MeasSourceChoice.secondSourceListPosition)},
             }}};
 }
@@ -237,18 +254,15 @@ SideMenuDef HighLowMenu() {
 // Reference levels, in tenths of a percent, and the one of them that the knob moves.
 enum class LevelKnob { High, Mid, Mid2, Low };
 LevelKnob RefLevelKnob = LevelKnob::High;
-constexpr int HighLevelKey = 2, MidLevelKey = 3, LowLevelKey = 4;
+constexpr int MidLevelKey = 3;
 
-int KeyOfLevel(LevelKnob which) {
-    if (which == LevelKnob::High) return HighLevelKey;
-    return which == LevelKnob::Low ? LowLevelKey : MidLevelKey;
-}
+int RefLevelKnobKey();
 
 bool IsMid(LevelKnob which) { return which == LevelKnob::Mid || which == LevelKnob::Mid2; }
 
 void GiveKnobTo(LevelKnob which) {
     RefLevelKnob = which;
-    Menu_SetKnobKey(KeyOfLevel(which));
+    Menu_SetKnobKey(RefLevelKnobKey());
 }
 
 std::int16_t& LevelOf(LevelKnob which) {
@@ -277,6 +291,18 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
             .value = [which] { return LevelText(which); },
             .press = [which] { GiveKnobTo(which); },
             .knob = [which](int count) { StepLevel(which, count); }};
+}
+
+constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
+
+// The reference-level menu opens with the knob on the level that its selector names.
+int RefLevelKnobKey() {
+    constexpr int HighKey = 2, MidKey = 3, LowKey = 4;
+    switch (RefLevelKnob) {
+    case LevelKnob::High: return HighKey;
+    case LevelKnob::Low: return LowKey;
+    default: return MidKey;
+    }
 }
 
 SideMenuDef RefLevelsMenu() {
@@ -554,10 +580,9 @@ void Meas_RegisterMenus() {
         {.label = N_("Display All"), .value = [] { return SourceName(MeasOptions.summarySource); },
          .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
-        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels,
-         .knobKey = [] { return KeyOfLevel(RefLevelKnob); }},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
-         .opens = SideMenu::MeasureStatistics},
+         .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},
+        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels, .knobKey = RefLevelKnobKey},
     }}, .helpTopic = "MEAS"});
     // clang-format on
 }

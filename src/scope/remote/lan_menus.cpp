@@ -29,6 +29,7 @@ constexpr int LabelX = 20;
 constexpr int ValueX = 170;
 constexpr int LowestPort = 1024;
 constexpr int HighestPort = 32767;
+constexpr int SocketPortKey = 4;  // of the socket server page
 
 BackedWindow SettingsScreen;
 SavedArea UnderScreen;
@@ -117,7 +118,7 @@ SideMenuDef InputOutputMenu() {
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
                 {},
                 GpibAddressKey(),
-                {.label = N_("Socket Server"), .opens = SideMenu::SocketServer},
+                {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
             }}};
 }
 
@@ -156,11 +157,14 @@ SideMenuDef SocketServerMenu() {
                  .choices = N_("Off|On"),
                  .choice = [] { return SystemSettings.socketServerOn; },
                  .press = ToggleSocketServer},
-                {.label = N_("Port"),
+                {.label = N_("Apply"), .press = ApplySocketPort},
+                // The port the server listens on, for reading only, beside the one being chosen.
+                {.label = N_("Current Port"),
+                 .value = [] { return std::to_string(SystemSettings.socketPort); },
+                 .greyed = true},
+                {.label = N_("Select Port"),
                  .value = [] { return std::to_string(SystemSettings.socketPortEdit); },
                  .knob = Lan_KnobPort},
-                {.label = N_("Apply"), .press = ApplySocketPort},
-                {},
                 {.label = N_("Back"), .opens = SideMenu::InputOutput},
             }}};
 }

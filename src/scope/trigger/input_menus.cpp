@@ -11,6 +11,8 @@
 #include "scope/trigger/trigger_slots.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 
 namespace {
@@ -125,8 +127,15 @@ SideMenuDef HoldTimesMenu() {
 }
 
 SideMenuDef InputThresholdsMenu() {
+    constexpr int LevelKey = 2;
+    MenuKey input = InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
+    // Select takes the chosen input and hands the knob to its level.
+    input.select = [] {
+        Menu_RequestListClose();
+        Menu_SetKnobKey(LevelKey);
+    };
     return {.id = SideMenu::TriggerSetupHoldThreshold, .title = N_("Threshold"), .keys = {{
-        InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); }),
+        input,
         {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
          .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),

@@ -8,6 +8,8 @@
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/la/la_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/keypad.h"
@@ -481,18 +483,34 @@ SideMenuDef EditLabelMenu() {
 
 BottomMenuDef SaveRecallMenu() {
     const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
-    return {.id = BottomMenu::SaveRecall,
-            .keys = {key(N_("Save Image"), SideMenu::SaveImage), key(N_("Save Waveform"), SideMenu::SaveWaveform),
-                     key(N_("Save Setup"), SideMenu::SaveSetup), key(N_("Recall Waveform"), SideMenu::RecallWaveform),
-                     key(N_("Recall Setup"), SideMenu::RecallSetup),
-                     MenuKey{.label = N_("Edit Label"),
-                             .press = [] { LabelOrigin = SideMenu::None; },
-                             .opens = SideMenu::EditFileLabel},
-                     MenuKey{.label = N_("Save Other"),
-                             .greyed = UnlessRegistered(SideMenu::SaveOther),
-                             .opens = SideMenu::SaveOther}},
-            .helpTopic = "SVRC"};
+    return {
+        .id = BottomMenu::SaveRecall,
+        .keys = {key(N_("Save Image"), SideMenu::SaveImage),
+                 // The spectrum view saves its own traces.
+                 MenuKey{.label = N_("Save Waveform"),
+                         .opens =
+                             [] {
+                                 return DisplayModeState == DisplayMode::Spectrum ? SideMenu::SaveSpectrumWaveform
+                                                                                  : SideMenu::SaveWaveform;
+                             }},
+                 key(N_("Save Setup"), SideMenu::SaveSetup),
+                 // A waveform cannot be recalled into the analog views of the digital channels.
+                 MenuKey{
+                     .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
+                 key(N_("Recall Setup"), SideMenu::RecallSetup),
+                 MenuKey{.label = N_("Edit Label"),
+                         .press = [] { LabelOrigin = SideMenu::None; },
+                         .opens = SideMenu::EditFileLabel},
+                 MenuKey{.label = N_("Save Other"),
+                         .greyed = UnlessRegistered(SideMenu::SaveOther),
+                         .opens = SideMenu::SaveOther}},
+        .helpTopic = "SVRC"};
 }
+
+constexpr int HardcopyAssignKeyNumber = 4;
+
+// Opens the assignment list, or closes it when it is the one open.
+void Save_ToggleHardcopyAssignList() { Menu_ToggleSideList(HardcopyAssignKeyNumber); }
 
 // The key of the hardcopy menu that says what the hardcopy key saves.
 MenuKey HardcopyAssignKey() {
@@ -503,6 +521,7 @@ MenuKey HardcopyAssignKey() {
                     return std::string(
                         Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
                 },
+            .press = Save_ToggleHardcopyAssignList,
             .list = FixedList(
                 {N_("Image"), N_("Waveform"), N_("Setup"), N_("All")}, ChoiceOf(SaveRecallSettings.hardcopyAssignment),
                 [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); })};
@@ -511,7 +530,7 @@ MenuKey HardcopyAssignKey() {
 }  // namespace
 
 void Save_RegisterMenus() {
-    Menu_RegisterKey(SideMenu::HardcopySave, 4, HardcopyAssignKey());
+    Menu_RegisterKey(SideMenu::HardcopySave, HardcopyAssignKeyNumber, HardcopyAssignKey());
     Menu_Register(SaveRecallMenu());
     Menu_Register(SaveImageMenu());
     Menu_Register(SaveWaveformMenu());

@@ -11,8 +11,10 @@
 #include "base/flags.h"
 #include "base/number_format.h"
 #include "scope/core/key_state.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/files/file_names.h"
@@ -193,6 +195,8 @@ SideMenuDef ReferenceMenu(int reference) {
 MenuKey RefKey(int reference) {
     return {.label = "{ref" + std::to_string(reference + 1) + "}",
             .note = [reference] { return BottomKeyNote(reference); },
+            // The XY view of the whole screen has no room for a reference.
+            .greyed = [] { return Disp_IsXyMode() && !Disp_IsSplitLayout(); },
             .press =
                 [reference] {
                     RefKeyAccepted = !Ref_SelectToggle(reference);
