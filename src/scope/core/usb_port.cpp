@@ -91,9 +91,14 @@ void Sys_SwitchUsbDevicePort() {
     Sys_SetupUsbDevicePort();
 }
 
+// The print client is asked every turn while it serves the port.
+void Sys_ServicePrintStatus() {
+    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+}
+
 void Sys_ServiceUsbDevicePort() {
     if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
-    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+    Sys_ServicePrintStatus();
 }
 
 void Sys_KnobGpibAddress(int count) {
