@@ -53,7 +53,9 @@
 namespace {
 
 constexpr auto MainLoopPeriod = 10ms;
-constexpr int PassesPerRecordRefresh = 21;
+// The acquisition is told to refresh the records after 25 turns of the main loop, and then every 21.
+constexpr int PassesBeforeFirstRecordRefresh = 25;
+constexpr int PassesBetweenRecordRefreshes = 20;
 
 // ---- Start-up
 
@@ -212,15 +214,17 @@ void PollOncePerSecond() {
 [[noreturn]] void MainLoop() {
     SoftTimer pollTimer{TicksPerSecond};
     platform::Duration nextTick = platform::Now() + TimerTickPeriod;
-    for (int passesToRefresh = PassesPerRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
+    for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         // Ticks that a stalled process missed are dropped, and not made up in a burst.
         if (const platform::Duration now = platform::Now(); now >= nextTick) {
             Timer_TickAll();
             nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
         }
         if (!CalibrationBusy) {
-            if (--passesToRefresh == 0) {
-                passesToRefresh = PassesPerRecordRefresh;
+            if (passesToRefresh > 0) {
+                --passesToRefresh;
+            } else {
+                passesToRefresh = PassesBetweenRecordRefreshes;
                 AcqNewData = true;
             }
             Sys_TickUiCountdowns();
