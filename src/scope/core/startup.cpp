@@ -174,7 +174,7 @@ platform::Duration MeasurementPause() {
 }
 
 [[noreturn]] void AutoThread() {
-    Meas_StartCycle();
+    Sys_AutoThreadInit();
     for (;;) {
         platform::Sleep(MeasurementPause());
         Meas_RunCycle();
