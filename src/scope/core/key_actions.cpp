@@ -60,10 +60,13 @@ void Key_TimebaseStep(int steps) {
     if (Hor_StepScale(-steps)) Acq_RestartAndWait();
 }
 
-void Key_TimebaseKnob(int steps) {
+// Segmented memory may refuse a faster time base, which would leave no room for the segments.
+void Key_TimebaseStepSegmented(int steps) {
     if (SegmentSettings.on && steps > 0 && !Seg_TimebaseStepAllowed()) return;
     Key_TimebaseStep(steps);
 }
+
+void Key_TimebaseKnob(int steps) { Key_TimebaseStepSegmented(steps); }
 
 void Key_ToggleRunStop() {
     if (Menu_RefuseInvalidModeSource()) return;

@@ -160,20 +160,24 @@ void Key_TestDrawPanel() {
     for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) DrawObject(index);
 }
 
-// A turn is drawn in the colour of the turn before it, so the first one only sets the direction.
-void MarkObject(Key key, int count) {
+void Key_TestKey(Key key) {
     for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
+        if (KeyTestObjects[index].key != key) continue;
+        Test.objects[index].mark = Mark::Pressed;
+        DrawObject(index);
+    }
+}
+
+// A turn is drawn in the colour of the turn before it, so the first one only sets the direction.
+void Key_TestKnob(Key knob, int count) {
+    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
+        if (KeyTestObjects[index].knob != knob) continue;
         ObjectState& state = Test.objects[index];
-        if (KeyTestObjects[index].key == key) {
-            state.mark = Mark::Pressed;
+        if (state.mark == Mark::TurnedUp || state.mark == Mark::TurnedDown) {
+            ++state.turns;
             DrawObject(index);
-        } else if (KeyTestObjects[index].knob == key) {
-            if (state.mark == Mark::TurnedUp || state.mark == Mark::TurnedDown) {
-                ++state.turns;
-                DrawObject(index);
-            }
-            state.mark = count > 0 ? Mark::TurnedUp : Mark::TurnedDown;
         }
+        state.mark = count > 0 ? Mark::TurnedUp : Mark::TurnedDown;
     }
 }
 
@@ -239,5 +243,6 @@ void Key_TestEvent(Key key, int count) {
     if (Test.stage < Stage::Red && key == Key::Hardcopy) Test.stage = Nth(Test.stage, 1);
     if (Test.stage >= Stage::Red) return Key_TestDisplayStep(key);
     if (Test.stage == Stage::KeysPrompted) Prompt(Ink, N_("Press again to enter the test display mode!"));
-    MarkObject(key, count);
+    Key_TestKey(key);
+    Key_TestKnob(key, count);
 }

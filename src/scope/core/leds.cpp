@@ -28,11 +28,19 @@ void Send(std::uint32_t word) {
 
 }  // namespace
 
-void Key_SetLed(bool on, Led led) {
+void Key_LedOn(Led led) {
     const std::scoped_lock lock(LedLock);
-    LedState = on ? LedState | BitOf(led) : LedState & ~BitOf(led);
+    LedState |= BitOf(led);
     Send(LedState);
 }
+
+void Key_LedOff(Led led) {
+    const std::scoped_lock lock(LedLock);
+    LedState &= ~BitOf(led);
+    Send(LedState);
+}
+
+void Key_SetLed(bool on, Led led) { on ? Key_LedOn(led) : Key_LedOff(led); }
 
 bool Key_IsLedOn(Led led) {
     const std::scoped_lock lock(LedLock);

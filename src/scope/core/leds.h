@@ -8,6 +8,8 @@
 inline constexpr std::uint32_t AllLeds = 0xFFFFFFFF;
 
 void Key_SetLed(bool on, Led led);
+void Key_LedOn(Led led);
+void Key_LedOff(Led led);
 bool Key_IsLedOn(Led led);
 
 // Shows a whole LED word without remembering it, until the next Key_SetLed or Key_RestoreLeds.

@@ -45,7 +45,10 @@ std::optional<KeyEvent> Key_DecodePanelWord(platform::PanelWord word) {
     return KeyEvent{KeyOf(word)};
 }
 
-void Key_MenuThread() {
+namespace {
+
+// Reads the panel every 13 ms and hands each event over, waiting until the UI thread has taken it.
+[[noreturn]] void Key_ReaderLoop() {
     for (;;) {
         const std::optional<KeyEvent> event = Key_DecodePanelWord(Key_ReadPanel());
         Key_NotePanelRead();
@@ -57,6 +60,13 @@ void Key_MenuThread() {
         }
         platform::Sleep(ReadPeriod);
     }
+}
+
+}  // namespace
+
+void Key_MenuThread() {
+    PanelEvent = {};
+    Key_ReaderLoop();
 }
 
 std::optional<KeyEvent> Key_TakeEvent() {

@@ -28,6 +28,9 @@ struct SoundFormat {
     bool stereo = false;
 };
 
+// Lets what was written before play out at its own format.
+void Sys_SoundSync(platform::Device& device) { device.command(platform::SoundSyncRequest, 0); }
+
 // The device, with the conversions for what it refuses. After the first failure it does nothing more.
 class SoundOutput {
 public:
@@ -43,7 +46,7 @@ public:
     }
 
     void configure(const SoundFormat& format) {
-        device_.command(platform::SoundSyncRequest, 0);
+        Sys_SoundSync(device_);
         format_ = format;
         toEightBits_ = ask(platform::SoundSampleSizeRequest, format.bits) != format.bits;
         if (toEightBits_ && (format.bits != 16 || ask(platform::SoundSampleSizeRequest, 8) != 8)) {
@@ -248,22 +251,26 @@ private:
     Loop loop_;
 };
 
+void Sys_SoundPlayVoc(Bytes file, std::size_t firstBlock, SoundOutput& output) {
+    VocPlayer(file, firstBlock, output).play();
+}
+
 void Sys_SoundThread(const std::string& path) {
     platform::Device* device = platform::OpenDevice(platform::SoundDevice);
     const auto file = platform::ReadFile(path);
     const std::string error = !device ? "there is no sound device"
                               : !file ? "cannot be read"
-                                      : Sys_SoundPlay(*file, *device, SoundStopRequested);
+                                      : Sys_SoundPlayFile(*file, *device, SoundStopRequested);
     if (!error.empty()) platform::Trace("%s: %s", path.c_str(), error.c_str());
     PlayerIdle.release();
 }
 
 }  // namespace
 
-std::string Sys_SoundPlay(Bytes file, platform::Device& device, const std::atomic<bool>& stop) {
+std::string Sys_SoundPlayFile(Bytes file, platform::Device& device, const std::atomic<bool>& stop) {
     SoundOutput output(device, stop);
     if (const auto firstBlock = Sys_SoundIsVoc(file)) {
-        VocPlayer(file, *firstBlock, output).play();
+        Sys_SoundPlayVoc(file, *firstBlock, output);
     } else if (Sys_SoundIsWave(file)) {
         PlayWave(file, output);
     } else {

@@ -12,7 +12,8 @@
 bool Sys_PlaySoundFile(const std::string& path);
 
 // Plays the content of a file until it ends or `stop` is set. Returns what went wrong; empty when nothing did.
-std::string Sys_SoundPlay(std::span<const std::uint8_t> file, platform::Device& device, const std::atomic<bool>& stop);
+std::string Sys_SoundPlayFile(std::span<const std::uint8_t> file, platform::Device& device,
+                              const std::atomic<bool>& stop);
 
 // Ends the playback at its next block.
 void Sys_StopSound();

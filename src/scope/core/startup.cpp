@@ -53,11 +53,13 @@
 namespace {
 
 constexpr auto MainLoopPeriod = 10ms;
-constexpr int PassesPerRecordRefresh = 21;
+// The acquisition is told to refresh the records after 25 turns of the main loop, and then every 21.
+constexpr int PassesBeforeFirstRecordRefresh = 25;
+constexpr int PassesBetweenRecordRefreshes = 20;
 
 // ---- Start-up
 
-void AllocateBuffers() {
+void Sys_AllocStartupBuffers() {
     Hw_CreateReadoutBuffers();
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
@@ -76,9 +78,14 @@ void StartHardware() {
     Acq_SetPassFailOutput(true);
 }
 
-void ReadIdentity() {
+// What "uname -r -v" says, for the system information window.
+void Sys_ReadKernelRelease() {
     platform::System& system = platform::TheSystem();
     KernelVersionText = system.kernelRelease() + " " + system.kernelVersion();
+}
+
+void ReadIdentity() {
+    Sys_ReadKernelRelease();
     SysUtil_ReadSystemInfo();
     SysUtil_ReadInstalledModules();
 }
@@ -92,10 +99,22 @@ void SysUtil_PrepareHomeFolders() {
     for (const char* folder : {"/home/dso", "/var/tmp"}) platform::RemoveStaleSaves(folder);
 }
 
-// The key must be down at each of five readings, so that a touch does not throw the settings away.
+// The key held at power-on: Default throws the stored settings away; Force is reported, and nothing acts on it.
+enum class PowerOnKey { None, Default, Force };
+
+PowerOnKey Sys_ReadPowerOnKey() {
+    switch (Key_ReadKeyOnce()) {
+    case Key::Default: return PowerOnKey::Default;
+    case Key::Force: return PowerOnKey::Force;
+    default: return PowerOnKey::None;
+    }
+}
+
+// The key must be down at each of five readings, so that a touch does not throw the settings away, and a start
+// without a key held is not held up.
 bool IsDefaultKeyHeld() {
     constexpr int Readings = 5;
-    for (int reading = 1; Key_ReadKeyOnce() == Key::Default; ++reading) {
+    for (int reading = 1; Sys_ReadPowerOnKey() == PowerOnKey::Default; ++reading) {
         if (reading == Readings) return true;
         platform::Sleep(300ms);
     }
@@ -155,7 +174,7 @@ platform::Duration MeasurementPause() {
 }
 
 [[noreturn]] void AutoThread() {
-    Meas_StartCycle();
+    Sys_AutoThreadInit();
     for (;;) {
         platform::Sleep(MeasurementPause());
         Meas_RunCycle();
@@ -195,15 +214,17 @@ void PollOncePerSecond() {
 [[noreturn]] void MainLoop() {
     SoftTimer pollTimer{TicksPerSecond};
     platform::Duration nextTick = platform::Now() + TimerTickPeriod;
-    for (int passesToRefresh = PassesPerRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
+    for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         // Ticks that a stalled process missed are dropped, and not made up in a burst.
         if (const platform::Duration now = platform::Now(); now >= nextTick) {
             Timer_TickAll();
             nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
         }
         if (!CalibrationBusy) {
-            if (--passesToRefresh == 0) {
-                passesToRefresh = PassesPerRecordRefresh;
+            if (passesToRefresh > 0) {
+                --passesToRefresh;
+            } else {
+                passesToRefresh = PassesBetweenRecordRefreshes;
                 AcqNewData = true;
             }
             Sys_TickUiCountdowns();
@@ -217,7 +238,7 @@ void PollOncePerSecond() {
 
 void Sys_Run(void (*onReady)()) {
     platform::Log("[%s] Start", "main");
-    AllocateBuffers();
+    Sys_AllocStartupBuffers();
     StartHardware();
     ReadIdentity();
     LoadSettings();

@@ -112,6 +112,9 @@ void ApplyRestoredSettings() {
     Sys_SetAudioLevel();
 }
 
+// "Please wait" stays up from the settings' application to the end of the start-up.
+void Sys_ShowStartupBusy(bool busy) { busy ? Msg_ShowNow(Message::PleaseWait) : Msg_CloseBox(); }
+
 void StartUi() {
     Hw_InitPsTuning();
     OpenScreen();
@@ -124,7 +127,7 @@ void StartUi() {
     Comp_LoadProductIds();
     ApplyRestoredSettings();
 
-    Msg_ShowNow(Message::PleaseWait);
+    Sys_ShowStartupBusy(true);
     Search_RefreshSettingTexts();
     Lan_Start();
     UiReady = true;
@@ -141,7 +144,7 @@ void StartUi() {
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
     App_PrepareUi();
-    Msg_CloseBox();
+    Sys_ShowStartupBusy(false);
     Sys_ComposePowerOnReport();
 }
 

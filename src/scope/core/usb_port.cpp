@@ -54,13 +54,19 @@ platform::UsbIdentity Sys_SelectUsbIds() {
 
 bool Load(UsbFunction function) { return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds()); }
 
+// The printer client talks to the host through the gadget file system.
+bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
+
+// Whatever function is loaded goes, with the modules under it.
+void Sys_UnloadUsbGadget() { Load(UsbFunction::None); }
+
 bool StartRole(PortRole role) {
     switch (role) {
     case PortRole::Serial: return Load(UsbFunction::Serial) && Rmt_StartUsbCdcThread();
     case PortRole::Tmc: return Load(UsbFunction::Tmc) && Rmt_StartUsbTmcThread();
     case PortRole::Host: return Rmt_StartUsbAcmThread();
     case PortRole::Printer:
-        if (!Load(UsbFunction::GadgetFs)) return false;
+        if (!Sys_LoadGadgetFs()) return false;
         Dps_StartPrintThread();
         return true;
     case PortRole::Off: break;
@@ -75,7 +81,7 @@ void Sys_ReleaseUsbDeviceFunction() {
     } else {
         Rmt_StopUsbThreads();
     }
-    Load(UsbFunction::None);
+    Sys_UnloadUsbGadget();
 }
 
 }  // namespace
@@ -91,9 +97,14 @@ void Sys_SwitchUsbDevicePort() {
     Sys_SetupUsbDevicePort();
 }
 
+// The print client is asked every turn while it serves the port.
+void Sys_ServicePrintStatus() {
+    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+}
+
 void Sys_ServiceUsbDevicePort() {
     if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
-    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+    Sys_ServicePrintStatus();
 }
 
 void Sys_KnobGpibAddress(int count) {

@@ -13,6 +13,8 @@ void Sys_SetupUsbDevicePort();
 // Called in every UI turn: carries out a change once UsbSwitchTimer has run out, and polls the printer.
 void Sys_ServiceUsbDevicePort();
 
+void Sys_ServicePrintStatus();
+
 // Carries out a change now.
 void Sys_SwitchUsbDevicePort();
 

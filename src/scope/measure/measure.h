@@ -14,8 +14,8 @@ struct SampleRecord;
 struct MeasGate;
 struct SourceScale;
 
-// The measurement thread: once before its first turn, then every turn.
-void Meas_StartCycle();
+// The measurement thread (AutoThread): its start, which forgets every channel's measurement state, then every turn.
+void Sys_AutoThreadInit();
 void Meas_RunCycle();
 
 // How the values of a record measured through `gate` become texts.

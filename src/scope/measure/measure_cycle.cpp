@@ -389,7 +389,7 @@ bool ShownLastTurn = false;
 
 }  // namespace
 
-void Meas_StartCycle() {
+void Sys_AutoThreadInit() {
     States = {};
     MeasList_Clear(PublishedEntries);
 }

@@ -28,7 +28,7 @@ struct Speaker : platform::Device {
         heard += AsText(bytes);
         return std::ssize(bytes);
     }
-    std::string play(const std::string& file) { return Sys_SoundPlay(AsBytes(file), *this, std::atomic{false}); }
+    std::string play(const std::string& file) { return Sys_SoundPlayFile(AsBytes(file), *this, std::atomic{false}); }
 };
 
 std::string Wave(char formatTag, char channels, char bits, char length, const std::string& data) {
@@ -43,6 +43,21 @@ TEST(SoundPlayer, PlaysTheDataOfAWaveFileAndNothingBehindIt) {
     EXPECT_EQ(speaker.play(Wave(1, 1, 8, 9, "123456789LIST")), "");
     EXPECT_EQ(speaker.heard, "123456789");
     EXPECT_EQ(speaker.rate, 22050);
+}
+
+TEST(SoundPlayer, SaysWhatItPlays) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Wave(1, 1, 8, 1, "x"), "Playing WAVE : Speed 22050 Hz Mono ...\n"},
+        {Wave(1, 2, 16, 1, "x"), "Playing WAVE : 16 bit, Speed 22050 Hz Stereo ...\n"},
+        {"noise", "Playing raw data : Speed 8000 Hz Mono ...\n"},
+        {VocHeader + "\0"s, "Playing Creative Labs Voice file ...\n"},
+    };
+    for (const auto& [file, line] : cases) {
+        Speaker speaker;
+        testing::internal::CaptureStderr();
+        speaker.play(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    }
 }
 
 TEST(SoundPlayer, ReducesWhatTheDeviceRefuses) {
