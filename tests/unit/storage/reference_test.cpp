@@ -10,7 +10,9 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/ref_stages.h"
+#include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
@@ -243,6 +245,20 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
     EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
     EXPECT_FALSE(RefShown(0));
     menu = {};
+}
+
+TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedWhereNoReferenceIsDrawn) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    MenuKeyState[BottomMenu::Reference] = {};
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_TRUE(Ref_SelectToggle(0));
+    DisplayModeState = DisplayMode::Normal;
+    ViewCode = View::TrendStrip;  // the data log's trend beside the traces
+    EXPECT_TRUE(Ref_SelectToggle(0));
+    ViewCode = View::Scope;
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_FALSE(Ref_SelectToggle(0));
+    EXPECT_TRUE(RefShown(0));
 }
 
 TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
