@@ -385,6 +385,16 @@ std::vector<std::string> FileLines(const std::string& path) {
 // The Detail file of a channel holds its levels with their times, the Fast file every channel's word; every point.
 TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 duty=30 vpp=3.3 offset=1.65"});
+    // D3 named CLK in the label file, as the label editor leaves it: 20 bytes of name and its length a channel.
+    scope.stop();
+    {
+        std::string labels(24 * 17, '\0');
+        labels.replace(3 * 24, 3, "CLK");
+        labels[3 * 24 + 20] = 3;
+        std::filesystem::create_directories(scope.path("/home/dso/wave"));
+        std::ofstream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary) << labels;
+    }
+    scope.start();
     ScpiClient& scpi = scope.scpi();
     scpi.set("D3:DISPlay ON;:D1:DISPlay ON");
     // The cursors read digits once there is a digital record.
@@ -401,7 +411,7 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     ASSERT_GT(detail.size(), 18u);
     EXPECT_EQ(detail[0], "Format,5.0K,");
     EXPECT_EQ(detail[3], "Source,D3,");
-    EXPECT_EQ(detail[4], "Label, ,");
+    EXPECT_EQ(detail[4], "Label,CLK,");
     EXPECT_EQ(detail[5], "");
     EXPECT_EQ(detail[17], "Waveform Data,");
     const int length = std::stoi(detail[1].substr(std::string("Memory Length,").size()));
@@ -413,6 +423,8 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
     EXPECT_EQ(fast[1], "Display,00001010,");
     EXPECT_EQ(fast[5], "Threshold4_7,1.40V,");
+    EXPECT_EQ(fast[11], "Label4, ,");
+    EXPECT_EQ(fast[12], "Label3,CLK,");
     ASSERT_GT(fast.size(), static_cast<std::size_t>(length));
     // The words of the same points: bit 3 as the Detail file has it, and nothing on the lines that carry no signal.
     const std::size_t first = fast.size() - static_cast<std::size_t>(length);
