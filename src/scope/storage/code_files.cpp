@@ -238,65 +238,74 @@ bool WriteCsvWith(const std::string& name, Message box, const std::function<bool
     return written;
 }
 
-bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
+bool Save_WriteHexFile(const WaveformRecord& record, const std::string& name) {
     const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    if (!IsCsv(form)) {
-        Msg_ShowNow(Message::PleaseWait);
-        const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
-        Msg_CloseBox();
-        return written;
-    }
+    Msg_ShowNow(Message::PleaseWait);
+    const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
+    Msg_CloseBox();
+    return written;
+}
+
+bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
+    if (!IsCsv(form)) return Save_WriteHexFile(record, name);
+    const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
     return WriteCsvWith(name, Message::WaveformSavedToFile,
                         [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); });
 }
 
-// A channel's record that is longer than a WaveformRecord holds, straight from capture memory.
-bool WriteLongRecord(int channel, CodeForm form, const std::string& name) {
-    const auto write = [&](const std::function<bool(std::string_view)>& append,
-                           const std::function<void(int)>& progress) {
-        int zero = 0;
-        std::string text;
-        std::vector<std::uint8_t> bytes;
-        return Save_ReadLongRecord(
-            channel,
-            {.header =
-                 [&](const WaveformHeader& header) {
-                     zero = ZeroOf(header, form);
-                     return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
-                 },
-             .chunk =
-                 [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
-                     progress(permille);
-                     if (IsCsv(form)) {
-                         text.clear();
-                         Save_AppendCodeCsvLines(text, codes, zero);
-                         return append(text);
-                     }
-                     bytes.clear();
-                     Save_AppendHexCodes(bytes, codes);
-                     return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                 }});
-    };
-    // The HEX file is written without the progress bar, and a running acquisition always runs again after it.
-    return Save_WithRecordHeld(channel, !IsCsv(form), [&] {
-        if (IsCsv(form)) {
-            return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
-                int done = 0;
-                return write([&](std::string_view text) { return sink(text, done); },
-                             [&done](int permille) { done = permille; });
-            });
-        }
+// A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`.
+bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::string_view)>& append,
+                     const std::function<void(int)>& progress) {
+    int zero = 0;
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    return Save_ReadLongRecord(
+        channel, {.header =
+                      [&](const WaveformHeader& header) {
+                          zero = ZeroOf(header, form);
+                          return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
+                      },
+                  .chunk =
+                      [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
+                          progress(permille);
+                          if (IsCsv(form)) {
+                              text.clear();
+                              Save_AppendCodeCsvLines(text, codes, zero);
+                              return append(text);
+                          }
+                          bytes.clear();
+                          Save_AppendHexCodes(bytes, codes);
+                          return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                      }});
+}
+
+// Without the progress bar, and a running acquisition always runs again after it.
+bool Save_WriteHexLongMemory(int channel, const std::string& name) {
+    return Save_WithRecordHeld(channel, true, [&] {
         Msg_ShowNow(Message::PleaseWait);
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const bool written = save.ok() &&
-                             write([&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
+                             WriteLongRecord(
+                                 channel, CodeForm::Hex,
+                                 [&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
                              Save_Commit(save);
         Msg_CloseBox();
         return written;
     });
 }
 
-bool SaveOneSource(SaveSource source, CodeForm form) {
+bool Save_WriteCodeCsvLongMemory(int channel, CodeForm form, const std::string& name) {
+    return Save_WithRecordHeld(channel, false, [&] {
+        return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
+            int done = 0;
+            return WriteLongRecord(
+                channel, form, [&](std::string_view text) { return sink(text, done); },
+                [&done](int permille) { done = permille; });
+        });
+    });
+}
+
+bool Save_CodeFileSource(SaveSource source, CodeForm form) {
     const bool longRecord = IsChannel(source) && Acquire.recordLength > RecordLength::Points1M;
     if (longRecord && Channels[static_cast<std::size_t>(source)].display == 0) {
         Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
@@ -309,7 +318,13 @@ bool SaveOneSource(SaveSource source, CodeForm form) {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        saved = longRecord ? WriteLongRecord(static_cast<int>(source), form, name) : WriteRecord(*record, form, name);
+        const int channel = static_cast<int>(source);
+        if (!longRecord) {
+            saved = WriteRecord(*record, form, name);
+        } else {
+            saved =
+                IsCsv(form) ? Save_WriteCodeCsvLongMemory(channel, form, name) : Save_WriteHexLongMemory(channel, name);
+        }
     }
     if (!saved) {
         ShowFailure();
@@ -321,7 +336,7 @@ bool SaveOneSource(SaveSource source, CodeForm form) {
     return true;
 }
 
-bool WriteHexSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
     for (const ShownWaveform& column : columns) {
@@ -334,7 +349,7 @@ bool WriteHexSet(const std::vector<ShownWaveform>& columns, const std::string& f
 }
 
 // Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
-bool SaveAllShown(CodeForm form) {
+bool Save_CodeFileAll(CodeForm form) {
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
     if (IsCsv(form) && RefusedOnDisk(false)) return false;
@@ -350,7 +365,7 @@ bool SaveAllShown(CodeForm form) {
         saved = IsCsv(form)
                     ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
                                    [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink); })
-                    : WriteHexSet(columns, name);
+                    : Save_HexAllToFolder(columns, name);
     }
     if (!saved) {
         ShowFailure();
@@ -367,5 +382,5 @@ bool SaveAllShown(CodeForm form) {
 bool Save_CodeFileAction() {
     const CodeForm form = static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat);
     const SaveSource source = SaveRecallSettings.saveSource;
-    return source == SaveSource::AllDisplayed ? SaveAllShown(form) : SaveOneSource(source, form);
+    return source == SaveSource::AllDisplayed ? Save_CodeFileAll(form) : Save_CodeFileSource(source, form);
 }
