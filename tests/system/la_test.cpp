@@ -1,5 +1,6 @@
 // The logic-analyzer module on the running instrument: the probe plugged and pulled, the digital traces on the
 // screen in line with the analog channels, the logic trigger and the logic search.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -432,6 +433,21 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
         const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
         ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
     }
+}
+
+// The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.
+TEST(LogicAnalyzer, TheSaveMenuOffersTheProbesChannels) {
+    Instrument scope = WithProbe(8);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scope.texts();
+    scope.press("saverecall bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("D7"));
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D8")));
+    for (int row = 0; row < 9; ++row) scope.turn("variable", -1);  // from CH1 down to D0
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("DS0001.CSV"));
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "DCSV");
 }
 
 }  // namespace

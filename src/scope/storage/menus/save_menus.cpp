@@ -8,6 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/keypad.h"
@@ -27,10 +28,9 @@ constexpr int FileKey = 3;
 constexpr int LabelTargetCount = static_cast<int>(LabelTarget::Math) + 1;
 constexpr std::size_t LongestLabel = 8;
 
-// The save sources of the list, in its order; the digital channels wait for the logic module.
-constexpr std::array<SaveSource, 10> ListedSources{
-    SaveSource::Ch1,  SaveSource::Ch2,  SaveSource::Ch3,  SaveSource::Ch4,  SaveSource::Math,
-    SaveSource::Ref1, SaveSource::Ref2, SaveSource::Ref3, SaveSource::Ref4, SaveSource::AllDisplayed};
+// The save sources of the list, in its order: the channels, math, the references, the digital channels of the logic
+// module and all shown waveforms.
+constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
 
 // The side menu that the label editor and File Utilities return to.
@@ -73,17 +73,26 @@ std::string SourceValue() {
     return SourceName(source);
 }
 
-bool SourceIsAvailable(SaveSource source) {
-    return source > SaveSource::Ch4 || static_cast<int>(source) < Sys_AnalogChannelCount;
+bool IsDigital(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
+
+// The module's channels are offered while it is plugged in: D0..D7 of an 8-channel probe, D0..D15 of a 16-channel one.
+bool Save_IsSaveSourceAvailable(SaveSource source) {
+    const int code = static_cast<int>(source);
+    if (source <= SaveSource::Ch4) return code < Sys_AnalogChannelCount;
+    if (IsDigital(source)) return HwPresence.laModule && code - static_cast<int>(SaveSource::D0) < LaChannelCount;
+    return code < SaveSourceCount;
 }
 
 std::vector<SaveSource> AvailableSources() {
     std::vector<SaveSource> sources;
-    for (const SaveSource source : ListedSources) {
-        if (SourceIsAvailable(source)) sources.push_back(source);
+    for (int code = 0; code < SaveSourceCount; ++code) {
+        if (Save_IsSaveSourceAvailable(static_cast<SaveSource>(code))) sources.push_back(static_cast<SaveSource>(code));
     }
     return sources;
 }
+
+// A digital channel has CSV files only, and is saved into no reference or slot.
+bool DigitalSourceSaved() { return IsDigital(SaveRecallSettings.saveSource) && HwPresence.laModule; }
 
 MenuList SourceList() {
     return {
@@ -98,11 +107,13 @@ MenuList SourceList() {
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
                 SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(row);
-                // The whole set of shown waveforms goes only to a file.
-                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) {
+                // The whole set of shown waveforms, and a digital channel, go only to a file.
+                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved()) {
                     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
                     Save_SyncPlaceKeys();
                 }
+                if (DigitalSourceSaved() && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+                    SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
                 Menu_RequestSideItemRedraw(TargetKey);
                 Menu_RequestSideItemRedraw(FileKey);
             }};
@@ -138,7 +149,8 @@ std::string WaveFileName() {
 
 MenuList WaveFileTypeList(WaveformFileType& type, bool offerDetail) {
     const auto types = [offerDetail] {
-        std::vector<WaveformFileType> offered{WaveformFileType::Lsf};
+        std::vector<WaveformFileType> offered;
+        if (!offerDetail || !DigitalSourceSaved()) offered.push_back(WaveformFileType::Lsf);
         if (offerDetail) offered.push_back(WaveformFileType::DetailCsv);
         offered.push_back(WaveformFileType::FastCsv);
         return offered;
@@ -240,7 +252,11 @@ SideMenuDef SaveWaveformMenu() {
                      MenuKey{.label = N_("To"),
                              .chosen = [toFile] { return !toFile(); },
                              .value = [] { return SaveTargetName(SaveTargetRow()); },
-                             .greyed = [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed; },
+                             .greyed =
+                                 [] {
+                                     return SaveRecallSettings.saveSource == SaveSource::AllDisplayed ||
+                                            DigitalSourceSaved();
+                                 },
                              .press =
                                  [] {
                                      ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
