@@ -8,7 +8,9 @@
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/keypad.h"
@@ -497,17 +499,28 @@ SideMenuDef EditLabelMenu() {
 
 BottomMenuDef SaveRecallMenu() {
     const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
-    return {.id = BottomMenu::SaveRecall,
-            .keys = {key(N_("Save Image"), SideMenu::SaveImage), key(N_("Save Waveform"), SideMenu::SaveWaveform),
-                     key(N_("Save Setup"), SideMenu::SaveSetup), key(N_("Recall Waveform"), SideMenu::RecallWaveform),
-                     key(N_("Recall Setup"), SideMenu::RecallSetup),
-                     MenuKey{.label = N_("Edit Label"),
-                             .press = [] { LabelOrigin = SideMenu::None; },
-                             .opens = SideMenu::EditFileLabel},
-                     MenuKey{.label = N_("Save Other"),
-                             .greyed = UnlessRegistered(SideMenu::SaveOther),
-                             .opens = SideMenu::SaveOther}},
-            .helpTopic = "SVRC"};
+    return {
+        .id = BottomMenu::SaveRecall,
+        .keys = {key(N_("Save Image"), SideMenu::SaveImage),
+                 // The spectrum view saves its traces instead.
+                 MenuKey{.label = N_("Save Waveform"),
+                         .opens =
+                             [] {
+                                 return DisplayModeState == DisplayMode::Spectrum ? SideMenu::SaveSpectrumWaveform
+                                                                                  : SideMenu::SaveWaveform;
+                             }},
+                 key(N_("Save Setup"), SideMenu::SaveSetup),
+                 // The analog views of the digital channels hold no waveform to recall into.
+                 MenuKey{
+                     .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
+                 key(N_("Recall Setup"), SideMenu::RecallSetup),
+                 MenuKey{.label = N_("Edit Label"),
+                         .press = [] { LabelOrigin = SideMenu::None; },
+                         .opens = SideMenu::EditFileLabel},
+                 MenuKey{.label = N_("Save Other"),
+                         .greyed = UnlessRegistered(SideMenu::SaveOther),
+                         .opens = SideMenu::SaveOther}},
+        .helpTopic = "SVRC"};
 }
 
 // The key of the hardcopy menu that says what the hardcopy key saves.
