@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr std::uint64_t SaveRoomNeeded = 2'000'000;  // bytes free before a save starts
+
 std::uint16_t& Start() { return SaveRecallSettings.segmentSaveStart; }
 std::uint16_t& End() { return SaveRecallSettings.segmentSaveEnd; }
 int Captured() { return std::max<int>(SegmentSettings.captured, 1); }
@@ -82,7 +84,7 @@ std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segmen
 
 enum class Outcome { Saved, Incomplete, FileFailed };
 
-Outcome Write(const std::string& path, int channel) {
+Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
     // Segments are saved as CSV only: the LSF choice of the waveform save stands for the Detail form.
     const CsvForm form =
         SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
@@ -144,6 +146,10 @@ void Save_SegmentsAction() {
         return;
     }
     KeepRange();
+    if (Fm_CheckFreeSpace(SaveRoomNeeded)) {
+        Fm_ShowFileErrorMessage();
+        return;
+    }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
     const std::string path = FmCurrentFolder.pathOf(name);
     Outcome outcome = Outcome::FileFailed;
@@ -151,7 +157,7 @@ void Save_SegmentsAction() {
         const SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(Message::SegmentsSaved);
-        outcome = Write(path, channel);
+        outcome = Save_WriteChannelSegments(path, channel);
         Msg_CloseBox();
     }
     switch (outcome) {

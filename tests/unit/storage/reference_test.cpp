@@ -48,7 +48,7 @@ TEST(ReferenceScale, FineStepsStopAtTheEndsAndCarryBetweenSteps) {
     for (const Case c : {Case{13, 0, 1, 13, 0}, Case{0, 0, -1, 0, 0}, Case{7, 0, 1, 8, -99}, Case{8, -99, -1, 7, 0},
                          Case{7, 0, -1, 7, -1}, Case{7, -5, 0, 7, -5}}) {
         WaveformHeader header = ChannelHeader(c.index, c.fine);
-        Ref_StepFine(header, c.step);
+        Ref_StepFineScale(header, c.step);
         EXPECT_EQ(header.verticalScaleIndex, c.wantIndex) << c.index << "/" << c.fine << " by " << c.step;
         EXPECT_EQ(header.verticalFineNumber, c.wantFine) << c.index << "/" << c.fine << " by " << c.step;
     }

@@ -483,7 +483,7 @@ bool Ref_StepScale(int reference, int steps) {
         record.verticalScaleIndex = static_cast<std::int16_t>(wanted);
         record.verticalScale = Ref_GetScaleText(record, wanted);
     } else {
-        Ref_StepFine(record, steps);
+        Ref_StepFineScale(record, steps);
         properties.finePercent = record.verticalFineNumber;
     }
     properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
