@@ -6,6 +6,10 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -115,22 +119,35 @@ bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSin
     return true;
 }
 
-bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink) {
+bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
+                          const DigitalColumns& digital) {
+    const bool withDigital = !digital.channels.empty();
+    const int digitalRows = withDigital ? static_cast<int>(digital.words.size()) : 0;
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
-    const auto line = [&](std::string_view key, const auto& valueOf) {
+    // `group` is what the digital group adds to the line.
+    const auto line = [&](std::string_view key, const auto& valueOf, const std::string& group) {
         for (const ShownWaveform& column : columns) {
             text += key;
             text += valueOf(*column.record, column);
             text += ',';
         }
+        if (withDigital) text += group;
         text += "\r\n";
     };
-    line("Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; });
-    line("Memory Length,",
-         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); });
-    line("Zero Reference,",
-         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); });
-    line("Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; });
+    std::string names = withDigital ? Format("Source,D%d,", digital.channels.front()) : std::string{};
+    for (std::size_t k = 1; k < digital.channels.size(); ++k) names += Format("D%d,", digital.channels[k]);
+    line(
+        "Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; }, names);
+    line(
+        "Memory Length,",
+        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); },
+        Format("Memory Length,%d,", digitalRows));
+    line(
+        "Zero Reference,",
+        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); },
+        "Zero Reference, ,");
+    line(
+        "Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; }, "Waveform Data,,");
     if (!sink(text, 0)) return false;
 
     struct Column {
@@ -146,6 +163,7 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
         plan.push_back({&record, PointsOf(record), FirstHeldPoint(record), ZeroOf(record, form)});
         rows = std::max(rows, PointsOf(record));
     }
+    rows = std::max(rows, digitalRows);
     for (int start = 0; start < rows; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(rows, start + CsvChunkPoints);
@@ -157,6 +175,13 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
                 }
                 AppendValue(text, *column.record, row, column.firstHeld, column.zero);
                 text += " ,";
+            }
+            for (const int bit : digital.bits) {
+                if (row >= digitalRows) {
+                    text += " , ,";
+                    continue;
+                }
+                text += (digital.words[static_cast<std::size_t>(row)] >> bit & 1) != 0 ? "1, ," : "0, ,";
             }
             text += "\r\n";
         }
@@ -348,6 +373,22 @@ bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::s
     return true;
 }
 
+// The shown digital channels of the logic probe with the last digital record.
+DigitalColumns ShownDigitalColumns() {
+    DigitalColumns digital;
+    if (!HwPresence.laModule) return digital;
+    for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
+        if (!La_IsChannelShown(channel)) continue;
+        digital.channels.push_back(channel);
+        digital.bits.push_back(La_BitOfChannel(channel));
+    }
+    if (digital.channels.empty()) return digital;
+    DigitalSaveSnapshot saved;
+    La_GetSaveSnapshot(saved);
+    digital.words = std::move(saved.samples);
+    return digital;
+}
+
 // Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
 bool Save_CodeFileAll(CodeForm form) {
     // The records hold a million points at most.
@@ -362,10 +403,12 @@ bool Save_CodeFileAll(CodeForm form) {
     {
         const SaveBusyScope busy;
         const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-        saved = IsCsv(form)
-                    ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
-                                   [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink); })
-                    : Save_HexAllToFolder(columns, name);
+        const DigitalColumns digital = ShownDigitalColumns();
+        saved =
+            IsCsv(form)
+                ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
+                               [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); })
+                : Save_HexAllToFolder(columns, name);
     }
     if (!saved) {
         ShowFailure();
