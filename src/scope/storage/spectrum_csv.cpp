@@ -142,7 +142,10 @@ SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
     for (int t = 0; t < SpectrumTraceCount; ++t) {
         const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
         if (!wanted) continue;
-        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t), .position = s.position};
+        // Each trace at the position of its displayed record.
+        const SpecTraceRecord* shown = state->traces[static_cast<std::size_t>(t)].get();
+        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t),
+                                 .position = shown ? shown->position : s.position};
         std::vector<float> freq(state->points);
         column.codes.resize(state->points);
         std::uint32_t first = 0;
