@@ -114,7 +114,11 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
     if (!sink(fast ? FastHeader(saved, length) : DetailHeader(saved, length, channel), 0)) return false;
     const int block = length > ShortRecord ? LargeBlock : SmallBlock;
     std::array<int, MaxDigitalChannels> bits{};
-    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_BitOfChannel(n);
+    // A channel that the bit assignment leaves out reads 0.
+    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_ParallelBitOfChannel(n);
+    const auto level = [&bits](std::uint16_t word, int channel) {
+        return bits[channel] < 0 ? 0u : static_cast<unsigned>(word >> bits[channel] & 1);
+    };
     const double half = static_cast<float>(length / 2) * static_cast<float>(saved.samplePeriod);
     std::string text;
     for (int first = 0; first < length; first += block) {
@@ -129,10 +133,10 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
             const std::uint16_t word = saved.samples[static_cast<std::size_t>(k - missing)];
             if (fast) {
                 unsigned ordered = 0;
-                for (int n = 0; n < LaChannelCount; ++n) ordered |= (word >> bits[n] & 1u) << n;
+                for (int n = 0; n < LaChannelCount; ++n) ordered |= level(word, n) << n;
                 text += Format("0x%x,%s", ordered, LineEnd);
             } else {
-                text += time + Format("%d,%s", word >> bits[channel] & 1, LineEnd);
+                text += time + Format("%u,%s", level(word, channel), LineEnd);
             }
         }
         if (!sink(text, static_cast<int>(static_cast<std::int64_t>(Permille) * end / length))) return false;

@@ -181,7 +181,8 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
                     text += " , ,";
                     continue;
                 }
-                text += (digital.words[static_cast<std::size_t>(row)] >> bit & 1) != 0 ? "1, ," : "0, ,";
+                const bool high = bit >= 0 && (digital.words[static_cast<std::size_t>(row)] >> bit & 1) != 0;
+                text += high ? "1, ," : "0, ,";
             }
             text += "\r\n";
         }
@@ -380,7 +381,7 @@ DigitalColumns ShownDigitalColumns() {
     for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
         if (!La_IsChannelShown(channel)) continue;
         digital.channels.push_back(channel);
-        digital.bits.push_back(La_BitOfChannel(channel));
+        digital.bits.push_back(La_ParallelBitOfChannel(channel));
     }
     if (digital.channels.empty()) return digital;
     DigitalSaveSnapshot saved;

@@ -31,7 +31,7 @@ void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> c
 // header's keys given once, by the group's first channel.
 struct DigitalColumns {
     std::vector<int> channels;         // shown, from D15 down
-    std::vector<int> bits;             // the sample bit of each
+    std::vector<int> bits;             // the sample bit of each; -1 reads 0
     std::vector<std::uint16_t> words;  // one a sample
 };
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
