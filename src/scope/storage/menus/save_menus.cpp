@@ -288,17 +288,22 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {
-            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
-            MenuKey{.label = N_("To File"),
-                    .value = [name] { return Fm_SuggestedName(name()); },
-                    .list = FixedList(
-                        {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
-                        [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
-            MenuKey{},
-            MenuKey{.label = N_("Save"),
-                    .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-            FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+                 MenuKey{.label = N_("To File"),
+                         .value = [name] { return Fm_SuggestedName(name()); },
+                         .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
+                                           ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                                           [](int row) {
+                                               // A digital channel is written in no format of this menu; its choice
+                                               // stays.
+                                               if (!DigitalSourceSaved())
+                                                   SaveRecallSettings.otherSaveFormat =
+                                                       static_cast<OtherSaveFormat>(row);
+                                           })},
+                 MenuKey{},
+                 MenuKey{.label = N_("Save"),
+                         .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
+                 FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
 }
 
 SideMenuDef SaveSetupMenu() {
@@ -402,10 +407,11 @@ std::uint8_t* LabelShown(LabelTarget target) {
     return nullptr;
 }
 
-void SetLabel(std::string_view text) {
+void SetLabel(std::string_view text, bool showMath = true) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     Label_WriteAnalog(LabelIndexOfTarget(target), text);
-    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
+    std::uint8_t* shown = LabelShown(target);
+    if (shown && (target != LabelTarget::Math || showMath || text.empty())) *shown = text.empty() ? 0 : 1;
     Disp_RequestFullRepaint();
     Menu_RequestSideItemRedraw(SourceKey);
 }
@@ -455,7 +461,10 @@ SideMenuDef EditLabelMenu() {
                          .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
                                            [](int row) {
                                                SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
-                                               SetLabel(LabelPresets[static_cast<std::size_t>(row)]);
+                                               // The math label shows at once only from the menus that show math.
+                                               const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall ||
+                                                                      MenuState.bottom == BottomMenu::Math;
+                                               SetLabel(LabelPresets[static_cast<std::size_t>(row)], mathShown);
                                            })},
                  MenuKey{.label = N_("Edit Character"),
                          .press =
