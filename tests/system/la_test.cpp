@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -401,14 +402,21 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     // The cursors read digits once there is a digital record.
     scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
     EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:V1Position?").find_first_of("01") != std::string::npos; }));
-    scpi.set("STOP");
+    // A record taken at power-on, before the probe's threshold is set, may hold no edge: stop on one that has.
+    std::vector<std::string> detail;
     scpi.set("SAVe:WAVEform:FILEFormat DCSV");
-    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0);
+    ASSERT_TRUE(Eventually([&] {
+        scpi.set("STOP");
+        if (scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\"") != 0) return false;
+        detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+        if (std::ranges::any_of(detail, [](const std::string& line) { return line.ends_with(",1,"); })) return true;
+        scpi.set("RUN");
+        return false;
+    }));
     scpi.set("SAVe:WAVEform:FILEFormat FCSV");
     ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/all.CSV\""), 0);
     EXPECT_NE(scpi.errorOf("SAVe:WAVEform D5,\"Disk:/off.CSV\""), 0);  // D5 is off
 
-    const auto detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
     ASSERT_GT(detail.size(), 18u);
     EXPECT_EQ(detail[0], "Format,5.0K,");
     EXPECT_EQ(detail[3], "Source,D3,");

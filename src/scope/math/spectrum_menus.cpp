@@ -440,7 +440,7 @@ SideMenuDef SaveMenu() {
                 {.label = N_("Save"),
                  .greyed = SpectrumSaveGreyed,
                  .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
-                FileUtilitiesKey(FileKind::Csv),
+                Save_FileUtilitiesKey(FileKind::Csv),
             }}};
 }
 

@@ -111,7 +111,7 @@ SideMenuDef SaveMenu() {
                 {.label = N_("Save"),
                  .greyed = IsCapturing,
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, Save_SegmentsAction); }},
-                FileUtilitiesKey(FileKind::Csv),
+                Save_FileUtilitiesKey(FileKind::Csv),
             }}};
 }
 

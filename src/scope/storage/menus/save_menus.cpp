@@ -215,7 +215,7 @@ MenuKey SetupLabelKey() {
             }};
 }
 
-MenuKey SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
+MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
     return {.label = N_("Save"), .press = [save, toFile, name] {
                 if (toFile()) return Save_OpenNameEditor(name, save);
                 save();
@@ -235,9 +235,9 @@ SideMenuDef SaveImageMenu() {
                              .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
                              .press = [] { SaveRecallSettings.imageInkSaver ^= 1; }},
                      MenuKey{},
-                     SaveKey([] { Save_Execute(SaveItem::Image); }, true,
-                             SaveName::Png),  // the name editor picks the name of the format
-                     FileUtilitiesKey([] {
+                     Save_SaveKey([] { Save_Execute(SaveItem::Image); }, true,
+                                  SaveName::Png),  // the name editor picks the name of the format
+                     Save_FileUtilitiesKey([] {
                          return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? FileKind::Bmp : FileKind::Png;
                      })}};
 }
@@ -248,33 +248,32 @@ SideMenuDef SaveWaveformMenu() {
                      .index = SaveTargetRow,
                      .text = [](int row) { return SaveTargetName(row); },
                      .choose = ChooseSaveTarget};
-    return {.id = SideMenu::SaveWaveform,
-            .title = N_("Save Waveform"),
-            .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
-                     MenuKey{.label = N_("To"),
-                             .chosen = [toFile] { return !toFile(); },
-                             .value = [] { return SaveTargetName(SaveTargetRow()); },
-                             .greyed =
-                                 [] {
-                                     return SaveRecallSettings.saveSource == SaveSource::AllDisplayed ||
-                                            DigitalSourceSaved();
-                                 },
-                             .press =
-                                 [] {
-                                     ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
-                                     Menu_ToggleSideList(TargetKey);
-                                     Menu_RequestSideItemRedraw(FileKey);
-                                 },
-                             .list = targets},
-                     MenuKey{.label = N_("To File"),
-                             .chosen = toFile,
-                             .value = WaveFileName,
-                             .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
-                             .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
-                     SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), FileUtilitiesKey([] {
-                         return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
-                                                                                             : FileKind::Csv;
-                     })}};
+    return {
+        .id = SideMenu::SaveWaveform,
+        .title = N_("Save Waveform"),
+        .keys = {
+            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+            MenuKey{
+                .label = N_("To"),
+                .chosen = [toFile] { return !toFile(); },
+                .value = [] { return SaveTargetName(SaveTargetRow()); },
+                .greyed =
+                    [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
+                .press =
+                    [] {
+                        ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
+                        Menu_ToggleSideList(TargetKey);
+                        Menu_RequestSideItemRedraw(FileKey);
+                    },
+                .list = targets},
+            MenuKey{.label = N_("To File"),
+                    .chosen = toFile,
+                    .value = WaveFileName,
+                    .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                    .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
+            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), Save_FileUtilitiesKey([] {
+                return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
+            })}};
 }
 
 SideMenuDef SaveOtherMenu() {
@@ -303,7 +302,7 @@ SideMenuDef SaveOtherMenu() {
                  MenuKey{},
                  MenuKey{.label = N_("Save"),
                          .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-                 FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+                 Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
 }
 
 SideMenuDef SaveSetupMenu() {
@@ -320,8 +319,8 @@ SideMenuDef SaveSetupMenu() {
                              .chosen = toFile,
                              .value = [] { return Fm_SuggestedName(SaveName::Set); },
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
-                     SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
-                     FileUtilitiesKey(FileKind::Set)}};
+                     Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
+                     Save_FileUtilitiesKey(FileKind::Set)}};
 }
 
 std::string RecallFileName(FileKind kind) {
@@ -416,6 +415,14 @@ void SetLabel(std::string_view text, bool showMath = true) {
     Menu_RequestSideItemRedraw(SourceKey);
 }
 
+// The preset becomes the label of the target at once, and the label file is written again.
+void Save_ApplyLabelPreset(int preset) {
+    SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(preset);
+    // The math label shows at once only from the menus that show math.
+    const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
+    SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);
+}
+
 bool LabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
 
 std::vector<int> LabelTargets() {
@@ -458,14 +465,7 @@ SideMenuDef EditLabelMenu() {
                              },
                          .list = targets},
                  MenuKey{.label = N_("User Preset"),
-                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
-                                           [](int row) {
-                                               SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
-                                               // The math label shows at once only from the menus that show math.
-                                               const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall ||
-                                                                      MenuState.bottom == BottomMenu::Math;
-                                               SetLabel(LabelPresets[static_cast<std::size_t>(row)], mathShown);
-                                           })},
+                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), Save_ApplyLabelPreset)},
                  MenuKey{.label = N_("Edit Character"),
                          .press =
                              [] {
@@ -589,7 +589,7 @@ void Save_OpenNameEditor(SaveName name, MenuAction save) {
                    }});
 }
 
-MenuKey FileUtilitiesKey(Dynamic<FileKind> filter) {
+MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
     return {.label = N_("File Utilities"), .press = [filter] { Fm_OpenBrowser({.filter = filter()}); }};
 }
 
