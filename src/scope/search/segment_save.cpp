@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/acq/code.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
@@ -82,6 +85,16 @@ std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segmen
     return std::span<const std::uint8_t>(data.first(static_cast<std::size_t>(buffer.length)));
 }
 
+// The codes through the channel's digital filter, when it is on, as the records it shows.
+std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> codes) {
+    std::vector<Code> samples(codes.begin(), codes.end());
+    Acq_FilterChannelSamples(channel, samples);
+    std::vector<std::uint8_t> filtered(samples.size());
+    std::ranges::transform(samples, filtered.begin(),
+                           [](Code code) { return static_cast<std::uint8_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return filtered;
+}
+
 enum class Outcome { Saved, Incomplete, FileFailed };
 
 Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
@@ -100,7 +113,7 @@ Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
         const auto codes = LoadSegment(channel, segment);
         if (!codes) return Outcome::Incomplete;  // the file keeps its old contents
         if (segment == Start() && !file->write(Header(header, form, static_cast<int>(codes->size())))) break;
-        if (!file->write(SegmentLines(header, lines, *codes, segment))) break;
+        if (!file->write(SegmentLines(header, lines, Filtered(channel, *codes), segment))) break;
         Msg_ShowProgress((segment - Start() + 1) * 1000 / (End() - Start() + 1));
     }
     if (file->commit()) return Outcome::Saved;
