@@ -1,7 +1,9 @@
 // The logic-analyzer module on the running instrument: the probe plugged and pulled, the digital traces on the
 // screen in line with the analog channels, the logic trigger and the logic search.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -385,23 +387,40 @@ std::vector<std::string> FileLines(const std::string& path) {
 // The Detail file of a channel holds its levels with their times, the Fast file every channel's word; every point.
 TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 duty=30 vpp=3.3 offset=1.65"});
+    // D3 named CLK in the label file, as the label editor leaves it: 20 bytes of name and its length a channel.
+    scope.stop();
+    {
+        std::string labels(24 * 17, '\0');
+        labels.replace(3 * 24, 3, "CLK");
+        labels[3 * 24 + 20] = 3;
+        std::filesystem::create_directories(scope.path("/home/dso/wave"));
+        std::ofstream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary) << labels;
+    }
+    scope.start();
     ScpiClient& scpi = scope.scpi();
     scpi.set("D3:DISPlay ON;:D1:DISPlay ON");
     // The cursors read digits once there is a digital record.
     scpi.set("CURSor:SOURce LOGic;:CURSor:MODe H");
     EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:V1Position?").find_first_of("01") != std::string::npos; }));
-    scpi.set("STOP");
+    // A record taken at power-on, before the probe's threshold is set, may hold no edge: stop on one that has.
+    std::vector<std::string> detail;
     scpi.set("SAVe:WAVEform:FILEFormat DCSV");
-    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0);
+    ASSERT_TRUE(Eventually([&] {
+        scpi.set("STOP");
+        if (scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\"") != 0) return false;
+        detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+        if (std::ranges::any_of(detail, [](const std::string& line) { return line.ends_with(",1,"); })) return true;
+        scpi.set("RUN");
+        return false;
+    }));
     scpi.set("SAVe:WAVEform:FILEFormat FCSV");
     ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/all.CSV\""), 0);
     EXPECT_NE(scpi.errorOf("SAVe:WAVEform D5,\"Disk:/off.CSV\""), 0);  // D5 is off
 
-    const auto detail = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
     ASSERT_GT(detail.size(), 18u);
     EXPECT_EQ(detail[0], "Format,5.0K,");
     EXPECT_EQ(detail[3], "Source,D3,");
-    EXPECT_EQ(detail[4], "Label, ,");
+    EXPECT_EQ(detail[4], "Label,CLK,");
     EXPECT_EQ(detail[5], "");
     EXPECT_EQ(detail[17], "Waveform Data,");
     const int length = std::stoi(detail[1].substr(std::string("Memory Length,").size()));
@@ -413,6 +432,8 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
     EXPECT_EQ(fast[1], "Display,00001010,");
     EXPECT_EQ(fast[5], "Threshold4_7,1.40V,");
+    EXPECT_EQ(fast[11], "Label4, ,");
+    EXPECT_EQ(fast[12], "Label3,CLK,");
     ASSERT_GT(fast.size(), static_cast<std::size_t>(length));
     // The words of the same points: bit 3 as the Detail file has it, and nothing on the lines that carry no signal.
     const std::size_t first = fast.size() - static_cast<std::size_t>(length);
@@ -420,6 +441,21 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
         const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
         ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
     }
+}
+
+// The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.
+TEST(LogicAnalyzer, TheSaveMenuOffersTheProbesChannels) {
+    Instrument scope = WithProbe(8);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scope.texts();
+    scope.press("saverecall bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("D7"));
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D8")));
+    for (int row = 0; row < 9; ++row) scope.turn("variable", -1);  // from CH1 down to D0
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("DS0001.CSV"));
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "DCSV");
 }
 
 }  // namespace

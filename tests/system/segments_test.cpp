@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "system/instrument.h"
 
 namespace {
@@ -196,16 +198,30 @@ TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
     ASSERT_TRUE(Eventually([&] { return !CsvFilesIn(stick).empty(); }));
     const std::vector<std::string> lines = LinesOf(CsvFilesIn(stick).front());
     EXPECT_THAT(lines, testing::Contains("Source,CH1,\r"));
-    EXPECT_THAT(lines, testing::Contains("Segments,2-3,\r"));
-    const auto data = std::ranges::find(lines, "Waveform Data,\r");
+    const auto data = std::ranges::find(lines, "Waveform Data,,Segment Page,\r");
     ASSERT_NE(data, lines.end());
     const auto points = static_cast<std::size_t>(lines.end() - data - 1);
     ASSERT_EQ(points % 2, 0u);
+    // The header of a save of the channel, with the length of both segments.
+    EXPECT_THAT(lines, testing::Contains(Format("Memory Length,%zu,\r", points)));
+    EXPECT_THAT(lines, testing::Contains("Mode,Detail,\r"));
     // Each segment begins with its number; the second starts one period, 1 ms, after the first.
     const std::string first = *(data + 1), second = *(data + 1 + points / 2);
     EXPECT_THAT(first, testing::EndsWith(",2,\r"));
     EXPECT_THAT(second, testing::EndsWith(",3,\r"));
     EXPECT_NEAR(std::stod(second) - std::stod(first), 1e-3, 1e-6);
+
+    // The Fast form: the codes from the zero line, a blank column, and the numbers.
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV;:SEGMents:SAVe");
+    ASSERT_TRUE(Eventually([&] { return CsvFilesIn(stick).size() == 2; }));
+    std::vector<fs::path> files = CsvFilesIn(stick);
+    std::ranges::sort(files);  // the second number is the later file
+    const std::vector<std::string> fast = LinesOf(files.back());
+    EXPECT_THAT(fast, testing::Contains("Mode,Fast,\r"));
+    const auto fastData = std::ranges::find(fast, "Waveform Data,,Segment Page,\r");
+    ASSERT_NE(fastData, fast.end());
+    EXPECT_THAT(*(fastData + 1), testing::MatchesRegex("-?[0-9]+, ,2,\r"));
+    EXPECT_THAT(*(fastData + 2), testing::MatchesRegex("-?[0-9]+, ,\r"));
 }
 
 }  // namespace

@@ -333,3 +333,26 @@ TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
         return amber > 0 && CountInStrip(screen, IsBlack) > 2 * amber;
     }));
 }
+
+namespace {
+
+// The Save Waveform key of the spectrum view saves its traces, under a name from the keypad.
+TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SA:STATe ON");
+    scope.texts();
+    scope.press("saverecall bmenu2");
+    ASSERT_TRUE(scope.shows("Save Traces"));
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("File Name"));
+    scope.press("rmenu4");  // the name as suggested
+    ASSERT_TRUE(Eventually([&] { return std::ifstream(scope.path("/home/dso/Disk/DS0001.CSV")).good(); }));
+    std::ifstream file(scope.path("/home/dso/Disk/DS0001.CSV"));
+    std::string line;
+    bool columns = false;
+    while (std::getline(file, line)) columns = columns || line == "FREQUENCY,NORM,\r";
+    EXPECT_TRUE(columns);
+}
+
+}  // namespace

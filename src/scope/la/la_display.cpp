@@ -95,10 +95,15 @@ void UploadRecords() {
 
 }  // namespace
 
-int La_BitOfChannel(int channel) {
+int La_ParallelBitOfChannel(int channel) {
     const auto& bits = LaModuleState.parallelBitChannels;
     const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
-    return found == bits.end() ? channel : static_cast<int>(found - bits.begin());
+    return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
+}
+
+int La_BitOfChannel(int channel) {
+    const int bit = La_ParallelBitOfChannel(channel);
+    return bit < 0 ? channel : bit;
 }
 
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel) {

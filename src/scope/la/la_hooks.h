@@ -114,6 +114,6 @@ std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> poi
 
 // The digital record as a CSV file: Detail, the time and level of one channel a line, or Fast, the word of all
 // channels a line, bit n for Dn. The sink takes each block of text with the progress in permille; false stops.
-enum class DigitalCsvForm : std::uint8_t { Detail, Fast };
 using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
-bool La_WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink);
+bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink);
+bool Save_WriteDigitalCsvFast(const DigitalCsvSink& sink);

@@ -78,7 +78,7 @@ std::string HeaderOf(const DigitalSaveSnapshot& snapshot, std::optional<int> cha
 // One channel as 0 and 1, or the whole word with bit k holding Dk.
 void Send(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
-    La_CopySnapshot(snapshot);
+    La_GetSaveSnapshot(snapshot);
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(snapshot, channel));
     std::array<int, MaxDigitalChannels> bits{};
     for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_BitOfChannel(n);

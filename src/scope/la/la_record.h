@@ -25,7 +25,9 @@ struct DigitalRecord {
 inline DigitalRecord LaMainRecord, LaZoomRecord;
 inline std::mutex LaRecordLock;
 
-// Which sample bit carries each channel, as the bit assignment says.
+// Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
+// La_BitOfChannel reads at its own bit.
+int La_ParallelBitOfChannel(int channel);
 int La_BitOfChannel(int channel);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);

@@ -20,7 +20,7 @@ constexpr int LastMonth = 11;
 
 }  // namespace
 
-void La_CopySnapshot(DigitalSaveSnapshot& snapshot) {
+void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     const float rate = AcqSourceHorizontal[0].sampleRate;
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;

@@ -13,7 +13,7 @@ struct DigitalSaveSnapshot {
 };
 
 // Copies the last main record under the record lock; empty before the first one.
-void La_CopySnapshot(DigitalSaveSnapshot& snapshot);
+void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);
 
 // The instrument's clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years
 // the instrument keeps shows its first year.

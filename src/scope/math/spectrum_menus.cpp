@@ -19,6 +19,7 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
@@ -406,6 +407,18 @@ SideMenuDef DetectionMenu() {
             }}};
 }
 
+SaveName SpectrumSaveName() {
+    return SaveRecallSettings.spectrumSaveTrace == SpectrumSaveTrace::AllDisplayed ? SaveName::AllCsv : SaveName::Csv;
+}
+
+// Nothing to save: the chosen trace is off, or all are.
+bool SpectrumSaveGreyed() {
+    const auto& shown = Settings.traceShown;
+    const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
+    if (choice < SpectrumTraceCount) return shown[static_cast<std::size_t>(choice)] == 0;
+    return std::ranges::none_of(shown, std::identity{});
+}
+
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
@@ -422,7 +435,12 @@ SideMenuDef SaveMenu() {
                      {TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
                      ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
                      [](int row) { SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row); })},
-                {.label = N_("Save"), .press = [] { Save_Execute(SaveItem::SpectrumCsv); }},
+                {},
+                {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
+                {.label = N_("Save"),
+                 .greyed = SpectrumSaveGreyed,
+                 .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
+                Save_FileUtilitiesKey(FileKind::Csv),
             }}};
 }
 

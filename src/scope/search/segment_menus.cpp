@@ -1,4 +1,7 @@
 // The segment menu and its side menus: selecting and displaying segments.
+#include <algorithm>
+#include <array>
+
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/segmented_state.h"
@@ -8,6 +11,7 @@
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -78,6 +82,13 @@ std::string RangeText() {
     return Format("%d - %d", SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
 }
 
+// Segments a knob event moves by, for counts of 1 to 16: a quick turn runs through many captured segments.
+constexpr std::array<int, 16> SegmentKnobSteps{1, 3, 5, 10, 20, 30, 40, 50, 60, 60, 70, 70, 80, 80, 100, 100};
+
+int SegmentKnobStep(int magnitude) {
+    return SegmentKnobSteps[static_cast<std::size_t>(std::clamp(magnitude, 1, 16) - 1)];
+}
+
 SideMenuDef SaveMenu() {
     MenuList sources{.count = [] { return Sys_AnalogChannelCount; },
                      .index = [] { return static_cast<int>(SaveRecallSettings.segmentSaveSource); },
@@ -95,9 +106,12 @@ SideMenuDef SaveMenu() {
                  .greyed = IsCapturing,
                  .opens = SideMenu::SaveSegmentsRange,
                  .knobKey = 1},
-                {},
-                {},
-                {.label = N_("Save Now"), .greyed = IsCapturing, .press = Save_SegmentsAction},
+                // Segments are saved as CSV files only.
+                {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SaveName::Csv); }},
+                {.label = N_("Save"),
+                 .greyed = IsCapturing,
+                 .press = [] { Save_OpenNameEditor(SaveName::Csv, Save_SegmentsAction); }},
+                Save_FileUtilitiesKey(FileKind::Csv),
             }}};
 }
 
@@ -113,7 +127,7 @@ MenuKey BoundKey(const char* label, SaveBound bound) {
             .knob =
                 [bound](int count) {
                     Seg_SelectSaveBound(bound);
-                    Seg_StepSaveBound(-count);
+                    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
                 }};
 }
 

@@ -3,26 +3,36 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/acq/code.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/readout.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_files.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
 namespace {
+
+constexpr std::uint64_t SaveRoomNeeded = 2'000'000;  // bytes free before a save starts
 
 std::uint16_t& Start() { return SaveRecallSettings.segmentSaveStart; }
 std::uint16_t& End() { return SaveRecallSettings.segmentSaveEnd; }
@@ -33,48 +43,30 @@ void KeepRange() {
     Start() = static_cast<std::uint16_t>(std::clamp<int>(Start(), 1, End()));
 }
 
-// What a segment of a channel needs to become volts and seconds.
-struct ChannelScale {
-    int channel;
-    int zeroCode;
-    double voltsPerCode;
-    double samplePeriod;  // s
-};
-
-ChannelScale ScaleOf(int channel) {
-    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
-    const float rate = AcqSampleRecords[static_cast<std::size_t>(channel)].sampleRate;
-    return {channel, GroundCode(settings.position), Chan_InputVoltsPerDiv(settings) / double{CodesPerDivision},
-            rate > 0 ? 1.0 / rate : 0};
+// The header of the channel's CSV file as a save of the channel writes it, for every point of the range, with the
+// segment numbers as a third column.
+std::string Header(const WaveformHeader& captured, CsvForm form, int points) {
+    WaveformHeader header = captured;
+    header.memoryLength = points * (End() - Start() + 1);
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(static_cast<int>(header.kind))];
+    std::string text = Save_CsvHeader(header, {.label = std::string(label.empty() ? "" : label.text())}, form);
+    constexpr std::string_view LastLine = "Waveform Data,\r\n";
+    if (text.ends_with(LastLine)) text.resize(text.size() - LastLine.size());
+    return text + "Waveform Data,,Segment Page,\r\n";
 }
 
-std::string Header(const ChannelScale& scale, int points) {
-    std::string text;
-    const auto line = [&](const char* key, const std::string& value) {
-        text += Format("%s,%s,\r\n", key, value.c_str());
-    };
-    line("Format", "1.0B");
-    line("Memory Length", std::to_string(points * (End() - Start() + 1)));
-    line("Source", Format("CH%d", scale.channel + 1));
-    line("Vertical Units", "V");
-    line("Vertical Scale", Format("%.3e", scale.voltsPerCode * CodesPerDivision));
-    line("Horizontal Units", "S");
-    line("Sampling Period", Format("%.3e", scale.samplePeriod));
-    line("Segments", Format("%d-%d", Start(), End()));
-    line("Mode", "Detail");
-    text += "Waveform Data,\r\n";
-    return text;
-}
-
-// One line a point: its time (from the segment's time stamp, the trigger in the middle), its volts, and on the first
-// line the segment's number.
-std::string SegmentLines(const ChannelScale& scale, std::span<const std::uint8_t> codes, int segment) {
+// One line a point: its time (from the segment's time stamp, the trigger in the middle) and its volts, or its code
+// and a blank column; on the first line the segment's number.
+std::string SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
+                         int segment) {
     const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
-    const double first = stamp - static_cast<double>(codes.size() / 2) * scale.samplePeriod;
+    const double period = Save_SamplingPeriod(header);
+    const double first = stamp - static_cast<double>(static_cast<float>(codes.size() / 2) * static_cast<float>(period));
     std::string text;
     for (std::size_t j = 0; j < codes.size(); ++j) {
-        text += Format("%.6e,%.2e,", first + static_cast<double>(j) * scale.samplePeriod,
-                       (codes[j] - scale.zeroCode) * scale.voltsPerCode);
+        if (lines.form == CsvForm::Detail) text += Format("%.6e,", first + static_cast<double>(j) * period);
+        text += lines.codeTexts[codes[j]];
+        if (lines.form == CsvForm::Fast) text += " ,";
         if (j == 0) text += Format("%d,", segment);
         text += "\r\n";
     }
@@ -93,10 +85,25 @@ std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segmen
     return std::span<const std::uint8_t>(data.first(static_cast<std::size_t>(buffer.length)));
 }
 
+// The codes through the channel's digital filter, when it is on, as the records it shows.
+std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> codes) {
+    std::vector<Code> samples(codes.begin(), codes.end());
+    Acq_FilterChannelSamples(channel, samples);
+    std::vector<std::uint8_t> filtered(samples.size());
+    std::ranges::transform(samples, filtered.begin(),
+                           [](Code code) { return static_cast<std::uint8_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return filtered;
+}
+
 enum class Outcome { Saved, Incomplete, FileFailed };
 
-Outcome Write(const std::string& path, int channel) {
-    const ChannelScale scale = ScaleOf(channel);
+Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
+    // Segments are saved as CSV only: the LSF choice of the waveform save stands for the Detail form.
+    const CsvForm form =
+        SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+    WaveformHeader header;
+    Save_CaptureChannelHeader(channel, header);
+    const CsvLines lines = Save_CsvLines(header, form, ",");
     std::optional<platform::OutputFile> file = platform::OutputFile::create(path);
     if (!file) {
         Fm_RaiseFileError(path, FileError::Open);
@@ -105,8 +112,8 @@ Outcome Write(const std::string& path, int channel) {
     for (int segment = Start(); segment <= End(); ++segment) {
         const auto codes = LoadSegment(channel, segment);
         if (!codes) return Outcome::Incomplete;  // the file keeps its old contents
-        if (segment == Start() && !file->write(Header(scale, static_cast<int>(codes->size())))) break;
-        if (!file->write(SegmentLines(scale, *codes, segment))) break;
+        if (segment == Start() && !file->write(Header(header, form, static_cast<int>(codes->size())))) break;
+        if (!file->write(SegmentLines(header, lines, Filtered(channel, *codes), segment))) break;
         Msg_ShowProgress((segment - Start() + 1) * 1000 / (End() - Start() + 1));
     }
     if (file->commit()) return Outcome::Saved;
@@ -152,9 +159,21 @@ void Save_SegmentsAction() {
         return;
     }
     KeepRange();
+    if (Fm_CheckFreeSpace(SaveRoomNeeded)) {
+        Fm_ShowFileErrorMessage();
+        return;
+    }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
     const std::string path = FmCurrentFolder.pathOf(name);
-    switch (Write(path, channel)) {
+    Outcome outcome = Outcome::FileFailed;
+    {
+        const SaveBusyScope busy;
+        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+        Msg_BeginProgress(Message::SegmentsSaved);
+        outcome = Save_WriteChannelSegments(path, channel);
+        Msg_CloseBox();
+    }
+    switch (outcome) {
     case Outcome::Saved:
         Msg_Show(Message::AllSegmentsSaved, FmCurrentFolder.shownPathOf(name));
         Fm_UpdateDefaultFileName(SaveName::Csv);

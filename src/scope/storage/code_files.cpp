@@ -6,6 +6,10 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -115,22 +119,35 @@ bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSin
     return true;
 }
 
-bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink) {
+bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
+                          const DigitalColumns& digital) {
+    const bool withDigital = !digital.channels.empty();
+    const int digitalRows = withDigital ? static_cast<int>(digital.words.size()) : 0;
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
-    const auto line = [&](std::string_view key, const auto& valueOf) {
+    // `group` is what the digital group adds to the line.
+    const auto line = [&](std::string_view key, const auto& valueOf, const std::string& group) {
         for (const ShownWaveform& column : columns) {
             text += key;
             text += valueOf(*column.record, column);
             text += ',';
         }
+        if (withDigital) text += group;
         text += "\r\n";
     };
-    line("Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; });
-    line("Memory Length,",
-         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); });
-    line("Zero Reference,",
-         [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); });
-    line("Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; });
+    std::string names = withDigital ? Format("Source,D%d,", digital.channels.front()) : std::string{};
+    for (std::size_t k = 1; k < digital.channels.size(); ++k) names += Format("D%d,", digital.channels[k]);
+    line(
+        "Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; }, names);
+    line(
+        "Memory Length,",
+        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); },
+        Format("Memory Length,%d,", digitalRows));
+    line(
+        "Zero Reference,",
+        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); },
+        "Zero Reference, ,");
+    line(
+        "Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; }, "Waveform Data,,");
     if (!sink(text, 0)) return false;
 
     struct Column {
@@ -146,6 +163,7 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
         plan.push_back({&record, PointsOf(record), FirstHeldPoint(record), ZeroOf(record, form)});
         rows = std::max(rows, PointsOf(record));
     }
+    rows = std::max(rows, digitalRows);
     for (int start = 0; start < rows; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(rows, start + CsvChunkPoints);
@@ -157,6 +175,14 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
                 }
                 AppendValue(text, *column.record, row, column.firstHeld, column.zero);
                 text += " ,";
+            }
+            for (const int bit : digital.bits) {
+                if (row >= digitalRows) {
+                    text += " , ,";
+                    continue;
+                }
+                const bool high = bit >= 0 && (digital.words[static_cast<std::size_t>(row)] >> bit & 1) != 0;
+                text += high ? "1, ," : "0, ,";
             }
             text += "\r\n";
         }
@@ -238,65 +264,74 @@ bool WriteCsvWith(const std::string& name, Message box, const std::function<bool
     return written;
 }
 
-bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
+bool Save_WriteHexFile(const WaveformRecord& record, const std::string& name) {
     const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    if (!IsCsv(form)) {
-        Msg_ShowNow(Message::PleaseWait);
-        const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
-        Msg_CloseBox();
-        return written;
-    }
+    Msg_ShowNow(Message::PleaseWait);
+    const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
+    Msg_CloseBox();
+    return written;
+}
+
+bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
+    if (!IsCsv(form)) return Save_WriteHexFile(record, name);
+    const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
     return WriteCsvWith(name, Message::WaveformSavedToFile,
                         [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); });
 }
 
-// A channel's record that is longer than a WaveformRecord holds, straight from capture memory.
-bool WriteLongRecord(int channel, CodeForm form, const std::string& name) {
-    const auto write = [&](const std::function<bool(std::string_view)>& append,
-                           const std::function<void(int)>& progress) {
-        int zero = 0;
-        std::string text;
-        std::vector<std::uint8_t> bytes;
-        return Save_ReadLongRecord(
-            channel,
-            {.header =
-                 [&](const WaveformHeader& header) {
-                     zero = ZeroOf(header, form);
-                     return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
-                 },
-             .chunk =
-                 [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
-                     progress(permille);
-                     if (IsCsv(form)) {
-                         text.clear();
-                         Save_AppendCodeCsvLines(text, codes, zero);
-                         return append(text);
-                     }
-                     bytes.clear();
-                     Save_AppendHexCodes(bytes, codes);
-                     return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                 }});
-    };
-    // The HEX file is written without the progress bar, and a running acquisition always runs again after it.
-    return Save_WithRecordHeld(channel, !IsCsv(form), [&] {
-        if (IsCsv(form)) {
-            return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
-                int done = 0;
-                return write([&](std::string_view text) { return sink(text, done); },
-                             [&done](int permille) { done = permille; });
-            });
-        }
+// A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`.
+bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::string_view)>& append,
+                     const std::function<void(int)>& progress) {
+    int zero = 0;
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    return Save_ReadLongRecord(
+        channel, {.header =
+                      [&](const WaveformHeader& header) {
+                          zero = ZeroOf(header, form);
+                          return append(IsCsv(form) ? Save_CodeCsvHeader(header) : Save_HexHeader(header));
+                      },
+                  .chunk =
+                      [&](std::span<const std::uint16_t> codes, std::int64_t, int permille) {
+                          progress(permille);
+                          if (IsCsv(form)) {
+                              text.clear();
+                              Save_AppendCodeCsvLines(text, codes, zero);
+                              return append(text);
+                          }
+                          bytes.clear();
+                          Save_AppendHexCodes(bytes, codes);
+                          return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                      }});
+}
+
+// Without the progress bar, and a running acquisition always runs again after it.
+bool Save_WriteHexLongMemory(int channel, const std::string& name) {
+    return Save_WithRecordHeld(channel, true, [&] {
         Msg_ShowNow(Message::PleaseWait);
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const bool written = save.ok() &&
-                             write([&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
+                             WriteLongRecord(
+                                 channel, CodeForm::Hex,
+                                 [&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
                              Save_Commit(save);
         Msg_CloseBox();
         return written;
     });
 }
 
-bool SaveOneSource(SaveSource source, CodeForm form) {
+bool Save_WriteCodeCsvLongMemory(int channel, CodeForm form, const std::string& name) {
+    return Save_WithRecordHeld(channel, false, [&] {
+        return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
+            int done = 0;
+            return WriteLongRecord(
+                channel, form, [&](std::string_view text) { return sink(text, done); },
+                [&done](int permille) { done = permille; });
+        });
+    });
+}
+
+bool Save_CodeFileSource(SaveSource source, CodeForm form) {
     const bool longRecord = IsChannel(source) && Acquire.recordLength > RecordLength::Points1M;
     if (longRecord && Channels[static_cast<std::size_t>(source)].display == 0) {
         Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
@@ -309,7 +344,13 @@ bool SaveOneSource(SaveSource source, CodeForm form) {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        saved = longRecord ? WriteLongRecord(static_cast<int>(source), form, name) : WriteRecord(*record, form, name);
+        const int channel = static_cast<int>(source);
+        if (!longRecord) {
+            saved = WriteRecord(*record, form, name);
+        } else {
+            saved =
+                IsCsv(form) ? Save_WriteCodeCsvLongMemory(channel, form, name) : Save_WriteHexLongMemory(channel, name);
+        }
     }
     if (!saved) {
         ShowFailure();
@@ -321,7 +362,7 @@ bool SaveOneSource(SaveSource source, CodeForm form) {
     return true;
 }
 
-bool WriteHexSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
     for (const ShownWaveform& column : columns) {
@@ -333,8 +374,24 @@ bool WriteHexSet(const std::vector<ShownWaveform>& columns, const std::string& f
     return true;
 }
 
+// The shown digital channels of the logic probe with the last digital record.
+DigitalColumns ShownDigitalColumns() {
+    DigitalColumns digital;
+    if (!HwPresence.laModule) return digital;
+    for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
+        if (!La_IsChannelShown(channel)) continue;
+        digital.channels.push_back(channel);
+        digital.bits.push_back(La_ParallelBitOfChannel(channel));
+    }
+    if (digital.channels.empty()) return digital;
+    DigitalSaveSnapshot saved;
+    La_GetSaveSnapshot(saved);
+    digital.words = std::move(saved.samples);
+    return digital;
+}
+
 // Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
-bool SaveAllShown(CodeForm form) {
+bool Save_CodeFileAll(CodeForm form) {
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
     if (IsCsv(form) && RefusedOnDisk(false)) return false;
@@ -347,10 +404,12 @@ bool SaveAllShown(CodeForm form) {
     {
         const SaveBusyScope busy;
         const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-        saved = IsCsv(form)
-                    ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
-                                   [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink); })
-                    : WriteHexSet(columns, name);
+        const DigitalColumns digital = ShownDigitalColumns();
+        saved =
+            IsCsv(form)
+                ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
+                               [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); })
+                : Save_HexAllToFolder(columns, name);
     }
     if (!saved) {
         ShowFailure();
@@ -367,5 +426,5 @@ bool SaveAllShown(CodeForm form) {
 bool Save_CodeFileAction() {
     const CodeForm form = static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat);
     const SaveSource source = SaveRecallSettings.saveSource;
-    return source == SaveSource::AllDisplayed ? SaveAllShown(form) : SaveOneSource(source, form);
+    return source == SaveSource::AllDisplayed ? Save_CodeFileAll(form) : Save_CodeFileSource(source, form);
 }

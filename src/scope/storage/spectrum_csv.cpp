@@ -142,7 +142,10 @@ SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
     for (int t = 0; t < SpectrumTraceCount; ++t) {
         const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
         if (!wanted) continue;
-        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t), .position = s.position};
+        // Each trace at the position of its displayed record.
+        const SpecTraceRecord* shown = state->traces[static_cast<std::size_t>(t)].get();
+        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t),
+                                 .position = shown ? shown->position : s.position};
         std::vector<float> freq(state->points);
         column.codes.resize(state->points);
         std::uint32_t first = 0;
@@ -173,18 +176,25 @@ bool WriteFile(const SpectrumCsvFile& file, const std::string& name) {
 
 }  // namespace
 
-bool Save_SpectrumTraceCsv() {
-    const bool all = SaveRecallSettings.spectrumSaveTrace == SpectrumSaveTrace::AllDisplayed;
+bool Save_WriteSpectrumTraceCsv(const std::string& name) {
+    const int trace = std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), SpectrumTraceCount - 1);
+    return WriteFile(Collect(false, static_cast<SpectrumTrace>(trace)), name);
+}
+
+bool Save_WriteSpectrumAllTracesCsv(const std::string& name) { return WriteFile(Collect(true, {}), name); }
+
+namespace {
+
+// One trace into the single-file name, or all the shown ones into the all-channel name.
+bool SaveSpectrum(bool all) {
     const SaveName kind = all ? SaveName::AllCsv : SaveName::Csv;
     const std::string name = Fm_SuggestedName(kind);
     bool written = false;
     {
         SaveBusyScope busy;
-        const SpectrumCsvFile file =
-            Collect(all, static_cast<SpectrumTrace>(std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), 3)));
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
-        written = WriteFile(file, name);
+        written = all ? Save_WriteSpectrumAllTracesCsv(name) : Save_WriteSpectrumTraceCsv(name);
         Msg_CloseBox();
     }
     if (!written) {
@@ -198,4 +208,14 @@ bool Save_SpectrumTraceCsv() {
         Fm_UpdateDefaultFileName(SaveName::Csv);
     Menu_RequestSideItemRedraw(3);
     return true;
+}
+
+}  // namespace
+
+bool Save_SpectrumTraceAction() { return SaveSpectrum(false); }
+bool Save_SpectrumAllTracesAction() { return SaveSpectrum(true); }
+
+bool Save_SpectrumTraceCsv() {
+    return SaveRecallSettings.spectrumSaveTrace == SpectrumSaveTrace::AllDisplayed ? Save_SpectrumAllTracesAction()
+                                                                                   : Save_SpectrumTraceAction();
 }

@@ -38,3 +38,9 @@ bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink);
 // The save of the spectrum view's item: one trace, or all the shown ones, by the spectrum-save choice. False when it
 // failed; the message says why, and no file of that name was changed.
 bool Save_SpectrumTraceCsv();
+bool Save_SpectrumTraceAction();
+bool Save_SpectrumAllTracesAction();
+
+// The chosen trace, or every shown one, into the file `name` of the save folder; false when it failed.
+bool Save_WriteSpectrumTraceCsv(const std::string& name);
+bool Save_WriteSpectrumAllTracesCsv(const std::string& name);

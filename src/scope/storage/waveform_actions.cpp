@@ -222,13 +222,13 @@ bool Save_DigitalCsv(SaveSource source) {
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-        const DigitalCsvForm form = type == WaveformFileType::FastCsv ? DigitalCsvForm::Fast : DigitalCsvForm::Detail;
+        const auto append = [&save](std::string_view text, int permille) {
+            Msg_ShowProgress(permille);
+            return Save_Append(save, text);
+        };
         written = save.ok() &&
-                  La_WriteDigitalCsv(channel, form,
-                                     [&save](std::string_view text, int permille) {
-                                         Msg_ShowProgress(permille);
-                                         return Save_Append(save, text);
-                                     }) &&
+                  (type == WaveformFileType::FastCsv ? Save_WriteDigitalCsvFast(append)
+                                                     : Save_WriteDigitalCsvDetail(channel, append)) &&
                   Save_Commit(save);
         Msg_CloseBox();
     }

@@ -53,12 +53,16 @@ namespace {
 
 ShownWaveform Column(const WaveformRecord& record, std::string source) { return {.record = &record, .source = source}; }
 
-std::vector<std::string> LinesOf(const std::vector<ShownWaveform>& columns, CodeForm form) {
+std::vector<std::string> LinesOf(const std::vector<ShownWaveform>& columns, CodeForm form,
+                                 const DigitalColumns& digital = {}) {
     std::string file;
-    Save_WriteCodeCsvAll(columns, form, [&file](std::string_view text, int) {
-        file += text;
-        return true;
-    });
+    Save_WriteCodeCsvAll(
+        columns, form,
+        [&file](std::string_view text, int) {
+            file += text;
+            return true;
+        },
+        digital);
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < file.size();) {
         const std::size_t end = file.find("\r\n", at);
@@ -98,6 +102,24 @@ TEST(CodeFiles, AllShownSourcesStandSideBySide) {
     // Signed codes are taken from each column's own zero line.
     const auto signed_ = LinesOf(columns, CodeForm::Signed);
     EXPECT_EQ(signed_[5], "-5, ,-43, ,-5, ,");
+}
+
+// The shown digital channels come last, as one group whose first channel carries the keys, a bit and a blank cell
+// each; the longer record decides the rows.
+TEST(CodeFiles, DigitalChannelsFollowAsOneGroup) {
+    const auto channel = Record(1000);
+    DigitalColumns digital{.channels = {5, 0}, .bits = {5, 0}, .words = std::vector<std::uint16_t>(1500, 0)};
+    digital.words[0] = 0b100000;
+    digital.words[1] = 0b000001;
+    const auto lines = LinesOf({Column(*channel, "CH2")}, CodeForm::Plain, digital);
+    ASSERT_EQ(lines.size(), 5u + 1500u);
+    EXPECT_EQ(lines[1], "Source,CH2,Source,D5,D0,");
+    EXPECT_EQ(lines[2], "Memory Length,1000,Memory Length,1500,");
+    EXPECT_EQ(lines[3], "Zero Reference,100,Zero Reference, ,");
+    EXPECT_EQ(lines[4], "Waveform Data,,Waveform Data,,");
+    EXPECT_EQ(lines[5], "95, ,1, ,0, ,");
+    EXPECT_EQ(lines[6], "96, ,0, ,1, ,");
+    EXPECT_EQ(lines.back(), " , ,0, ,0, ,");
 }
 
 // A roll record that has not filled the screen yet has nothing before its newest points.

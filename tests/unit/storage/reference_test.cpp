@@ -10,7 +10,9 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/ref_stages.h"
+#include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
@@ -46,7 +48,7 @@ TEST(ReferenceScale, FineStepsStopAtTheEndsAndCarryBetweenSteps) {
     for (const Case c : {Case{13, 0, 1, 13, 0}, Case{0, 0, -1, 0, 0}, Case{7, 0, 1, 8, -99}, Case{8, -99, -1, 7, 0},
                          Case{7, 0, -1, 7, -1}, Case{7, -5, 0, 7, -5}}) {
         WaveformHeader header = ChannelHeader(c.index, c.fine);
-        Ref_StepFine(header, c.step);
+        Ref_StepFineScale(header, c.step);
         EXPECT_EQ(header.verticalScaleIndex, c.wantIndex) << c.index << "/" << c.fine << " by " << c.step;
         EXPECT_EQ(header.verticalFineNumber, c.wantFine) << c.index << "/" << c.fine << " by " << c.step;
     }
@@ -243,6 +245,20 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
     EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
     EXPECT_FALSE(RefShown(0));
     menu = {};
+}
+
+TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedWhereNoReferenceIsDrawn) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    MenuKeyState[BottomMenu::Reference] = {};
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_TRUE(Ref_SelectToggle(0));
+    DisplayModeState = DisplayMode::Normal;
+    ViewCode = View::TrendStrip;  // the data log's trend beside the traces
+    EXPECT_TRUE(Ref_SelectToggle(0));
+    ViewCode = View::Scope;
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_FALSE(Ref_SelectToggle(0));
+    EXPECT_TRUE(RefShown(0));
 }
 
 TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {

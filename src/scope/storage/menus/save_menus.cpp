@@ -9,6 +9,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
@@ -29,10 +30,9 @@ constexpr int FileKey = 3;
 constexpr int LabelTargetCount = static_cast<int>(LabelTarget::Math) + 1;
 constexpr std::size_t LongestLabel = 8;
 
-// The save sources of the list, in its order; the digital channels wait for the logic module.
-constexpr std::array<SaveSource, 10> ListedSources{
-    SaveSource::Ch1,  SaveSource::Ch2,  SaveSource::Ch3,  SaveSource::Ch4,  SaveSource::Math,
-    SaveSource::Ref1, SaveSource::Ref2, SaveSource::Ref3, SaveSource::Ref4, SaveSource::AllDisplayed};
+// The save sources of the list, in its order: the channels, math, the references, the digital channels of the logic
+// module and all shown waveforms.
+constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
 
 // The side menu that the label editor and File Utilities return to.
@@ -75,17 +75,26 @@ std::string SourceValue() {
     return SourceName(source);
 }
 
-bool SourceIsAvailable(SaveSource source) {
-    return source > SaveSource::Ch4 || static_cast<int>(source) < Sys_AnalogChannelCount;
+bool IsDigital(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
+
+// The module's channels are offered while it is plugged in: D0..D7 of an 8-channel probe, D0..D15 of a 16-channel one.
+bool Save_IsSaveSourceAvailable(SaveSource source) {
+    const int code = static_cast<int>(source);
+    if (source <= SaveSource::Ch4) return code < Sys_AnalogChannelCount;
+    if (IsDigital(source)) return HwPresence.laModule && code - static_cast<int>(SaveSource::D0) < LaChannelCount;
+    return code < SaveSourceCount;
 }
 
 std::vector<SaveSource> AvailableSources() {
     std::vector<SaveSource> sources;
-    for (const SaveSource source : ListedSources) {
-        if (SourceIsAvailable(source)) sources.push_back(source);
+    for (int code = 0; code < SaveSourceCount; ++code) {
+        if (Save_IsSaveSourceAvailable(static_cast<SaveSource>(code))) sources.push_back(static_cast<SaveSource>(code));
     }
     return sources;
 }
+
+// A digital channel has CSV files only, and is saved into no reference or slot.
+bool DigitalSourceSaved() { return IsDigital(SaveRecallSettings.saveSource) && HwPresence.laModule; }
 
 MenuList SourceList() {
     return {
@@ -100,11 +109,13 @@ MenuList SourceList() {
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
                 SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(row);
-                // The whole set of shown waveforms goes only to a file.
-                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) {
+                // The whole set of shown waveforms, and a digital channel, go only to a file.
+                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved()) {
                     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
                     Save_SyncPlaceKeys();
                 }
+                if (DigitalSourceSaved() && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+                    SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
                 Menu_RequestSideItemRedraw(TargetKey);
                 Menu_RequestSideItemRedraw(FileKey);
             }};
@@ -140,7 +151,8 @@ std::string WaveFileName() {
 
 MenuList WaveFileTypeList(WaveformFileType& type, bool offerDetail) {
     const auto types = [offerDetail] {
-        std::vector<WaveformFileType> offered{WaveformFileType::Lsf};
+        std::vector<WaveformFileType> offered;
+        if (!offerDetail || !DigitalSourceSaved()) offered.push_back(WaveformFileType::Lsf);
         if (offerDetail) offered.push_back(WaveformFileType::DetailCsv);
         offered.push_back(WaveformFileType::FastCsv);
         return offered;
@@ -203,7 +215,7 @@ MenuKey SetupLabelKey() {
             }};
 }
 
-MenuKey SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
+MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
     return {.label = N_("Save"), .press = [save, toFile, name] {
                 if (toFile()) return Save_OpenNameEditor(name, save);
                 save();
@@ -223,9 +235,9 @@ SideMenuDef SaveImageMenu() {
                              .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
                              .press = [] { SaveRecallSettings.imageInkSaver ^= 1; }},
                      MenuKey{},
-                     SaveKey([] { Save_Execute(SaveItem::Image); }, true,
-                             SaveName::Png),  // the name editor picks the name of the format
-                     FileUtilitiesKey([] {
+                     Save_SaveKey([] { Save_Execute(SaveItem::Image); }, true,
+                                  SaveName::Png),  // the name editor picks the name of the format
+                     Save_FileUtilitiesKey([] {
                          return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? FileKind::Bmp : FileKind::Png;
                      })}};
 }
@@ -236,29 +248,32 @@ SideMenuDef SaveWaveformMenu() {
                      .index = SaveTargetRow,
                      .text = [](int row) { return SaveTargetName(row); },
                      .choose = ChooseSaveTarget};
-    return {.id = SideMenu::SaveWaveform,
-            .title = N_("Save Waveform"),
-            .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
-                     MenuKey{.label = N_("To"),
-                             .chosen = [toFile] { return !toFile(); },
-                             .value = [] { return SaveTargetName(SaveTargetRow()); },
-                             .greyed = [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed; },
-                             .press =
-                                 [] {
-                                     ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
-                                     Menu_ToggleSideList(TargetKey);
-                                     Menu_RequestSideItemRedraw(FileKey);
-                                 },
-                             .list = targets},
-                     MenuKey{.label = N_("To File"),
-                             .chosen = toFile,
-                             .value = WaveFileName,
-                             .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
-                             .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
-                     SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), FileUtilitiesKey([] {
-                         return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
-                                                                                             : FileKind::Csv;
-                     })}};
+    return {
+        .id = SideMenu::SaveWaveform,
+        .title = N_("Save Waveform"),
+        .keys = {
+            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+            MenuKey{
+                .label = N_("To"),
+                .chosen = [toFile] { return !toFile(); },
+                .value = [] { return SaveTargetName(SaveTargetRow()); },
+                .greyed =
+                    [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
+                .press =
+                    [] {
+                        ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
+                        Menu_ToggleSideList(TargetKey);
+                        Menu_RequestSideItemRedraw(FileKey);
+                    },
+                .list = targets},
+            MenuKey{.label = N_("To File"),
+                    .chosen = toFile,
+                    .value = WaveFileName,
+                    .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                    .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
+            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), Save_FileUtilitiesKey([] {
+                return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
+            })}};
 }
 
 SideMenuDef SaveOtherMenu() {
@@ -272,17 +287,22 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {
-            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
-            MenuKey{.label = N_("To File"),
-                    .value = [name] { return Fm_SuggestedName(name()); },
-                    .list = FixedList(
-                        {N_("Hex"), N_("Plain Text"), N_("S Plain Text")}, ChoiceOf(SaveRecallSettings.otherSaveFormat),
-                        [](int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); })},
-            MenuKey{},
-            MenuKey{.label = N_("Save"),
-                    .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-            FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+                 MenuKey{.label = N_("To File"),
+                         .value = [name] { return Fm_SuggestedName(name()); },
+                         .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
+                                           ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                                           [](int row) {
+                                               // A digital channel is written in no format of this menu; its choice
+                                               // stays.
+                                               if (!DigitalSourceSaved())
+                                                   SaveRecallSettings.otherSaveFormat =
+                                                       static_cast<OtherSaveFormat>(row);
+                                           })},
+                 MenuKey{},
+                 MenuKey{.label = N_("Save"),
+                         .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
+                 Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
 }
 
 SideMenuDef SaveSetupMenu() {
@@ -299,8 +319,8 @@ SideMenuDef SaveSetupMenu() {
                              .chosen = toFile,
                              .value = [] { return Fm_SuggestedName(SaveName::Set); },
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
-                     SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
-                     FileUtilitiesKey(FileKind::Set)}};
+                     Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
+                     Save_FileUtilitiesKey(FileKind::Set)}};
 }
 
 std::string RecallFileName(FileKind kind) {
@@ -386,12 +406,21 @@ std::uint8_t* LabelShown(LabelTarget target) {
     return nullptr;
 }
 
-void SetLabel(std::string_view text) {
+void SetLabel(std::string_view text, bool showMath = true) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     Label_WriteAnalog(LabelIndexOfTarget(target), text);
-    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
+    std::uint8_t* shown = LabelShown(target);
+    if (shown && (target != LabelTarget::Math || showMath || text.empty())) *shown = text.empty() ? 0 : 1;
     Disp_RequestFullRepaint();
     Menu_RequestSideItemRedraw(SourceKey);
+}
+
+// The preset becomes the label of the target at once, and the label file is written again.
+void Save_ApplyLabelPreset(int preset) {
+    SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(preset);
+    // The math label shows at once only from the menus that show math.
+    const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
+    SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);
 }
 
 bool LabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
@@ -436,11 +465,7 @@ SideMenuDef EditLabelMenu() {
                              },
                          .list = targets},
                  MenuKey{.label = N_("User Preset"),
-                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset),
-                                           [](int row) {
-                                               SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(row);
-                                               SetLabel(LabelPresets[static_cast<std::size_t>(row)]);
-                                           })},
+                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), Save_ApplyLabelPreset)},
                  MenuKey{.label = N_("Edit Character"),
                          .press =
                              [] {
@@ -570,7 +595,7 @@ void Save_OpenNameEditor(SaveName name, MenuAction save) {
                    }});
 }
 
-MenuKey FileUtilitiesKey(Dynamic<FileKind> filter) {
+MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
     return {.label = N_("File Utilities"), .press = [filter] { Fm_OpenBrowser({.filter = filter()}); }};
 }
 

@@ -15,7 +15,7 @@ void Save_OpenWaveformMenu(SaveSource source);
 void Save_OpenNameEditor(SaveName name, MenuAction save);
 
 // The "File Utilities" key of a menu that saves or recalls this kind of file.
-MenuKey FileUtilitiesKey(Dynamic<FileKind> filter);
+MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter);
 
 // "CH2", or "CH2 (CLK)" on two lines when it has a label.
 std::string Save_LabelledName(LabelTarget target);

@@ -126,7 +126,7 @@ std::string HorizontalChoices(int reference) {
 }
 
 // Side keys 1 and 2: the first press gives a key the knob, the next one switches what the knob changes.
-void KnobTargetKey(int reference, int key) {
+void Ref_KnobTargetKey(int reference, int key) {
     if (IsSpectrumRef(reference)) return;
     int& knobKey = MenuKeyState[BottomMenu::Reference].knobKey;
     const bool zoom = DisplayModeState == DisplayMode::Zoom;
@@ -158,7 +158,7 @@ void TurnHorizontal(int count) {
     Ref_HorizontalKnob(CurrentReference(), steps);
 }
 
-void OpenInfoWindow() {
+void Ref_OpenInfoWindow() {
     if (RefInfoWindowOpen) return;
     RefInfoWindowOpen = true;
     InfoReference = CurrentReference();
@@ -166,7 +166,7 @@ void OpenInfoWindow() {
     Disp_RequestPopupsHide();
 }
 
-void OpenSaveMenu() {
+void Ref_OpenSaveToFileMenu() {
     SaveRecallSettings.saveSource = Nth(SaveSource::Ref1, CurrentReference());
     Fm_RefreshDefaultFileNames();
 }
@@ -177,16 +177,16 @@ SideMenuDef ReferenceMenu(int reference) {
     return {.id = SideMenu::Ref1 + reference, .title = "REF" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
          .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = isSpectrum,
-         .press = [reference] { KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
+         .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
         {.label = N_("Horizontal"), .choices = [reference] { return HorizontalChoices(reference); },
          .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
-         .greyed = isSpectrum, .press = [reference] { KnobTargetKey(reference, HorizontalKey); },
+         .greyed = isSpectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
          .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },
          .opens = SideMenu::EditFileLabel},
-        {.label = N_("Information"), .press = OpenInfoWindow},
-        {.label = N_("Save to File"), .press = OpenSaveMenu, .opens = SideMenu::SaveWaveform},
+        {.label = N_("Information"), .press = Ref_OpenInfoWindow},
+        {.label = N_("Save to File"), .press = Ref_OpenSaveToFileMenu, .opens = SideMenu::SaveWaveform},
     }},
     .opened = [] { if (DisplayModeState == DisplayMode::Zoom) RefHorKnobTarget = RefHorizontalTarget::Position; }};
     // clang-format on

@@ -118,7 +118,7 @@ std::string Ref_FormatScale(const WaveformHeader& header) {
     return Fmt_StripTrailingZeros(number.text) + Prefixes[static_cast<std::size_t>(prefix)];
 }
 
-void Ref_StepFine(WaveformHeader& header, int step) {
+void Ref_StepFineScale(WaveformHeader& header, int step) {
     auto& index = header.verticalScaleIndex;
     auto& fine = header.verticalFineNumber;
     if (step < 0) {

@@ -37,7 +37,7 @@ float Ref_GetVoltsPerDiv(const WaveformHeader& header);
 std::string Ref_FormatScale(const WaveformHeader& header);
 
 // One fine step in the direction of `step` (0 stays). Stops at 0.5 mV and 10 V without fine.
-void Ref_StepFine(WaveformHeader& header, int step);
+void Ref_StepFineScale(WaveformHeader& header, int step);
 
 // How the captured samples were taken.
 struct CapturedScale {

@@ -11,10 +11,12 @@
 #include "base/time_format.h"
 #include "platform/board/board.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/core/model.h"
+#include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -58,23 +60,25 @@ void RescaleStored(int reference) {
     Ref_Rescale(record, CapturedOf(reference), data.samples.first(length), std::span(record.samples).first(length));
 }
 
-void RequestTrace(int reference) {
+// The trace of a reference is programmed again, and the panels that show its values are painted again.
+void Ref_RequestTraceRefresh() {
     AcqRefRedisplay = true;
+    WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
     PanelPaintFlags.raise(Panel::References);
-    (void)reference;
+    if (MathSettings.shown) PanelPaintFlags.raise(Panel::Math);
 }
 
 void RefreshAfterVerticalChange(int reference) {
     if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
         Ref_ConvertForDisplay(RefConvert::One, reference);
-    RequestTrace(reference);
+    Ref_RequestTraceRefresh();
 }
 
 void RefreshAfterHorizontalChange(int reference) {
     Ref_ConvertForDisplay(RefConvert::One, reference);
     RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
     Menu_RequestSideItemRedraw(2);
-    RequestTrace(reference);
+    Ref_RequestTraceRefresh();
 }
 
 bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
@@ -237,6 +241,18 @@ WindowCursorCase CursorCaseOf(int reference) {
     return WindowCursorCase::None;
 }
 
+// A split window that shows nothing any more is picked, and takes its cursors away with it.
+void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        DisplaySettings.selectedOfTwoWindows = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
+    } else if (DisplaySettings.layout == DisplayLayout::FourWindows) {
+        DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(reference);
+    } else {
+        return;
+    }
+    Cursor_SwitchOffWindowSet(reference);
+}
+
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
@@ -315,7 +331,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         Ovl_RequestRefMarker(reference);
     }
     Menu_RequestBottomItemRedraw(reference + 1);
-    RequestTrace(reference);
+    Ref_RequestTraceRefresh();
     return true;
 }
 
@@ -363,7 +379,8 @@ bool Ref_SelectToggle(int reference) {
     if (reference < 0 || reference >= MaxReferences) return true;
     const int n = reference + 1;
     if (RefusedInZoom(reference)) return true;
-    if (DisplayModeState == DisplayMode::Xy || La_AnyAnalogViewOn()) {
+    // The XY view and an application's view beside the traces show no references.
+    if (DisplayModeState == DisplayMode::Xy || ViewCode != View::Scope || La_AnyAnalogViewOn()) {
         Msg_Show(Message::NotInThisMode);
         return true;
     }
@@ -372,6 +389,7 @@ bool Ref_SelectToggle(int reference) {
     auto& shown = SaveRecallSettings.refShown[static_cast<std::size_t>(reference)];
     const bool old = shown != 0;
     const WindowCursorCase cursorCase = CursorCaseOf(reference);
+    const TraceSource firstWindowRef = Menu_GetShownRefOfSlot(0);
     const int selected = Ref_Selected() + 1;
     bool moved = false;
     int movedTo = -1;
@@ -389,6 +407,14 @@ bool Ref_SelectToggle(int reference) {
     } else {
         shown = 1;
     }
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        // A third window that shows something needs the four-window layout.
+        Acq_RequestWindowMode(AcqLayout::SplitWindows);
+        if (Menu_CountShownSlots() > 2) {
+            Hw_SetDisplayMode(ViewKind::FourWindows);
+            Menu_ResetAfterModeChange();
+        }
+    }
     if (Disp_IsSplitLayout()) Acq_RestartAndWait();
     if ((cursorCase == WindowCursorCase::PartnerKeepsCursors && shown == 0) ||
         (cursorCase == WindowCursorCase::JoinsWindowWithCursors && shown != 0)) {
@@ -401,10 +427,10 @@ bool Ref_SelectToggle(int reference) {
         Ovl_RequestRefMarker(reference);
         Hw_SetTraceLayerEnable(reference, shown != 0);
         Ref_ConvertForDisplay(RefConvert::One, reference);
-        RequestTrace(reference);
+        Ref_RequestTraceRefresh();
         // A split window that shows nothing any more takes its cursors away with it.
         const bool windowEmptied = old && Channels[static_cast<std::size_t>(reference)].display == 0;
-        if (windowEmptied && Disp_IsSplitLayout()) Cursor_SwitchOffWindowSet(reference);
+        if (windowEmptied) PickWindowAfterEmptied(reference, firstWindowRef);
     }
 
     const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);
@@ -416,9 +442,12 @@ bool Ref_SelectToggle(int reference) {
                                         : movedTo >= 0                                     ? ReferenceSource(movedTo)
                                                                                            : Chan_GetFirstShownTrace();
     }
-    PanelPaintFlags.raise(Panel::Channels | Panel::Timebase | Panel::Trigger | Panel::References);
+    if (Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::AcqStateAll);
+    PanelPaintFlags.raise(InfoBoxes | Panel::References | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo);
+    LayoutRequestFlags.raise(LayoutRequest::Frames);
     PointCursorsAt(DisplaySettings.selectedTrace);
     ReorderTraces();
+    WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
     OverlayRefreshBits.raise(OverlayRefresh::AllChannels | OverlayRefresh::ChannelLabels |
                              OverlayRefresh::AllReferences | OverlayRefresh::RefLabels);
     return moved;
@@ -454,7 +483,7 @@ bool Ref_StepScale(int reference, int steps) {
         record.verticalScaleIndex = static_cast<std::int16_t>(wanted);
         record.verticalScale = Ref_GetScaleText(record, wanted);
     } else {
-        Ref_StepFine(record, steps);
+        Ref_StepFineScale(record, steps);
         properties.finePercent = record.verticalFineNumber;
     }
     properties.scaleIndex = static_cast<std::int8_t>(record.verticalScaleIndex);
