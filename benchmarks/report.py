@@ -59,10 +59,14 @@ def rate(runs, name):
 
 
 def own_rate(runs):
-    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples."""
+    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples.
+
+    The program sends a block while the board makes the rest of it, so the difference can fall below the time that the
+    same bytes take over a bare loopback socket, which no transfer can beat: the figure is then that of the socket."""
     run = seconds(runs, "Transfer10MPoints/iterations:5")
     board = seconds(runs, "BoardSamplesOfTransfer/iterations:5")
-    return 20.0 / max(run - board, 1e-9)
+    bare = seconds(runs, "BareLoopbackBlock/iterations:5")
+    return 20.0 / max(run - board, bare)
 
 
 def cores(runs, key, stopped):
