@@ -14,8 +14,8 @@ Phase PhaseOfFraction(long double fraction) { return fraction < 1 ? static_cast<
 
 // Samples of one straight piece: a plain loop that the compiler turns into vector lanes, four phases of 64 bits a step
 // where the processor has 256-bit integer lanes.
-[[gnu::target_clones("avx2", "default")]] void SampleStraight(float* out, std::size_t count, Phase offset, Phase step,
-                                                              int shift, float start, float slope) {
+[[gnu::always_inline]] inline void SampleStraight(float* out, std::size_t count, Phase offset, Phase step, int shift,
+                                                  float start, float slope) {
     for (std::size_t i = 0; i < count; ++i, offset += step) {
         out[i] = start + slope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
     }
@@ -69,7 +69,8 @@ std::size_t Waveform::pieceAt(Phase phase) const {
     return piece;
 }
 
-void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
+// Made in 256-bit lanes where the processor has them.
+[[gnu::target_clones("avx2", "default")]] void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
     Piece piece{};
     Phase length = 0;
     for (std::size_t done = 0; done < volts.size();) {
