@@ -128,7 +128,8 @@ void HeldLongRecords(benchmark::State& state) {
 }
 BENCHMARK(HeldLongRecords)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Processor time over 5 s, after 2 s to settle. Record key 0 keeps the default settings, one channel at 10k points.
+// Processor time over 5 s, after 2 s to settle, and the screen updates in that time. Record key 0 keeps the default
+// settings, one channel at 10k points.
 void ProcessorLoad(benchmark::State& state) {
     const int recordKey = static_cast<int>(state.range(0));
     const bool stopped = state.range(1) != 0;
@@ -140,14 +141,21 @@ void ProcessorLoad(benchmark::State& state) {
     if (stopped) scope.press("runstop");
     if (!scope.shows(stopped ? "Stop" : "Trig'd")) return state.SkipWithError("not in the state to measure");
     std::this_thread::sleep_for(2s);
-    double cores = 0;
+    double cores = 0, updates = 0;
     for (auto _ : state) {
         const double before = ProcessorSeconds(scope.pid());
+        const std::uint64_t drawnBefore = TracesDrawn(scope);
         const auto start = Clock::now();
         std::this_thread::sleep_for(5s);
-        cores = (ProcessorSeconds(scope.pid()) - before) / std::chrono::duration<double>(Clock::now() - start).count();
+        const double taken = std::chrono::duration<double>(Clock::now() - start).count();
+        cores = (ProcessorSeconds(scope.pid()) - before) / taken;
+        updates = static_cast<double>(TracesDrawn(scope) - drawnBefore) / taken;
     }
     state.counters["cores"] = cores;
+    // A running scope takes the next record as soon as it is done with one, so the processor time of a screen update
+    // is what its cost comes to, whatever the rate.
+    state.counters["updates_per_s"] = updates;
+    state.counters["ms_per_update"] = updates > 0 ? 1e3 * cores / updates : 0;
 }
 BENCHMARK(ProcessorLoad)
     ->ArgNames({"record_key", "stopped"})

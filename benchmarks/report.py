@@ -59,10 +59,14 @@ def rate(runs, name):
 
 
 def own_rate(runs):
-    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples."""
+    """MB/s of the program's own part of a transfer: its time less the board's making of the same samples.
+
+    The program sends a block while the board makes the rest of it, so the difference can fall below the time that the
+    same bytes take over a bare loopback socket, which no transfer can beat: the figure is then that of the socket."""
     run = seconds(runs, "Transfer10MPoints/iterations:5")
     board = seconds(runs, "BoardSamplesOfTransfer/iterations:5")
-    return 20.0 / max(run - board, 1e-9)
+    bare = seconds(runs, "BareLoopbackBlock/iterations:5")
+    return 20.0 / max(run - board, bare)
 
 
 def cores(runs, key, stopped):
@@ -155,6 +159,9 @@ FIGURES = [
     Figure("Processor, 4 channels at 10k points, running (cores)", lambda r: cores(r, 2, 0), "cores", None, "<=", 0.5),
     Figure("Processor, 4 channels at 10k points, stopped (cores)", lambda r: cores(r, 2, 1), "cores", None, "<=", 0.2),
     Figure("Processor, 4 channels at 1M points, running (cores)", lambda r: cores(r, 4, 0), "cores", None, "<=", 0.4),
+    Figure("Processor time of a screen update, 4 channels at 1M points, running (ms)",
+           lambda r: counter(r, "ProcessorLoad/record_key:4/stopped:0/iterations:1", "ms_per_update"), "ms",
+           form="{:.1f}"),
     Figure("Processor, 4 channels at 1M points, stopped (cores)", lambda r: cores(r, 4, 1), "cores", None, "<=", 0.2),
     Figure("Processor, 4 channels at 10M points, running (cores)", lambda r: cores(r, 5, 0), "cores"),
     Figure("Processor, 4 channels at 10M points, stopped (cores)", lambda r: cores(r, 5, 1), "cores", None, "<=", 0.2),

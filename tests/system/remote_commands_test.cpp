@@ -177,6 +177,12 @@ TEST(RemoteCommands, TheLongestRecordStopsARunningScopeWhileItIsReadAndLeavesASt
     EXPECT_TRUE(IsStopped(scope));
     client.write("ACQuire1:MEMory?");
     EXPECT_EQ(client.readBlock(), first);
+
+    // A block leaves while it is made; the replies after it in the same message still follow it on its line.
+    client.write("ACQuire1:MEMory?;*IDN?");
+    const std::string block = "#8" + std::to_string(first.size()) + first;
+    EXPECT_EQ(client.readBytes(block.size()), block);
+    EXPECT_THAT(client.readLine(), StartsWith(";Ostrivel,"));
 }
 
 TEST(RemoteCommands, AClientThatDoesNotReadItsRecordHoldsUpNobody) {

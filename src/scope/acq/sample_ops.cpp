@@ -21,12 +21,14 @@ void MapAboutGround(std::span<Code> out, std::span<const Code> samples, const Ve
 
 }  // namespace
 
-void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
-    constexpr std::size_t Group = 8;
+// A plain loop, which the compiler widens a vector of samples a step: 32 of them where the processor has 256-bit
+// lanes.
+[[gnu::target_clones("avx2", "default")]] void Acq_WidenSamplesNeon(std::span<Code> out,
+                                                                    std::span<const std::uint8_t> samples) {
     const std::size_t count = std::min(out.size(), samples.size());
-    const std::size_t whole = count - count % Group;
-    for (std::size_t i = whole; i < count; ++i) out[i] = samples[i];
-    std::copy_n(samples.begin(), whole, out.begin());
+    const std::uint8_t* from = samples.data();
+    Code* to = out.data();
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
 void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples) {

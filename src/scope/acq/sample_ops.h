@@ -6,8 +6,7 @@
 
 #include "scope/acq/code.h"
 
-// Widens as many 8-bit samples as both have room for: the samples beyond the last whole group of eight first, then
-// the groups of eight from the start, which the compiler turns into vector instructions.
+// Widens as many 8-bit samples as both have room for.
 void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples);
 
 // Copies as many samples as both have room for.

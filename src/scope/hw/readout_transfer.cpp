@@ -20,6 +20,13 @@ void CopySamples(std::span<std::uint8_t> to, std::span<const std::uint8_t> from)
     if (const std::size_t count = std::min(to.size(), from.size())) std::memmove(to.data(), from.data(), count);
 }
 
+// A plain loop, so that the compiler narrows a vector of samples a step, 32 of them where the processor has 256-bit
+// lanes. Words above the converter's range, which are also those of negative samples, give its top code.
+[[gnu::target_clones("avx2", "default")]] void Narrow(const std::int16_t* from, std::uint8_t* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(static_cast<std::uint16_t>(from[i]), MaxCode));
+}
+
 }  // namespace
 
 int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
@@ -30,13 +37,7 @@ int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
     buffer.length = WithinRoom(buffer, channels, count);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!HasChannel(channels, channel)) continue;
-        // A plain loop, so that the compiler narrows a vector of samples a step. Words above the converter's range,
-        // which are also those of negative samples, give its top code.
-        const std::int16_t* from = samples[channel];
-        std::uint8_t* to = buffer.data[channel].data();
-        const int count = buffer.length;  // a byte store might change it, as far as the compiler knows
-        for (int i = 0; i < count; ++i)
-            to[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(static_cast<std::uint16_t>(from[i]), MaxCode));
+        Narrow(samples[channel], buffer.data[channel].data(), static_cast<std::size_t>(buffer.length));
     }
     return buffer.length;
 }

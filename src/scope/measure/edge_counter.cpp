@@ -127,7 +127,8 @@ namespace {
 // run of codes, so a line whose least and greatest sample lie in the same zone lies in it whole. Any other line has
 // the zones of its samples worked out, and the samples whose zone changes marked; only those are visited.
 template <class Value, class Enter>
-void VisitZoneChanges(std::span<const Code> samples, const ZoneBounds<Value>& bounds, bool ordered, Enter enter) {
+[[gnu::always_inline]] inline void VisitZoneChanges(std::span<const Code> samples, const ZoneBounds<Value>& bounds,
+                                                    bool ordered, Enter enter) {
     alignas(ZoneWord) std::array<std::int8_t, ZoneLine + 1> zones{};  // [0]: the sample before the line
     alignas(ZoneWord) std::array<std::int8_t, ZoneLine> marks{};
     int current = 0;
@@ -171,8 +172,10 @@ ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
 
 }  // namespace
 
-std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
-                                                       const std::optional<MeasThresholds>& thresholds, int zero) {
+// The zones of a line are worked out twice as many samples a step where the processor has 256-bit lanes.
+[[gnu::target_clones("avx2", "default")]] std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(
+    std::span<const Code> samples, const MeasLevels& levels, const std::optional<MeasThresholds>& thresholds,
+    int zero) {
     if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return std::nullopt;
     // top, high, mid, low, bottom
     const std::array<int, 5> bounds{static_cast<int>(*levels.max + static_cast<float>(zero)),

@@ -19,6 +19,8 @@ struct RemoteQueueMessage {
 };
 
 constexpr platform::Duration PresenceCheckInterval = 100ms;
+// How often the interface's thread sends what a long reply has made so far.
+constexpr platform::Duration EarlyReplyInterval = 1ms;
 
 std::mutex QueueLock;
 std::deque<RemoteQueueMessage*> Queue;
@@ -82,7 +84,7 @@ void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
 
 CommandFamily Rmt_PreferredFamily() { return PreferredFamily; }
 
-void Rmt_RunCommand(RemoteInterface& remote) {
+void Rmt_RunCommand(RemoteInterface& remote, const std::function<void()>& whileRunning) {
     remote.error = ScpiError::None;
     remote.errorDetail.clear();
     remote.reply.reset();
@@ -95,7 +97,11 @@ void Rmt_RunCommand(RemoteInterface& remote) {
             Queue.push_back(&message);
         }
         Sys_WakeUiThread();
-        while (!message.completed.waitFor(PresenceCheckInterval)) {
+        const platform::Duration interval = whileRunning ? EarlyReplyInterval : PresenceCheckInterval;
+        for (platform::Duration waited{}; !message.completed.waitFor(interval);) {
+            if (whileRunning) whileRunning();
+            if ((waited += interval) < PresenceCheckInterval) continue;
+            waited = {};
             if (!remote.present || remote.present() || !Withdraw(&message)) continue;
             remote.error = ScpiError::None;
             return;

@@ -1,6 +1,7 @@
 // Carries parsed commands from the interfaces' threads to the UI thread, which runs one a turn.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -10,8 +11,9 @@
 // The family whose command wins a path that both claim. Any thread.
 CommandFamily Rmt_PreferredFamily();
 
-// On the interface's thread: has its parsed command run, waits for that, and queues the error, if any.
-void Rmt_RunCommand(RemoteInterface& remote);
+// On the interface's thread: has its parsed command run, waits for that, and queues the error, if any. While it
+// waits, `whileRunning` is called every few milliseconds, when there is one.
+void Rmt_RunCommand(RemoteInterface& remote, const std::function<void()>& whileRunning = {});
 
 // On the UI thread, once a turn.
 void Scpi_ServeQueue();

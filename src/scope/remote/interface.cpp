@@ -63,12 +63,23 @@ void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes) {
     std::ranges::copy(bytes, Scpi_ReserveBlock(remote, bytes.size()).begin());
 }
 
-std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
+void Scpi_BeginBlock(RemoteInterface& remote, std::size_t bytes) {
     const std::string length = std::to_string(bytes);
     Scpi_Reply(remote, "#" + std::to_string(length.size()) + length);
     std::string& reply = *remote.reply;
+    reply.reserve(reply.size() + bytes + 1);  // and the line feed that ends the reply
+}
+
+void Scpi_ReleaseReplySoFar(RemoteInterface& remote) {
+    if (!remote.early.allowed || !remote.reply || Scpi_WantsReplyHeader(remote.command.def->header)) return;
+    remote.early.bytes.store(remote.reply->data(), std::memory_order_relaxed);
+    remote.early.made.store(remote.reply->size(), std::memory_order_release);
+}
+
+std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
+    Scpi_BeginBlock(remote, bytes);
+    std::string& reply = *remote.reply;
     const std::size_t start = reply.size();
-    reply.reserve(start + bytes + 1);  // and the line feed that ends the reply
     reply.resize(start + bytes);
     return std::span(reply).subspan(start);
 }

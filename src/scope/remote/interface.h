@@ -1,6 +1,7 @@
 // What a command handler works with: the interface that the command came over, its parameters, reply and error.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,14 @@ enum class InterfaceId : std::uint8_t {
     Internal = 11,  // scripts
 };
 
+// The part of a long reply that may leave while its handler still makes the rest. The interface's thread allows it
+// before a command whose reply would start its line, and sends what is made as it comes.
+struct EarlyReply {
+    bool allowed = false;
+    std::atomic<const char*> bytes = nullptr;
+    std::atomic<std::size_t> made = 0;  // bytes of the reply that are final
+};
+
 // One for each client. Its own thread uses it, except while it waits for the UI thread to run the command.
 struct RemoteInterface {
     InterfaceId id;
@@ -36,6 +45,7 @@ struct RemoteInterface {
     std::optional<std::string> reply;
     // The room of an earlier reply, which the next one starts in: a record's block needs no fresh memory each time.
     std::string replyRoom;
+    EarlyReply early;
 };
 
 // The parser has checked count and types against the command's row. A parameter that was left out reads as 0 or empty.
@@ -71,6 +81,11 @@ void Scpi_ReplyReadout(RemoteInterface& remote, std::string_view readout);
 void Scpi_ReplyBlock(RemoteInterface& remote, std::string_view bytes);
 // The same for a block that the handler fills in place: the space for its bytes, which the next reply moves.
 std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes);
+// The start of a block whose bytes the handler then adds with Scpi_Reply, all of them: its room is reserved at once.
+void Scpi_BeginBlock(RemoteInterface& remote, std::size_t bytes);
+// Within a begun block: the reply so far is final, and where the interface allows, it leaves now. A reply that the
+// engine rewrites afterwards (with its command's header) waits for the end.
+void Scpi_ReleaseReplySoFar(RemoteInterface& remote);
 
 // The first keyword of the command's own choices that has this value, in capitals.
 void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form);

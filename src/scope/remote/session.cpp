@@ -30,6 +30,7 @@ private:
 
     std::optional<ScpiMessage> nextMessage();
     bool serve(const ScpiMessage& message);
+    void runCommand(Sent* early, std::size_t& sent);
     Sent send(std::string_view bytes);
     bool receive(platform::PeerTime limit);
     bool Rmt_CheckDeviceClear();
@@ -77,11 +78,13 @@ std::optional<ScpiMessage> Session::nextMessage() {
     return std::nullopt;
 }
 
-// The replies of one message form one line. Short ones leave together, since some clients read only once.
+// The replies of one message form one line. Short ones leave together, since some clients read only once; a long one
+// that starts the line leaves while its handler makes it.
 bool Session::serve(const ScpiMessage& message) {
     remote_.errors.push(message.error);
     ScpiParser parser(Scpi_CommandTree(), message.text);
     std::string line;
+    std::size_t lineSent = 0;  // of `line`, which left early
     bool answered = false;
     while (!parser.atEnd()) {
         if (!clientStays()) return false;
@@ -89,7 +92,8 @@ bool Session::serve(const ScpiMessage& message) {
             remote_.errors.push(error);
             break;
         }
-        Rmt_RunCommand(remote_);
+        Sent early = Sent::All;
+        runCommand(answered ? nullptr : &early, lineSent);
         if (!remote_.reply) continue;
         if (std::exchange(answered, true)) line += ';';
         // A long reply, such as a record's block, is taken over rather than copied.
@@ -99,15 +103,37 @@ bool Session::serve(const ScpiMessage& message) {
         } else {
             line += reply;
         }
+        if (early != Sent::All) {
+            remote_.replyRoom = std::move(line);
+            return early == Sent::Cleared;
+        }
         if (line.size() < LongestHeldReply) continue;
-        if (const Sent sent = send(line); sent != Sent::All) return sent == Sent::Cleared;
+        if (const Sent sent = send(std::string_view(line).substr(lineSent)); sent != Sent::All)
+            return sent == Sent::Cleared;
         line.clear();  // keeps its room for the replies that follow
+        lineSent = 0;
     }
     if (!answered) return true;
     line += '\n';
-    const bool stays = send(line) != Sent::ClientLost;
+    const bool stays = send(std::string_view(line).substr(lineSent)) != Sent::ClientLost;
     remote_.replyRoom = std::move(line);
     return stays;
+}
+
+// With `early`, what the handler releases of its reply is sent while it runs, and `sent` counts it. The reply is
+// still the handler's then, and only the bytes that it has released are read.
+void Session::runCommand(Sent* early, std::size_t& sent) {
+    remote_.early.made.store(0);
+    remote_.early.allowed = early != nullptr;
+    const auto sendReleased = [&] {
+        const std::size_t made = remote_.early.made.load(std::memory_order_acquire);
+        if (*early != Sent::All || made <= sent) return;
+        const char* bytes = remote_.early.bytes.load(std::memory_order_relaxed);
+        *early = send(std::string_view(bytes + sent, made - sent));
+        sent = made;
+    };
+    Rmt_RunCommand(remote_, early ? std::function<void()>(sendReleased) : nullptr);
+    remote_.early.allowed = false;
 }
 
 Session::Sent Session::send(std::string_view bytes) {

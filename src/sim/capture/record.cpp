@@ -1,5 +1,7 @@
 #include "sim/capture/record.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -59,9 +61,7 @@ struct Conversion {
     float sigma;
 };
 
-// Codes of at most a chunk of samples low, low + stride ... whose numbers share the upper half that `key` holds. Plain
-// operations only:
-// the wide copy below cannot call the library's inline functions.
+// Codes of at most a chunk of samples low, low + stride ... whose numbers share the upper half that `key` holds.
 [[gnu::always_inline]] inline void ConvertRunOf(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
                                                 Conversion conversion, const float* normal, const float* value,
                                                 std::uint8_t* code, std::size_t count) {
@@ -78,11 +78,40 @@ struct Conversion {
     }
 }
 
-// With 256-bit integer lanes, eight samples are hashed, looked up and converted at a time.
-[[gnu::target("avx2,tune=skylake")]] void ConvertRunWide(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
-                                                         Conversion conversion, const float* normal, const float* value,
-                                                         std::uint8_t* code, std::size_t count) {
-    ConvertRunOf(key, low, stride, conversion, normal, value, code, count);
+// With 256-bit lanes, eight samples are hashed, looked up, converted and narrowed at a time, without leaving the
+// registers; the lookup is one gather. Each step is the operation of ConvertRunOf in the same order, so the codes are
+// the same to the bit. The samples after the last whole eight go the plain way.
+[[gnu::target("avx2")]] void ConvertRunWide(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
+                                            Conversion conversion, const float* normal, const float* value,
+                                            std::uint8_t* code, std::size_t count) {
+    constexpr std::size_t Lanes = 8;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i advance = _mm256_set1_epi32(static_cast<int>(stride * Lanes));
+    const __m256i keyLanes = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i firstFactor = _mm256_set1_epi32(0x7FEB352D);
+    const __m256i secondFactor = _mm256_set1_epi32(static_cast<int>(0x846CA68Bu));
+    const __m256 scale = _mm256_set1_ps(conversion.scale), zero = _mm256_set1_ps(conversion.zero);
+    const __m256 sigma = _mm256_set1_ps(conversion.sigma);
+    const __m256 lowest = _mm256_setzero_ps(), highest = _mm256_set1_ps(255.0f);
+    __m256i sample = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(low)),
+                                      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(stride)), lanes));
+    std::size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes, sample = _mm256_add_epi32(sample, advance)) {
+        __m256i hash = _mm256_xor_si256(sample, keyLanes);
+        hash = _mm256_mullo_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 16)), firstFactor);
+        hash = _mm256_mullo_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 15)), secondFactor);
+        const __m256i index = _mm256_srli_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 16)), 32 - NoiseBits);
+        const __m256 noise = _mm256_i32gather_ps(normal, index, sizeof(float));
+        const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), scale), zero);
+        // max and min return their second operand where the first is not a number, as the plain comparisons do.
+        const __m256 made =
+            _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(sigma, noise)), lowest), highest);
+        const __m256i whole = _mm256_cvttps_epi32(made);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(code + i), _mm_packus_epi16(words, words));
+    }
+    ConvertRunOf(key, low + stride * static_cast<std::uint32_t>(i), stride, conversion, normal, value + i, code + i,
+                 count - i);
 }
 
 void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,

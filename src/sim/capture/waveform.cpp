@@ -12,6 +12,15 @@ constexpr int OffsetBits = 31;  // of a sample's offset into its piece
 
 Phase PhaseOfFraction(long double fraction) { return fraction < 1 ? static_cast<Phase>(fraction * Turn) : ~Phase{0}; }
 
+// Samples of one straight piece: a plain loop that the compiler turns into vector lanes, four phases of 64 bits a step
+// where the processor has 256-bit integer lanes.
+[[gnu::always_inline]] inline void SampleStraight(float* out, std::size_t count, Phase offset, Phase step, int shift,
+                                                  float start, float slope) {
+    for (std::size_t i = 0; i < count; ++i, offset += step) {
+        out[i] = start + slope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
+    }
+}
+
 VoltRange Union(VoltRange a, VoltRange b) { return {std::min(a.low, b.low), std::max(a.high, b.high)}; }
 
 }  // namespace
@@ -60,7 +69,8 @@ std::size_t Waveform::pieceAt(Phase phase) const {
     return piece;
 }
 
-void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
+// Made in 256-bit lanes where the processor has them.
+[[gnu::target_clones("avx2", "default")]] void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
     Piece piece{};
     Phase length = 0;
     for (std::size_t done = 0; done < volts.size();) {
@@ -75,13 +85,7 @@ void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
         const Phase room = length - 1 - into;
         if (into < length && step != 0 && (room >> ManySamples) >= step) {
             const auto count = static_cast<std::size_t>(std::min<Phase>(room / step + 1, volts.size() - done));
-            float* out = volts.data() + done;
-            Phase offset = first - piece.start;
-            const int shift = piece.shift;
-            const float start = piece.volts, slope = piece.unitSlope;
-            for (std::size_t i = 0; i < count; ++i, offset += step) {
-                out[i] = start + slope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
-            }
+            SampleStraight(volts.data() + done, count, into, step, piece.shift, piece.volts, piece.unitSlope);
             first += step * count;
             done += count;
         } else {

@@ -1,9 +1,11 @@
 #include "scope/remote/commands/waveform_transfer.h"
 
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
+#include "base/byte_order.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/board/registers.h"
@@ -35,6 +37,40 @@ constexpr std::size_t PieceSamples = 64 * 1024;
 constexpr int BytesPerSample = 2;
 
 std::string Exponent(double value) { return Format("%.3E", value + 0.0); }
+
+// A plain loop over the samples, so that the compiler packs a vector of them a step: each word is made, its bytes
+// turned high first and stored whole. The ground line is limited first, far enough out that no sample less it leaves
+// 32 bits.
+template <class Sample>
+[[gnu::target_clones("avx2", "default")]] void PackWords(std::span<const Sample> samples, int groundCode,
+                                                         std::span<char> out) {
+    constexpr int GroundLimit = 1 << 20;
+    const int ground = std::clamp(groundCode, -GroundLimit, GroundLimit);
+    const std::size_t count = std::min(samples.size(), out.size() / BytesPerSample);
+    const Sample* in = samples.data();
+    char* bytes = out.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto word = static_cast<std::uint16_t>(std::clamp(in[i] - ground, INT16_MIN, INT16_MAX));
+        const std::uint16_t highFirst = HighByteFirst(word);
+        std::memcpy(bytes + BytesPerSample * i, &highFirst, sizeof highFirst);
+    }
+}
+
+// The block of a record's samples, packed a piece at a time into room that stays in the cache and added to the reply
+// from there: the reply's memory is written once, and never cleared first. Each piece may leave as soon as it is
+// added, while the next is made. The block was reserved whole, so the reply does not move while it is sent.
+template <class Sample, class ReadPiece>
+void ReplyPackedBlock(RemoteInterface& remote, std::size_t length, int groundCode, ReadPiece read) {
+    static std::array<char, BytesPerSample * PieceSamples> packed;
+    Scpi_BeginBlock(remote, length * BytesPerSample);
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t count = std::min(PieceSamples, length - done);
+        PackWords<Sample>(read(done, count), groundCode, packed);
+        Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
+        Scpi_ReleaseReplySoFar(remote);
+        done += count;
+    }
+}
 
 std::string ClockText() {
     std::tm now{};
@@ -90,8 +126,8 @@ void SendPublished(RemoteInterface& remote, int channel) {
         MainTimebase.position * (NanosecondsPerDivision(header.timebaseIndex) * 1e-9) / PointsPerDivision;
     if (WaveformHeaderFlag) Scpi_Reply(remote, ScpiCmd_BuildWaveformHeader(header));
     const auto samples = ValidSamples(record);
-    ScpiCmd_PackSamples(samples, GroundCode(record.position),
-                        Scpi_ReserveBlock(remote, samples.size() * BytesPerSample));
+    ReplyPackedBlock<Code>(remote, samples.size(), GroundCode(record.position),
+                           [samples](std::size_t first, std::size_t count) { return samples.subspan(first, count); });
 }
 
 // The longest record does not fit the readout, so it comes from acquisition memory, a piece at a time.
@@ -129,17 +165,15 @@ void SendFromMemory(RemoteInterface& remote, int channel) {
         MainTimebase.position * (NanosecondsPerDivision(header.timebaseIndex) * 1e-9) / PointsPerDivision;
     if (WaveformHeaderFlag) Scpi_Reply(remote, ScpiCmd_BuildWaveformHeader(header));
 
-    const std::span<char> block = Scpi_ReserveBlock(remote, std::size_t{BytesPerSample} * length);
     static std::array<std::uint8_t, PieceSamples> piece;
     const AcqMemoryHold hold;
-    for (int done = 0; done < length;) {
-        const int count = std::min<int>(PieceSamples, length - done);
-        Hw_ReadAcqRing(std::span(piece).first(count), ring);
-        ScpiCmd_PackRawSamples(std::span(piece).first(count), GroundCode(display.position),
-                               block.subspan(std::size_t{BytesPerSample} * done));
-        ring.start = (ring.start + count) % ring.segmentSize;
-        done += count;
-    }
+    ReplyPackedBlock<std::uint8_t>(remote, static_cast<std::size_t>(length), GroundCode(display.position),
+                                   [&](std::size_t, std::size_t count) {
+                                       const auto samples = std::span(piece).first(count);
+                                       Hw_ReadAcqRing(samples, ring);
+                                       ring.start = static_cast<int>((ring.start + count) % ring.segmentSize);
+                                       return std::span<const std::uint8_t>(samples);
+                                   });
 }
 
 }  // namespace
@@ -177,26 +211,6 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     field("Time,", ClockText());
     return text + "Waveform Data;\n";
 }
-
-namespace {
-
-// A plain loop over the samples, so that the compiler packs a vector of them a step. The ground line is limited first,
-// far enough out that no sample less it leaves 32 bits.
-template <class Sample>
-void PackWords(std::span<const Sample> samples, int groundCode, std::span<char> out) {
-    constexpr int GroundLimit = 1 << 20;
-    const int ground = std::clamp(groundCode, -GroundLimit, GroundLimit);
-    const std::size_t count = std::min(samples.size(), out.size() / BytesPerSample);
-    const Sample* in = samples.data();
-    char* bytes = out.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<std::uint16_t>(std::clamp(in[i] - ground, INT16_MIN, INT16_MAX));
-        bytes[BytesPerSample * i] = static_cast<char>(word >> 8);
-        bytes[BytesPerSample * i + 1] = static_cast<char>(word & 0xFF);
-    }
-}
-
-}  // namespace
 
 void ScpiCmd_PackSamples(std::span<const Code> samples, int groundCode, std::span<char> out) {
     PackWords(samples, groundCode, out);
