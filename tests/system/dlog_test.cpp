@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -164,24 +165,30 @@ void BackToMainMenu(Instrument& scope) {
     ASSERT_TRUE(scope.shows("Full Screen"));
 }
 
-// In an editor of the record settings: turns the marked field until it reads `value`.
-// One detent at a time: each turn waits for the field to be drawn again, so that a slow screen under load cannot let
+// The marked field of an editor, "[12]", last drawn among `texts`.
+std::optional<int> LastMarkedValue(const std::vector<std::string>& texts) {
+    static const std::regex marked(R"(\[(\d+)\])");
+    std::optional<int> value;
+    for (const std::string& text : texts)
+        for (std::sregex_iterator at(text.begin(), text.end(), marked), end; at != end; ++at)
+            value = std::stoi((*at)[1].str());
+    return value;
+}
+
+// In an editor of the record settings: presses `key`, which marks a field, and turns that field until it reads
+// `value`. One detent at a time, each turn waiting for the field drawn after it, so that a slow screen cannot let
 // two turns pass the value unseen.
-void TurnFieldTo(Instrument& scope, int value, int direction) {
-    const std::string wanted = "[" + std::to_string(value) + "]";
+void TurnFieldTo(Instrument& scope, const char* key, int value, int direction) {
     scope.texts();
-    if (scope.shows(wanted, 300ms)) return;
-    const auto drawnWanted = [&] {
-        return std::ranges::any_of(scope.texts(),
-                                   [&](const std::string& text) { return text.find(wanted) != std::string::npos; });
-    };
-    for (int turn = 0; turn < 60; ++turn) {
-        scope.texts();
+    scope.press(key);
+    scope.shows("]", 5s);
+    std::optional<int> shown = LastMarkedValue(scope.texts());
+    for (int turn = 0; turn < 60 && shown != value; ++turn) {
         scope.turn("variable", direction);
-        if (!scope.shows("]", 10s)) continue;
-        if (drawnWanted()) return;
+        if (!scope.shows("]", 5s)) break;  // nothing was drawn: the field is at the end of its range
+        if (const auto now = LastMarkedValue(scope.texts())) shown = now;
     }
-    FAIL() << "the field never read " << wanted;
+    ASSERT_EQ(shown, value);
 }
 
 // The duration's editor: 30 minutes down to none, then `seconds`; back in the main menu.
@@ -189,10 +196,8 @@ void SetShortDuration(Instrument& scope, int seconds) {
     OpenRecordSetup(scope);
     scope.press("rmenu4");
     ASSERT_TRUE(scope.shows("Reset"));
-    scope.press("rmenu1");  // the key has the knob already: a second press gives it the minutes
-    TurnFieldTo(scope, 0, -1);
-    scope.press("rmenu2");
-    TurnFieldTo(scope, seconds, 1);
+    TurnFieldTo(scope, "rmenu1", 0, -1);  // the key has the knob already: a second press gives it the minutes
+    TurnFieldTo(scope, "rmenu2", seconds, 1);
     scope.press("rmenu5");
     ASSERT_TRUE(scope.shows("00:00:0" + std::to_string(seconds) + ".000s"));
     BackToMainMenu(scope);
@@ -224,8 +229,7 @@ TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
     scope.press("rmenu3");  // the interval's editor: its milliseconds
     ASSERT_TRUE(scope.shows("Reset"));
     scope.press("rmenu2");
-    scope.press("rmenu2");
-    TurnFieldTo(scope, 100, -1);  // 200 ms less two steps of 50 ms
+    TurnFieldTo(scope, "rmenu2", 100, -1);  // 200 ms less two steps of 50 ms
     scope.press("rmenu5");
     EXPECT_TRUE(scope.shows("00:00:00.100s"));
     BackToMainMenu(scope);
@@ -250,8 +254,7 @@ TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
     OpenRecordSetup(scope);
     scope.press("rmenu4");  // the duration: no minutes, no seconds
     ASSERT_TRUE(scope.shows("Reset"));
-    scope.press("rmenu1");
-    TurnFieldTo(scope, 0, -1);
+    TurnFieldTo(scope, "rmenu1", 0, -1);
     scope.press("rmenu5");
     ASSERT_TRUE(scope.shows("00:00:00.000s"));
     BackToMainMenu(scope);
