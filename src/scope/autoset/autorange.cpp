@@ -19,6 +19,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
@@ -80,6 +81,12 @@ void Autorange_Cancel(ManualChange change) {
     SmoothedFrequency = -1;
 }
 
+bool Autorange_ToggleOff() {
+    if (!AutorangeOn) return true;
+    if (MenuState.bottom == BottomMenu::Autorange) Autorange_Cancel(ManualChange::Any);
+    return false;
+}
+
 void Autorange_CheckTimebaseLimit() {
     if (!AutorangeOn || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
     if (MainTimebase.index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);
@@ -95,7 +102,7 @@ void Autorange_TrackTimebase() {
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;
     }
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, AutosetMaxTimebase);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, Autoset_MaxTimebase());
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 
@@ -111,7 +118,7 @@ void Autorange_TrackVertical() {
         const BandRows band = BandOf(ch);
         const int scale = Autorange_VerticalStep(
             settings.scaleIndex, settings.position, {levels.max, levels.min}, band.top, band.bottom,
-            {.lowest = AutosetMinSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
+            {.lowest = Autoset_MinSearchScale(), .highest = Chan_GetMaxScaleIndex(settings)});
         if (scale == settings.scaleIndex) continue;
         settings.scaleIndex = static_cast<std::int8_t>(scale);
         Chan_ApplyScale(ch);
@@ -121,7 +128,7 @@ void Autorange_TrackVertical() {
         // A channel that follows is the trigger's: the timebase follows its frequency too.
         if (Trigger.source == static_cast<TriggerSource>(ch) && !Axes(AutorangeAxes::Vertical)) {
             const float hertz = Meas_ChannelFrequency(ch).value_or(9);
-            const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, AutosetMaxTimebase);
+            const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
             if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
         }
     }

@@ -30,6 +30,7 @@
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
@@ -72,18 +73,19 @@ struct ChannelSearch {
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
     float frequency = -1;
     Settle settle = Settle::New;
-    bool changed = true;  // the last evaluation changed a setting
+    bool changed = true;    // the last evaluation changed a setting
+    bool fineDone = false;  // the AC search gave it its fine scale, which it does once a run
     LevelJudgement judgement = LevelJudgement::Spans;
     std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
 };
 std::array<ChannelSearch, MaxChannels> Search;
 
 ScaleLimits LimitsOf(int channel) {
-    return {.lowest = AutosetMinSearchScale,
+    return {.lowest = Autoset_MinSearchScale(),
             .highest = Chan_GetMaxScaleIndex(Channels[static_cast<std::size_t>(channel)])};
 }
 
-void AwaitSettingsPass() { Acq_PlainPassAndWait(); }
+void Autoset_AwaitSettingsPass() { Acq_PlainPassAndWait(); }
 
 using RecordNumbers = std::array<std::uint32_t, MaxChannels>;
 
@@ -106,7 +108,7 @@ bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
 // Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed. Only a record
 // taken after the start counts: the measurement thread may still be passing on older ones, such as the last record
 // before the stop drawn again for a new scale, which would show the signal under the settings of before.
-void AcquireFresh(unsigned mask) {
+void Autoset_AcquireFresh(unsigned mask) {
     constexpr auto Poll = 2ms;
     constexpr int Polls = 2501;
     Hor_StartAndWait();
@@ -144,7 +146,7 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
-void TriggerOn(int channel, int level) {
+void Autoset_TriggerOnChannel(int channel, int level) {
     const auto source = static_cast<TriggerSource>(channel);
     Trigger.type = TriggerType::Edge;
     Trigger.sweep = Sweep::Auto;
@@ -160,10 +162,10 @@ void TriggerOn(int channel, int level) {
         TriggerChannelRecords[static_cast<std::size_t>(channel)] = Trigger;
         Trig_ApplyType(channel, Trigger);
     }
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
 }
 
-int TriggerLevelFor(int channel) {
+int Autoset_TriggerLevelFor(int channel) {
     const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
     return Autoset_TriggerLevel(search.high, search.low);
 }
@@ -176,7 +178,7 @@ float CountFrequency() {
     return std::min(first, Hor_ReadFrequencyCounter(CounterRead::ValueOnly));
 }
 
-void StepTimebaseTo(int index) {
+void Autoset_SetTimebase(int index) {
     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
 }
 
@@ -198,7 +200,7 @@ struct SavedSettings {
 
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
 // Returns the channels that need a search with DC coupling.
-unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
+unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
     // Channels named on purpose are switched on; with none on at all, every channel is.
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (mask != AllChannelsMask && HasChannel(mask, channel))
@@ -222,6 +224,7 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
             settings.scaleIndex = StartScale;
             settings.position = 0;
             settings.finePercent = 0;
+            settings.fineKnob = 0;
             settings.invert = 0;
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
@@ -230,26 +233,57 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
         Search[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
 
     saved.timebase = MainTimebase.index;
-    StepTimebaseTo(SearchTimebase);
+    Autoset_SetTimebase(SearchTimebase);
     saved.triggerSource = Trigger.source;
     saved.noiseReject = Trigger.noiseReject;
-    Trigger.noiseReject = 1;
+    // The wide search counts small signals too, which the noise rejection would hide.
+    Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     Trigger.slope = Slope::Rising;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
     saved.acquire = Acquire;
     Acquire.mode = AcquireMode::PeakDetect;
     Sys_ReapplyDisplayMode();
-    TriggerOn(0, 0);
+    Autoset_TriggerOnChannel(0, 0);
     Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
     return dcMask;
 }
 
+bool FineScales() { return SystemSettings.fineScaleMode != 0; }
+
+FitMode AutosetFitMode() {
+    return SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen;
+}
+
+void SetFineScale(int channel, FineScale fine) {
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    settings.scaleIndex = static_cast<std::int8_t>(fine.scale);
+    settings.finePercent = static_cast<std::int8_t>(fine.percent);
+    settings.fineKnob = 1;
+    Chan_ApplyScale(channel);
+}
+
+// With fine scales and AC priority a signal that spans the screen is made seven divisions high, once a run. True
+// when that changed its scale.
+bool FitFineAc(int ch, const ChannelExtremes& extremes) {
+    constexpr float SevenDivisions = 7 * PixelsPerDivision;
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    if (!FineScales() || AutosetFitMode() != FitMode::AcPriority || search.fineDone) return false;
+    search.fineDone = true;
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const float target =
+        static_cast<float>(extremes.max - extremes.min) * Autoset_VoltsPerDiv(settings.scaleIndex) / SevenDivisions;
+    const FineScale fine = Autoset_FineScaleFor(target);
+    if (fine.scale == settings.scaleIndex && fine.percent == settings.finePercent) return false;
+    SetFineScale(ch, fine);
+    return true;
+}
+
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void AcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
@@ -258,19 +292,19 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (HasChannel(mask, ch) && Search[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
                 needFresh = true;
         }
-        if (needFresh) AcquireFresh(start);
+        if (needFresh) Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
             NoteLevels(ch);
             // Between the levels just seen, so that the counter counts an asymmetric signal too.
-            TriggerOn(ch, search.high || search.low ? TriggerLevelFor(ch) : 0);
+            Autoset_TriggerOnChannel(ch, search.high || search.low ? Autoset_TriggerLevelFor(ch) : 0);
             if (search.settle == Settle::Settled) search.frequency = CountFrequency();
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
         const int shown =
-            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, AutosetMaxTimebase);
+            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, Autoset_MaxTimebase());
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
@@ -278,8 +312,13 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (search.changed) {
                 const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
                 search.judgement = step.judgement;
-                search.changed = options.test(AutosetOption::Vertical) && step.scale != scale;
-                if (search.changed) SetScale(ch, step.scale);
+                const bool vertical = options.test(AutosetOption::Vertical);
+                if (vertical && step.judgement == LevelJudgement::Spans && FitFineAc(ch, ExtremesOf(ch))) {
+                    search.changed = true;
+                } else {
+                    search.changed = vertical && step.scale != scale;
+                    if (search.changed) SetScale(ch, step.scale);
+                }
             }
             if (search.changed) {
                 search.settle = Settle::Changed;
@@ -352,12 +391,12 @@ bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void DcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_DcSearch(unsigned start, Flags<AutosetOption> options) {
     CoupleForDcSearch(start);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         platform::Sleep(SearchSettle);
-        AcquireFresh(start);
+        Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
@@ -388,12 +427,44 @@ int PositionLimitAt(int scale) {
     return Chan_PositionLimit(trial);
 }
 
+// Fit screen with fine scales: half the span becomes 87.5 codes, with less room when the band centre lies outside
+// the span. Returns the volts per code of the fine scale.
+float FitFineSpan(int ch, int span, int position, int placedScale) {
+    constexpr float HalfHeight = 87.5f;
+    constexpr int EdgePosition = 88;
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int half = span / 2;
+    const bool outside = std::abs(position) > half;
+    const float room = HalfHeight - (outside ? static_cast<float>(std::abs(position) - half) / 2 : 0);
+    const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
+    const int before = settings.position;
+    SetFineScale(ch, Autoset_FineScaleFor(volts));
+    if (outside) {
+        settings.position = before > 0 ? EdgePosition : -EdgePosition;
+    } else {
+        settings.position = static_cast<int>(static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts);
+    }
+    Chan_RefreshFrontEnd(ch);
+    return volts / PixelsPerDivision;
+}
+
+// The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
+// centre; AC-coupled channels are centred by the coupling.
+int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle, bool dcCoupled) {
+    constexpr int CentredEnough = 5;
+    const int m = static_cast<int>(middle);
+    const int position = dcCoupled && std::abs(m) > CentredEnough ? band.centre - m : band.centre;
+    const int limit = PositionLimitAt(settings.scaleIndex);
+    return std::clamp(position, -limit, limit);
+}
+
 // Gives each adjusted channel its band of the screen. A channel that has a window of its own, or is an axis of the XY
-// picture, has the whole height.
-void ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
+// picture, has the whole height; so has every channel with fine scales.
+void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
+    if (FineScales()) wholeHeight = true;
     if (wholeHeight) bands = 1;
     int slot = -1;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
@@ -401,18 +472,30 @@ void ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
         const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-        const float perCode = Autoset_VoltsPerDiv(settings.scaleIndex) / PixelsPerDivision;
+        const float perCode = Chan_InputVoltsPerDiv(settings) / PixelsPerDivision;
         // A clipped side counts as the screen edge.
         const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
         const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
-        const Arrangement place =
-            Autoset_Arrange(high, low, settings.coupling == Coupling::Dc, fit, Autoset_Band(bands, std::max(slot, 0)),
-                            LimitsOf(ch), PositionLimitAt);
-        SetScale(ch, place.scale);
-        settings.position = place.position;
-        Chan_RefreshFrontEnd(ch);
+        const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
+        const bool dc = settings.coupling == Coupling::Dc;
+        if (FineScales() && fit == FitMode::AcPriority) {
+            // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
+            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode, dc);
+            Chan_RefreshFrontEnd(ch);
+            continue;
+        }
+        const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
+        float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+        if (FineScales()) {
+            SetScale(ch, place.scale);
+            const int span = static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio);
+            ratio = FitFineSpan(ch, span, place.position, place.scale);
+        } else {
+            SetScale(ch, place.scale);
+            settings.position = place.position;
+            Chan_RefreshFrontEnd(ch);
+        }
         // The levels at the new scale, for the trigger.
-        const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
         ChannelSearch& kept = Search[static_cast<std::size_t>(ch)];
         if (search.high) kept.high = static_cast<int>(high / ratio);
         if (search.low) kept.low = static_cast<int>(low / ratio);
@@ -451,9 +534,9 @@ void LeaveZoom(bool zoomed) {
 }
 
 void ReturnToZoom(bool zoomed, int timebase) {
-    if (!zoomed) return StepTimebaseTo(timebase);
+    if (!zoomed) return Autoset_SetTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
-    StepTimebaseTo(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
     Key_ZoomAction();
     // No step: the zoom view applies what is stored, with its marker.
     if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
@@ -489,10 +572,10 @@ void PickWindowOf(int channel) {
 
 void SetUpWindow(int channel, Flags<AutosetOption> options) {
     PickWindowOf(channel);
-    TriggerOn(channel, TriggerLevelFor(channel));
+    Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, AutosetMaxTimebase);
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, Autoset_MaxTimebase());
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -510,7 +593,7 @@ void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOpt
     DisplaySettings.selectedOfTwoWindows = view.ofTwo;
     DisplaySettings.selectedOfFourWindows = view.ofFour;
     Menu_LoadModeSlotSettings(BottomMenu::None);
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
@@ -547,22 +630,19 @@ std::optional<int> TriggerChannel(unsigned mask, Flags<AutosetOption> options, T
     return Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
 }
 
-AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
+AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
     const SplitView split = LeaveSplitWindows();
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
     LeaveZoom(zoomed);
-    const unsigned dcMask = Prepare(mask, options, saved);
+    const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    AcSearch(AcSearchChannels() & mask, options);
-    DcSearch(dcMask & mask, options);
+    Autoset_AcSearch(AcSearchChannels() & mask, options);
+    Autoset_DcSearch(dcMask & mask, options);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        ArrangeChannels(
-            mask,
-            SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen,
-            split.on || DisplayModeState == DisplayMode::Xy);
+        Autoset_ArrangeChannels(mask, AutosetFitMode(), split.on || DisplayModeState == DisplayMode::Xy);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
@@ -571,10 +651,10 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
     int timebase = saved.timebase;
     if (trigger) {
-        TriggerOn(*trigger, TriggerLevelFor(*trigger));
+        Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
         if (options.test(AutosetOption::Horizontal)) {
             timebase = Autoset_TimebaseForFrequency(ShownPeriods, Search[static_cast<std::size_t>(*trigger)].frequency,
-                                                    0, AutosetMaxTimebase);
+                                                    0, Autoset_MaxTimebase());
         }
     } else {
         Trigger.source = saved.triggerSource;
@@ -630,19 +710,37 @@ void ShowTraces(const HiddenTraces& hidden) {
 
 }  // namespace
 
-AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
+int Autoset_MinSearchScale() {
+    constexpr int Usual = 2, Wide = 1;
+    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
+}
+
+int Autoset_MaxTimebase() {
+    constexpr int Usual = 22, Wide = 23;
+    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
+}
+
+void Autoset_SaveUndo() {
     UndoImage = Setup_PackImage();
     UndoRunState = RunState;
     UndoWindowRunBits = WindowRunBits;
     UndoBottomMenu = MenuState.bottom;
-    AutosetRunning = true;
-    // The system information window would hide the traces while the run takes the screen.
+}
+
+// The system information window would hide the traces while the run takes the screen.
+void Autoset_CloseSysInfo() {
     SysUtil_CloseSysInfo();
     SysUtil_HideSysInfo();
+}
+
+AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
+    Autoset_SaveUndo();
+    AutosetRunning = true;
+    Autoset_CloseSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     Msg_DrawBox();
-    const AutosetResult result = Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
+    const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
     AutosetRunning = false;
     Msg_RequestClose();
     Msg_CloseBox();
