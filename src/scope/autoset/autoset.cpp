@@ -146,12 +146,18 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
+// An edge trigger that runs freely, with no hold-off beyond the shortest.
+void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
+    record.type = TriggerType::Edge;
+    record.coupling = TriggerCoupling::Dc;
+    record.sweep = Sweep::Auto;
+    record.holdoff = MinTriggerTime;
+}
+
 void Autoset_TriggerOnChannel(int channel, int level) {
     const auto source = static_cast<TriggerSource>(channel);
-    Trigger.type = TriggerType::Edge;
-    Trigger.sweep = Sweep::Auto;
+    Autoset_SetEdgeTriggerDefaults(Trigger);
     Trigger.source = source;
-    Trigger.coupling = TriggerCoupling::Dc;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     Trig_StepLevel(0, source);
     if (!Disp_IsSplitLayout()) {
@@ -356,19 +362,25 @@ void CoupleForDcSearch(unsigned start) {
     }
 }
 
+// The channel's position at scale `index` that keeps its voltage at the centre; none beyond that scale's limit.
+std::optional<int> Autoset_PositionForScale(int ch, int index) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const float position =
+        static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex) / Autoset_VoltsPerDiv(index);
+    ChannelSettings trial = settings;
+    trial.scaleIndex = static_cast<std::int8_t>(index);
+    if (std::abs(position) > static_cast<float>(Chan_PositionLimit(trial))) return std::nullopt;
+    return static_cast<int>(position);
+}
+
 // A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
 // the scale changed.
 bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
-    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    int scale = std::clamp(settings.scaleIndex + steps, limits.lowest, limits.highest);
-    const float volts = static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex);
-    for (; scale < settings.scaleIndex; ++scale) {
-        ChannelSettings trial = settings;
-        trial.scaleIndex = static_cast<std::int8_t>(scale);
-        if (std::abs(volts / Autoset_VoltsPerDiv(scale)) <= static_cast<float>(Chan_PositionLimit(trial))) break;
-    }
-    if (scale == settings.scaleIndex) return false;
-    const int position = static_cast<int>(volts / Autoset_VoltsPerDiv(scale));
+    const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    int scale = std::clamp(now + steps, limits.lowest, limits.highest);
+    while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
+    if (scale == now) return false;
+    const int position = *Autoset_PositionForScale(ch, scale);
     SetScale(ch, scale);
     SetPosition(ch, position);
     return true;
