@@ -11,6 +11,7 @@
 #include "scope/autoset/autoset_state.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/key_actions.h"
+#include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
@@ -751,6 +752,7 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     Autoset_CloseSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
+    Key_SetLed(false, Led::Single);  // the run ends running
     Msg_DrawBox();
     const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
     AutosetRunning = false;
