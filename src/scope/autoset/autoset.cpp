@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset_rules.h"
@@ -250,8 +251,13 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     Trigger.slope = Slope::Rising;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
+    Acquire.recordLength = RecordLength::Points10k;
+    Hor_StepScale(0);
     Acquire.mode = AcquireMode::PeakDetect;
+    Acquire.averageIndex = 0;
+    Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
     Autoset_TriggerOnChannel(0, 0);
     Hor_HaltAndWait();
@@ -672,9 +678,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     } else {
         Trigger.source = saved.triggerSource;
     }
-    const AcquireSettings kept = Acquire;
     Acquire = saved.acquire;
-    Acquire.recordLength = kept.recordLength;
+    Menu_UpdateTimebaseLimits();
+    Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
     ReturnToZoom(zoomed, timebase);
     if (DisplayModeState == DisplayMode::Xy) {
