@@ -51,6 +51,21 @@ TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {
     EXPECT_NEAR(value("CHANnel1:POSition?"), -0.3, 0.02) << "the signal is centred";
 }
 
+// While autoranging, the trigger keeps its level inside a signal whose levels move.
+TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "0.000E+00");
+    scope.sim("signal CH1 square freq=1e3 vpp=1 offset=1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:LEVel?") == "1.000E+00"; }, 10s))
+        << scpi.query("TRIGger:LEVel?");
+}
+
 // The layout is made anew for the setup of before, and the information strip above the menu with it.
 TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
