@@ -21,7 +21,7 @@ void Hor_ZoomKnobTargetKey(int key) {
     MenuKeyState[BottomMenu::Zoom].knobKey = key;
 }
 
-void Hor_ZoomStepModeKey() { ZoomTimebase.coarseZoomSteps = !ZoomTimebase.coarseZoomSteps; }
+void Hor_ZoomStepModeKey() { ZoomTimebase.fineZoomSteps = !ZoomTimebase.fineZoomSteps; }
 
 bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
 
@@ -52,7 +52,7 @@ void Hor_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::Zoom, .keys = {{
         {.label = N_("H Position"), .value = MainPositionText, .press = [] { Hor_ZoomKnobTargetKey(PositionKey); }, .marked = true},
         {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { Hor_ZoomKnobTargetKey(ScaleKey); }, .marked = true},
-        {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = ChoiceOf(ZoomTimebase.coarseZoomSteps),
+        {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = [] { return ZoomTimebase.fineZoomSteps ? 0 : 1; },
          .press = Hor_ZoomStepModeKey},
         {.label = N_("Reset Zoom &\nH POS to 0s"), .press = ResetBothPositions},
     }},
