@@ -75,8 +75,9 @@ struct ChannelSearch {
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
     float frequency = -1;
     Settle settle = Settle::New;
-    bool changed = true;    // the last evaluation changed a setting
-    bool fineDone = false;  // the AC search gave it its fine scale, which it does once a run
+    bool changed = true;          // the last evaluation changed a setting
+    bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
+    bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
     std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
 };
@@ -295,6 +296,37 @@ bool FitFineAc(int ch, const ChannelExtremes& extremes) {
     return true;
 }
 
+constexpr float SlowSignal = 70'000;  // Hz
+constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
+
+// A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
+// HF reject at the end; without it, it is counted again through HF reject.
+void CountSlowSignal(int ch) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    const bool slow = search.frequency < SlowSignal;
+    if (InstalledModules[FunctionModule::WideAutoset]) {
+        const bool sampled = slow && scale <= SmallScales;
+        if (sampled && Trigger.coupling != TriggerCoupling::HfReject) search.hfRejectNeeded = true;
+        Acquire.mode = sampled ? AcquireMode::Sample : AcquireMode::PeakDetect;
+        Sys_ReapplyDisplayMode();
+        return;
+    }
+    if (!slow || scale != Autoset_MinSearchScale() || Trigger.coupling == TriggerCoupling::HfReject) return;
+    constexpr auto CountSettle = 150ms;
+    search.hfRejectNeeded = true;
+    Trigger.noiseReject = 0;
+    Trigger.coupling = TriggerCoupling::HfReject;
+    Trig_ApplyAll();
+    Autoset_AwaitSettingsPass();
+    platform::Sleep(CountSettle);
+    search.frequency = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    Trigger.noiseReject = 1;
+    Trigger.coupling = TriggerCoupling::Dc;
+    Trig_ApplyAll();
+    Autoset_AwaitSettingsPass();
+}
+
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
 void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
     unsigned mask = start;
@@ -312,7 +344,10 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
             NoteLevels(ch);
             // Between the levels just seen, so that the counter counts an asymmetric signal too.
             Autoset_TriggerOnChannel(ch, search.high || search.low ? Autoset_TriggerLevelFor(ch) : 0);
-            if (search.settle == Settle::Settled) search.frequency = CountFrequency();
+            if (search.settle == Settle::Settled) {
+                search.frequency = CountFrequency();
+                CountSlowSignal(ch);
+            }
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
@@ -548,8 +583,9 @@ std::optional<int> BestChannel(unsigned mask) {
 }
 
 // The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
+// Not by the zoom key, which leaves the view only from its own menu and under another one opens that menu.
 void LeaveZoom(bool zoomed) {
-    if (zoomed) Key_ZoomAction();
+    if (zoomed) Menu_ZoomOff();
 }
 
 void ReturnToZoom(bool zoomed, int timebase) {
@@ -689,6 +725,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
     }
     Trigger.noiseReject = saved.noiseReject;
+    if (IsChannel(Trigger.source) && Search[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
+        Trigger.coupling = TriggerCoupling::HfReject;
+    }
     Trig_ApplyAll();
     if (split.on) ReturnToSplitWindows(split, mask, options);
     return result;
