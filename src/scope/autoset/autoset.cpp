@@ -280,12 +280,12 @@ void SetFineScale(int channel, FineScale fine) {
     Chan_ApplyScale(channel);
 }
 
-// With fine scales and AC priority a signal that spans the screen is made seven divisions high, once a run. True
-// when that changed its scale.
+// With fine scales and AC priority a signal that spans the screen is made seven divisions high. True when that changed
+// its scale.
 bool FitFineAc(int ch, const ChannelExtremes& extremes) {
     constexpr float SevenDivisions = 7 * PixelsPerDivision;
     ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-    if (!FineScales() || AutosetFitMode() != FitMode::AcPriority || search.fineDone) return false;
+    if (search.fineDone) return false;
     search.fineDone = true;
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const float target =
@@ -361,8 +361,10 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
                 const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
                 search.judgement = step.judgement;
                 const bool vertical = options.test(AutosetOption::Vertical);
-                if (vertical && step.judgement == LevelJudgement::Spans && FitFineAc(ch, ExtremesOf(ch))) {
-                    search.changed = true;
+                if (vertical && step.judgement == LevelJudgement::Spans && FineScales() &&
+                    AutosetFitMode() == FitMode::AcPriority) {
+                    // Once a run; afterwards the fine scale stays.
+                    search.changed = FitFineAc(ch, ExtremesOf(ch));
                 } else {
                     search.changed = vertical && step.scale != scale;
                     if (search.changed) SetScale(ch, step.scale);
