@@ -25,6 +25,47 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
+// With fine scales the signal is made seven divisions high: half its span on 87.5 codes, from the 1-2-5 scale that
+// fitted it. With AC priority a signal with a DC level is centred by the fine scale's own volts per division.
+TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    const auto value = [&](std::string_view query) { return std::stod(scpi.query(query)); };
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("bmenu5");  // Scale: Fine
+    ASSERT_TRUE(scope.shows("Fine"));
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    EXPECT_NEAR(value("CHANnel1:SCALe?"), 0.5 / 3.5, 0.006);
+    EXPECT_NEAR(value("CHANnel1:POSition?"), 0, 0.01);
+
+    scope.sim("signal CH1 sine freq=1e3 vpp=1 offset=0.3");
+    scope.press("bmenu6");  // Mode: AC Priority
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    EXPECT_NEAR(value("CHANnel1:SCALe?"), 1.0 / 7, 0.006);
+    EXPECT_NEAR(value("CHANnel1:POSition?"), -0.3, 0.02) << "the signal is centred";
+}
+
+// While autoranging, the trigger keeps its level inside a signal whose levels move.
+TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "0.000E+00");
+    scope.sim("signal CH1 square freq=1e3 vpp=1 offset=1");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:LEVel?") == "1.000E+00"; }, 10s))
+        << scpi.query("TRIGger:LEVel?");
+}
+
 // The layout is made anew for the setup of before, and the information strip above the menu with it.
 TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});

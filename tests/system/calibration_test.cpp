@@ -277,6 +277,9 @@ TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
     scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
     ASSERT_TRUE(scope.shows("then press Test."));
     scope.press("app");
+    // Each step of the run shows in the message box.
+    EXPECT_TRUE(scope.shows("phase 1G(boundary Hi)", 20s));
+    EXPECT_TRUE(scope.shows("phase(STEP 1G,0)", 20s));
     ASSERT_TRUE(scope.shows("Complete!", 120s));
     const auto file = FileBytes(scope, "/home/dso/ADaPhase");
     ASSERT_EQ(file.size(), 25u);

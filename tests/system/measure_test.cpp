@@ -264,26 +264,30 @@ TEST(Autoset, FitsSignalsFromFiftyHertzToFiftyMegahertz) {
     }
 }
 
+// Also from under another menu of the zoom view, such as after a start in it.
 TEST(Autoset, StaysInZoomWithTheZoomWindowAtTheNewTimebase) {
-    Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
-    scope.texts();
-    scope.press("zoom");
-    ASSERT_TRUE(scope.shows("Zoom Position"));
-    scope.texts();
-    scope.scpi().set("AUTOSet");
-    const auto near = [&](const char* query, double expected) {
-        const auto value = ValueOf(scope.scpi().query(query));
-        return value && std::abs(*value - expected) < expected * 1e-3;
-    };
-    EXPECT_TRUE(Eventually(
-        [&] {
-            const int periods = PeriodsOnScreen(scope);
-            return scope.scpi().query("TIMebase:MODe?") == "WINDOW" && near("TIMebase:SCALe?", 50e-6) && periods >= 1 &&
-                   periods <= 5;
-        },
-        60s))
-        << scope.scpi().query("TIMebase:MODe?") << " " << scope.scpi().query("TIMebase:SCALe?") << " "
-        << PeriodsOnScreen(scope);
+    for (const char* menu : {"clearmenu", "ch1"}) {
+        Instrument scope({.script = {"signal CH1 sine freq=20e3 vpp=1"}});
+        scope.texts();
+        scope.press("zoom");
+        ASSERT_TRUE(scope.shows("Zoom Position"));
+        scope.press(menu);
+        scope.texts();
+        scope.scpi().set("AUTOSet");
+        const auto near = [&](const char* query, double expected) {
+            const auto value = ValueOf(scope.scpi().query(query));
+            return value && std::abs(*value - expected) < expected * 1e-3;
+        };
+        EXPECT_TRUE(Eventually(
+            [&] {
+                const int periods = PeriodsOnScreen(scope);
+                return scope.scpi().query("TIMebase:MODe?") == "WINDOW" && near("TIMebase:SCALe?", 50e-6) &&
+                       periods >= 1 && periods <= 5;
+            },
+            60s))
+            << menu << " " << scope.scpi().query("TIMebase:MODe?") << " " << scope.scpi().query("TIMebase:SCALe?")
+            << " " << PeriodsOnScreen(scope);
+    }
 }
 
 TEST(Autoset, ShowsTheReferencesAgainThatWereShownBefore) {

@@ -112,6 +112,25 @@ TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");
 }
 
+// The cut-offs of the filter menu's channel stay within 1 Hz, the other cut-off and 0.495 of the sample rate; a
+// cut-off that the type does not use is refused and left as it was.
+TEST(RemoteCommands, FilterCutOffsKeepTheirLimits) {
+    Instrument scope({.channels = 2});
+    ScpiClient& client = scope.scpi();
+    EXPECT_EQ(client.errorOf("ACQuire:FILTer:SOURce CH3"), -310);
+    client.set("ACQuire:FILTer:SOURce CH2;TYPe LOWPass;FREQuency:UPPER DEFault");
+    EXPECT_EQ(client.query("ACQuire:FILTer:SOURce?"), "CH2");
+    EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:UPPER?"), "4.950000E+07") << "at 100 MSa/s";
+    client.set("ACQuire:FILTer:TYPe HIGHPass");
+    EXPECT_EQ(client.errorOf("ACQuire:FILTer:FREQuency:UPPER 1E6"), -222);
+    EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:UPPER?"), "4.950000E+07");
+    client.set("ACQuire:FILTer:TYPe BANDPass;FREQuency:UPPER 2E7;LOWER 9E9");
+    EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:LOWER?"), "2.000000E+07") << "not above the upper cut-off";
+    client.set("ACQuire:FILTer:FREQuency:LOWER 1E-3");
+    EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:LOWER?"), "1.000000E+00");
+    EXPECT_EQ(client.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
 // The zoom window at its finest scale, stepped further by a command that counts the main scale's steps.
 TEST(RemoteCommands, AScaleCommandInTheZoomViewComesToAnEnd) {
     Instrument scope({.channels = 2});

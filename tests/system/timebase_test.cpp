@@ -27,4 +27,18 @@ TEST(Horizontal, ThePositionKeepsItsTimeOrItsPlaceAsTheScaleChanges) {
     EXPECT_TRUE(TriggerIsAt(scope, 0, 15));
 }
 
+// In the zoom view the position knob moves the zoom window by points of the main window, or with Fine steps by points
+// of the zoom window.
+TEST(Horizontal, TheZoomPositionStepsCoarseOrFine) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scope.press("zoom");
+    ASSERT_EQ(scpi.query("TIMebase:WINDow:SCALe?"), "5.000E-06");
+    scope.turn("horzpos", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:WINDow:POSition?") == "1.000E-07"; })) << "10 us / 100";
+    scope.press("bmenu3");  // Zoom Position: Fine
+    scope.turn("horzpos", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:WINDow:POSition?") == "1.500E-07"; })) << "5 us / 100";
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
@@ -53,6 +54,26 @@ BandRows BandOf(int channel) {
     return {top, top - height};
 }
 
+// A level inside the channel's signal, in codes from 0 V at its present scale. Its extremes were measured at `scale`.
+int LevelInside(int channel, ChannelExtremes extremes, int scale, int position) {
+    const float ratio = Autoset_VoltsPerDiv(scale) / Autoset_VoltsPerDiv(Channels[channel].scaleIndex);
+    const auto side = [&](bool clipped, int code) {
+        return clipped ? std::nullopt : std::optional(static_cast<int>(static_cast<float>(code - position) * ratio));
+    };
+    return Autoset_TriggerLevel(side(extremes.maxClipped(), extremes.max), side(extremes.minClipped(), extremes.min));
+}
+
+// The trigger's channel keeps its level inside the signal. True when the level moved.
+bool FollowWithTriggerLevel(int channel, ChannelExtremes levels, int scale, int position) {
+    const auto source = static_cast<TriggerSource>(channel);
+    if (Trigger.source != source) return false;
+    const int level = LevelInside(channel, levels, scale, position);
+    if (std::abs(static_cast<float>(level) - TriggerLevelTable[static_cast<std::size_t>(channel)]) <= 1) return false;
+    Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
+    Trig_LevelKnob(0);
+    return true;
+}
+
 }  // namespace
 
 void Autorange_Start() {
@@ -80,6 +101,12 @@ void Autorange_Cancel(ManualChange change) {
     SmoothedFrequency = -1;
 }
 
+bool Autorange_ToggleOff() {
+    if (!AutorangeOn) return true;
+    if (MenuState.bottom == BottomMenu::Autorange) Autorange_Cancel(ManualChange::Any);
+    return false;
+}
+
 void Autorange_CheckTimebaseLimit() {
     if (!AutorangeOn || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
     if (MainTimebase.index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);
@@ -95,7 +122,7 @@ void Autorange_TrackTimebase() {
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;
     }
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, AutosetMaxTimebase);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, Autoset_MaxTimebase());
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 
@@ -106,23 +133,31 @@ void Autorange_TrackVertical() {
         std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(ch)];
         if (!settings.display || fresh < AutorangeFreshNeeded || settings.coupling == Coupling::Ground) continue;
         fresh = 0;
-        if (Axes(AutorangeAxes::Horizontal)) continue;
-        const AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(ch)];
-        const BandRows band = BandOf(ch);
-        const int scale = Autorange_VerticalStep(
-            settings.scaleIndex, settings.position, {levels.max, levels.min}, band.top, band.bottom,
-            {.lowest = AutosetMinSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
-        if (scale == settings.scaleIndex) continue;
-        settings.scaleIndex = static_cast<std::int8_t>(scale);
-        Chan_ApplyScale(ch);
-        if (Trigger.source == static_cast<TriggerSource>(ch)) Trig_RescaleChannelLevels(ch);
-        PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
-        changed = true;
-        // A channel that follows is the trigger's: the timebase follows its frequency too.
-        if (Trigger.source == static_cast<TriggerSource>(ch) && !Axes(AutorangeAxes::Vertical)) {
-            const float hertz = Meas_ChannelFrequency(ch).value_or(9);
-            const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, AutosetMaxTimebase);
-            if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
+        const AutosetLevelPair& measured = AutosetMinMax[static_cast<std::size_t>(ch)];
+        const ChannelExtremes levels{measured.max, measured.min};
+        const int measuredScale = settings.scaleIndex;
+        if (!Axes(AutorangeAxes::Horizontal)) {
+            const BandRows band = BandOf(ch);
+            const int scale = Autorange_VerticalStep(
+                settings.scaleIndex, settings.position, levels, band.top, band.bottom,
+                {.lowest = Autoset_MinSearchScale(), .highest = Chan_GetMaxScaleIndex(settings)});
+            if (scale != settings.scaleIndex) {
+                settings.scaleIndex = static_cast<std::int8_t>(scale);
+                Chan_ApplyScale(ch);
+                if (Trigger.source == static_cast<TriggerSource>(ch)) Trig_RescaleChannelLevels(ch);
+                PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
+                changed = true;
+                // A channel that follows is the trigger's: the timebase follows its frequency too.
+                if (Trigger.source == static_cast<TriggerSource>(ch) && !Axes(AutorangeAxes::Vertical)) {
+                    const float hertz = Meas_ChannelFrequency(ch).value_or(9);
+                    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
+                    if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
+                }
+            }
+        }
+        if (FollowWithTriggerLevel(ch, levels, measuredScale, settings.position)) {
+            PanelPaintFlags.raise(Panel::Trigger);
+            changed = true;
         }
     }
     if (changed) Acq_RestartAndWait();

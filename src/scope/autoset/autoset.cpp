@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/key_actions.h"
+#include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
@@ -30,6 +32,7 @@
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
@@ -72,18 +75,20 @@ struct ChannelSearch {
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
     float frequency = -1;
     Settle settle = Settle::New;
-    bool changed = true;  // the last evaluation changed a setting
+    bool changed = true;          // the last evaluation changed a setting
+    bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
+    bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
     std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
 };
 std::array<ChannelSearch, MaxChannels> Search;
 
 ScaleLimits LimitsOf(int channel) {
-    return {.lowest = AutosetMinSearchScale,
+    return {.lowest = Autoset_MinSearchScale(),
             .highest = Chan_GetMaxScaleIndex(Channels[static_cast<std::size_t>(channel)])};
 }
 
-void AwaitSettingsPass() { Acq_PlainPassAndWait(); }
+void Autoset_AwaitSettingsPass() { Acq_PlainPassAndWait(); }
 
 using RecordNumbers = std::array<std::uint32_t, MaxChannels>;
 
@@ -106,7 +111,7 @@ bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
 // Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed. Only a record
 // taken after the start counts: the measurement thread may still be passing on older ones, such as the last record
 // before the stop drawn again for a new scale, which would show the signal under the settings of before.
-void AcquireFresh(unsigned mask) {
+void Autoset_AcquireFresh(unsigned mask) {
     constexpr auto Poll = 2ms;
     constexpr int Polls = 2501;
     Hor_StartAndWait();
@@ -144,12 +149,18 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
-void TriggerOn(int channel, int level) {
+// An edge trigger that runs freely, with no hold-off beyond the shortest.
+void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
+    record.type = TriggerType::Edge;
+    record.coupling = TriggerCoupling::Dc;
+    record.sweep = Sweep::Auto;
+    record.holdoff = MinTriggerTime;
+}
+
+void Autoset_TriggerOnChannel(int channel, int level) {
     const auto source = static_cast<TriggerSource>(channel);
-    Trigger.type = TriggerType::Edge;
-    Trigger.sweep = Sweep::Auto;
+    Autoset_SetEdgeTriggerDefaults(Trigger);
     Trigger.source = source;
-    Trigger.coupling = TriggerCoupling::Dc;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     Trig_StepLevel(0, source);
     if (!Disp_IsSplitLayout()) {
@@ -160,10 +171,10 @@ void TriggerOn(int channel, int level) {
         TriggerChannelRecords[static_cast<std::size_t>(channel)] = Trigger;
         Trig_ApplyType(channel, Trigger);
     }
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
 }
 
-int TriggerLevelFor(int channel) {
+int Autoset_TriggerLevelFor(int channel) {
     const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
     return Autoset_TriggerLevel(search.high, search.low);
 }
@@ -176,7 +187,7 @@ float CountFrequency() {
     return std::min(first, Hor_ReadFrequencyCounter(CounterRead::ValueOnly));
 }
 
-void StepTimebaseTo(int index) {
+void Autoset_SetTimebase(int index) {
     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
 }
 
@@ -198,7 +209,7 @@ struct SavedSettings {
 
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
 // Returns the channels that need a search with DC coupling.
-unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
+unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
     // Channels named on purpose are switched on; with none on at all, every channel is.
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (mask != AllChannelsMask && HasChannel(mask, channel))
@@ -222,6 +233,7 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
             settings.scaleIndex = StartScale;
             settings.position = 0;
             settings.finePercent = 0;
+            settings.fineKnob = 0;
             settings.invert = 0;
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
@@ -230,26 +242,93 @@ unsigned Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& sa
         Search[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
 
     saved.timebase = MainTimebase.index;
-    StepTimebaseTo(SearchTimebase);
+    Autoset_SetTimebase(SearchTimebase);
     saved.triggerSource = Trigger.source;
     saved.noiseReject = Trigger.noiseReject;
-    Trigger.noiseReject = 1;
+    // The wide search counts small signals too, which the noise rejection would hide.
+    Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     Trigger.slope = Slope::Rising;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
+    Acquire.recordLength = RecordLength::Points10k;
+    Hor_StepScale(0);
     Acquire.mode = AcquireMode::PeakDetect;
+    Acquire.averageIndex = 0;
+    Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
-    TriggerOn(0, 0);
+    Autoset_TriggerOnChannel(0, 0);
     Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
     return dcMask;
 }
 
+bool FineScales() { return SystemSettings.fineScaleMode != 0; }
+
+FitMode AutosetFitMode() {
+    return SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen;
+}
+
+void SetFineScale(int channel, FineScale fine) {
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    settings.scaleIndex = static_cast<std::int8_t>(fine.scale);
+    settings.finePercent = static_cast<std::int8_t>(fine.percent);
+    settings.fineKnob = 1;
+    Chan_ApplyScale(channel);
+}
+
+// With fine scales and AC priority a signal that spans the screen is made seven divisions high. True when that changed
+// its scale.
+bool FitFineAc(int ch, const ChannelExtremes& extremes) {
+    constexpr float SevenDivisions = 7 * PixelsPerDivision;
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    if (search.fineDone) return false;
+    search.fineDone = true;
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const float target =
+        static_cast<float>(extremes.max - extremes.min) * Autoset_VoltsPerDiv(settings.scaleIndex) / SevenDivisions;
+    const FineScale fine = Autoset_FineScaleFor(target);
+    if (fine.scale == settings.scaleIndex && fine.percent == settings.finePercent) return false;
+    SetFineScale(ch, fine);
+    return true;
+}
+
+constexpr float SlowSignal = 70'000;  // Hz
+constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
+
+// A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
+// HF reject at the end; without it, it is counted again through HF reject.
+void CountSlowSignal(int ch) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    const bool slow = search.frequency < SlowSignal;
+    if (InstalledModules[FunctionModule::WideAutoset]) {
+        const bool sampled = slow && scale <= SmallScales;
+        if (sampled && Trigger.coupling != TriggerCoupling::HfReject) search.hfRejectNeeded = true;
+        Acquire.mode = sampled ? AcquireMode::Sample : AcquireMode::PeakDetect;
+        Sys_ReapplyDisplayMode();
+        return;
+    }
+    if (!slow || scale != Autoset_MinSearchScale() || Trigger.coupling == TriggerCoupling::HfReject) return;
+    constexpr auto CountSettle = 150ms;
+    search.hfRejectNeeded = true;
+    Trigger.noiseReject = 0;
+    Trigger.coupling = TriggerCoupling::HfReject;
+    Trig_ApplyAll();
+    Autoset_AwaitSettingsPass();
+    platform::Sleep(CountSettle);
+    search.frequency = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    Trigger.noiseReject = 1;
+    Trigger.coupling = TriggerCoupling::Dc;
+    Trig_ApplyAll();
+    Autoset_AwaitSettingsPass();
+}
+
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void AcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
@@ -258,19 +337,22 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (HasChannel(mask, ch) && Search[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
                 needFresh = true;
         }
-        if (needFresh) AcquireFresh(start);
+        if (needFresh) Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
             NoteLevels(ch);
             // Between the levels just seen, so that the counter counts an asymmetric signal too.
-            TriggerOn(ch, search.high || search.low ? TriggerLevelFor(ch) : 0);
-            if (search.settle == Settle::Settled) search.frequency = CountFrequency();
+            Autoset_TriggerOnChannel(ch, search.high || search.low ? Autoset_TriggerLevelFor(ch) : 0);
+            if (search.settle == Settle::Settled) {
+                search.frequency = CountFrequency();
+                CountSlowSignal(ch);
+            }
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
         const int shown =
-            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, AutosetMaxTimebase);
+            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, Autoset_MaxTimebase());
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
@@ -278,8 +360,15 @@ void AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (search.changed) {
                 const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
                 search.judgement = step.judgement;
-                search.changed = options.test(AutosetOption::Vertical) && step.scale != scale;
-                if (search.changed) SetScale(ch, step.scale);
+                const bool vertical = options.test(AutosetOption::Vertical);
+                if (vertical && step.judgement == LevelJudgement::Spans && FineScales() &&
+                    AutosetFitMode() == FitMode::AcPriority) {
+                    // Once a run; afterwards the fine scale stays.
+                    search.changed = FitFineAc(ch, ExtremesOf(ch));
+                } else {
+                    search.changed = vertical && step.scale != scale;
+                    if (search.changed) SetScale(ch, step.scale);
+                }
             }
             if (search.changed) {
                 search.settle = Settle::Changed;
@@ -317,19 +406,25 @@ void CoupleForDcSearch(unsigned start) {
     }
 }
 
+// The channel's position at scale `index` that keeps its voltage at the centre; none beyond that scale's limit.
+std::optional<int> Autoset_PositionForScale(int ch, int index) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const float position =
+        static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex) / Autoset_VoltsPerDiv(index);
+    ChannelSettings trial = settings;
+    trial.scaleIndex = static_cast<std::int8_t>(index);
+    if (std::abs(position) > static_cast<float>(Chan_PositionLimit(trial))) return std::nullopt;
+    return static_cast<int>(position);
+}
+
 // A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
 // the scale changed.
 bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
-    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    int scale = std::clamp(settings.scaleIndex + steps, limits.lowest, limits.highest);
-    const float volts = static_cast<float>(settings.position) * Autoset_VoltsPerDiv(settings.scaleIndex);
-    for (; scale < settings.scaleIndex; ++scale) {
-        ChannelSettings trial = settings;
-        trial.scaleIndex = static_cast<std::int8_t>(scale);
-        if (std::abs(volts / Autoset_VoltsPerDiv(scale)) <= static_cast<float>(Chan_PositionLimit(trial))) break;
-    }
-    if (scale == settings.scaleIndex) return false;
-    const int position = static_cast<int>(volts / Autoset_VoltsPerDiv(scale));
+    const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    int scale = std::clamp(now + steps, limits.lowest, limits.highest);
+    while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
+    if (scale == now) return false;
+    const int position = *Autoset_PositionForScale(ch, scale);
     SetScale(ch, scale);
     SetPosition(ch, position);
     return true;
@@ -352,12 +447,12 @@ bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void DcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_DcSearch(unsigned start, Flags<AutosetOption> options) {
     CoupleForDcSearch(start);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         platform::Sleep(SearchSettle);
-        AcquireFresh(start);
+        Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
@@ -388,12 +483,44 @@ int PositionLimitAt(int scale) {
     return Chan_PositionLimit(trial);
 }
 
+// Fit screen with fine scales: half the span becomes 87.5 codes, with less room when the band centre lies outside
+// the span. Returns the volts per code of the fine scale.
+float FitFineSpan(int ch, int span, int position, int placedScale) {
+    constexpr float HalfHeight = 87.5f;
+    constexpr int EdgePosition = 88;
+    ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int half = span / 2;
+    const bool outside = std::abs(position) > half;
+    const float room = HalfHeight - (outside ? static_cast<float>(std::abs(position) - half) / 2 : 0);
+    const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
+    const int before = settings.position;
+    SetFineScale(ch, Autoset_FineScaleFor(volts));
+    if (outside) {
+        settings.position = before > 0 ? EdgePosition : -EdgePosition;
+    } else {
+        settings.position = static_cast<int>(static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts);
+    }
+    Chan_RefreshFrontEnd(ch);
+    return volts / PixelsPerDivision;
+}
+
+// The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
+// centre; AC-coupled channels are centred by the coupling.
+int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middle, bool dcCoupled) {
+    constexpr int CentredEnough = 5;
+    const int m = static_cast<int>(middle);
+    const int position = dcCoupled && std::abs(m) > CentredEnough ? band.centre - m : band.centre;
+    const int limit = PositionLimitAt(settings.scaleIndex);
+    return std::clamp(position, -limit, limit);
+}
+
 // Gives each adjusted channel its band of the screen. A channel that has a window of its own, or is an axis of the XY
-// picture, has the whole height.
-void ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
+// picture, has the whole height; so has every channel with fine scales.
+void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
+    if (FineScales()) wholeHeight = true;
     if (wholeHeight) bands = 1;
     int slot = -1;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
@@ -401,18 +528,30 @@ void ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
         const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-        const float perCode = Autoset_VoltsPerDiv(settings.scaleIndex) / PixelsPerDivision;
+        const float perCode = Chan_InputVoltsPerDiv(settings) / PixelsPerDivision;
         // A clipped side counts as the screen edge.
         const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
         const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
-        const Arrangement place =
-            Autoset_Arrange(high, low, settings.coupling == Coupling::Dc, fit, Autoset_Band(bands, std::max(slot, 0)),
-                            LimitsOf(ch), PositionLimitAt);
-        SetScale(ch, place.scale);
-        settings.position = place.position;
-        Chan_RefreshFrontEnd(ch);
+        const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
+        const bool dc = settings.coupling == Coupling::Dc;
+        if (FineScales() && fit == FitMode::AcPriority) {
+            // The AC search has chosen the fine scale; the signal is centred by its true volts per code.
+            settings.position = CentredInBand(settings, band, (high + low) / 2 / perCode, dc);
+            Chan_RefreshFrontEnd(ch);
+            continue;
+        }
+        const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
+        float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+        if (FineScales()) {
+            SetScale(ch, place.scale);
+            const int span = static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio);
+            ratio = FitFineSpan(ch, span, place.position, place.scale);
+        } else {
+            SetScale(ch, place.scale);
+            settings.position = place.position;
+            Chan_RefreshFrontEnd(ch);
+        }
         // The levels at the new scale, for the trigger.
-        const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
         ChannelSearch& kept = Search[static_cast<std::size_t>(ch)];
         if (search.high) kept.high = static_cast<int>(high / ratio);
         if (search.low) kept.low = static_cast<int>(low / ratio);
@@ -446,14 +585,15 @@ std::optional<int> BestChannel(unsigned mask) {
 }
 
 // The search and the choice of the timebase work on the main window; a zoom is left for them and entered again.
+// Not by the zoom key, which leaves the view only from its own menu and under another one opens that menu.
 void LeaveZoom(bool zoomed) {
-    if (zoomed) Key_ZoomAction();
+    if (zoomed) Menu_ZoomOff();
 }
 
 void ReturnToZoom(bool zoomed, int timebase) {
-    if (!zoomed) return StepTimebaseTo(timebase);
+    if (!zoomed) return Autoset_SetTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
-    StepTimebaseTo(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
     Key_ZoomAction();
     // No step: the zoom view applies what is stored, with its marker.
     if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
@@ -489,10 +629,10 @@ void PickWindowOf(int channel) {
 
 void SetUpWindow(int channel, Flags<AutosetOption> options) {
     PickWindowOf(channel);
-    TriggerOn(channel, TriggerLevelFor(channel));
+    Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, AutosetMaxTimebase);
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, Autoset_MaxTimebase());
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -510,7 +650,7 @@ void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOpt
     DisplaySettings.selectedOfTwoWindows = view.ofTwo;
     DisplaySettings.selectedOfFourWindows = view.ofFour;
     Menu_LoadModeSlotSettings(BottomMenu::None);
-    AwaitSettingsPass();
+    Autoset_AwaitSettingsPass();
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
@@ -547,22 +687,19 @@ std::optional<int> TriggerChannel(unsigned mask, Flags<AutosetOption> options, T
     return Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
 }
 
-AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
+AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
     const SplitView split = LeaveSplitWindows();
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
     LeaveZoom(zoomed);
-    const unsigned dcMask = Prepare(mask, options, saved);
+    const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    AcSearch(AcSearchChannels() & mask, options);
-    DcSearch(dcMask & mask, options);
+    Autoset_AcSearch(AcSearchChannels() & mask, options);
+    Autoset_DcSearch(dcMask & mask, options);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        ArrangeChannels(
-            mask,
-            SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen,
-            split.on || DisplayModeState == DisplayMode::Xy);
+        Autoset_ArrangeChannels(mask, AutosetFitMode(), split.on || DisplayModeState == DisplayMode::Xy);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
@@ -571,17 +708,17 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
     const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
     int timebase = saved.timebase;
     if (trigger) {
-        TriggerOn(*trigger, TriggerLevelFor(*trigger));
+        Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
         if (options.test(AutosetOption::Horizontal)) {
             timebase = Autoset_TimebaseForFrequency(ShownPeriods, Search[static_cast<std::size_t>(*trigger)].frequency,
-                                                    0, AutosetMaxTimebase);
+                                                    0, Autoset_MaxTimebase());
         }
     } else {
         Trigger.source = saved.triggerSource;
     }
-    const AcquireSettings kept = Acquire;
     Acquire = saved.acquire;
-    Acquire.recordLength = kept.recordLength;
+    Menu_UpdateTimebaseLimits();
+    Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
     ReturnToZoom(zoomed, timebase);
     if (DisplayModeState == DisplayMode::Xy) {
@@ -590,6 +727,9 @@ AutosetResult Procedure(unsigned mask, Flags<AutosetOption> options) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
     }
     Trigger.noiseReject = saved.noiseReject;
+    if (IsChannel(Trigger.source) && Search[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
+        Trigger.coupling = TriggerCoupling::HfReject;
+    }
     Trig_ApplyAll();
     if (split.on) ReturnToSplitWindows(split, mask, options);
     return result;
@@ -630,19 +770,38 @@ void ShowTraces(const HiddenTraces& hidden) {
 
 }  // namespace
 
-AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
+int Autoset_MinSearchScale() {
+    constexpr int Usual = 2, Wide = 1;
+    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
+}
+
+int Autoset_MaxTimebase() {
+    constexpr int Usual = 22, Wide = 23;
+    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
+}
+
+void Autoset_SaveUndo() {
     UndoImage = Setup_PackImage();
     UndoRunState = RunState;
     UndoWindowRunBits = WindowRunBits;
     UndoBottomMenu = MenuState.bottom;
-    AutosetRunning = true;
-    // The system information window would hide the traces while the run takes the screen.
+}
+
+// The system information window would hide the traces while the run takes the screen.
+void Autoset_CloseSysInfo() {
     SysUtil_CloseSysInfo();
     SysUtil_HideSysInfo();
+}
+
+AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
+    Autoset_SaveUndo();
+    AutosetRunning = true;
+    Autoset_CloseSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
+    Key_SetLed(false, Led::Single);  // the run ends running
     Msg_DrawBox();
-    const AutosetResult result = Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
+    const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
     AutosetRunning = false;
     Msg_RequestClose();
     Msg_CloseBox();

@@ -25,8 +25,11 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options);
 // The autoset key's run: everything, with messages.
 void Autoset_RunFromKey();
 
+// The setup as it is now, with the run state and the open bottom menu, for an undo. Every run takes one first.
+void Autoset_SaveUndo();
 // Puts back the setup from before the last run. Does nothing before the first one.
 void Autoset_Undo();
+void Autoset_CloseSysInfo();
 
 // What a setting that the user changed by hand conflicts with.
 enum class ManualChange { Horizontal = 1, Vertical = 2, Any = 3 };
@@ -37,6 +40,8 @@ inline std::atomic<bool> AutorangeStepActive{false};
 void Autorange_Start();
 // Switches autoranging off when a manual change of that kind conflicts with it.
 void Autorange_Cancel(ManualChange change);
+// The autoranging key: true when autoranging was off (nothing done), else it is switched off.
+bool Autorange_ToggleOff();
 // After a timebase change: in vertical-only autoranging, a timebase slower than 10 ms/div ends it.
 void Autorange_CheckTimebaseLimit();
 // The two steps of the UI loop while autoranging is on.

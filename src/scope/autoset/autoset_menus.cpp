@@ -4,6 +4,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-void ToggleFitMode() {
+void Autoset_FitModeKey() {
     SystemSettings.fitModeSetting = SystemSettings.fitModeSetting == AutosetFitMode::FitScreen
                                         ? AutosetFitMode::AcPriority
                                         : AutosetFitMode::FitScreen;
@@ -21,16 +22,22 @@ MenuKey FitModeKey() {
     return {.label = N_("Mode"),
             .choices = N_("Fit Screen|AC Priority"),
             .choice = ChoiceOf(SystemSettings.fitModeSetting),
-            .press = ToggleFitMode};
+            .press = Autoset_FitModeKey};
 }
+
+// The fine scales belong to a function module; without it the key is blank.
+bool HasFineScaleKey() { return InstalledModules[FunctionModule::FineScaleKey]; }
+
+void Autoset_ScaleModeKey() {
+    if (HasFineScaleKey()) SystemSettings.fineScaleMode = SystemSettings.fineScaleMode ? 0 : 1;
+}
+
+// The undo puts back the setup, and with it the acquisition, which it restarts.
+void Autoset_MenuUndoKey() { Autoset_Undo(); }
 
 bool InSplitWindows() { return DisplayModeState == DisplayMode::Split; }
 
-void ToggleAutorange() {
-    if (AutorangeOn) return Autorange_Cancel(ManualChange::Any);
-    if (InSplitWindows()) return Msg_Show(Message::AutorangeNotInThisMode);
-    Autorange_Start();
-}
+enum class AutorangeKey { OnOff = 1, VerticalOnly, Both, HorizontalOnly, Undo = 7 };
 
 // A new choice of axes restarts autoranging when it is on; the same choice does nothing.
 void ChooseAxes(AutorangeAxes axes) {
@@ -41,28 +48,43 @@ void ChooseAxes(AutorangeAxes axes) {
     Autorange_Start();
 }
 
+void Autorange_MenuKey(AutorangeKey key) {
+    switch (key) {
+    case AutorangeKey::OnOff:
+        if (!Autorange_ToggleOff()) return;
+        if (InSplitWindows()) return Msg_Show(Message::AutorangeNotInThisMode);
+        return Autorange_Start();
+    case AutorangeKey::VerticalOnly: return ChooseAxes(AutorangeAxes::Vertical);
+    case AutorangeKey::Both: return ChooseAxes(AutorangeAxes::Both);
+    case AutorangeKey::HorizontalOnly: return ChooseAxes(AutorangeAxes::Horizontal);
+    case AutorangeKey::Undo: Autorange_Cancel(ManualChange::Any); return Autoset_Undo();
+    }
+}
+
 }  // namespace
 
 void Autoset_RegisterMenus() {
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autoset, .keys = {{
         {.label = N_("Autoranging"), .press = [] { Menu_Open(BottomMenu::Autorange); }},
-        {}, {}, {}, {},
+        {}, {}, {},
+        {.label = N_("Scale"), .choices = N_("Coarse|Fine"), .choice = ChoiceOf(SystemSettings.fineScaleMode),
+         .hidden = [] { return !HasFineScaleKey(); }, .press = Autoset_ScaleModeKey},
         FitModeKey(),
-        {.label = N_("Undo Autoset"), .press = Autoset_Undo},
+        {.label = N_("Undo Autoset"), .press = Autoset_MenuUndoKey},
     }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Autorange, .keys = {{
         {.label = N_("Autoranging"), .choices = N_("ON|OFF"), .choice = [] { return AutorangeOn ? 0 : 1; },
-         .press = ToggleAutorange},
+         .press = [] { Autorange_MenuKey(AutorangeKey::OnOff); }},
         {.label = N_("Vertical Only"), .chosen = WhenEquals(SystemSettings.autorangeSetting, AutorangeAxes::Vertical),
-         .press = [] { ChooseAxes(AutorangeAxes::Vertical); }},
+         .press = [] { Autorange_MenuKey(AutorangeKey::VerticalOnly); }},
         {.label = N_("Vertical and\nHorizontal"), .chosen = WhenEquals(SystemSettings.autorangeSetting, AutorangeAxes::Both),
-         .press = [] { ChooseAxes(AutorangeAxes::Both); }},
+         .press = [] { Autorange_MenuKey(AutorangeKey::Both); }},
         {.label = N_("Horizontal Only"), .chosen = WhenEquals(SystemSettings.autorangeSetting, AutorangeAxes::Horizontal),
-         .press = [] { ChooseAxes(AutorangeAxes::Horizontal); }},
+         .press = [] { Autorange_MenuKey(AutorangeKey::HorizontalOnly); }},
         {},
         FitModeKey(),
-        {.label = N_("Undo\nAutoranging"), .press = [] { Autorange_Cancel(ManualChange::Any); Autoset_Undo(); }},
+        {.label = N_("Undo\nAutoranging"), .press = [] { Autorange_MenuKey(AutorangeKey::Undo); }},
     }}});
     // clang-format on
 }

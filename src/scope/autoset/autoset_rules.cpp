@@ -41,10 +41,33 @@ float Autoset_StepRatio(int index) {
     return Autoset_VoltsPerDiv(index + 1) / Autoset_VoltsPerDiv(index);
 }
 
+int Autoset_OffsetScaleIndex(int scale, int steps, int highest) { return std::clamp(scale + steps, 0, highest); }
+
+int Autoset_ScaleIndexAtOrBelow(float voltsPerDiv) {
+    int index = 0;
+    for (int i = 0; i < ScaleIndexCount - 1; ++i) {
+        if (Autoset_VoltsPerDiv(i) <= voltsPerDiv) index = i;
+    }
+    return index;
+}
+
+int Autoset_ShiftPosition(int position, int shift, int positionLimit) {
+    return std::clamp(position + shift, -positionLimit, positionLimit);
+}
+
+FineScale Autoset_FineScaleFor(float voltsPerDiv) {
+    constexpr int Percent = 100;
+    const int below = Autoset_ScaleIndexAtOrBelow(voltsPerDiv);
+    const float low = Autoset_VoltsPerDiv(below);
+    const float high = Autoset_VoltsPerDiv(below + 1);
+    const int percent = static_cast<int>((voltsPerDiv - low) / ((high - low) / Percent)) - (Percent - 1);
+    return {below + 1, std::clamp(percent, -(Percent - 1), 0)};
+}
+
 AcStep Autoset_EvaluateAc(int scale, ChannelExtremes extremes, ScaleLimits limits) {
     if (extremes.maxClipped() || extremes.minClipped()) {
         const bool both = extremes.maxClipped() && extremes.minClipped();
-        return {std::clamp(scale + ClippedStep, 0, limits.highest),
+        return {Autoset_OffsetScaleIndex(scale, ClippedStep, limits.highest),
                 both ? LevelJudgement::BothClipped : LevelJudgement::OneClipped};
     }
     const auto judgement = extremes.max - extremes.min <= NarrowSpan ? LevelJudgement::Narrow : LevelJudgement::Spans;
@@ -77,7 +100,7 @@ DcStep Autoset_EvaluateDc(int scale, int position, ChannelExtremes extremes, Sca
             --step.laterSteps;
         }
         if (step.laterSteps != 0) {
-            step.position = std::clamp(position - (extremes.max + extremes.min) / 2, -positionLimit, positionLimit);
+            step.position = Autoset_ShiftPosition(position, -(extremes.max + extremes.min) / 2, positionLimit);
         }
     } else if (top != 0 && bottom != 0) {
         if (top == bottom) step.position = top > 0 ? -ScreenEdge : ScreenEdge;
@@ -160,7 +183,9 @@ int Autorange_VerticalStep(int scale, int position, ChannelExtremes extremes, in
     constexpr int OneSideEdge = 105;
     constexpr int Margin = 2;
     constexpr int SensitiveEnough = 3;
-    if (extremes.maxClipped() && extremes.minClipped()) return std::clamp(scale + ClippedStepUp, 0, limits.highest);
+    if (extremes.maxClipped() && extremes.minClipped()) {
+        return Autoset_OffsetScaleIndex(scale, ClippedStepUp, limits.highest);
+    }
     int max = extremes.max;
     int min = extremes.min;
     int top = bandTop - Margin;

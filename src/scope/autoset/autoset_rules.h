@@ -32,6 +32,20 @@ struct ScaleLimits {
 float Autoset_StepRatio(int index);
 float Autoset_VoltsPerDiv(int index);
 
+// A scale index moved by `steps`, kept within 0..highest.
+int Autoset_OffsetScaleIndex(int scale, int steps, int highest);
+// The largest scale index 0..12 whose volts per division are at or below `voltsPerDiv`; 0 below the table.
+int Autoset_ScaleIndexAtOrBelow(float voltsPerDiv);
+// A position moved by `shift` codes, kept within the position limit.
+int Autoset_ShiftPosition(int position, int shift, int positionLimit);
+
+// A fine scale of `voltsPerDiv`: the 1-2-5 index above it and the percent of the way down to the one below, -99..0.
+struct FineScale {
+    int scale;
+    int percent;
+};
+FineScale Autoset_FineScaleFor(float voltsPerDiv);
+
 // With AC coupling: the scale at which the signal fills the screen without clipping.
 struct AcStep {
     int scale;

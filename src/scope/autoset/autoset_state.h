@@ -3,9 +3,10 @@
 
 #include <optional>
 
-// The most sensitive scale a search may choose (2 mV/div), and the slowest timebase a frequency may choose (20 ms/div).
-inline constexpr int AutosetMinSearchScale = 2;
-inline constexpr int AutosetMaxTimebase = 22;
+// The most sensitive scale a search may choose, and the slowest timebase a frequency may choose: 2 mV/div and
+// 20 ms/div, or with the wide-search function module 1 mV/div and 50 ms/div.
+int Autoset_MinSearchScale();
+int Autoset_MaxTimebase();
 
 // The frequency that the last run counted on a channel, in hertz; empty for no signal.
 std::optional<float> Autoset_SearchedFrequency(int channel);

@@ -13,6 +13,7 @@
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
+#include "scope/remote/calibration_result.h"
 #include "scope/storage/files/status_line.h"
 #include "scope/ui/message_box.h"
 
@@ -121,9 +122,11 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
         Cal_SerialSend(port, "*CLS\n");
         platform::Sleep(Settle);
         const auto reply = Read(port);
-        if (!reply) return NoMeter;
-        const auto value = Cal_ParseMeterReading(*reply, CalLevelDefs[level].overRange);
-        if (!value) return NoMeter;
+        const auto value = reply ? Cal_ParseMeterReading(*reply, CalLevelDefs[level].overRange) : std::nullopt;
+        if (!value) {
+            Rmt_StoreCalResult(NoMeter);
+            return NoMeter;
+        }
         reading = *value;
         // A reading equal to the one before may be stale: it is taken again once, without counting.
         if (reading == previous && !repeated) {
@@ -146,6 +149,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     }
     ShowProgress("*Cal. failed*");
     platform::Sleep(500ms);
+    Rmt_StoreCalResult(NotConverged);
     return NotConverged;
 }
 
@@ -173,6 +177,42 @@ int CalibrateLevels(SerialPort& port) {
         if (const int result = Cal_DmmCalibrateLevel(port, level); result != 0) return result;
     }
     return 0;
+}
+
+// The dialogue with the meter, from the prompt to the stored table. 0, or the failure of the last level.
+int CalibrateCalOutput() {
+    Cal_WaitForKey("AutoCAL:Set DMM on CAL output,press F5 ", ContinueKey);
+    auto port = Cal_SerialOpen(platform::BenchSerialDevice);
+    if (!port) {
+        Cal_WaitForKey("Can't open device.press F5", ContinueKey);
+        return NoMeter;
+    }
+    ShowProgress("Start...");
+    if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
+        Cal_SerialClose(*port);
+        Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
+        return NoMeter;
+    }
+    const auto stored = CalLevelTable;
+    const int result = CalibrateLevels(*port);
+    Cal_SerialClose(*port);
+    CalLevelIndex = CalIdleLevel;
+    if (result == 0) {
+        StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+        Cal_SetCalLevel(CalIdleLevel);
+        if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
+            ShowProgress("Cal: Data Saved");
+            platform::Sleep(1s);
+        }
+        Msg_Show(Message::Complete, MessageTime::UntilClosed);
+        Msg_DrawBox();
+        return 0;
+    }
+    CalLevelTable = stored;
+    Cal_SetCalLevel(CalIdleLevel);
+    Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
+                   ContinueKey);
+    return result;
 }
 
 }  // namespace
@@ -224,36 +264,7 @@ bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
 
 int AutoCAL() {
     const CalibrationRun running;
-    Cal_WaitForKey("AutoCAL:Set DMM on CAL output,press F5 ", ContinueKey);
-    auto port = Cal_SerialOpen(platform::BenchSerialDevice);
-    if (!port) {
-        Cal_WaitForKey("Can't open device.press F5", ContinueKey);
-        return NoMeter;
-    }
-    ShowProgress("Start...");
-    if (!Cal_SerialApply(*port, Cal_SerialMakeTermios(B9600, 8, 0, 1))) {
-        Cal_SerialClose(*port);
-        Cal_WaitForKey("Can't modify device.press F5", ContinueKey);
-        return NoMeter;
-    }
-    const auto stored = CalLevelTable;
-    const int result = CalibrateLevels(*port);
-    Cal_SerialClose(*port);
-    CalLevelIndex = CalIdleLevel;
-    if (result == 0) {
-        StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
-        Cal_SetCalLevel(CalIdleLevel);
-        if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
-            ShowProgress("Cal: Data Saved");
-            platform::Sleep(1s);
-        }
-        Msg_Show(Message::Complete, MessageTime::UntilClosed);
-        Msg_DrawBox();
-        return 0;
-    }
-    CalLevelTable = stored;
-    Cal_SetCalLevel(CalIdleLevel);
-    Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
-                   ContinueKey);
+    const int result = CalibrateCalOutput();
+    Rmt_StoreCalResult(result == 0 ? RemoteCalPassed : NoMeter);
     return result;
 }

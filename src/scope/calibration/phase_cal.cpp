@@ -29,6 +29,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
@@ -38,8 +39,15 @@ constexpr int LastPhase = 200;
 constexpr int CoarseStep = 5;
 constexpr int CleanSpan = 6;  // codes between the lowest and the highest sample of a clean frame
 constexpr int WideEnough = 6;
+constexpr int DefaultPhase = 4;  // where the boundaries are looked for
 constexpr int FourChannelTimebase = 6, TwoChannelTimebase = 10;
 constexpr std::array<const char*, 6> ResultLetters{"P", "H", "L", "S", "s", "D"};
+
+// The progress of a run, in the message box: in full at the factory level, as a short word at the others.
+void ShowProgress(std::string_view factoryText, std::string_view shortText) {
+    Msg_SetParam(1, CalServiceLevel == FactoryLevel ? factoryText : shortText);
+    Msg_DrawBox();
+}
 
 struct Mode {
     int number;
@@ -83,9 +91,11 @@ bool FindBoundary(std::span<Lane> lanes, bool upper) {
             platform::Sleep(16ms);
             const auto frame = TakeFrame(lane.channel);
             if (!frame) return false;
+            // The trace's edge is placed a few codes beside the centre: 2 to 8 above it, or 2 to 8 below.
+            constexpr int Near = 2, Far = 8;
             const int edge = upper ? frame->lowest : frame->highest;
             const int aim = upper ? 4 : -4;
-            if (std::abs(edge - aim) <= 2 && edge != 0) {
+            if (std::abs(edge) >= Near && std::abs(edge) <= Far && (edge > 0) == upper) {
                 lane.placed = true;
                 (upper ? lane.upper : lane.lower) = lane.dac;
             } else {
@@ -98,10 +108,19 @@ bool FindBoundary(std::span<Lane> lanes, bool upper) {
     return std::ranges::all_of(lanes, &Lane::placed);
 }
 
-// Sweeps every lane from its upper to its lower code at phase `p`: true when every frame stays clean.
-bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase) {
+// Sweeps every lane from its upper to its lower code at phase `p`: true when every frame stays clean. `search` names
+// the steps of the fine search in the progress texts.
+bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase, bool search = false) {
+    static constexpr std::array<char, 4> Spinner{'/', '-', '\\', '|'};
+    static int spin = 0;
+    const char* step = search ? "search" : "STEP";
+    ShowProgress(Format("phase(%s S,%d)", step, phase), "wait S");
     AdcPhase.*mode.phase = phase;
-    Cal_ShowStatus(Format("phase(STEP v,%d)", phase));
+    ShowProgress(Format("phase(%s v,%d)", step, phase), "wait v");
+    Chan_ApplyScale(mode.channelA);
+    spin = (spin + 1) % std::ssize(Spinner);
+    ShowProgress(Format("phase(%s %s,%d)", search ? "Search" : "STEP", mode.label, phase),
+                 Format("wait %c ", Spinner[static_cast<std::size_t>(spin)]));
     int span = 0;
     for (Lane& lane : lanes) {
         lane.dac = lane.upper;
@@ -124,9 +143,12 @@ bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase) {
 int CalibrateMode(const Mode& mode) {
     std::vector<Lane> lanes{{mode.channelA}};
     if (mode.channelB) lanes.push_back({*mode.channelB});
-    Cal_ShowStatus(Format("phase %s(boundary Hi)", mode.label));
+    ShowProgress("wait VV", "wait VV");
+    AdcPhase.*mode.phase = DefaultPhase;
+    Chan_ApplyScale(mode.channelA);
+    ShowProgress(Format("phase %s(boundary Hi)", mode.label), "wait H");
     if (!FindBoundary(lanes, true)) return -1;
-    Cal_ShowStatus(Format("phase %s(boundary Lo)", mode.label));
+    ShowProgress(Format("phase %s(boundary Lo)", mode.label), "wait L");
     if (!FindBoundary(lanes, false)) return -2;
 
     int start = 0;
@@ -145,7 +167,7 @@ int CalibrateMode(const Mode& mode) {
         bool closed = false;
         int end = high + 1;
         for (int p = std::max(*passing - 4, 0); p <= high; ++p) {
-            const bool clean = p == *passing || Sweep(mode, lanes, p);
+            const bool clean = p == *passing || Sweep(mode, lanes, p, true);
             if (clean && window == NoWindow) {
                 window = p;
             } else if (window != NoWindow && (!clean || p - window > WideEnough)) {
@@ -157,7 +179,7 @@ int CalibrateMode(const Mode& mode) {
         if (window != NoWindow && (closed ? end - window > 5 : end - window + 1 > 5)) {
             if (*passing > LastPhase - 1) return -4;
             AdcPhase.*mode.phase = (end + window) / 2;
-            Cal_ShowStatus(Format("phase Pass(%s,%d)", mode.label, AdcPhase.*mode.phase));
+            ShowProgress(Format("phase Pass(%s,%d)", mode.label, AdcPhase.*mode.phase), "Pass");
             return 0;
         }
         if (closed) {

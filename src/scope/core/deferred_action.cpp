@@ -41,7 +41,9 @@ void Hor_RunDeferredAction() {
     case DeferredAction::None: break;
     case DeferredAction::VerticalPosition:
         // A turn of no steps applies the position again, and this time waits for the pass.
-        Hor_InjectKeyEvent(Nth(Key::Ch1PositionKnob, OffsetReadoutChannel));
+        if (OffsetReadoutChannel >= 0 && OffsetReadoutChannel < MaxChannels) {
+            Hor_InjectKeyEvent(Nth(Key::Ch1PositionKnob, OffsetReadoutChannel));
+        }
         break;
     case DeferredAction::HorizontalPosition:
         Acq_PlainPassAndWait();

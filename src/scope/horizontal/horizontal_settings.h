@@ -30,7 +30,7 @@ struct HorizontalSettings {
     DisplayMode displayMode = DisplayMode::Normal;  // main block only
     std::uint8_t zoomFocus = 0;                     // main block only: the horizontal knobs act on the zoom window
     std::uint8_t roll = 0;                          // main block only
-    std::uint8_t coarseZoomSteps = 0;               // zoom block only: a knob step is a point of the main window
+    std::uint8_t fineZoomSteps = 0;  // zoom block only: a knob step is a point of the zoom window, not of the main one
     std::array<std::uint8_t, 3> reservedA{};
     std::int32_t position = 0;  // display points from the trigger to the centre of the screen
     std::array<std::uint8_t, 12> reservedB{};

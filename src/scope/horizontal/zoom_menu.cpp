@@ -15,10 +15,13 @@ constexpr int PositionKey = 1;
 constexpr int ScaleKey = 2;
 constexpr int ResetKey = 4;
 
-void GiveKnobTo(int key) {
+// Keys 1 and 2 choose what the VARIABLE knob moves in the main window: its position or its time per division.
+void Hor_ZoomKnobTargetKey(int key) {
     Menu_SelectBottomKey(BottomMenu::Zoom, key);
     MenuKeyState[BottomMenu::Zoom].knobKey = key;
 }
+
+void Hor_ZoomStepModeKey() { ZoomTimebase.fineZoomSteps = !ZoomTimebase.fineZoomSteps; }
 
 bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
 
@@ -47,10 +50,10 @@ std::string MainScaleText() { return "M " + Hor_TimebaseText(MainTimebase.index)
 void Hor_RegisterMenus() {
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Zoom, .keys = {{
-        {.label = N_("H Position"), .value = MainPositionText, .press = [] { GiveKnobTo(PositionKey); }, .marked = true},
-        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { GiveKnobTo(ScaleKey); }, .marked = true},
-        {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = ChoiceOf(ZoomTimebase.coarseZoomSteps),
-         .press = [] { ZoomTimebase.coarseZoomSteps = !ZoomTimebase.coarseZoomSteps; }},
+        {.label = N_("H Position"), .value = MainPositionText, .press = [] { Hor_ZoomKnobTargetKey(PositionKey); }, .marked = true},
+        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { Hor_ZoomKnobTargetKey(ScaleKey); }, .marked = true},
+        {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = [] { return ZoomTimebase.fineZoomSteps ? 0 : 1; },
+         .press = Hor_ZoomStepModeKey},
         {.label = N_("Reset Zoom &\nH POS to 0s"), .press = ResetBothPositions},
     }},
     .knob = TurnKnob,

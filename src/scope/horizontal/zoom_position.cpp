@@ -45,7 +45,7 @@ void Hor_StepZoomView(int delta) {
     if (Hor_MainWindowHasFocus()) {
         Hor_MoveMainKeepZoom(std::int64_t{MainTimebase.position} + delta);
     } else if (positionKnob || SearchHasFocus()) {
-        const double step = positionKnob && ZoomTimebase.coarseZoomSteps ? delta * Magnification() : delta;
+        const double step = positionKnob && !ZoomTimebase.fineZoomSteps ? delta * Magnification() : delta;
         Search_EndNavigation();
         Hor_ClampZoomPosition(ZoomTimebase.position - static_cast<std::int64_t>(step));
     }

@@ -20,7 +20,8 @@ constexpr std::array NotLearntFamilies{
     "TIME",     "HEADER",     "VERBOSE", "KEYBOARD",     "*ESE",   "*SRE",
 };
 // Commands that act rather than set (saves, recalls, copies, runs, counts and drawing), the search's bus thresholds,
-// which are always the trigger's, and the sweep generator's amplitude bands, which the query asks one by one.
+// which are always the trigger's, the sweep generator's amplitude bands, which the query asks one by one, and the
+// filter's cut-offs, of which the type refuses the one it does not use.
 constexpr std::array NotLearntCommands{
     "SAVE:SETUP",
     "SAVE:WAVEFORM",
@@ -46,6 +47,8 @@ constexpr std::array NotLearntCommands{
     "MASK:RATIO",
     "SEARCH:TRIGGER:BUS:THRESHOLD:CH",
     "FRA:AWG:AMPLITUDE:INTERPOLATION",
+    "ACQUIRE:FILTER:FREQUENCY:UPPER",
+    "ACQUIRE:FILTER:FREQUENCY:LOWER",
 };
 
 // Choices that the settings of their parameters change as they are set, such as the generator's waveform, which a

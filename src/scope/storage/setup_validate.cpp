@@ -124,7 +124,7 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
 void ValidateTimebase(HorizontalSettings& timebase) {
     Clamp(timebase.index, 0, TimebaseCount - 1);
     timebase.position = Hor_CapPosition(timebase.position);  // the limits of its timebase follow when it is applied
-    KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.coarseZoomSteps);
+    KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.fineZoomSteps);
     if (!std::isfinite(timebase.exactPosition)) timebase.exactPosition = static_cast<float>(timebase.position);
 
     // A setup always comes back in the single layout.

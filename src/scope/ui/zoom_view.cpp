@@ -91,6 +91,10 @@ void Menu_ZoomOn() {
     Menu_UpdateTimebaseLimits();
 }
 
+void Menu_ZoomOff() {
+    if (DisplayModeState == DisplayMode::Zoom) LeaveZoom();
+}
+
 void Menu_ZoomKey() {
     if (DisplayModeState != DisplayMode::Zoom) {
         EnterZoom();

@@ -32,11 +32,6 @@ SideMenu LimitMenuId(int ch, CutOff cutOff) {
 std::string TypeText(int ch) { return ClampedAt(TypeNames, Index(Filters.channels[ch].type)); }
 std::string HertzText(double hertz, int decimals) { return Fmt_SiNumber(hertz, decimals) + "Hz"; }
 
-void ToggleFilter(int ch) {
-    if (!Filters.channels[ch].enabled) Seg_ResetSelection();
-    Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
-}
-
 void ChooseType(int ch, int row) {
     Filters.channels[ch].type = static_cast<FilterType>(row);
     Chan_ClampFilterFreqs(ch);
@@ -61,9 +56,38 @@ void SetEditedFreq(double hertz, double instead) {
     Chan_CommitFilterFreqs();
 }
 
-void SetDefaultFreq() {
-    const auto [ch, cutOff] = FilterEditSlot;
-    SetEditedFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff));
+// The keys of a channel's filter menu, and of its two cut-off menus, that act by themselves. The type list of the
+// filter menu and the Go Back key of the cut-off menus are the menu framework's.
+enum class FilterSideKey { Filtering = 1, Tracking = 5, DigitLeft = 1, DigitRight = 2, Default = 4 };
+
+void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
+    if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
+        const int ch = menu - SideMenu::Ch1Filter;
+        if (key == FilterSideKey::Filtering) {
+            if (!Filters.channels[ch].enabled) Seg_ResetSelection();
+            Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
+        } else if (key == FilterSideKey::Tracking) {
+            Chan_SetFilterTracking(!FilterTracking);
+        }
+        return;
+    }
+    if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
+        return MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);
+    }
+    if (key == FilterSideKey::Default) {
+        const auto [ch, cutOff] = FilterEditSlot;
+        SetEditedFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff));
+    }
+}
+
+// The value of a channel's key of the filter menu: OFF, or the type of its filter.
+std::string Chan_PaintFilterKey(int ch) { return Filters.channels[ch].enabled ? TypeText(ch) : N_("OFF"); }
+
+// The cut-off texts of the side menus: in a channel's filter menu its two cut-offs, in a cut-off's own menu the
+// default that key 4 sets.
+std::string Chan_PaintFilterSideText(int ch, CutOff cutOff, bool asDefault) {
+    return asDefault ? HertzText(Chan_GetFilterFreqDefault(ch, cutOff), 2)
+                     : HertzText(Chan_GetFilterFreq(ch, cutOff), 3);
 }
 
 void Menu_FilterFreqKnob(int count) {
@@ -82,14 +106,14 @@ void ReturnToApplications() {
 // clang-format off
 MenuKey ChannelKey(int ch) {
     return {.label = Format("CH%d", ch + 1),
-            .value = [ch] { return Filters.channels[ch].enabled ? TypeText(ch) : N_("OFF"); },
+            .value = [ch] { return Chan_PaintFilterKey(ch); },
             .hidden = [ch] { return ch >= Sys_AnalogChannelCount; },
             .press = [ch] { FilterChannel = static_cast<std::uint8_t>(ch); },
             .opens = SideMenu::Ch1Filter + ch};
 }
 
 MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
-    return {.label = label, .value = [=] { return HertzText(Chan_GetFilterFreq(ch, cutOff), 3); },
+    return {.label = label, .value = [=] { return Chan_PaintFilterSideText(ch, cutOff, false); },
             .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
             .press = [=] { FilterEditSlot = {ch, cutOff}; },
             .opens = LimitMenuId(ch, cutOff)};
@@ -99,24 +123,26 @@ SideMenuDef SetupMenu(int ch) {
     const ChannelFilter& filter = Filters.channels[ch];
     return {.id = SideMenu::Ch1Filter + ch, .title = SetupTitles[ch], .keys = {{
         {.label = N_("Filtering"), .choices = N_("Off|On"), .choice = ChoiceOf(filter.enabled),
-         .greyed = Menu_IsFilterBlocked, .press = [ch] { ToggleFilter(ch); }},
+         .greyed = Menu_IsFilterBlocked, .press = [ch] { Chan_FilterSideKey(SideMenu::Ch1Filter + ch, FilterSideKey::Filtering); }},
         {.label = N_("Filter Type"), .value = [ch] { return TypeText(ch); }, .greyed = Menu_IsFilterBlocked,
          .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes}, ChoiceOf(filter.type),
                            [ch](int row) { ChooseType(ch, row); })},
         LimitKey(ch, CutOff::Upper, N_("Upper Limit")),
         LimitKey(ch, CutOff::Lower, N_("Lower Limit")),
         {.label = N_("Tracking"), .choices = N_("Off|On"), .choice = ChoiceOf(FilterTracking),
-         .press = [] { Chan_SetFilterTracking(!FilterTracking); }},
+         .press = [ch] { Chan_FilterSideKey(SideMenu::Ch1Filter + ch, FilterSideKey::Tracking); }},
     }}, .opened = [ch] { FilterChannel = static_cast<std::uint8_t>(ch); }};
 }
 
 SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
     return {.id = LimitMenuId(ch, cutOff), .title = title, .keys = {{
-        {.label = "{left}", .greyed = Menu_IsFilterBlocked, .press = [] { MoveCursor(-1); }},
-        {.label = "{right}", .greyed = Menu_IsFilterBlocked, .press = [] { MoveCursor(+1); }},
+        {.label = "{left}", .greyed = Menu_IsFilterBlocked,
+         .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::DigitLeft); }},
+        {.label = "{right}", .greyed = Menu_IsFilterBlocked,
+         .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::DigitRight); }},
         {},
-        {.label = N_("Default"), .note = [=] { return HertzText(Chan_GetFilterFreqDefault(ch, cutOff), 2); },
-         .greyed = Menu_IsFilterBlocked, .press = SetDefaultFreq},
+        {.label = N_("Default"), .note = [=] { return Chan_PaintFilterSideText(ch, cutOff, true); },
+         .greyed = Menu_IsFilterBlocked, .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::Default); }},
         GoBackKey(SideMenu::Ch1Filter + ch),
     }}, .knob = Menu_FilterFreqKnob, .editLed = true};
 }

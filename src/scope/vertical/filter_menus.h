@@ -3,5 +3,8 @@
 
 void Chan_RegisterFilterMenus();
 
+// The pop-up of the cut-off being edited, as nine digits grouped by thousands, the one under the knob marked.
+void Chan_PaintFreqPopup();
+
 // Once per UI turn: shows the pop-up while a cut-off's menu is open, and keeps it up to date.
 void Menu_ServiceFreqEntryPopup();

@@ -17,9 +17,14 @@ std::string Grouped(double hertz) {
 
 }  // namespace
 
-void Menu_ServiceFreqEntryPopup() {
-    if (!IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit)) return Popup.close();
+// Made when first painted; painting again what is shown already costs nothing.
+void Chan_PaintFreqPopup() {
     const int digit = Chan_GetFilterCursorDigit();
     const int cursor = 1 + digit + digit / 3;  // past the blank and the commas
     Popup.show(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor);
+}
+
+void Menu_ServiceFreqEntryPopup() {
+    if (!IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit)) return Popup.close();
+    Chan_PaintFreqPopup();
 }

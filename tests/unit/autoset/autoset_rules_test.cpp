@@ -41,6 +41,25 @@ TEST(AutosetRules, DcSearchBringsTheSignalIntoView) {
     EXPECT_LT(small.laterSteps, 0);
 }
 
+// A fine scale is the 1-2-5 value above it and how far of the way down to the one below.
+TEST(AutosetRules, FineScalesLieBetweenTheStepsOfTheSeries) {
+    const struct {
+        float voltsPerDiv;
+        FineScale fine;
+    } cases[] = {
+        {0.1f, {8, -99}},                       // on a step of the series: its next one, nearly all the way down
+        {0.1417f, {8, -58}},                    // 0.2 V/div less 58 % of the 0.1 V to 0.1 V/div
+        {0.15f, {8, -49}},   {4.9f, {12, -3}},  // 5 V/div less 3 % of the 3 V down to 2 V/div
+        {0.0001f, {1, -99}},                    // below the table: from its first step
+    };
+    for (const auto& c : cases) {
+        const FineScale fine = Autoset_FineScaleFor(c.voltsPerDiv);
+        EXPECT_EQ(fine.scale, c.fine.scale) << c.voltsPerDiv;
+        EXPECT_EQ(fine.percent, c.fine.percent) << c.voltsPerDiv;
+    }
+    EXPECT_EQ(Autoset_ScaleIndexAtOrBelow(20), 12) << "the last step has none above it";
+}
+
 TEST(AutosetRules, TriggerLevelLiesInsideTheSignal) {
     EXPECT_EQ(Autoset_TriggerLevel(40, 10), 32);
     EXPECT_EQ(Autoset_TriggerLevel(100, 0), 50);

@@ -9,6 +9,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/sample_record.h"
+#include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -69,6 +70,37 @@ ScpiError SetFilter(bool on) {
     return ScpiError::None;
 }
 
+// The filter menu's channel; the third and fourth only where the model has them.
+ScpiError SetFilterChannel(int channel) {
+    if (channel >= Sys_AnalogChannelCount) return ScpiError::SystemError;
+    FilterChannel = static_cast<std::uint8_t>(channel);
+    return ScpiError::None;
+}
+
+// A cut-off of the filter menu's channel: a number, kept within its limits, or DEFault for both of the type's.
+ScpiCommandDef CutOffCommand(std::string path, CutOff cutOff, std::string summary) {
+    constexpr int Default = 0;
+    return {.path = std::move(path),
+            .summary = std::move(summary),
+            .takes = {RealOrChoiceParam({{"DEFault", Default}})},
+            .set =
+                [cutOff](RemoteInterface& remote) {
+                    if (Scpi_IsChoiceParam(remote)) return Chan_ResetFilterFreqs();
+                    if (!Chan_FilterUses(Filters.channels[FilterChannel].type, cutOff)) {
+                        return Scpi_SetError(remote, ScpiError::DataOutOfRange);
+                    }
+                    const double hertz =
+                        std::clamp(Scpi_GetRealParam(remote), Chan_GetFilterFreqMin(FilterChannel, cutOff),
+                                   Chan_GetFilterFreqMax(FilterChannel, cutOff));
+                    Chan_StoreFilterFreq(FilterChannel, cutOff, hertz);
+                    Chan_CommitFilterFreqs();
+                },
+            .query =
+                [cutOff](RemoteInterface& remote) {
+                    Scpi_Reply(remote, Format("%E", Chan_GetFilterFreq(FilterChannel, cutOff)));
+                }};
+}
+
 // Sinc interpolation or equivalent time. The zoom, XY and split views and alternate triggering show sinc only.
 ScpiError SetInterpolation(Interpolation interpolation) {
     if (DisplayModeState != DisplayMode::Normal || Disp_IsSplitLayout() || Trigger.alternate)
@@ -96,6 +128,21 @@ ScpiCommands ScpiCmd_AcquireCommands() {
         SwitchCommand(
             {.path = "ACQuire[<1-4>]:FILTer", .summary = "The digital filter of the filter menu's channel"},
             [] { return Filters.channels[Filters.selected].enabled != 0; }, SetFilter),
+        ChoiceCommand(
+            {.path = "ACQuire[<1-4>]:FILTer:SOURce", .summary = "The channel of the filter menu"},
+            {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{FilterChannel}; }, SetFilterChannel),
+        SwitchCommand(
+            {.path = "ACQuire[<1-4>]:FILTer:TRACking",
+             .summary = "Every channel's filter follows that of the filter menu's channel"},
+            [] { return FilterTracking != 0; }, Chan_SetFilterTracking),
+        ChoiceCommand(
+            {.path = "ACQuire[<1-4>]:FILTer:TYPe", .summary = "The type of the filter menu's channel's filter"},
+            {{"LOWPass", FilterType::LowPass}, {"HIGHPass", FilterType::HighPass}, {"BANDPass", FilterType::BandPass}},
+            [] { return Filters.channels[FilterChannel].type; }, Chan_SetFilterType),
+        CutOffCommand("ACQuire[<1-4>]:FILTer:FREQuency:UPPER", CutOff::Upper,
+                      "Its upper cut-off in Hz, or DEFault; refused for a high pass"),
+        CutOffCommand("ACQuire[<1-4>]:FILTer:FREQuency:LOWER", CutOff::Lower,
+                      "Its lower cut-off in Hz, or DEFault; refused for a low pass"),
         ChoiceCommand(
             {.path = "ACQuire[<1-4>]:INTERpolation", .summary = "Sinc interpolation or equivalent time"},
             {{"SIN", Interpolation::Sinc}, {"ET", Interpolation::EquivalentTime}}, [] { return Acquire.interpolation; },

@@ -48,6 +48,7 @@ const char* MessageOf(ScpiError error) {
     case FileName: return "File name error";
     case ProgramRunning: return "Program currently running";
     case DeviceSpecific: return "Device-specific error";
+    case SystemError: return "System error";
     case CalibrationFailed: return "Calibration failed";
     case QueueOverflow: return "Queue overflow";
     case InputBufferOverrun: return "Input buffer overrun";

@@ -43,6 +43,7 @@ enum class ScpiError : std::int16_t {
     FileName = -257,
     ProgramRunning = -284,
     DeviceSpecific = -300,
+    SystemError = -310,
     CalibrationFailed = -340,
     QueueOverflow = -350,
     InputBufferOverrun = -363,
