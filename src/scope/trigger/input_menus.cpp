@@ -11,6 +11,7 @@
 #include "scope/trigger/trigger_slots.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/source_list.h"
 
 namespace {
@@ -94,7 +95,7 @@ SideMenuDef LogicInputsMenu() {
         InputKey(Trigger.inputCursor, LogicLabel, SyncLogicChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}|{either-edge}", .choice = ChoiceOf(Trigger.logicEdgeChoice)},
         {.choices = "H|L|X", .choice = ChoiceOf(Trigger.logicStateChoice)},
-    }}};
+    }}, .knob = Trig_LogicInputKnob};
 }
 
 SideMenuDef LogicFunctionMenu() {
@@ -136,6 +137,18 @@ SideMenuDef InputThresholdsMenu() {
 // clang-format on
 
 }  // namespace
+
+void Trig_LogicInputKnob(int steps) {
+    constexpr int ClockKey = 2, StateKey = 3;
+    if (steps == 0) return;
+    const int row = Menu_StepSourceList(Inputs, SelectedRow(), steps > 0 ? 1 : -1);
+    if (row == SelectedRow()) return;
+    Trigger.inputCursor = TriggerSourceOf(row);
+    SyncLogicChoices();
+    Menu_RequestSideItemRedraw(ClockKey);
+    Menu_RequestSideItemRedraw(StateKey);
+    Menu_RequestListSelectionRedraw();
+}
 
 void Trig_RegisterInputMenus() {
     for (auto&& menu :

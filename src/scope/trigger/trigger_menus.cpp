@@ -10,6 +10,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -156,6 +157,17 @@ bool Trig_MenuShowsLevel(BottomMenu menu) {
 
 MenuKey Trig_TypeKey() {
     return {.label = N_("Type"), .value = [] { return Trig_TypeName(Trigger.type); }, .opens = SideMenu::TriggerType};
+}
+
+void Trig_RefreshModeItems() {
+    constexpr int AutoKey = 1, NormalKey = 2;
+    constexpr int ModeKey = 6, ModeHoldoffKey = 7;  // of the bottom menus
+    if (MenuState.side == SideMenu::TriggerMode || MenuState.side == SideMenu::TriggerModeHoldoff) {
+        Menu_RequestSideItemRedraw(AutoKey);
+        Menu_RequestSideItemRedraw(NormalKey);
+    }
+    if (MenuState.bottom >= BottomMenu::TriggerEdge && MenuState.bottom <= BottomMenu::TriggerRiseFall)
+        Menu_RequestBottomItemRedraw(MenuState.bottom == BottomMenu::TriggerDelay ? ModeHoldoffKey : ModeKey);
 }
 
 MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }

@@ -36,19 +36,13 @@ void Choose(Family& family, VideoStandard standard) {
 // clang-format off
 MenuKey StandardKey(VideoStandard standard) {
     return {.label = StandardNames[Index(standard)], .chosen = WhenEquals(Trigger.videoStandard, standard),
-            .press = [standard] {
-                Menu_RequestListClose();
-                Trig_SetVideoStandard(standard);
-            }};
+            .press = [standard] { Trig_VideoStandardKey(Index(standard) + 1); }};
 }
 
 MenuKey FamilyKey(Family& family) {
     return {.label = family.name, .chosen = [&family] { return family.isInForce(); },
             .value = [&family] { return StandardNames[Index(family.chosen())]; },
-            .press = [&family] {
-                Choose(family, family.chosen());
-                Menu_ToggleSideList(family.key);
-            },
+            .press = [&family] { Trig_VideoStandardKey(family.key); },
             .list = FixedList({&StandardNames[Index(family.first)], &StandardNames[Index(family.last)] + 1},
                               [&family] { return Index(family.chosen()) - Index(family.first); },
                               [&family](int row) { Choose(family, Nth(family.first, row)); })};
@@ -79,6 +73,17 @@ void Trig_RegisterVideoMenus() {
         FieldKey(VideoField::AllLines)}});
 }
 // clang-format on
+
+void Trig_VideoStandardKey(int key) {
+    if (key < Edtv.key) {
+        Menu_RequestListClose();
+        Trig_SetVideoStandard(Nth(VideoStandard::Ntsc, key - 1));
+        return;
+    }
+    Family& family = key == Edtv.key ? Edtv : Hdtv;
+    Choose(family, family.chosen());
+    Menu_ToggleSideList(family.key);
+}
 
 std::string Trig_VideoStandardText() {
     const std::string name = ClampedAt(StandardNames, Index(Trigger.videoStandard));
