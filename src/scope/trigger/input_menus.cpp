@@ -78,6 +78,9 @@ void Trig_SetHoldNotUsed() {
     AssignSelectedRow(HoldRole::NotUsed);
 }
 
+// The level of the row that the threshold menu edits; the row is chosen in the list of key 1.
+void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
+
 // clang-format off
 MenuKey InputKey(TriggerSource& selected, std::function<std::string(int row)> describe, MenuAction moved = [] {}) {
     const auto text = [describe](int row) {
@@ -129,7 +132,7 @@ SideMenuDef InputThresholdsMenu() {
     return {.id = SideMenu::TriggerSetupHoldThreshold, .title = N_("Threshold"), .keys = {{
         InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); }),
         {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
-         .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+         .knob = Trig_ThresholdKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(true); }},
     }}};

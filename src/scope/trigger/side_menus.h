@@ -13,6 +13,7 @@ void Trig_RegisterInputMenus();  // the inputs of the setup/hold and the analog 
 
 MenuKey Trig_PresetKey(LevelPreset preset);
 MenuKey Trig_SweepKey(Sweep sweep);
+void Trig_ModeMenuKey(int key);  // 1 auto, 2 normal
 
 // The level of the source, or the threshold of a digital one.
 std::string Trig_SourceLevelText();

@@ -34,6 +34,10 @@ Setting Next(Setting setting, Setting last) {
     return setting;
 }
 
+// The slope keys of the edge, delay and rise/fall menus, and the polarity keys: each advances its setting.
+void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Next(slope, Slope::Either)); }
+void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Next(polarity, last)); }
+
 // clang-format off
 MenuKey SourceKey(SideMenu menu) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
@@ -46,12 +50,12 @@ MenuKey CouplingKey() {
 
 MenuKey SlopeKey(const char* choices, const Slope& slope) {
     return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope),
-            .press = [&slope] { Trig_SetSlope(Next(slope, Slope::Either)); }};
+            .press = [&slope] { Trig_SlopeKey(slope); }};
 }
 
 MenuKey PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
     return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity),
-            .press = [&polarity, last] { Trig_SetPolarity(Next(polarity, last)); }};
+            .press = [&polarity, last] { Trig_PolarityKey(polarity, last); }};
 }
 
 MenuKey LevelKey(const char* label, SideMenu analog, SideMenu digital) {

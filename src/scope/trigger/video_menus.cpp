@@ -48,16 +48,23 @@ MenuKey FamilyKey(Family& family) {
                               [&family](int row) { Choose(family, Nth(family.first, row)); })};
 }
 
+// Keys 1-4: odd field, even field, all fields, all lines; a field with a line number takes the knob.
+void Trig_VideoFieldKey(int key) {
+    const auto field = static_cast<VideoField>(key - 1);
+    Trig_SetVideoField(field);
+    Menu_SetKnobKey(key);
+}
+
+// One line a step, on the field of the knob key.
+void Trig_VideoLineKnob(VideoField field, int steps) { Trig_SetVideoLine(field, LineOf(field) - steps); }
+
 MenuKey FieldKey(VideoField field) {
     MenuKey key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
                 .greyed = [field] { return Trig_VideoLineCount(Trigger.videoStandard, field) == 0; },
-                .press = [field] {
-                    Trig_SetVideoField(field);
-                    Menu_SetKnobKey(Index(field) + 1);
-                }};
+                .press = [field] { Trig_VideoFieldKey(Index(field) + 1); }};
     if (HasLineNumber(field)) {
         key.value = [field] { return std::to_string(LineOf(field)); };
-        key.knob = [field](int count) { Trig_SetVideoLine(field, LineOf(field) - count); };
+        key.knob = [field](int count) { Trig_VideoLineKnob(field, count); };
     }
     return key;
 }
