@@ -62,18 +62,7 @@ void RegisterFactoryMenus() {
                                   {.label = N_("Phase Shift"), .opens = SideMenu::PhaseShift},
                                   GoBackKey(SideMenu::SystemPage2),
                               }}});
-    const auto phase = [](std::int32_t AdcPhaseRecord::*value) {
-        return [value] { return Format("%d", AdcPhase.*value); };
-    };
-    Menu_Register(SideMenuDef{.id = SideMenu::DelayTime,
-                              .title = N_("Phase"),
-                              .keys = {{
-                                  {.label = "Phase 5G", .value = phase(&AdcPhaseRecord::phase5G)},
-                                  {.label = "Phase 2G", .value = phase(&AdcPhaseRecord::phase2G)},
-                                  {.label = "Phase 1G", .value = phase(&AdcPhaseRecord::phase1G)},
-                                  {.label = N_("ADC Phase"), .press = [] { Cal_AdcPhaseMenu(); }},
-                                  GoBackKey(SideMenu::SelfCalFactory),
-                              }}});
+    Cal_RegisterPhaseMenu();
 }
 
 void RegisterTemperatureMenu() {
