@@ -283,8 +283,11 @@ TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
     // The board samples cleanly at every phase, so each window closes when it is wide enough: 0 to 7.
     EXPECT_EQ(Word(file, 13), 3) << "2.5G";
     EXPECT_EQ(Word(file, 17), 3) << "1G";
-    scope.press("rmenu2");  // the page again
-    EXPECT_TRUE(scope.shows("     3"));
+    // The page again, once a key has closed the message.
+    EXPECT_TRUE(Eventually([&] {
+        scope.press("rmenu2");
+        return scope.shows("     3", 2s);
+    }));
 }
 
 // The phase page steps the selected phase by the chosen step, within 0..200, and its save key keeps them.
