@@ -274,7 +274,7 @@ TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
 TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
     Instrument scope({.speed = 8, .script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
     EnterFactoryLevel(scope);
-    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu3");
     ASSERT_TRUE(scope.shows("then press Test."));
     scope.press("app");
     // Each step of the run shows in the message box.
@@ -286,13 +286,33 @@ TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
     // The board samples cleanly at every phase, so each window closes when it is wide enough: 0 to 7.
     EXPECT_EQ(Word(file, 13), 3) << "2.5G";
     EXPECT_EQ(Word(file, 17), 3) << "1G";
-    EXPECT_TRUE(scope.shows("3"));
+    // The page again, once a key has closed the message.
+    EXPECT_TRUE(Eventually([&] {
+        scope.press("rmenu2");
+        return scope.shows("     3", 2s);
+    }));
+}
+
+// The phase page steps the selected phase by the chosen step, within 0..200, and its save key keeps them.
+TEST(Calibration, ThePhasePageEditsAndSavesTheConverterPhases) {
+    Instrument scope({.channels = 4});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2");
+    ASSERT_TRUE(scope.shows("Phase 5G ="));
+    scope.press("rmenu1 rmenu2");  // the knob edits, in steps of 10
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("    14"));
+    for (int turn = 0; turn < 25; ++turn) scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("   200"));
+    scope.press("rmenu4");
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/ADaPhase") == 25; }));
+    EXPECT_EQ(Word(FileBytes(scope, "/home/dso/ADaPhase"), 9), 200) << "5G";
 }
 
 TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
-    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu4");
+    scope.press("utility bmenu2 rmenu5 rmenu3 rmenu2 rmenu3");
     EXPECT_TRUE(scope.shows("It's not need calibration in this model."));
     EXPECT_EQ(FileSize(scope, "/home/dso/ADaPhase"), 0u);
 }

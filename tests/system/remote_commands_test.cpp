@@ -106,10 +106,15 @@ TEST(RemoteCommands, RefusalsGetTheirStandardErrors) {
         {"CHANnel1:COUPling SIDEWAYS", -224},
         {"ACQuire:MEMory?", -114},  // the channel must be named
         {"CHANnel5:SCALe 1", -114},
-        {"SA:RBW 5e4", -222},  // above a thousandth of the 25 MHz span
+        {"SA:RBW 5e4", -222},            // above a thousandth of the 25 MHz span
+        {"CHANnel1:BWLimit 1e8", -222},  // the 70 MHz model offers the 20 MHz limit only
+        {"CHANnel1:BWLimit 1e7", -222},
     };
     for (const auto& [line, error] : cases) EXPECT_EQ(client.errorOf(line), error) << line;
     EXPECT_EQ(client.query("CHANnel1:SCALe?"), "1.000E-01");
+    EXPECT_EQ(client.query("CHANnel1:BWLimit?"), "FULL");
+    EXPECT_EQ(client.errorOf("CHANnel1:BWLimit 2e7"), 0);
+    EXPECT_EQ(client.query("CHANnel1:BWLimit?"), "2.000E+07");
 }
 
 // The cut-offs of the filter menu's channel stay within 1 Hz, the other cut-off and 0.495 of the sample rate; a

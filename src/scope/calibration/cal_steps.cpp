@@ -180,8 +180,8 @@ void Cal_EndMeasurement() {
 
 namespace {
 
-// The acquisition gave no record: the step fails, and the instrument says why.
-void ShowAcquireFailure() {
+// The acquisition gave no record: the calibration stops with the step, and the instrument says why.
+void Cal_AcquireFailStop() {
     Msg_SetParam(1, "Acquire Fail???");
     Msg_SetParam(2, "Please Turn OFF power");
     Msg_ShowNow(Message::TwoErrorLines);
@@ -195,7 +195,7 @@ std::optional<float> Cal_Measure(int channel) {
         Wait(30ms);
         // The first capture after a change may still hold the old level.
         if (!Cal_AcquirePass(channel) || !Cal_AcquirePass(channel)) {
-            ShowAcquireFailure();
+            Cal_AcquireFailStop();
             return std::nullopt;
         }
         if (CalChannelSpan[slot] <= SteadySpan) return CalChannelMean[slot];
@@ -327,7 +327,7 @@ unsigned Cal_MatchCoreOffsets(int channel) {
 namespace {
 
 // The amplitude between two CAL levels, in codes.
-std::optional<float> MeasureLevelStep(int channel, int firstLevel) {
+std::optional<float> Cal_MeasureLevelStep(int channel, int firstLevel) {
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel]);
     const auto first = Cal_Measure(channel);
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[firstLevel + 1]);
@@ -381,7 +381,7 @@ bool Cal_CalibrateGain(int channel) {
     for (int round = 0; round < GainRounds; ++round) {
         Hw_WriteAdcGainTrim(slot, static_cast<unsigned>(gain));
         Wait(30ms);
-        const auto amplitude = MeasureLevelStep(channel, level);
+        const auto amplitude = Cal_MeasureLevelStep(channel, level);
         if (!amplitude) break;
         const float error = *amplitude - target;
         if (std::abs(error) < tolerance) {

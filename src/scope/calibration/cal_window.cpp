@@ -1,4 +1,5 @@
-// The hand-adjustment page of the factory level, in a window of its own over the traces.
+// The two pages of the factory level, in a window of their own over the traces: the hand adjustments, and the
+// converter phases.
 #include "scope/calibration/cal_window.h"
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/calibration/phase_cal.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/trigger_cal.h"
+#include "scope/core/panel_reader.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/fpga_setup.h"
@@ -160,6 +163,38 @@ std::string ValueOf(int item) {
     return Format("%8ld", static_cast<long>(Cal_StepDebugValue(item - DebugItemBase, 0)));
 }
 
+// ---- The phase page: the converter phase of each sampling mode, as the phase calibration keeps them
+
+struct PhaseItem {
+    const char* label;
+    std::int32_t AdcPhaseRecord::*value;  // none for the spare
+};
+constexpr std::array<PhaseItem, 4> PhaseItems{{
+    {"Phase 5G", &AdcPhaseRecord::phase5G},
+    {"Phase 2G", &AdcPhaseRecord::phase2G},
+    {"Phase 1G", &AdcPhaseRecord::phase1G},
+    {"????", nullptr},
+}};
+constexpr int LastPhaseItem = PhaseItems.size() - 1;
+constexpr int PhaseHigh = 200;
+
+bool IsPhaseVisible(int item) {
+    return item >= 0 && item <= LastPhaseItem && PhaseItems[item].value && Shows(FactoryAlways);
+}
+
+// The nearest visible phase item that way, or `item` when there is none.
+int NextPhaseItem(int item, int direction) {
+    for (int next = item + direction; next >= 0 && next <= LastPhaseItem; next += direction)
+        if (IsPhaseVisible(next)) return next;
+    return item;
+}
+
+int PhaseRow(int item) {
+    int row = 0;
+    for (int other = 0; other <= item; ++other) row += IsPhaseVisible(other) ? 1 : 0;
+    return std::max(row - 1, 0);
+}
+
 // ---- The window
 
 DrawableId CalWindow = DrawableId::None;
@@ -176,7 +211,7 @@ struct ColumnPlace {
 constexpr ColumnPlace ServiceColumn{6, 126};
 constexpr ColumnPlace DebugColumn{200, 312};
 
-void DrawDebugText(int x, int y, std::string_view text, bool highlighted) {
+void Cal_DrawDebugText(int x, int y, std::string_view text, bool highlighted) {
     // The highlighted text is reversed: white on the ink colour.
     GrSetGCUseBackground(Gui_GcDraw, true);
     GrSetGCBackground(Gui_GcDraw, highlighted ? InkColour : PageColour);
@@ -188,8 +223,15 @@ void DrawDebugText(int x, int y, std::string_view text, bool highlighted) {
 void DrawRow(int item, bool highlighted) {
     const ColumnPlace place = item < DebugItemBase ? ServiceColumn : DebugColumn;
     const int y = (Cal_DebugItemNav(ItemNav::Row, item) + 1) * RowHeight;
-    DrawDebugText(place.label, y, LabelOf(item), highlighted && !CalEditMode);
-    DrawDebugText(place.value, y, ValueOf(item), highlighted && CalEditMode);
+    Cal_DrawDebugText(place.label, y, LabelOf(item), highlighted && !CalEditMode);
+    Cal_DrawDebugText(place.value, y, ValueOf(item), highlighted && CalEditMode);
+}
+
+void DrawPhaseRow(int item, bool highlighted) {
+    const int y = (PhaseRow(item) + 1) * RowHeight;
+    Cal_DrawDebugText(ServiceColumn.label, y, Format("%12s =", PhaseItems[item].label), highlighted && !CalEditMode);
+    Cal_DrawDebugText(ServiceColumn.value, y, Format("%6ld", static_cast<long>(Cal_StepPhaseValue(item, 0))),
+                      highlighted && CalEditMode);
 }
 
 void SelectFirstVisible() {
@@ -198,13 +240,30 @@ void SelectFirstVisible() {
     if (!IsVisible(CalAdjustSelection)) CalAdjustSelection = NoItem;
 }
 
-void DrawAdjustPage() {
+void Cal_DrawAdjustPage() {
     Gui_FillBox(CalWindow, PageColour, {0, 0, WindowBox.width, WindowBox.height});
     for (int item = 0; item <= LastDebugItem; item = item == LastServiceItem ? DebugItemBase : item + 1)
         if (IsVisible(item)) DrawRow(item, false);
     SelectFirstVisible();
     if (CalAdjustSelection != NoItem) DrawRow(CalAdjustSelection, true);
 }
+
+void SelectFirstPhaseItem() {
+    if (IsPhaseVisible(CalPhaseSelection)) return;
+    CalPhaseSelection = IsPhaseVisible(0) ? 0 : NextPhaseItem(0, 1);
+    if (!IsPhaseVisible(CalPhaseSelection)) CalPhaseSelection = NoItem;
+}
+
+void Cal_DrawPhasePage() {
+    Gui_FillBox(CalWindow, PageColour, {0, 0, WindowBox.width, WindowBox.height});
+    for (int item = 0; item <= LastPhaseItem; ++item)
+        if (IsPhaseVisible(item)) DrawPhaseRow(item, false);
+    SelectFirstPhaseItem();
+    if (CalPhaseSelection != NoItem) DrawPhaseRow(CalPhaseSelection, true);
+}
+
+// The page of the side menu in force.
+void DrawPage() { MenuState.side == SideMenu::DelayTime ? Cal_DrawPhasePage() : Cal_DrawAdjustPage(); }
 
 void RequestPage() { PageRequested = true; }
 
@@ -306,6 +365,23 @@ void Cal_AdjustKnob(int steps) {
     RequestPage();
 }
 
+int Cal_StepPhaseValue(int item, int direction) {
+    if (item < 0 || item > LastPhaseItem || !PhaseItems[item].value) return 0;
+    return StepClamped(AdcPhase.*PhaseItems[item].value, direction, 0, PhaseHigh);
+}
+
+void Cal_PhaseKnob(int steps) {
+    SelectFirstPhaseItem();
+    if (CalPhaseSelection != NoItem) {
+        if (CalEditMode) {
+            Cal_StepPhaseValue(CalPhaseSelection, -steps);
+        } else if (steps != 0) {
+            CalPhaseSelection = NextPhaseItem(CalPhaseSelection, steps > 0 ? 1 : -1);
+        }
+    }
+    RequestPage();
+}
+
 void Cal_ShowCalWindow(CalWindowMode mode) {
     switch (mode) {
     case CalWindowMode::Create:
@@ -317,10 +393,10 @@ void Cal_ShowCalWindow(CalWindowMode mode) {
         if (!Gui_WindowExists(CalWindow)) return;
         GrMapWindow(CalWindow);
         GrRaiseWindow(CalWindow);
-        DrawAdjustPage();
+        DrawPage();
         return;
     case CalWindowMode::Draw:
-        if (Gui_WindowExists(CalWindow)) DrawAdjustPage();
+        if (Gui_WindowExists(CalWindow)) DrawPage();
         return;
     }
 }
@@ -335,10 +411,12 @@ void Cal_RequestAdjustRedraw() {
 
 namespace {
 
-// Leaves the page: the trigger and the acquisition return to what the settings say.
-void LeaveAdjustPage() {
+enum PageKey { KnobKey = 1, StepKey, CalLevelKey, SaveKey, ExitKey, PhaseCalKey = CalLevelKey };
+
+// Leaves a page: the trigger and the acquisition return to what the settings say.
+void LeavePage(SideMenu parent) {
     Cal_ShowCalWindow(CalWindowMode::Close);
-    Menu_GoToSideMenu(SideMenu::SelfCal);
+    Menu_GoToSideMenu(parent);
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
 }
@@ -350,10 +428,56 @@ void NextCalLevel() {
     Cal_RequestAdjustRedraw();
 }
 
-void SaveAdjustments() {
-    for (const CalFileId file : {CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels})
+void SaveFiles(std::initializer_list<CalFileId> files) {
+    for (const CalFileId file : files)
         if (!Cal_ReadWriteFile(file, CalFileAccess::Write)) Cal_ShowStatus("Calibration file not written");
-    LeaveAdjustPage();
+}
+
+// Keys 1 and 2 of both pages: what the knob does, and its step.
+bool PressCommonKey(int key, void (*knob)(int)) {
+    if (key == KnobKey) {
+        CalEditMode = !CalEditMode;
+        knob(0);
+    } else if (key == StepKey) {
+        CalStepSize = CalStepSize >= 3 ? 0 : CalStepSize + 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Cal_AdjustMenuKey(int key) {
+    if (PressCommonKey(key, Cal_AdjustKnob)) return;
+    if (key == CalLevelKey) return NextCalLevel();
+    if (key == SaveKey) SaveFiles({CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels});
+    if (key == SaveKey || key == ExitKey) LeavePage(SideMenu::SelfCal);
+}
+
+void Cal_PhaseMenuKey(int key) {
+    if (PressCommonKey(key, Cal_PhaseKnob)) return;
+    if (key == PhaseCalKey) {
+        Cal_AdcPhaseMenu();
+        Key_FlushEvents();
+    }
+    if (key == SaveKey) SaveFiles({CalFileId::AdcPhase});
+    LeavePage(SideMenu::SelfCalFactory);
+}
+
+namespace {
+
+MenuKey KnobModeKey(void (*press)(int key)) {
+    return {.label = N_("Knob"),
+            .choices = N_("Select|Edit"),
+            .choice = [] { return CalEditMode ? 1 : 0; },
+            .press = [press] { press(KnobKey); }};
+}
+
+MenuKey StepSizeKey(void (*press)(int key)) {
+    return {.label = N_("Step"),
+            .value = [] { return Format("x%d", StepSizes[std::clamp(CalStepSize, 0, 3)]); },
+            .press = [press] { press(StepKey); }};
 }
 
 }  // namespace
@@ -363,22 +487,32 @@ void Cal_RegisterAdjustMenu() {
         .id = SideMenu::FactoryAdjust,
         .title = N_("Adjust"),
         .keys = {{
-            {.label = N_("Knob"),
-             .choices = N_("Select|Edit"),
-             .choice = [] { return CalEditMode ? 1 : 0; },
-             .press =
-                 [] {
-                     CalEditMode = !CalEditMode;
-                     Cal_AdjustKnob(0);
-                 }},
-            {.label = N_("Step"),
-             .value = [] { return Format("x%d", StepSizes[std::clamp(CalStepSize, 0, 3)]); },
-             .press = [] { CalStepSize = CalStepSize >= 3 ? 0 : CalStepSize + 1; }},
-            {.label = N_("CAL Level"), .value = [] { return Format("%d", CalLevelIndex); }, .press = NextCalLevel},
-            {.label = N_("Save"), .press = SaveAdjustments},
-            {.label = N_("Exit"), .press = LeaveAdjustPage},
+            KnobModeKey(Cal_AdjustMenuKey),
+            StepSizeKey(Cal_AdjustMenuKey),
+            {.label = N_("CAL Level"),
+             .value = [] { return Format("%d", CalLevelIndex); },
+             .press = [] { Cal_AdjustMenuKey(CalLevelKey); }},
+            {.label = N_("Save"), .press = [] { Cal_AdjustMenuKey(SaveKey); }},
+            {.label = N_("Exit"), .press = [] { Cal_AdjustMenuKey(ExitKey); }},
         }},
         .knob = Cal_AdjustKnob,
+        .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },
+        .closed = [] { Cal_ShowCalWindow(CalWindowMode::Close); },
+    });
+}
+
+void Cal_RegisterPhaseMenu() {
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DelayTime,
+        .title = N_("Phase"),
+        .keys = {{
+            KnobModeKey(Cal_PhaseMenuKey),
+            StepSizeKey(Cal_PhaseMenuKey),
+            {.label = N_("ADC Phase"), .press = [] { Cal_PhaseMenuKey(PhaseCalKey); }},
+            {.label = N_("Save"), .press = [] { Cal_PhaseMenuKey(SaveKey); }},
+            {.label = N_("Exit"), .press = [] { Cal_PhaseMenuKey(ExitKey); }},
+        }},
+        .knob = Cal_PhaseKnob,
         .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },
         .closed = [] { Cal_ShowCalWindow(CalWindowMode::Close); },
     });

@@ -15,6 +15,7 @@ inline constexpr int LastServiceItem = 12;
 inline constexpr int LastDebugItem = DebugItemBase + 20;
 inline constexpr int NoItem = -1;
 inline int CalAdjustSelection = NoItem;
+inline int CalPhaseSelection = NoItem;  // 0 "Phase 5G", 1 "Phase 2G", 2 "Phase 1G"
 
 // The sign of `step` times the step size.
 int Cal_ApplyStepMultiplier(int step);
@@ -28,8 +29,17 @@ enum class ItemNav { Row = 0, Next = 1, Previous = -1, Visible = 2 };
 // `item` when there is none. Row: the row of the item among the visible items of its column.
 int Cal_DebugItemNav(ItemNav kind, int item);
 
-// The VARIABLE knob while the page is shown.
+// The phase of a page item, 0..200, stepped like the values above; it takes effect with the next calibration.
+int Cal_StepPhaseValue(int item, int direction);
+
+// The VARIABLE knob while the adjustment or the phase page is shown.
 void Cal_AdjustKnob(int steps);
+void Cal_PhaseKnob(int steps);
+
+// The side keys of the two pages: 1 knob mode, 2 step size; the adjustments: 3 CAL level, 4 save, 5 exit; the
+// phases: 3 the phase calibration, 4 save, 5 exit.
+void Cal_AdjustMenuKey(int key);
+void Cal_PhaseMenuKey(int key);
 
 enum class CalWindowMode { Create = 0, Close = 1, Show = 2, Draw = 3 };
 void Cal_ShowCalWindow(CalWindowMode mode);
@@ -37,3 +47,4 @@ void Cal_ShowCalWindow(CalWindowMode mode);
 void Cal_ServiceCalWindow();
 
 void Cal_RegisterAdjustMenu();
+void Cal_RegisterPhaseMenu();

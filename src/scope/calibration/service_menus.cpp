@@ -1,7 +1,6 @@
 // The self-calibration menu and the service menus behind it.
 #include "base/casts.h"
 #include "base/text.h"
-#include "platform/files.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
@@ -22,34 +21,43 @@ namespace {
 
 bool BelowService() { return CalServiceLevel < ServiceLevel; }
 
+enum SelfCalKey { VerticalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
+
+// Keys 2-5 of the self-calibration menu, by service level; key 4 opens the adjustment page through the table.
+void Cal_ServiceMenuKey(int key) {
+    if (BelowService()) {
+        if (key == LevelsKey) Awg_FgenCalibrateLevels();  // the function module's output
+        return;
+    }
+    if (key == LevelsKey) TriggerCal();
+    if (key == InterpKey) Cal_SaveInterpOffset();
+    if (key == CalOutputKey) AutoCAL();
+}
+
 void RegisterSelfCalMenu() {
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::SelfCal,
-                    .title = N_("Self Cal"),
-                    .keys = {{
-                        {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
-                        // Below the service levels the key is the function module's output calibration.
-                        {.label = [] { return std::string(BelowService() ? N_("Func Gen") : N_("EXT Level")); },
-                         .hidden =
-                             [] {
-                                 if (BelowService()) return !Awg_FgenIsFitted();
-                                 return Sys_AnalogChannelCount == 4;
-                             },
-                         .press =
-                             [] {
-                                 if (BelowService()) return Awg_FgenCalibrateLevels();
-                                 TriggerCal();
-                             }},
-                        {.label = N_("Interp. Offset"),
-                         .value = [] { return Format("%d", InterpOffset); },
-                         .hidden = BelowService,
-                         .press = Cal_SaveInterpOffset,
-                         .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
-                        {.label = N_("Adjust"),
-                         .hidden = [] { return CalServiceLevel < FactoryLevel; },
-                         .opens = SideMenu::FactoryAdjust},
-                        {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { AutoCAL(); }},
-                    }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SelfCal,
+        .title = N_("Self Cal"),
+        .keys = {{
+            {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
+            // Below the service levels the key is the function module's output calibration.
+            {.label = [] { return std::string(BelowService() ? N_("Func Gen") : N_("EXT Level")); },
+             .hidden =
+                 [] {
+                     if (BelowService()) return !Awg_FgenIsFitted();
+                     return Sys_AnalogChannelCount == 4;
+                 },
+             .press = [] { Cal_ServiceMenuKey(LevelsKey); }},
+            {.label = N_("Interp. Offset"),
+             .value = [] { return Format("%d", InterpOffset); },
+             .hidden = BelowService,
+             .press = [] { Cal_ServiceMenuKey(InterpKey); },
+             .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
+            {.label = N_("Adjust"),
+             .hidden = [] { return CalServiceLevel < FactoryLevel; },
+             .opens = SideMenu::FactoryAdjust},
+            {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { Cal_ServiceMenuKey(CalOutputKey); }},
+        }}});
 }
 
 void RegisterFactoryMenus() {
@@ -62,18 +70,7 @@ void RegisterFactoryMenus() {
                                   {.label = N_("Phase Shift"), .opens = SideMenu::PhaseShift},
                                   GoBackKey(SideMenu::SystemPage2),
                               }}});
-    const auto phase = [](std::int32_t AdcPhaseRecord::*value) {
-        return [value] { return Format("%d", AdcPhase.*value); };
-    };
-    Menu_Register(SideMenuDef{.id = SideMenu::DelayTime,
-                              .title = N_("Phase"),
-                              .keys = {{
-                                  {.label = "Phase 5G", .value = phase(&AdcPhaseRecord::phase5G)},
-                                  {.label = "Phase 2G", .value = phase(&AdcPhaseRecord::phase2G)},
-                                  {.label = "Phase 1G", .value = phase(&AdcPhaseRecord::phase1G)},
-                                  {.label = N_("ADC Phase"), .press = [] { Cal_AdcPhaseMenu(); }},
-                                  GoBackKey(SideMenu::SelfCalFactory),
-                              }}});
+    Cal_RegisterPhaseMenu();
 }
 
 void RegisterTemperatureMenu() {
@@ -82,14 +79,21 @@ void RegisterTemperatureMenu() {
         .id = SideMenu::TemperatureCal,
         .title = N_("Temperature"),
         .keys = {{
-            {.label = N_("Calibrate"), .hidden = belowService, .press = Cal_TcArm},
-            {.label = N_("Compensation"), .note = Cal_TcStatusText, .hidden = belowService, .press = Cal_TcToggle},
-            {.note = Cal_TcStateText, .hidden = belowService},
+            {.label = N_("Calibrate"), .hidden = belowService, .press = [] { Cal_TcMenuKey(1); }},
+            {.label = N_("Compensation"),
+             .note = Cal_TcStatusText,
+             .hidden = belowService,
+             .press = [] { Cal_TcMenuKey(2); }},
+            {.note = Cal_TcStateText, .hidden = belowService, .press = [] { Cal_TcMenuKey(3); }},
             {.label = "!! Delete !!",
              .note = "TCompensate.dat",
              .hidden = [] { return !CalExtendedService; },
-             .press = [] { (void)platform::RemoveFile("/home/dso/TCompensate.dat"); }},
-            GoBackKey(SideMenu::SelfCalFactory),
+             .press = [] { Cal_TcMenuKey(4); }},
+            [] {
+                MenuKey back = GoBackKey(SideMenu::SelfCalFactory);
+                back.press = [] { Cal_TcMenuKey(5); };
+                return back;
+            }(),
         }},
         .select = Cal_StartTempCalibration,
     });

@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "scope/acq/cal_capture.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_files.h"
@@ -241,6 +242,15 @@ void Cal_TcToggle() {
 }
 
 bool Cal_TcArmed() { return Armed; }
+
+void Cal_TcMenuKey(int key) {
+    constexpr int ArmKey = 1, ToggleKey = 2, DeleteKey = 4;
+    if (key == ArmKey) return Cal_TcArm();
+    Armed = false;
+    if (key == ToggleKey) Cal_TcToggle();
+    // The table goes at the next start, when the file is read again.
+    if (key == DeleteKey && CalExtendedService) (void)platform::RemoveFile("/home/dso/TCompensate.dat");
+}
 
 void Cal_StartTempCalibration() {
     if (!Armed) return;

@@ -35,6 +35,10 @@ void Cal_TcMenuGuard();
 void Cal_TcArm();
 void Cal_TcToggle();
 bool Cal_TcArmed();
+
+// Keys of the temperature menu: 1 arms the calibration, 2 switches the compensation, 4 deletes the table (extended
+// service only); every key but 1 disarms.
+void Cal_TcMenuKey(int key);
 // The Select key while armed: marks the calibration for the next start and waits for the power to go.
 void Cal_StartTempCalibration();
 std::string Cal_TcStatusText();

@@ -19,6 +19,7 @@
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -181,11 +182,13 @@ void Hor_RunStop(RunRequest request) {
     if (!std::exchange(QuietStopFlag, false)) UpdateSegmentState();
     Key_SetLed(false, Led::Single);
     PanelPaintFlags.raise(Panel::SampleRateKey);
+    Trig_RefreshModeItems();
 }
 
 void Hor_SingleShot() {
     if (!(IsSplit() ? ArmSplitWindows() : ArmSingleWindow())) return;
     Key_SetLed(true, Led::Single);  // first, because the shot may be over before the wait ends
+    Trig_RefreshModeItems();        // a single shot triggers in normal mode
     Hw_RequestAcqStateUpdate();
     Acq_RestartAndWait();
     Seg_SetRunState(Hor_IsStopped());

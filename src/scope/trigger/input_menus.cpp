@@ -79,6 +79,9 @@ void Trig_SetHoldNotUsed() {
     AssignSelectedRow(HoldRole::NotUsed);
 }
 
+// The level of the row that the threshold menu edits; the row is chosen in the list of key 1.
+void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
+
 // clang-format off
 MenuKey InputKey(TriggerSource& selected, std::function<std::string(int row)> describe, MenuAction moved = [] {}) {
     const auto text = [describe](int row) {
@@ -96,7 +99,7 @@ SideMenuDef LogicInputsMenu() {
         InputKey(Trigger.inputCursor, LogicLabel, SyncLogicChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}|{either-edge}", .choice = ChoiceOf(Trigger.logicEdgeChoice)},
         {.choices = "H|L|X", .choice = ChoiceOf(Trigger.logicStateChoice)},
-    }}};
+    }}, .knob = Trig_LogicInputKnob};
 }
 
 SideMenuDef LogicFunctionMenu() {
@@ -137,7 +140,7 @@ SideMenuDef InputThresholdsMenu() {
     return {.id = SideMenu::TriggerSetupHoldThreshold, .title = N_("Threshold"), .keys = {{
         input,
         {.value = [] { return Trig_LevelText(Trigger.thresholdSource); },
-         .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+         .knob = Trig_ThresholdKnob},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .press = [] { Trig_SetLevel50Percent(true); }},
     }}};
@@ -145,6 +148,18 @@ SideMenuDef InputThresholdsMenu() {
 // clang-format on
 
 }  // namespace
+
+void Trig_LogicInputKnob(int steps) {
+    constexpr int ClockKey = 2, StateKey = 3;
+    if (steps == 0) return;
+    const int row = Menu_StepSourceList(Inputs, SelectedRow(), steps > 0 ? 1 : -1);
+    if (row == SelectedRow()) return;
+    Trigger.inputCursor = TriggerSourceOf(row);
+    SyncLogicChoices();
+    Menu_RequestSideItemRedraw(ClockKey);
+    Menu_RequestSideItemRedraw(StateKey);
+    Menu_RequestListSelectionRedraw();
+}
 
 void Trig_RegisterInputMenus() {
     for (auto&& menu :

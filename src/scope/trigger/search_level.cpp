@@ -4,6 +4,7 @@
 #include "base/number_format.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
@@ -124,7 +125,9 @@ void Search_FixSourceForType() {
     SearchSettings.sourceListPosition = Index(SearchSource::Ref2);
 }
 
-void Search_RescaleChannelLevels(int channel, float oldVoltsPerDiv) {
+// The counted fine steps do not take part, as in the ratio that the position follows.
+void Search_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) {
+    const float oldVoltsPerDiv = Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent);
     Rescale(Nth(SearchSource::Ch1, channel), oldVoltsPerDiv, ScreenBand(Channels[channel]));
 }
 

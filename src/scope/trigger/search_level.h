@@ -18,5 +18,5 @@ std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKi
 void Search_FixSourceForType();
 
 // Keep the value of the levels across a change of scale: from `oldVoltsPerDiv`, and from `oldScaleIndex`.
-void Search_RescaleChannelLevels(int channel, float oldVoltsPerDiv);
+void Search_RescaleChannelLevels(int channel, int oldIndex, int oldFineCount);
 void Search_RescaleMathLevels(int oldScaleIndex);

@@ -46,9 +46,11 @@ void PressOthersKey() {
     ChooseOtherType(Index(OtherType()));
 }
 
-void PressTypeKey(TriggerType type) {
+// Keys 1-4 choose edge, delay, pulse width and video; key 5 the Others list and its type.
+void Trig_TypeMenuKey(int key) {
+    if (key == OthersKey) return PressOthersKey();
     Menu_RequestListClose();
-    Trig_SetType(type);
+    Trig_SetType(static_cast<TriggerType>(key - 1));
 }
 
 bool IsDelayBlocked() {
@@ -69,21 +71,39 @@ void ChooseSource(int code) {
     if (IsChannel(TriggerSourceOf(code)) || !Trigger.alternate) Trig_SetSource(TriggerSourceOf(code));
 }
 
-void ToggleExtProbeType() {
-    Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
+constexpr int ExtProbeKey = 2, AlternateKey = 3;
+
+// Key 1 is the source list; key 2 the external probe's kind, key 3 alternate triggering.
+void Trig_SourceMenuKey(int key) {
+    if (key == ExtProbeKey) {
+        Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
+    } else if (key == AlternateKey) {
+        Trig_SetAlternate(!Trigger.alternate);
+    }
+}
+
+// The level menu's knob, and that of the threshold menu with one or two levels.
+void Trig_LevelMenuKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
+void Trig_DualLevelKnob(int steps, LevelKind kind) { Trig_StepSourceLevel(-steps, kind); }
+
+constexpr int NoiseRejectKey = 5;
+
+void Trig_CouplingMenuKey(int key) {
+    if (key == NoiseRejectKey) return Trig_SetNoiseReject(!Trigger.noiseReject);
+    Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
 }
 
 // clang-format off
 SideMenuDef TypeMenu() {
     const auto key = [](TriggerType type, Dynamic<bool> greyed = {}) {
         return MenuKey{.label = Trig_TypeName(type), .chosen = WhenEquals(Trigger.type, type), .greyed = greyed,
-                       .press = [type] { PressTypeKey(type); }};
+                       .press = [type] { Trig_TypeMenuKey(Index(type) + 1); }};
     };
     return {.id = SideMenu::TriggerType, .title = N_("Type"), .keys = {{
         key(TriggerType::Edge), key(TriggerType::Delay, IsDelayBlocked), key(TriggerType::PulseWidth),
         key(TriggerType::Video),
         {.label = N_("Others"), .value = [] { return IsOtherType() ? Trig_TypeName(Trigger.type) : ""; },
-         .press = PressOthersKey,
+         .press = [] { Trig_TypeMenuKey(OthersKey); },
          .list = SourceChoiceList(OtherTypes, OtherType,
                                   [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType)},
     }}};
@@ -96,9 +116,9 @@ SideMenuDef SourceMenu(SideMenu id) {
          .list = SourceChoiceList(Sources, ChoiceOf(Trigger.source),
                                   [](int code) { return Trig_SourceName(TriggerSourceOf(code)); }, ChooseSource)},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
-         .greyed = IsNotExternal, .hidden = noExternalInput, .press = ToggleExtProbeType},
+         .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),
-         .greyed = IsAlternateBlocked, .press = [] { Trig_SetAlternate(!Trigger.alternate); }},
+         .greyed = IsAlternateBlocked, .press = [] { Trig_SourceMenuKey(AlternateKey); }},
         {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
          .greyed = IsNotExternal, .hidden = noExternalInput,
          .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
@@ -109,20 +129,20 @@ SideMenuDef CouplingMenu() {
     const auto key = [](TriggerCoupling coupling) {
         return MenuKey{.label = CouplingNames[Index(coupling)], .chosen = WhenEquals(Trigger.coupling, coupling),
                        .greyed = [coupling] { return !Trig_IsCouplingAvailable(coupling); },
-                       .press = [coupling] { Trig_SetCoupling(coupling); }};
+                       .press = [coupling] { Trig_CouplingMenuKey(Index(coupling) + 1); }};
     };
     using enum TriggerCoupling;
     return {.id = SideMenu::TriggerCoupling, .title = N_("Coupling"), .keys = {{
         key(Dc), key(Ac), key(HfReject), key(LfReject),
         {.label = N_("Noise Reject"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.noiseReject),
-         .greyed = [] { return IsDigital(Trigger.source); }, .press = [] { Trig_SetNoiseReject(!Trigger.noiseReject); }},
+         .greyed = [] { return IsDigital(Trigger.source); }, .press = [] { Trig_CouplingMenuKey(NoiseRejectKey); }},
     }}};
 }
 
 SideMenuDef LevelMenu() {
     const auto notChannel = [] { return !IsChannel(Trigger.source); };
     return {.id = SideMenu::TriggerLevel, .title = N_("Level"), .keys = {{
-        {.value = Trig_SourceLevelText, .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+        {.value = Trig_SourceLevelText, .knob = Trig_LevelMenuKnob},
         {},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = notChannel, .press = [] { Trig_SetLevel50Percent(true); }},
@@ -133,9 +153,9 @@ SideMenuDef LevelMenu() {
 SideMenuDef ThresholdMenu() {
     return {.id = SideMenu::TriggerThreshold, .title = N_("Threshold"), .keys = {{
         {.label = [] { return HasLowLevel() ? N_("High") : ""; }, .value = Trig_SourceLevelText,
-         .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Main); }},
+         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
         {.label = N_("Low"), .value = [] { return Trig_LevelText(Trigger.source, LevelKind::Low); },
-         .hidden = [] { return !HasLowLevel(); }, .knob = [](int count) { Trig_StepSourceLevel(-count, LevelKind::Low); }},
+         .hidden = [] { return !HasLowLevel(); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
          .press = [] { Trig_SetLevel50Percent(true); }},
@@ -167,11 +187,14 @@ MenuKey Trig_PresetKey(LevelPreset preset) {
             .press = [preset] { Trig_SetLevelPreset(preset); }};
 }
 
+// Keys 1 and 2 of the mode menus: auto and normal sweep.
+void Trig_ModeMenuKey(int key) { Trig_SetSweep(static_cast<Sweep>(key - 1)); }
+
 MenuKey Trig_SweepKey(Sweep sweep) {
     return {.label = sweep == Sweep::Auto ? N_("Auto") : N_("Normal"),
             .chosen = WhenEquals(Trigger.sweep, sweep),
             .note = sweep == Sweep::Auto ? N_("(Untriggered Roll)") : "",
-            .press = [sweep] { Trig_SetSweep(sweep); }};
+            .press = [sweep] { Trig_ModeMenuKey(Index(sweep) + 1); }};
 }
 
 std::string Trig_SourceLevelText() {

@@ -13,6 +13,7 @@ void Trig_RegisterInputMenus();  // the inputs of the setup/hold and the analog 
 
 MenuKey Trig_PresetKey(LevelPreset preset);
 MenuKey Trig_SweepKey(Sweep sweep);
+void Trig_ModeMenuKey(int key);  // 1 auto, 2 normal
 
 // The level of the source, or the threshold of a digital one.
 std::string Trig_SourceLevelText();
@@ -22,6 +23,12 @@ const char* Trig_TimeoutWhenName();
 std::string Trig_PulseConditionText();
 std::string Trig_VideoStandardText();
 std::string Trig_VideoFieldText();
+
+// Keys 1-5 of the standard menu: NTSC, PAL, SECAM, and the EDTV and HDTV keys with their lists.
+void Trig_VideoStandardKey(int key);
+
+// Moves the selected row of the logic inputs, and the clock and state choices with it.
+void Trig_LogicInputKnob(int steps);
 
 // Points the choices of the setup/hold input menu at the selected row.
 void Trig_SyncHoldChoices();

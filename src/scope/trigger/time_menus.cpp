@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::array ConditionSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
+constexpr int DelayMinimumKey = 3;  // of the delay menu
 constexpr std::array TimeoutWhenNames{N_("Stays High"), N_("Stays Low"), N_("Either")};
 
 // The editors of the four times, by TriggerTime, and of the event count.
@@ -38,27 +39,30 @@ MenuKey TimeKey(TriggerTime which, const char* label = "") {
 
 MenuKey MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
 
-void ResetHoldoff() { Trig_SetTime(TriggerTime::Holdoff, MinTriggerTime); }
+void Trig_HoldoffMinKey() { Trig_SetTime(TriggerTime::Holdoff, MinTriggerTime); }
 
-void ResetDelay() {
-    Trigger.delayBy == DelayBy::Time ? Trig_SetTime(TriggerTime::Delay, MinTriggerTime) : Trig_SetDelayEvents(1);
+// Keys 1 and 2 count the delay in events or in time, and give that value the knob; key 3 sets it to its minimum.
+void Trig_DelayByMenuKey(int key) {
+    if (key == DelayMinimumKey) {
+        Trigger.delayBy == DelayBy::Time ? Trig_SetTime(TriggerTime::Delay, MinTriggerTime) : Trig_SetDelayEvents(1);
+        return;
+    }
+    Trig_SetDelayBy(static_cast<DelayBy>(key - 1));
+    Menu_ValueKeyAction(key);
 }
 
-void ChooseDelayBy(DelayBy delayBy) {
-    Trig_SetDelayBy(delayBy);
-    Menu_ValueKeyAction(Index(delayBy) + 1);
-}
-
-void CycleWhen() {
+void Trig_WhenMenuKey() {
     TimeCondition when = Trigger.when;
     Menu_CycleKeyValue(when, TimeCondition::NotEqual);
     Trig_SetWhen(when);
 }
 
+void Trig_TimeoutWhenKey(int key) { Trig_SetTimeoutWhen(static_cast<TimeoutWhen>(key - 1)); }
+
 // clang-format off
 SideMenuDef WhenMenu() {
     return {.id = SideMenu::TriggerWhen, .title = N_("When"), .keys = {{
-        {.choices = "{greater}|{less}|{equal}|{not-equal}", .choice = ChoiceOf(Trigger.when), .press = CycleWhen},
+        {.choices = "{greater}|{less}|{equal}|{not-equal}", .choice = ChoiceOf(Trigger.when), .press = Trig_WhenMenuKey},
         {.value = Trig_PulseConditionText, .entry = &TimeEntries[Index(TriggerTime::Pulse)]},
     }}};
 }
@@ -66,18 +70,18 @@ SideMenuDef WhenMenu() {
 SideMenuDef DelayMenu() {
     return {.id = SideMenu::TriggerDelay, .title = N_("Delay"), .keys = {{
         {.label = N_("Event"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Events), .value = Trig_DelayEventsText,
-         .press = [] { ChooseDelayBy(DelayBy::Events); }, .entry = &EventsEntry},
+         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Events) + 1); }, .entry = &EventsEntry},
         {.label = N_("Time"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Time),
          .value = [] { return Trig_TimeText(TriggerTime::Delay); },
-         .press = [] { ChooseDelayBy(DelayBy::Time); }, .entry = &TimeEntries[Index(TriggerTime::Delay)]},
-        MinimumKey(ResetDelay),
+         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Time) + 1); }, .entry = &TimeEntries[Index(TriggerTime::Delay)]},
+        MinimumKey([] { Trig_DelayByMenuKey(DelayMinimumKey); }),
     }}};
 }
 
 SideMenuDef TimeoutWhenMenu() {
     const auto key = [](TimeoutWhen when) {
         return MenuKey{.label = TimeoutWhenNames[Index(when)], .chosen = WhenEquals(Trigger.timeoutWhen, when),
-                       .press = [when] { Trig_SetTimeoutWhen(when); }};
+                       .press = [when] { Trig_TimeoutWhenKey(Index(when) + 1); }};
     };
     return {.id = SideMenu::TimeoutWhen, .title = N_("Trigger When"),
             .keys = {key(TimeoutWhen::StaysHigh), key(TimeoutWhen::StaysLow), key(TimeoutWhen::Either)}};
@@ -92,10 +96,10 @@ void Trig_RegisterTimeMenus() {
     Menu_Register(TimeoutWhenMenu());
     Menu_Register(SideMenuDef{.id = SideMenu::TimeoutTimer, .title = N_("Timer"), .keys = {TimeKey(TriggerTime::Timeout)}});
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerHoldoff, .title = N_("Holdoff"),
-                              .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(ResetHoldoff)}});
+                              .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(Trig_HoldoffMinKey)}});
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerModeHoldoff, .title = N_("Mode / Holdoff"),
                               .keys = {Trig_SweepKey(Sweep::Auto), Trig_SweepKey(Sweep::Normal),
-                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff")), MinimumKey(ResetHoldoff)}});
+                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff")), MinimumKey(Trig_HoldoffMinKey)}});
 }
 // clang-format on
 

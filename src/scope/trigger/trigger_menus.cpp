@@ -10,6 +10,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ Setting Next(Setting setting, Setting last) {
     return setting;
 }
 
+// The slope keys of the edge, delay and rise/fall menus, and the polarity keys: each advances its setting.
+void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Next(slope, Slope::Either)); }
+void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Next(polarity, last)); }
+
 // clang-format off
 MenuKey SourceKey(SideMenu menu) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
@@ -45,12 +50,12 @@ MenuKey CouplingKey() {
 
 MenuKey SlopeKey(const char* choices, const Slope& slope) {
     return {.label = N_("Slope"), .choices = choices, .choice = ChoiceOf(slope),
-            .press = [&slope] { Trig_SetSlope(Next(slope, Slope::Either)); }};
+            .press = [&slope] { Trig_SlopeKey(slope); }};
 }
 
 MenuKey PolarityKey(const char* choices, const Polarity& polarity, Polarity last = Polarity::Negative) {
     return {.label = N_("Polarity"), .choices = choices, .choice = ChoiceOf(polarity),
-            .press = [&polarity, last] { Trig_SetPolarity(Next(polarity, last)); }};
+            .press = [&polarity, last] { Trig_PolarityKey(polarity, last); }};
 }
 
 MenuKey LevelKey(const char* label, SideMenu analog, SideMenu digital) {
@@ -156,6 +161,17 @@ bool Trig_MenuShowsLevel(BottomMenu menu) {
 
 MenuKey Trig_TypeKey() {
     return {.label = N_("Type"), .value = [] { return Trig_TypeName(Trigger.type); }, .opens = SideMenu::TriggerType};
+}
+
+void Trig_RefreshModeItems() {
+    constexpr int AutoKey = 1, NormalKey = 2;
+    constexpr int ModeKey = 6, ModeHoldoffKey = 7;  // of the bottom menus
+    if (MenuState.side == SideMenu::TriggerMode || MenuState.side == SideMenu::TriggerModeHoldoff) {
+        Menu_RequestSideItemRedraw(AutoKey);
+        Menu_RequestSideItemRedraw(NormalKey);
+    }
+    if (MenuState.bottom >= BottomMenu::TriggerEdge && MenuState.bottom <= BottomMenu::TriggerRiseFall)
+        Menu_RequestBottomItemRedraw(MenuState.bottom == BottomMenu::TriggerDelay ? ModeHoldoffKey : ModeKey);
 }
 
 MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }

@@ -23,6 +23,9 @@ MenuKey Trig_TypeKey();
 MenuKey Trig_ModeKey();
 MenuKey Trig_ModeHoldoffKey();
 
+// After run/stop or single changed the sweep: repaints the mode items of the side menu and the trigger menu.
+void Trig_RefreshModeItems();
+
 // Texts of the menu form.
 const char* Trig_TypeName(TriggerType type);
 std::string Trig_SourceName(TriggerSource source);

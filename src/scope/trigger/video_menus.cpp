@@ -36,34 +36,35 @@ void Choose(Family& family, VideoStandard standard) {
 // clang-format off
 MenuKey StandardKey(VideoStandard standard) {
     return {.label = StandardNames[Index(standard)], .chosen = WhenEquals(Trigger.videoStandard, standard),
-            .press = [standard] {
-                Menu_RequestListClose();
-                Trig_SetVideoStandard(standard);
-            }};
+            .press = [standard] { Trig_VideoStandardKey(Index(standard) + 1); }};
 }
 
 MenuKey FamilyKey(Family& family) {
     return {.label = family.name, .chosen = [&family] { return family.isInForce(); },
             .value = [&family] { return StandardNames[Index(family.chosen())]; },
-            .press = [&family] {
-                Choose(family, family.chosen());
-                Menu_ToggleSideList(family.key);
-            },
+            .press = [&family] { Trig_VideoStandardKey(family.key); },
             .list = FixedList({&StandardNames[Index(family.first)], &StandardNames[Index(family.last)] + 1},
                               [&family] { return Index(family.chosen()) - Index(family.first); },
                               [&family](int row) { Choose(family, Nth(family.first, row)); })};
 }
 
+// Keys 1-4: odd field, even field, all fields, all lines; a field with a line number takes the knob.
+void Trig_VideoFieldKey(int key) {
+    const auto field = static_cast<VideoField>(key - 1);
+    Trig_SetVideoField(field);
+    Menu_SetKnobKey(key);
+}
+
+// One line a step, on the field of the knob key.
+void Trig_VideoLineKnob(VideoField field, int steps) { Trig_SetVideoLine(field, LineOf(field) - steps); }
+
 MenuKey FieldKey(VideoField field) {
     MenuKey key{.label = FieldNames[Index(field)], .chosen = WhenEquals(Trigger.videoField, field),
                 .greyed = [field] { return Trig_VideoLineCount(Trigger.videoStandard, field) == 0; },
-                .press = [field] {
-                    Trig_SetVideoField(field);
-                    Menu_SetKnobKey(Index(field) + 1);
-                }};
+                .press = [field] { Trig_VideoFieldKey(Index(field) + 1); }};
     if (HasLineNumber(field)) {
         key.value = [field] { return std::to_string(LineOf(field)); };
-        key.knob = [field](int count) { Trig_SetVideoLine(field, LineOf(field) - count); };
+        key.knob = [field](int count) { Trig_VideoLineKnob(field, count); };
     }
     return key;
 }
@@ -79,6 +80,17 @@ void Trig_RegisterVideoMenus() {
         FieldKey(VideoField::AllLines)}});
 }
 // clang-format on
+
+void Trig_VideoStandardKey(int key) {
+    if (key < Edtv.key) {
+        Menu_RequestListClose();
+        Trig_SetVideoStandard(Nth(VideoStandard::Ntsc, key - 1));
+        return;
+    }
+    Family& family = key == Edtv.key ? Edtv : Hdtv;
+    Choose(family, family.chosen());
+    Menu_ToggleSideList(family.key);
+}
 
 std::string Trig_VideoStandardText() {
     const std::string name = ClampedAt(StandardNames, Index(Trigger.videoStandard));

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int PositionKey = 6;
-constexpr int AttenuationKey = 2;
+constexpr int AttenuationKey = 2, TenXKey = 3, DeskewKey = 4;  // of the probe menu
+constexpr int ProbeKey = 7;                                    // of the channel menu
 
 constexpr std::array BandwidthNames{N_("Full"), "20MHz", "100MHz", "200MHz"};
 
@@ -63,7 +64,7 @@ BottomMenuDef ChannelMenu(int ch) {
         {.label = N_("Coupling"), .choices = "DC|AC|GND", .choice = ChoiceOf(channel.coupling),
          .press = [ch] { Chan_KeyCoupling(ch); }},
         {.label = N_("Scale"), .choices = N_("Coarse|Fine"), .choice = ChoiceOf(channel.fineKnob),
-         .press = [ch] { Chan_ToggleFineKnob(ch); }},
+         .press = [ch] { Chan_KeyFineKnob(ch); }},
         {.label = N_("Invert"), .choices = N_("Off|On"), .choice = ChoiceOf(channel.invert),
          .press = [ch] { Chan_KeyInvert(ch); }},
         {.label = N_("Bandwidth"), .value = [&channel] { return BandwidthText(channel); },
@@ -94,9 +95,10 @@ SideMenuDef ProbeMenu(int ch) {
     return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
         {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { ToggleProbeType(ch); }},
         {.label = N_("Attenuation"), .value = [&channel] { return AttenuationText(channel); },
-         .note = [&channel] { return TransferText(channel); }, .knob = [ch](int count) { StepAttenuation(ch, count); }},
-        {.label = N_("Set to 10X"), .press = [ch] { Chan_SetProbeIndex(ch, ProbeIndex10X); }},
-        {.label = N_("Deskew"), .value = [&channel] { return Chan_FormatDeskew(channel.deskew); },
+         .note = [&channel] { return TransferText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
+         .knob = [ch](int count) { StepAttenuation(ch, count); }},
+        {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
+        {.label = N_("Deskew"), .value = [ch] { return Chan_DrawDeskewText(ch); },
          .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
         {.label = N_("Set to 0s"), .press = [ch] { Chan_SetDeskew(ch, 0); }},
     }}};
@@ -142,6 +144,22 @@ void Chan_KeyExpand(int channel) {
 }
 
 void Chan_ToggleFineKnob(int channel) { Channels[channel].fineKnob = !Channels[channel].fineKnob; }
+
+// The menu highlights the key, as for every key that shows a choice.
+void Chan_KeyFineKnob(int channel) { Chan_ToggleFineKnob(channel); }
+
+void Chan_ProbeMenuKey(int channel, int key) {
+    if (key == AttenuationKey) {
+        Menu_RequestListClose();
+        Menu_SetKnobKey(AttenuationKey);
+        Menu_RequestSideItemRedraw(AttenuationKey);
+        Menu_RequestSideItemRedraw(DeskewKey);
+    } else if (key == TenXKey) {
+        Chan_SetProbeIndex(channel, ProbeIndex10X);
+        Menu_RequestBottomItemRedraw(ProbeKey);
+        Menu_RequestSideItemRedraw(AttenuationKey);
+    }
+}
 
 void Menu_SelectBandwidthLimit(int channel, int choice) {
     Chan_SetBandwidthLimit(channel, choice);

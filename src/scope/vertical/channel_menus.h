@@ -10,6 +10,10 @@ void Chan_KeyCoupling(int channel);  // DC, AC, ground, DC
 void Chan_KeyInvert(int channel);
 void Chan_KeyExpand(int channel);
 void Chan_ToggleFineKnob(int channel);
+void Chan_KeyFineKnob(int channel);  // the Scale key: coarse or fine steps of the scale knob
+
+// The keys of the probe menu: the attenuation takes the knob, or becomes 10X.
+void Chan_ProbeMenuKey(int channel, int key);
 void Menu_SelectBandwidthLimit(int channel, int choice);
 
 // The push of the position knob, and the menu's position key. `key` goes to the service-access sequence.

@@ -18,11 +18,18 @@
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/reference_properties.h"
 #include "scope/vertical/scale.h"
 
 namespace {
+
+constexpr std::array ThresholdMenus{
+    SideMenu::Bus1UartThreshold, SideMenu::Bus2UartThreshold, SideMenu::Bus1I2cThreshold, SideMenu::Bus2I2cThreshold,
+    SideMenu::Bus1CanThreshold,  SideMenu::Bus2CanThreshold,  SideMenu::Bus1LinThreshold, SideMenu::Bus2LinThreshold};
+constexpr int FirstThresholdKey = 2, SecondThresholdKey = 3;
 
 void MoveAndShow(int channel, int pixels) {
     OffsetReadoutChannel = channel;
@@ -39,6 +46,14 @@ void Chan_StepPosition(int channel, int steps) {
     Trig_FollowPosition(channel, LevelKind::Low);
     Trig_WriteChannelLevels(channel);
     PanelPaintFlags.raise(Panel::Trigger);
+    Chan_RefreshLevelMenus();
+}
+
+void Chan_RefreshLevelMenus() {
+    if (std::ranges::find(ThresholdMenus, MenuState.side) == ThresholdMenus.end()) return;
+    Menu_RequestSideItemRedraw(FirstThresholdKey);
+    Menu_RequestSideItemRedraw(SecondThresholdKey);
+    if (Menu_IsListShown()) Menu_RequestListSelectionRedraw();
 }
 
 void Chan_SetPosition(int channel, int pixels) {
@@ -71,8 +86,13 @@ void Chan_RefreshFrontEnd(int channel) {
     Ovl_RequestChannelMarker(channel);
 }
 
-void Chan_FollowScale(int channel, float oldVoltsPerDiv) {
-    const float ratio = oldVoltsPerDiv / Chan_InputVoltsPerDiv(Channels[channel]);
+float Chan_ScaleRatio(int oldIndex, int newIndex, int newFinePercent) {
+    return Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent) / Hw_VoltsPerDivFine(newIndex, newFinePercent);
+}
+
+void Chan_FollowScale(int channel, int oldIndex) {
+    const ChannelSettings& settings = Channels[channel];
+    const float ratio = Chan_ScaleRatio(oldIndex, settings.scaleIndex, settings.finePercent);
     const float exact = (static_cast<float>(Channels[channel].position) + FinePositionResidual[channel]) * ratio;
     Chan_SetPositionClamped(channel, SaturateCast<int>(exact));
     FinePositionResidual[channel] = exact - std::trunc(exact);
@@ -102,7 +122,8 @@ void Chan_StepDeskew(int channel, int steps) {
     Chan_SetDeskew(channel, Channels[channel].deskew + Key_CurveStep(KnobCurve::Steep900, steps));
 }
 
-std::string Chan_FormatDeskew(int deskew) {
+std::string Chan_DrawDeskewText(int channel) {
+    const int deskew = Channels[channel].deskew;
     if (deskew == 0) return "0 s";
     if (std::abs(deskew) < 100) return Format("%dps", deskew * 10);
     const double nanoseconds = deskew / 100.0;

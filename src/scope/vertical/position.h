@@ -13,6 +13,9 @@ inline int OffsetReadoutChannel = 0;
 // The position knob: the trigger levels stay on the screen. 0 steps apply what is stored.
 void Chan_StepPosition(int channel, int steps);
 
+// The bus threshold menus show levels that a position step moves: their values and an open list are repainted.
+void Chan_RefreshLevelMenus();
+
 // Sets the position and leaves the trigger levels alone.
 void Chan_SetPosition(int channel, int pixels);
 
@@ -25,8 +28,11 @@ void Chan_SetPositionClamped(int channel, int pixels);
 // Writes the stored position to the front end.
 void Chan_RefreshFrontEnd(int channel);
 
-// After a scale change from `oldVoltsPerDiv`: keeps the voltage at the centre of the screen.
-void Chan_FollowScale(int channel, float oldVoltsPerDiv);
+// After a scale change from `oldIndex` and PreviousFinePercent: keeps the voltage at the centre of the screen.
+void Chan_FollowScale(int channel, int oldIndex);
+
+// How much the old scale is of the new one.
+float Chan_ScaleRatio(int oldIndex, int newIndex, int newFinePercent);
 
 void Chan_FormatOffsetText(int channel);
 int Chan_GetSourcePosition(TraceSource source);
@@ -37,4 +43,5 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent);
 // Sets the deskew, in 10 ps and limited to MaxDeskew, or steps it by accelerated knob steps.
 void Chan_SetDeskew(int channel, int deskew);
 void Chan_StepDeskew(int channel, int steps);
-std::string Chan_FormatDeskew(int deskew);
+// The value of the deskew item of the channel's probe menu: "0 s", "-50ps", "1.50ns", "1.00us".
+std::string Chan_DrawDeskewText(int channel);

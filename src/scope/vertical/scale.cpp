@@ -36,11 +36,13 @@ bool IsAdjustable(int channel) { return channel >= 0 && channel < Sys_AnalogChan
 template <class Change>
 bool ChangeScale(int channel, Change change) {
     if (!IsAdjustable(channel)) return false;
-    const float oldVoltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]);
+    const int oldIndex = Channels[channel].scaleIndex;
+    const int oldFineCount = Channels[channel].fineCount;
+    PreviousFinePercent = Channels[channel].finePercent;
     if (!change(Channels[channel])) return false;
 
     Chan_UpdateVoltsPerDiv(channel);
-    Chan_ApplyScaleChange(channel, oldVoltsPerDiv);
+    Chan_ApplyScaleChange(channel, oldIndex, oldFineCount);
     if (Hor_IsRunning() && !AcqStopFlags) Chan_RescaleMath();
     PanelPaintFlags.raise(Panel::Channels);
     Cal_RequestAdjustRedraw();
@@ -120,12 +122,12 @@ void Chan_ApplyScale(int channel) {
     Autorange_Cancel(ManualChange::Vertical);
 }
 
-void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv) {
+void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
     const int oldPosition = Channels[channel].position;
     Chan_ApplyScale(channel);
     if (Channels[channel].expandCenter) {
         Channels[channel].position = oldPosition;  // its limit is that of the new scale only once it is rescaled
-        Chan_FollowScale(channel, oldVoltsPerDiv);
+        Chan_FollowScale(channel, oldIndex);
     } else {
         Chan_FormatOffsetText(channel);
         Cursor_RefreshForSource(ChannelSource(channel));
@@ -136,7 +138,7 @@ void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv) {
     Trig_WriteChannelLevels(channel);
     Trig_StoreSettings();
     PanelPaintFlags.raise(Panel::Trigger);
-    if (SearchSettings.on) Search_RescaleChannelLevels(channel, oldVoltsPerDiv);
+    if (SearchSettings.on) Search_RescaleChannelLevels(channel, oldIndex, oldFineCount);
 }
 
 void Chan_UpdateVoltsPerDiv(int channel) { Channels[channel].voltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]); }

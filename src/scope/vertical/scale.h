@@ -21,8 +21,11 @@ void Chan_SetScaleValue(int channel, double voltsPerDiv);
 // Writes the stored scale to the front end, and pulls the position into the range of that scale.
 void Chan_ApplyScale(int channel);
 
-// Chan_ApplyScale, and everything else that depends on the scale, which was `oldVoltsPerDiv` at the input.
-void Chan_ApplyScaleChange(int channel, float oldVoltsPerDiv);
+// The finePercent of the channel before its last scale change; with the old index it gives the old scale.
+inline int PreviousFinePercent = 0;
+
+// Chan_ApplyScale, and everything else that depends on the scale, which was at `oldIndex` and PreviousFinePercent.
+void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount);
 
 void Chan_UpdateVoltsPerDiv(int channel);
 int Chan_GetMaxScaleIndex(const ChannelSettings& channel);
@@ -55,6 +58,10 @@ std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool
 
 // At most four characters besides the sign, without a final point.
 std::string Chan_TrimNumberText(std::string text);
+
+// Drops the zeros at the end of a number, then a point left last; the first character stays. Returns the length
+// that the text had.
+std::size_t Chan_TrimTrailingZeros(std::string& text);
 
 // The prefix in which ScaleSeries counts at this index.
 int Chan_GetScaleFormatClass(int scaleIndex);

@@ -49,10 +49,21 @@ DecimalValue Chan_ScaleQuotientFine(int dividend, int divisor) {
     return Quotient(ScaleValue(dividend), ScaleValue(divisor));
 }
 
+VertInputParamTable Tbl_VertInputParam_Init() {
+    VertInputParamTable table{};
+    for (int scale = 0; scale < ScaleIndexCount; ++scale) {
+        for (int probe = 0; probe < ProbeIndexCount; ++probe) {
+            const int shift = FractionBits(scale + probe);
+            const float volts = NominalVoltsPerDiv[scale] * ProbeFactor[probe];
+            const float value = shift == 0 ? volts : static_cast<float>((1 << shift) - 1) * volts;
+            table[scale][probe] = {static_cast<std::uint16_t>(value), static_cast<std::int16_t>(shift)};
+        }
+    }
+    return table;
+}
+
 std::optional<VertInputParam> Chan_LookupVertInputParam(int scaleIndex, int probeIndex) {
+    static const VertInputParamTable Table = Tbl_VertInputParam_Init();  // the first lookup builds it
     if (scaleIndex < 0 || scaleIndex >= ScaleIndexCount || probeIndex < 0 || probeIndex >= ProbeIndexCount) return {};
-    const int shift = FractionBits(scaleIndex + probeIndex);
-    const float volts = NominalVoltsPerDiv[scaleIndex] * ProbeFactor[probeIndex];
-    const float value = shift == 0 ? volts : static_cast<float>((1 << shift) - 1) * volts;
-    return VertInputParam{static_cast<std::uint16_t>(value), static_cast<std::int16_t>(shift)};
+    return Table[scaleIndex][probeIndex];
 }

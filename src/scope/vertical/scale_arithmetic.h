@@ -1,10 +1,12 @@
 // Exact arithmetic on 1-2-5 scales, for the fixed-point math and FFT engines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "scope/acq/source.h"
+#include "scope/vertical/scale_tables.h"
 
 // mantissa x 10^exponent
 struct DecimalValue {
@@ -26,6 +28,10 @@ struct VertInputParam {
     std::uint16_t value = 0;
     std::int16_t shift = 0;
 };
+
+// The parameter of every pair of scale and probe index, built once, by scale index and then probe index.
+using VertInputParamTable = std::array<std::array<VertInputParam, ProbeIndexCount>, ScaleIndexCount>;
+VertInputParamTable Tbl_VertInputParam_Init();
 
 // Empty when an index is out of range.
 std::optional<VertInputParam> Chan_LookupVertInputParam(int scaleIndex, int probeIndex);

@@ -73,8 +73,16 @@ std::string Chan_TrimNumberText(std::string text) {
     return text;
 }
 
+std::size_t Chan_TrimTrailingZeros(std::string& text) {
+    const std::size_t length = text.size();
+    while (text.size() > 1 && text.ends_with('0')) text.pop_back();
+    if (text.size() > 1 && text.ends_with('.')) text.pop_back();
+    return length;
+}
+
 std::string Chan_FormatProbeValue(float value, int prefix, ProbeType probe, bool trimZeros) {
-    const SiMantissa number = Fmt_SiMantissa(value, prefix);
+    SiMantissa number = Fmt_SiMantissa(value, prefix);
     const std::string_view unit = ScaleUnitText[probe != ProbeType::Voltage][number.prefix];
-    return (trimZeros ? Fmt_StripTrailingZeros(number.text) : number.text) + std::string(unit);
+    if (trimZeros) Chan_TrimTrailingZeros(number.text);
+    return number.text + std::string(unit);
 }

@@ -4,6 +4,7 @@
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST_F(Level, KeepsItsVoltageThroughScalesThatCannotShowIt) {
 TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     SearchSettings.level[0] = 50;
     Channels[0].scaleIndex = 8;
-    Search_RescaleChannelLevels(0, 0.1f);
+    PreviousFinePercent = 0;
+    Search_RescaleChannelLevels(0, 7, 0);  // from 100 mV/div
     EXPECT_EQ(SearchSettings.level[0], 25);
 
     Channels[0].scaleIndex = 13;

@@ -82,9 +82,16 @@ TEST(VerticalScale, Texts) {
     }
     Channels = DefaultChannels;
     EXPECT_EQ(Chan_FormatPixels({.probeIndex = 0, .scaleIndex = 0}, 1, true), "0.02uV");
-    EXPECT_EQ(Chan_FormatDeskew(-5), "-50ps");
-    EXPECT_EQ(Chan_FormatDeskew(150), "1.50ns");
-    EXPECT_EQ(Chan_FormatDeskew(MaxDeskew), "1.00us");
+    for (const auto& [before, after] : {std::pair{"1.500", "1.5"}, {"10.000", "10"}, {"-0.000", "-0"}, {"0", "0"}}) {
+        std::string text = before;
+        EXPECT_EQ(Chan_TrimTrailingZeros(text), std::string_view(before).size());
+        EXPECT_EQ(text, after);
+    }
+    for (const auto& [deskew, text] : {std::pair{0, "0 s"}, {-5, "-50ps"}, {150, "1.50ns"}, {MaxDeskew, "1.00us"}}) {
+        Channels[0].deskew = deskew;
+        EXPECT_EQ(Chan_DrawDeskewText(0), text);
+    }
+    Channels = DefaultChannels;
 }
 
 TEST(ScaleArithmetic, EveryProductAndQuotientIsExact) {

@@ -29,10 +29,10 @@ constexpr std::array<double, 4> BandwidthLimits{0, 20e6, 100e6, 200e6};
 
 ChannelSettings& Ch(int index) { return Channels[index]; }
 
-// The narrowest limit of the model that passes `hertz`; a number above them all is full bandwidth.
-int BandwidthChoiceFor(int channel, double hertz) {
-    for (int choice = 1; choice <= Chan_GetMaxBandwidthLimit(channel); ++choice) {
-        if (hertz <= BandwidthLimits[choice]) return choice;
+// The narrowest limit of the bandwidth menu that passes `hertz`; 0 beyond them all.
+int BandwidthChoiceFor(double hertz) {
+    for (std::size_t choice = 1; choice < BandwidthLimits.size(); ++choice) {
+        if (hertz <= BandwidthLimits[choice]) return static_cast<int>(choice);
     }
     return 0;
 }
@@ -45,10 +45,12 @@ void ReplyBandwidth(RemoteInterface& remote) {
 void SetBandwidth(RemoteInterface& remote) {
     const int ch = ScpiCmd_Index(remote);
     if (Scpi_IsChoiceParam(remote)) return (Menu_SelectBandwidthLimit(ch, 0), ScpiCmd_Finish(remote));
+    // A limit that the model's menu does not offer is refused rather than quietly read as full bandwidth.
     const double hertz = Scpi_GetRealParam(remote);
-    if (hertz < BandwidthLimits[1] || hertz > BandwidthLimits.back())
+    const int choice = BandwidthChoiceFor(hertz);
+    if (hertz < BandwidthLimits[1] || choice == 0 || choice > Chan_GetMaxBandwidthLimit(ch))
         return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-    Menu_SelectBandwidthLimit(ch, BandwidthChoiceFor(ch, hertz));
+    Menu_SelectBandwidthLimit(ch, choice);
     ScpiCmd_Finish(remote);
 }
 
@@ -113,8 +115,9 @@ ScpiCommands ScpiCmd_ChannelCommands() {
         def.summary = summary;
         return def;
     };
-    ScpiCommandDef bandwidth = row(
-        "BWLimit", "Bandwidth limit in Hz, or FULL; the narrowest limit of the model that passes it, FULL beyond them");
+    ScpiCommandDef bandwidth = row("BWLimit",
+                                   "Bandwidth limit in Hz, or FULL; a number takes the narrowest limit that passes it, "
+                                   "and the model must offer that limit");
     bandwidth.takes = {RealOrChoiceParam({{"FULL", 0}})};
     bandwidth.set = SetBandwidth;
     bandwidth.query = ReplyBandwidth;
