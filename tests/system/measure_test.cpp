@@ -124,7 +124,7 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     scope.press("select");
     EXPECT_TRUE(scope.shows("1.000ms"));
     scope.texts();
-    scope.press("bmenu7 rmenu1");  // statistics on
+    scope.press("bmenu6 rmenu1");  // statistics on
     EXPECT_TRUE(scope.shows("Std Dev"));
     EXPECT_TRUE(scope.shows("1.000m"));
     scope.texts();
@@ -206,7 +206,7 @@ TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     scope.scpi().set("AUTOSet");
     // The simulated edge is straight, and its rise time is that from 10 % to 90 %.
     ASSERT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
-    scope.press("measurement bmenu6 rmenu2");  // high, from 90 % to 80 %, a tenth of a percent a detent
+    scope.press("measurement bmenu7 rmenu2");  // high, from 90 % to 80 %, a tenth of a percent a detent
     Click(scope, "variable", -100);
     scope.press("rmenu4");  // low, from 10 % to 20 %
     Click(scope, "variable", 100);

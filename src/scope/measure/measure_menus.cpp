@@ -209,6 +209,18 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
             .knob = [which](int count) { StepLevel(which, count); }};
 }
 
+constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
+
+// The reference-level menu opens with the knob on the level that its selector names.
+int RefLevelKnobKey() {
+    constexpr int HighKey = 2, MidKey = 3, LowKey = 4;
+    switch (RefLevelKnob) {
+    case LevelKnob::High: return HighKey;
+    case LevelKnob::Low: return LowKey;
+    default: return MidKey;
+    }
+}
+
 SideMenuDef RefLevelsMenu() {
     return {.id = SideMenu::MeasureRefLevels,
             .title = N_("Reference Levels"),
@@ -473,9 +485,9 @@ void Meas_RegisterMenus() {
         {.label = N_("Display All"), .value = [] { return SourceName(MeasOptions.summarySource); },
          .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
-        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
-         .opens = SideMenu::MeasureStatistics},
+         .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},
+        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels, .knobKey = RefLevelKnobKey},
     }}, .helpTopic = "MEAS"});
     // clang-format on
 }
