@@ -157,12 +157,20 @@ void Help_ServiceClose() {
     if (!HelpState.open && HelpState.window.exists()) HelpState.window.destroy();
 }
 
-void Help_Service() {
-    if (!HelpState.open || !std::exchange(HelpState.needsPaint, false)) return;
+namespace {
+
+// The whole screen the first time, and then only the page.
+void Help_DrawScreen() {
     if (!HelpState.window.exists()) {
         HelpState.window.create({0, 0, ScreenWidth, ScreenHeight});
         Help_DrawFrame(HelpState.window.canvas());
     }
     Help_DrawPage(HelpState.window.canvas());
     HelpState.window.show();
+}
+
+}  // namespace
+
+void Help_Service() {
+    if (HelpState.open && std::exchange(HelpState.needsPaint, false)) Help_DrawScreen();
 }
