@@ -97,7 +97,8 @@ void RegisterBottomMenus() {
         type, channel,
         {.label = N_("Standard"), .value = Trig_VideoStandardText, .opens = SideMenu::VideoStandard},
         {.label = N_("Trigger On"), .value = Trig_VideoFieldText, .opens = SideMenu::VideoTriggerOn,
-         .knobKey = [] { return Index(Trigger.videoField) + 1; }},
+         // The line number of a field takes the knob; all fields and all lines leave it where it was.
+         .knobKey = [] { return Trigger.videoField <= VideoField::Even ? Index(Trigger.videoField) + 1 : 0; }},
         PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.videoPolarity), mode, holdoff}});
     menu(TriggerType::SetupHold, {{
         type,
