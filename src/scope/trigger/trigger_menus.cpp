@@ -34,9 +34,10 @@ Setting Next(Setting setting, Setting last) {
 }
 
 // clang-format off
-MenuKey SourceKey(SideMenu menu) {
+// With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
+MenuKey SourceKey(SideMenu menu, bool extKnob = true) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
-            .knobKey = [] { return Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
+            .knobKey = [extKnob] { return extKnob && Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
 }
 
 MenuKey CouplingKey() {
@@ -86,7 +87,7 @@ void RegisterBottomMenus() {
 
     menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});
     menu(TriggerType::Delay, {{
-        type, source, CouplingKey(), slope, level,
+        type, SourceKey(SideMenu::TriggerSource, false), CouplingKey(), slope, level,
         {.label = N_("Delay"), .value = DelayText, .opens = SideMenu::TriggerDelay,
          .knobKey = [] { return Index(Trigger.delayBy) + 1; }},
         Trig_ModeHoldoffKey()}});
