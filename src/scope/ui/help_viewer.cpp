@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -24,13 +25,15 @@ constexpr std::size_t LongestHistory = 500;
 constexpr GrBox PagePanel{8, 8, 784, 358};
 constexpr GrXy PageOrigin{35, 30};
 constexpr GrXy UsageOrigin{20, 370};
+constexpr int UsageLiftCyrillicGerman = 5;  // Russian and German usage texts run to a fourth line
 constexpr int LineHeight = 16;
 
 using Palette = std::array<GrColour, 3>;  // by the digit of the colour tag
-constexpr GrColour PaperColour = Rgb(192, 192, 192);
-constexpr Palette PagePalette{Colour::Black, Rgb(0, 110, 0), Rgb(0, 0, 128)};
-constexpr Palette UsagePalette{Rgb(192, 192, 192), Colour::SelectedValueBlue, Rgb(0, 160, 0)};
-constexpr GrColour LinkColour = Rgb(96, 0, 0);
+constexpr GrColour PaperColour = Colour::Grey;
+constexpr GrColour LightGrey = Rgb(192, 192, 192);
+constexpr Palette PagePalette{Colour::Black, Rgb(0, 160, 0), Rgb(0, 0, 128)};
+constexpr Palette UsagePalette{LightGrey, Rgb(0, 0, 128), Rgb(0, 128, 0)};
+constexpr GrColour LinkColour = Rgb(96, 0, 0);  // on a light grey bar while highlighted
 
 struct Visit {
     std::string topic;
@@ -73,8 +76,7 @@ void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const P
         const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text),
                         LineHeight};
         const bool isLink = fragment.link != 0;
-        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, Colour::White, box);
-        if (isLink) Gui_FillBox(canvas, LinkColour, {box.x, box.y + LineHeight - 2, box.width, 1});
+        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, LightGrey, box);
         GrSetGCForeground(Gui_GcText, isLink ? LinkColour : palette[fragment.colour]);
         GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
     }
@@ -90,7 +92,9 @@ void Help_DrawFrame(DrawableId canvas) {
         Gui_DrawBevelBox(canvas, Colour::Grey, x, 422, 110, 58);
         Menu_DrawText(canvas, {x + 6, 426, 98, 50}, label, Colour::White);
     }
-    DrawFragments(canvas, Help_LoadUsage().pages.front(), UsageOrigin, UsagePalette, 0);
+    const bool lifted = UiLanguage == Language::Russian || UiLanguage == Language::German;
+    DrawFragments(canvas, Help_LoadUsage().pages.front(),
+                  {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette, 0);
 }
 
 void Help_DrawPage(DrawableId canvas) {
