@@ -293,6 +293,18 @@ TEST(Spectrum, TheMainViewByRemoteGivesBackTheSettings) {
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), timebase);
 }
 
+// In the spectrum view the Save/Recall menu's waveform key saves the traces; back in the time view, the channels.
+TEST(Spectrum, SaveWaveformSavesTheTracesInTheSpectrumView) {
+    Instrument scope;
+    scope.press("option bmenu3");
+    ASSERT_TRUE(scope.shows("Span:"));
+    scope.press("saverecall bmenu2");
+    EXPECT_TRUE(scope.shows("Save Traces"));
+    scope.scpi().set("SA:STAT OFF");
+    scope.press("saverecall bmenu2");
+    EXPECT_TRUE(scope.shows("From"));
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/keypad.h"
@@ -482,7 +483,14 @@ SideMenuDef EditLabelMenu() {
 BottomMenuDef SaveRecallMenu() {
     const auto key = [](const char* label, SideMenu side) { return MenuKey{.label = label, .opens = side}; };
     return {.id = BottomMenu::SaveRecall,
-            .keys = {key(N_("Save Image"), SideMenu::SaveImage), key(N_("Save Waveform"), SideMenu::SaveWaveform),
+            .keys = {key(N_("Save Image"), SideMenu::SaveImage),
+                     // The spectrum view saves its own traces.
+                     MenuKey{.label = N_("Save Waveform"),
+                             .opens =
+                                 [] {
+                                     return DisplayModeState == DisplayMode::Spectrum ? SideMenu::SaveSpectrumWaveform
+                                                                                      : SideMenu::SaveWaveform;
+                                 }},
                      key(N_("Save Setup"), SideMenu::SaveSetup), key(N_("Recall Waveform"), SideMenu::RecallWaveform),
                      key(N_("Recall Setup"), SideMenu::RecallSetup),
                      MenuKey{.label = N_("Edit Label"),
