@@ -82,15 +82,39 @@ void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const P
     }
 }
 
+// The three key icons, 60 x 50 each, as filled outlines from their top left.
+using Outline = std::vector<GrXy>;
+const std::vector<Outline> HomeIcon{
+    {{30, 0}, {0, 24}, {60, 24}},                                                    // roof
+    {{8, 24}, {52, 24}, {52, 50}, {36, 50}, {36, 32}, {24, 32}, {24, 50}, {8, 50}},  // walls round the door
+};
+const std::vector<Outline> BackIcon{
+    {{0, 25}, {24, 2}, {24, 15}, {58, 15}, {58, 35}, {24, 35}, {24, 48}},
+};
+const std::vector<Outline> ExitIcon{
+    {{2, 0}, {34, 0}, {34, 16}, {29, 16}, {29, 5}, {7, 5}, {7, 45}, {29, 45}, {29, 34}, {34, 34}, {34, 50}, {2, 50}},
+    {{16, 21}, {42, 21}, {42, 10}, {58, 25}, {42, 40}, {42, 29}, {16, 29}},  // the way out
+};
+
+void DrawIcon(DrawableId canvas, const std::vector<Outline>& icon, GrXy at) {
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
+    for (const Outline& outline : icon) {
+        Outline placed;
+        for (const GrXy point : outline) placed.push_back({at.x + point.x, at.y + point.y});
+        GrFillPoly(canvas, Gui_GcDraw, placed);
+    }
+}
+
 void Help_DrawFrame(DrawableId canvas) {
     struct Button {
         int x;
-        const char* label;
+        const std::vector<Outline>& icon;
     };
+    constexpr int IconInset = 25;
     Gui_FillBox(canvas, Colour::Black, {0, 0, ScreenWidth, ScreenHeight});
-    for (const auto& [x, label] : {Button{8, N_("Home")}, Button{120, N_("Back")}, Button{680, N_("Exit")}}) {
+    for (const auto& [x, icon] : {Button{8, HomeIcon}, Button{120, BackIcon}, Button{680, ExitIcon}}) {
         Gui_DrawBevelBox(canvas, Colour::Grey, x, 422, 110, 58);
-        Menu_DrawText(canvas, {x + 6, 426, 98, 50}, label, Colour::White);
+        DrawIcon(canvas, icon, {x + IconInset, 426});
     }
     const bool lifted = UiLanguage == Language::Russian || UiLanguage == Language::German;
     DrawFragments(canvas, Help_LoadUsage().pages.front(),
