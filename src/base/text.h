@@ -12,6 +12,9 @@
 
 // Marks a text for translation. It stays English until it is drawn.
 [[gnu::format_arg(1)]] constexpr const char* N_(const char* text) { return text; }
+// Marks a text whose translation depends on what it names, as "Load" of an output and "Load" of a file: the context
+// goes before the text, split off by the byte 4 as the catalogues keep it; Translate drops it when it finds nothing.
+#define NC_(context, text) context "\004" text
 
 // printf into a string of the size it needs.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);

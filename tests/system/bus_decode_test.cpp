@@ -216,7 +216,8 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
         EXPECT_EQ(row[3], " ") << "error in a clean frame";
     }
 
-    // The event table on the screen lists the same frames under the same headings.
+    // The event table on the screen, beside its side menu, lists the same frames under the same headings.
+    scope.press("b1 bmenu1");
     EXPECT_TRUE(scope.shows("Errors"));
     std::vector<std::string> shown;
     EXPECT_TRUE(Eventually(

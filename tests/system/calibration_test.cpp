@@ -419,7 +419,8 @@ TEST(Calibration, TheVerticalCalibrationFileIsReadBackRemotely) {
 
 }  // namespace
 
-// The factory page steps the model's bandwidth class, every channel back at full bandwidth, and stores it.
+// The factory page steps the model's bandwidth class, every channel back at full bandwidth, and stores it with the
+// network settings of a new instrument.
 TEST(Calibration, TheFactoryPageStepsAndStoresTheBandwidthClass) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
@@ -430,6 +431,8 @@ TEST(Calibration, TheFactoryPageStepsAndStoresTheBandwidthClass) {
     scope.press("rmenu2");
     EXPECT_TRUE(scope.shows("100MHz"));
     EXPECT_EQ(scope.scpi().query("CHANnel1:BWLimit?"), "FULL");
-    scope.press("rmenu4");
+    scope.scpi().set("ETHERnet:DHCP OFF");
+    scope.press("utility bmenu2 rmenu5 rmenu2 rmenu4");  // Save Now also leaves the network as it was new
     EXPECT_TRUE(Eventually([&] { return FileBytes(scope, "/home/dso/bwconf") == std::vector<std::uint8_t>{1}; }));
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("ETHERnet:DHCP?") == "ON"; }));
 }

@@ -165,11 +165,23 @@ void BackToMainMenu(Instrument& scope) {
 }
 
 // In an editor of the record settings: turns the marked field until it reads `value`.
+// One detent at a time: each turn waits for the field to be drawn again, so that a slow screen under load cannot let
+// two turns pass the value unseen.
 void TurnFieldTo(Instrument& scope, int value, int direction) {
     const std::string wanted = "[" + std::to_string(value) + "]";
     scope.texts();
-    for (int turn = 0; turn < 60 && !scope.shows(wanted, 300ms); ++turn) scope.turn("variable", direction);
-    ASSERT_TRUE(scope.shows(wanted));
+    if (scope.shows(wanted, 300ms)) return;
+    const auto drawnWanted = [&] {
+        return std::ranges::any_of(scope.texts(),
+                                   [&](const std::string& text) { return text.find(wanted) != std::string::npos; });
+    };
+    for (int turn = 0; turn < 60; ++turn) {
+        scope.texts();
+        scope.turn("variable", direction);
+        if (!scope.shows("]", 10s)) continue;
+        if (drawnWanted()) return;
+    }
+    FAIL() << "the field never read " << wanted;
 }
 
 // The duration's editor: 30 minutes down to none, then `seconds`; back in the main menu.

@@ -74,7 +74,8 @@ TEST(MaskTest, CountsEveryAcquisitionAndExactlyTheGlitchesThatLeaveTheAutoMask) 
         EXPECT_EQ(ratio.fails, expected) << "glitch " << glitch << " of " << height << " V";
     }
 
-    // The count is every acquisition, which is every trace that the board was handed.
+    // The count is every acquisition, which is every trace that the board was handed; only a record that was still
+    // on its way when STOP came is drawn without being judged, since a stopped test counts nothing.
     scpi.set(":STOP");
     EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:STATe?") == "OFF"; }));
     scpi.set("MASK:RATio RESET");
@@ -83,7 +84,10 @@ TEST(MaskTest, CountsEveryAcquisitionAndExactlyTheGlitchesThatLeaveTheAutoMask) 
     AfterAcquisitions(scpi, 30);
     scpi.set(":STOP");
     EXPECT_TRUE(Eventually([&] { return scpi.query("MASK:STATe?") == "OFF"; }));
-    EXPECT_EQ(RatioOf(scpi).total, std::stol(scope.sim("traces")) - tracesBefore);
+    const long drawn = std::stol(scope.sim("traces")) - tracesBefore;
+    const long judged = RatioOf(scpi).total;
+    EXPECT_LE(judged, drawn);
+    EXPECT_GE(judged, drawn - 1);
 }
 
 TEST(MaskTest, StopOnViolationStopsOnTheFirstAndSaveFillsAMaskFolder) {

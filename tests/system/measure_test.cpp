@@ -197,7 +197,10 @@ TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
 TEST(Measure, SelectShowsTheSummaryOfTheSourceThatTheListOpensOn) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();
-    scope.press("measurement bmenu4 rmenu1 select");  // CH1, highlighted, with no turn of the knob
+    scope.press("measurement bmenu4 rmenu1");  // the list opens on CH1, and its summary is shown at once
+    EXPECT_TRUE(scope.shows("Measurement Summary"));
+    scope.texts();
+    scope.press("select clearmenu");  // Select only closes the list, and the summary stays without the menu
     EXPECT_TRUE(scope.shows("Measurement Summary"));
 }
 
@@ -214,6 +217,20 @@ TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {
     EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 0.75e-6, 0.12e-6}}));
     scope.press("rmenu5");  // the defaults again
     EXPECT_TRUE(MeasuresAll(scope, {{"RISe", 1e-6, 0.15e-6}}));
+}
+
+TEST(Measure, TheMidKeyShowsBothMidLevelsAndASecondPressMovesTheOther) {
+    Instrument scope;
+    scope.press("measurement bmenu7");
+    scope.texts();
+    scope.press("rmenu3");  // the knob goes to the mid level of source 1
+    Click(scope, "variable", -5);
+    EXPECT_TRUE(scope.shows("49.5%"));
+    scope.texts();
+    scope.press("rmenu3");  // and now to that of source 2
+    Click(scope, "variable", -3);
+    EXPECT_TRUE(scope.shows("49.7%"));
+    EXPECT_TRUE(scope.shows("49.5%"));
 }
 
 int PeriodsOnScreen(Instrument& scope) {

@@ -230,6 +230,14 @@ TEST(Menus, TheClockIsSetFromItsPage) {
     EXPECT_TRUE(Brings(scope, "utility", " 2037 "));
 }
 
+TEST(Menus, ABusLineTakesTheThresholdOfALogicFamilyFromItsPresetList) {
+    Instrument scope;
+    scope.scpi().set("CHANnel1:SCALe 1");
+    ASSERT_TRUE(Brings(scope, "b1 bmenu3 rmenu3", "5.0V CMOS"));  // the families with their levels
+    ASSERT_TRUE(TurningBrings(scope, Down, "1.4V"));              // TTL, shown by its level on the key
+    EXPECT_TRUE(scope.shows("1.40V"));                            // and the line's threshold is there
+}
+
 TEST(Menus, TheLanguageSwitchTranslatesWhatTheCatalogueHas) {
     Instrument scope;
     std::filesystem::create_directories(scope.path("/home/dso/locale"));

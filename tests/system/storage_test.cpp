@@ -266,6 +266,22 @@ TEST(SaveRecall, RemoteSavesAndRecallsSayWhatWentWrong) {
     std::ofstream(scope.path("/home/dso/Disk/bad.SET"), std::ios::binary) << damaged;
     scpi.write("*CLS;:RECAll:SETUp \"Disk:/bad.SET\"");
     EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;bad.SET can't be opened.\"");
+
+    // Of the CSV forms only Fast holds the codes that a reference is made of; a time mode that no record has is
+    // refused as well, with the same cause.
+    for (const char* format : {"DCSV", "FCSV"}) {
+        scpi.set(std::string(":SAVe:WAVEform:FILEFormat ") + format);
+        scpi.set(std::string(":SAVe:WAVEform CH1,\"Disk:/") + format + ".CSV\"");
+    }
+    std::string fast = Contents(scope.path("/home/dso/Disk/FCSV.CSV"));
+    fast.replace(fast.find("Horizontal Mode,Main,"), 21, "Horizontal Mode,Scan Mode,");
+    std::ofstream(scope.path("/home/dso/Disk/SCAN.CSV"), std::ios::binary) << fast;
+    for (const char* refused : {"DCSV", "SCAN"}) {
+        scpi.write(std::string("*CLS;:RECAll:WAVEform \"Disk:/") + refused + ".CSV\",REF1");
+        EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;Not supported under this mode!\"")
+            << refused;
+    }
+    EXPECT_EQ(scpi.errorOf("RECAll:WAVEform \"Disk:/FCSV.CSV\",REF1"), 0);
 }
 
 // What a save that was killed leaves: its file under the hidden name, which the browser does not show.
@@ -526,7 +542,18 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     EXPECT_TRUE(scope.shows("ALL0002/A0001.SET"));
     EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0002/A0001.SET"));
 
+    // The waveforms of a 1M record are no CSV file for the internal disk; the picture and the setup are kept.
+    scope.scpi().set("HARDcopy:ASSIGN ALL");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
+    scope.scpi().set("ACQuire:POINts 1000000");
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("Please use USB or another device to save!"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.PNG"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.SET"));
+    EXPECT_FALSE(std::filesystem::exists(scope.path(Disk) + "/ALL0003/A0001.CSV"));
+
     // The Utility menu's hardcopy page: its save form names the assignment, and its Function key turns it to printing.
+    scope.scpi().set("HARDcopy:ASSIGN SETUp");
     scope.press("utility bmenu4");
     ASSERT_TRUE(scope.shows("Assign"));
     scope.press("rmenu1");
@@ -534,6 +561,13 @@ TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     scope.press("rmenu1");
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:MODe?").starts_with("SAV"); }));
     EXPECT_TRUE(scope.shows("Assign"));
+
+    // A setup alone takes no picture: the image keys refuse, until the assignment includes the screen again.
+    scope.press("rmenu2");
+    EXPECT_EQ(scope.scpi().query("HARDcopy:SAVEINKSaver?"), "OFF");
+    scope.scpi().set("HARDcopy:ASSIGN IMAGe");  // a remote setting closes the menus
+    scope.press("utility bmenu4 rmenu2");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("HARDcopy:SAVEINKSaver?") == "ON"; }));
 }
 
 // The Save Other menu: every shown waveform, math included, into a folder of HEX files or side by side into one CSV
@@ -667,3 +701,38 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 }
 
 }  // namespace
+
+// A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
+// the recall gives way to the default setup.
+TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(scope.shows("(16ch)"));
+    scpi.set("D0:DISPlay ON");
+    scpi.set(":TIMebase:SCALe 1e-3");
+    scpi.set("*SAV 1");
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.sim("probe insert 8");
+    ASSERT_TRUE(scope.shows("(8ch)"));
+    scpi.set("D0:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("*RCL 1"), -221);
+    EXPECT_TRUE(scope.shows("Recall setup failed. Set the default value now!"));
+    EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-05");
+}
+
+// What the XY view shows goes by pairs: a waveform recalled there is kept in its reference, to be chosen, and a recall
+// in the other views shows it.
+TEST(SaveRecall, ARecallInTheXyViewKeepsTheReferenceHidden) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("SAVe:WAVEform CH1,\"Disk:/c1.LSF\"");
+    scpi.set("TIMebase:MODe XY");
+    scpi.set("RECAll:WAVEform \"Disk:/c1.LSF\",REF3");
+    EXPECT_EQ(scpi.query("REF3:DISPlay?"), "OFF");
+    scpi.set("TIMebase:MODe MAIN");
+    scpi.set("RECAll:WAVEform \"Disk:/c1.LSF\",REF3");
+    EXPECT_EQ(scpi.query("REF3:DISPlay?"), "ON");
+}

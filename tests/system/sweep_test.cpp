@@ -123,8 +123,12 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
     const std::string what = "corner " + std::to_string(corner) + " Hz";
 
     scope.sim("dut lowpass " + rc);
+    OpenApplication(scope, "FRA Application:");
+    scope.texts();
     const auto lowpass = Sweep(scope);
     ASSERT_EQ(lowpass.size(), static_cast<std::size_t>(DefaultPoints));
+    // The frequency axis, drawn from 100 mHz when the application opened, is scaled to the sweep and drawn again.
+    EXPECT_TRUE(scope.shows("100Hz", 5s));
     ExpectResponse(
         lowpass, [&](double f) { return 1.0 / (1.0 + Complex(0, 2 * Pi * f * r * c)); }, corner / 100, 1e9, 40,
         "low-pass, " + what);

@@ -171,7 +171,7 @@ SideMenuDef OutputSideMenu() {
                        .choices = N_("Off|On"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
                        .press = [] { Awg_SetOutputOn(SetupOutput(), Awg_Output(SetupOutput()).on == 0); }},
-                      {.label = N_("Load"),
+                      {.label = NC_("electrical", "Load"),
                        .choices = N_("50 Ω|High Z"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
                        .press = [] { Awg_ToggleLoad(SetupOutput()); }},

@@ -18,6 +18,9 @@
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_settings.h"
+#include "scope/la/la_threshold.h"
 #include "scope/pending/bus.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/storage/system_info.h"
@@ -27,6 +30,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/threshold_presets.h"
 
 namespace {
 
@@ -294,6 +298,35 @@ std::string ThresholdText() {
     return channel < 0 ? std::string("-") : Trig_LevelText(TriggerSourceOf(channel));
 }
 
+// The pod of four digital channels that holds a digital source (D0 is FirstDigitalSource).
+int DigitalPodOf(int source) { return std::clamp((source - FirstDigitalSource) / 4, 0, DigitalPodCount - 1); }
+
+// The preset of the line's source: of its channel, or of the pod of four digital channels that holds it.
+int ThresholdPresetOfMenu() {
+    const int source = Bus_ThresholdSourceOfMenu();
+    if (source < FirstDigitalSource) return Index(ChannelThresholdPresets[static_cast<std::size_t>(source)]);
+    return LaSettingsBlock.thresholdPreset[static_cast<std::size_t>(DigitalPodOf(source))];
+}
+
+void ChooseThresholdPreset(int preset) {
+    const int source = Bus_ThresholdSourceOfMenu();
+    if (source < FirstDigitalSource) return Trig_SetThresholdPreset(source, static_cast<ThresholdPreset>(preset));
+    La_ThresholdPresetKey(DigitalPodOf(source), preset);
+}
+
+// The user row of the preset list: the level that the line's threshold has now.
+std::string UserThresholdText() {
+    const int source = Bus_ThresholdSourceOfMenu();
+    if (source < FirstDigitalSource) return ThresholdText();
+    return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
+}
+
+MenuKey ChoosePresetKey() {
+    return {.label = N_("Choose Preset"),
+            .value = [] { return Menu_PresetLabel(ThresholdPresetOfMenu()); },
+            .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText)};
+}
+
 // The side menu of each protocol's line thresholds, B1's first.
 SideMenu ThresholdMenuOf(int bus) {
     switch (BusDecodeSettings.protocol[At(bus)].type) {
@@ -458,7 +491,8 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
                       {.label = N_("Threshold"),
                        .value = ThresholdText,
                        .greyed = [] { return ThresholdChannel() < 0; },
-                       .knob = [](int count) { Bus_ThresholdStep(-count, ThresholdChannel()); }}}}};
+                       .knob = [](int count) { Bus_ThresholdStep(-count, ThresholdChannel()); }},
+                      ChoosePresetKey()}}};
 }
 
 constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};

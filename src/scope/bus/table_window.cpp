@@ -7,9 +7,11 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ BackedWindow TableWindow;
 BackedWindow ByteWindow;
 std::uint32_t DrawnGeneration = ~0u;
 int DrawnBus = -1;
+
+bool TableMenuShown(int bus) { return MenuState.side == SideMenu::Bus1EventTable + bus; }
 
 std::vector<std::string> Fields(std::string_view line) {
     std::vector<std::string> fields;
@@ -244,7 +248,14 @@ std::vector<std::string> Bus_PacketBytesHex(const BusDecodeResult& result, const
 
 void Bus_RequestTableRedraw() { TableRedrawWanted = true; }
 
-void Bus_EventTableFollowMenu() {}
+// The table is a companion of its side menu: it goes with the menu and comes back with it while it is switched on.
+void Bus_EventTableFollowMenu() {
+    if (!TableWindow.exists() || TableMenuShown(BusTableBus % BusCount)) return;
+    TableWindow.destroy();
+    if (ByteWindow.exists()) ByteWindow.destroy();
+    DrawnBus = -1;
+    Disp_RequestPopupsHide();
+}
 
 void Bus_CloseEventTables() {
     const int bus = BusTableBus % BusCount;
@@ -260,7 +271,7 @@ void Bus_CloseEventTables() {
 void Bus_TablePaintService() {
     const int bus = BusTableBus % BusCount;
     const auto b = static_cast<std::size_t>(bus);
-    if (!Bus_IsOn(bus) || !BusDecodeSettings.eventTableOn[b]) return;
+    if (!Bus_IsOn(bus) || !BusDecodeSettings.eventTableOn[b] || !TableMenuShown(bus)) return;
     const bool wanted = TableRedrawWanted.exchange(false);
     const std::uint32_t generation = [b] {
         const std::scoped_lock lock(BusResultsLock);

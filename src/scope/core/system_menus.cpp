@@ -15,6 +15,8 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/remote/command_set.h"
+#include "scope/remote/lan_settings.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
@@ -95,8 +97,10 @@ void Menu_FactoryBandwidthKey() {
     Menu_RequestSideItemRedraw(2);
 }
 
+// Stores the bandwidth class, and leaves the network as a new instrument has it.
 void SaveBandwidthClass() {
     if (!Cal_ReadWriteFile(CalFileId::Bandwidth, CalFileAccess::Write)) Msg_Show(Message::WriteFileError);
+    Lan_ResetSettings();
 }
 
 void RegisterFactoryPage() {
@@ -104,7 +108,7 @@ void RegisterFactoryPage() {
         SideMenuDef{.id = SideMenu::FactoryBandwidth,
                     .title = "FACTORY",
                     .keys = {{
-                        {},
+                        {.label = "Backup CAL"},
                         {.value = [] { return std::string(ClampedAt(BandwidthClassTexts, Index(BandwidthClass))); },
                          .press = Menu_FactoryBandwidthKey},
                         {},
@@ -135,10 +139,10 @@ std::string CommandSetName() {
 }
 
 void CycleCommandSet() {
-    CommandSet& set = SystemSettings.commandSet;
-    set = set == CommandSet::Native         ? CommandSet::Alternative1
-          : set == CommandSet::Alternative1 ? CommandSet::Alternative2
-                                            : CommandSet::Native;
+    const CommandSet set = SystemSettings.commandSet;
+    Rmt_SelectCommandSet(set == CommandSet::Native         ? CommandSet::Alternative1
+                         : set == CommandSet::Alternative1 ? CommandSet::Alternative2
+                                                           : CommandSet::Native);
 }
 
 void RegisterUserPages() {

@@ -89,10 +89,18 @@ MenuKey HardcopyFunctionKeyDef(SideMenu menu) {
             .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFunctionKey); }};
 }
 
+// A quick save of waveforms or of the setup alone takes no picture of the screen, so its image keys are greyed.
+bool SavesNoImage() {
+    const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
+    return HardcopySettings.mode == HardcopyMode::Save &&
+           (assignment == HardcopyAssignment::Waveform || assignment == HardcopyAssignment::Setup);
+}
+
 MenuKey HardcopyInkSaverKeyDef(SideMenu menu, std::uint8_t& inkSaver) {
     return {.label = N_("Ink Saver"),
             .choices = N_("Off|On"),
             .choice = [&inkSaver] { return inkSaver != 0 ? 1 : 0; },
+            .greyed = SavesNoImage,
             .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyInkSaverKey); }};
 }
 
@@ -104,6 +112,7 @@ SideMenuDef HardcopySaveMenu() {
                       HardcopyInkSaverKeyDef(menu, SaveRecallSettings.imageInkSaver),
                       {.label = N_("File Format"),
                        .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
+                       .greyed = SavesNoImage,
                        .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFormatKey); },
                        .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), [](int row) {
                            SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
@@ -148,11 +157,12 @@ void Menu_HardcopyMenuKey(SideMenu menu, int key) {
         Menu_GoToSideMenu(HardcopyPage());
         break;
     case HardcopyInkSaverKey:
+        if (SavesNoImage()) break;
         (saving ? SaveRecallSettings.imageInkSaver : HardcopySettings.printInkSaver) ^= 1;
         Menu_RequestSideItemRedraw(HardcopyInkSaverKey);
         break;
     case HardcopyFormatKey:
-        if (saving) Menu_ToggleSideList(HardcopyFormatKey);
+        if (saving && !SavesNoImage()) Menu_ToggleSideList(HardcopyFormatKey);
         break;
     default: break;
     }

@@ -30,6 +30,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/threshold_presets.h"
 
 namespace {
 
@@ -209,6 +210,17 @@ void SelectPod(int pod) {
     La().userThreshold = La_ThresholdVolts(4 * pod);
 }
 
+int TriggerPod();
+
+// The preset of a pod, shown by its level; the list names the families beside their levels.
+MenuKey ChoosePresetKey(int (*pod)()) {
+    return {.label = N_("Choose Preset"),
+            .value = [pod] { return Menu_PresetLabel(La().thresholdPreset[pod()]); },
+            .list = Menu_ThresholdPresetList([pod] { return int{La().thresholdPreset[pod()]}; },
+                                             [pod](int preset) { La_ThresholdPresetKey(pod(), preset); },
+                                             [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); })};
+}
+
 SideMenuDef ThresholdMenu() {
     return {
         .id = SideMenu::DigitalThresholds,
@@ -223,12 +235,7 @@ SideMenuDef ThresholdMenu() {
             {.label = N_("Threshold"),
              .value = [] { return VoltsText(SelectedPod()); },
              .knob = [](int count) { La_SourceThresholdStep(-count, 4 * SelectedPod(), ThresholdAction::PodKnob); }},
-            {.label = N_("Choose Preset"),
-             .value = [] { return ThresholdPresetNames[La().thresholdPreset[SelectedPod()]]; },
-             .list = FixedList(
-                 {ThresholdPresetNames.begin(), ThresholdPresetNames.end()},
-                 [] { return int{La().thresholdPreset[SelectedPod()]}; },
-                 [](int preset) { La_ThresholdPresetKey(SelectedPod(), preset); })},
+            ChoosePresetKey(SelectedPod),
         }}};
 }
 
@@ -307,12 +314,7 @@ SideMenuDef TriggerThresholdMenu(SideMenu id, const char* title) {
                 {.label = title,
                  .value = [] { return VoltsText(TriggerPod()); },
                  .knob = [](int count) { La_SourceThresholdStep(-count, 4 * TriggerPod(), ThresholdAction::PodKnob); }},
-                {.label = N_("Choose Preset"),
-                 .value = [] { return ThresholdPresetNames[La().thresholdPreset[TriggerPod()]]; },
-                 .list = FixedList(
-                     {ThresholdPresetNames.begin(), ThresholdPresetNames.end()},
-                     [] { return int{La().thresholdPreset[TriggerPod()]}; },
-                     [](int preset) { La_ThresholdPresetKey(TriggerPod(), preset); })},
+                ChoosePresetKey(TriggerPod),
             }}};
 }
 

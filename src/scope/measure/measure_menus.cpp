@@ -1,12 +1,14 @@
 #include "scope/measure/measure_menus.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
@@ -16,6 +18,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/ui/split_windows.h"
@@ -107,17 +110,69 @@ SideMenuDef AddMenu() {
             }}};
 }
 
-std::string EntryName(const MeasListEntry& entry) {
-    std::string text = SourceName(entry.source);
-    if (entry.group == MeasItemGroup::TwoSource) text += "-" + SourceName(entry.secondSource);
-    return text + " " + Translate(Meas_ItemName(entry.item));
+// The tag that stands for a source in the measurement lists, in the source's colour; empty for none.
+std::string SourceTag(MeasSource source) {
+    const int code = static_cast<int>(source);
+    if (source <= MeasSource::Ch4) return Format("{ch%d}", code + 1);
+    if (source <= MeasSource::Ref4) return Format("{ref%d}", code - static_cast<int>(MeasSource::Ref1) + 1);
+    if (source == MeasSource::Math) return "{math}";
+    if (source >= MeasSource::D0 && source <= MeasSource::D15)
+        return Format("{d%d}", code - static_cast<int>(MeasSource::D0));
+    if (source >= MeasSource::SecondD0 && source <= MeasSource::SecondD15)
+        return Format("{d%d}", code - static_cast<int>(MeasSource::SecondD0));
+    return {};
 }
+
+constexpr int RowInset = 7;  // the first source tag from the row's left edge
+constexpr int RowGap = 4;    // between the tags and the name
+
+int RowMiddle(const MenuCanvas& row) { return row.y + row.height / 2; }
+
+// Draws a tag at x and gives the x after it.
+int DrawTag(const MenuCanvas& row, int x, MeasSource source) {
+    const std::string tag = SourceTag(source);
+    const MenuFont font = MenuFonts().front();
+    Menu_DrawLine(row.drawable, font, x, RowMiddle(row), tag, Colour::White);
+    return x + Menu_LineWidth(font, tag);
+}
+
+}  // namespace
+
+// The sources of a measurement row: the first one's tag and, for a pair with an analog second source, the second
+// one's beside it. Gives the x after them.
+int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource second) {
+    int x = DrawTag(row, row.x + RowInset, first);
+    const bool digitalFirst = first >= MeasSource::D0 && first <= MeasSource::D15;
+    if (!digitalFirst && second <= MeasSource::Math) x = DrawTag(row, x + 1, second);
+    return x;
+}
+
+void Menu_DrawMeasItemLabel(const MenuCanvas& row, MeasItemId item, int x) {
+    Menu_DrawLine(row.drawable, MenuFonts().front(), x, RowMiddle(row), Translate(Meas_ItemName(item)), Colour::White);
+}
+
+void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry, int x) {
+    Menu_DrawMeasItemLabel(row, entry.item, x);
+}
+
+namespace {
 
 int RemoveRow = 0;
 
 // Of the list that the menu edits (below).
 int EditedCount();
-std::string EditedEntryName(int row);
+std::optional<MeasListEntry> EditedEntry(int row);
+
+constexpr int RemoveListWidth = 190;
+
+// A row of the remove list: the sources of the measurement, then its name.
+void DrawEditedEntry(const MenuCanvas& row, int position) {
+    const std::optional<MeasListEntry> entry = EditedEntry(position);
+    if (!entry) return;
+    const int x = Menu_DrawMeasSources(
+        row, entry->source, entry->group == MeasItemGroup::TwoSource ? entry->secondSource : MeasSource::None);
+    Menu_DrawSelectedMeasName(row, *entry, x + RowGap);
+}
 
 SideMenuDef RemoveMenu() {
     return {
@@ -128,8 +183,9 @@ SideMenuDef RemoveMenu() {
              .greyed = [] { return EditedCount() == 0; },
              .list = {.count = EditedCount,
                       .index = ChoiceOf(RemoveRow),
-                      .text = EditedEntryName,
-                      .choose = [](int row) { RemoveRow = row; }},
+                      .choose = [](int row) { RemoveRow = row; },
+                      .draw = DrawEditedEntry,
+                      .width = RemoveListWidth},
              .select =
                  [] {
                      Meas_RemoveSelectedAt(RemoveRow);
@@ -178,9 +234,22 @@ SideMenuDef HighLowMenu() {
             }}};
 }
 
-// Reference levels, in tenths of a percent.
+// Reference levels, in tenths of a percent, and the one of them that the knob moves.
 enum class LevelKnob { High, Mid, Mid2, Low };
 LevelKnob RefLevelKnob = LevelKnob::High;
+constexpr int HighLevelKey = 2, MidLevelKey = 3, LowLevelKey = 4;
+
+int KeyOfLevel(LevelKnob which) {
+    if (which == LevelKnob::High) return HighLevelKey;
+    return which == LevelKnob::Low ? LowLevelKey : MidLevelKey;
+}
+
+bool IsMid(LevelKnob which) { return which == LevelKnob::Mid || which == LevelKnob::Mid2; }
+
+void GiveKnobTo(LevelKnob which) {
+    RefLevelKnob = which;
+    Menu_SetKnobKey(KeyOfLevel(which));
+}
 
 std::int16_t& LevelOf(LevelKnob which) {
     switch (which) {
@@ -206,20 +275,11 @@ void StepLevel(LevelKnob which, int count) {
 MenuKey LevelKey(const char* label, LevelKnob which) {
     return {.label = label,
             .value = [which] { return LevelText(which); },
+            .press = [which] { GiveKnobTo(which); },
             .knob = [which](int count) { StepLevel(which, count); }};
 }
 
 constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
-
-// The reference-level menu opens with the knob on the level that its selector names.
-int RefLevelKnobKey() {
-    constexpr int HighKey = 2, MidKey = 3, LowKey = 4;
-    switch (RefLevelKnob) {
-    case LevelKnob::High: return HighKey;
-    case LevelKnob::Low: return LowKey;
-    default: return MidKey;
-    }
-}
 
 SideMenuDef RefLevelsMenu() {
     return {.id = SideMenu::MeasureRefLevels,
@@ -227,13 +287,23 @@ SideMenuDef RefLevelsMenu() {
             .keys = {{
                 {.note = N_("Percent")},
                 LevelKey(N_("High"), LevelKnob::High),
-                {.label = [] { return std::string(RefLevelKnob == LevelKnob::Mid2 ? N_("Mid (Source2)") : N_("Mid")); },
-                 .value = [] { return LevelText(RefLevelKnob == LevelKnob::Mid2 ? LevelKnob::Mid2 : LevelKnob::Mid); },
-                 .press = [] { RefLevelKnob = RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2 : LevelKnob::Mid; },
-                 .knob =
-                     [](int count) {
-                         StepLevel(RefLevelKnob == LevelKnob::Mid2 ? LevelKnob::Mid2 : LevelKnob::Mid, count);
-                     }},
+                // Both mid levels, of source 1 and of source 2, with the one that the knob moves boxed. The first
+                // press gives the key the knob; each further press hands it to the other mid level.
+                {.label = N_("Mid"),
+                 .choices = [] { return LevelText(LevelKnob::Mid) + "|" + LevelText(LevelKnob::Mid2); },
+                 .choice =
+                     [] {
+                         if (!IsMid(RefLevelKnob) || Menu_KnobKey() != MidLevelKey) return -1;
+                         return RefLevelKnob == LevelKnob::Mid2 ? 1 : 0;
+                     },
+                 .press =
+                     [] {
+                         const bool again = IsMid(RefLevelKnob) && Menu_KnobKey() == MidLevelKey;
+                         GiveKnobTo(!again                           ? LevelKnob::Mid
+                                    : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2
+                                                                     : LevelKnob::Mid);
+                     },
+                 .knob = [](int count) { StepLevel(IsMid(RefLevelKnob) ? RefLevelKnob : LevelKnob::Mid, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
                 {.label = N_("Set to\nDefaults"),
                  .press =
@@ -292,35 +362,36 @@ void ShowSummaryOf(int row) {
 }
 
 SideMenuDef DisplayAllMenu() {
-    return {
-        .id = SideMenu::MeasureDisplayAll,
-        .title = N_("Display All"),
-        .keys = {{
-            {.label = N_("Source"),
-             .value = [] { return SourceName(MeasOptions.summarySource); },
-             .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
-                      .index = [] { return SourceRow(MeasOptions.summarySource); },
-                      .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
-                      .choose = ShowSummaryOf},
-             // Select takes the highlighted row, also the first one that the list opens on while the summary is off.
-             .select =
-                 [] {
-                     ShowSummaryOf(SourceRow(MeasOptions.summarySource));
-                     Menu_RequestListClose();
-                 }},
-            {},
-            {},
-            {},
-            {.label = N_("Off"),
-             .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
-             .press =
-                 [] {
-                     if (MeasOptions.summarySource == MeasSource::None) return;
-                     MeasOptions.summarySource = MeasSource::None;
-                     Menu_RequestListClose();
-                     Refresh();
-                 }},
-        }}};
+    return {.id = SideMenu::MeasureDisplayAll,
+            .title = N_("Display All"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return SourceName(MeasOptions.summarySource); },
+                 // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
+                 .press =
+                     [] {
+                         if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
+                             ShowSummaryOf(SourceRow(MeasOptions.summarySource));
+                         Menu_ToggleSideList(1);
+                     },
+                 .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
+                          .index = [] { return SourceRow(MeasOptions.summarySource); },
+                          .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
+                          .choose = ShowSummaryOf},
+                 .select = [] { Menu_RequestListClose(); }},
+                {},
+                {},
+                {},
+                {.label = N_("Off"),
+                 .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
+                 .press =
+                     [] {
+                         if (MeasOptions.summarySource == MeasSource::None) return;
+                         MeasOptions.summarySource = MeasSource::None;
+                         Menu_RequestListClose();
+                         Refresh();
+                     }},
+            }}};
 }
 
 const char* GatingName() {
@@ -460,11 +531,11 @@ int EditedCount() {
     return edited.list ? std::min<int>(edited.list->count, edited.capacity) : 0;
 }
 
-std::string EditedEntryName(int row) {
+std::optional<MeasListEntry> EditedEntry(int row) {
     const std::scoped_lock lock(MeasListMutex);
     const EditedList edited = ListInForce();
     if (!edited.list || row < 0 || row >= edited.list->count) return {};
-    return EntryName(edited.list->entries[static_cast<std::size_t>(row)]);
+    return edited.list->entries[static_cast<std::size_t>(row)];
 }
 
 }  // namespace
@@ -487,7 +558,8 @@ void Meas_RegisterMenus() {
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
          .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},
-        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels, .knobKey = RefLevelKnobKey},
+        {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels,
+         .knobKey = [] { return KeyOfLevel(RefLevelKnob); }},
     }}, .helpTopic = "MEAS"});
     // clang-format on
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scope/measure/measure_settings.h"
+#include "scope/ui/menu_form.h"
 
 void Meas_RegisterMenus();
 
@@ -16,3 +17,8 @@ void Meas_ToggleStatistics();
 
 // Adds or replaces (on) or removes the single window's entry of the entry's slot.
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);
+
+// The painters of a row of the measurement lists. The sources give the x after their tags.
+int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource second);
+void Menu_DrawMeasItemLabel(const MenuCanvas& row, MeasItemId item, int x);
+void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry, int x);

@@ -170,6 +170,14 @@ LanField Lan_CommitEdits() {
     return LanField::None;
 }
 
+void Lan_ResetSettings() {
+    LanSettings = Defaults();
+    LanSettings.socketPort = SystemSettings.socketPort;
+    LanEdit = LanSettings;
+    WriteNetConf();
+    Apply();
+}
+
 void Lan_SetDhcp(bool on) {
     LanSettings.dhcp = LanEdit.dhcp = on;
     WriteNetConf();

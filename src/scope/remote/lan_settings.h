@@ -54,6 +54,8 @@ void Lan_Start();
 // Checks the edited static addresses that are filled in (while DHCP is off), and takes the edit: stores, writes and
 // applies it.
 LanField Lan_CommitEdits();
+// Every LAN setting back to its default, stored and applied: the factory's last step before shipping.
+void Lan_ResetSettings();
 void Lan_SetDhcp(bool on);
 // Keeps the socket port in the file.
 void Lan_StoreSocketPort();

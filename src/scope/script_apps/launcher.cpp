@@ -26,6 +26,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -56,9 +57,9 @@ constexpr GrBox HelpArea{10, 237, 610, 95};
 
 constexpr HelpTextStyle HintStyle{.originY = 230, .rise = 53, .highlight = HintHighlight};
 constexpr HelpTextStyle HelpStyle{.originY = 280, .rise = 63, .highlight = HelpHighlight};
-constexpr std::string_view Hint =
-    "<L><C1>Variable:<C0> Rotating the VARIABLE Knob to select the different applications.<L><C1>Select:<C0> Press "
-    "Select button to enable the application.<E>";
+constexpr const char* Hint =
+    N_("<L><C1>Variable:<C0> Rotating the VARIABLE Knob to select the different applications.<L><C1>Select:<C0> Press "
+       "Select button to enable the application.<E>");
 constexpr std::string_view PcDebugScript = "PcDebug.lua";
 constexpr std::string_view CanFdDecoderScript = "/home/dso/pd_main.py";
 
@@ -223,7 +224,7 @@ void App_LauncherDraw() {
     if (AppList.count == 0) return;
     const int page = AppList.selected < CellsPerPage ? 1 : AppList.selected / CellsPerPage + 1;
     DrawCentred(Format("- %d/%d -", page, PageCount()), PageMark.x, PageMark.y);
-    App_DrawHelpMarkup(Hint, HintStyle);
+    App_DrawHelpMarkup(Translate(Hint), HintStyle);
     DrawHelp();
     const int first = FirstIndexOfPage();
     for (int index = first; index < first + CellsPerPage && index < AppList.count; ++index) {

@@ -47,6 +47,7 @@ void Seg_SetSegmentedOn(bool on) {
     Acq_RequestTimebase();
     Acq_RestartAndWait();
     Disp_RequestPanelsRepaint();
+    if (!on) PanelEraseFlags.raise(Panel::SegmentCounter);
     SegmentsChanged();
 }
 

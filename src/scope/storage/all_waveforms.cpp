@@ -70,11 +70,12 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
 
 bool Rolls(const WaveformRecord& record) { return record.horizontalMode == WaveformTimeMode::Roll; }
 
-std::unique_ptr<WaveformRecord>& CaptureSlot(int channel) {
+// One record for each channel, beside the working record that holds the math waveform.
+WaveformRecord& ChannelRecord(int channel) {
     static std::array<std::unique_ptr<WaveformRecord>, MaxChannels> records;
     auto& record = records[static_cast<std::size_t>(channel)];
     if (!record) record = std::make_unique<WaveformRecord>();
-    return record;
+    return *record;
 }
 
 std::string LabelOf(int index) {
@@ -101,17 +102,29 @@ void FolderSave::discard() {
     if (left && left->empty()) platform::RemoveTree(path);
 }
 
+WaveformRecord& Save_CaptureChannelHeaderSlot(int channel) {
+    WaveformRecord& record = ChannelRecord(channel);
+    Save_CaptureWaveform(channel, record);
+    return record;
+}
+
+bool Save_CaptureAllHeaders() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        if (Channels[static_cast<std::size_t>(channel)].display != 0) Save_CaptureChannelHeaderSlot(channel);
+    }
+    return Save_CaptureWaveform(MathCaptureSource, Save_WorkRecord());
+}
+
 std::vector<ShownWaveform> Save_ShownWaveforms() {
     std::vector<ShownWaveform> shown;
+    const bool mathHeld = Save_CaptureAllHeaders();
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
-        WaveformRecord& record = *CaptureSlot(channel);
-        Save_CaptureChannel(channel, record);
         const std::string name = Format("CH%d", channel + 1);
-        shown.push_back({&record, {.label = LabelOf(channel)}, name, name, name});
+        shown.push_back({&ChannelRecord(channel), {.label = LabelOf(channel)}, name, name, name});
     }
     WaveformRecord& math = Save_WorkRecord();
-    if (Save_CaptureMath(math)) {
+    if (mathHeld) {
         shown.push_back({&math,
                          {.label = LabelOf(MathLabel), .formula = Save_MathFormulaText()},
                          Save_SourceName(math, Save_MathFormulaText()),
@@ -145,9 +158,7 @@ std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm 
         if (dotKey && !anyRolls) continue;
         for (const HeaderValues& column : values) {
             const auto value = column.find(key);
-            text += key;
-            text += value != column.end() ? std::string_view(value->second) : Blank;
-            text += ',';
+            Save_AppendCsvFieldNoEol(text, key, value != column.end() ? std::string_view(value->second) : Blank);
         }
         text += "\r\n";
     }
@@ -221,27 +232,35 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
 bool WriteLsfSet(const std::vector<ShownWaveform>& columns, const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
-    if (Fm_CheckFreeSpace(SaveReserveBytes)) {
+    if (!Save_AllShownLsf(columns, set, false)) {
         set.discard();
         return false;
-    }
-    for (const ShownWaveform& column : columns) {
-        if (!set.write(Save_EncodeLsf(*column.record, column.extras), column.fileStem + ".LSF")) {
-            set.discard();
-            return false;
-        }
     }
     return true;
 }
 
 }  // namespace
 
+bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set, bool quickSave) {
+    // The set is written whole or not at all: with less room than a reserve on the drive, nothing goes in.
+    if (Fm_CheckFreeSpace(SaveReserveBytes)) return false;
+    for (const ShownWaveform& column : columns) {
+        const std::string stem = quickSave ? std::string(QuickSaveLsfPrefix) + column.quickStem : column.fileStem;
+        if (!set.write(Save_EncodeLsf(*column.record, column.extras), stem + ".LSF")) return false;
+    }
+    return true;
+}
+
+bool Save_RefuseLongCsvOnDisk() {
+    if (Acquire.recordLength < RecordLength::Points1M || FmCurrentFolder.drive != Drive::Disk) return false;
+    FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    return true;
+}
+
 bool Save_AllWaveforms() {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     const bool csv = type != WaveformFileType::Lsf;
-    if (csv && Acquire.recordLength >= RecordLength::Points1M && FmCurrentFolder.drive == Drive::Disk) {
-        FileErrorFlags.raise(FileError::NeedsOtherDrive);
+    if (csv && Save_RefuseLongCsvOnDisk()) {
         Fm_ShowFileErrorMessage();
         return false;
     }

@@ -19,6 +19,13 @@ struct ShownWaveform {
     std::string quickStem;  // the same in a quick save's folder, after its prefix: "CH1", "M", "Ref2"
 };
 
+// Captures a channel into its own record of the all-channel saves.
+WaveformRecord& Save_CaptureChannelHeaderSlot(int channel);
+
+// Captures every shown channel into its record, and the math waveform into the working record. True when math is
+// shown and holds a result.
+bool Save_CaptureAllHeaders();
+
 // The shown channels, captured now, the math waveform when it is shown and holds a result, then the shown references
 // that hold a waveform.
 std::vector<ShownWaveform> Save_ShownWaveforms();
@@ -37,6 +44,18 @@ struct FolderSave {
 
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point.
 bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink);
+
+// The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
+inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";
+
+// Writes an LSF file of each column into the set's folder, named by its stem ("CH1.LSF") or, in a quick save, by the
+// prefix and its short stem ("A0000M.LSF"). False at the first file that fails, with nothing written when the drive
+// has less room than a save's reserve.
+bool Save_AllShownLsf(const std::vector<ShownWaveform>& columns, FolderSave& set, bool quickSave);
+
+// A record of 1M points or more as CSV text is too large for the internal disk: true, with the flag that says so
+// raised, when the current folder is on it.
+bool Save_RefuseLongCsvOnDisk();
 
 // Save source "All": by the waveform file type. True when saved; otherwise a message says why.
 bool Save_AllWaveforms();

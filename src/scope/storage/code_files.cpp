@@ -207,7 +207,7 @@ const WaveformRecord* SourceRecord(SaveSource source) {
             return nullptr;
         }
         WaveformRecord& record = Save_WorkRecord();
-        Save_CaptureChannel(code, record);
+        Save_CaptureWaveform(code, record);
         return &record;
     }
     if (source == SaveSource::Math) {
@@ -216,7 +216,7 @@ const WaveformRecord* SourceRecord(SaveSource source) {
             return nullptr;
         }
         WaveformRecord& record = Save_WorkRecord();
-        if (Save_CaptureMath(record)) return &record;
+        if (Save_CaptureWaveform(MathCaptureSource, record)) return &record;
     }
     // The digital channels have their own files, and math without a result has nothing to write.
     Msg_Show(Message::NotInThisMode);

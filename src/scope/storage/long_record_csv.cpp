@@ -104,7 +104,7 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     return true;
 }
 
-bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
+bool Save_WriteCsvLongMemory(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
                              const std::function<void(int permille)>& progress) {
     CsvLines lines;
     std::string text;

@@ -27,5 +27,5 @@ struct LongRecordSink {
 bool Save_ReadLongRecord(int channel, const LongRecordSink& sink);
 
 // Writes the whole record of a channel into `save`, telling its progress in permille. False when a write failed.
-bool Save_WriteLongRecordCsv(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
+bool Save_WriteCsvLongMemory(int channel, CsvForm form, const HeaderExtras& extras, SaveFile& save,
                              const std::function<void(int permille)>& progress);

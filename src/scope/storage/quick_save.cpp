@@ -13,6 +13,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
+#include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -26,7 +27,6 @@ constexpr int SnapshotQuality = 100;
 // The names inside a quick-save folder; successive saves differ by their folder.
 constexpr std::string_view QuickImageBase = "A0001";
 constexpr std::string_view QuickSetupName = "A0001.SET";
-constexpr std::string_view QuickLsfPrefix = "A0000";
 
 std::string LastImage;
 
@@ -79,7 +79,7 @@ bool SaveImageAs(std::string_view name) {
 }
 
 // The image step of assignment Image: the next numbered name of the current folder.
-bool QuickSaveImage() {
+bool Save_QuickSaveImage() {
     const SaveName kind = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png;
     const std::string name = Fm_SuggestedName(kind);
     if (!SaveImageAs(name)) return false;
@@ -88,30 +88,46 @@ bool QuickSaveImage() {
     return true;
 }
 
-// The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder.
-bool QuickSaveWaveforms(const std::string& folder) {
-    const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
+// The shown waveforms: side by side in one CSV file, or an LSF file each, inside the folder. `announce`: the message
+// that they are saved, as a save of them alone shows it.
+bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    const std::string shownFolder = FmCurrentFolder.shownPathOf(folder);
+    bool saved = true;
     if (type != WaveformFileType::Lsf) {
-        SaveFile save =
-            Save_Create(SaveDestination::SaveFolder, folder + "/" + std::string(QuickImageBase) + ".CSV", 0);
+        if (Save_RefuseLongCsvOnDisk()) return false;
+        const std::string name = folder + "/" + std::string(QuickImageBase) + ".CSV";
+        Msg_SetParam(1, shownFolder);
+        Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+        const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
+        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
-        return save.ok() &&
-               Save_WriteAllChannelCsv(shown, form,
-                                       [&save](std::string_view text, int) { return Save_Append(save, text); }) &&
-               Save_Commit(save);
+        saved = save.ok() &&
+                Save_WriteAllChannelCsv(shown, form,
+                                        [&save](std::string_view text, int permille) {
+                                            Msg_ShowProgress(permille);
+                                            return Save_Append(save, text);
+                                        }) &&
+                Save_Commit(save);
+        Msg_CloseBox();
+    } else {
+        Msg_ShowNow(Message::PleaseWait);
+        FolderSave set{folder};
+        saved = Save_AllShownLsf(Save_ShownWaveforms(), set, true);
     }
-    for (const ShownWaveform& waveform : shown) {
-        const std::string name = folder + "/" + std::string(QuickLsfPrefix) + waveform.quickStem + ".LSF";
-        if (!Save_WriteFile(Save_EncodeLsf(*waveform.record, waveform.extras), name, SaveDestination::SaveFolder)) {
-            return false;
-        }
+    if (saved && announce) {
+        const bool csv = type != WaveformFileType::Lsf;
+        Msg_Show(Message::AllWaveformsSaved,
+                 csv ? shownFolder + "/" + std::string(QuickImageBase) + ".CSV" : shownFolder);
     }
-    return true;
+    return saved;
 }
 
-bool QuickSaveSetup(const std::string& folder) {
-    return Save_WriteFile(Setup_PackImage(), folder + "/" + std::string(QuickSetupName), SaveDestination::SaveFolder);
+bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
+    const std::string name = folder + "/" + std::string(QuickSetupName);
+    const bool saved = Save_WriteFile(Setup_PackImage(), name, SaveDestination::SaveFolder);
+    if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
+    return saved;
 }
 
 void PrintSnapshot(unsigned flags) {
@@ -131,38 +147,32 @@ void QuickSaveAssignment() {
     const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
     if (assignment == HardcopyAssignment::Image) {
         const SaveBusyScope busy;
-        if (!QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
+        if (!Save_QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return;
     }
-    // The others go into a new numbered folder.
+    // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
     Fm_UpdateDefaultFolderNames();
     const std::string folder = Fm_SuggestedName(SaveName::AllFolder);
-    if (!Save_MakeFolder(folder)) return;
-    bool saved = true;
-    {
+    const std::string path = FmCurrentFolder.pathOf(folder);
+    if (platform::Stat(path) || !platform::MakeFolders(path)) FileErrorFlags.raise(FileError::Open);
+    bool saved = false;
+    if (!FileErrorFlags.any()) {
         const SaveBusyScope busy;
-        const auto image = [&] {
-            const std::string bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG";
-            return SaveImageAs(folder + "/" + std::string(QuickImageBase) + bmp);
-        };
         switch (assignment) {
-        case HardcopyAssignment::Waveform: saved = QuickSaveWaveforms(folder); break;
-        case HardcopyAssignment::Setup: saved = QuickSaveSetup(folder); break;
-        default: saved = image() && QuickSaveWaveforms(folder) && QuickSaveSetup(folder); break;
+        case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder, true); break;
+        case HardcopyAssignment::Setup: saved = Save_QuickSaveSetup(folder, true); break;
+        default: {
+            // Each step is tried, whatever the one before it came to; what they wrote stays.
+            const std::string bmp = SaveRecallSettings.imageFormat == ImageFormat::Bmp ? ".BMP" : ".PNG";
+            saved = SaveImageAs(folder + "/" + std::string(QuickImageBase) + bmp);
+            saved = Save_QuickSaveWaveforms(folder, false) && saved;
+            saved = Save_QuickSaveSetup(folder, false) && saved;
+            if (saved) Msg_Show(Message::AllFilesSaved, FmCurrentFolder.shownPathOf(folder));
+            break;
+        }
         }
     }
-    const std::string shown = FmCurrentFolder.shownPathOf(folder);
-    if (!saved) {
-        // What this save made goes again; nothing else in the folder is touched.
-        platform::RemoveTree(FmCurrentFolder.pathOf(folder));
-        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-        return;
-    }
-    switch (assignment) {
-    case HardcopyAssignment::Waveform: Msg_Show(Message::AllWaveformsSaved, shown); break;
-    case HardcopyAssignment::Setup: Msg_Show(Message::SetupSaved, shown + "/" + std::string(QuickSetupName)); break;
-    default: Msg_Show(Message::AllFilesSaved, shown); break;
-    }
+    if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
     Fm_UpdateDefaultFolderNames();
 }
 
@@ -177,6 +187,8 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     QuickSaveAssignment();
     CountMaskSave();
     if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
+    Popup_CloseImagePreview();  // the file manager's list has changed under it
+    Fm_UpdateStorageInfo();
 }
 
 std::string Save_LastQuickSavePath() { return LastImage; }

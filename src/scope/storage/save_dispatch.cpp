@@ -2,6 +2,7 @@
 
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/code_files.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
@@ -37,6 +38,7 @@ bool Save_Execute(SaveItem item) {
     case SaveItem::SpectrumCsv: Save_SpectrumTraceCsv(); break;
     default: break;  // the other items are saved by the subsystems that own them
     }
+    Fm_UpdateStorageInfo();  // the free room that the menus and the file manager show
     return true;
 }
 

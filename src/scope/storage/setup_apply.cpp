@@ -71,11 +71,15 @@ bool NeedsAnotherProbe() {
 }
 
 // The split layouts are not recalled; entering one fills these records anew.
-void ResetWindowRecords() {
-    std::fill_n(TriggerChannelRecords.begin(), 3, TriggerSettings{});
+void ResetWindowTriggers() { std::fill_n(TriggerChannelRecords.begin(), 3, TriggerSettings{}); }
+
+void Setup_ResetAcquisitionSlots() {
     WindowAcquire.fill({});
     SavedAcquire = {};
 }
+
+// Every timebase step can be chosen again after a recall, up to 1 ks a division.
+void Setup_SetTimebaseLimit() { TbMaxIndex = TimebaseCount - 1; }
 
 // A level of 0 that is also switched off is what a beeper that was never set holds.
 void GiveBeeperALevel() {
@@ -139,6 +143,10 @@ void ResetOptionsAndApplications() {
 
 }  // namespace
 
+void Setup_StampDigitalChannelCount() {
+    LaSettingsBlock.savedProbeChannels = static_cast<std::uint8_t>(AttachedDigitalChannels());
+}
+
 void Setup_KeepInstrumentSettings() {
     KeptSystem = SystemSettings;
     KeptOffsetTrim = FgenOutputs[0].offsetTrim;
@@ -157,8 +165,9 @@ bool Setup_ApplyAll(SetupOrigin origin) {
         return false;
     }
 
-    TbMaxIndex = TimebaseCount - 1;
-    ResetWindowRecords();
+    Setup_SetTimebaseLimit();
+    ResetWindowTriggers();
+    Setup_ResetAcquisitionSlots();
     Expr_ParkFormula();
     MathSettings.fftViewLayout = FftViewLayout::Split;
     SpectrumSettings.splitView = 0;

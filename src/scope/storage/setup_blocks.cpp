@@ -61,7 +61,7 @@ public:
     template <class Record>
     void addWith(Record& live, const Record& defaults) {
         static_assert(sizeof(Record) % 4 == 0);
-        blocks.push_back({BytesOf(live), BytesOf(defaults)});
+        Setup_RegisterBlock(blocks, BytesOf(live), BytesOf(defaults));
     }
 
     template <class Store>
@@ -83,8 +83,16 @@ void AddBusSourceStores(BlockList& list) {
     list.addWith(BusSourceStore.lin, defaults.lin);
 }
 
+}  // namespace
+
+void Setup_RegisterBlock(std::vector<SetupBlock>& blocks, std::span<std::uint8_t> live,
+                         std::span<const std::uint8_t> defaults) {
+    if (blocks.size() >= SetupBlockCapacity || live.size() != defaults.size() || live.size() % 4 != 0) return;
+    blocks.push_back({live, defaults});
+}
+
 // Never reorder, insert or resize: the files that users have saved depend on it.
-std::vector<SetupBlock> ListBlocks() {
+std::vector<SetupBlock> Setup_RegisterAllBlocks() {
     BlockList list;
     for (std::size_t channel = 0; channel < Channels.size(); ++channel)
         list.addWith(Channels[channel], DefaultChannels[channel]);
@@ -120,9 +128,7 @@ std::vector<SetupBlock> ListBlocks() {
     return std::move(list.blocks);
 }
 
-}  // namespace
-
 std::span<const SetupBlock> Setup_Blocks() {
-    static const std::vector<SetupBlock> blocks = ListBlocks();
+    static const std::vector<SetupBlock> blocks = Setup_RegisterAllBlocks();
     return blocks;
 }

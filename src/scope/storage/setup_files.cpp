@@ -5,6 +5,9 @@
 #include "scope/core/reapply.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/redraw.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -57,7 +60,8 @@ std::string ShownSlot(int slot) { return Format("Set%2d", slot + 1); }
 std::optional<SetupImage> ReadImage(const std::string& path) {
     auto file = platform::InputFile::open(path);
     if (!file) return std::nullopt;
-    SetupImage image{};
+    SetupImage image;
+    Setup_ClearImage(image);
     if (!file->read(image)) return std::nullopt;
     return image;
 }
@@ -83,6 +87,7 @@ bool Save_SetupAction() {
     const int slot = SelectedSlot();
     const StoragePlace place = SaveRecallSettings.saveSetupTo;
     if (place != StoragePlace::Slot && place != StoragePlace::File) return true;
+    Setup_StampDigitalChannelCount();
     const bool toFile = place == StoragePlace::File;
     bool written = false;
     {
@@ -153,6 +158,11 @@ bool Recall_SetupAction() {
     Sys_ApplyAllSettings();
     Ref_ReloadFiles();
     Acq_RestartAndWait();
+    // A spectrum's length follows the record of its source, which the recalled setup may have changed.
+    if (MathSettings.shown && (MathSettings.type == MathType::Fft || Math_IsFftKind())) {
+        Fft_SetLengthMode(Fft_GetSourceLengthMode());
+        Acq_PlainPassAndWait(AcqJob::MathSettings);
+    }
     RecallPickedByBrowser = false;
     Disp_RequestFullRepaint();
     Menu_CloseAll();

@@ -29,8 +29,11 @@ void Hw_PackSetupBlocks(SetupPack direction, SetupImage& image) {
     }
 }
 
+void Setup_ClearImage(SetupImage& image) { image.fill(0); }
+
 SetupImage Setup_PackImage() {
-    SetupImage image{};
+    SetupImage image;
+    Setup_ClearImage(image);
     Hw_PackSetupBlocks(SetupPack::IntoImage, image);
 
     StoreLittleEndian(std::span(image).subspan(CheckWordOffset), CheckWord);

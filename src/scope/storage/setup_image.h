@@ -22,6 +22,9 @@ using SetupImage = std::array<std::uint8_t, SetupImageSize>;
 enum class SetupPack { IntoRecords, IntoImage };
 void Hw_PackSetupBlocks(SetupPack direction, SetupImage& image);
 
+// Zeroes the whole image, the unused room behind the blocks too; every pack and every load starts from it.
+void Setup_ClearImage(SetupImage& image);
+
 // The settings in force, with the header filled in.
 SetupImage Setup_PackImage();
 

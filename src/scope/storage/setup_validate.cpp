@@ -160,7 +160,7 @@ void ValidateFilters(FilterSettings& filters) {
     KeepSwitches(filters.tracking);
 }
 
-void ValidateDisplay(DisplaySettingsRecord& display) {
+void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.graticuleType, GraticuleType::Frame);
     ClampChoice(display.selectedTrace, TraceSource::Bus2);
     display.layout = DisplayLayout::Single;
@@ -687,10 +687,14 @@ void Setup_ValidateTrigger(TriggerSettings& trigger) {
     ValidateTriggerValues(trigger);
 }
 
-int Setup_ValidateRecords() {
-    Replaced = 0;
+void Setup_ValidateChannels() {
     for (int number = 0; ChannelSettings & channel : Channels)
         Setup_ValidateChannel(channel, Chan_GetMaxBandwidthLimit(number++));
+}
+
+int Setup_ValidateRecords() {
+    Replaced = 0;
+    Setup_ValidateChannels();
     for (HorizontalSettings& timebase : WindowTimebases) ValidateTimebase(timebase);
     for (HorizontalSettings* timebase : {&SavedTimebase, &MainTimebase, &ZoomTimebase}) ValidateTimebase(*timebase);
     for (TriggerSettings& trigger : TriggerChannelRecords) Setup_ValidateTrigger(trigger);
@@ -699,7 +703,7 @@ int Setup_ValidateRecords() {
     for (AcquireSettings& acquire : WindowAcquire) ValidateAcquisition(acquire);
     for (AcquireSettings* acquire : {&SavedAcquire, &Acquire}) ValidateAcquisition(*acquire);
     ValidateFilters(Filters);
-    ValidateDisplay(DisplaySettings);
+    Setup_ValidateDisplayRecord(DisplaySettings);
     ValidateTraceOrder(TraceOrder);
     ValidateTraceOrder(TraceOrderSettings);
 

@@ -7,6 +7,9 @@
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit);
 void Setup_ValidateTrigger(TriggerSettings& trigger);
 
+// Every analog channel of the model, each against its own bandwidth limits.
+void Setup_ValidateChannels();
+
 // Every live record of the base instrument. What is out of range is replaced; the count of replaced fields is
 // returned, for the log.
 int Setup_ValidateRecords();

@@ -292,6 +292,7 @@ void SaveToSlot(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     }
     Fm_ForgetFailure();
+    SaveRecallSettings.fileManagerPending = 0;  // a save or recall that waited for the file manager is dropped
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.saveSetupTo = StoragePlace::Slot;
     Save_SyncPlaceKeys();
@@ -304,6 +305,7 @@ void RecallFromSlot(RemoteInterface& remote) {
     Menu_CloseAll();
     if (!IsSlotNumber(slot)) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     Fm_ForgetFailure();
+    SaveRecallSettings.fileManagerPending = 0;
     SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot - 1);
     SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
     Save_SyncPlaceKeys();

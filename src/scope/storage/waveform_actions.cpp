@@ -9,6 +9,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
@@ -32,6 +33,9 @@ namespace {
 
 constexpr int FirstReferenceSource = static_cast<int>(SaveSource::Ref1);
 
+// The reference that a waveform is saved into or recalled into.
+int TargetReference() { return SaveRecallSettings.targetReference % MaxReferences; }
+
 bool IsChannelSource(SaveSource source) { return source <= SaveSource::Ch4; }
 bool IsReferenceSource(SaveSource source) { return source >= SaveSource::Ref1 && source <= SaveSource::Ref4; }
 int ReferenceOfSource(SaveSource source) { return static_cast<int>(source) - FirstReferenceSource; }
@@ -47,7 +51,7 @@ const WaveformRecord& RecordOf(SaveSource source) {
     if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
     WaveformRecord& record = Save_WorkRecord();
     if (source == SaveSource::Math) return record;
-    Save_CaptureChannel(static_cast<int>(source), record);
+    Save_CaptureWaveform(static_cast<int>(source), record);
     return record;
 }
 
@@ -73,6 +77,16 @@ bool StoreReference(int reference) {
                     SaveDestination::WaveFolder);
 }
 
+// Tells the user why nothing was saved or recalled; a remote command that asked adds the same cause to its error.
+void ShowRefusal(Message message, std::string_view shown = {}) {
+    if (shown.empty()) {
+        Msg_Show(message);
+    } else {
+        Msg_Show(message, shown);
+    }
+    Fm_NoteFailure(message, shown);
+}
+
 void ShowFailure() {
     if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
 }
@@ -82,7 +96,7 @@ void ShowFailure() {
 bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true) {
     const auto index = static_cast<std::size_t>(reference);
     const std::uint8_t wasShown = SaveRecallSettings.refShown[index];
-    if (show) SaveRecallSettings.refShown[index] = 1;
+    if (show) Recall_MarkTargetShown(reference);
     if (!Ref_CommitRecord(reference, record)) {
         SaveRecallSettings.refShown[index] = wasShown;
         return false;
@@ -94,10 +108,12 @@ bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true
     return true;
 }
 
-bool SaveToReference(SaveSource source) {
-    const int target = SaveRecallSettings.targetReference % MaxReferences;
+}  // namespace
+
+bool Save_ToReference(SaveSource source) {
+    const int target = TargetReference();
     if (IsReferenceSource(source) && ReferenceOfSource(source) == target) {
-        Msg_Show(Message::SourceIsDestination);
+        ShowRefusal(Message::SourceIsDestination);
         return false;
     }
     const auto copy = std::make_unique<WaveformRecord>(RecordOf(source));
@@ -112,7 +128,7 @@ bool SaveToReference(SaveSource source) {
     const auto index = static_cast<std::size_t>(target);
     const std::uint16_t wasSaved = SaveRecallSettings.refSaved[index];
     if (!CommitAndShow(target, *copy, false)) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     SaveRecallSettings.refSaved[index] = wasSaved;
@@ -128,7 +144,7 @@ bool SaveToReference(SaveSource source) {
     return true;
 }
 
-bool SaveToWaveSlot(SaveSource source) {
+bool Save_ToWaveSlot(SaveSource source) {
     const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
     bool written = false;
     {
@@ -145,10 +161,13 @@ bool SaveToWaveSlot(SaveSource source) {
     return true;
 }
 
+namespace {
+
 bool WriteCsvFile(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const std::string& name) {
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
-    const bool complete = Save_WriteCsv(record, extras, form, [&save](std::string_view text, int permille) {
+    const auto write = form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail;
+    const bool complete = write(record, extras, [&save](std::string_view text, int permille) {
         Msg_ShowProgress(permille);
         return Save_Append(save, text);
     });
@@ -161,7 +180,7 @@ bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& nam
     return Save_WithRecordHeld(channel, false, [&] {
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         return save.ok() &&
-               Save_WriteLongRecordCsv(channel, form, ExtrasOfSource(source), save,
+               Save_WriteCsvLongMemory(channel, form, ExtrasOfSource(source), save,
                                        [](int permille) { Msg_ShowProgress(permille); }) &&
                Save_Commit(save);
     });
@@ -169,16 +188,24 @@ bool WriteLongRecordFile(SaveSource source, CsvForm form, const std::string& nam
 
 bool IsDigitalSource(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
 
+bool RefuseLongCsvOnDisk() {
+    if (!Save_RefuseLongCsvOnDisk()) return false;
+    ShowFailure();
+    return true;
+}
+
+}  // namespace
+
 // The digital channels have CSV files of their own; the 10M record only on a drive other than the internal disk.
-bool SaveDigitalFile(SaveSource source) {
+bool Save_DigitalCsv(SaveSource source) {
     const int channel = static_cast<int>(source) - static_cast<int>(SaveSource::D0);
     const WaveformFileType type = SaveRecallSettings.waveformFileType;
     if (SaveRecallSettings.saveWaveformTo != StoragePlace::File || type == WaveformFileType::Lsf) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     if (!La_IsChannelShown(channel)) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
+        ShowRefusal(Message::OpenSourceAndSaveAgain, Format("D%d", channel));
         return false;
     }
     if (Acquire.recordLength == RecordLength::Points10M && FmCurrentFolder.drive == Drive::Disk) {
@@ -187,11 +214,13 @@ bool SaveDigitalFile(SaveSource source) {
         return false;
     }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
+    // The 10M record is a long-memory save, with its own messages.
+    const bool longRecord = Acquire.recordLength > RecordLength::Points1M;
     bool written = false;
     {
         SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(Message::WaveformSavedToFile);
+        Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const DigitalCsvForm form = type == WaveformFileType::FastCsv ? DigitalCsvForm::Fast : DigitalCsvForm::Detail;
         written = save.ok() &&
@@ -208,36 +237,50 @@ bool SaveDigitalFile(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Csv);
     return true;
 }
 
-bool SaveToFile(SaveSource source) {
-    const WaveformFileType type = SaveRecallSettings.waveformFileType;
-    const bool csv = type != WaveformFileType::Lsf;
-    // A long record as text is too large for the internal disk.
-    if (csv && Acquire.recordLength >= RecordLength::Points1M && FmCurrentFolder.drive == Drive::Disk) {
-        FileErrorFlags.raise(FileError::NeedsOtherDrive);
-        ShowFailure();
-        return false;
-    }
-    const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
-    // A record longer than a WaveformRecord holds is read from capture memory; up to 1M points it is captured whole.
-    const bool longRecord = csv && IsChannelSource(source) && Acquire.recordLength > RecordLength::Points1M;
+// A channel's record that is longer than a WaveformRecord holds, as CSV text into a file of the current folder.
+bool Save_LongMemoryCsv(SaveSource source) {
+    if (RefuseLongCsvOnDisk()) return false;
+    const std::string name = Fm_SuggestedName(SaveName::Csv);
+    const CsvForm form =
+        SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
     bool written = false;
     {
         SaveBusyScope busy;
-        const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
-        if (longRecord) {
-            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(Message::LongWaveformSaved);
-            written = WriteLongRecordFile(source, form, name);
-            Msg_CloseBox();
-        } else if (csv) {
+        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+        Msg_BeginProgress(Message::LongWaveformSaved);
+        written = WriteLongRecordFile(source, form, name);
+        Msg_CloseBox();
+    }
+    if (!written) {
+        ShowFailure();
+        return false;
+    }
+    Menu_RequestSideItemRedraw(3);
+    Msg_Show(Message::LongWaveformSavedDone, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(SaveName::Csv);
+    Fm_RecallName(FileKind::Csv) = name;
+    return true;
+}
+
+// One source, captured whole, into a file of the current folder: LSF, or CSV of either form.
+bool Save_SourceToFile(SaveSource source) {
+    const WaveformFileType type = SaveRecallSettings.waveformFileType;
+    const bool csv = type != WaveformFileType::Lsf;
+    if (csv && RefuseLongCsvOnDisk()) return false;
+    const std::string name = Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    bool written = false;
+    {
+        SaveBusyScope busy;
+        if (csv) {
             Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
             Msg_BeginProgress(Message::WaveformSavedToFile);
-            written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source), form, name);
+            written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source),
+                                   type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
             Msg_CloseBox();
         } else {
             written = WriteLsf(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
@@ -248,11 +291,13 @@ bool SaveToFile(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
     Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
     return true;
 }
+
+namespace {
 
 // The fault of the last file read aside; a file of a time mode no record can have is refused without a message.
 HeaderFault LastReadFault = HeaderFault::None;
@@ -270,14 +315,20 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     return record;
 }
 
+// A recall into a reference shows it, except in the XY view, where what is shown goes by pairs; there it waits to be
+// chosen, and the XY plot is drawn again in case it already shows that reference.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
-    if (!record || !CommitAndShow(reference, *record)) return false;
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    if (!record || !CommitAndShow(reference, *record, !xy)) return false;
+    if (xy) Acq_RestartAndWait();
     if (!StoreReference(reference))
         FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
     return true;
 }
 
 }  // namespace
+
+void Recall_MarkTargetShown(int reference) { SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1; }
 
 std::string Save_WaveSlotFileName(int slot) { return Format("Wave%d.LSF", slot + 1); }
 std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", reference + 1); }
@@ -305,63 +356,84 @@ bool Recall_ReadCsvWaveformFile(const std::string& path, int reference) {
 bool Save_WaveformAction() {
     const SaveSource source = SaveRecallSettings.saveSource;
     if (IsReferenceSource(source) && !RefSaved(ReferenceOfSource(source))) {
-        Msg_Show(Message::SaveWaveformFirst);
+        ShowRefusal(Message::SaveWaveformFirst);
         return false;
     }
     if (IsChannelSource(source) && Channels[static_cast<std::size_t>(source)].display == 0) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
+        ShowRefusal(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
         return false;
     }
     if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
-    const bool mathReady = source == SaveSource::Math && Save_CaptureMath(Save_WorkRecord());
+    const bool mathReady = source == SaveSource::Math && Save_CaptureWaveform(MathCaptureSource, Save_WorkRecord());
     if (source == SaveSource::Math && MathSettings.shown == 0) {
-        Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
+        ShowRefusal(Message::OpenSourceAndSaveAgain, "MATH");
         return false;
     }
-    if (IsDigitalSource(source)) return SaveDigitalFile(source);
+    if (IsDigitalSource(source)) return Save_DigitalCsv(source);
     if (!IsChannelSource(source) && !IsReferenceSource(source) && !mathReady) {
-        Msg_Show(Message::NotInThisMode);
+        ShowRefusal(Message::NotInThisMode);
         return false;
     }
     switch (SaveRecallSettings.saveWaveformTo) {
-    case StoragePlace::Reference: return SaveToReference(source);
-    case StoragePlace::Slot: return SaveToWaveSlot(source);
-    case StoragePlace::File: return SaveToFile(source);
+    case StoragePlace::Reference: return Save_ToReference(source);
+    case StoragePlace::Slot: return Save_ToWaveSlot(source);
+    case StoragePlace::File: break;
     }
-    return false;
+    // Up to 1M points a record is captured whole; a longer one is read from capture memory.
+    const bool longRecord = IsChannelSource(source) && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf &&
+                            Acquire.recordLength > RecordLength::Points1M;
+    return longRecord ? Save_LongMemoryCsv(source) : Save_SourceToFile(source);
 }
 
-bool Recall_WaveformAction() {
-    const int target = SaveRecallSettings.targetReference % MaxReferences;
-    if (SaveRecallSettings.recallWaveformFrom != StoragePlace::File) {
-        const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
-        const std::string shown = Format("Wave%d", slot + 1);
-        if (SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] == 0) {
-            Msg_Show(Message::SaveNamedWaveformFirst, shown);
-            return false;
-        }
-        SaveBusyScope busy;
-        if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), target)) {
-            if (LastReadFault == HeaderFault::UnknownMode) return false;
-            Msg_Show(Message::CannotOpen, shown);
-            return false;
-        }
-        Msg_Show(Message::WaveformRecalled, shown);
-        return true;
+void Recall_ShowOpenError(std::string_view shown) { ShowRefusal(Message::CannotOpen, shown); }
+
+bool Recall_FromWaveSlot() {
+    const int slot = SaveRecallSettings.waveformSlot % WaveformSlotCount;
+    const std::string shown = Format("Wave%d", slot + 1);
+    if (SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] == 0) {
+        ShowRefusal(Message::SaveNamedWaveformFirst, shown);
+        return false;
     }
+    SaveBusyScope busy;
+    if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference())) {
+        // A file of a time mode that no record can have is refused without a message.
+        if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
+        return false;
+    }
+    Msg_Show(Message::WaveformRecalled, shown);
+    return true;
+}
+
+bool Recall_FromWaveFile() {
     const bool csv = SaveRecallSettings.recallFileType != WaveformFileType::Lsf;
     const std::string name = Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf);
     if (name.empty()) {
-        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
+        ShowRefusal(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? "DS0001.CSV" : "DS0001.LSF"));
         return false;
     }
     SaveBusyScope busy;
     const std::string path = FmCurrentFolder.pathOf(name);
-    if (!(csv ? Recall_ReadCsvWaveformFile(path, target) : Recall_ReadWaveformFile(path, target))) {
-        if (LastReadFault == HeaderFault::UnknownMode) return false;
-        Msg_Show(csv ? Message::NotInThisMode : Message::CannotOpen, FmCurrentFolder.shownPathOf(name));
+    const std::string shown = FmCurrentFolder.shownPathOf(name);
+    if (csv) {
+        // Only the Fast form holds the codes of the points; whatever the reader refuses is "not supported".
+        if (!Recall_ReadCsvWaveformFile(path, TargetReference())) {
+            ShowRefusal(Message::NotInThisMode, shown);
+            return false;
+        }
+    } else if (!Recall_ReadWaveformFile(path, TargetReference())) {
+        if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
         return false;
     }
-    Msg_Show(Message::WaveformRecalled, FmCurrentFolder.shownPathOf(name));
+    Msg_Show(Message::WaveformRecalled, shown);
+    RecallWaveFromKey = 1;  // the recall menu's source key shows the file
     return true;
+}
+
+bool Recall_WaveformAction() {
+    switch (SaveRecallSettings.recallWaveformFrom) {
+    case StoragePlace::Slot: return Recall_FromWaveSlot();
+    case StoragePlace::File: return Recall_FromWaveFile();
+    case StoragePlace::Reference: break;  // a waveform is recalled into a reference, not from one
+    }
+    return false;
 }

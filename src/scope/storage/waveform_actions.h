@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 
 // "Wave3.LSF" of slot 2, and "Ref1.LSF" of reference 0: the files in the wave folder.
@@ -12,6 +13,24 @@ std::string Save_RefFileName(int reference);
 // By the choices of SaveRecallSettings. True when it was saved or recalled; otherwise a message says why.
 bool Save_WaveformAction();
 bool Recall_WaveformAction();
+
+// The destinations of a waveform save: the target reference, the selected waveform slot, a file of the current
+// folder, and a file of a record too long to be captured whole.
+bool Save_ToReference(SaveSource source);
+bool Save_ToWaveSlot(SaveSource source);
+bool Save_SourceToFile(SaveSource source);
+bool Save_LongMemoryCsv(SaveSource source);
+bool Save_DigitalCsv(SaveSource source);
+
+// The sources of a waveform recall into the target reference.
+bool Recall_FromWaveSlot();
+bool Recall_FromWaveFile();
+
+// Switches a reference on that a recall has filled.
+void Recall_MarkTargetShown(int reference);
+
+// "<name> can't be opened."
+void Recall_ShowOpenError(std::string_view shown);
 
 // Writes the reference into its own file, or under another name of the wave folder. False when it was not written.
 bool Save_StoreReferenceFile(int reference);

@@ -13,6 +13,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/rtc.h"
@@ -62,6 +63,24 @@ void CopyMathSamples(WaveformRecord& record, int length) {
             static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
 }
 
+// The time mode that a record states, by the layout its channel was acquired in.
+WaveformTimeMode TimeModeOf(AcqLayout layout) {
+    switch (layout) {
+    case AcqLayout::SplitWindows: return WaveformTimeMode::Split;
+    case AcqLayout::Zoom: return WaveformTimeMode::Zoom;
+    case AcqLayout::Xy: return WaveformTimeMode::Xy;
+    case AcqLayout::Roll: return WaveformTimeMode::Roll;
+    default: return WaveformTimeMode::Main;
+    }
+}
+
+// A position in the unit of its scale, as the readouts write it: "100mV", "-1.5V".
+std::string PositionText(double value, std::string_view unit) {
+    std::string text = Format("%.3E", value);
+    Fmt_TextToSiText(SiTextStyle::Shortest, text);
+    return text + std::string(unit);
+}
+
 std::string ProbeRatioText(int probeIndex) {
     return Format("%g", static_cast<double>(
                             ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
@@ -106,26 +125,31 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.mathOperation = 0;
     header.verticalUnitCode = current ? AmpereUnitCode : VoltUnitCode;
     header.verticalUnit = current ? "A" : "V";
-    header.triggerLevel = Trig_LevelText(Trigger.source);
+    // In the split layouts each channel's window keeps a trigger of its own.
+    const bool ownWindow = DisplaySettings.layout != DisplayLayout::Single;
+    header.triggerLevel =
+        Trig_LevelText(ownWindow ? TriggerChannelRecords[static_cast<std::size_t>(channel)].source : Trigger.source);
 
     const std::string position =
         Hor_FormatEngText(static_cast<float>(shown.horizontalPosition * secondsPerDivision / PointsPerDivision));
     header.horizontalPositionText = header.horizontalOldPositionText = position;
-    const bool rolling = shown.layoutCode == AcqLayout::Roll;
-    header.horizontalMode = rolling ? WaveformTimeMode::Roll : WaveformTimeMode::Main;
+    header.horizontalMode = TimeModeOf(shown.layoutCode);
+    const bool rolling = header.horizontalMode == WaveformTimeMode::Roll;
     header.displayFull = !rolling || shown.flags.test(RecordFlag::HoldsData);
     header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(length);
     if (rolling) header.waveformLastDot = 0;
 
     const double volts = Save_ScaleNumber(header.verticalScale.view()) * header.verticalPosition / CodesPerDivision;
-    header.verticalPositionText = Format("%.3E", volts) + "V";
+    header.verticalPositionText = PositionText(volts, "V");
     header.verticalAdjustment = 0;
     header.firmware = FirmwareVersion;
     StampTime(header);
     header.valid = true;
 }
 
-void Save_CaptureChannel(int channel, WaveformRecord& record) {
+namespace {
+
+void CaptureChannel(int channel, WaveformRecord& record) {
     Save_CaptureChannelHeader(channel, record);
     static std::vector<Code> readout(SampleCapacity);
     const int count = std::clamp(Acq_ReadOutChannel(channel, readout), 0, record.memoryLength);
@@ -142,8 +166,6 @@ void Save_CaptureChannel(int channel, WaveformRecord& record) {
         record.displayFull ? static_cast<std::uint32_t>(record.memoryLength) : record.displayLastDot;
     if (record.horizontalMode != WaveformTimeMode::Roll) record.waveformLastDot = record.displayLastDot;
 }
-
-namespace {
 
 constexpr int DecibelUnitCode = 20;
 constexpr double SpectrumPositionStep = 0.04;  // divisions per code of a spectrum's vertical position
@@ -185,9 +207,7 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
-}  // namespace
-
-bool Save_CaptureMath(WaveformRecord& record) {
+bool CaptureMath(WaveformRecord& record) {
     if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
     const bool fft = MathSettings.type == MathType::Fft;
     // A formula whose result is a spectrum has no scale that a spectrum record could state.
@@ -223,9 +243,18 @@ bool Save_CaptureMath(WaveformRecord& record) {
     record.probeRatioIndex = UnitProbeIndex;
     record.probeRatio = "1";
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
-    record.verticalPositionText = Format("%.3E", volts) + unit;
+    record.verticalPositionText = PositionText(volts, unit);
 
     CopyMathSamples(record, length);
+    return true;
+}
+
+}  // namespace
+
+bool Save_CaptureWaveform(int source, WaveformRecord& record) {
+    if (source == MathCaptureSource) return CaptureMath(record);
+    if (source < 0 || source >= MaxChannels) return false;
+    CaptureChannel(source, record);
     return true;
 }
 

@@ -11,13 +11,14 @@ WaveformRecord& Save_WorkRecord();
 // The header of a channel 0..3, from the record that the acquisition last made of it.
 void Save_CaptureChannelHeader(int channel, WaveformHeader& header);
 
-// The header and the samples, at most MaxWaveformPoints of them. Waits for the acquisition thread.
-void Save_CaptureChannel(int channel, WaveformRecord& record);
+// Source 4 of a capture, after the channels 0..3.
+inline constexpr int MathCaptureSource = 4;
 
-// The math waveform as shown: dual-source or advanced math, timed by the record of its first source, with the math
-// scale, position and result. False, with the record untouched, for the FFT and while math is off or has no result.
-// The FFT is captured with every bin that it shows, and its frequency axis.
-[[nodiscard]] bool Save_CaptureMath(WaveformRecord& record);
+// A channel's header and samples, at most MaxWaveformPoints of them; it waits for the acquisition thread. Or the math
+// waveform as shown: dual-source or advanced math, timed by the record of its first source, with the math scale,
+// position and result; the FFT with every bin that it shows and its frequency axis. False, with the record untouched,
+// while math is off or has no result, and for any other source.
+bool Save_CaptureWaveform(int source, WaveformRecord& record);
 
 // The formula of advanced math, which names the source of its records; empty for the other math.
 std::string Save_MathFormulaText();

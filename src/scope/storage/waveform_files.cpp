@@ -199,7 +199,9 @@ void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<co
     }
 }
 
-bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
+namespace {
+
+bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
     const int points = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
     std::string text = Save_CsvHeader(record, extras, form);
     if (!sink(text, 0)) return false;
@@ -228,6 +230,27 @@ bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, Csv
     return true;
 }
 
+}  // namespace
+
+bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
+    return WriteCsv(record, extras, CsvForm::Detail, sink);
+}
+
+bool Save_WriteCsvFast(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink) {
+    return WriteCsv(record, extras, CsvForm::Fast, sink);
+}
+
+namespace {
+
+void ShortenRecord(WaveformRecord& record, int points) {
+    const auto held = static_cast<std::uint32_t>(points);
+    record.memoryLength = points;
+    record.displayLastDot = std::min(record.displayLastDot, held);
+    record.waveformLastDot = std::min(record.waveformLastDot, held);
+}
+
+}  // namespace
+
 ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
     const std::size_t data = file.find(CsvDataKey);
     ParsedHeader parsed =
@@ -246,9 +269,11 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
     std::ranges::fill(out.samples, 0);
     const int points = parsed.header.memoryLength;
     std::size_t at = data + CsvDataKey.size();
-    for (int point = 0; point < points; ++point) {
+    int point = 0;
+    for (; point < points; ++point) {
         const std::size_t end = file.find(LineEnd, at);
-        if (end == std::string_view::npos || end - at > LongestHeaderValue) return refuse("Waveform Data,");
+        if (end == std::string_view::npos) break;
+        if (end - at > LongestHeaderValue) return refuse("Waveform Data,");
         const std::string_view line = file.substr(at, end - at);
         at = end + LineEnd.size();
         if (line == "nan" || line == "Null") continue;
@@ -260,5 +285,8 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
         }
         out.samples[point] = static_cast<std::uint16_t>(code);
     }
+    // Files of a record whose length is no whole number of the writer's pieces end before their count; the record is
+    // as long as the points they hold.
+    if (point < points) ShortenRecord(out, point);
     return parsed;
 }

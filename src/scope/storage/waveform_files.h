@@ -30,8 +30,10 @@ using CsvSink = std::function<bool(std::string_view text, int permille)>;
 // Points a piece holds.
 inline constexpr int CsvChunkPoints = 1000;
 
-// The header, then every point of the record. False when the sink stopped it.
-bool Save_WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink);
+// The header, then every point of the record: its time and value (Detail), or its code from the zero line (Fast).
+// False when the sink stopped it.
+bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink);
+bool Save_WriteCsvFast(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink);
 
 // The pieces of the same, for a record that is read from capture memory a piece at a time.
 std::string Save_CsvHeader(const WaveformHeader& header, const HeaderExtras& extras, CsvForm form);
@@ -57,5 +59,5 @@ void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<co
 // The largest CSV file that is read back.
 inline constexpr std::size_t LargestCsvFile = 7'000'000;
 
-// Reads a Fast CSV file into `out`. Detail files are refused, and so is one that ends before its last point.
+// Reads a Fast CSV file into `out`. Detail files are refused; one that ends before its count is as long as its points.
 ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out);

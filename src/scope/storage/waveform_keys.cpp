@@ -68,19 +68,43 @@ std::string SincText(int mode) {
     return Format("Sinc%d", mode);
 }
 
+void AppendField(std::string& text, std::string_view key, std::string_view value, std::string_view end) {
+    text += key;
+    text += value.empty() ? std::string_view("0") : value;
+    text += end;
+}
+
 struct HeaderWriter {
     HeaderForm form;
     std::string text;
 
     void add(std::string_view key, std::string_view value) {
-        text += key;
-        text += value.empty() ? std::string_view("0") : value;
-        text += form == HeaderForm::Lsf ? ";" : ",\r\n";
+        if (form == HeaderForm::Lsf) {
+            Save_AppendLsfField(text, key, value);
+        } else {
+            Save_AppendCsvField(text, key, value);
+        }
     }
     void add(std::string_view key, long long number) { add(key, std::to_string(number)); }
 };
 
 }  // namespace
+
+void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value) {
+    AppendField(text, key, value, ";");
+}
+
+void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value) {
+    AppendField(text, key, value, ";");
+}
+
+void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value) {
+    AppendField(text, key, value, ",\r\n");
+}
+
+void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value) {
+    AppendField(text, key, value, ",");
+}
 
 double Save_ScaleNumber(std::string_view text) { return NumberOf(Fmt_SiTextToExponent(text)); }
 
@@ -140,7 +164,9 @@ std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& 
     return out.text;
 }
 
-std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::string_view key, KeyStyle style) {
+namespace {
+
+std::optional<std::string> FindValue(std::string_view text, std::string_view key, KeyStyle style) {
     const char fieldStart = style == KeyStyle::Lsf ? ';' : '\n';
     const std::string_view end = style == KeyStyle::Lsf ? ";" : ",\r\n";
     for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
@@ -153,19 +179,24 @@ std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::st
     return std::nullopt;
 }
 
-int Recall_ProbeRatioIndex(std::string_view text) {
-    const double ratio = NumberOf(Fmt_SiTextToExponent(text));
-    for (int index = 0; index < ProbeIndexCount; ++index) {
-        if (std::abs(ratio - ProbeFactor[index]) <= ProbeFactor[index] * 1e-3) return index;
-    }
-    return 0;
+}  // namespace
+
+std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::string_view key) {
+    return FindValue(text, key, KeyStyle::Lsf);
 }
 
-int Recall_TimebaseIndex(std::string_view text) {
-    const double seconds = NumberOf(Fmt_SiTextToExponent(text));
-    for (int index = 0; index < TimebaseCount; ++index) {
-        const double step = Hor_IndexToSecPerDiv(index);
-        if (std::abs(seconds - step) <= step * 1e-3) return index;
+std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::string_view key) {
+    return FindValue(text, key, KeyStyle::Csv);
+}
+
+int Recall_TextToIndex(IndexTable table, std::string_view text) {
+    constexpr double SameStep = 1e-3;  // relative: the files keep four significant digits
+    const double value = NumberOf(Fmt_SiTextToExponent(text));
+    const bool probe = table == IndexTable::ProbeRatio;
+    const int count = probe ? ProbeIndexCount : TimebaseCount;
+    for (int index = 0; index < count; ++index) {
+        const double step = probe ? ProbeFactor[index] : Hor_IndexToSecPerDiv(index);
+        if (std::abs(value - step) <= step * SameStep) return index;
     }
     return 0;
 }
@@ -181,7 +212,7 @@ struct HeaderReader {
 
     std::string value(std::string_view key) {
         if (failed()) return {};
-        auto found = Recall_FindHeaderValue(text, key, style);
+        auto found = style == KeyStyle::Lsf ? Recall_FindHeaderValue(text, key) : Recall_FindCsvValue(text, key);
         if (!found) {
             parsed.fault = HeaderFault::MissingKey;
             parsed.missingKey = key;
@@ -300,7 +331,7 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
         header.horizontalPosition = 0;
     } else {
         Assign(header.horizontalScale, SiText(scale) + "s");
-        header.timebaseIndex = static_cast<std::int16_t>(Recall_TimebaseIndex(scaleText));
+        header.timebaseIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, scaleText));
         header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
         header.horizontalPosition = header.horizontalBase;
         Assign(header.horizontalPositionText, SiText(position) + "s");
@@ -405,7 +436,7 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     const std::string ratioText = in.value("Probe Ratio,");
     const double ratio = in.real("Probe Ratio,", true);
     if (!in.failed()) {
-        header.probeRatioIndex = static_cast<std::int16_t>(Recall_ProbeRatioIndex(ratioText));
+        header.probeRatioIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, ratioText));
         Assign(header.probeRatio, SiText(ratio));
     }
     ReadVertical(in, header, ratio > 0 ? ratio : 1);

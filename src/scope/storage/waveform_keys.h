@@ -12,6 +12,14 @@ inline constexpr std::string_view WaveformFormatTag = "5.0K";
 
 enum class HeaderForm : std::uint8_t { Lsf, CsvDetail, CsvFast };
 
+// Appends a header field: the key with its own comma, then the value, never empty ("0" stands for an empty one), then
+// the field's end: ";" of an LSF file, and of a remote header reply; "," and CR LF of a CSV line; "," alone where the
+// line goes on with the next column.
+void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value);
+void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value);
+void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value);
+void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value);
+
 // What the header says besides the record.
 struct HeaderExtras {
     std::string label;    // empty: none
@@ -47,8 +55,10 @@ enum class KeyStyle : std::uint8_t { Lsf, Csv };
 // The longest value that a header key may have; a longer one counts as missing.
 inline constexpr std::size_t LongestHeaderValue = 29;
 
-// The value of `key` (with its comma) in `text`, or nothing when it is missing, empty or too long.
-std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::string_view key, KeyStyle style);
+// The value of `key` (with its comma) in the text of an LSF header, whose fields end in ";", or of a CSV file, whose
+// lines end in "," CR LF; nothing when it is missing, empty or too long. Keys are found in any order.
+std::optional<std::string> Recall_FindHeaderValue(std::string_view text, std::string_view key);
+std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::string_view key);
 
 // Why a header was refused.
 enum class HeaderFault : std::uint8_t { None, NotWaveformFile, MissingKey, BadValue, UnknownMode };
@@ -63,6 +73,9 @@ struct ParsedHeader {
 // division of a reference under a header, for its position.
 ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style);
 
-// Index of a text in the tables of the readers: probe ratios ("1k"), timebases ("500us").
-int Recall_ProbeRatioIndex(std::string_view text);
-int Recall_TimebaseIndex(std::string_view text);
+// The tables that a header's texts are looked up in.
+enum class IndexTable : std::uint8_t { ProbeRatio, Timebase };
+
+// Index of a text in a table of the readers: a probe ratio ("1k", "1.000E+03"), a timebase ("500us"); 0 when the
+// table does not hold it.
+int Recall_TextToIndex(IndexTable table, std::string_view text);

@@ -62,8 +62,10 @@ const Catalogue& CurrentCatalogue() {
 
 std::string Translate(std::string_view english) {
     const Catalogue& catalogue = CurrentCatalogue();
-    const auto found = catalogue.find(english);
-    return found == catalogue.end() ? std::string(english) : found->second;
+    if (const auto found = catalogue.find(english); found != catalogue.end()) return found->second;
+    constexpr char ContextEnd = '\004';
+    const std::size_t context = english.find(ContextEnd);
+    return std::string(context == std::string_view::npos ? english : english.substr(context + 1));
 }
 
 const char* LanguageName(Language language) { return InfoOf(language).name; }

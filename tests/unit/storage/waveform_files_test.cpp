@@ -44,7 +44,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 
 std::string CsvOf(const WaveformRecord& record, CsvForm form) {
     std::string file;
-    Save_WriteCsv(record, {}, form, [&file](std::string_view text, int) {
+    (form == CsvForm::Fast ? Save_WriteCsvFast : Save_WriteCsvDetail)(record, {}, [&file](std::string_view text, int) {
         file += text;
         return true;
     });
@@ -272,7 +272,6 @@ TEST(CsvFile, DamagedFilesAreRefused) {
         return file;
     };
     const std::string cases[] = {
-        good.substr(0, good.size() - 40),  // ends before its count
         replaced("Waveform Data,\r\n", "Waveform Data,\r\n9999,\r\n"),
         replaced("Waveform Data,\r\n", "Waveform Data,\r\nabc,\r\n"),
         replaced("Firmware,V2.06,", "Firmware,,"),
@@ -284,17 +283,31 @@ TEST(CsvFile, DamagedFilesAreRefused) {
     }
 }
 
+// Older files leave out the points of a last piece that is not whole: they read back as long as the points they hold.
+TEST(CsvFile, AFileThatEndsBeforeItsCountHoldsItsPoints) {
+    const auto record = ChannelRecord(1250);
+    std::string file = CsvOf(*record, CsvForm::Fast);
+    for (int line = 0; line < 250; ++line) file.erase(file.rfind("\r\n", file.size() - 3) + 2);
+    auto back = std::make_unique<WaveformRecord>();
+    const ParsedHeader parsed = Recall_DecodeCsv(file, *back);
+    ASSERT_EQ(parsed.fault, HeaderFault::None) << parsed.missingKey;
+    EXPECT_EQ(back->memoryLength, 1000);
+    EXPECT_EQ(back->displayLastDot, 1000u);
+    EXPECT_TRUE(std::equal(back->samples.begin(), back->samples.begin() + 1000, record->samples.begin()));
+    EXPECT_EQ(back->samples[1000], 0);
+}
+
 TEST(HeaderValue, FieldsAreFoundOnlyWhereTheyStart) {
     const std::string_view csv = "SincET Mode,Real Time,\r\nTime,01-Jan-22 00:00:00,\r\n";
-    EXPECT_EQ(Recall_FindHeaderValue(csv, "Time,", KeyStyle::Csv), "01-Jan-22 00:00:00");
-    EXPECT_EQ(Recall_FindHeaderValue("Label,Time,x;Time,now;", "Time,", KeyStyle::Lsf), "now");
-    EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,", KeyStyle::Lsf), std::nullopt);
+    EXPECT_EQ(Recall_FindCsvValue(csv, "Time,"), "01-Jan-22 00:00:00");
+    EXPECT_EQ(Recall_FindHeaderValue("Label,Time,x;Time,now;", "Time,"), "now");
+    EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,"), std::nullopt);
 }
 
 TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
-    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+03"), 18);
-    EXPECT_EQ(Recall_ProbeRatioIndex("1.000E+01"), 12);
-    EXPECT_EQ(Recall_TimebaseIndex("5.000E-04"), 17);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03"), 18);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01"), 12);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::Timebase, "5.000E-04"), 17);
 }
 
 TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {

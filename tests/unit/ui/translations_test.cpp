@@ -94,4 +94,16 @@ TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
     UiLanguage = Language::English;
 }
 
+// One English word, two things: a context tells the catalogue which, and is never drawn.
+TEST(Translations, AContextChoosesBetweenTwoMeaningsOfOneWord) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale") &&
+                platform::WriteFile("/home/dso/locale/de.mo", Bytes(LocaleFolder / "de.mo")));
+    UiLanguage = Language::German;
+    EXPECT_EQ(Translate(NC_("electrical", "Load")), "Last");
+    EXPECT_EQ(Translate(N_("Load")), "Laden");
+    UiLanguage = Language::English;
+    EXPECT_EQ(Translate(NC_("electrical", "Load")), "Load");
+}
+
 }  // namespace

@@ -23,12 +23,15 @@ ValueEntryRecord Span() {
 // A menu whose first key edits `entry`.
 class ValueKey : public testing::Test {
 protected:
+    static constexpr SideMenu Unused{115};
+
     void SetUp() override {
-        constexpr SideMenu Unused{115};
         Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &entry}}}});
         MenuState.side = Unused;
     }
+    // The menu must not outlive the record its key points at: later tests walk every registered key.
     void TearDown() override {
+        Menu_Register(SideMenuDef{.id = Unused});
         MenuState = {};
         Menu_ResetAllMenuStates();
     }

@@ -293,7 +293,7 @@ void Dlog_DrawPointCount() {
         PointCountWindow = GrNewWindowEx(MainWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
-    Text(ScratchPixmap, White, 0, 14, Printed("total: %u pts", Dlog_PublishedCount()));
+    Text(ScratchPixmap, White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
     GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, ScratchPixmap, 0, 0);
     if (!Dlog_IsRunning()) Dlog_DrawRunMark();
 }

@@ -368,7 +368,12 @@ void AppView_SwitchView(bool fullScreen) {
 }
 
 void AppView_Replot() {
-    if (AppView_IsFraView() || AppView_IsImpedanceView()) return Sweep_Replot();
+    // Every view's bottom strip follows its plot: a sweep's frequency axis is scaled anew when a run starts.
+    if (AppView_IsFraView() || AppView_IsImpedanceView()) {
+        Sweep_Replot();
+        AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
+        return;
+    }
     if (!AppView_IsDataLogView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;

@@ -296,7 +296,7 @@ void RegisterFraMenus() {
                         EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), FraStartEntry, 1),
                         EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), FraStopEntry, 2),
                         EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), FraAmplitudeEntry, 3),
-                        {.label = N_("Load"),
+                        {.label = NC_("electrical", "Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
                          .press = Fra_ApplyLoadChange},

@@ -75,11 +75,14 @@ void Line(DrawableId window, int y, const std::string& text) {
     Gui_DrawText(window, Gui_GcTextWhite, TextLeft, y, text, TextMode::Left);
 }
 
+// "Label: value", the label in the current language.
+std::string Labelled(const char* label, const std::string& value) { return Translate(label) + " " + value; }
+
 std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 2) + "Hz"; }
 std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
 
-void DrawChannelLine(DrawableId window, int y, int x, const std::string& label, int channel) {
-    Line(window, y, label);
+void DrawChannelLine(DrawableId window, int y, int x, const char* label, int channel) {
+    Line(window, y, Translate(label));
     GrSetGCForeground(Gui_GcText, ChannelColour(channel));
     GrSetGCUseBackground(Gui_GcText, false);
     Gui_DrawText(window, Gui_GcText, x, y, "CH" + std::to_string(channel + 1), TextMode::Left);
@@ -89,17 +92,18 @@ void DrawFraInfo(DrawableId window) {
     const SweepFileHeader& h = FraFileHeader;
     Fra_FormatTimeStamps();
     const auto points = PointsPerDecade[h.pointsPerDecadeIndex % PointsPerDecade.size()];
-    Line(window, 60, "Start Time: " + FraTimeTexts.start);
-    Line(window, 80, "Stop Time: " + FraTimeTexts.end);
-    DrawChannelLine(window, 100, InputTagX, "Input Source:", h.inputChannel % 4);
-    DrawChannelLine(window, 120, OutputTagX, "Output Source:", h.outputChannel % 4);
+    Line(window, 60, Labelled(N_("Start Time:"), FraTimeTexts.start));
+    Line(window, 80, Labelled(N_("Stop Time:"), FraTimeTexts.end));
+    DrawChannelLine(window, 100, InputTagX, N_("Input Source:"), h.inputChannel % 4);
+    DrawChannelLine(window, 120, OutputTagX, N_("Output Source:"), h.outputChannel % 4);
     Line(window, 140,
-         "Total Points: " + std::to_string(FraResults.block.count) + ", Points/Decade: " + std::to_string(points));
-    Line(window, 200, "AWG Setup");
-    Line(window, 220, "Start Freq: " + Frequency(h.startFrequency));
-    Line(window, 240, "Stop Freq: " + Frequency(h.stopFrequency));
-    Line(window, 260, "Amplitude: " + Level(h.amplitude));
-    Line(window, 280, std::string("Amplitude Profile: ") + (h.profileOn ? "On" : "Off"));
+         Labelled(N_("Total Points:"), std::to_string(FraResults.block.count)) + ", " +
+             Labelled(N_("Points/Decade:"), std::to_string(points)));
+    Line(window, 200, Translate(N_("AWG Setup")));
+    Line(window, 220, Labelled(N_("Start Freq:"), Frequency(h.startFrequency)));
+    Line(window, 240, Labelled(N_("Stop Freq:"), Frequency(h.stopFrequency)));
+    Line(window, 260, Labelled(N_("Amplitude:"), Level(h.amplitude)));
+    Line(window, 280, Labelled(N_("Amplitude Profile:"), Translate(h.profileOn ? N_("On") : N_("Off"))));
 }
 
 void DrawImpInfo(DrawableId window) {
@@ -110,15 +114,15 @@ void DrawImpInfo(DrawableId window) {
     GrSetGCForeground(Gui_GcText, ImpTitleColour);
     GrSetGCUseBackground(Gui_GcText, false);
     Gui_DrawText(window, Gui_GcText, TitleCentre, TitleRow, "IMPED Info", TextMode::Centred);
-    Line(window, 60, "Start Time: " + ImpTimeTexts.start);
-    Line(window, 80, "Stop Time: " + ImpTimeTexts.end);
-    Line(window, 100, std::string("DUT Type: ") + Types[std::min<std::size_t>(setup.deviceType, 2)]);
-    Line(window, 120, "Total Points: " + std::to_string(ImpResults.block.count));
-    Line(window, 160, "AWG Setup");
-    Line(window, 180, "Start Freq: " + Frequency(h.startFrequency));
-    Line(window, 200, "Stop Freq: " + Frequency(h.stopFrequency));
-    Line(window, 220, "Ampl: " + Level(h.amplitude));
-    Line(window, 240, "Offset: " + Level(h.offset));
+    Line(window, 60, Labelled(N_("Start Time:"), ImpTimeTexts.start));
+    Line(window, 80, Labelled(N_("Stop Time:"), ImpTimeTexts.end));
+    Line(window, 100, Labelled(N_("DUT Type:"), Types[std::min<std::size_t>(setup.deviceType, 2)]));
+    Line(window, 120, Labelled(N_("Total Points:"), std::to_string(ImpResults.block.count)));
+    Line(window, 160, Translate(N_("AWG Setup")));
+    Line(window, 180, Labelled(N_("Start Freq:"), Frequency(h.startFrequency)));
+    Line(window, 200, Labelled(N_("Stop Freq:"), Frequency(h.stopFrequency)));
+    Line(window, 220, Labelled(N_("Ampl:"), Level(h.amplitude)));
+    Line(window, 240, Labelled(N_("Offset:"), Level(h.offset)));
 }
 
 // ---- The wiring pictures, drawn from boxes, lines and labels at (30, 30) of the window.

@@ -21,6 +21,7 @@
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
@@ -147,9 +148,7 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(h.timebaseIndex)) * 1e-9;
     std::string text;
     const auto field = [&text](std::string_view key, std::string_view value) {
-        text += key;
-        text += value;
-        text += ';';
+        Save_AppendHeaderField(text, key, value);
     };
     field("Format,", "5.0K");
     field("Display,", h.shown ? "1" : "0");
