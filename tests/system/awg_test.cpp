@@ -118,7 +118,7 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
 TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");
-    scope.press("option bmenu1 bmenu2 bmenu2");
+    scope.press("option bmenu2 bmenu2 bmenu2");
     ASSERT_TRUE(scope.shows("24.9995MHz"));
     EXPECT_TRUE(scope.shows("24,999,500.0 Hz"));  // the popup of the value, its digits grouped
     scope.turn("variable", -1);                   // down by the kilohertz digit
@@ -163,7 +163,7 @@ std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view pa
 void CalibrateOutput1(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
-    scope.press("option bmenu1 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
+    scope.press("option bmenu2 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
     ASSERT_TRUE(scope.shows("Please press F3 key"));
     scope.press("rmenu3");
 }
@@ -284,7 +284,7 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
          {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
         scpi.set(line);
     }
-    scope.press("option bmenu1 bmenu2 bmenu4");  // GEN1 setup, Modulation
+    scope.press("option bmenu2 bmenu2 bmenu4");  // GEN1 setup, Modulation
     scope.press("rmenu2");                       // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
     scope.press("rmenu2 select");  // AM Freq, then its digits

@@ -236,7 +236,7 @@ TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     scope.texts();
     scope.press("option");
     ASSERT_TRUE(scope.shows("Logic"));
-    scope.press("bmenu2");
+    scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Thresholds"));
     scope.press("bmenu1");
     // The first opening tells how the Select key works; Menu Off closes the note.
@@ -509,7 +509,7 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     Instrument scope = WithProbe(16);
     ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
     scope.scpi().set("D0:DISPlay ON");
-    scope.press("option bmenu2 bmenu1 rmenu5 rmenu3");
+    scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
     // Empty: eight deletions take "ACK" and nothing more.
     scope.press("rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2");
     scope.texts();

@@ -90,7 +90,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(scope.shows("CF:25.00MHz"));
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "the centre, in dBV";
 
-    scope.press("bmenu2 rmenu2");
+    scope.press("bmenu4 rmenu2");
     Click(scope, "variable", -1);  // span 25 MHz down the 1-2-5 steps: 10 MHz
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     constexpr int At27MHz = 24 + 525;
@@ -98,7 +98,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
     EXPECT_TRUE(scope.shows("Span:10.00MHz"));
 
-    scope.press("bmenu5");
+    scope.press("bmenu2");
     scope.texts();
     scope.press("rmenu2");  // max hold, shown beside the normal trace and selected: drawn on top
     ASSERT_TRUE(scope.shows("Max Hold"));
@@ -116,7 +116,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour)) << "min hold keeps the lower level";
 
     // Select sets a frequency digit by digit: the span's 1 MHz digit, one step.
-    scope.press("bmenu2 rmenu2 select");
+    scope.press("bmenu4 rmenu2 select");
     ASSERT_TRUE(scope.shows("Press \"Go Back\" key to exit."));
     scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
     Click(scope, "variable", 1);
@@ -223,7 +223,7 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
 // The start and stop keys move one end of the band and keep the other; the RBW ratio's knob steps one ratio a turn.
 TEST(Spectrum, StartStopAndRatioKnobs) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
-    scope.press("option bmenu3 bmenu2 rmenu3");  // 12.5 to 37.5 MHz
+    scope.press("option bmenu3 bmenu4 rmenu3");  // 12.5 to 37.5 MHz
     scope.texts();
     Click(scope, "variable", 1);  // the start goes up a hundredth of the span
     EXPECT_TRUE(scope.shows("12.75MHz"));
@@ -240,7 +240,7 @@ TEST(Spectrum, StartStopAndRatioKnobs) {
     constexpr int At25MHz = 24 + 375 + 8;  // 0.12 MHz left of the centre of 25.0025 MHz, 30.6 kHz a column
     EXPECT_TRUE(PeaksAt(scope, At25MHz - 8, CodeOfDb(SineDbv), IsNormalColour, 4)) << "the tone stays in place";
 
-    scope.press("bmenu3");  // the ratio key takes the knob while the RBW is automatic
+    scope.press("bmenu5");  // the ratio key takes the knob while the RBW is automatic
     scope.texts();
     Click(scope, "variable", 1);
     EXPECT_TRUE(scope.shows("RBW:12.25kHz")) << "span / 2000";
@@ -253,7 +253,7 @@ TEST(Spectrum, StartStopAndRatioKnobs) {
 // Peaks of the spectrum view in the linear unit are levels in volts rms.
 TEST(Spectrum, PeakSearchInVolts) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
-    scope.press("option bmenu3 bmenu4 rmenu1");
+    scope.press("option bmenu3 bmenu6 rmenu1");
     Click(scope, "variable", -1);  // Vrms
     scope.press("rmenu1 rmenu2");
     scope.texts();

@@ -88,4 +88,32 @@ TEST(Vertical, DeskewMovesOneChannelAgainstTheOther) {
     EXPECT_TRUE(edgeIsAt(0));
 }
 
+// The knob edits a cut-off of the channel filters one digit at a time: it stops at the highest frequency the sample
+// rate allows, saying so, and a step that would go through zero is no step.
+TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
+    Instrument scope;
+    constexpr int DigitalFilterEntry = 5;  // after GO_NOGO, DVM, DataLog, DataLog2 and FRA
+    scope.press("app bmenu1");
+    for (int step = 0; step < DigitalFilterEntry; ++step) scope.turn("variable", -1);
+    scope.texts();
+    scope.press("select select");
+    ASSERT_TRUE(scope.shows("Go Back"));
+    scope.press("bmenu1 rmenu3");  // the upper cut-off of CH1, at its highest, the megahertz digit chosen
+    ASSERT_TRUE(scope.shows(" 049,500,000 Hz"));
+    scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows(" 048,500,000 Hz"));
+    scope.turn("variable", 1);
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("value clipped to upper limit"));
+    EXPECT_TRUE(scope.shows(" 049,500,000 Hz"));
+    scope.press("clearmenu");      // closes the message only
+    scope.press("rmenu1 rmenu1");  // the hundreds of megahertz
+    scope.texts();
+    scope.turn("variable", -1);
+    scope.turn("variable", -1);
+    scope.press("rmenu2");  // draws the pop-up again
+    EXPECT_TRUE(scope.shows(" 049,500,000 Hz"));
+    EXPECT_FALSE(scope.shows("limit", 1s));
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ void Awg_RegisterMenus() {
     Menu_Register(WaveformListMenu());
     for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
     Awg_FgenRegisterMenus();
-    Menu_RegisterKey(BottomMenu::Options, 1, {.label = N_("Generator"), .press = [] {
+    Menu_RegisterKey(BottomMenu::Options, 2, {.label = N_("Generator"), .press = [] {
                                                   AwgBackend = AwgBackendKind::BuiltIn;
                                                   Menu_Open(BottomMenu::Generator);
                                               }});

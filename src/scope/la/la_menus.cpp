@@ -401,8 +401,8 @@ void La_RegisterMenus() {
                  }},
         }},
     });
-    // The generator holds the first key of the option menu.
-    Menu_RegisterKey(BottomMenu::Options, 2,
+    // The logic analyzer holds the first key of the option menu, the generator the second.
+    Menu_RegisterKey(BottomMenu::Options, 1,
                      {.label = N_("Logic Analyzer"),
                       .greyed = [] { return !HwPresence.laModule || LaChannelCount == 0; },
                       .press = OpenMenu});

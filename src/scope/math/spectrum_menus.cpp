@@ -454,6 +454,8 @@ BottomMenuDef SpectrumMenu() {
                          Settings.source = static_cast<std::uint8_t>((Settings.source + 1) % Sys_AnalogChannelCount);
                          Apply();
                      }},
+                {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
+                {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
                 {.label = N_("RBW"),
                  .value = Spec_GetRbwReadout,
@@ -461,8 +463,6 @@ BottomMenuDef SpectrumMenu() {
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
                  .knobKey = [] { return Settings.rbwManual ? 3 : 2; }},
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
-                {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
-                {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};
 }

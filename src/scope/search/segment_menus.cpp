@@ -19,8 +19,7 @@
 
 namespace {
 
-// The keys of the selection menu that the knob and the presets work on.
-constexpr int CurrentKey = 1;
+// The key of the selection menu that has the knob when it opens; the presets work on whichever key has it.
 constexpr int TotalKey = 2;
 
 bool IsOff() { return !SegmentSettings.on; }
@@ -156,7 +155,7 @@ BottomMenuDef SegmentsMenu() {
              .choice = [] { return Hor_IsRunning() ? 0 : 1; },
              .greyed = IsOff,
              .press = [] { Hor_RunStop(RunRequest::Toggle); }},
-            {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = CurrentKey},
+            {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = TotalKey},
             {.label = N_("Analyze Segments"), .greyed = IsOff, .opens = SideMenu::AnalyzeSegments},
             {.label = N_("Save Segments"), .greyed = IsOff, .opens = SideMenu::SaveSegments},
             {},

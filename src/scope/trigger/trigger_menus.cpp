@@ -39,9 +39,10 @@ void Trig_SlopeKey(const Slope& slope) { Trig_SetSlope(Next(slope, Slope::Either
 void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarity(Next(polarity, last)); }
 
 // clang-format off
-MenuKey SourceKey(SideMenu menu) {
+// With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
+MenuKey SourceKey(SideMenu menu, bool extKnob = true) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
-            .knobKey = [] { return Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
+            .knobKey = [extKnob] { return extKnob && Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
 }
 
 MenuKey CouplingKey() {
@@ -91,7 +92,7 @@ void RegisterBottomMenus() {
 
     menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});
     menu(TriggerType::Delay, {{
-        type, source, CouplingKey(), slope, level,
+        type, SourceKey(SideMenu::TriggerSource, false), CouplingKey(), slope, level,
         {.label = N_("Delay"), .value = DelayText, .opens = SideMenu::TriggerDelay,
          .knobKey = [] { return Index(Trigger.delayBy) + 1; }},
         Trig_ModeHoldoffKey()}});
@@ -102,7 +103,8 @@ void RegisterBottomMenus() {
         type, channel,
         {.label = N_("Standard"), .value = Trig_VideoStandardText, .opens = SideMenu::VideoStandard},
         {.label = N_("Trigger On"), .value = Trig_VideoFieldText, .opens = SideMenu::VideoTriggerOn,
-         .knobKey = [] { return Index(Trigger.videoField) + 1; }},
+         // The line number of a field takes the knob; all fields and all lines leave it where it was.
+         .knobKey = [] { return Trigger.videoField <= VideoField::Even ? Index(Trigger.videoField) + 1 : 0; }},
         PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.videoPolarity), mode, holdoff}});
     menu(TriggerType::SetupHold, {{
         type,

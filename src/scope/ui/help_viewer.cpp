@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -24,13 +25,15 @@ constexpr std::size_t LongestHistory = 500;
 constexpr GrBox PagePanel{8, 8, 784, 358};
 constexpr GrXy PageOrigin{35, 30};
 constexpr GrXy UsageOrigin{20, 370};
+constexpr int UsageLiftCyrillicGerman = 5;  // Russian and German usage texts run to a fourth line
 constexpr int LineHeight = 16;
 
 using Palette = std::array<GrColour, 3>;  // by the digit of the colour tag
-constexpr GrColour PaperColour = Rgb(192, 192, 192);
-constexpr Palette PagePalette{Colour::Black, Rgb(0, 110, 0), Rgb(0, 0, 128)};
-constexpr Palette UsagePalette{Rgb(192, 192, 192), Colour::SelectedValueBlue, Rgb(0, 160, 0)};
-constexpr GrColour LinkColour = Rgb(96, 0, 0);
+constexpr GrColour PaperColour = Colour::Grey;
+constexpr GrColour LightGrey = Rgb(192, 192, 192);
+constexpr Palette PagePalette{Colour::Black, Rgb(0, 160, 0), Rgb(0, 0, 128)};
+constexpr Palette UsagePalette{LightGrey, Rgb(0, 0, 128), Rgb(0, 128, 0)};
+constexpr GrColour LinkColour = Rgb(96, 0, 0);  // on a light grey bar while highlighted
 
 struct Visit {
     std::string topic;
@@ -73,24 +76,49 @@ void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const P
         const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text),
                         LineHeight};
         const bool isLink = fragment.link != 0;
-        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, Colour::White, box);
-        if (isLink) Gui_FillBox(canvas, LinkColour, {box.x, box.y + LineHeight - 2, box.width, 1});
+        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, LightGrey, box);
         GrSetGCForeground(Gui_GcText, isLink ? LinkColour : palette[fragment.colour]);
         GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
+    }
+}
+
+// The three key icons, 60 x 50 each, as filled outlines from their top left.
+using Outline = std::vector<GrXy>;
+const std::vector<Outline> HomeIcon{
+    {{30, 0}, {0, 24}, {60, 24}},                                                    // roof
+    {{8, 24}, {52, 24}, {52, 50}, {36, 50}, {36, 32}, {24, 32}, {24, 50}, {8, 50}},  // walls round the door
+};
+const std::vector<Outline> BackIcon{
+    {{0, 25}, {24, 2}, {24, 15}, {58, 15}, {58, 35}, {24, 35}, {24, 48}},
+};
+const std::vector<Outline> ExitIcon{
+    {{2, 0}, {34, 0}, {34, 16}, {29, 16}, {29, 5}, {7, 5}, {7, 45}, {29, 45}, {29, 34}, {34, 34}, {34, 50}, {2, 50}},
+    {{16, 21}, {42, 21}, {42, 10}, {58, 25}, {42, 40}, {42, 29}, {16, 29}},  // the way out
+};
+
+void DrawIcon(DrawableId canvas, const std::vector<Outline>& icon, GrXy at) {
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
+    for (const Outline& outline : icon) {
+        Outline placed;
+        for (const GrXy point : outline) placed.push_back({at.x + point.x, at.y + point.y});
+        GrFillPoly(canvas, Gui_GcDraw, placed);
     }
 }
 
 void Help_DrawFrame(DrawableId canvas) {
     struct Button {
         int x;
-        const char* label;
+        const std::vector<Outline>& icon;
     };
+    constexpr int IconInset = 25;
     Gui_FillBox(canvas, Colour::Black, {0, 0, ScreenWidth, ScreenHeight});
-    for (const auto& [x, label] : {Button{8, N_("Home")}, Button{120, N_("Back")}, Button{680, N_("Exit")}}) {
+    for (const auto& [x, icon] : {Button{8, HomeIcon}, Button{120, BackIcon}, Button{680, ExitIcon}}) {
         Gui_DrawBevelBox(canvas, Colour::Grey, x, 422, 110, 58);
-        Menu_DrawText(canvas, {x + 6, 426, 98, 50}, label, Colour::White);
+        DrawIcon(canvas, icon, {x + IconInset, 426});
     }
-    DrawFragments(canvas, Help_LoadUsage().pages.front(), UsageOrigin, UsagePalette, 0);
+    const bool lifted = UiLanguage == Language::Russian || UiLanguage == Language::German;
+    DrawFragments(canvas, Help_LoadUsage().pages.front(),
+                  {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette, 0);
 }
 
 void Help_DrawPage(DrawableId canvas) {
@@ -157,12 +185,20 @@ void Help_ServiceClose() {
     if (!HelpState.open && HelpState.window.exists()) HelpState.window.destroy();
 }
 
-void Help_Service() {
-    if (!HelpState.open || !std::exchange(HelpState.needsPaint, false)) return;
+namespace {
+
+// The whole screen the first time, and then only the page.
+void Help_DrawScreen() {
     if (!HelpState.window.exists()) {
         HelpState.window.create({0, 0, ScreenWidth, ScreenHeight});
         Help_DrawFrame(HelpState.window.canvas());
     }
     Help_DrawPage(HelpState.window.canvas());
     HelpState.window.show();
+}
+
+}  // namespace
+
+void Help_Service() {
+    if (HelpState.open && std::exchange(HelpState.needsPaint, false)) Help_DrawScreen();
 }

@@ -134,7 +134,7 @@ void ShowSideMenu() {
 
     Menu_DrawSideMenu(Menu_ShownListKey());
     const bool allRows = MenuRequests.test(MenuRequest::RebuildList | MenuRequest::RedrawListRows);
-    if (Menu_IsListShown() && !Menu_RefreshSideList(allRows)) {
+    if (Menu_IsListShown() && !(allRows ? Menu_RebuildSideList() : Menu_RedrawListSelection())) {
         listKey = 0;
         TakeDownList();
     }

@@ -188,23 +188,36 @@ bool Menu_OpenSideList(int key) {
     return true;
 }
 
-void Menu_CloseSideList() {
-    List.key = 0;
+void Menu_DestroyListWindows() {
     List.marker.destroy();
     List.window.destroy();
+}
+
+void Menu_CloseSideList() {
+    List.key = 0;
+    Menu_DestroyListWindows();
 }
 
 int Menu_ShownListKey() { return List.key; }
 bool Menu_IsListShown() { return List.key != 0; }
 
-bool Menu_RefreshSideList(bool allRows) {
+namespace {
+
+enum class Rows { Changed, All };
+
+bool RepaintList(Rows rows) {
     const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));
     const std::vector<std::string> texts = TextsOf(list);
     if (texts.empty()) return false;
 
     const ListShape shape = ShapeOf(list, texts);
     if (!List.window.exists() || shape != List.shape) CreateWindows(shape, !List.window.exists());
-    if (allRows) List.rows.assign(shape.rows, std::nullopt);
+    if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
     Menu_DrawListEntries(list, RowsOf(texts, list.index.valueOr(-1), shape.rows));
     return true;
 }
+
+}  // namespace
+
+bool Menu_RebuildSideList() { return RepaintList(Rows::All); }
+bool Menu_RedrawListSelection() { return RepaintList(Rows::Changed); }

@@ -27,5 +27,10 @@ bool Menu_OpenSideList(int key);
 void Menu_CloseSideList();
 int Menu_ShownListKey();  // 0 for none
 
-// Paints the rows that changed, or all of them. False when the list has become empty.
-bool Menu_RefreshSideList(bool allRows);
+// Removes the list and the marker beside its key, and nothing else.
+void Menu_DestroyListWindows();
+
+// Paint every row of the list, or only those that changed, such as the two rows of a moved selection. A list whose
+// size changed is made again. False when the list has become empty.
+bool Menu_RebuildSideList();
+bool Menu_RedrawListSelection();

@@ -14,6 +14,8 @@ constexpr int TagHeight = 13;
 constexpr int LabelWidth = 17;
 
 constexpr std::array<GrXy, 8> NotchedBox{{{0, 0}, {19, 0}, {19, 3}, {17, 3}, {17, 9}, {19, 9}, {19, 12}, {0, 12}}};
+constexpr std::array<GrXy, 8> SourceBox{{{-1, 2}, {18, 2}, {18, 5}, {16, 5}, {16, 11}, {18, 11}, {18, 14}, {-1, 14}}};
+constexpr GrBox SourceBoxLabel{0, 3, 18, 11};
 constexpr std::array<GrXy, 5> Arrow{{{0, 0}, {15, 0}, {19, 6}, {15, 12}, {0, 12}}};
 
 void DrawLetters(DrawableId drawable, GrBox box, std::string_view text, GrColour colour) {
@@ -22,12 +24,19 @@ void DrawLetters(DrawableId drawable, GrBox box, std::string_view text, GrColour
                    box.y + (box.height - letters.height()) / 2, colour);
 }
 
-// A black shape with coloured letters in it.
-void DrawTag(DrawableId drawable, std::span<const GrXy> shape, GrXy at, std::string_view text, GrColour colour) {
+// Filled, and outlined so that its bottom and right edges are painted too.
+void FillShape(DrawableId drawable, std::span<const GrXy> shape, GrXy at, GrColour colour) {
     std::vector<GrXy> points;
     for (const GrXy point : shape) points.push_back({at.x + point.x, at.y + point.y});
-    GrSetGCForeground(Gui_GcDraw, Colour::Black);
+    GrSetGCForeground(Gui_GcDraw, colour);
     GrFillPoly(drawable, Gui_GcDraw, points);
+    points.push_back(points.front());
+    GrPoly(drawable, Gui_GcDraw, points);
+}
+
+// A black shape with coloured letters in it.
+void DrawTag(DrawableId drawable, std::span<const GrXy> shape, GrXy at, std::string_view text, GrColour colour) {
+    FillShape(drawable, shape, at, Colour::Black);
     DrawLetters(drawable, {at.x, at.y, LabelWidth, TagHeight}, text, colour);
 }
 
@@ -40,8 +49,13 @@ std::string SourceName(TraceSource source) {
 }
 
 void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed) {
-    DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel),
-            greyed ? Colour::GreyedText : DigitalChannelColour(channel));
+    FillShape(drawable, SourceBox, {x, y}, greyed ? Colour::White : Colour::Black);
+    DrawLetters(drawable, {x + SourceBoxLabel.x, y + SourceBoxLabel.y, SourceBoxLabel.width, SourceBoxLabel.height},
+                Format("%d", channel), greyed ? Colour::GreyedText : DigitalChannelColour(channel));
+}
+
+void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y) {
+    DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel), DigitalChannelColour(channel));
 }
 
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y) {

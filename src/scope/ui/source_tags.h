@@ -9,9 +9,12 @@
 // "CH1", "Ref2", "Math"; empty for any other source.
 std::string SourceName(TraceSource source);
 
-// Digital channel 0..15: its number in a notched box of 20 x 13, or on a square of 14 x 15 in its colour.
+// Digital channel 0..15: its number in its colour in a black notched box of 20 x 13 whose top is y + 2, or, greyed
+// (a source that cannot be chosen now), grey in a white box; its number on a square of 14 x 15 in its colour; its
+// number in its colour in a black notched tag of 20 x 13 from y.
 void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed = false);
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
+void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y);
 
 // Arrows of 20 x 13: analog channel 0..3, a bus, and group 0..1 of the digital channels.
 void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y);

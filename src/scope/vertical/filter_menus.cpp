@@ -42,16 +42,28 @@ void MoveCursor(int digits) {
     cursor = std::clamp(cursor + digits, 0, FilterEntryDigits - 1);
 }
 
-// Too high a value becomes the highest. One that is too low becomes `instead`.
-void SetEditedFreq(double hertz, double instead) {
+// Too high a value becomes the highest. One that is too low becomes `instead`. Either says so.
+double Menu_LimitFilterFreq(double hertz, double instead) {
     const auto [ch, cutOff] = FilterEditSlot;
     if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); hertz > highest) {
-        hertz = highest;
         Chan_ReportFilterLimit(CutOff::Upper);
-    } else if (hertz < Chan_GetFilterFreqMin(ch, cutOff)) {
-        hertz = instead;
-        Chan_ReportFilterLimit(CutOff::Lower);
+        return highest;
     }
+    if (hertz < Chan_GetFilterFreqMin(ch, cutOff)) {
+        Chan_ReportFilterLimit(CutOff::Lower);
+        return instead;
+    }
+    return hertz;
+}
+
+// One unit of the edited digit away from `old`, in whole hertz. A positive count lowers the frequency.
+double Menu_StepFreqDigit(int count, double old) {
+    const double digit = std::pow(10.0, FilterEntryDigits - 1 - Chan_GetFilterCursorDigit());
+    return std::round(old) - Key_LimitCount(count) * digit;
+}
+
+void StoreEditedFreq(double hertz) {
+    const auto [ch, cutOff] = FilterEditSlot;
     Chan_StoreFilterFreq(ch, cutOff, hertz);
     Chan_CommitFilterFreqs();
 }
@@ -76,7 +88,7 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
     }
     if (key == FilterSideKey::Default) {
         const auto [ch, cutOff] = FilterEditSlot;
-        SetEditedFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff));
+        StoreEditedFreq(Menu_LimitFilterFreq(Chan_GetFilterFreqDefault(ch, cutOff), Chan_GetFilterFreqMin(ch, cutOff)));
     }
 }
 
@@ -90,12 +102,12 @@ std::string Chan_PaintFilterSideText(int ch, CutOff cutOff, bool asDefault) {
                      : HertzText(Chan_GetFilterFreq(ch, cutOff), 3);
 }
 
+// A step that would reach zero or change the sign is no step.
 void Menu_FilterFreqKnob(int count) {
     if (Menu_IsFilterBlocked()) return;
     const double old = Chan_GetEditedFilterValue();
-    const double digit = std::pow(10.0, FilterEntryDigits - 1 - Chan_GetFilterCursorDigit());
-    const double hertz = std::round(old) - Key_LimitCount(count) * digit;
-    if (hertz > 0) SetEditedFreq(hertz, old);
+    if (const double hertz = Menu_StepFreqDigit(count, old); hertz * old > 0)
+        StoreEditedFreq(Menu_LimitFilterFreq(hertz, old));
 }
 
 void ReturnToApplications() {

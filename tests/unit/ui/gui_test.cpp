@@ -3,8 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include "scope/display/glyphs.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -84,6 +86,27 @@ TEST_F(Gui, AnImageTakesAnInterfaceColourOnlyWhereItHasTheEntry) {
     const auto palette = glyph.palette;
     for (const int id : {11, 30, -1})
         EXPECT_EQ(Disp_SetImageColor(glyph, 0, static_cast<ColourId>(id)).palette, palette);
+}
+
+// The box of a digital source sits two rows down with a notch on its right; greyed, it turns white with grey figures.
+TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
+    const auto outline = [&](int y, GrColour fill) {
+        std::string row;
+        for (int x = 0; x < 22; ++x) row += at(x, y) == ToPixel(fill) ? '#' : '.';
+        return row;
+    };
+    const auto has = [&](GrColour colour) { return std::ranges::find(pixels, ToPixel(colour)) != pixels.end(); };
+    for (const bool greyed : {false, true}) {
+        const GrColour fill = greyed ? Colour::White : Colour::Black;
+        pixels.fill(ToPixel(Colour::Grey));
+        Gui_DrawSourceBox(pixmap, 9, 1, 0, greyed);
+        EXPECT_EQ(outline(1, fill), "......................");
+        EXPECT_EQ(outline(2, fill), "####################..");
+        EXPECT_EQ(outline(8, fill).substr(17), "#....") << "the notch, from x + 16";
+        EXPECT_EQ(outline(14, fill), "####################..");
+        EXPECT_EQ(has(DigitalChannelColour(9)), !greyed) << "channel 9 is brown";
+        EXPECT_EQ(has(Colour::GreyedText), greyed);
+    }
 }
 
 }  // namespace
