@@ -76,7 +76,7 @@ void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) 
     }
     Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), window.buffer());
     Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
-    Acq_FilterSamples(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
+    Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
 }
 
 // From the vertical settings of the acquisition to those in force.
@@ -105,12 +105,18 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     }
 }
 
+// Whether a window must be read out of memory again: what it is to show is not the readout its record holds, or a
+// step asked for it (a filter, a segment, an inversion or a layout change invalidates what the records hold).
+bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, bool requested) {
+    return requested || !IsSameReadout(readout, record.readout);
+}
+
 void Replace(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
     DisplayRecord& record = window.record(channel);
     const int heldSamples = HeldSamples(record, stored);
     const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, heldSamples);
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
-    const bool isHeld = IsSameReadout(readout, record.readout) && !mustReread;
+    const bool isHeld = !Acq_NeedsMainReread(readout, record, mustReread);
     record.readout = readout;
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;
@@ -163,13 +169,15 @@ AcquiredScaling::AcquiredScaling(unsigned channels) {
     }
 }
 
+bool Acq_TakeRereadRequests() { return std::exchange(AcqRereadRequest, {}).any(); }
+
 void Acq_PostProcessRecords() {
     AcqChannelRedisplay &= Acq_ChannelsWithData();
     if (!AcqChannelRedisplay) return;
     Math_PostUpdate(MathUpdate::Recompute);
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
 
-    const bool mustReread = std::exchange(AcqRereadRequest, {}).any();
+    const bool mustReread = Acq_TakeRereadRequests();
     const AcquiredScaling scaling(AcqChannelRedisplay);
     for (int channel : ChannelsIn(AcqChannelRedisplay)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
