@@ -89,6 +89,11 @@ VerticalMap MapToSettings(int channel) {
                     Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)};
 }
 
+// A window's stored samples of `channel`, as the vertical settings in force show them.
+void Acq_RescaleRecordPoints(int channel, const DisplayRecord& record, std::span<Code> out) {
+    Acq_RescalePoints(out, ReadoutOf(record), MapToSettings(channel));
+}
+
 void Acq_InterpolateSparseRecord(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     // An interpolated acquisition knows where between its samples the trigger was.
@@ -124,7 +129,7 @@ void Replace(int channel, Window window, const SegmentRecord& stored, bool mustR
 
     Acq_PlanRecordExpansion(window.plan(channel), record);
     Acq_PlanDisplayWindow(window.plan(channel), record, heldSamples);
-    Acq_RescalePoints(window.work(channel), ReadoutOf(record), MapToSettings(channel));
+    Acq_RescaleRecordPoints(channel, record, window.work(channel));
     if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
 }
 
