@@ -235,6 +235,25 @@ TEST_F(Screen, InfinitePersistenceKeepsOldTracesUntilCleared) {
     EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, Crests, IsCh1) == 0; }));
 }
 
+bool IsMathRed(Rgb pixel) { return pixel.red > 60 && pixel.green < pixel.red / 3 && pixel.blue < pixel.red / 3; }
+
+TEST_F(Screen, MathOfAChannelKeepsTheChannelsInfinitePersistence) {
+    constexpr Area Crests{40, 110, 600, 20};
+    scope.scpi().set("MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 CH1;:MATH:DUAL:OPER PLUS;:MATH:DISP ON");
+    ASSERT_TRUE(becomes([&](const Picture& picture) { return Count(picture, Crests, IsMathRed) > 100; }));
+    scope.press("display bmenu2");
+    for (int step = 0; step < 5; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(scope.shows("Infinite"));
+    const auto traces = [&] { return std::stoll(scope.sim("traces")); };
+    const long long tracesBefore = traces();
+    ASSERT_TRUE(Eventually([&] { return traces() >= tracesBefore + 2; }));
+
+    // The sum moves off the crests; what it drew there stays, as the channels' traces would.
+    scope.sim("signal CH1 dc offset=-0.1");
+    waitInstrumentSeconds(2);
+    EXPECT_GT(Count(scope.screenshot(), Crests, IsMathRed), 100);
+}
+
 class SquareOnScreen : public Screen {
 protected:
     SquareOnScreen() : Screen("square freq=20000 vpp=0.4 rise=1e-9") {}

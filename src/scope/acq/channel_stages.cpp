@@ -124,7 +124,17 @@ void Acq_AverageZoomRecord(int channel) {
     AcqAverageStarted |= ChannelBit(channel);
 }
 
-void Acq_FilterSamples(int channel, std::span<Code> samples, float sampleRate, int ground) {
+void Acq_FilterOffsetClamp(std::span<Code> samples, float coefficient, int ground) {
+    Hw_HighPassZeroPhase(samples, coefficient);
+    Acq_OffsetClampSamples(samples, ground);
+}
+
+void Acq_FilterBandOffsetClamp(std::span<Code> samples, BandPassCoefs coefficients, int ground) {
+    Hw_BandPassZeroPhase(samples, coefficients);
+    Acq_OffsetClampSamples(samples, ground);
+}
+
+void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground) {
     const ChannelFilter filter = AcqDisplayFilter[channel];
     if (!filter.enabled || !(sampleRate > 0)) return;
     const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
@@ -134,13 +144,13 @@ void Acq_FilterSamples(int channel, std::span<Code> samples, float sampleRate, i
         Acq_OffsetClampSamples(samples, 0);
         break;
     case FilterType::HighPass:
-        Hw_HighPassZeroPhase(samples, Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq)));
-        Acq_OffsetClampSamples(samples, ground);
+        Acq_FilterOffsetClamp(samples, Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq)), ground);
         break;
     case FilterType::BandPass:
-        Hw_BandPassZeroPhase(samples, Hw_BandPassCoefs(normalised((filter.upperFreq + filter.lowerFreq) / 2),
-                                                       normalised(filter.upperFreq - filter.lowerFreq)));
-        Acq_OffsetClampSamples(samples, ground);
+        Acq_FilterBandOffsetClamp(samples,
+                                  Hw_BandPassCoefs(normalised((filter.upperFreq + filter.lowerFreq) / 2),
+                                                   normalised(filter.upperFreq - filter.lowerFreq)),
+                                  ground);
         break;
     case FilterType::BandReject: break;
     }
@@ -165,8 +175,8 @@ bool Acq_ChannelStageFiltered(int channel) {
     WidenMainReadout(channel);
     const float rate =
         AcqSourceHorizontal[channel].sampleRate / static_cast<float>(AcqCtrlImages.appliedDecimation.factor);
-    Acq_FilterSamples(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
-                      GroundCode(AcqChannelState[channel].position));
+    Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
+                            GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel);
     return true;

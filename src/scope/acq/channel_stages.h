@@ -7,6 +7,7 @@
 #include "platform/board/display_registers.h"
 #include "scope/acq/display_record.h"
 #include "scope/horizontal/horizontal_record.h"
+#include "scope/hw/sample_filters.h"
 
 // The part of the readout that a plan puts in its window.
 WindowGeometry PlannedGeometry(const HorizontalRecord& plan);
@@ -19,5 +20,9 @@ void Acq_AverageMainRecord(int channel);
 void Acq_AverageZoomRecord(int channel);
 int Acq_AverageExponent(int channel);
 
-// Runs the channel's digital filter, if it is on. `ground` is the code that a filter without DC swings around.
-void Acq_FilterSamples(int channel, std::span<Code> samples, float sampleRate, int ground);
+// Runs the channel's display filter, if it is on. `ground` is the code that a filter without DC swings around.
+void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground);
+
+// A filter that takes out the DC, and the samples put back around `ground` within the converter's range.
+void Acq_FilterOffsetClamp(std::span<Code> samples, float coefficient, int ground);
+void Acq_FilterBandOffsetClamp(std::span<Code> samples, BandPassCoefs coefficients, int ground);

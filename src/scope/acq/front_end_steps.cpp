@@ -5,6 +5,7 @@
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -40,7 +41,7 @@ void SwitchChannelOff(int channel) {
     // A stopped record comes back when its channel is switched on again.
     const bool stopped = IsAlternating() ? HasChannel(AcqIndependentMask, channel) : !IsAcquiring();
     if (!stopped) AcqDisplayRecords[channel].updateCount = 0;
-    if (Hw_IsWfrmDeviceOpen(ChannelSource(channel))) Hw_ClearWfrmSource(ChannelSource(channel));
+    Acq_ClearChannelDisplay(channel);
 }
 
 void ApplyOnOff(unsigned switched) {

@@ -12,6 +12,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -50,6 +51,23 @@ bool BlankWhenInvalid() {
         MathBlanked = true;
     }
     return true;
+}
+
+// The math trace keeps the channels' persistence while it is computed from a channel that has been drawn more than
+// once; from a reference, or from a record that has just begun, it is drawn afresh every time.
+constexpr unsigned FreshDrawing = 2;  // persistence off
+constexpr unsigned NotWritten = ~0u;
+unsigned MathDrawMode = NotWritten;
+
+void FollowChannelDrawMode() {
+    const TraceSource source = MathSource;
+    const bool fresh = !IsChannel(source) || AcqDisplayRecords[Index(source)].updateCount < 2;
+    const unsigned mode = fresh ? FreshDrawing : Hw_ChannelDrawMode();
+    // The device takes the word only while it is open: until then it is written on every turn.
+    if (mode == MathDrawMode) return;
+    MathDrawMode = Hw_IsWfrmDeviceOpen(TraceSource::Math) ? mode : NotWritten;
+    Hw_SetDisplayCtrlBit(TraceSource::Math, DisplayCtrlField::WholeWord, mode);
+    Hw_ApplyDisplayCtrl(TraceSource::Math);
 }
 
 // In the analysis views the zoom stream carries no channel, so math takes its place in the main stream.
@@ -208,12 +226,14 @@ Placed PlaceFft() { return PlaceFft(Acq_FftMainView(), FftPoints); }
 
 void Acq_MathDisplayNormal() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    FollowChannelDrawMode();
     const Placed placed = FftKind() ? PlaceFft() : PlaceTimeRecord(MainCells(), false);
     Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
 }
 
 void Acq_MathDisplayZoom() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    FollowChannelDrawMode();
     if (FftKind()) {
         // The zoom window magnifies the part of the spectrum under its box in the main window.
         const Placed main = PlaceFft();
@@ -231,6 +251,7 @@ void Acq_MathDisplayZoom() {
 // The FFT view: only an FFT is shown, below the waveform window when there is one.
 void Acq_MathDisplayAppView() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
+    FollowChannelDrawMode();
     Placed placed;
     if (AcqWindowState() == DisplayMode::Spectrum) {
         Search_NoteSpectrum(Spec_SelectedScreen());

@@ -25,7 +25,7 @@ void DescribeVertical(SampleRecord& record, int scaleIndex, int finePercent, int
 // A grounded channel is flat at its ground level, whatever the converter saw.
 void Fill(std::span<Code> out, std::span<const Code> samples, const SampleRecord& record) {
     if (AcqChannelState[ChannelOf(record.source)].coupling == Coupling::Ground) {
-        std::ranges::fill(out.first(samples.size()), static_cast<Code>(GroundCode(record.position)));
+        Acq_FillSamples(out.first(samples.size()), record.position);
     } else {
         std::ranges::copy(samples, out.begin());
     }
@@ -82,7 +82,7 @@ void PublishChannel(int channel, bool redescribed) {
     Acq_DescribeAcquisition(record, source);
     if (redrawn) {
         DescribeVertical(record, settings.scaleIndex, settings.finePercent, settings.position);
-        record.timebaseIndex = static_cast<std::uint8_t>(AcqMainTimebase.index);
+        record.timebaseIndex = static_cast<std::uint8_t>(Acq_SourceTimebaseIndex(source.source));
     }
     record.flags.set(SampleFlag::Refreshed, TakeChannel(AcqHeaderRefreshed, channel) || redescribed);
     CopyMainWindow(record, source, redrawn);
@@ -129,16 +129,39 @@ void Acq_DescribeAcquisition(SampleRecord& record, const DisplayRecord& source) 
     DescribeVertical(record, source.scaleIndex, source.finePercent, source.position);
 }
 
-void Acq_ProcessChannelRecords() {
-    AcqNewData = false;
-    Flags<Snapshot> request = PublishChannels();
+void Acq_FillSamples(std::span<Code> out, int position) {
+    std::ranges::fill(out, static_cast<Code>(GroundCode(position)));
+}
+
+int Acq_SourceTimebaseIndex(TraceSource source) {
+    if (IsChannel(source)) return Acq_ChannelTimebase(ChannelOf(source)).index;
+    return AcqDisplayRecords[Index(source)].timebaseIndex;
+}
+
+namespace {
+
+// The math record follows the channels it is computed from; the request goes up once everything is written.
+void FinishPublish(Flags<Snapshot> request, void (*buildMathRecord)()) {
     if (MathSettings.shown && MathRequestWord.test(MathRequest::DisplayCopy | MathRequest::Advanced)) {
         MathRequestWord.clear(MathRequest::DisplayCopy);
-        IsZoomed() ? Acq_BuildMathRecordZoom() : Acq_BuildMathRecord();
+        buildMathRecord();
     }
     request.set(Snapshot::RestartStatistics, std::exchange(AcqStatisticsRestart, false));
     std::scoped_lock lock(AcqSampleMutex);
     AcqSnapshotRequest.raise(request);
+}
+
+}  // namespace
+
+void Acq_ProcessChannelRecords() {
+    if (IsZoomed()) return Acq_PublishChannelRecordsZoom();
+    AcqNewData = false;
+    FinishPublish(PublishChannels(), Acq_BuildMathRecord);
+}
+
+void Acq_PublishChannelRecordsZoom() {
+    AcqNewData = false;
+    FinishPublish(PublishChannels(), Acq_BuildMathRecordZoom);
 }
 
 void Acq_PublishNow() {

@@ -6,6 +6,14 @@
 
 // Publishes what has changed. The measurement thread must be idle: AcqSnapshotRequest is empty.
 void Acq_ProcessChannelRecords();
+// The same in the zoom window state, where every record has a main and a zoom window.
+void Acq_PublishChannelRecordsZoom();
+
+// A grounded channel's samples: all at its ground level.
+void Acq_FillSamples(std::span<Code> out, int position);
+
+// The time-per-division index that applies to a source: a channel's own in the split view, else the main one.
+int Acq_SourceTimebaseIndex(TraceSource source);
 
 // Waits for the measurement thread to be idle, and has it measure the newest records whether they changed or not.
 void Acq_PublishNow();

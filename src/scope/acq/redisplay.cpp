@@ -76,7 +76,7 @@ void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) 
     }
     Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), window.buffer());
     Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
-    Acq_FilterSamples(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
+    Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
 }
 
 // From the vertical settings of the acquisition to those in force.
@@ -87,6 +87,11 @@ VerticalMap MapToSettings(int channel) {
             .toGround = GroundCode(settings.position),
             .gain = Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent) /
                     Hw_VoltsPerDivFine(settings.scaleIndex, settings.finePercent)};
+}
+
+// A window's stored samples of `channel`, as the vertical settings in force show them.
+void Acq_RescaleRecordPoints(int channel, const DisplayRecord& record, std::span<Code> out) {
+    Acq_RescalePoints(out, ReadoutOf(record), MapToSettings(channel));
 }
 
 void Acq_InterpolateSparseRecord(int channel, Window window) {
@@ -105,12 +110,18 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     }
 }
 
+// Whether a window must be read out of memory again: what it is to show is not the readout its record holds, or a
+// step asked for it (a filter, a segment, an inversion or a layout change invalidates what the records hold).
+bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, bool requested) {
+    return requested || !IsSameReadout(readout, record.readout);
+}
+
 void Replace(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
     DisplayRecord& record = window.record(channel);
     const int heldSamples = HeldSamples(record, stored);
     const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, heldSamples);
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
-    const bool isHeld = IsSameReadout(readout, record.readout) && !mustReread;
+    const bool isHeld = !Acq_NeedsMainReread(readout, record, mustReread);
     record.readout = readout;
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;
@@ -118,7 +129,7 @@ void Replace(int channel, Window window, const SegmentRecord& stored, bool mustR
 
     Acq_PlanRecordExpansion(window.plan(channel), record);
     Acq_PlanDisplayWindow(window.plan(channel), record, heldSamples);
-    Acq_RescalePoints(window.work(channel), ReadoutOf(record), MapToSettings(channel));
+    Acq_RescaleRecordPoints(channel, record, window.work(channel));
     if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
 }
 
@@ -163,13 +174,15 @@ AcquiredScaling::AcquiredScaling(unsigned channels) {
     }
 }
 
+bool Acq_TakeRereadRequests() { return std::exchange(AcqRereadRequest, {}).any(); }
+
 void Acq_PostProcessRecords() {
     AcqChannelRedisplay &= Acq_ChannelsWithData();
     if (!AcqChannelRedisplay) return;
     Math_PostUpdate(MathUpdate::Recompute);
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
 
-    const bool mustReread = std::exchange(AcqRereadRequest, {}).any();
+    const bool mustReread = Acq_TakeRereadRequests();
     const AcquiredScaling scaling(AcqChannelRedisplay);
     for (int channel : ChannelsIn(AcqChannelRedisplay)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);

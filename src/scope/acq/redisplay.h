@@ -9,6 +9,9 @@
 // Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force.
 void Acq_PostProcessRecords();
 
+// Takes every pending re-read request at once: true when any was raised, so that every window is read again.
+bool Acq_TakeRereadRequests();
+
 // Draws the result and clears AcqChannelRedisplay.
 void Acq_RefreshChannelDisplays();
 

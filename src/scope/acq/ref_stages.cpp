@@ -57,21 +57,28 @@ void Program(int reference, RefWindow where, const WindowGeometry* placeholder =
     Hw_ProgramWaveWindow(window, samples, &record.window, count);
 }
 
-// The shown references, the selected one last. Empty, with the request kept, while the digital channels hold the
-// screen; every call that programs takes the request.
-std::vector<int> TakeRequest() {
+// The shown references in their order, or with the selected one moved to the end. Empty, with the request kept,
+// while the digital channels hold the screen; every call that programs takes the request.
+enum class Order { ByNumber, SelectedLast };
+
+std::vector<int> TakeRequest(Order order) {
     if (La_AnyAnalogViewOn() || !AcqRefRedisplay.exchange(false)) return {};
-    std::vector<int> order;
+    std::vector<int> shown;
     const int selected = Ref_Selected();
     for (int reference = 0; reference < MaxReferences; ++reference) {
-        if (RefShown(reference) && reference != selected) order.push_back(reference);
+        if (RefShown(reference) && (order == Order::ByNumber || reference != selected)) shown.push_back(reference);
     }
-    if (selected >= 0 && RefShown(selected)) order.push_back(selected);
-    for (int reference : order) Hw_OpenWfrmSource(SourceOf(reference));
+    if (order == Order::SelectedLast && selected >= 0 && RefShown(selected)) shown.push_back(selected);
+    for (int reference : shown) Hw_OpenWfrmSource(SourceOf(reference));
     Hw_SetDisplayCtrlBit(TraceSource::Ref1, DisplayCtrlField::WholeWord, 2);
     Hw_ApplyDisplayCtrl(TraceSource::Ref1);
     Acq_ClearRefDisplays();
-    return order;
+    return shown;
+}
+
+void ProgramZoomLayout(int reference) {
+    Program(reference, {WaveWindow::Overview, false});
+    Program(reference, {WaveWindow::Zoom, true});
 }
 
 }  // namespace
@@ -92,20 +99,35 @@ void Acq_ClearRefDisplays() {
     }
 }
 
+void Acq_ClearChannelDisplay(int channel) {
+    if (channel < 0 || channel >= MaxChannels) return;
+    if (Hw_IsWfrmDeviceOpen(ChannelSource(channel))) Hw_ClearWfrmSource(ChannelSource(channel));
+}
+
+void Acq_ShowSelectedRef(WaveWindow window) {
+    const int selected = Ref_Selected();
+    if (selected < 0 || !RefShown(selected)) return;
+    if (AcqLayoutCode == AcqLayout::Zoom) return ProgramZoomLayout(selected);
+    Program(selected, {window, false});
+}
+
 void Acq_RefDisplayNormal() {
     const WaveWindow window = AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full;
-    for (int reference : TakeRequest()) {
+    const std::vector<int> shown = TakeRequest(Order::ByNumber);
+    for (int reference : shown) {
         Prepare(reference);
         Program(reference, {window, false});
     }
+    if (!shown.empty()) Acq_ShowSelectedRef(window);
 }
 
 void Acq_RefDisplayZoom() {
-    for (int reference : TakeRequest()) {
+    const std::vector<int> shown = TakeRequest(Order::ByNumber);
+    for (int reference : shown) {
         Prepare(reference);
-        Program(reference, {WaveWindow::Overview, false});
-        Program(reference, {WaveWindow::Zoom, true});
+        ProgramZoomLayout(reference);
     }
+    if (!shown.empty()) Acq_ShowSelectedRef(WaveWindow::Overview);
 }
 
 void Acq_RefDisplayAppView() {
@@ -113,7 +135,7 @@ void Acq_RefDisplayAppView() {
         if (!La_AnyAnalogViewOn()) AcqRefRedisplay = false;
         return;
     }
-    for (int reference : TakeRequest()) {
+    for (int reference : TakeRequest(Order::SelectedLast)) {
         Prepare(reference);
         Program(reference, {WaveWindow::Overview, false});
         Program(reference, {WaveWindow::Zoom, false}, &PlaceholderGeometry);

@@ -2,6 +2,8 @@
 // AcqRefRedisplay asks for it. The selected reference is drawn last, so that it lies on top.
 #pragma once
 
+#include "scope/hw/wave_window.h"
+
 void Acq_RefDisplayNormal();
 void Acq_RefDisplayZoom();
 void Acq_RefDisplayAppView();
@@ -14,3 +16,9 @@ bool Acq_BlankUnfilledRoll(WaveformRecord& record);
 
 // Wipes the traces of every reference whose devices are open.
 void Acq_ClearRefDisplays();
+// The same for one analog channel; nothing for an index that is not one.
+void Acq_ClearChannelDisplay(int channel);
+
+// Programs the selected reference once more, so that it lies on top: in the zoom layout in both windows, otherwise in
+// `window`. Nothing when it is not shown.
+void Acq_ShowSelectedRef(WaveWindow window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 
 #include "base/casts.h"
 
@@ -39,12 +40,24 @@ private:
     std::array<std::int16_t, 4> samples_{};
 };
 
+}  // namespace
+
+std::optional<ReducedRatio> Acq_ReduceRatio(int inLength, int outLength) {
+    if (inLength == outLength) return std::nullopt;
+    const int divisor = std::gcd(outLength, inLength);
+    if (divisor < 2) return ReducedRatio{.out = outLength, .in = inLength};
+    return ReducedRatio{.out = outLength / divisor, .in = inLength / divisor};
+}
+
+namespace {
+
 template <class Word>
 void Resample(std::span<const Word> source, std::span<Word> out, int outLength, int inLength, int lead) {
-    if (outLength == inLength || outLength < 1 || inLength < 1 || source.empty()) return;
-    const int divisor = std::gcd(outLength, inLength);
-    const int period = outLength / divisor;
-    const int advance = inLength / divisor;
+    if (outLength < 1 || inLength < 1 || source.empty()) return;
+    const std::optional<ReducedRatio> ratio = Acq_ReduceRatio(inLength, outLength);
+    if (!ratio) return;
+    const int period = ratio->out;
+    const int advance = ratio->in;
     const auto sampleAt = [&](std::ptrdiff_t index) { return static_cast<std::int16_t>(ClampedAt(source, index)); };
 
     CubicLine line;

@@ -2,7 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+
+// A ratio of lengths in lowest terms: `out` points for every `in` samples.
+struct ReducedRatio {
+    int out = 1;
+    int in = 1;
+    friend bool operator==(ReducedRatio, ReducedRatio) = default;
+};
+
+// Empty for equal lengths, which need no resampling.
+std::optional<ReducedRatio> Acq_ReduceRatio(int inLength, int outLength);
 
 // Fills `out` with `outLength` points for every `inLength` samples, starting at source[lead - 2]. Past the end of
 // `source` its last sample is repeated. Equal lengths write nothing. The 32-bit words hold 16-bit samples.

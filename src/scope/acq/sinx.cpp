@@ -59,6 +59,12 @@ void Acq_InterpolateSinx(std::span<const Code> source, std::span<Code> out, int 
     Acq_InterpolateSinxStep(source, out, first, factor, 1);
 }
 
+void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leading, Code fill) {
+    std::ranges::fill(window, fill);
+    std::ranges::copy(part.first(std::min(part.size(), window.size() - static_cast<std::size_t>(leading))),
+                      window.begin() + leading);
+}
+
 std::span<const Code> Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start,
                                                    int length, Code fill) {
     const auto stored = std::ssize(record);
@@ -70,11 +76,10 @@ std::span<const Code> Acq_PrepareInterpolatedRange(std::span<const Code> record,
     if ((!startInside && !endInside) || length > std::ssize(scratch)) return {};
 
     const auto window = scratch.first(length);
-    std::ranges::fill(window, fill);
     if (startInside) {
-        std::ranges::copy(record.subspan(start), window.begin());
+        Acq_PadWindow(record.subspan(start), window, 0, fill);
     } else {
-        std::ranges::copy(record.first(end), window.begin() - start);
+        Acq_PadWindow(record.first(end), window, -start, fill);
     }
     return window;
 }

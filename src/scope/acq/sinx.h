@@ -18,6 +18,9 @@ std::span<const std::int16_t, SinxTaps> SinxCoefficients(int phase);
 void Acq_InterpolateSinxStep(std::span<const Code> source, std::span<Code> out, int first, int factor, int step);
 void Acq_InterpolateSinx(std::span<const Code> source, std::span<Code> out, int first, int factor);
 
+// Copies `part` into `window` after `leading` fill values, and fills the rest of it. `leading` lies within `window`.
+void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leading, Code fill);
+
 // The `length` samples of `record` from `start` on. Where they reach past one end they are copied to `scratch` and
 // padded with `fill`. Empty when they miss the record or reach past both ends.
 std::span<const Code> Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start,

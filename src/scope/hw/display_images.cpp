@@ -126,6 +126,11 @@ void Hw_ApplyDisplayCtrl(TraceSource source) {
     }
 }
 
+unsigned Hw_ChannelDrawMode() {
+    constexpr unsigned Flags = 0x3;
+    return static_cast<unsigned>(DisplayCtrlImages.channels >> FlagShift(TraceSource::Ch1)) & Flags;
+}
+
 void Hw_SetSourceEnableImage(TraceSource source, bool on) {
     if (source == TraceSource::Math) DisplayCtrlImages.mathEnabled = on;
     if (IsReference(source)) BitField{ReferenceOf(source), 1}.set(DisplayCtrlImages.referencesEnabled, on);

@@ -58,6 +58,8 @@ void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned v
 void Hw_ApplyDisplayCtrl(TraceSource source);
 // Math and the references only.
 void Hw_SetSourceEnableImage(TraceSource source, bool on);
+// The channels' persistence flags (infinite, off) in the form that math and the references take as a whole word.
+unsigned Hw_ChannelDrawMode();
 
 inline constexpr int PersistenceTimeChoices = 9;  // 16 ms .. 4 s
 // Empty, and 0, for a choice that is not a time.

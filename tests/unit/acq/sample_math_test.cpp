@@ -94,6 +94,13 @@ TEST(Resampler, DecimatesByAWholeRatio) {
     EXPECT_THAT(out, ElementsAre(2, 3, 4, 9, 14, 19));
 }
 
+TEST(Resampler, ReducesTheRatioOfLengths) {
+    EXPECT_EQ(Acq_ReduceRatio(16382, 8000), (ReducedRatio{.out = 4000, .in = 8191}));
+    EXPECT_EQ(Acq_ReduceRatio(1000, 4000), (ReducedRatio{.out = 4, .in = 1}));
+    EXPECT_EQ(Acq_ReduceRatio(7, 5), (ReducedRatio{.out = 5, .in = 7}));
+    EXPECT_FALSE(Acq_ReduceRatio(500, 500));
+}
+
 TEST(Filters, EdgesOfAConstantRecord) {
     Codes low(8, 100), high(8, 100), tiny{5, 9};
     Hw_LowPassZeroPhase(low, 0.5f);
