@@ -43,6 +43,8 @@ GrBox BarBox(int bar, const CursorSet& set) {
                            (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView == 1) ||
                            (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::Split);
         if (split) box.y = 112;
+        if (DisplayModeState == DisplayMode::Xy)
+            box = {25, set.mode == CursorMode::Time ? 27 : 106, BarWidth, BarHeight};
         break;
     }
     }
