@@ -211,9 +211,13 @@ std::optional<int> Panel_MeasBarY(int waveWindow) {
     return BarY();
 }
 
-void Disp_ClearSlotTitles() {
-    Gui_DestroyWindow(BarWindow);
-    PanelPaintFlags.raise(Panel::MeasBars);
+void Disp_ClearSlotTitle(int slot) {
+    constexpr int TitleWidth = 177, TitleHeight = 18;
+    constexpr std::array<int, 2> TitleTops{1, 20};
+    if (!Gui_WindowExists(BarWindow)) return;
+    const PanelCanvas canvas(TitleWidth, TitleHeight, Colour::Black);
+    canvas.showIn(BarWindow, SlotLeft + (slot % SlotsPerRow) * SlotPitch,
+                  TitleTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)]);
 }
 
 // The bar of the single window is hidden in the split layouts and comes back with the single one.
