@@ -150,7 +150,8 @@ void Panel_PaintCursorBar(int bar, const CursorSet* set) {
     if (!set) return;
     if (set->mode == CursorMode::Off) return CloseBar(bar);
     const GrBox box = BarBox(bar, *set);
-    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box);
+    // The first bar lies over the main window's traces, the others on black until their first paint.
+    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
 
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
     Gui_DrawStyleBox(canvas.drawable(), BarIsClear() ? BoxStyle::ClearWhiteEdge : BoxStyle::BlackWhiteEdge, 0, 0,
