@@ -433,6 +433,19 @@ TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
     EXPECT_EQ(scpi.query("MEASUrement:MEAS3:STATe?"), "1");
     EXPECT_EQ(scpi.query("MEASUrement:MEAS2:VALue?"), "9.9E+37");
     EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:VALue?") - 1e3) < 10; }));
+    // The bar shows it in its own slot, the third of the upper row, and leaves the first two blank.
+    const auto badgeAt = [](const Picture& picture, int slot) {
+        constexpr int BarLeft = 24, SlotLeft = 3, SlotPitch = 186, BadgeTop = 441 + 3;
+        int yellow = 0;
+        for (int y = BadgeTop; y < BadgeTop + 15; ++y)
+            for (int x = BarLeft + SlotLeft + slot * SlotPitch; x < BarLeft + SlotLeft + slot * SlotPitch + 14; ++x)
+                yellow += IsCh1Colour(picture.at(x, y));
+        return yellow > 40;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture picture = scope.screenshot();
+        return badgeAt(picture, 2) && !badgeAt(picture, 0) && !badgeAt(picture, 1);
+    }));
     scpi.set("MEASUrement:STATIstics:MODe ON;:MEASUrement:STATIstics:WEIghting 1");
     EXPECT_EQ(scpi.query("MEASUrement:STATIstics:WEIghting?"), "2");
     EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS3:MEAN?") - 1e3) < 10; }));

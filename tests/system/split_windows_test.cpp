@@ -13,10 +13,12 @@ struct Area {
     int x, y, width, height;
 };
 
-// Inside the frames, clear of the level markers on the right edge. The lower windows reach below the screen.
-constexpr Area UpperHalf{26, 16, 730, 239}, LowerHalf{26, 280, 730, 200};
+// Inside the frames, clear of the level markers on the right edge. The lower windows reach below the screen, and
+// their box bars take the screen's last 20 rows.
+constexpr Area UpperHalf{26, 16, 730, 239}, LowerHalf{26, 280, 730, 180};
 constexpr std::array<Area, 4> Quarters{
-    {{20, 16, 360, 239}, {417, 16, 360, 239}, {20, 280, 360, 200}, {417, 280, 360, 200}}};
+    {{20, 16, 360, 239}, {417, 16, 360, 239}, {20, 280, 360, 180}, {417, 280, 360, 180}}};
+constexpr Area LowerChannelBox{23, 460, 107, 20};
 // A split window has 30 rows a division, and its centre 120 rows below its top.
 constexpr int SplitRowsPerDivision = 30, UpperCentre = 135, LowerCentre = 399;
 
@@ -46,7 +48,7 @@ bool PassesNear(const Picture& picture, Area area, bool (*is)(Rgb), int x, int r
 class SplitWindows : public testing::Test {
 protected:
     SplitWindows()
-        : scope({.script = {"signal CH1 sine freq=1000 vpp=2", "signal CH2 sine freq=10000 vpp=1",
+        : scope({.script = {"signal CH1 sine freq=1000 vpp=2", "signal CH2 sine freq=10000 vpp=0.6",
                             "signal CH3 square freq=5000 vpp=0.4"}}) {
         scope.scpi().set(":CHANnel2:DISPlay ON;:CHANnel1:SCALe 0.5;:CHANnel2:SCALe 0.2;:TIMebase:SCALe 0.0002");
     }
@@ -86,8 +88,9 @@ TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.press("clearmenu");
     std::array traces{IsCh1Colour, IsCh2Colour};
     expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
+    EXPECT_GT(Count(scope.screenshot(), LowerChannelBox, IsCh2Colour), 20) << "the lower window's box bar is in sight";
 
-    // CH1 swings two divisions either way of the upper centre, CH2 two and a half of the lower one.
+    // CH1 swings two divisions either way of the upper centre, CH2 one and a half of the lower one.
     const auto spans = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
         const auto rows = RowsOf(picture, area, is);
         const int reach = static_cast<int>(divisions * SplitRowsPerDivision);
@@ -95,13 +98,13 @@ TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     };
     EXPECT_TRUE(becomes([&](const Picture& picture) {
         return spans(picture, UpperHalf, IsCh1Colour, UpperCentre, 2) &&
-               spans(picture, LowerHalf, IsCh2Colour, LowerCentre, 2.5);
+               spans(picture, LowerHalf, IsCh2Colour, LowerCentre, 1.5);
     }));
 
     // The single window draws both again over its whole height, at 50 rows a division.
     scope.scpi().set(":TIMebase:MODE MAIN");
     EXPECT_TRUE(TraceSpans(scope, {100, -100}));
-    EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+    EXPECT_TRUE(TraceSpans(scope, {75, -75}, -300, 220, IsCh2Colour));
 }
 
 TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrigger) {
@@ -117,10 +120,10 @@ TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrig
         Area area;
         bool (*is)(Rgb);
         int centreRow;
-        int peakRows;  // 1 V at 0.5 V/div, and 0.5 V at 0.2 V/div
+        int peakRows;  // 1 V at 0.5 V/div, and 0.3 V at 0.2 V/div
     };
     const std::array windows{Window{UpperHalf, IsCh1Colour, UpperCentre, 2 * SplitRowsPerDivision},
-                             Window{LowerHalf, IsCh2Colour, LowerCentre, 5 * SplitRowsPerDivision / 2}};
+                             Window{LowerHalf, IsCh2Colour, LowerCentre, 3 * SplitRowsPerDivision / 2}};
     // Two periods take the 750 columns. The probes keep clear of the centre column, where the trigger's position line
     // may be drawn over the traces.
     constexpr int CentreColumn = 399, Clear = 3, QuarterPeriod = 94;
@@ -156,18 +159,18 @@ TEST_F(SplitWindows, EachWindowIsSampledAtItsOwnTimebaseAndTriggeredByItsOwnTrig
     // The single window comes back at its own timebase, both traces triggered from CH1.
     scope.scpi().set(":TIMebase:MODE MAIN");
     EXPECT_EQ(scope.scpi().query(":TIMebase:SCALe?"), "1.000E-05");
-    EXPECT_TRUE(TraceSpans(scope, {125, -125}, -300, 220, IsCh2Colour));
+    EXPECT_TRUE(TraceSpans(scope, {75, -75}, -300, 220, IsCh2Colour));
     EXPECT_TRUE(TraceSpans(scope, {10, -10}, -100, 100));  // 1 kHz hardly rises in 27 us
 }
 
 TEST_F(SplitWindows, AWindowInterpolatesByItsOwnTimebase) {
-    scope.sim("signal CH2 sine freq=10000000 vpp=1");
+    scope.sim("signal CH2 sine freq=10000000 vpp=0.6");
     scope.scpi().set(":TIMebase:MODE SPLit");
     // 10 ns/div, at which a sample is drawn over several points; the CH1 window stays at 10 us/div.
     scope.press("ch2");
     Click(scope, "horzscale", 9);
     scope.press("clearmenu");
-    constexpr int PeakRows = 5 * SplitRowsPerDivision / 2;
+    constexpr int PeakRows = 3 * SplitRowsPerDivision / 2;
     EXPECT_TRUE(becomes([](const Picture& picture) {
         const auto rows = RowsOf(picture, LowerHalf, IsCh2Colour);
         return rows && std::abs(rows->first - (LowerCentre - PeakRows)) <= 3 &&

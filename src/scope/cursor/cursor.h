@@ -10,6 +10,7 @@
 #include "scope/cursor/cursor_readout.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/overlay.h"
+#include "scope/display/panel_drawing.h"
 
 enum class CursorRequest : std::uint8_t {
     Lines = 0x1,     // the lines of the active set moved
@@ -106,6 +107,15 @@ bool Cursor_IsSourceUnavailable(CursorSource source);
 // ---- The readout bars of the waveform windows
 
 void Disp_UpdateWindowInfoBars();
+// Builds and paints the readout bar of waveform window `bar`; a null set does nothing, a set that is off has none.
+void Panel_PaintCursorBar(int bar, const CursorSet* set);
+// The texts, delta marks and cursor badges of one bar's readout.
+void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set);
+// Paints again the bars whose readout is due and whose texts changed.
+void Panel_RefreshCursorBarTexts();
+// Pads a non-empty readout with blanks to 13 characters (21 for the digital channels and buses), within `capacity`;
+// gives the length before.
+std::size_t Panel_PadCursorText(std::string& text, std::size_t capacity);
 void Disp_ProcessWindowCloseRequests();
 
 void Cursor_RegisterMenus();

@@ -2,6 +2,9 @@
 // of the two cursors at the left and the values there at the right, row by row: 1, 2, their difference, the slope.
 #include <algorithm>
 
+#include "scope/apps/course/course_hooks.h"
+#include "scope/core/notes_editor.h"
+#include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
@@ -12,6 +15,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
 
 namespace {
@@ -39,6 +43,8 @@ GrBox BarBox(int bar, const CursorSet& set) {
                            (DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.splitView == 1) ||
                            (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout == FftViewLayout::Split);
         if (split) box.y = 112;
+        if (DisplayModeState == DisplayMode::Xy)
+            box = {25, set.mode == CursorMode::Time ? 27 : 106, BarWidth, BarHeight};
         break;
     }
     }
@@ -81,38 +87,85 @@ void CloseBar(int bar) {
     PaintedTexts[static_cast<std::size_t>(bar)] = {};
 }
 
-void PaintBar(int bar) {
-    const CursorSet* set = SetOfBar(bar);
-    if (!set || set->mode == CursorMode::Off) return CloseBar(bar);
-    const GrBox box = BarBox(bar, *set);
-    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box);
+// The background of the bars: see-through with a white edge when the working set asks for it, else black.
+bool BarIsClear() { return ActiveCursorSet->transparentBar != 0; }
 
-    const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
+// The marks of the two kinds of line, left of the rows of cursor 1 and 2, when both kinds are on.
+void DrawLineMarks(const PanelCanvas& canvas) {
+    constexpr int MarkSize = 10, MarkRadius = 5;
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
+    GrRect(canvas.drawable(), Gui_GcDraw, 5, 8, MarkSize, MarkSize);
+    GrEllipse(canvas.drawable(), Gui_GcDraw, 10, Disp_IsSplitLayout() ? 28 : 32, MarkRadius, MarkRadius);
+}
+
+// The badges of cursors 1 and 2, beside the column of the lines the knob moves: the only column with one kind of
+// line, and the time or the level column with both.
+void DrawCursorBadges(const PanelCanvas& canvas, const CursorSet& set) {
+    int column = 0;
+    if (set.mode == CursorMode::TimeAndLevel) column = set.levelLinesActive ? 107 : 15;
+    const GrColour colour = Disp_InterfaceColour(ColourId::RedOrange);
+    const int second = Disp_IsSplitLayout() ? 23 : 27;
+    for (const auto& [cursor, top] : {std::pair{0, 7}, std::pair{1, second}}) {
+        GrSetGCForeground(Gui_GcFill1, Colour::Black);
+        GrFillRect(canvas.drawable(), Gui_GcFill1, column + 6, top + 1, 8, 9);
+        canvas.glyph(column + 5, top, Glyphs::CursorBadge(cursor), colour);
+    }
+}
+
+}  // namespace
+
+std::size_t Panel_PadCursorText(std::string& text, std::size_t capacity) {
+    const std::size_t length = text.size();
+    const std::size_t width = std::min<std::size_t>(IsLogicSource(ActiveCursorSet->source) ? 21 : 13, capacity);
+    if (length > 0 && length < width) text.resize(width, ' ');
+    return length;
+}
+
+void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set) {
+    constexpr std::size_t ShortField = 14, LongField = 21;  // characters the readout texts hold
     const int step = Disp_IsSplitLayout() ? 16 : 20;
-    const CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(bar)];
-    const std::array<std::pair<const std::string*, const std::string*>, 4> rows{{
+    CursorTexts texts = CursorReadoutTexts[static_cast<std::size_t>(bar)];
+    const std::array<std::pair<std::string*, std::string*>, 4> rows{{
         {&texts.timeA, &texts.valueA},
         {&texts.timeB, &texts.valueB},
         {&texts.timeDelta, &texts.delta},
         {&texts.slopeLabel, &texts.slope},
     }};
-    const int right = IsLogicSource(set->source) ? 112 : RightColumn;
+    const int right = IsLogicSource(set.source) ? 112 : RightColumn;
     for (std::size_t row = 0; row < rows.size(); ++row) {
+        Panel_PadCursorText(*rows[row].first, ShortField);
+        Panel_PadCursorText(*rows[row].second, row < 2 ? LongField : ShortField);
+        Panel_ShowJoulesForVAs(*rows[row].second);
         const int baseline = FirstBaseline + static_cast<int>(row) * step;
         canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
         canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
     }
     const int deltaRow = FirstBaseline + 2 * step - 10;
     canvas.glyph(20, deltaRow, Glyphs::Delta, Colour::White);
-    if (!IsLogicSource(set->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);
-    const GrColour badge = Disp_InterfaceColour(ColourId::RedOrange);
-    canvas.glyph(5, 4, Glyphs::ChannelBadge(0), badge);
-    canvas.glyph(5, 4 + step, Glyphs::ChannelBadge(1), badge);
+    if (!IsLogicSource(ActiveCursorSet->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);
+    if (set.mode == CursorMode::Time || set.mode == CursorMode::TimeAndLevel) DrawCursorBadges(canvas, set);
+}
+
+void Panel_PaintCursorBar(int bar, const CursorSet* set) {
+    if (!set) return;
+    if (set->mode == CursorMode::Off) return CloseBar(bar);
+    const GrBox box = BarBox(bar, *set);
+    // The first bar lies over the main window's traces, the others on black until their first paint.
+    ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
+
+    const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
+    Gui_DrawStyleBox(canvas.drawable(), BarIsClear() ? BoxStyle::ClearWhiteEdge : BoxStyle::BlackWhiteEdge, 0, 0,
+                     box.width, box.height);
+    if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(canvas);
+    Panel_DrawCursorTexts(canvas, bar, *set);
+    const int step = Disp_IsSplitLayout() ? 16 : 20;
     PaintSourceTag(canvas, box.width, IsLogicSource(set->source) ? FirstBaseline + 2 * step : FirstBaseline,
                    set->source);
     canvas.showIn(BarWindows[static_cast<std::size_t>(bar)]);
-    PaintedTexts[static_cast<std::size_t>(bar)] = texts;
+    PaintedTexts[static_cast<std::size_t>(bar)] = CursorReadoutTexts[static_cast<std::size_t>(bar)];
 }
+
+namespace {
 
 // The time lines read the traces, which change: their readout stays due, and the refresh of the cursors recomputes
 // it twice a second. A bar is only painted again when its texts changed.
@@ -121,15 +174,35 @@ void RefreshTexts(int bar) {
     const CursorSet* set = SetOfBar(bar);
     if (!set || set->mode != CursorMode::Time) WaveAreaRequestFlags.take(bit);
     if (!set || set->mode == CursorMode::Off) return;
-    if (PaintedTexts[static_cast<std::size_t>(bar)] != CursorReadoutTexts[static_cast<std::size_t>(bar)]) PaintBar(bar);
+    if (PaintedTexts[static_cast<std::size_t>(bar)] != CursorReadoutTexts[static_cast<std::size_t>(bar)])
+        Panel_PaintCursorBar(bar, set);
+}
+
+// A window whose source has no cursor set, or whose set is off, shows no bar.
+void PaintOrClose(int bar) {
+    const CursorSet* set = SetOfBar(bar);
+    if (!set) return CloseBar(bar);
+    Panel_PaintCursorBar(bar, set);
 }
 
 int BarCount() { return Disp_WaveWindowCount(); }
 
+// The full-screen views and editors that cover the waveform windows.
+bool BarsCovered() {
+    return Help_IsOpen() || NotesEditorOpenFlag || Course_IsOpen() || AppView_IsDataLogView() || AppView_IsFraView() ||
+           AppView_IsImpedanceView();
+}
+
 }  // namespace
 
+void Panel_RefreshCursorBarTexts() {
+    for (int bar = 0; bar < BarCount(); ++bar) {
+        if (WaveAreaRequestFlags.test(ReadoutBits[static_cast<std::size_t>(bar)])) RefreshTexts(bar);
+    }
+}
+
 void Disp_UpdateWindowInfoBars() {
-    if (Help_IsOpen()) return;
+    if (BarsCovered()) return;
     if (DisplaySettings.layout == DisplayLayout::Single && DisplayModeState == DisplayMode::Xy) {
         if (WaveAreaRequestFlags.take(WaveArea::XyPanel)) {
             if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXyPanel();
@@ -146,11 +219,10 @@ void Disp_UpdateWindowInfoBars() {
     for (int bar = 0; bar < BarCount(); ++bar) {
         const bool selected = bar == SelectedWaveWindow();
         if (paint.test(WaveArea::PaintAllCursorBars) || (selected && paint.test(WaveArea::PaintCursorBar))) {
-            PaintBar(bar);
-        } else if (WaveAreaRequestFlags.test(ReadoutBits[static_cast<std::size_t>(bar)])) {
-            RefreshTexts(bar);
+            PaintOrClose(bar);
         }
     }
+    Panel_RefreshCursorBarTexts();
 }
 
 void Disp_ProcessWindowCloseRequests() {

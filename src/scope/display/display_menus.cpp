@@ -51,9 +51,7 @@ SideMenuDef PersistenceMenu() {
     return {.id = SideMenu::Persistence,
             .title = N_("Persistence"),
             .keys = {{
-                {.label = N_("Time"),
-                 .value = PersistenceText,
-                 .knob = [](int count) { Disp_SetPersistence(Acquire.persistence - Direction(count)); }},
+                {.label = N_("Time"), .value = PersistenceText, .knob = Disp_PersistenceKnob},
                 {.label = N_("Clear\nPersistence"), .press = Menu_ClearPersistence},
             }}};
 }
@@ -121,6 +119,9 @@ void Disp_SetWaveStyle(WaveStyle style) {
     Disp_RequestWaveStyleUpdate();
     Acq_PlainPassAndWait();
 }
+
+// One step a detent, however fast the knob turns: clockwise towards the shorter times.
+void Disp_PersistenceKnob(int count) { Disp_SetPersistence(Acquire.persistence - Direction(count)); }
 
 void Disp_SetPersistence(int choice) {
     const std::int8_t persistence = Limited(choice, 0, PersistenceOff);

@@ -12,6 +12,7 @@ inline constexpr int PersistenceOff = 10;
 void Disp_RegisterMenus();
 
 void Disp_SetWaveStyle(WaveStyle style);
+void Disp_PersistenceKnob(int count);  // the VARIABLE knob on the persistence time
 void Disp_SetPersistence(int choice);
 void Menu_ClearPersistence();
 void Disp_SetWaveIntensity(int percent);

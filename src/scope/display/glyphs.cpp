@@ -311,6 +311,32 @@ constexpr Glyph Delta(R"(
     .#.......#.
     ###########)");
 
+// The round badges of cursors 1 and 2 in the cursor readout, 10 x 11, the digit cut out.
+constexpr std::array CursorBadges{Glyph(R"(
+    ...####...
+    .########.
+    .####.###.
+    ####..####
+    ###.#.####
+    #####.####
+    #####.####
+    #####.####
+    .####.###.
+    .###...##.
+    ...####...)"),
+                                  Glyph(R"(
+    ...####...
+    .########.
+    .##...###.
+    ###.##.###
+    ######.###
+    #####.####
+    ####.#####
+    ###.######
+    .##....##.
+    .########.
+    ...####...)")};
+
 constexpr Glyph InvertArrow(R"(
     ...#...
     ...#...
@@ -353,6 +379,7 @@ constexpr Glyph EventMark(R"(
     .....#.....)");
 
 const Glyph& ChannelBadge(int channel) { return Pick(ChannelBadges, channel); }
+const Glyph& CursorBadge(int cursor) { return Pick(CursorBadges, cursor); }
 const Glyph& ReferenceBadge(int reference) { return Pick(ReferenceBadges, reference); }
 
 const Glyph& SourceBadge(TraceSource source) {

@@ -21,6 +21,7 @@ GrColour DigitalChannelColour(int channel);
 namespace Glyphs {
 
 const Glyph& ChannelBadge(int channel);      // 14 x 15
+const Glyph& CursorBadge(int cursor);        // 0 or 1: the round badge of cursor 1 or 2, 10 x 11
 const Glyph& ReferenceBadge(int reference);  // 24 x 16
 const Glyph& SourceBadge(TraceSource source);
 const Glyph& TriggerSourceBadge(TriggerSource source);  // a channel's badge, or E or L in a 13 x 15 frame

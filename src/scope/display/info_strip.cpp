@@ -1,6 +1,8 @@
 // The windows of the information boxes, and the channel boxes in them.
 #include "scope/display/info_strip.h"
 
+#include <algorithm>
+
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/core/model.h"
@@ -39,11 +41,14 @@ void ShowStrip() {
     GrMapWindow(InfoStripWindow);
 }
 
-// Each bar hangs under the frame of its waveform window.
+// Each bar hangs under the frame of its waveform window. The lower windows run past the foot of the screen, so their
+// bars would hang below it, out of sight: they sit on the last rows of the screen instead, over the window's foot.
+int BarTop(const GrBox& above) { return std::min(above.y + above.height + 1, ScreenHeight - PanelHeight); }
+
 void ShowBars() {
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         const GrBox above = HasTwoWindows() ? ClampedAt(DualWaveBoxes, window) : ClampedAt(QuadWaveBoxes, window);
-        const GrBox box{above.x - 1, above.y + above.height + 1, above.width + 2, PanelHeight};
+        const GrBox box{above.x - 1, BarTop(above), above.width + 2, PanelHeight};
         EnsureWindow(BarWindow(window), LayoutPageWindow, box, Panel_BoxBar(window).colour);
         GrMapWindow(BarWindow(window));
     }

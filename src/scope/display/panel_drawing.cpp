@@ -47,3 +47,9 @@ void PanelCanvas::glyph(int x, int y, const Glyph& glyph, GrColour colour) const
 void PanelCanvas::showIn(DrawableId window, int x, int y) const {
     GrCopyArea(window, Gui_GcCopy, x, y, width_, height_, drawable(), 0, 0);
 }
+
+void Panel_ShowJoulesForVAs(std::string& text) {
+    constexpr std::string_view VoltAmpereSeconds = "VAs";
+    const std::size_t at = text.find(VoltAmpereSeconds);
+    if (at != std::string::npos) text = text.substr(0, at) + "J" + text.substr(at + VoltAmpereSeconds.size());
+}

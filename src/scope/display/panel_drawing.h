@@ -1,6 +1,7 @@
 // What the panel painters have in common: windows made on first use, and boxes composed off screen.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/soft_timer.h"
@@ -18,6 +19,9 @@ bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour bac
 
 // Creates a window of the overlay page or moves it to `box`, and maps it.
 void ShowPanelWindow(DrawableId& window, GrBox box, GrColour background = SeeThroughColour);
+
+// A volt-ampere-second is a joule: the first "VAs" of a readout becomes "J".
+void Panel_ShowJoulesForVAs(std::string& text);
 
 // The kit then leaves the pixels that are there when the window is mapped or uncovered.
 inline void Disp_SetWindowNoBackground(DrawableId window) { GrSetWMProperties(window, {.noBackground = true}); }

@@ -66,8 +66,9 @@ bool Meas_TakeStatisticsReset();
 void Panel_PlaceMeasBars();
 void Panel_PaintMeasBars();
 void Panel_DestroyMeasBars();
-// Blanks the bar for a new command set, and follows a change of layout.
-void Disp_ClearSlotTitles();
+// Blanks the title and value of slot 0..7 of the single window's bar.
+void Disp_ClearSlotTitle(int slot);
+// Follows a change of layout: the single window's bar goes in the split layouts and comes back with the single one.
 void Meas_FollowLayout();
 // The row of its top edge, when it is shown over that waveform window.
 std::optional<int> Panel_MeasBarY(int waveWindow);

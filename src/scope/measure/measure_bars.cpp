@@ -1,8 +1,11 @@
 // The bar of the selected measurements under the waveform area: two rows of four slots, each with its source's tag,
 // the item's name and its latest value.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "base/text.h"
+#include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -29,9 +32,9 @@ constexpr int SlotPitch = 186;
 constexpr int SlotLeft = 3;
 constexpr int TagWidth = 16;
 constexpr int CharWidth = 8;
-constexpr int NameField = 22;  // characters for the name and the value of one source
-constexpr int PairField = 18;  // of a pair, whose second tag takes the rest
-constexpr int TextBaseline = 13;
+constexpr int NameField = 22;     // characters for the name and the value of one source
+constexpr int PairField = 18;     // of a pair, whose second tag takes the rest
+constexpr int TextBaseline = 12;  // below the top of a slot
 
 DrawableId BarWindow;
 std::array<DrawableId, MaxWaveWindows> WindowBars;  // of the split layouts, by waveform window
@@ -55,19 +58,25 @@ bool IsTagged(MeasSource source) { return static_cast<int>(source) < MaxChannels
 
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
 
-// The value is cut or padded so that name and value fill the slot's field.
+// The value is cut or padded so that name and value fill the slot's field. It starts on the second blank after the
+// name.
 std::string FitField(std::string name, std::string value, int field) {
     name += "  ";
     const int room = field - static_cast<int>(name.size());
     if (room <= 0) return name.substr(0, static_cast<std::size_t>(field));
     value.resize(static_cast<std::size_t>(room), ' ');
+    name.pop_back();
     return name + value;
 }
 
+// The rows of the slots, from the top of the bar.
+constexpr std::array<int, 2> SlotTops{3, 21};
+
+// `top` is the row of the bar at which the canvas starts.
 void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot,
-                        int pitch = SlotPitch) {
+                        int top, int pitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
-    const int y0 = 2;
+    const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
     const bool pair = entry.group == MeasItemGroup::TwoSource && IsTagged(entry.secondSource);
     GrColour colour = SourceColour(TraceOf(entry.source));
     if (IsTagged(entry.source)) canvas.glyph(x0, y0, Glyphs::SourceBadge(TraceOf(entry.source)), colour);
@@ -78,7 +87,25 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
     }
     const std::string shown = value == NoSourceText ? Translate(N_("Ch Off")) : value;
     const std::string text = FitField(Translate(Meas_ItemName(entry.item)), shown, pair ? PairField : NameField);
-    canvas.text(x0 + TagWidth * (pair ? 2 : 1) + 2, y0 + TextBaseline, text, colour, TextMode::Left);
+    canvas.text(x0 + TagWidth * (pair ? 2 : 1), y0 + TextBaseline, text, colour, TextMode::Left);
+}
+
+// The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps
+// each entry in the slot it was given, so that the others stay where they are when one is removed.
+int SlotOfEntry(const MeasListEntry& entry, int position) {
+    const bool ownSlots = SystemSettings.commandSet != CommandSet::Native && !Disp_IsSplitLayout();
+    return ownSlots ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
+}
+
+// Draws the first entries of a list, as many as the bar holds, into the slots of one row of a bar, composed in
+// `canvas` from the bar's row `top`. Slots left over stay blank.
+void Panel_DrawMeasList(const PanelCanvas& canvas, const MeasList& list, int capacity, int row, int top, int pitch,
+                        const std::function<std::string(int)>& valueOf) {
+    for (int i = 0; i < std::min<int>(list.count, capacity); ++i) {
+        const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
+        const int slot = SlotOfEntry(entry, i);
+        if (slot / SlotsPerRow == row) Panel_DrawMeasSlot(canvas, entry, valueOf(i), slot, top, pitch);
+    }
 }
 
 // The list of a split layout's window: that of its channel, when the window shows one.
@@ -118,10 +145,10 @@ void PaintWindowBars() {
         ShowPanelWindow(bar, place);
         const PanelCanvas canvas = PanelCanvas::framed(place.width, PanelHeight, SeeThroughColour);
         const int pitch = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadSlotPitch : SlotPitch;
-        for (int i = 0; i < std::min<int>(list.count, SplitCapacity()); ++i) {
+        Panel_DrawMeasList(canvas, list, SplitCapacity(), 0, 0, pitch, [&list](int i) {
             const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
-            Panel_DrawMeasSlot(canvas, entry, Meas_ItemText(entry.source, entry.item), i, pitch);
-        }
+            return Meas_ItemText(entry.source, entry.item);
+        });
         canvas.showIn(bar);
     }
 }
@@ -146,24 +173,25 @@ void Panel_PaintMeasBars() {
         return MeasSelection.main;
     }();
     const MeasList measured = Meas_SelectedEntries();
+    // The value of the measurement thread's copy when it measured this entry already.
+    const auto valueOf = [&entries, &measured](int i) {
+        const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
+        std::string value(InvalidText);
+        for (int j = 0; j < measured.count; ++j) {
+            const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
+            if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
+                m.secondSource == entry.secondSource) {
+                value = Meas_EntryTexts(j)[0];
+            }
+        }
+        return value;
+    };
     // Row by row, in the height of the shared canvas; each row holds its slice of the bar's one box.
     for (int row = 0; row < 2; ++row) {
         const int top = row * (PanelHeight - 1);
         const PanelCanvas canvas(BarWidth, PanelHeight, SeeThroughColour);
         Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BlackWhiteEdge, 0, -top, BarWidth, BarHeight);
-        for (int i = row * SlotsPerRow; i < std::min<int>(entries.count, (row + 1) * SlotsPerRow); ++i) {
-            const MeasListEntry& entry = entries.entries[static_cast<std::size_t>(i)];
-            // The value of the measurement thread's copy when it measured this entry already.
-            std::string value(InvalidText);
-            for (int j = 0; j < measured.count; ++j) {
-                const MeasListEntry& m = measured.entries[static_cast<std::size_t>(j)];
-                if (m.slotKey == entry.slotKey && m.item == entry.item && m.source == entry.source &&
-                    m.secondSource == entry.secondSource) {
-                    value = Meas_EntryTexts(j)[0];
-                }
-            }
-            Panel_DrawMeasSlot(canvas, entry, value, i % SlotsPerRow);
-        }
+        Panel_DrawMeasList(canvas, entries, entries.capacity, row, top, SlotPitch, valueOf);
         canvas.showIn(BarWindow, 0, top);
     }
 }
@@ -183,9 +211,13 @@ std::optional<int> Panel_MeasBarY(int waveWindow) {
     return BarY();
 }
 
-void Disp_ClearSlotTitles() {
-    Gui_DestroyWindow(BarWindow);
-    PanelPaintFlags.raise(Panel::MeasBars);
+void Disp_ClearSlotTitle(int slot) {
+    constexpr int TitleWidth = 177, TitleHeight = 18;
+    constexpr std::array<int, 2> TitleTops{1, 20};
+    if (!Gui_WindowExists(BarWindow)) return;
+    const PanelCanvas canvas(TitleWidth, TitleHeight, Colour::Black);
+    canvas.showIn(BarWindow, SlotLeft + (slot % SlotsPerRow) * SlotPitch,
+                  TitleTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)]);
 }
 
 // The bar of the single window is hidden in the split layouts and comes back with the single one.
