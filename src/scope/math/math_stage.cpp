@@ -278,7 +278,7 @@ void RunFft(TraceSource primary, int length) {
 
 }  // namespace
 
-void Math_ProcessStage() {
+void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
         Math_EvaluateAdvanced();
@@ -311,7 +311,7 @@ void Math_ProcessStage() {
     MathDataValid = true;
 }
 
-void Math_InitStages() {
+void Math_PrepareFftObjects() {
     if (!FftMainObject) return;
     const int mode = Fft_GetSourceLengthMode();
     FftZoomActive = mode == FftMode1000;

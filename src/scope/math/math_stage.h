@@ -51,8 +51,8 @@ bool Math_IsSpectrumReference(TraceSource source);
 int Math_MapZoomSource(TraceSource source);
 
 // The stage callbacks of the acquisition thread.
-void Math_ProcessStage();
-void Math_InitStages();
+void Math_Stage();
+void Math_PrepareFftObjects();
 
 // Once per FFT refresh: whether the FFT texts must be drawn again.
 bool Fft_TakeRefreshNotice();
