@@ -115,6 +115,17 @@ TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
     for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
 }
 
+// At a fast time base the sources are shown through interpolated points, and so is the math on them.
+TEST(DualMath, AgreesWithItsSourcesShownThroughInterpolatedPoints) {
+    Instrument scope(
+        {.script = {"signal CH1 sine freq=1e7 vpp=0.5", "signal CH2 sine freq=2e7 vpp=0.16 offset=0.22 phase=40"}});
+    scope.press("ch2");
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MATH:TYP DUAL");
+    scope.scpi().set("TIMebase:SCALe 2e-8");
+    for (const OperatorCase& op : {Operators[0], Operators[2]}) EXPECT_TRUE(MathAgrees(scope, FullWindow, op));
+}
+
 // A cursor readout as a number; none while it shows " ---".
 std::optional<double> Reading(ScpiClient& scpi, const std::string& query) {
     const std::string text = scpi.query(query);

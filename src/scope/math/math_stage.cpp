@@ -7,6 +7,7 @@
 #include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
@@ -278,6 +279,40 @@ void RunFft(TraceSource primary, int length) {
 
 }  // namespace
 
+// ---- The display traces
+
+namespace {
+
+// The math result on the 1000 display points of a window whose source record is shown through interpolated points:
+// interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
+// shown sample by sample, or the window misses the result.
+bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std::span<std::uint16_t, 1000> trace) {
+    const TraceSource source = MathSource;
+    if (!IsChannel(source)) return false;
+    const DisplayRecord& record = RecordOf(source, zoomWindow);
+    if (record.wholeRatio != 0) return false;
+    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(cells.size())));
+    if (count == 0) return false;
+    const std::span<const Code> result(reinterpret_cast<const Code*>(cells.data()), count);
+    InterpolationGrid grid = record.shownGrid;
+    std::array<Code, WindowPoints> points{};
+    const auto fill = static_cast<Code>(std::clamp(GroundCode(MathSettings.position), 0, MaxCode));
+    if (!Acq_InterpolateWindow(result, fill, record.shownShift, record.triggerFraction, grid, points)) return false;
+    std::ranges::transform(points, trace.begin(),
+                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}
+
+}  // namespace
+
+void Math_FillTraces() {
+    // A fresh acquisition asks for the math as an FFT recompute; dual math takes that as its recompute too.
+    if (Math_IsFftKind() || !MathRequestWord.test(MathRequest::Recompute | MathRequest::FftRecompute)) return;
+    bool ready = InterpolateTrace(MainResult(), false, MathTrace);
+    if (IsZoomed()) ready = InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
+    if (ready) MathRequestWord.raise(MathRequest::TraceReady);
+}
+
 void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
@@ -308,6 +343,7 @@ void Math_Stage() {
     } else {
         RunDual(primary, secondary, p);
     }
+    Math_FillTraces();
     MathDataValid = true;
 }
 
