@@ -17,6 +17,7 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_fixed.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
@@ -232,6 +233,15 @@ void RunDual(TraceSource primary, TraceSource secondary, int length) {
     MathPointCount = length;
 }
 
+MathFixedOperand FixedOperand(const MathSourceView& view, TraceSource source) {
+    const DisplayRecord& record = RecordOf(source, false);
+    const VertInputParam input = Chan_GetVertInputParam(source).value_or(VertInputParam{1, 0});
+    return {.zero = view.operand.zero,
+            .scale = {input.value, input.shift},
+            .scaleIndex = record.scaleIndex,
+            .probeIndex = record.probeIndex};
+}
+
 // The edit function of two channels into its own record, at the edit function's scale and centred on 128.
 std::span<const Code> BuildEditFunction(int length) {
     const MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
@@ -240,8 +250,10 @@ std::span<const Code> BuildEditFunction(int length) {
     if (EditFunctionRecord.size() < n) EditFunctionRecord.resize(n);
     MathOutput out = EditFunctionOutput;
     out.scaleIndex = MathSettings.funcScaleIndex;
-    Math_EditFunction(Index(MathSettings.funcOperator), a.samples.first(n), b.samples.first(n),
-                      std::span(EditFunctionRecord).first(n), {.a = a.operand, .b = b.operand, .out = out});
+    const MathFixedOperands operands{
+        .a = FixedOperand(a, MathSettings.funcSource1), .b = FixedOperand(b, MathSettings.funcSource2), .out = out};
+    ClampedAt(MathOperatorHandlers, Index(MathSettings.funcOperator))(a.samples.first(n), b.samples.first(n),
+                                                                      std::span(EditFunctionRecord).first(n), operands);
     MathSourceSamples[EditFunctionSlot] = EditFunctionRecord.data();
     return std::span<const Code>(EditFunctionRecord).first(n);
 }
