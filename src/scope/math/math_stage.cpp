@@ -8,6 +8,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
+#include "scope/core/search_request.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
@@ -20,6 +21,7 @@
 #include "scope/math/math_fixed.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -101,6 +103,20 @@ void SyncMainSpan() {
 }
 
 int Half(int value) { return value >> 1; }
+
+// A change of the math sources, position or scale asks the search to follow the math waveform.
+void ServeSearchRequest() {
+    if (SearchDecodeRequest.take(SearchRequest::MathChanged)) Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
+
+// A new FFT plan moves the spectrum under a search of its peaks, or of an edge of the math waveform.
+void RefreshSearchAfterReplan() {
+    if (!MathRequestWord.take(MathRequest::FftReplan)) return;
+    const bool follows =
+        SearchSettings.on && (SearchSettings.type == SearchType::FftPeak ||
+                              (SearchSettings.type == SearchType::Edge && SearchSettings.source == SearchSource::Math));
+    if (follows) Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
 
 }  // namespace
 
@@ -268,6 +284,7 @@ void RunFft(TraceSource primary, int length) {
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
+    RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
     if (length < needed) {
         Fail(MathError::RecordTooShort);
@@ -329,6 +346,7 @@ void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
         Math_EvaluateAdvanced();
+        ServeSearchRequest();
         return;
     }
     const TraceSource primary = Math_GetPrimarySource();
@@ -357,6 +375,7 @@ void Math_Stage() {
     }
     Math_FillTraces();
     MathDataValid = true;
+    ServeSearchRequest();
 }
 
 void Math_PrepareFftObjects() {
