@@ -124,6 +124,19 @@ TEST(DualMath, AgreesWithItsSourcesShownThroughInterpolatedPoints) {
     scope.scpi().set("MATH:TYP DUAL");
     scope.scpi().set("TIMebase:SCALe 2e-8");
     for (const OperatorCase& op : {Operators[0], Operators[2]}) EXPECT_TRUE(MathAgrees(scope, FullWindow, op));
+
+    // A formula on them too.
+    scope.scpi().set("MATH:TYP ADV");
+    scope.scpi().set("MATH:ADV:EXPR \"CH1+CH2\"");
+    scope.scpi().set("MATH:ADV:SCAL 0.2");
+    Agreement last;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            last = Compare(scope.screenshot(), FullWindow, 0.1, 0.2, Operators[0].value);
+            return last.columns >= 40 && last.near >= last.columns * 17 / 20;
+        },
+        20s))
+        << "formula: " << last.near << " of " << last.columns << " columns agree, worst " << last.worst << " rows";
 }
 
 // A cursor readout as a number; none while it shows " ---".

@@ -334,18 +334,31 @@ bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std
 
 }  // namespace
 
-void Math_FillTraces() {
-    // A fresh acquisition asks for the math as an FFT recompute; dual math takes that as its recompute too.
-    if (Math_IsFftKind() || !MathRequestWord.test(MathRequest::Recompute | MathRequest::FftRecompute)) return;
+namespace {
+
+// Every run of the stage computes the whole result again, so its traces are made again each time too.
+void FillTimeTraces() {
+    if (Math_IsFftKind()) return;
     bool ready = InterpolateTrace(MainResult(), false, MathTrace);
     if (IsZoomed()) ready = InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
     if (ready) MathRequestWord.raise(MathRequest::TraceReady);
+}
+
+}  // namespace
+
+void Math_FillTraces() { FillTimeTraces(); }
+
+void Math_FillTracesAdvanced() {
+    if (!MathDataValid) return;
+    const std::scoped_lock lock(MathDataMutex);
+    FillTimeTraces();
 }
 
 void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
         Math_EvaluateAdvanced();
+        Math_FillTracesAdvanced();
         ServeSearchRequest();
         return;
     }
