@@ -236,7 +236,9 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     EXPECT_TRUE(operatorIs("MINUS"));
     scope.press("rmenu2");
     EXPECT_TRUE(operatorIs("MUL"));
-    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.01, 1e-9);
+    // Two 100 mV channels multiply to 20 mVV a division: the product of two full screens, 0.16 VV, fits in four
+    // divisions each way.
+    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.02, 1e-9);
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(operatorIs("PLUS"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);

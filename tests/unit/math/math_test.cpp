@@ -315,6 +315,35 @@ TEST(MathRescale, DecimalPartsEndForEveryValue) {
 }
 
 // Rows of the 80-row scale: 35 is 1 a division, 44 is 1k, 26 is 1m.
+// The rows of the product and the quotient from the channels' volts a division, by the ladders of the entries.
+TEST(MathRescale, ProductAndQuotientRowsFromTheChannelScales) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedChannels = Channels;
+    struct Case {
+        MathOperation op;
+        int scale1, probe1, scale2, probe2;
+        int row;
+    };
+    constexpr int OneVolt = 10, HundredMillivolts = 7, FiveVolts = 12, TwoVolts = 11;
+    for (const Case& c : {
+             Case{MathOperation::Multiply, OneVolt, ProbeIndex1X, OneVolt, ProbeIndex1X, 36},  // 2 VV
+             Case{MathOperation::Multiply, HundredMillivolts, ProbeIndex1X, HundredMillivolts, ProbeIndex1X, 30},
+             Case{MathOperation::Multiply, FiveVolts, ProbeIndex10X, TwoVolts, ProbeIndex10X, 45},  // 50 x 20: 2k
+             Case{MathOperation::Divide, OneVolt, ProbeIndex1X, OneVolt, ProbeIndex1X, 36},
+         }) {
+        MathSettings = {};
+        MathSettings.dualOperator = c.op;
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.scale1);
+        Channels[0].probeIndex = static_cast<std::uint8_t>(c.probe1);
+        Channels[1].scaleIndex = static_cast<std::int8_t>(c.scale2);
+        Channels[1].probeIndex = static_cast<std::uint8_t>(c.probe2);
+        Math_RescaleByMode();
+        EXPECT_EQ(MathSettings.dualScaleIndex, c.row) << c.scale1 << " and " << c.scale2;
+    }
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
+
 TEST(MathRescale, AdvancedRowsFollowTheSourceOverTime) {
     struct Case {
         MathOperation kind;
