@@ -65,15 +65,28 @@ std::uint16_t ScreenCode(float value) {
     return value > MaxCode ? MaxCode : static_cast<std::uint16_t>(value);
 }
 
-void Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
+// The stored window of a standard length, else one generated for this length; null when there is none.
+const std::int16_t* WindowTable(SpectrumWork& work, int window, std::uint32_t n) {
+    const auto mode = std::ranges::find(FftLengthPoints, n);
+    if (mode != FftLengthPoints.end())
+        if (const std::int16_t* stored = FftWindowMatrix[static_cast<std::size_t>(window)]
+                                                        [static_cast<std::size_t>(mode - FftLengthPoints.begin())])
+            return stored;
+    if (Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n) != 0) return nullptr;
+    return work.window->values;
+}
+
+bool Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
     const auto n = static_cast<std::uint32_t>(samples.size());
     const int window = Index(state.window);
     const bool rectangular = window == WindowRectangular;
-    if (!rectangular) Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n);
+    const std::int16_t* table = rectangular ? nullptr : WindowTable(work, window, n);
+    if (!rectangular && !table) return false;
     for (std::uint32_t k = 0; k < n; ++k) {
-        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(work.window->values, n, k);
+        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table, n, k);
         work.input[k] = static_cast<float>(coefficient * (samples[k] - zero));
     }
+    return true;
 }
 
 }  // namespace
@@ -229,7 +242,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         record.transformLength ? std::min(record.transformLength, SpecMaxInput) : SpecMaxInput;
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
     const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
-    Window(state, work, samples, record.zero);
+    // A length without a window table is not transformed.
+    if (!Window(state, work, samples, record.zero)) return false;
 
     // The points below 0 Hz and above the highest frequency are not evaluated.
     state.startIndex = state.start < 0 ? static_cast<std::int32_t>(-state.start / state.rbw + 0.5f) : 0;
