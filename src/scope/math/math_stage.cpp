@@ -8,6 +8,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/status.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -378,6 +379,10 @@ void Math_Stage() {
         return;
     MathSource = IsReference(primary) && IsChannel(secondary) ? secondary : primary;
     MathRecordLength = p;
+    // A restart while the record is replayed, or of math on a reference, recomputes at once: no new acquisition
+    // would ask for it.
+    if (MathRequestWord.test(MathRequest::FftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
+        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
 
     std::scoped_lock lock(MathDataMutex);
     if (fft) {
