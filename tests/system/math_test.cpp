@@ -115,6 +115,30 @@ TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
     for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
 }
 
+// At a fast time base the sources are shown through interpolated points, and so is the math on them.
+TEST(DualMath, AgreesWithItsSourcesShownThroughInterpolatedPoints) {
+    Instrument scope(
+        {.script = {"signal CH1 sine freq=1e7 vpp=0.5", "signal CH2 sine freq=2e7 vpp=0.16 offset=0.22 phase=40"}});
+    scope.press("ch2");
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MATH:TYP DUAL");
+    scope.scpi().set("TIMebase:SCALe 2e-8");
+    for (const OperatorCase& op : {Operators[0], Operators[2]}) EXPECT_TRUE(MathAgrees(scope, FullWindow, op));
+
+    // A formula on them too.
+    scope.scpi().set("MATH:TYP ADV");
+    scope.scpi().set("MATH:ADV:EXPR \"CH1+CH2\"");
+    scope.scpi().set("MATH:ADV:SCAL 0.2");
+    Agreement last;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            last = Compare(scope.screenshot(), FullWindow, 0.1, 0.2, Operators[0].value);
+            return last.columns >= 40 && last.near >= last.columns * 17 / 20;
+        },
+        20s))
+        << "formula: " << last.near << " of " << last.columns << " columns agree, worst " << last.worst << " rows";
+}
+
 // A cursor readout as a number; none while it shows " ---".
 std::optional<double> Reading(ScpiClient& scpi, const std::string& query) {
     const std::string text = scpi.query(query);
@@ -212,7 +236,9 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     EXPECT_TRUE(operatorIs("MINUS"));
     scope.press("rmenu2");
     EXPECT_TRUE(operatorIs("MUL"));
-    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.01, 1e-9);
+    // Two 100 mV channels multiply to 20 mVV a division: the product of two full screens, 0.16 VV, fits in four
+    // divisions each way.
+    EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.02, 1e-9);
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(operatorIs("PLUS"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);

@@ -93,11 +93,14 @@ struct Placed {
     int count = 0;
 };
 
-// The dual or advanced result on the time base of its source's record.
+// The dual or advanced result on the time base of its source's record; through the math stage's display trace when
+// the source is shown through interpolated points.
 Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const TraceSource source = MathSource;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    const int count = std::min<int>(MathPointCount, static_cast<int>(cells.size()));
+    const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
+    if (traced) cells = zoomWindow ? std::span<std::uint16_t>(MathZoomTrace) : std::span<std::uint16_t>(MathTrace);
+    const int count = std::min<int>(traced ? WindowPoints : MathPointCount.load(), static_cast<int>(cells.size()));
     WindowGeometry geometry = record.window;
     if (record.wholeRatio < 1 || geometry.lastSample >= count) {
         // The source is shown through interpolated points: draw the result by sample across its columns.

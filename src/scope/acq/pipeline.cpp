@@ -81,10 +81,10 @@ void Acq_SelectDisplayStages(Pipeline& stages) {
         stages.mathDisplay = display;
     };
     switch (AcqWindowState()) {
-    case DisplayMode::Normal: use(Math_ProcessStage, Acq_MathDisplayNormal); break;
-    case DisplayMode::Zoom: use(Math_ProcessStage, Acq_MathDisplayZoom); break;
-    case DisplayMode::Spectrum: use(Spec_ProcessStage, Acq_MathDisplayAppView); break;
-    case DisplayMode::Fft: use(Math_ProcessStage, Acq_MathDisplayAppView); break;
+    case DisplayMode::Normal: use(Math_Stage, Acq_MathDisplayNormal); break;
+    case DisplayMode::Zoom: use(Math_Stage, Acq_MathDisplayZoom); break;
+    case DisplayMode::Spectrum: use(Math_FftStage, Acq_MathDisplayAppView); break;
+    case DisplayMode::Fft: use(Math_Stage, Acq_MathDisplayAppView); break;
     default: break;
     }
     if (AcqWindowState() != DisplayMode::Spectrum) Fft_StopBandZoom();

@@ -49,7 +49,7 @@ void StartUp() {
     Math_PostUpdate(MathUpdate::FftRestart);
     Acq_UpdateMeasGate();
     La_InitModule();
-    Math_InitStages();
+    Math_PrepareFftObjects();
     if (MathSettings.shown) Hw_OpenWfrmSource(TraceSource::Math);
     RecordBarFlags.clear(RecordBar::PickBasis | RecordBar::FromRecord);
     RecordBarFlags.raise(RecordBar::FromSettings);

@@ -348,7 +348,7 @@ bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out) {
     return false;
 }
 
-void vFFT_Engine_Init() {
+void Fft_InitEngineBuffers() {
     Fft_InitWindowMatrix();
     if (!FftOutputBuffer) FftOutputBuffer = AllocateOrDie<FftBin>(FftLargestBins, "vCpxDataMemInit");
     Fft_CreatePlans();

@@ -154,6 +154,9 @@ bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out);
 // Creates everything of the engine, the spans, the zoom and tone units; main calls it once before the threads start.
 void Fft_EngineStartup();
 void vFFT_Engine_Init();
+// The first part of vFFT_Engine_Init: the window matrix, the output buffer, the plans, the input buffer and the main
+// object.
+void Fft_InitEngineBuffers();
 
 // ---- The band zoom of the spectrum view: the spectrum of L windowed real samples at K frequencies A, A + W, ...
 // (radians a sample), by a circular convolution of M points.

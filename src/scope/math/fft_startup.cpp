@@ -9,16 +9,23 @@
 #include "scope/math/spectrum_process.h"
 
 void Fft_EngineStartup() {
-    vFFT_Engine_Init();
     Fft_FillSourceTable();
+    vFFT_Engine_Init();
+    if (!MathRecordBuffer) {
+        MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();
+        if (!MathRecordBuffer) platform::Fatal("[Fft_EngineStartup]Mem. Init Failed!");
+    }
+    // The live spectrum takes its trace memory after the math buffers exist.
+    Spec_InitLiveState();
+}
+
+// The windows, the shared buffers and plans, the main object, the four span records, the zoom transform and the tone
+// measurement, in that order.
+void vFFT_Engine_Init() {
+    Fft_InitEngineBuffers();
     for (FftSpan* span : {&FftSpanMain, &FftSpanZoom, &FftSpanMainCopy, &FftSpanZoomCopy})
         *span = Fft_CreateSpan(FftMode1000);
     Fft_AllocZoomBuffers();
     if (!FftMathZoom) FftMathZoom = Fft_CreateZoomUnit();
     if (!FftTone) FftTone = Fft_CreateToneUnit();
-    if (!MathRecordBuffer) {
-        MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();
-        if (!MathRecordBuffer) platform::Fatal("[Fft_EngineStartup]Mem. Init Failed!");
-    }
-    Spec_InitLiveState();
 }

@@ -90,14 +90,3 @@ void Math_DivideFloat(std::span<const Code> a, std::span<const Code> b, std::spa
                       const MathOperands& operands) {
     Convert(Quotient, a, b, out, operands);
 }
-
-void Math_EditFunction(int op, std::span<const Code> a, std::span<const Code> b, std::span<Code> out,
-                       const MathOperands& operands) {
-    const std::size_t count = std::min({a.size(), b.size(), out.size()});
-    const Factor factor = OperatorFactor(std::clamp(op, 0, 3), operands);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double value = Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
-        out[i] = static_cast<Code>(Limit(
-            SaturateCast<std::int32_t>(std::floor(value + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
-    }
-}

@@ -52,9 +52,5 @@ void Math_DivideFloat(std::span<const Code> a, std::span<const Code> b, std::spa
 inline constexpr std::array<MathConverter, 4> MathDualHandlers{Math_AddFloat, Math_SubtractFloat, Math_MultiplyFloat,
                                                                Math_DivideFloat};
 
-// The edit function: signed codes centred on 128 at the edit function's own scale, limited to 16 bits.
-void Math_EditFunction(int op, std::span<const Code> a, std::span<const Code> b, std::span<Code> out,
-                       const MathOperands& operands);
-
 // The value of one pair of samples, before it becomes a code; 0 / 0 counts as 1 and x / 0 as x.
 double Math_DualValue(int op, int dA, int dB, const MathOperands& operands);

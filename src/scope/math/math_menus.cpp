@@ -255,12 +255,14 @@ void Math_SetDualOperator(int op) {
 void Math_SetDualSource(int which, int source) {
     const auto value = static_cast<TraceSource>(std::clamp(source, 0, Index(TraceSource::Ref4)));
     (which == 0 ? MathSettings.dualSource1 : MathSettings.dualSource2) = value;
+    SearchDecodeRequest.raise(SearchRequest::MathChanged);
     Math_RescaleByMode();
     Math_ApplySettings();
 }
 
 void Math_SetFftSource(int source) {
     MathSettings.fftSource = static_cast<TraceSource>(std::clamp(source, 0, Index(EditFunctionSource)));
+    SearchDecodeRequest.raise(SearchRequest::MathChanged);
     Fft_SetLengthMode(Fft_GetSourceLengthMode());
     Math_ApplySettings();
 }
@@ -307,11 +309,13 @@ void Math_StepPosition(int count) {
                                         1,   1,   2,   2,   3,   4,   5,   6,   10, 10, 11, 11, 15, 15, 17, 18};
     const int step = -ClampedAt(Steps, count + 16);
     const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
+    SearchDecodeRequest.raise(SearchRequest::MathChanged);
     Math_SetPosition(position + step);
 }
 
 void Math_StepScale(int count) {
     const int step = std::clamp(count, -1, 1);
+    SearchDecodeRequest.raise(SearchRequest::MathChanged);
     if (MathSettings.type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
             Math_SetScaleIndex(MathSettings.fftLinearScaleIndex - step);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "base/casts.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/redraw.h"
@@ -15,26 +18,147 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
+#include "scope/vertical/scale_arithmetic.h"
 
 namespace {
 
-// The smallest row whose value reaches `volts`.
-int RowReaching(double volts, bool multiplyDivide) {
-    const int rows = multiplyDivide ? MultiplyDivideRows : VoltsScaleRows;
-    for (int row = 0; row < rows; ++row) {
-        const double value = multiplyDivide ? Math_ScaleValue(row) : Math_VoltsScale(row);
-        if (value >= volts * (1 - 1e-6)) return row;
+// ---- Rows from the sources' volts-a-division entries (mantissa x, exponent e: V = x / (2^e - 1), or x when e is 0)
+
+// A ladder: its first row plus the breakpoints that x reaches, no further than its last row.
+struct Ladder {
+    int first, last;
+    std::span<const std::int64_t> breakpoints;
+    int operator()(std::int64_t x) const {
+        const auto reached = std::ranges::count_if(breakpoints, [x](std::int64_t b) { return x >= b; });
+        return std::min(first + static_cast<int>(reached), last);
     }
-    return rows - 1;
+};
+
+// `count` breakpoints of the 1-2-5 series from `base` (a 1, 2 or 5 times a power of ten) upward.
+template <std::size_t Count>
+constexpr std::array<std::int64_t, Count> Series125(std::int64_t base) {
+    std::array<std::int64_t, Count> values{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        values[i] = base;
+        std::int64_t decade = 1;
+        while (decade * 10 <= base) decade *= 10;
+        base = base / decade == 2 ? 5 * decade : 2 * base;
+    }
+    return values;
+}
+
+constexpr std::int64_t Mi = 1'048'576, Ki32 = 32'768;
+constexpr auto Steps1 = Series125<22>(5);
+constexpr auto Steps4 = Series125<20>(2);
+constexpr auto Steps7 = Series125<23>(200);
+constexpr auto Steps8 = Series125<16>(5);
+constexpr auto Steps9 = Series125<21>(100);
+constexpr auto Steps10 = Series125<12>(100);
+constexpr auto Steps11 = Series125<20>(2);
+constexpr auto Steps12 = Series125<13>(5000);
+constexpr auto Steps13 = Series125<9>(5'000'000);
+constexpr std::array<std::int64_t, 18> Steps3{2048,    5120,    10240,    20480,    51200,    102400,
+                                              204800,  512000,  1024000,  2 * Mi,   5 * Mi,   10 * Mi,
+                                              20 * Mi, 50 * Mi, 100 * Mi, 200 * Mi, 500 * Mi, 1000 * Mi};
+constexpr std::array<std::int64_t, 15> Steps5{160,       320,       640,       1600,       3200,
+                                              6400,      16000,     32000,     2 * Ki32,   5 * Ki32,
+                                              10 * Ki32, 20 * Ki32, 50 * Ki32, 100 * Ki32, 200 * Ki32};
+constexpr std::array<std::int64_t, 25> Steps6{
+    2,     5,      10,     20,     50,      100,    200,    500,     1000,    2048,    5120,     10240,   20480,
+    51200, 102400, 204800, 512000, 1024000, 2 * Mi, 5 * Mi, 10 * Mi, 20 * Mi, 50 * Mi, 100 * Mi, 200 * Mi};
+constexpr int LastMultiplyDivideRow = MultiplyDivideRows - 1;
+const Ladder L1{37, 59, Steps1}, L3{18, 36, Steps3}, L4{18, 38, Steps4}, L5{10, 25, Steps5}, L6{0, 25, Steps6},
+    L7{24, 47, Steps7}, L8{19, 35, Steps8}, L9{14, 35, Steps9}, L10{5, 17, Steps10}, L11{36, 56, Steps11},
+    L12{46, 59, Steps12}, L13{55, LastMultiplyDivideRow, Steps13};
+int L2(std::int64_t x) { return Ladder{28, 48, Steps1}(x / 32); }
+
+// The entry of a source: a channel's own settings while the acquisition is live, else those of its record.
+std::optional<VertInputParam> EntryOf(TraceSource source) {
+    if (IsChannel(source) && !AcqReplayFlag) {
+        const ChannelSettings& channel = Channels[static_cast<std::size_t>(Index(source))];
+        return Chan_LookupVertInputParam(channel.scaleIndex, channel.probeIndex);
+    }
+    return Chan_GetVertInputParam(source);
+}
+
+std::optional<int> PlusMinusRow(VertInputParam entry) {
+    const int m = entry.value;
+    constexpr std::array<int, 8> Whole{250, 100, 50, 25, 10, 5, 2, 1};                      // rows 17 .. 10, else 9
+    constexpr std::array<int, 9> Fraction{16383, 8191, 3276, 1638, 819, 327, 163, 81, 32};  // rows 9 .. 1, else 0
+    const auto rowOf = [m](std::span<const int> limits, int top) {
+        for (std::size_t i = 0; i < limits.size(); ++i)
+            if (m > limits[i]) return top - static_cast<int>(i);
+        return top - static_cast<int>(limits.size());
+    };
+    if (entry.shift == 0) return rowOf(Whole, 17);
+    if (entry.shift == 15) return rowOf(Fraction, 9);
+    return 0;
+}
+
+std::optional<int> MultiplyRow(VertInputParam a, VertInputParam b) {
+    const std::int64_t p = std::int64_t{a.value} * b.value;
+    switch (a.shift + b.shift) {
+    case 0: return L1(p);
+    case 15: return L2(p);
+    case 19: return L4(2 * p);
+    case 20: return L4(p);
+    case 21: return L4(p / 2);
+    case 30: return L3(p);
+    case 34: return L5(p);
+    case 35: return p <= 32 ? 9 : L5(p);
+    case 36: return p <= 32 ? 8 : p <= 64 ? 9 : L5(p);
+    case 38: return L6(4 * p);
+    case 39: return L6(2 * p);
+    case 41:
+    case 42: return 0;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<int> DivideRow(VertInputParam primary, VertInputParam secondary) {
+    const std::int64_t a = primary.value, b = secondary.value;
+    if (b == 0) return std::nullopt;
+    const std::int64_t q = a / b;
+    switch (primary.shift - secondary.shift) {
+    case 0: return L7(a * 8192 / b * 200);
+    case 4: return L8(a * 32768 / b * 5);
+    case 15: return L9(a * 512 / b * 100);
+    case 19: return L10(a * 16384 / b * 200);
+    case 20: return L10(a * 16384 / b * 100);
+    case 21: return L10(a * 16384 / b * 50);
+    case -21: return L13(2 * q);
+    case -20: return L13(q);
+    case -19: return L12(4 * (a * 256 / b));
+    case -15: return L11(2 * (a * 16384 / b));
+    case -6: return L11(q * 62 + q / 2);
+    case -5: return L11(q * 31 + q / 4);
+    case -4: return L11(2 * (a * 16 / b));
+    default: return std::nullopt;
+    }
 }
 
 struct ScaleInputs {
     TraceSource a, b;
-    float va, vb;
+    int probeA, scaleA, probeB, scaleB;
     bool operator==(const ScaleInputs&) const = default;
 };
 std::array<ScaleInputs, 4> LastInputs{};
+
+ScaleInputs InputsOf(TraceSource a, TraceSource b) {
+    const auto indices = [](TraceSource source) {
+        if (IsChannel(source) && !AcqReplayFlag) {
+            const ChannelSettings& channel = Channels[static_cast<std::size_t>(Index(source))];
+            return std::pair<int, int>{channel.probeIndex, channel.scaleIndex};
+        }
+        const DisplayRecord& record = ClampedAt(AcqDisplayRecords, Index(source));
+        return std::pair<int, int>{record.probeIndex, record.scaleIndex};
+    };
+    const auto [pa, sa] = indices(a);
+    const auto [pb, sb] = indices(b);
+    return {a, b, pa, sa, pb, sb};
+}
 
 bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || op == MathOperation::Divide; }
 
@@ -43,25 +167,28 @@ bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || 
 bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     const TraceSource a = Math_GetPrimarySource(), b = Math_GetSecondarySource();
     if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
-    const float va = Math_SourceVoltsPerDiv(a), vb = Math_SourceVoltsPerDiv(b);
     if (remembered) {
-        const ScaleInputs inputs{a, b, va, vb};
+        const ScaleInputs inputs = InputsOf(a, b);
         if (ClampedAt(LastInputs, Index(op)) == inputs) return false;
         ClampedAt(LastInputs, Index(op)) = inputs;
     }
-    int row = 0;
+    const std::optional<VertInputParam> ea = EntryOf(a), eb = EntryOf(b);
+    if (!ea || !eb) return false;
+    std::optional<int> row;
     switch (op) {
-    case MathOperation::Multiply: row = RowReaching(double{va} * vb, true); break;
-    case MathOperation::Divide: row = RowReaching(vb > 0 ? double{va} / vb : 1, true); break;
+    case MathOperation::Multiply: row = MultiplyRow(*ea, *eb); break;
+    case MathOperation::Divide: row = DivideRow(*ea, *eb); break;
     default: {
         const bool aUsable = Math_SourceAvailable(a), bUsable = Math_SourceAvailable(b);
         if (!aUsable && !bUsable) return false;
-        const float v = aUsable && bUsable ? std::max(va, vb) : aUsable ? va : vb;
-        row = RowReaching(2.0 * v, false);
+        // The coarser of the two: the smaller exponent, or at equal exponents the larger mantissa.
+        const bool takeA =
+            !bUsable || (aUsable && (ea->shift < eb->shift || (ea->shift == eb->shift && ea->value >= eb->value)));
+        row = PlusMinusRow(takeA ? *ea : *eb);
     }
     }
-    if (row == target) return false;
-    target = static_cast<std::uint8_t>(row);
+    if (!row || *row == target) return false;
+    target = static_cast<std::uint8_t>(std::min(*row, LastMultiplyDivideRow));
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
+#include "scope/acq/status.h"
+#include "scope/core/search_request.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
@@ -16,8 +19,10 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_fixed.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -99,6 +104,20 @@ void SyncMainSpan() {
 }
 
 int Half(int value) { return value >> 1; }
+
+// A change of the math sources, position or scale asks the search to follow the math waveform.
+void ServeSearchRequest() {
+    if (SearchDecodeRequest.take(SearchRequest::MathChanged)) Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
+
+// A new FFT plan moves the spectrum under a search of its peaks, or of an edge of the math waveform.
+void RefreshSearchAfterReplan() {
+    if (!MathRequestWord.take(MathRequest::FftReplan)) return;
+    const bool follows =
+        SearchSettings.on && (SearchSettings.type == SearchType::FftPeak ||
+                              (SearchSettings.type == SearchType::Edge && SearchSettings.source == SearchSource::Math));
+    if (follows) Sys_RequestSearchUpdate(SearchUpdate::Search);
+}
 
 }  // namespace
 
@@ -231,6 +250,15 @@ void RunDual(TraceSource primary, TraceSource secondary, int length) {
     MathPointCount = length;
 }
 
+MathFixedOperand FixedOperand(const MathSourceView& view, TraceSource source) {
+    const DisplayRecord& record = RecordOf(source, false);
+    const VertInputParam input = Chan_GetVertInputParam(source).value_or(VertInputParam{1, 0});
+    return {.zero = view.operand.zero,
+            .scale = {input.value, input.shift},
+            .scaleIndex = record.scaleIndex,
+            .probeIndex = record.probeIndex};
+}
+
 // The edit function of two channels into its own record, at the edit function's scale and centred on 128.
 std::span<const Code> BuildEditFunction(int length) {
     const MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
@@ -239,8 +267,10 @@ std::span<const Code> BuildEditFunction(int length) {
     if (EditFunctionRecord.size() < n) EditFunctionRecord.resize(n);
     MathOutput out = EditFunctionOutput;
     out.scaleIndex = MathSettings.funcScaleIndex;
-    Math_EditFunction(Index(MathSettings.funcOperator), a.samples.first(n), b.samples.first(n),
-                      std::span(EditFunctionRecord).first(n), {.a = a.operand, .b = b.operand, .out = out});
+    const MathFixedOperands operands{
+        .a = FixedOperand(a, MathSettings.funcSource1), .b = FixedOperand(b, MathSettings.funcSource2), .out = out};
+    ClampedAt(MathOperatorHandlers, Index(MathSettings.funcOperator))(a.samples.first(n), b.samples.first(n),
+                                                                      std::span(EditFunctionRecord).first(n), operands);
     MathSourceSamples[EditFunctionSlot] = EditFunctionRecord.data();
     return std::span<const Code>(EditFunctionRecord).first(n);
 }
@@ -255,6 +285,7 @@ void RunFft(TraceSource primary, int length) {
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
+    RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
     if (length < needed) {
         Fail(MathError::RecordTooShort);
@@ -278,10 +309,58 @@ void RunFft(TraceSource primary, int length) {
 
 }  // namespace
 
-void Math_ProcessStage() {
+// ---- The display traces
+
+namespace {
+
+// The math result on the 1000 display points of a window whose source record is shown through interpolated points:
+// interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
+// shown sample by sample, or the window misses the result.
+bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std::span<std::uint16_t, 1000> trace) {
+    const TraceSource source = MathSource;
+    if (!IsChannel(source)) return false;
+    const DisplayRecord& record = RecordOf(source, zoomWindow);
+    if (record.wholeRatio != 0) return false;
+    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(cells.size())));
+    if (count == 0) return false;
+    const std::span<const Code> result(reinterpret_cast<const Code*>(cells.data()), count);
+    InterpolationGrid grid = record.shownGrid;
+    std::array<Code, WindowPoints> points{};
+    const auto fill = static_cast<Code>(std::clamp(GroundCode(MathSettings.position), 0, MaxCode));
+    if (!Acq_InterpolateWindow(result, fill, record.shownShift, record.triggerFraction, grid, points)) return false;
+    std::ranges::transform(points, trace.begin(),
+                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Every run of the stage computes the whole result again, so its traces are made again each time too.
+void FillTimeTraces() {
+    if (Math_IsFftKind()) return;
+    bool ready = InterpolateTrace(MainResult(), false, MathTrace);
+    if (IsZoomed()) ready = InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
+    if (ready) MathRequestWord.raise(MathRequest::TraceReady);
+}
+
+}  // namespace
+
+void Math_FillTraces() { FillTimeTraces(); }
+
+void Math_FillTracesAdvanced() {
+    if (!MathDataValid) return;
+    const std::scoped_lock lock(MathDataMutex);
+    FillTimeTraces();
+}
+
+void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
         Math_EvaluateAdvanced();
+        Math_FillTracesAdvanced();
+        ServeSearchRequest();
         return;
     }
     const TraceSource primary = Math_GetPrimarySource();
@@ -300,6 +379,10 @@ void Math_ProcessStage() {
         return;
     MathSource = IsReference(primary) && IsChannel(secondary) ? secondary : primary;
     MathRecordLength = p;
+    // A restart while the record is replayed, or of math on a reference, recomputes at once: no new acquisition
+    // would ask for it.
+    if (MathRequestWord.test(MathRequest::FftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
+        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
 
     std::scoped_lock lock(MathDataMutex);
     if (fft) {
@@ -308,10 +391,12 @@ void Math_ProcessStage() {
     } else {
         RunDual(primary, secondary, p);
     }
+    Math_FillTraces();
     MathDataValid = true;
+    ServeSearchRequest();
 }
 
-void Math_InitStages() {
+void Math_PrepareFftObjects() {
     if (!FftMainObject) return;
     const int mode = Fft_GetSourceLengthMode();
     FftZoomActive = mode == FftMode1000;

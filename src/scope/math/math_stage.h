@@ -51,8 +51,14 @@ bool Math_IsSpectrumReference(TraceSource source);
 int Math_MapZoomSource(TraceSource source);
 
 // The stage callbacks of the acquisition thread.
-void Math_ProcessStage();
-void Math_InitStages();
+void Math_Stage();
+// Once, when the acquisition thread starts: the FFT object's lengths and the span copies the drawing side reads.
+void Math_PrepareFftObjects();
+// The 1000-point display traces of a dual result whose source is shown through interpolated points (MathTrace for
+// the main window, MathZoomTrace for the zoom window); raises MathRequest::TraceReady when there are any.
+void Math_FillTraces();
+// The same after the formula of advanced math was evaluated.
+void Math_FillTracesAdvanced();
 
 // Once per FFT refresh: whether the FFT texts must be drawn again.
 bool Fft_TakeRefreshNotice();

@@ -65,18 +65,67 @@ std::uint16_t ScreenCode(float value) {
     return value > MaxCode ? MaxCode : static_cast<std::uint16_t>(value);
 }
 
-void Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
+// The stored window of a standard length, else one generated for this length; null when there is none.
+const std::int16_t* WindowTable(SpectrumWork& work, int window, std::uint32_t n) {
+    const auto mode = std::ranges::find(FftLengthPoints, n);
+    if (mode != FftLengthPoints.end())
+        if (const std::int16_t* stored = FftWindowMatrix[static_cast<std::size_t>(window)]
+                                                        [static_cast<std::size_t>(mode - FftLengthPoints.begin())])
+            return stored;
+    if (Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n) != 0) return nullptr;
+    return work.window->values;
+}
+
+bool Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
     const auto n = static_cast<std::uint32_t>(samples.size());
     const int window = Index(state.window);
     const bool rectangular = window == WindowRectangular;
-    if (!rectangular) Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n);
+    const std::int16_t* table = rectangular ? nullptr : WindowTable(work, window, n);
+    if (!rectangular && !table) return false;
     for (std::uint32_t k = 0; k < n; ++k) {
-        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(work.window->values, n, k);
+        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table, n, k);
         work.input[k] = static_cast<float>(coefficient * (samples[k] - zero));
     }
+    return true;
 }
 
 }  // namespace
+
+namespace {
+
+// The corrections of the 1000-point (size class 0) and 10000-point (size class 1) transforms, by window.
+constexpr std::array<SpectrumCorrection, 10> TabledCorrections{{
+    {23.826458f, -23.526245f, 1.2211556e-12f, 1.7253474e-12f},
+    {24.428492f, -24.128281f, 6.1059659e-13f, 8.6270043e-13f},
+    {23.893307f, -23.593094f, 1.1307001e-12f, 1.5975448e-12f},
+    {23.675016f, -23.374805f, 1.4537561e-12f, 2.0539846e-12f},
+    {23.095732f, -22.795521f, 2.8322676e-12f, 4.0016579e-12f},
+    {27.653488f, -27.353296f, 1.4902389e-14f, 2.1054837e-14f},
+    {28.255518f, -27.955326f, 7.4514496e-15f, 1.0527780e-14f},
+    {27.720337f, -27.420141f, 1.3798517e-14f, 1.9495237e-14f},
+    {27.502048f, -27.201855f, 1.7740931e-14f, 2.5065279e-14f},
+    {26.922758f, -26.622566f, 3.4563766e-14f, 4.8833411e-14f},
+}};
+
+}  // namespace
+
+std::uint16_t Spec_SizeClass(std::uint32_t inputLength) {
+    switch (inputLength) {
+    case 10'000: return 1;
+    case 100'000: return 2;
+    default:
+        return std::ranges::find(FftLengthPoints, inputLength) != FftLengthPoints.end() ? std::uint16_t{0}
+                                                                                        : SizeClassOther;
+    }
+}
+
+SpectrumCorrection Spec_CorrectionOf(int window, std::uint16_t sizeClass, std::uint32_t convolution,
+                                     std::uint32_t input) {
+    const int index = sizeClass * FftWindowKinds + window;
+    if (sizeClass != SizeClassOther && index < static_cast<int>(TabledCorrections.size()))
+        return TabledCorrections[static_cast<std::size_t>(index)];
+    return Spec_Correction(window, convolution, input);
+}
 
 SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input) {
     const auto [dcRef, binRef] = Fft_LevelScaleFactors(window, convolution, input);
@@ -88,26 +137,54 @@ SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::u
 
 namespace {
 
-// Screen codes of a trace's levels in `unit`; the first valid point is 0 Hz when the band starts there.
-void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                  const SpectrumConversion& conversion) {
+// The values of a trace that a conversion writes: from `first`, `count` of them, as far as both arrays reach.
+std::uint32_t ConvertedEnd(const SpecTraceRecord& trace) {
+    return std::min<std::uint32_t>(trace.first + trace.count,
+                                   static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
+}
+
+void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                     const SpectrumConversion& conversion) {
+    const auto offset = static_cast<float>(trace.position + CentreCode);
+    const float pointsPerBel = ClampedAt(PointsPerBel, scaleIndex);
+    for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
+        const bool atDc = startsAtDc && i == trace.first;
+        trace.screen[i] = ScreenCode(
+            pointsPerBel * LevelOf(unit, trace.value[i], atDc, conversion.voltsPerDiv, conversion.correction) + offset);
+    }
+}
+
+}  // namespace
+
+void Spec_ConvertTraceDbv(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                          const SpectrumConversion& conversion) {
+    ConvertDecibels(SpectrumUnit::DbV, startsAtDc, trace, scaleIndex, conversion);
+}
+
+void Spec_ConvertTraceDbm(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                          const SpectrumConversion& conversion) {
+    ConvertDecibels(SpectrumUnit::DbM, startsAtDc, trace, scaleIndex, conversion);
+}
+
+// Volts rms round to the nearest code, where the dB units truncate.
+void Spec_ConvertTraceVrms(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                           const SpectrumConversion& conversion) {
     const auto offset = static_cast<float>(trace.position + CentreCode);
     const SpectrumCorrection& correction = conversion.correction;
-    const std::uint32_t end = std::min<std::uint32_t>(
-        trace.first + trace.count, static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
-    for (std::uint32_t i = trace.first; i < end; ++i) {
+    const float pointsPerVolt = ClampedAt(PointsPerVolt, scaleIndex);
+    for (std::uint32_t i = trace.first, end = ConvertedEnd(trace); i < end; ++i) {
         const bool atDc = startsAtDc && i == trace.first;
-        const float power = trace.value[i];
-        if (unit == SpectrumUnit::VoltsRms) {
-            const float volts =
-                std::sqrt(power) * conversion.voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
-            trace.screen[i] = ScreenCode(ClampedAt(PointsPerVolt, scaleIndex) * volts + offset + 0.5f);
-        } else {
-            trace.screen[i] = ScreenCode(ClampedAt(PointsPerBel, scaleIndex) *
-                                             LevelOf(unit, power, atDc, conversion.voltsPerDiv, correction) +
-                                         offset);
-        }
+        const float volts =
+            std::sqrt(trace.value[i]) * conversion.voltsPerDiv * (atDc ? correction.dcFactor : correction.binFactor);
+        trace.screen[i] = ScreenCode(pointsPerVolt * volts + offset + 0.5f);
     }
+}
+
+namespace {
+
+void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                  const SpectrumConversion& conversion) {
+    ClampedAt(SpecTraceHandlers, Index(unit))(startsAtDc, trace, scaleIndex, conversion);
 }
 
 // What the last pass converted its levels with, and what the held traces of a stop were converted with.
@@ -132,6 +209,28 @@ float Spec_LevelOfCode(float code) {
     }
 }
 
+namespace {
+
+// The average trace by screen averaging: the pass's codes go into the first half of its screen and are averaged with
+// the history that the second half keeps.
+void AverageScreenCodes(const SpectrumState& state, SpecTraceRecord& average, int scale, float voltsPerDiv,
+                        const SpectrumCorrection& correction) {
+    Spec_ConvertTrace(state, average, scale, voltsPerDiv, correction);
+    std::scoped_lock lock(MathDataMutex);
+    bool restart = state.flags & SpecRestartTraces;
+    if (average.flags & TraceRestart) {
+        restart = true;
+        average.sweeps = 0;
+        average.flags = static_cast<std::uint8_t>(average.flags & ~TraceRestart);
+    }
+    average.sweeps = std::max(average.sweeps + 1, 1);
+    if (average.screen.size() < std::size_t{average.first} + average.capacity + average.count) return;
+    std::uint16_t* codes = average.screen.data() + average.first;
+    Spec_AverageScreenPoints(restart, codes, codes + average.capacity, state.avgExponent, average.count);
+}
+
+}  // namespace
+
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
     SpectrumWork& work = TakeWork();
     if (!work.zoom || record.samples.empty() || record.sampleRate <= 0) return false;
@@ -143,7 +242,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         record.transformLength ? std::min(record.transformLength, SpecMaxInput) : SpecMaxInput;
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
     const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
-    Window(state, work, samples, record.zero);
+    // A length without a window table is not transformed.
+    if (!Window(state, work, samples, record.zero)) return false;
 
     // The points below 0 Hz and above the highest frequency are not evaluated.
     state.startIndex = state.start < 0 ? static_cast<std::int32_t>(-state.start / state.rbw + 0.5f) : 0;
@@ -176,18 +276,28 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     state.sweepPoints = produced;
     Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
 
-    const SpectrumCorrection correction = Spec_Correction(Index(state.window), work.zoom->forwardLength, n);
+    if (work.zoom->object) work.zoom->object->sizeClass = Spec_SizeClass(n);
+    const SpectrumCorrection correction =
+        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->forwardLength, n);
     LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
-    std::scoped_lock lock(MathDataMutex);
-    for (std::uint8_t index : state.shownList) {
-        SpecTraceRecord* trace = state.traces[index].get();
-        if (!trace || trace->count == 0) continue;
-        if (trace->flags & TraceRestart) trace->sweeps = 0;
-        trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
-        trace->sweeps = std::max(trace->sweeps + 1, 1);
-        Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
+    // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
+    const bool screenAverage = state.config & SpecScreenAverage;
+    constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTrace::Average);
+    {
+        std::scoped_lock lock(MathDataMutex);
+        for (std::uint8_t index : state.shownList) {
+            SpecTraceRecord* trace = state.traces[index].get();
+            if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
+            Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
+            if (trace->flags & TraceRestart) trace->sweeps = 0;
+            trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
+            trace->sweeps = std::max(trace->sweeps + 1, 1);
+        }
     }
+    if (SpecTraceRecord* average = state.traces[AverageTrace].get();
+        screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
+        AverageScreenCodes(state, *average, scale, record.voltsPerDiv, correction);
     state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
     return true;
 }
@@ -312,7 +422,7 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
     state.remapped = 1;
 }
 
-void Spec_ProcessStage() {
+void Math_FftStage() {
     if (!MathSettings.shown || !SpecLiveState) return;
     SpectrumState& state = *SpecLiveState;
     const int channel = state.source;

@@ -2,6 +2,7 @@
 // points, by the band zoom; the traces combine them, and each shown trace becomes screen codes in its unit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,13 +32,33 @@ struct SpectrumCorrection {
     float dc = 0, bin = 0;              // dB units
     float dcFactor = 0, binFactor = 0;  // Vrms
 };
+// By the window and the zoom lengths (M points of convolution, L of input).
 SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input);
+// The size class of a band-zoom input length: 1 for 10000 points, 2 for 100000, 0 for the other standard lengths
+// and SizeClassOther for any other length.
+std::uint16_t Spec_SizeClass(std::uint32_t inputLength);
+// The corrections of classes 0 and 1 are tabled; the others follow Spec_Correction.
+SpectrumCorrection Spec_CorrectionOf(int window, std::uint16_t sizeClass, std::uint32_t convolution,
+                                     std::uint32_t input);
 
 // What turns a pass's levels into volts: the source's volts a division and the window's corrections.
 struct SpectrumConversion {
     float voltsPerDiv = 1;
     SpectrumCorrection correction{};
 };
+
+// The converters of a trace's levels into screen codes, by unit kind: 25 codes a division, 128 at the trace's
+// position; the first value is the 0 Hz one when the band starts there.
+using SpecTraceConverter = void (*)(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                                    const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbv(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                          const SpectrumConversion& conversion);
+void Spec_ConvertTraceVrms(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                           const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbm(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+                          const SpectrumConversion& conversion);
+inline constexpr std::array<SpecTraceConverter, 3> SpecTraceHandlers{Spec_ConvertTraceDbv, Spec_ConvertTraceVrms,
+                                                                     Spec_ConvertTraceDbm};
 
 // Screen codes of a trace's levels in the state's unit: 25 codes a division, 128 at its position.
 void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
@@ -71,4 +92,4 @@ void Acq_MapSpectrumPass(SpectrumState& state);
 // Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.
-void Spec_ProcessStage();
+void Math_FftStage();

@@ -11,6 +11,7 @@
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_fixed.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
@@ -74,16 +75,60 @@ TEST(MathConverters, OperatorsAgainstTheirValues) {
     EXPECT_EQ(out[0], 0);
 }
 
-TEST(MathConverters, EditFunctionKeepsItsFullRange) {
-    const std::vector<Code> a(3, 255), b(3, 255);
+// The edit function in fixed point, against the arithmetic worked out by hand.
+TEST(MathFixed, EditFunctionOperators) {
+    constexpr FixedScale OneVolt{32767, 15};
+    const auto operands = [](FixedScale sa, FixedScale sb, int row) {
+        MathOutput out = EditFunctionOutput;
+        out.scaleIndex = row;
+        return MathFixedOperands{.a = {.scale = sa, .probeIndex = 9}, .b = {.scale = sb, .probeIndex = 9}, .out = out};
+    };
+    struct Case {
+        MathOperatorFn op;
+        FixedScale sa, sb;
+        int row, dA, dB, expected;
+    };
+    for (const Case& c : {
+             // B's term 6 at two shifts more: the sum rounds it to 2, the difference floors it to 1; x 500 / 8.
+             Case{Math_AddFixed, {8, 3}, {1, 5}, 0, 0, 6, 125}, Case{Math_SubtractFixed, {8, 3}, {1, 5}, 0, 0, 6, -62},
+             Case{Math_AddFixed, OneVolt, OneVolt, 8, 10, 15, 25},        // 0.4 + 0.6 V at 1 V a division
+             Case{Math_MultiplyFixed, OneVolt, OneVolt, 35, 25, 50, 50},  // 1 V x 2 V at 1 VV a division
+             Case{Math_DivideFixed, OneVolt, OneVolt, 35, 50, 25, 50},    // 2 V / 1 V at 1 V/V a division
+             Case{Math_DivideFixed, OneVolt, OneVolt, 35, 0, 0, 25},      // 0 / 0 counts as 1
+             Case{Math_DivideFixed, OneVolt, OneVolt, 35, 3, 0, 75},      // x / 0 counts as x
+         }) {
+        const std::vector<Code> a{static_cast<Code>(CentreCode + c.dA)}, b{static_cast<Code>(CentreCode + c.dB)};
+        std::vector<Code> out(1);
+        c.op(a, b, out, operands(c.sa, c.sb, c.row));
+        EXPECT_EQ(out[0], CentreCode + c.expected) << c.dA << " and " << c.dB << " at row " << c.row;
+    }
+    // The record is an intermediate: it keeps values far beyond the screen, up to 16 bits.
+    const std::vector<Code> high(3, 255);
     std::vector<Code> out(3);
-    MathOperands operands = Operands(0);
-    operands.out = EditFunctionOutput;  // 2 mV a division
-    Math_EditFunction(0, a, b, out, operands);
+    Math_AddFixed(high, high, out, operands(OneVolt, OneVolt, 0));
     EXPECT_EQ(out[0], 32767);
-    const std::vector<Code> centred(3, CentreCode);
-    Math_EditFunction(0, centred, centred, out, operands);
+    // A scale whose shifts add up to 64 or more leaves a flat line at the offset.
+    Math_MultiplyFixed(high, high, out, operands({1, 30}, {1, 30}, 79));
     EXPECT_EQ(out[2], CentreCode);
+}
+
+TEST(MathFixed, ReciprocalAndDecadeTables) {
+    struct Row {
+        FixedScale (*table)(int);
+        int row;
+        std::int32_t mantissa;
+        int shift;
+    };
+    for (const Row& r : {Row{Math_ScaleReciprocal, 0, 29802, -24}, Row{Math_ScaleReciprocal, 21, 25000, -1},
+                         Row{Math_ScaleReciprocal, 22, 20000, 0}, Row{Math_ScaleReciprocal, 35, 1, 0},
+                         Row{Math_ScaleReciprocal, 36, 32767, 16}, Row{Math_ScaleReciprocal, 37, 26214, 17},
+                         Row{Math_ScaleReciprocal, 79, 18447, 63}, Row{Math_VoltsReciprocal, 9, 16384, 15},
+                         Row{Math_DecadeScale, 0, 16384, 14}, Row{Math_DecadeScale, 9, 15258, -16},
+                         Row{Math_DecadeScale, -1, 26214, 3}}) {
+        const FixedScale scale = r.table(r.row);
+        EXPECT_EQ(scale.mantissa, r.mantissa) << r.row;
+        EXPECT_EQ(scale.shift, r.shift) << r.row;
+    }
 }
 
 TEST(FixedPoint, LogarithmAndRoot) {
@@ -270,6 +315,35 @@ TEST(MathRescale, DecimalPartsEndForEveryValue) {
 }
 
 // Rows of the 80-row scale: 35 is 1 a division, 44 is 1k, 26 is 1m.
+// The rows of the product and the quotient from the channels' volts a division, by the ladders of the entries.
+TEST(MathRescale, ProductAndQuotientRowsFromTheChannelScales) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedChannels = Channels;
+    struct Case {
+        MathOperation op;
+        int scale1, probe1, scale2, probe2;
+        int row;
+    };
+    constexpr int OneVolt = 10, HundredMillivolts = 7, FiveVolts = 12, TwoVolts = 11;
+    for (const Case& c : {
+             Case{MathOperation::Multiply, OneVolt, ProbeIndex1X, OneVolt, ProbeIndex1X, 36},  // 2 VV
+             Case{MathOperation::Multiply, HundredMillivolts, ProbeIndex1X, HundredMillivolts, ProbeIndex1X, 30},
+             Case{MathOperation::Multiply, FiveVolts, ProbeIndex10X, TwoVolts, ProbeIndex10X, 45},  // 50 x 20: 2k
+             Case{MathOperation::Divide, OneVolt, ProbeIndex1X, OneVolt, ProbeIndex1X, 36},
+         }) {
+        MathSettings = {};
+        MathSettings.dualOperator = c.op;
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.scale1);
+        Channels[0].probeIndex = static_cast<std::uint8_t>(c.probe1);
+        Channels[1].scaleIndex = static_cast<std::int8_t>(c.scale2);
+        Channels[1].probeIndex = static_cast<std::uint8_t>(c.probe2);
+        Math_RescaleByMode();
+        EXPECT_EQ(MathSettings.dualScaleIndex, c.row) << c.scale1 << " and " << c.scale2;
+    }
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
+
 TEST(MathRescale, AdvancedRowsFollowTheSourceOverTime) {
     struct Case {
         MathOperation kind;
