@@ -30,4 +30,4 @@ std::string Bus_DrawBaudRateValue(int bus);
 std::string Bus_DrawDataBitsValue(int bus);
 std::string Bus_DrawUartConfigValue(int bus);
 // "8 bits": the SPI word size of a bus.
-std::string Bus_DrawSpiWordSizeValue(int bus);
+std::string Bus_DrawWordSizeValue(int bus);

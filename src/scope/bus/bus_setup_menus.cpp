@@ -163,7 +163,7 @@ std::string Bus_DrawUartConfigValue(int bus) {
            ClampedAt(ParityLetters, BusUartParams.parity[At(bus)]);
 }
 
-std::string Bus_DrawSpiWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[At(bus)] + 1); }
+std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[At(bus)] + 1); }
 
 namespace {
 
@@ -279,7 +279,7 @@ SideMenuDef SpiWordMenu(int bus) {
     return {.id = SpiConfigPage(bus, 1),
             .title = N_("Configuration"),
             .keys = {{{.label = N_("Word Size"),
-                       .value = [bus] { return Bus_DrawSpiWordSizeValue(bus); },
+                       .value = [bus] { return Bus_DrawWordSizeValue(bus); },
                        .knob =
                            [bus](int count) {
                                Bus_SpiWordSizeStep(bus, count);

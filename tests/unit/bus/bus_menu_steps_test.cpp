@@ -405,7 +405,7 @@ TEST_F(BusMenuSteps, TheSpiConfigurationPagesSetTheFramingAndTheWordSizeKeepsThe
         BusSpiParams.wordSizeCode[0] = static_cast<std::uint8_t>(c.code);
         Menu_DispatchKnob(c.count);
         EXPECT_EQ(BusSpiParams.wordSizeCode[0], c.after) << c.code << " by " << c.count;
-        EXPECT_EQ(Bus_DrawSpiWordSizeValue(0), std::to_string(c.after + 1) + " bits");
+        EXPECT_EQ(Bus_DrawWordSizeValue(0), std::to_string(c.after + 1) + " bits");
     }
 
     // 16 trigger words of 8 bits; at 26 bits only 4 fit the 128-bit pattern, and the patterns keep their width.
