@@ -222,7 +222,8 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
     std::vector<std::string> shown;
     EXPECT_TRUE(Eventually(
         [&] {
-            for (std::string& drawn : scope.texts()) shown.push_back(std::move(drawn));
+            // The cells are drawn padded to their columns' widths.
+            for (std::string& drawn : scope.texts()) shown.push_back(drawn.erase(drawn.find_last_not_of(' ') + 1));
             const auto rows = Rows(listing());
             return rows.size() > 2 && std::ranges::count(shown, rows[0][0]) > 0 &&
                    std::ranges::count(shown, rows[1][1]) > 0;

@@ -29,3 +29,5 @@ std::string Bus_DrawDataBitsEntry(int entry);
 std::string Bus_DrawBaudRateValue(int bus);
 std::string Bus_DrawDataBitsValue(int bus);
 std::string Bus_DrawUartConfigValue(int bus);
+// "8 bits": the SPI word size of a bus.
+std::string Bus_DrawWordSizeValue(int bus);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/casts.h"
+#include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
@@ -44,6 +45,21 @@ void CustomRate(std::int32_t& rate, std::uint8_t& choice, std::int64_t step, std
 
 int Bus_RateStepOf(int count) { return Accelerated(RateSteps, count); }
 int Bus_WordSizeStepOf(int count) { return Accelerated(WordSizeSteps, count); }
+
+void Bus_SpiWordSizeStep(int bus, int count) {
+    constexpr int LeastCode = 3, MostCode = 31;  // 4 and 32 bits a word
+    std::uint8_t& code = BusSpiParams.wordSizeCode[static_cast<std::size_t>(bus % BusCount)];
+    const int stepped = std::clamp(code - Bus_WordSizeStepOf(count), LeastCode, MostCode);
+    if (stepped == code) return;
+    code = static_cast<std::uint8_t>(stepped);
+    const std::size_t source = BusTriggerSettings.sourceBus % BusCount;
+    std::uint8_t& size = BusTriggerSettings.spiDataSize[source];  // words - 1
+    const int fits = Bus_SpiWordsInPattern(BusSpiParams.wordSizeCode[source]);
+    if (size + 1 > fits) size = static_cast<std::uint8_t>(fits - 1);
+    Bus_TrimPatternValue();
+    Bus_TrimPatternMask();
+    Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
+}
 
 void Bus_UartBaudRateStep(int step) {
     const std::size_t bus = MenuBus();

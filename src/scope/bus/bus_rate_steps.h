@@ -31,6 +31,10 @@ inline constexpr std::int32_t UartCustomStart = 50, CanCustomStart = 10000, LinC
 int Bus_RateStepOf(int count);
 int Bus_WordSizeStepOf(int count);
 
+// The SPI word size of `bus` by a knob count (turning up grows it), within 4..32 bits. The bus trigger then keeps only
+// the words that still fit its pattern, and is programmed again.
+void Bus_SpiWordSizeStep(int bus, int count);
+
 // The user's UART rate of the current menu's bus lowered by `step`, kept to 50 bit/s .. 10 Mbit/s. Above 99999 bit/s it
 // moves by hundreds and above 9999 by tens, from a rate first rounded down to them.
 void Bus_UartBaudRateStep(int step);

@@ -163,6 +163,8 @@ std::string Bus_DrawUartConfigValue(int bus) {
            ClampedAt(ParityLetters, BusUartParams.parity[At(bus)]);
 }
 
+std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[At(bus)] + 1); }
+
 namespace {
 
 // The data bits: nine leave no room for a parity bit, which comes back with fewer.
@@ -226,6 +228,68 @@ SideMenuDef UartConfigMenu(int bus) {
                                          BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
                                          Changed(bus);
                                      })}}}};
+}
+
+// The SPI lines, one key each; MOSI and MISO may be off.
+SideMenuDef SpiInputMenu(int bus) {
+    return {.id = SideMenu::Bus1SpiInput + bus,
+            .title = N_("SPI Input"),
+            .keys = {{LineKey(N_("SCLK Input"), BusSpiParams.sclk, bus, LineNames),
+                      LineKey(N_("SS Input"), BusSpiParams.ss, bus, LineNames),
+                      LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, OptionalLineNames),
+                      LineKey(N_("MISO Input"), BusSpiParams.miso, bus, OptionalLineNames)}}};
+}
+
+// A press toggles a two-way SPI setting.
+MenuKey SpiToggleKey(const char* label, const char* choices, BusBytes& setting, int bus) {
+    return {.label = label, .choices = choices, .choice = ChoiceOf(setting[At(bus)]), .press = [&setting, bus] {
+                setting[At(bus)] = static_cast<std::uint8_t>(setting[At(bus)] == 0);
+                Changed(bus);
+            }};
+}
+
+// The SPI framing on two pages: B1's are 93 and 94, B2's 95 and 96.
+SideMenu SpiConfigPage(int bus, int page) { return SideMenu::Bus1SpiConfig + 2 * bus + page; }
+constexpr int SpiConfigPages = 2;
+
+SideMenuDef SpiEdgeMenu(int bus) {
+    return {.id = SpiConfigPage(bus, 0),
+            .title = N_("Configuration"),
+            .keys = {{SpiToggleKey(N_("SCLK"), N_("Falling|Rising"), BusSpiParams.risingClock, bus),
+                      SpiToggleKey(N_("SS"), N_("Active Low|Active High"), BusSpiParams.ssActiveHigh, bus),
+                      {},
+                      {},
+                      MoreKey(
+                          1, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 1); })}}};
+}
+
+MenuKey BitOrderKey(const char* label, int order, int bus) {
+    return {.label = label,
+            .chosen = [order, bus] { return BusSpiParams.lsbFirst[At(bus)] == order; },
+            .press =
+                [order, bus] {
+                    std::uint8_t& lsbFirst = BusSpiParams.lsbFirst[At(bus)];
+                    if (lsbFirst == order) return;
+                    lsbFirst = static_cast<std::uint8_t>(order);
+                    Changed(bus);
+                }};
+}
+
+SideMenuDef SpiWordMenu(int bus) {
+    return {.id = SpiConfigPage(bus, 1),
+            .title = N_("Configuration"),
+            .keys = {{{.label = N_("Word Size"),
+                       .value = [bus] { return Bus_DrawWordSizeValue(bus); },
+                       .knob =
+                           [bus](int count) {
+                               Bus_SpiWordSizeStep(bus, count);
+                               Changed(bus);
+                           }},
+                      BitOrderKey(N_("Bit Order MS First"), 0, bus),
+                      BitOrderKey(N_("Bit Order LS First"), 1, bus),
+                      {},
+                      MoreKey(
+                          2, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 0); })}}};
 }
 
 bool IsCanFd(int bus) { return BusDecodeSettings.protocol[At(bus)].type == BusType::CanFd; }
@@ -405,10 +469,8 @@ void RegisterBus(int bus) {
          PolarityKey(BusUartParams.inverted, bus));
     menu(BusType::I2c, LineKey(N_("SCLK"), BusI2cParams.scl, bus, LineNames),
          LineKey(N_("SDA"), BusI2cParams.sda, bus, LineNames), {}, {});
-    menu(BusType::Spi, LineKey(N_("SCLK"), BusSpiParams.sclk, bus, LineNames),
-         LineKey(N_("SS"), BusSpiParams.ss, bus, LineNames),
-         LineKey(N_("MOSI"), BusSpiParams.mosi, bus, OptionalLineNames),
-         LineKey(N_("MISO"), BusSpiParams.miso, bus, OptionalLineNames));
+    menu(BusType::Spi, {.label = N_("Define Inputs"), .opens = SideMenu::Bus1SpiInput + bus},
+         {.label = N_("Configure"), .opens = SideMenu::Bus1SpiConfig + 2 * bus, .knobKey = 1}, {}, {});
     menu(BusType::Can, CanSourceKey(bus), CanProbeKey(bus), CanRateKey(bus), CanSamplePointKey(bus));
     // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
     Menu_Register(BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
@@ -542,6 +604,9 @@ void Bus_RegisterSetupMenus() {
     for (int bus = 0; bus < BusCount; ++bus) {
         RegisterBus(bus);
         Menu_Register(UartConfigMenu(bus));
+        Menu_Register(SpiInputMenu(bus));
+        Menu_Register(SpiEdgeMenu(bus));
+        Menu_Register(SpiWordMenu(bus));
         Menu_Register(CanBitRateMenu(bus));
         Menu_Register(LinConfigMenu(bus));
         Menu_Register(BusTypeMenu(bus));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scope/bus/decode_result.h"
 
@@ -37,6 +38,21 @@ std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample);
 // Every field is followed by a comma; every line ends with CR LF.
 std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout);
 void Bus_TableRowsText(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text);
+
+// A cell of a table row: its plain text, as the text lines carry it, and its screen form, padded or cut to its
+// column's width, drawn at x in the table window.
+struct BusTableCell {
+    std::string text;
+    std::string screen;
+    int x = 0;
+};
+using BusTableRow = std::vector<BusTableCell>;
+BusTableRow Bus_TableRowCells(const BusDecodeResult& result, const BusPacket& packet, const BusTableLayout& layout);
+// Where the headings of a bus type stand in the table window, in the order of its heading line.
+std::vector<int> Bus_TableHeadingColumns(BusType type, const BusTableLayout& layout);
+
+// A text of `width` characters: cut, or filled with blanks; an empty text stays empty. Gives the length it had.
+int Bus_PadField(std::string& text, int width);
 
 // The layout that the settings of a bus give.
 BusTableLayout Bus_TableLayoutOf(int bus);

@@ -61,34 +61,105 @@ std::string Words(const BusDecodeResult& result, int first, int count, int bits,
     return text;
 }
 
-void UartRow(const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+// Where each column starts in the table window, and how many characters its cells take there.
+struct Column {
+    int x;
+    int width;
+};
+constexpr Column TimeColumn{15, 9};
+constexpr int ValueX = 103;
+constexpr Column UartColumns[]{{ValueX, 16}, {231, 16}, {359, 15}};
+constexpr Column I2cColumns[]{{ValueX, 9}, {239, 9}, {319, 13}, {509, 9}};
+constexpr Column SpiColumns[]{{ValueX, 16}, {359, 16}};
+constexpr Column ParallelColumn{ValueX, 9};
+constexpr Column CanColumns[]{{ValueX, 20}, {253, 9}, {293, 20}, {473, 9}, {523, 9}};
+// LIN: identifier, parity, data, checksum, errors; without the parity column the later ones move left.
+constexpr Column LinColumns[]{{ValueX, 14}, {193, 5}, {253, 19}, {413, 9}, {493, 14}};
+constexpr int LinParityShift = 60;
+// A cell whose value is missing on screen: the UART and SPI lines.
+constexpr std::string_view ScreenBlankValue = "      ";
+// On screen the SPI words are cut to the first ones, the I2C data to its first bytes.
+constexpr std::size_t ScreenSpiCharacters = 16;
+constexpr int ScreenI2cBytes = 4;
+
+// The cells of one row, in both forms: the plain text of the table's text, and the padded text at its column.
+class RowCells {
+public:
+    explicit RowCells(BusTableRow& row) : row_(row) {}
+    void add(std::string text, Column column) {
+        std::string screen = text;
+        Bus_PadField(screen, column.width);
+        addBoth(std::move(text), std::move(screen), column.x);
+    }
+    void addBoth(std::string text, std::string screen, int x) {
+        row_.push_back({.text = std::move(text), .screen = std::move(screen), .x = x});
+    }
+
+private:
+    BusTableRow& row_;
+};
+
+Column Shifted(Column column, int by) { return {column.x - by, column.width}; }
+
+void UartRow(const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
     const auto value = [&](std::size_t line) {
-        return p.lineHas[line] ? Bus_FormatValue(layout.uartDataBits, p.lineValue[line], layout.format) : std::string();
+        std::string text =
+            p.lineHas[line] ? Bus_FormatValue(layout.uartDataBits, p.lineValue[line], layout.format) : std::string();
+        // Also an ASCII value that starts with the byte 0.
+        if (text.empty() || text.front() == '\0') text = ScreenBlankValue;
+        return text;
     };
     // The Rx line is decode line 1 when both lines are decoded, line 0 when it is alone.
     const std::size_t rxLine = layout.uartTx ? 1 : 0;
-    Bus_TableAppendField(text, layout.uartTx ? value(0) : std::string(BlankField));
-    Bus_TableAppendField(text, layout.uartRx ? value(rxLine) : std::string(BlankField));
-    Bus_TableAppendField(text, p.flags.test(PacketFlag::ParityError) ? "Parity Error"
-                               : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
-                                                                     : " ");
+    cells.add(layout.uartTx ? value(0) : std::string(BlankField), UartColumns[0]);
+    cells.add(layout.uartRx ? value(rxLine) : std::string(BlankField), UartColumns[1]);
+    cells.add(p.flags.test(PacketFlag::ParityError) ? "Parity Error"
+              : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
+                                                    : " ",
+              UartColumns[2]);
 }
 
-void I2cRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
-    Bus_TableAppendField(text, p.flags.test(PacketFlag::RepeatedStart) ? "x" : " ");
+// On screen: the first bytes as one value, "...." when there are more.
+std::string ScreenI2cData(const BusDecodeResult& result, const BusPacket& p, BusDisplayFormat format) {
+    if (!p.flags.test(PacketFlag::Fields)) return " ";
+    const int shown = std::min(p.dataCount, ScreenI2cBytes);
+    std::uint32_t value = 0;
+    for (int i = 0; i < shown; ++i) value = value << ByteBits | (result.word(p, i) & 0xFF);
+    std::string text = Bus_FormatValue(ByteBits * shown, value, format);
+    if (p.dataCount > ScreenI2cBytes) text += "....";
+    return text;
+}
+
+void I2cRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
+    cells.add(p.flags.test(PacketFlag::RepeatedStart) ? "x" : " ", I2cColumns[0]);
     const bool fields = p.flags.test(PacketFlag::Fields);
     const int shift = layout.i2cExcludeRw ? 1 : 0;
-    Bus_TableAppendField(text,
-                         fields ? Bus_FormatValue(p.addressBits - shift, p.address >> shift, layout.format) : " ");
-    Bus_TableAppendField(text, AllBytes(result, p));
-    Bus_TableAppendField(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+    cells.add(fields ? Bus_FormatValue(p.addressBits - shift, p.address >> shift, layout.format) : " ", I2cColumns[1]);
+    std::string screen = ScreenI2cData(result, p, layout.format);
+    Bus_PadField(screen, I2cColumns[2].width);
+    cells.addBoth(AllBytes(result, p), std::move(screen), I2cColumns[2].x);
+    cells.add(p.flags.test(PacketFlag::MissingAck) ? "x" : " ", I2cColumns[3]);
 }
 
-void SpiRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
-    Bus_TableAppendField(text, layout.spiMosi ? Words(result, p.data, p.dataCount, layout.spiWordBits, layout.format)
-                                              : std::string(BlankField));
-    Bus_TableAppendField(text, layout.spiMiso ? Words(result, p.miso, p.misoCount, layout.spiWordBits, layout.format)
-                                              : std::string(BlankField));
+// A word list on screen: its first characters, "..." when it goes on.
+std::string ScreenWords(const std::string& words) {
+    std::string text = words;
+    if (text.size() > ScreenSpiCharacters) {
+        text.resize(ScreenSpiCharacters);
+        text.append(3, '.');
+    }
+    return text;
+}
+
+void SpiRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
+    const auto line = [&](bool on, int first, int count, Column column) {
+        if (!on) return cells.addBoth(std::string(BlankField), std::string(ScreenBlankValue), column.x);
+        std::string words = Words(result, first, count, layout.spiWordBits, layout.format);
+        std::string screen = ScreenWords(words);
+        cells.addBoth(std::move(words), std::move(screen), column.x);
+    };
+    line(layout.spiMosi, p.data, p.dataCount, SpiColumns[0]);
+    line(layout.spiMiso, p.miso, p.misoCount, SpiColumns[1]);
 }
 
 std::string CanIdentifier(const BusPacket& p) {
@@ -99,19 +170,19 @@ std::string CanIdentifier(const BusPacket& p) {
     return " ";
 }
 
-void CanRow(const BusDecodeResult& result, const BusPacket& p, std::string& text) {
+void CanRow(const BusDecodeResult& result, const BusPacket& p, RowCells& cells) {
     const bool fields = p.flags.test(PacketFlag::Fields);
-    Bus_TableAppendField(text, CanIdentifier(p));
-    Bus_TableAppendField(text, fields ? Hex(DlcBits, p.dlc) : " ");
+    cells.add(CanIdentifier(p), CanColumns[0]);
+    cells.add(fields ? Hex(DlcBits, p.dlc) : " ", CanColumns[1]);
     if (p.flags.test(PacketFlag::RemoteFrame)) {
-        Bus_TableAppendField(text, "Remote Frame");
+        cells.add("Remote Frame", CanColumns[2]);
     } else {
-        Bus_TableAppendField(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+        cells.add(p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField), CanColumns[2]);
     }
     // A frame cut by an error has no CRC of its own.
     const bool whole = fields && !p.flags.test(PacketFlag::StuffError | CanErrorFrame);
-    Bus_TableAppendField(text, whole ? Hex(CanCrcBits, p.crc) : " ");
-    Bus_TableAppendField(text, p.flags.test(PacketFlag::MissingAck) ? "x" : " ");
+    cells.add(whole ? Hex(CanCrcBits, p.crc) : " ", CanColumns[3]);
+    cells.add(p.flags.test(PacketFlag::MissingAck) ? "x" : " ", CanColumns[4]);
 }
 
 std::string LinErrors(const BusPacket& p) {
@@ -131,17 +202,18 @@ std::string LinErrors(const BusPacket& p) {
     return text.empty() ? " " : text;
 }
 
-void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, std::string& text) {
+void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
     const bool wakeUp = p.flags.test(PacketFlag::LinWakeUp);
     const bool fields = p.flags.test(PacketFlag::Fields);
     const int idBits = layout.linParityColumn ? LinIdBits : LinPidBits;
     const std::uint32_t id = layout.linParityColumn ? p.identifier & 0x3F : p.identifier;
-    Bus_TableAppendField(text, wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ");
-    if (layout.linParityColumn) Bus_TableAppendField(text, fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ");
-    Bus_TableAppendField(text, p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField));
+    const int shift = layout.linParityColumn ? 0 : LinParityShift;
+    cells.add(wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ", LinColumns[0]);
+    if (layout.linParityColumn) cells.add(fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ", LinColumns[1]);
+    cells.add(p.dataCount > 0 ? DataGroups(result, p) : std::string(BlankField), Shifted(LinColumns[2], shift));
     const bool hasChecksum = fields && (p.dataCount > 0 || p.checksum != 0);
-    Bus_TableAppendField(text, hasChecksum ? Hex(ByteBits, p.checksum) : " ");
-    Bus_TableAppendField(text, LinErrors(p));
+    cells.add(hasChecksum ? Hex(ByteBits, p.checksum) : " ", Shifted(LinColumns[3], shift));
+    cells.add(LinErrors(p), Shifted(LinColumns[4], shift));
 }
 
 }  // namespace
@@ -181,6 +253,12 @@ std::string Bus_FormatPacketTime(const BusDecodeResult& result, int sample) {
     return Fmt_SiValueUnchecked((sample - result.triggerSample) / result.sampleRate, "s", TimeDigits);
 }
 
+int Bus_PadField(std::string& text, int width) {
+    const int length = static_cast<int>(text.size());
+    if (length > 0) text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    return length;
+}
+
 std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout) {
     std::string text;
     Bus_TableAppendField(text, "Time");
@@ -209,22 +287,51 @@ std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout) {
     return text;
 }
 
+BusTableRow Bus_TableRowCells(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout) {
+    BusTableRow row;
+    RowCells cells(row);
+    cells.add(Bus_FormatPacketTime(result, p.start), TimeColumn);
+    switch (result.type) {
+    case BusType::Uart: UartRow(p, layout, cells); break;
+    case BusType::I2c: I2cRow(result, p, layout, cells); break;
+    case BusType::Spi: SpiRow(result, p, layout, cells); break;
+    case BusType::Can:
+    case BusType::CanFd: CanRow(result, p, cells); break;
+    case BusType::Lin: LinRow(result, p, layout, cells); break;
+    case BusType::Parallel:
+        cells.add(Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format), ParallelColumn);
+        break;
+    }
+    return row;
+}
+
 void Bus_TableRowsText(const BusDecodeResult& result, const BusTableLayout& layout, std::string& text) {
     for (const BusPacket& p : result.packets) {
-        Bus_TableAppendField(text, Bus_FormatPacketTime(result, p.start));
-        switch (result.type) {
-        case BusType::Uart: UartRow(p, layout, text); break;
-        case BusType::I2c: I2cRow(result, p, layout, text); break;
-        case BusType::Spi: SpiRow(result, p, layout, text); break;
-        case BusType::Can:
-        case BusType::CanFd: CanRow(result, p, text); break;
-        case BusType::Lin: LinRow(result, p, layout, text); break;
-        case BusType::Parallel:
-            Bus_TableAppendField(text, Bus_FormatValue(p.valueBits, p.lineValue[0], layout.format));
-            break;
-        }
+        for (const BusTableCell& cell : Bus_TableRowCells(result, p, layout)) Bus_TableAppendField(text, cell.text);
         Bus_TableEndLine(text);
     }
+}
+
+std::vector<int> Bus_TableHeadingColumns(BusType type, const BusTableLayout& layout) {
+    const auto xs = [](std::initializer_list<Column> columns) {
+        std::vector<int> out{TimeColumn.x};
+        for (const Column c : columns) out.push_back(c.x);
+        return out;
+    };
+    switch (type) {
+    case BusType::Uart: return xs({UartColumns[0], UartColumns[1], UartColumns[2]});
+    case BusType::I2c: return xs({I2cColumns[0], I2cColumns[1], I2cColumns[2], I2cColumns[3]});
+    case BusType::Spi: return xs({SpiColumns[0], SpiColumns[1]});
+    case BusType::Parallel: return xs({ParallelColumn});
+    case BusType::Can:
+    case BusType::CanFd: return xs({CanColumns[0], CanColumns[1], CanColumns[2], CanColumns[3], CanColumns[4]});
+    case BusType::Lin:
+        if (layout.linParityColumn)
+            return xs({LinColumns[0], LinColumns[1], LinColumns[2], LinColumns[3], LinColumns[4]});
+        return xs({LinColumns[0], Shifted(LinColumns[2], LinParityShift), Shifted(LinColumns[3], LinParityShift),
+                   Shifted(LinColumns[4], LinParityShift)});
+    }
+    return xs({});
 }
 
 BusTableLayout Bus_TableLayoutOf(int bus) {

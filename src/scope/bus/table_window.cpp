@@ -23,8 +23,6 @@ constexpr int FirstRowBaseline = 52;
 constexpr int RowPitch = 17;
 constexpr int RuleInset = 6, RuleDrop = 10;  // the rule under the heading, and the highlight's margins
 constexpr int HighlightRise = 13;            // the cursor row's bar from above its text's baseline
-constexpr int FirstColumn = 15;
-constexpr int CharacterWidth = 8;
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
 constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
 constexpr GrColour RuleColour = Rgb(255, 255, 255);
@@ -54,13 +52,6 @@ std::vector<std::string> Fields(std::string_view line) {
     return fields;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos; text.remove_prefix(end + 2))
-        lines.push_back(text.substr(0, end));
-    return lines;
-}
-
 // The knob's length and place: the page's share of the rows, at least ShortestKnob long, within the track.
 void Bus_DrawTableScrollBar(DrawableId canvas, int rows, int top) {
     Gui_FillBox(canvas, Background, ScrollTrack);
@@ -78,30 +69,38 @@ void Bus_DrawTableScrollBar(DrawableId canvas, int rows, int top) {
     Gui_FillBox(canvas, KnobColour, {ScrollTrack.x + 1, ScrollTrack.y + 1 + y, ScrollTrack.width - 2, length});
 }
 
-// Each column as wide as its widest text on the page, the first at the left edge.
-void DrawLine(DrawableId canvas, const std::vector<std::string>& fields, const std::vector<int>& columns, int y) {
-    for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
-        Gui_DrawText(canvas, Gui_GcTextWhite, columns[i], y, fields[i], TextMode::Left);
-    }
+// Texts at their columns, on one baseline.
+void DrawAt(DrawableId canvas, const BusTableRow& cells, int y) {
+    for (const BusTableCell& cell : cells)
+        Gui_DrawText(canvas, Gui_GcTextWhite, cell.x, y, cell.screen, TextMode::Left);
 }
 
 // The heading line over the rule, on a cleared window.
-void Bus_DrawTableHeader(DrawableId canvas, const std::vector<std::string>& headings, const std::vector<int>& columns) {
+void Bus_DrawTableHeader(DrawableId canvas, const BusTableRow& headings) {
     Gui_FillBox(canvas, Background, {0, 0, TableBox.width, TableBox.height});
     GrSetGCForeground(Gui_GcDraw, RuleColour);
     GrLine(canvas, Gui_GcDraw, RuleInset, HeadingBaseline + RuleDrop, TableBox.width - RuleInset - 1,
            HeadingBaseline + RuleDrop);
-    DrawLine(canvas, headings, columns, HeadingBaseline);
+    DrawAt(canvas, headings, HeadingBaseline);
 }
 
 // The page's rows under the heading, the cursor's row highlighted.
-void Bus_DrawTableRows(DrawableId canvas, const std::vector<std::vector<std::string>>& rows,
-                       const std::vector<int>& columns, int cursor) {
+void Bus_DrawTableRows(DrawableId canvas, const std::vector<BusTableRow>& rows, int cursor) {
     Gui_FillBox(
         canvas, Highlight,
         {RuleInset, FirstRowBaseline - HighlightRise + cursor * RowPitch, TableBox.width - 2 * RuleInset, RowPitch});
     for (std::size_t i = 0; i < rows.size(); ++i)
-        DrawLine(canvas, rows[i], columns, FirstRowBaseline + static_cast<int>(i) * RowPitch);
+        DrawAt(canvas, rows[i], FirstRowBaseline + static_cast<int>(i) * RowPitch);
+}
+
+// The heading line of a type, each heading at its column.
+BusTableRow Headings(BusType type, const BusTableLayout& layout) {
+    const std::vector<std::string> names = Fields(Bus_TableHeaderText(type, layout));
+    const std::vector<int> columns = Bus_TableHeadingColumns(type, layout);
+    BusTableRow headings;
+    for (std::size_t i = 0; i < names.size() && i < columns.size(); ++i)
+        headings.push_back({.text = names[i], .screen = names[i], .x = columns[i]});
+    return headings;
 }
 
 // Creates the table bus's window when it has none, and draws its heading, its page of rows and its scroll bar.
@@ -109,45 +108,24 @@ void Bus_OpenEventTable(int bus) {
     if (!TableWindow.exists()) TableWindow.create(TableBox);
     const auto b = static_cast<std::size_t>(bus);
     const BusTableLayout layout = Bus_TableLayoutOf(bus);
-    std::string text;
+    BusTableRow headings;
+    std::vector<BusTableRow> rows;
     {
         const std::scoped_lock lock(BusResultsLock);
         const BusDecodeResult& result = BusResults[b];
-        text = Bus_TableHeaderText(result.type, layout);
+        headings = Headings(result.type, layout);
         // Only the page is formatted.
-        const int rows = static_cast<int>(result.packets.size());
-        const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(rows - PageRows, 0));
+        const int count = static_cast<int>(result.packets.size());
+        const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(count - PageRows, 0));
         BusEventTable.topRow[b] = static_cast<std::int16_t>(top);
-        BusEventTable.rowCount[b] = static_cast<std::int16_t>(std::min(rows, MaxBusPackets));
-        BusDecodeResult page;
-        page.type = result.type;
-        page.sampleRate = result.sampleRate;
-        page.triggerSample = result.triggerSample;
-        page.lines = result.lines;
-        page.words = result.words;
-        page.packets.assign(result.packets.begin() + top, result.packets.begin() + std::min(rows, top + PageRows));
-        Bus_TableRowsText(page, layout, text);
+        BusEventTable.rowCount[b] = static_cast<std::int16_t>(std::min(count, MaxBusPackets));
+        for (int i = top; i < std::min(count, top + PageRows); ++i)
+            rows.push_back(Bus_TableRowCells(result, result.packets[static_cast<std::size_t>(i)], layout));
         DrawnGeneration = BusResultGeneration[b];
     }
-    const std::vector<std::string_view> lines = Lines(text);
-    std::vector<std::vector<std::string>> cells;
-    for (const std::string_view line : lines) cells.push_back(Fields(line));
-    std::vector<int> columns;
-    for (const auto& row : cells) {
-        for (std::size_t i = columns.size(); i < row.size(); ++i) columns.push_back(0);
-    }
-    int x = FirstColumn;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        columns[i] = x;
-        std::size_t widest = 0;
-        for (const auto& row : cells) widest = std::max(widest, i < row.size() ? row[i].size() : 0);
-        x += static_cast<int>(widest + 2) * CharacterWidth;
-    }
     const DrawableId canvas = TableWindow.canvas();
-    if (cells.empty()) cells.emplace_back();
-    Bus_DrawTableHeader(canvas, cells.front(), columns);
-    Bus_DrawTableRows(canvas, {cells.begin() + 1, cells.end()}, columns,
-                      std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1));
+    Bus_DrawTableHeader(canvas, headings);
+    Bus_DrawTableRows(canvas, rows, std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1));
     Bus_DrawTableScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }

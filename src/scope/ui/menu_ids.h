@@ -346,6 +346,13 @@ enum class SideMenu : std::int32_t {
     Bus2CanThreshold = 197,
     Bus1LinThreshold = 218,
     Bus2LinThreshold = 219,
+    // The SPI lines, and the SPI framing on two pages (edges and select level; word size and bit order).
+    Bus1SpiInput = 91,
+    Bus2SpiInput = 92,
+    Bus1SpiConfig = 93,
+    Bus1SpiWordConfig = 94,
+    Bus2SpiConfig = 95,
+    Bus2SpiWordConfig = 96,
     // The bit rates and framing of the decoded buses, B1's and B2's.
     Bus1UartConfig = 83,
     Bus2UartConfig = 84,

@@ -379,3 +379,45 @@ TEST_F(BusMenuSteps, TheCanMenusEditTheRecordOfTheBusTypeAndACanFdBusKeepsTheCan
 }
 
 }  // namespace
+
+TEST_F(BusMenuSteps, TheSpiConfigurationPagesSetTheFramingAndTheWordSizeKeepsTheTriggerWordsInItsPattern) {
+    // Page 1: the clock edge and the select level toggle; "More" leads to page 2 and back, B2's pages two further.
+    Menu_SideKeyAction(SideMenu::Bus1SpiConfig, 1);
+    Menu_SideKeyAction(SideMenu::Bus2SpiConfig, 2);
+    EXPECT_EQ(BusSpiParams.risingClock[0], 0);
+    EXPECT_EQ(BusSpiParams.ssActiveHigh[1], 1);
+    EXPECT_EQ(BusSpiParams.risingClock[1], 1);
+    EXPECT_EQ(Menu_Definition(SideMenu::Bus1SpiConfig).keys[4].opens(), SideMenu::Bus1SpiWordConfig);
+    EXPECT_EQ(Menu_Definition(SideMenu::Bus2SpiWordConfig).keys[4].opens(), SideMenu::Bus2SpiConfig);
+
+    // Page 2: the bit-order keys set one value each; pressing the chosen one again keeps it.
+    Menu_SideKeyAction(SideMenu::Bus2SpiWordConfig, 3);
+    Menu_SideKeyAction(SideMenu::Bus2SpiWordConfig, 3);
+    EXPECT_EQ(BusSpiParams.lsbFirst[1], 1);
+    EXPECT_EQ(BusSpiParams.lsbFirst[0], 0);
+
+    // The knob on the word size: accelerated, within 4..32 bits.
+    const struct {
+        int code, count, after;
+    } steps[] = {{7, Up, 8}, {5, 16, 3}, {31, Up, 31}, {3, Down, 3}, {7, -9, 17}};
+    Show(BottomMenu::Bus1Spi, SideMenu::Bus1SpiWordConfig);
+    for (const auto& c : steps) {
+        BusSpiParams.wordSizeCode[0] = static_cast<std::uint8_t>(c.code);
+        Menu_DispatchKnob(c.count);
+        EXPECT_EQ(BusSpiParams.wordSizeCode[0], c.after) << c.code << " by " << c.count;
+        EXPECT_EQ(Bus_DrawWordSizeValue(0), std::to_string(c.after + 1) + " bits");
+    }
+
+    // 16 trigger words of 8 bits; at 26 bits only 4 fit the 128-bit pattern, and the patterns keep their width.
+    BusTriggerSettings.sourceBus = 0;
+    BusTriggerSettings.spiDataSize[0] = 15;
+    BusSpiParams.wordSizeCode[0] = 7;
+    Menu_DispatchKnob(-16);
+    EXPECT_EQ(BusSpiParams.wordSizeCode[0], 25);
+    EXPECT_EQ(BusTriggerSettings.spiDataSize[0], 3);
+    // The other bus's word size leaves the trigger bus's words alone.
+    Show(BottomMenu::Bus2Spi, SideMenu::Bus2SpiWordConfig);
+    Menu_DispatchKnob(-16);
+    EXPECT_EQ(BusTriggerSettings.spiDataSize[0], 3);
+    EXPECT_EQ(BusSpiParams.wordSizeCode[1], 21);
+}

@@ -46,7 +46,8 @@ TEST_F(EventTableExport, WritesTheTableBusAtTheFirstFreeNumber) {
     std::string name;
     EXPECT_EQ(Bus_WriteEventTableFile(&name), ExportResult::Written);
     EXPECT_EQ(name, "Event_Table0002.csv");
-    EXPECT_EQ(contents(name), "Time,Tx,Rx,Errors,\r\n2.000us,41,, ,\r\n");
+    // A line without a frame in the row shows six blanks, in the file as on screen.
+    EXPECT_EQ(contents(name), "Time,Tx,Rx,Errors,\r\n2.000us,41,      , ,\r\n");
 
     // Without packets, the heading line alone.
     BusResults[0] = {};

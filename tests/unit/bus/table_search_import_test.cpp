@@ -68,7 +68,7 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     EXPECT_EQ(text,
               "Time,Tx,Rx,Errors,\r\n"
               "-5.000us,41,0A,Parity Error,\r\n"
-              "9.000us,7E,, ,\r\n");
+              "9.000us,7E,      , ,\r\n");
 }
 
 TEST(EventTable, CanAndLinRowsGroupTheirDataBytesInPairs) {
@@ -141,6 +141,65 @@ TEST(EventTable, I2cRowsListEveryDataByteAndTheAddressWithOrWithoutItsRwBit) {
 }
 
 // ---- Search
+
+TEST(EventTable, ScreenCellsArePaddedToTheirColumnsWhileTheTextKeepsThePlainValues) {
+    const struct {
+        std::string text;
+        int width;
+        std::string padded;
+        int length;
+    } pads[] = {{std::string(30, 'a'), 20, std::string(20, 'a'), 30}, {"", 9, "", 0}, {"41", 6, "41    ", 2}};
+    for (auto c : pads) {
+        EXPECT_EQ(Bus_PadField(c.text, c.width), c.length);
+        EXPECT_EQ(c.text, c.padded);
+    }
+
+    // I2C: five data bytes; on screen the first four as one value and four dots, in the text all of them.
+    BusDecodeResult i2c;
+    i2c.type = BusType::I2c;
+    i2c.sampleRate = 1e6;
+    i2c.words = {1, 2, 3, 4, 5};
+    const BusPacket bytes{
+        .flags = PacketFlag::Begun | PacketFlag::Fields, .address = 0xA0, .addressBits = 8, .data = 0, .dataCount = 5};
+    const BusTableRow row = Bus_TableRowCells(i2c, bytes, {});
+    ASSERT_EQ(row.size(), 5u);
+    EXPECT_EQ(row[3].text, "0102030405");
+    EXPECT_EQ(row[3].screen, "01020304.... ");
+    EXPECT_EQ(row[3].x, 319);
+    EXPECT_EQ(row[2].screen, "A0       ");
+    // An address without data: the digit 0, and nothing in binary.
+    const BusPacket bare{.flags = PacketFlag::Begun | PacketFlag::Fields, .address = 0xA0, .addressBits = 8};
+    EXPECT_EQ(Bus_TableRowCells(i2c, bare, {})[3].screen, "0            ");
+    EXPECT_EQ(Bus_TableRowCells(i2c, bare, {.format = BusDisplayFormat::Binary})[3].screen, "");
+
+    // SPI: a long word list is cut to 16 characters and marked; an absent line is blank on screen.
+    BusDecodeResult spi;
+    spi.type = BusType::Spi;
+    spi.sampleRate = 1e6;
+    spi.words = {0x12345678, 0x9ABCDEF0, 0x0F};
+    const BusPacket words{.flags = PacketFlag::Begun | PacketFlag::Fields, .data = 0, .dataCount = 3};
+    const BusTableRow spiRow = Bus_TableRowCells(spi, words, {.spiMiso = false, .spiWordBits = 32});
+    EXPECT_EQ(spiRow[1].text, "123456789ABCDEF00000000F");
+    EXPECT_EQ(spiRow[1].screen, "123456789ABCDEF0...");
+    EXPECT_EQ(spiRow[2].text, "  ");
+    EXPECT_EQ(spiRow[2].screen, "      ");
+
+    // LIN without the parity column: the later columns move left, the headings with them; errors are cut to 14.
+    BusDecodeResult lin;
+    lin.type = BusType::Lin;
+    lin.sampleRate = 1e6;
+    const BusPacket errors{
+        .flags = PacketFlag::Begun | PacketFlag::Fields | PacketFlag::LinSyncError | PacketFlag::LinParityError,
+        .identifier = 0x10};
+    const BusTableRow linRow = Bus_TableRowCells(lin, errors, {});
+    ASSERT_EQ(linRow.size(), 5u);
+    EXPECT_EQ(linRow.back().text, "Sync Error,Parity Error");
+    EXPECT_EQ(linRow.back().screen, "Sync Error,Par");
+    EXPECT_EQ(linRow.back().x, 433);
+    EXPECT_EQ(Bus_TableHeadingColumns(BusType::Lin, {}), (std::vector<int>{15, 103, 193, 353, 433}));
+    EXPECT_EQ(Bus_TableHeadingColumns(BusType::Lin, {.linParityColumn = true}),
+              (std::vector<int>{15, 103, 193, 253, 413, 493}));
+}
 
 BusDecodeResult CanTraffic(const std::vector<traffic::CanFrame>& frames) {
     const double bitTime = 2e-6;
