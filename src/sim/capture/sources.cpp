@@ -205,7 +205,8 @@ std::variant<Source, std::string> ParseSource(Arguments words) {
     if (name == "file") return PlayFile(settings);
     const auto generator = std::ranges::find(Generators, name, &Generator::name);
     if (generator == Generators.end())
-        return "the shapes are off dc sine square triangle pulse runt video file cal probecomp uart i2c spi can lin";
+        return "the shapes are off dc sine square triangle pulse runt video file cal probecomp uart i2c spi can canfd "
+               "lin";
     return Generate(generator->make, settings);
 }
 
