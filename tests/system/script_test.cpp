@@ -152,6 +152,13 @@ put("picked", d.windowsource("?"))
     results = Results(scope_);
     EXPECT_EQ(results["picked"], "WIN2");
     EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN2");
+    // The upper window's bar under its frame is no longer the selected window's orange one, over its whole width.
+    scope_.press("clearmenu");  // the launcher, back after the script
+    const auto orangeInUpperBar = [&] {
+        return std::ranges::count_if(scope_.screenshot().crop(30, 259, 740, 16).pixels,
+                                     [](Rgb p) { return p.red > 200 && p.green > 60 && p.green < 150 && p.blue < 60; });
+    };
+    EXPECT_TRUE(Eventually([&] { return orangeInUpperBar() == 0; }, 5s));
     scpi.set("WINDow:SOURce WIN1");
     EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN1");
     EXPECT_EQ(scpi.errorOf("WINDow:SOURce WIN4"), -222);  // two windows only

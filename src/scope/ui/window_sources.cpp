@@ -108,7 +108,9 @@ bool Menu_SelectWaveWindow(int window) {
         static_cast<std::uint8_t>(window);
     if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)
         DisplaySettings.selectedTrace = source;
+    // The bars under the windows are made anew, in their new colours, with the frames.
     LayoutRequestFlags.raise(LayoutRequest::Frames);
+    PanelEraseFlags.raise(Panel::InfoStrip);
     PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
     return true;
 }
