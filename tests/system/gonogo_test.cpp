@@ -27,6 +27,22 @@ void StartApplication(ScpiClient& scpi) {
     ASSERT_TRUE(Eventually([&] { return scpi.query("GONogo:SCRipt?") == "ON"; }));
 }
 
+// Keys 2 to 5 are the script's: started over the mask test's menu, they keep none of its labels.
+TEST(GoNoGo, StartedOverTheMaskMenuTheScriptKeysAreBlank) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MASK:RATio RESET");  // brings the mask menu up
+    ASSERT_TRUE(scope.shows("Auto Mask"));
+    StartApplication(scpi);
+    const auto lightIn = [](const Picture& picture, int x, int width) {
+        return std::ranges::count_if(picture.crop(x, 430, width, 40).pixels,
+                                     [](Rgb p) { return p.red > 180 && p.green > 180 && p.blue > 180; });
+    };
+    // Once the application's screen is open (its message line's prompt), keys 2 to 5 show no label of the menu before.
+    ASSERT_TRUE(scope.shows("-->"));
+    EXPECT_TRUE(Eventually([&] { return lightIn(scope.screenshot(), 130, 440) == 0; }, 3s));
+}
+
 TEST(GoNoGo, AFlatLineMakesAnAutoTemplateAndAGlitchFailsAndStopsTheTest) {
     Instrument scope({.script = FlatLine});
     ScpiClient& scpi = scope.scpi();

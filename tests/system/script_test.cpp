@@ -122,6 +122,51 @@ put("interpolation", d.acquireintpmode("?"))
     EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
 }
 
+// Advanced math of the edit function, which then follows the function's changes; the split layout's window choice.
+TEST_F(ScriptTest, AdvancedMathOfTheEditFunctionAndTheSplitWindowChoice) {
+    ScpiClient& scpi = scope_.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:MATH:ADVanced:EDIT:SOURce1 CH1;:MATH:ADVanced:EDIT:SOURce2 CH2");
+    scpi.set("MATH:ADVanced:EDIT:OPERator PLUS;:MATH:ADVanced:OPERator INTG");
+    WriteScript(scope_, "func", "func", Reporting(R"(
+d.mathfunctionadvancedsource("FUNC")
+put("source", d.mathfunctionadvancedsource("?"))
+put("single", fault(d.windowsource, "WIN2"))
+)"));
+    RunScript(scope_, "func");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["source"], "FUNCTION");
+    EXPECT_EQ(scpi.query("MATH:ADVanced:EXPRession?"), "Intg(CH1+CH2)");
+    scpi.set("MATH:ADVanced:EDIT:OPERator MINUS");
+    EXPECT_EQ(scpi.query("MATH:ADVanced:EXPRession?"), "Intg(CH1-CH2)");
+    scpi.set("MATH:ADVanced:SOURce CH2");
+    EXPECT_EQ(scpi.query("MATH:ADVanced:SOURce?"), "CH2");
+    EXPECT_EQ(scpi.query("MATH:ADVanced:EXPRession?"), "Intg(CH2)");
+    EXPECT_EQ(results["single"], "[error]:dso.window.source() WIN2 Not supported under not in Split Window mode!");
+
+    scpi.set("TIMebase:MODE SPLit");
+    WriteScript(scope_, "window", "window", Reporting(R"(
+d.windowsource("WIN2")
+put("picked", d.windowsource("?"))
+)"));
+    RunScript(scope_, "window");
+    results = Results(scope_);
+    EXPECT_EQ(results["picked"], "WIN2");
+    EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN2");
+    // The upper window's bar under its frame is no longer the selected window's orange one, over its whole width.
+    scope_.press("clearmenu");  // the launcher, back after the script
+    const auto orangeInUpperBar = [&] {
+        return std::ranges::count_if(scope_.screenshot().crop(30, 259, 740, 16).pixels,
+                                     [](Rgb p) { return p.red > 200 && p.green > 60 && p.green < 150 && p.blue < 60; });
+    };
+    EXPECT_TRUE(Eventually([&] { return orangeInUpperBar() == 0; }, 5s));
+    scpi.set("WINDow:SOURce WIN1");
+    EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN1");
+    EXPECT_EQ(scpi.errorOf("WINDow:SOURce WIN4"), -222);  // two windows only
+    EXPECT_EQ(scpi.query("WINDow:SOURce?"), "WIN1");
+    scpi.set("TIMebase:MODE MAIN");
+    EXPECT_EQ(scpi.errorOf("WINDow:SOURce WIN2"), -221);
+}
+
 // Setups, images and waveforms go into slots and into files of the storage; the script's format words choose the
 // command's formats, and "USER" kinds of words send nothing.
 TEST_F(ScriptTest, SavesAndRecallsThroughSlotsAndFiles) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "platform/clock.h"
@@ -67,6 +68,7 @@ std::optional<SetupImage> UndoImage;
 RunMode UndoRunState = RunMode::Running;
 std::uint8_t UndoWindowRunBits = 0;
 BottomMenu UndoBottomMenu = BottomMenu::None;
+std::atomic<bool> UndoDropped{false};
 
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
@@ -782,6 +784,7 @@ int Autoset_MaxTimebase() {
 
 void Autoset_SaveUndo() {
     UndoImage = Setup_PackImage();
+    UndoDropped = false;
     UndoRunState = RunState;
     UndoWindowRunBits = WindowRunBits;
     UndoBottomMenu = MenuState.bottom;
@@ -818,8 +821,10 @@ void Autoset_RunFromKey() {
                                      AutosetOption::Full | AutosetOption::Messages);
 }
 
+void Autoset_DropUndo() { UndoDropped = true; }
+
 void Autoset_Undo() {
-    if (!UndoImage || !Setup_UnpackImage(*UndoImage)) return;
+    if (!UndoImage || UndoDropped || !Setup_UnpackImage(*UndoImage)) return;
     RunState = UndoRunState;
     WindowRunBits = UndoWindowRunBits;
     Sys_ApplyAllSettings();

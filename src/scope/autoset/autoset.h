@@ -27,8 +27,10 @@ void Autoset_RunFromKey();
 
 // The setup as it is now, with the run state and the open bottom menu, for an undo. Every run takes one first.
 void Autoset_SaveUndo();
-// Puts back the setup from before the last run. Does nothing before the first one.
+// Puts back the setup from before the last run. Does nothing before the first one, nor after a drop.
 void Autoset_Undo();
+// The setup from before the last run is no longer one to go back to; the next run takes a new one. Any thread.
+void Autoset_DropUndo();
 void Autoset_CloseSysInfo();
 
 // What a setting that the user changed by hand conflicts with.

@@ -1,6 +1,7 @@
 // The remote commands of the math waveform: display, type, dual-source math and the FFT.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/casts.h"
@@ -11,8 +12,10 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula/formula_eval.h"
 #include "scope/math/formula/formula_program.h"
+#include "scope/math/formula_settings.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
@@ -140,9 +143,46 @@ std::string_view FormulaNameOf(TraceSource source) {
     return index < Names.size() ? Names[index] : Names[0];
 }
 
+// The edit function as a formula operand: its two channels joined by its operator.
+std::string EditFunctionFormula() {
+    constexpr std::array<std::string_view, 4> Symbols{"+", "-", "*", "/"};
+    const auto op = static_cast<std::size_t>(MathSettings.funcOperator);
+    return std::string(FormulaNameOf(MathSettings.funcSource1)) + std::string(Symbols[op < Symbols.size() ? op : 0]) +
+           std::string(FormulaNameOf(MathSettings.funcSource2));
+}
+
+std::string AdvancedFormula(MathOperation operation, TraceSource source) {
+    const std::string operand =
+        source == EditFunctionSource ? EditFunctionFormula() : std::string(FormulaNameOf(source));
+    return std::string(FormulaNameOf(operation)) + "(" + operand + ")";
+}
+
 ScpiError ApplyAdvanced(MathOperation operation, TraceSource source) {
-    const std::string formula = std::string(FormulaNameOf(operation)) + "(" + std::string(FormulaNameOf(source)) + ")";
-    return Expr_ApplyFormula(formula) == FormulaApplyError::None ? ScpiError::None : ScpiError::SettingsConflict;
+    return Expr_ApplyFormula(AdvancedFormula(operation, source)) == FormulaApplyError::None
+               ? ScpiError::None
+               : ScpiError::SettingsConflict;
+}
+
+MathOperation AdvancedOperation();
+
+// The formula in force is the advanced operation of the edit function.
+bool AdvancedOfEditFunction() {
+    std::string applied = AdvancedFormula(AdvancedOperation(), EditFunctionSource);
+    FormulaEdit edit;
+    if (Expr_Tokenize(edit, applied)) applied = Expr_FormulaText(edit);
+    const StoredFormula& stored = AdvancedMathSettings.formula;
+    return applied == std::string_view(stored.data(), ::strnlen(stored.data(), stored.size()));
+}
+
+TraceSource AdvancedSource() { return AdvancedOfEditFunction() ? EditFunctionSource : MathSettings.advSource; }
+
+// A change of the edit function carries into an advanced formula made of it.
+template <class Change>
+void ChangeEditFunction(Change change) {
+    const bool followed = AdvancedOfEditFunction();
+    change();
+    if (followed) ApplyAdvanced(AdvancedOperation(), EditFunctionSource);
+    Math_ApplySettings();
 }
 
 // The formula keeps the kind of its top operation, in which the square root is one of the functions.
@@ -236,15 +276,20 @@ ScpiCommands ScpiCmd_MathCommands() {
                 Math_UpdateScaleText();
             }),
         ChoiceCommand(
-            {.path = "MATH:ADVanced:SOURce", .summary = "The source of advanced math's one operation"}, AdvancedSources,
-            [] { return MathSettings.advSource; },
+            {.path = "MATH:ADVanced:SOURce", .summary = "The source of advanced math's one operation"},
+            [] {
+                ScpiChoices choices = AdvancedSources;
+                choices.push_back({"FUNCtion", EditFunctionSource});
+                return choices;
+            }(),
+            AdvancedSource,
             [](TraceSource source) {
                 const ScpiError refused = RefuseMissing(Index(source));
                 return refused != ScpiError::None ? refused : ApplyAdvanced(AdvancedOperation(), source);
             }),
         ChoiceCommand({.path = "MATH:ADVanced:OPERator", .summary = "Advanced math's one operation on its source"},
                       AdvancedOperators, AdvancedOperation,
-                      [](MathOperation operation) { return ApplyAdvanced(operation, MathSettings.advSource); }),
+                      [](MathOperation operation) { return ApplyAdvanced(operation, AdvancedSource()); }),
         RealCommand({.path = "MATH:ADVanced:POSition", .summary = "Advanced math's vertical position, in divisions"},
                     positions, PositionGetter(MathSettings.position),
                     [](double divisions) { SetPositionOf(MathType::Advanced, divisions); }),
@@ -256,16 +301,13 @@ ScpiCommands ScpiCmd_MathCommands() {
             [](int which, TraceSource source) {
                 const ScpiError refused = RefuseMissing(Index(source));
                 if (refused != ScpiError::None) return refused;
-                (which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2) = source;
-                Math_ApplySettings();
+                ChangeEditFunction(
+                    [&] { (which == 0 ? MathSettings.funcSource1 : MathSettings.funcSource2) = source; });
                 return ScpiError::None;
             }),
         ChoiceCommand(
             {.path = "MATH:ADVanced:EDIT:OPERator", .summary = "The operator of the edit function"}, Operators,
             [] { return MathSettings.funcOperator; },
-            [](MathOperation op) {
-                MathSettings.funcOperator = op;
-                Math_ApplySettings();
-            }),
+            [](MathOperation op) { ChangeEditFunction([&] { MathSettings.funcOperator = op; }); }),
     };
 }

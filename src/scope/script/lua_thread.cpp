@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
+#include "scope/autoset/autoset.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
@@ -46,6 +47,8 @@ void AbortHook(lua_State* state, lua_Debug*) {
 
 void Run(AppState kind) {
     const bool debug = kind == AppState::DebugRun;
+    // What the script changes is not undone by the autoset menu's Undo afterwards.
+    Autoset_DropUndo();
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);

@@ -18,6 +18,7 @@
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
 
 namespace {
 
@@ -165,6 +166,11 @@ void LuaDso_OpenAppScreen() {
     const bool listed = selected.used() && selected.folder.str() == folder;
     DrawKeyPicture(IconKey, listed ? folder + "/" + selected.iconFile.str() : std::string(), IconPlace);
     DrawKeyPicture(StopKey, folder + "/" + std::string(StopPicture), StopPicturePlace);
+    // The script's own keys start blank: a menu closed for the application leaves no labels on them.
+    for (int key = IconKey + 1; key < StopKey; ++key) {
+        GrUnmapWindow(BottomKeyWindows[static_cast<std::size_t>(key - 1)]);
+        Menu_InvalidateBottomKey(key);
+    }
     if (Window != DrawableId::None) DestroyWindow();
     CreateWindow();
     DrawPrompt();

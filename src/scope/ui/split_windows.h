@@ -28,3 +28,6 @@ int Menu_GetSelectedSlot();  // the window of the selected source, or -1
 TraceSource Menu_GetShownChannelOfSlot(int which);
 TraceSource Menu_GetShownRefOfSlot(int which);
 TraceSource Menu_GetDefaultSource(int window);
+// Picks waveform window 0..3 of the split layout in force, which the knobs and menus then act on, with its source as
+// the selected one. False outside a split layout or for a window that the layout does not have.
+bool Menu_SelectWaveWindow(int window);

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
@@ -97,5 +98,19 @@ bool Menu_RefuseInvalidModeSource() {
     if (!Menu_IsModeSourceInvalid()) return false;
     const int channel = Menu_GetModeChannel();
     Msg_Show(Message::TurnOnSourceFirst, channel < 0 ? Translate(N_("Channel")) : Format("CH%d", channel + 1));
+    return true;
+}
+
+bool Menu_SelectWaveWindow(int window) {
+    if (!Disp_IsSplitLayout() || window < 0 || window >= Disp_WaveWindowCount()) return false;
+    const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
+    (twoWindows ? DisplaySettings.selectedOfTwoWindows : DisplaySettings.selectedOfFourWindows) =
+        static_cast<std::uint8_t>(window);
+    if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)
+        DisplaySettings.selectedTrace = source;
+    // The bars under the windows are made anew, in their new colours, with the frames.
+    LayoutRequestFlags.raise(LayoutRequest::Frames);
+    PanelEraseFlags.raise(Panel::InfoStrip);
+    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
     return true;
 }

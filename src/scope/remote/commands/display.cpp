@@ -5,6 +5,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/remote/commands/families.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ ScpiCommands ScpiCmd_DisplayCommands() {
              {"CROSs", GraticuleType::Cross},
              {"FRAMe", GraticuleType::Frame}},
             [] { return DisplaySettings.graticuleType; }, Disp_SetGraticuleType),
+        ChoiceCommand({.path = "WINDow:SOURce", .summary = "The picked window of the split layout"},
+                      {{"WIN1", 0}, {"WIN2", 1}, {"WIN3", 2}, {"WIN4", 3}}, SelectedWaveWindow,
+                      [](int window) {
+                          if (!Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
+                          return Menu_SelectWaveWindow(window) ? ScpiError::None : ScpiError::DataOutOfRange;
+                      }),
         ChoiceCommand(
             {.path = "DISPlay:WAVEform", .summary = "Traces drawn as dots or vectors"},
             {{"DOT", WaveStyle::Dots}, {"VECTor", WaveStyle::Vectors}}, [] { return Acquire.waveStyle; },
