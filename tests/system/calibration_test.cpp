@@ -363,7 +363,11 @@ TEST(Calibration, TheServiceCommandsNeedTheAccessCodeAndCheckWhatTheyStore) {
     EXPECT_EQ(remote.query("ZCALib:PROG?"), "K2M123456");
     EXPECT_NE(remote.query("*IDN?").find("K2M123456"), std::string::npos);
     const auto netconf = FileBytes(scope, "/home/dso/netconf");
-    EXPECT_EQ(std::string(netconf.begin(), netconf.end()), "DHCP=1\nMACADDR=AA:BB:CC:DD:EE:FF\nHOST=dso\n");
+    // The new serial number makes a new host name, and the settings in force take the new address.
+    EXPECT_THAT(std::string(netconf.begin(), netconf.end()),
+                testing::AllOf(testing::HasSubstr("MACADDR=AA:BB:CC:DD:EE:FF\n"), testing::HasSubstr("23456\n")));
+    EXPECT_EQ(remote.query("ETHERnet:ENET:ADDRess?"), "AA:BB:CC:DD:EE:FF");
+    EXPECT_THAT(remote.query("ETHERnet:NAME?"), testing::EndsWith("23456"));
     const auto info = FileBytes(scope, "/home/dso/SYSINFO.FIX");
     EXPECT_EQ(std::string(info.begin() + 390, info.begin() + 399), "K2M123456");
 

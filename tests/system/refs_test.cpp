@@ -1,6 +1,8 @@
 // The reference waveforms on the running instrument, as far as an empty slot goes.
 #include <gmock/gmock.h>
 
+#include <string>
+
 #include "system/instrument.h"
 
 namespace {
@@ -45,6 +47,22 @@ TEST(References, TheirKeysAreGreyedInTheXyViewOfTheWholeScreen) {
     scpi.set("TIMebase:MODe MAIN");
     scope.press("ref bmenu1");
     EXPECT_TRUE(scope.shows("Vertical"));
+}
+
+TEST(References, ASavedReferenceTakesItsStepsAndOffsetsExactly) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1");
+    scpi.set("REF1:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("REF1:TIMebase:SCALe 3e-6"), -221);  // not a step
+    EXPECT_EQ(scpi.errorOf("REF1:TIMebase:SCALe 2e-6"), 0);
+    EXPECT_EQ(scpi.query("REF1:TIMebase:SCALe?"), "2.000E-06");
+    EXPECT_EQ(scpi.errorOf("REF1:SCALe 0.2"), 0);
+    EXPECT_EQ(scpi.query("REF1:SCALe?"), "2.000E-01");
+    for (const char* offset : {"0.4", "-0.4", "0.24"}) {
+        EXPECT_EQ(scpi.errorOf(std::string("REF1:OFFSet ") + offset), 0);
+        EXPECT_DOUBLE_EQ(std::stod(scpi.query("REF1:OFFSet?")), std::stod(offset)) << offset;
+    }
 }
 
 }  // namespace

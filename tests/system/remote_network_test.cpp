@@ -61,7 +61,7 @@ TEST(RemoteNetwork, TheDateSetsTheClockAndBadDatesLeaveItAlone) {
     EXPECT_TRUE(scope.shows("31 Dec 2023 12:0"));
 
     for (const char* date : {"DATE 2024022923", "DATE 20241301000000", "DATE 20240132000000", "DATE 20240101240000",
-                             "DATE 2024010112x000", "DATE 2024-1-1 12:00:00"})
+                             "DATE 2024010112x000", "DATE 2024-1-1 12:00:00", "DATE?"})
         EXPECT_EQ(client.errorOf(date), -222) << date;
     scope.texts();
     EXPECT_FALSE(scope.shows("2024", 2s));

@@ -148,7 +148,7 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
                                       "Bin Statistics,1 of 10;.*Measured,100;Unmeasured,0;"
                                       "Bin Range,(19\\.9.|20\\.0.)us~(19\\.9.|20\\.0.)us;"));
     scope.scpi().set("SEGMents:MEASure:PLOT:DIVide 30");
-    EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:PLOT:DIVide?"), 20);
+    EXPECT_EQ(scope.scpi().query("SEGMents:MEASure:PLOT:DIVide?"), "2.000E+01");  // as every number of these
 
     scope.scpi().set("SEGMents:MEASure:MODe TABle");
     ASSERT_TRUE(scope.shows("Segment Summary"));

@@ -194,11 +194,26 @@ TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
     EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D3,REF1"), -221);
     EXPECT_FALSE(std::filesystem::exists(scope.path("/home/x.SET")));
 
-    // The web server's exchange: a failed recall through it is reported too.
+    // The web server's exchange: a failed recall through it is reported too, and the drive stays as it was.
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp \"Disk:/kept.SET\""), 0);
     EXPECT_EQ(scpi.query("SAVe:SETUp?"), "OK");
     EXPECT_EQ(std::filesystem::file_size(scope.path("/home/dso/httpd/exchange/export.SET")), 13'268u);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/export.SET\""), 0);
     EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Web:/none.SET\""), -221);
+    EXPECT_EQ(scpi.query("SAVe:WAVEform? CH1"), "OK");
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/httpd/exchange/export.LSF")));
+    EXPECT_EQ(scpi.errorOf("RECAll:WAVEform \"Web:/export.LSF\",REF2"), 0);
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp \"Disk:/kept.SET\""), 0);  // the folder is still the disk's
+}
+
+TEST(SaveRecall, RecallingTheFactorySetupIsTheDefaultSetupKey) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 1e-3");
+    EXPECT_EQ(scpi.errorOf("RECAll:SETUp FACTory"), 0);
+    EXPECT_EQ(scpi.errorOf("SAVe:SETUp FACTory"), -221);  // a file name without its extension
+    EXPECT_NE(scpi.query("TIMebase:SCALe?"), "1.000E-03");
+    EXPECT_EQ(scpi.query("*OPC?"), "1");
 }
 
 TEST(SaveRecall, AFullDiskOrAPulledStickLeavesTheOldFile) {

@@ -64,7 +64,7 @@ bool EndsWith(std::string_view name, std::string_view suffix) {
 
 std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool textToo = false) {
     if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
-    const RemoteFileName mapped = Save_MapRemoteName(argument, false);
+    const RemoteFileName mapped = ScpiCmd_MapDrivePrefix(argument, false);
     if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
     if (!EndsWith(*mapped.name, WaveSuffix) && !(textToo && EndsWith(*mapped.name, TextSuffix))) {
         return ScpiError::FileName;

@@ -15,6 +15,7 @@
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/shapes.h"
 #include "scope/remote/identification.h"
+#include "scope/remote/lan_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
 
@@ -74,6 +75,7 @@ void ProgramSerialNumber(RemoteInterface& remote) {
     }
     if (!platform::TheSystem().setBootVariable("SerialNUM", serial)) Scpi_SetError(remote, ScpiError::Hardware);
     Rmt_UpdateIdentification();
+    Lan_SetDefaultHostName();
 }
 
 void QuerySerialNumber(RemoteInterface& remote) {
@@ -91,8 +93,9 @@ std::optional<MacLine> FindMacLine() {
     MacLine found{std::string(AsText(*bytes)), 0};
     for (std::size_t line = 0; line < found.file.size();) {
         const std::size_t end = std::min(found.file.find('\n', line), found.file.size());
-        if (std::string_view(found.file).substr(line, end - line).starts_with(MacKey)) {
-            found.at = line + MacKey.size();
+        const std::size_t key = std::string_view(found.file).substr(line, end - line).find(MacKey);
+        if (key != std::string_view::npos) {  // the key may carry a prefix: "NETWORKCONF_MACADDR="
+            found.at = line + key + MacKey.size();
             return found;
         }
         line = end + 1;
@@ -122,7 +125,10 @@ void ProgramMac(RemoteInterface& remote) {
         address += ToUpper(digits.substr(pair, 2));
     }
     line->file.replace(line->at, std::min(MacTextLength, line->file.size() - line->at), address);
-    if (!platform::WriteFile(NetworkFile, AsBytes(line->file))) Scpi_SetError(remote, ScpiError::Hardware);
+    if (!platform::WriteFile(NetworkFile, AsBytes(line->file), platform::FileAccess::OwnerOnly)) {
+        return Scpi_SetError(remote, ScpiError::Hardware);
+    }
+    Lan_LoadSettings();  // the settings in force take the new address from the file
 }
 
 ScpiCommandDef DiskText(ScpiCommandDef row, FixedText<16>& field) {

@@ -184,6 +184,12 @@ void Lan_SetDhcp(bool on) {
     Apply();
 }
 
+void Lan_SetDefaultHostName() {
+    LanSettings.name = LanEdit.name = Defaults().name;
+    WriteNetConf();
+    Apply();
+}
+
 void Lan_StoreSocketPort() {
     LanSettings.socketPort = LanEdit.socketPort = SystemSettings.socketPort;
     WriteNetConf();

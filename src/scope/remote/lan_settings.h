@@ -57,6 +57,8 @@ LanField Lan_CommitEdits();
 // Every LAN setting back to its default, stored and applied: the factory's last step before shipping.
 void Lan_ResetSettings();
 void Lan_SetDhcp(bool on);
+// The host name made anew from the model and the serial number, stored and applied: after a new serial number.
+void Lan_SetDefaultHostName();
 // Keeps the socket port in the file.
 void Lan_StoreSocketPort();
 

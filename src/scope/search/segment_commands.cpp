@@ -52,6 +52,12 @@ ScpiCommandDef CountCommand(ScpiCommandDef row, int (*get)(), void (*set)(int), 
     return row;
 }
 
+// The numbers of the statistics are replied as the counts are.
+ScpiCommandDef WithCountReply(ScpiCommandDef row, int (*get)()) {
+    row.query = [get](RemoteInterface& remote) { ReplyCount(remote, get()); };
+    return row;
+}
+
 int Current() { return SegmentSettings.current; }
 int Captured() { return std::max<int>(SegmentSettings.captured, 1); }
 
@@ -242,24 +248,27 @@ ScpiCommands Seg_Commands() {
                        .guard = RefuseUnlessStopped},
                       {{"OFF", StatisticsMode::Off}, {"PLOT", StatisticsMode::Plot}, {"TABle", StatisticsMode::Table}},
                       Mode, SetMode),
-        IntegerCommand(
-            {.path = "SEGMents:MEASure:PLOT:SOURce",
-             .id = 417,
-             .summary = "The measurement plotted, from 1",
-             .guard = RefuseUnlessStopped},
-            AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
-        IntegerCommand(
-            {.path = "SEGMents:MEASure:PLOT:DIVide",
-             .id = 418,
-             .summary = "The bins of the plot, 1 to 20",
-             .guard = RefuseUnlessStopped},
-            AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
-        IntegerCommand(
-            {.path = "SEGMents:MEASure:PLOT:SELect",
-             .id = 419,
-             .summary = "The bin whose statistics are shown, from 1",
-             .guard = RefuseUnlessStopped},
-            AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
+        WithCountReply(IntegerCommand(
+                           {.path = "SEGMents:MEASure:PLOT:SOURce",
+                            .id = 417,
+                            .summary = "The measurement plotted, from 1",
+                            .guard = RefuseUnlessStopped},
+                           AnyNumber, [] { return SegmentSettings.plotSource + 1; }, SetPlotSource),
+                       [] { return SegmentSettings.plotSource + 1; }),
+        WithCountReply(IntegerCommand(
+                           {.path = "SEGMents:MEASure:PLOT:DIVide",
+                            .id = 418,
+                            .summary = "The bins of the plot, 1 to 20",
+                            .guard = RefuseUnlessStopped},
+                           AnyNumber, [] { return int{SegmentSettings.plotDivisions}; }, SetPlotDivisions),
+                       [] { return int{SegmentSettings.plotDivisions}; }),
+        WithCountReply(IntegerCommand(
+                           {.path = "SEGMents:MEASure:PLOT:SELect",
+                            .id = 419,
+                            .summary = "The bin whose statistics are shown, from 1",
+                            .guard = RefuseUnlessStopped},
+                           AnyNumber, [] { return SegmentSettings.plotRow + 1; }, SelectPlotBin),
+                       [] { return SegmentSettings.plotRow + 1; }),
         {.path = "SEGMents:MEASure:PLOT:RESults",
          .id = 420,
          .summary = "What the plot shows: extremes, mean and the selected bin",
@@ -272,12 +281,13 @@ ScpiCommands Seg_Commands() {
              .guard = RefuseUnlessStopped},
             {{"CH1", 0}, {"CH2", 1}, {"CH3", 2}, {"CH4", 3}}, [] { return int{SegmentSettings.tableSource}; },
             SetTableSource),
-        IntegerCommand(
-            {.path = "SEGMents:MEASure:TABle:SELect",
-             .id = 422,
-             .summary = "The selected row of the table, from 1",
-             .guard = RefuseUnlessStopped},
-            AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
+        WithCountReply(IntegerCommand(
+                           {.path = "SEGMents:MEASure:TABle:SELect",
+                            .id = 422,
+                            .summary = "The selected row of the table, from 1",
+                            .guard = RefuseUnlessStopped},
+                           AnyNumber, [] { return SegmentSettings.tableRow + 1; }, SelectTableRow),
+                       [] { return SegmentSettings.tableRow + 1; }),
         {.path = "SEGMents:MEASure:TABle:LIST",
          .id = 423,
          .summary = "The table of the table's channel: a row a segment",

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int SlotChoiceCount = 20;
+constexpr int FactorySetup = 0;  // RECAll:SETUp FACTory: the default setup, as by its key
 
 // The choices keep views of their keywords, so these live as long as the command table.
 std::string_view KeptKeyword(std::string keyword) {
@@ -37,20 +38,6 @@ ScpiChoices NumberedChoices(std::string_view prefix, int first, int count, int v
     }
     return choices;
 }
-
-// The web drive is the current folder for one command only.
-struct FolderSwap {
-    FileLocation previous = FmCurrentFolder;
-
-    explicit FolderSwap(const RemoteFileName& target) {
-        if (target.drive == Drive::Web) FmCurrentFolder = FileLocation{Drive::Web, {}};
-    }
-    ~FolderSwap() {
-        if (FmCurrentFolder.drive == Drive::Web) FmCurrentFolder = previous;
-    }
-    FolderSwap(const FolderSwap&) = delete;
-    FolderSwap& operator=(const FolderSwap&) = delete;
-};
 
 // A failed action keeps the code of the file commands, with what the action told the user.
 void Finish(RemoteInterface& remote, bool done) {
@@ -77,6 +64,63 @@ struct NameSwap {
     void restore() { field = previous; }
 };
 
+// The web server fetches what these put into its exchange folder, and places there what a "Web:/" recall reads.
+enum class WebDirection { Recall, Save };
+
+// The exchange folder is the current folder for one action; the folder and the name of the kind are put back.
+template <class Action>
+bool WebTransfer(std::string& field, std::string_view name, Action action) {
+    const FileLocation previous = FmCurrentFolder;
+    FmCurrentFolder = FileLocation{Drive::Web, {}};
+    platform::MakeFolders(FmCurrentFolder.path());  // the web server's own, made when first needed
+    NameSwap swap(field, std::string(name));
+    const bool done = action();
+    swap.restore();
+    FmCurrentFolder = previous;
+    Disp_RequestFullRepaint();
+    Menu_CloseAll();
+    return done;
+}
+
+bool ScpiCmd_WebSetupTransfer(std::string_view name, WebDirection direction) {
+    if (direction == WebDirection::Recall) {
+        SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        return WebTransfer(Fm_RecallName(FileKind::Set), name, [] { return Recall_SetupAction(); });
+    }
+    const StoragePlace place = SaveRecallSettings.saveSetupTo;
+    const bool saved = WebTransfer(Fm_SuggestedName(SaveName::Set), name, [] {
+        SaveRecallSettings.saveSetupTo = StoragePlace::File;
+        return Save_SetupAction();
+    });
+    SaveRecallSettings.saveSetupTo = place;
+    Save_SyncPlaceKeys();
+    return saved;
+}
+
+// `index` is the reference to recall into, or the source to save. A recall reads the file by the type that its
+// name gave, so a CSV file from the web server is read as CSV.
+bool ScpiCmd_WebWaveformTransfer(std::string_view name, int index, WebDirection direction) {
+    if (direction == WebDirection::Recall) {
+        SaveRecallSettings.targetReference = static_cast<std::uint8_t>(index);
+        SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        const bool lsf = SaveRecallSettings.recallFileType == WaveformFileType::Lsf;
+        return WebTransfer(Fm_RecallName(lsf ? FileKind::Lsf : FileKind::Csv), name,
+                           [] { return Recall_WaveformAction(); });
+    }
+    SaveRecallSettings.saveSource = static_cast<SaveSource>(index);
+    SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
+    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+    Save_SyncPlaceKeys();
+    return WebTransfer(Fm_SuggestedName(SaveName::Lsf), name, [] { return Save_WaveformAction(); });
+}
+
+// A recall through the web server that fails is said so, like any other.
+void FinishWebRecall(RemoteInterface& remote, bool recalled) {
+    if (!recalled) Scpi_SetError(remote, ScpiError::SettingsConflict, Fm_FailureText());
+}
+
 void SaveSetup(RemoteInterface& remote) {
     Fm_ForgetFailure();
     if (Scpi_IsChoiceParam(remote)) {
@@ -87,7 +131,7 @@ void SaveSetup(RemoteInterface& remote) {
     }
     const std::string_view argument = Scpi_GetStringParam(remote);
     if (!HasExtension(argument, "SET")) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    const auto target = Save_MapRemoteName(argument, false);
+    const auto target = ScpiCmd_MapDrivePrefix(argument, false);
     if (!target.name) return Scpi_SetError(remote, target.error);
     SaveRecallSettings.saveSetupTo = StoragePlace::File;
     Save_SyncPlaceKeys();
@@ -99,6 +143,10 @@ void SaveSetup(RemoteInterface& remote) {
 
 void RecallSetup(RemoteInterface& remote) {
     Fm_ForgetFailure();
+    SaveRecallSettings.fileManagerPending = 0;  // a save or recall that waited for the file manager is dropped
+    if (Scpi_IsChoiceParam(remote) && Scpi_GetIntParam(remote) == FactorySetup) {
+        return ScpiCmd_EmulateKey(Key::Default);
+    }
     if (Scpi_IsChoiceParam(remote)) {
         SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote) - 1);
         SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
@@ -108,9 +156,11 @@ void RecallSetup(RemoteInterface& remote) {
     }
     const std::string_view argument = Scpi_GetStringParam(remote);
     if (!HasExtension(argument, "SET")) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    const auto target = Save_MapRemoteName(argument, true);
+    const auto target = ScpiCmd_MapDrivePrefix(argument, true);
     if (!target.name) return Scpi_SetError(remote, target.error);
-    const FolderSwap folder(target);
+    if (target.drive == Drive::Web) {
+        return FinishWebRecall(remote, ScpiCmd_WebSetupTransfer(*target.name, WebDirection::Recall));
+    }
     SaveRecallSettings.recallSetupFrom = StoragePlace::File;
     Save_SyncPlaceKeys();
     NameSwap name(Fm_RecallName(FileKind::Set), *target.name);
@@ -149,7 +199,7 @@ void SaveWaveform(RemoteInterface& remote) {
     } else {
         return Scpi_SetError(remote, ScpiError::FileNameNotFound);
     }
-    const auto target = Save_MapRemoteName(argument, false);
+    const auto target = ScpiCmd_MapDrivePrefix(argument, false);
     if (!target.name) return Scpi_SetError(remote, target.error);
     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
     Save_SyncPlaceKeys();
@@ -164,7 +214,6 @@ void SaveWaveform(RemoteInterface& remote) {
 void RecallWaveform(RemoteInterface& remote) {
     Fm_ForgetFailure();
     std::optional<NameSwap> name;
-    std::optional<FolderSwap> folder;
     if (Scpi_IsChoiceParam(remote, 0)) {
         SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(Scpi_GetIntParam(remote, 0));
         SaveRecallSettings.recallWaveformFrom = StoragePlace::Slot;
@@ -178,9 +227,12 @@ void RecallWaveform(RemoteInterface& remote) {
         } else {
             return Scpi_SetError(remote, ScpiError::FileNameNotFound);
         }
-        const auto target = Save_MapRemoteName(argument, true);
+        const auto target = ScpiCmd_MapDrivePrefix(argument, true);
         if (!target.name) return Scpi_SetError(remote, target.error);
-        folder.emplace(target);
+        if (target.drive == Drive::Web) {
+            const int reference = Scpi_GetIntParam(remote, 1);
+            return FinishWebRecall(remote, ScpiCmd_WebWaveformTransfer(*target.name, reference, WebDirection::Recall));
+        }
         name.emplace(Fm_RecallName(type == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv), *target.name);
         SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
     }
@@ -202,7 +254,7 @@ void SaveImage(RemoteInterface& remote) {
     } else {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     }
-    const auto target = Save_MapRemoteName(argument, false);
+    const auto target = ScpiCmd_MapDrivePrefix(argument, false);
     if (!target.name) return Scpi_SetError(remote, target.error);
     NameSwap name(Fm_SuggestedName(format == ImageFormat::Bmp ? SaveName::Bmp : SaveName::Png), *target.name);
     const bool saved = Save_ImageFile();
@@ -234,40 +286,14 @@ void ReplySetupLabel(RemoteInterface& remote) {
 constexpr std::string_view WebSetupName = "export.SET";
 constexpr std::string_view WebWaveformName = "export.LSF";
 
-// Saves into the web exchange folder, and puts back the current folder and the name that was suggested.
-template <class Save>
-bool SaveForWeb(SaveName kind, std::string_view name, Save save) {
-    const FileLocation previous = FmCurrentFolder;
-    FmCurrentFolder = FileLocation{Drive::Web, {}};
-    platform::MakeFolders(FmCurrentFolder.path());  // the web server's own, made when first needed
-    NameSwap swap(Fm_SuggestedName(kind), std::string(name));
-    const bool saved = save();
-    swap.restore();
-    FmCurrentFolder = previous;
-    Disp_RequestFullRepaint();
-    Menu_CloseAll();
-    return saved;
-}
-
 void ExportSetup(RemoteInterface& remote) {
-    const StoragePlace place = SaveRecallSettings.saveSetupTo;
-    const bool saved = SaveForWeb(SaveName::Set, WebSetupName, [] {
-        SaveRecallSettings.saveSetupTo = StoragePlace::File;
-        return Save_SetupAction();
-    });
-    SaveRecallSettings.saveSetupTo = place;
-    Save_SyncPlaceKeys();
-    Scpi_Reply(remote, saved ? "OK" : "ERROR");
+    Scpi_Reply(remote, ScpiCmd_WebSetupTransfer(WebSetupName, WebDirection::Save) ? "OK" : "ERROR");
 }
 
 void ExportWaveform(RemoteInterface& remote) {
     if (Scpi_GetParamCount(remote) == 0) return Scpi_Reply(remote, "ERROR");
-    SaveRecallSettings.saveSource = static_cast<SaveSource>(Scpi_GetIntParam(remote));
-    SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
-    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
-    Save_SyncPlaceKeys();
-    const bool saved = SaveForWeb(SaveName::Lsf, WebWaveformName, [] { return Save_WaveformAction(); });
-    Scpi_Reply(remote, saved ? "OK" : "ERROR");
+    const int source = Scpi_GetIntParam(remote);
+    Scpi_Reply(remote, ScpiCmd_WebWaveformTransfer(WebWaveformName, source, WebDirection::Save) ? "OK" : "ERROR");
 }
 
 // *SAV and *RCL: slots 1..20. *SAV without a slot does nothing at all.
@@ -317,6 +343,12 @@ ScpiParamDescriptor SlotOrName() {
     return {ScpiType::Choice | ScpiType::Text, NumberedChoices("S", 1, SlotChoiceCount, 1)};
 }
 
+ScpiParamDescriptor FactorySlotOrName() {
+    ScpiParamDescriptor param = SlotOrName();
+    param.choices.insert(param.choices.begin(), {"FACTory", FactorySetup});
+    return param;
+}
+
 ScpiParamDescriptor WaveSources() {
     ScpiChoices choices{{"CH1", SaveSource::Ch1},         {"CH2", SaveSource::Ch2},   {"CH3", SaveSource::Ch3},
                         {"CH4", SaveSource::Ch4},         {"MATH", SaveSource::Math}, {"REF1", SaveSource::Ref1},
@@ -353,8 +385,8 @@ ScpiCommands ScpiCmd_StorageCommands() {
          .query = ExportSetup},
         {.path = "RECAll:SETUp",
          .id = 205,
-         .summary = "Recalls the setup of S1..S20 or a file",
-         .takes = {SlotOrName()},
+         .summary = "Recalls the default setup (FACTory), the setup of S1..S20 or a file",
+         .takes = {FactorySlotOrName()},
          .set = RecallSetup},
         {.path = "SAVe:WAVEform",
          .id = 211,

@@ -28,7 +28,7 @@ bool Save_IsSafeRelativeName(std::string_view name) {
     return true;
 }
 
-RemoteFileName Save_MapRemoteName(std::string_view argument, bool acceptWeb) {
+RemoteFileName ScpiCmd_MapDrivePrefix(std::string_view argument, bool acceptWeb) {
     RemoteFileName result;
     const DrivePrefix* found = nullptr;
     for (const DrivePrefix& prefix : Prefixes) {

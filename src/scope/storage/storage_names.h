@@ -16,7 +16,7 @@ struct RemoteFileName {
 
 // Finds the drive and the name. The current folder becomes the top of the drive, but for the web drive, which the
 // command puts back itself. A name that would leave the drive, by ".." or otherwise, is refused.
-RemoteFileName Save_MapRemoteName(std::string_view argument, bool acceptWeb);
+RemoteFileName ScpiCmd_MapDrivePrefix(std::string_view argument, bool acceptWeb);
 
 // Whether a name may be used inside a drive: folders and a file, each a valid name, and no longer than a name may be.
 bool Save_IsSafeRelativeName(std::string_view name);

@@ -152,7 +152,7 @@ std::optional<std::string> MaskFileName(RemoteInterface& remote) {
         Scpi_SetError(remote, ScpiError::FileNameNotFound);
         return std::nullopt;
     }
-    const RemoteFileName mapped = Save_MapRemoteName(argument, false);
+    const RemoteFileName mapped = ScpiCmd_MapDrivePrefix(argument, false);
     if (!mapped.name) {
         Scpi_SetError(remote, mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName);
         return std::nullopt;

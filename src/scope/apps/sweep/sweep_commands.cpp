@@ -202,7 +202,7 @@ void Recall(RemoteInterface& remote) {
     const std::string_view argument = Scpi_GetStringParam(remote);
     if (!HasRecordExtension(argument)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const FileLocation folder = FmCurrentFolder;
-    const RemoteFileName target = Save_MapRemoteName(argument, false);
+    const RemoteFileName target = ScpiCmd_MapDrivePrefix(argument, false);
     const bool onDrive = target.name && (target.drive == Drive::Disk || target.drive == Drive::Usb);
     if (!onDrive) {
         FmCurrentFolder = folder;

@@ -1,5 +1,6 @@
 // The error queue, the panel lock, the beeper, the user's QR code and the choice of the command set.
 #include "base/casts.h"
+#include "platform/log.h"
 #include "scope/core/key_state.h"
 #include "scope/core/system_settings.h"
 #include "scope/pending/apps.h"
@@ -33,6 +34,19 @@ ScpiCommandDef QrCodeCommand(ScpiCommandDef row, std::array<FixedText<N>, QrCode
     return row;
 }
 
+// A change of command set is written to the trace, so that a host's log shows which set its commands met.
+ScpiCommandDef Traced(ScpiCommandDef row) {
+    row.set = [set = row.set](RemoteInterface& remote) {
+        set(remote);
+        platform::Trace("idSYSTMOD for Set.");
+    };
+    row.query = [query = row.query](RemoteInterface& remote) {
+        query(remote);
+        platform::Trace("idSYSTMOD for Query.");
+    };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_SystemCommands() {
@@ -48,10 +62,10 @@ ScpiCommands ScpiCmd_SystemCommands() {
          .id = 173,
          .summary = "The SCPI version",
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "1992.0"); }},
-        ChoiceCommand(
+        Traced(ChoiceCommand(
             {.path = "SYSTem:MODe", .id = 708, .summary = "The command set"},
             {{"OSTRIVEL", CommandSet::Native}, {"ALT1", CommandSet::Alternative1}, {"ALT2", CommandSet::Alternative2}},
-            [] { return SystemSettings.commandSet; }, Rmt_SelectCommandSet),
+            [] { return SystemSettings.commandSet; }, Rmt_SelectCommandSet)),
         {.path = "BUZZER",
          .id = 350,
          .summary = "The beeper; switching it on beeps once",

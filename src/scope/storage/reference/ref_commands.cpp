@@ -101,7 +101,8 @@ void SetOffset(RemoteInterface& remote) {
     WaveformRecord& record = RefRecords[reference];
     const double scale = ScaleValue(record);
     if (scale <= 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    const auto codes = SaturateCast<int>(Scpi_GetRealParam(remote) * CodesPerDivision / scale);
+    // To the nearest code: cut toward zero, 0.4 V at 200 mV/div came out one code short (0.392 V).
+    const auto codes = SaturateCast<int>(std::round(Scpi_GetRealParam(remote) * CodesPerDivision / scale));
     record.verticalAdjustment = static_cast<std::int16_t>(codes - record.verticalPosition);
     Ref_MovePosition(reference, 0);
     Ref_UpdatePositionText(reference);
