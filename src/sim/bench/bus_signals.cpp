@@ -349,38 +349,62 @@ std::optional<CanFrame> CanFrameOf(std::string_view text) {
     return frame;
 }
 
-Result Can(int input, Keys& keys, Problem& problem, Electrical& electrical, const InputLookup& inputNamed) {
-    enum CanWire { CanHigh, CanLow, CanTx, CanRx };
-    constexpr std::array<std::string_view, 4> Wires{"canh", "canl", "tx", "rx"};
-    Pace pace{.rate = 500e3};
+// The line that INPUT carries, and where CAN_L goes when it is asked for too.
+enum CanWire { CanHigh, CanLow, CanTx, CanRx };
+constexpr std::array<std::string_view, 4> CanWires{"canh", "canl", "tx", "rx"};
+
+struct CanLines {
     int wire = CanHigh;
     std::optional<int> canLow;
-    std::vector<CanFrame> frames;
-    if (ReadPace(keys, problem, pace) && Choice(keys, problem, "line", Wires, wire) &&
-        ReadInput(keys, problem, inputNamed, "canl", canLow)) {
-        for (const std::string_view item : Split(keys.take("frames").value_or("123:11,22"), ';')) {
-            const auto frame = CanFrameOf(item);
-            if (!frame) {
-                problem.fail(
-                    "a CAN frame is ID, x for extended, r for remote, #DLC, :DATA,DATA and !stuff, !form, "
-                    "!crc or !ack; ; separates");
-                break;
-            }
-            frames.push_back(*frame);
+};
+
+bool ReadCanLines(Keys& keys, Problem& problem, const InputLookup& inputNamed, CanLines& lines) {
+    return Choice(keys, problem, "line", CanWires, lines.wire) &&
+           ReadInput(keys, problem, inputNamed, "canl", lines.canLow);
+}
+
+// The frames of `frames=`, `;` between them, or `fallback` when the key is not given; `form` says how one is written.
+template <class Frame>
+std::vector<Frame> ReadFrames(Keys& keys, Problem& problem, std::string_view fallback,
+                              std::optional<Frame> (*frameOf)(std::string_view), const char* form) {
+    std::vector<Frame> frames;
+    for (const std::string_view item : Split(keys.take("frames").value_or(fallback), ';')) {
+        const auto frame = frameOf(item);
+        if (!frame) {
+            problem.fail(form);
+            break;
         }
+        frames.push_back(*frame);
     }
-    if (problem.text) return *problem.text;
-    const Timeline timeline = EncodeCan(pace, frames);
-    Wiring wiring = WiringFor(timeline, electrical, pace.bitTime());
-    // The logic line is 1 when recessive; CAN_H rises and CAN_L falls when dominant.
+    return frames;
+}
+
+// The logic line is 1 when recessive; CAN_H rises and CAN_L falls when dominant.
+Result WireCan(const Timeline& timeline, Wiring& wiring, const Electrical& electrical, int input,
+               const CanLines& lines) {
     const auto addWire = [&](int on, int kind) {
         if (kind == CanHigh) wiring.add(on, timeline.lines[0], CanRecessive + CanSwing, CanRecessive);
         if (kind == CanLow) wiring.add(on, timeline.lines[0], CanRecessive - CanSwing, CanRecessive);
         if (kind == CanTx || kind == CanRx) wiring.add(on, timeline.lines[0], electrical.low, electrical.high);
     };
-    addWire(input, wire);
-    if (canLow) addWire(*canLow, CanLow);
+    addWire(input, lines.wire);
+    if (lines.canLow) addWire(*lines.canLow, CanLow);
     return std::move(wiring.connections);
+}
+
+Result Can(int input, Keys& keys, Problem& problem, Electrical& electrical, const InputLookup& inputNamed) {
+    Pace pace{.rate = 500e3};
+    CanLines lines;
+    std::vector<CanFrame> frames;
+    if (ReadPace(keys, problem, pace) && ReadCanLines(keys, problem, inputNamed, lines)) {
+        frames = ReadFrames(keys, problem, "123:11,22", CanFrameOf,
+                            "a CAN frame is ID, x for extended, r for remote, #DLC, :DATA,DATA and !stuff, !form, "
+                            "!crc or !ack; ; separates");
+    }
+    if (problem.text) return *problem.text;
+    const Timeline timeline = EncodeCan(pace, frames);
+    Wiring wiring = WiringFor(timeline, electrical, pace.bitTime());
+    return WireCan(timeline, wiring, electrical, input, lines);
 }
 
 // One FD frame: ID [x] [n] [p] [:DATA,...]: x extended, n without the bit-rate switch, p error passive.
@@ -406,38 +430,21 @@ std::optional<CanFdFrame> CanFdFrameOf(std::string_view text) {
 }
 
 Result CanFd(int input, Keys& keys, Problem& problem, Electrical& electrical, const InputLookup& inputNamed) {
-    enum CanWire { CanHigh, CanLow, CanTx, CanRx };
-    constexpr std::array<std::string_view, 4> Wires{"canh", "canl", "tx", "rx"};
     constexpr double MostDataRate = 10e6;
     Pace pace{.rate = 500e3};
     double dataRate = 2e6;
-    int wire = CanHigh;
-    std::optional<int> canLow;
+    CanLines lines;
     std::vector<CanFdFrame> frames;
     if (ReadPace(keys, problem, pace) && Real(keys, problem, "datarate", LeastRate, MostDataRate, dataRate) &&
-        Choice(keys, problem, "line", Wires, wire) && ReadInput(keys, problem, inputNamed, "canl", canLow)) {
-        for (const std::string_view item : Split(keys.take("frames").value_or("123:11,22,33,44,55,66,77,88,99"), ';')) {
-            const auto frame = CanFdFrameOf(item);
-            if (!frame) {
-                problem.fail(
-                    "a CAN FD frame is ID, x for extended, n without bit-rate switch, p for error passive, and "
-                    ":DATA,DATA of up to 64 bytes; ; separates");
-                break;
-            }
-            frames.push_back(*frame);
-        }
+        ReadCanLines(keys, problem, inputNamed, lines)) {
+        frames = ReadFrames(keys, problem, "123:11,22,33,44,55,66,77,88,99", CanFdFrameOf,
+                            "a CAN FD frame is ID, x for extended, n without bit-rate switch, p for error passive, and "
+                            ":DATA,DATA of up to 64 bytes; ; separates");
     }
     if (problem.text) return *problem.text;
     const Timeline timeline = EncodeCanFd(pace, dataRate, frames);
     Wiring wiring = WiringFor(timeline, electrical, pace.bitTime() * std::min(1.0, pace.rate / dataRate));
-    const auto addWire = [&](int on, int kind) {
-        if (kind == CanHigh) wiring.add(on, timeline.lines[0], CanRecessive + CanSwing, CanRecessive);
-        if (kind == CanLow) wiring.add(on, timeline.lines[0], CanRecessive - CanSwing, CanRecessive);
-        if (kind == CanTx || kind == CanRx) wiring.add(on, timeline.lines[0], electrical.low, electrical.high);
-    };
-    addWire(input, wire);
-    if (canLow) addWire(*canLow, CanLow);
-    return std::move(wiring.connections);
+    return WireCan(timeline, wiring, electrical, input, lines);
 }
 
 // One frame: wake, or ID [:DATA,...] [!parity|!checksum|!sync].
