@@ -175,9 +175,22 @@ std::optional<int> LastMarkedValue(const std::vector<std::string>& texts) {
     return value;
 }
 
+// The marked value drawn after the last texts() once it differs from `before`; nothing if none does within the
+// deadline. A late redraw of the old value does not count, so a slow screen cannot make one turn look like none.
+std::optional<int> NextMarkedValue(Instrument& scope, std::optional<int> before) {
+    std::optional<int> now;
+    Eventually(
+        [&] {
+            if (const auto drawn = LastMarkedValue(scope.texts())) now = drawn;
+            return now && now != before;
+        },
+        5s);
+    return now != before ? now : std::nullopt;
+}
+
 // In an editor of the record settings: presses `key`, which marks a field, and turns that field until it reads
-// `value`. One detent at a time, each turn waiting for the field drawn after it, so that a slow screen cannot let
-// two turns pass the value unseen.
+// `value`. One detent at a time, each turn waiting for the field to be drawn with its new value, so that a slow
+// screen cannot let two turns pass the value unseen.
 void TurnFieldTo(Instrument& scope, const char* key, int value, int direction) {
     scope.texts();
     scope.press(key);
@@ -185,8 +198,9 @@ void TurnFieldTo(Instrument& scope, const char* key, int value, int direction) {
     std::optional<int> shown = LastMarkedValue(scope.texts());
     for (int turn = 0; turn < 60 && shown != value; ++turn) {
         scope.turn("variable", direction);
-        if (!scope.shows("]", 5s)) break;  // nothing was drawn: the field is at the end of its range
-        if (const auto now = LastMarkedValue(scope.texts())) shown = now;
+        const auto now = NextMarkedValue(scope, shown);
+        if (!now) break;  // the field did not change: it is at the end of its range
+        shown = now;
     }
     ASSERT_EQ(shown, value);
 }
