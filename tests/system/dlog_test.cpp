@@ -242,7 +242,9 @@ TEST(DataLog, RefusesAShortIntervalAndAFifthTrendItem) {
     OpenRecordSetup(scope);
     scope.press("rmenu3");  // the interval's editor: its milliseconds
     ASSERT_TRUE(scope.shows("Reset"));
-    scope.press("rmenu2");
+    scope.texts();
+    scope.press("rmenu2");  // the first press marks the seconds; the field pair is drawn again
+    ASSERT_TRUE(scope.shows("200"));
     TurnFieldTo(scope, "rmenu2", 100, -1);  // 200 ms less two steps of 50 ms
     scope.press("rmenu5");
     EXPECT_TRUE(scope.shows("00:00:00.100s"));
