@@ -119,14 +119,22 @@ void Scpi_ServeQueue() {
 
 namespace {
 
+std::atomic<InternalCommandRunner> InternalRunner{nullptr};
+
 InternalResult RunInternal(RemoteInterface& remote, ScpiError error, std::span<const ScpiToken> params) {
     if (error == ScpiError::None) error = Scpi_BindParams(params, remote.command);
     if (error != ScpiError::None) return {.error = error};
-    Rmt_RunCommand(remote);
+    if (const InternalCommandRunner runner = InternalRunner) {
+        runner(remote);
+    } else {
+        Rmt_RunCommand(remote);
+    }
     return {remote.reply.value_or(""), remote.error};
 }
 
 }  // namespace
+
+void Scpi_SetInternalRunner(InternalCommandRunner runner) { InternalRunner = runner; }
 
 InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
     RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};
