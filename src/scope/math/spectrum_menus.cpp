@@ -211,7 +211,11 @@ void Spec_SetDetector(int trace, int detector) {
     Apply();
 }
 
-std::string Spec_GetRbwReadout() { return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw); }
+// In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
+std::string Spec_GetRbwReadout() {
+    if (!Settings.rbwManual) return Hertz(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex));
+    return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw);
+}
 
 namespace {
 
