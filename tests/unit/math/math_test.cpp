@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -147,6 +149,21 @@ TEST(FixedPoint, LogarithmAndRoot) {
     EXPECT_EQ(RoundShift(6, 2), 2);
     EXPECT_EQ(RoundShift(-6, 2), -1);
     EXPECT_EQ(RoundShift(3, -2), 12);
+}
+
+TEST(FixedPoint, NearestScaleOfTheSpectrumView) {
+    SpectrumSettingsRecord settings;
+    settings.scaleIndexDbv = 3;
+    Math_StoreNearestTableIndex(&settings, 0, 20.0f);
+    EXPECT_EQ(settings.scaleIndexDbv, 0);
+    Math_StoreNearestTableIndex(&settings, 2, 7.0f);  // between 10 and 5, nearer 5
+    EXPECT_EQ(settings.scaleIndexDbm, 2);
+    Math_StoreNearestTableIndex(&settings, 1, 0.4f);  // between 0.2 and 0.5, nearer 0.5
+    EXPECT_EQ(settings.scaleIndexVrms, 7);
+    const SpectrumSettingsRecord before = settings;
+    Math_StoreNearestTableIndex(&settings, 3, 1.0f);
+    Math_StoreNearestTableIndex(nullptr, 0, 1.0f);
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
 }
 
 TEST(Goertzel, OneFrequencyOfARecord) {
