@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/math/fft_settings.h"
@@ -16,7 +17,9 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -415,3 +418,26 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
     MathSettings = savedMath;
     Channels = savedChannels;
 }
+
+namespace {
+
+// A reference that holds a dual-source sum keeps the sum's own scale list, 2 mV a division first.
+TEST(MathSources, AReferenceOfMathCountsItsScaleInTheMathList) {
+    constexpr int OneVoltInMathList = 8, TwoHundredMillivoltsInChannelList = 8;
+    WaveformHeader& header = RefRecords[0];
+    DisplayRecord& record = AcqDisplayRecords[Index(TraceSource::Ref1)];
+    const WaveformHeader savedHeader = header;
+    const DisplayRecord savedRecord = record;
+    record.scaleIndex = OneVoltInMathList;
+    record.probeIndex = 9;  // 1x
+    header.kind = WaveformKind::Math;
+    header.mathOperation = 0;
+    EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 1.0f);
+    header.kind = WaveformKind::Ch1;  // a channel's capture keeps the channels' list
+    record.scaleIndex = TwoHundredMillivoltsInChannelList;
+    EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 0.2f);
+    header = savedHeader;
+    record = savedRecord;
+}
+
+}  // namespace
