@@ -163,6 +163,22 @@ void Spec_SetRbw(float hertz) {
     ApplyGrid();
 }
 
+void Spec_KnobRbw(int count) {
+    if (!SpecLiveState || count == 0) return;
+    float rbw = 0;
+    // Turning up gives a finer RBW: one more evaluated point a display point.
+    switch (Spec_StepRbw(*SpecLiveState, rbw, -count)) {
+    case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
+    case 2: SpecLimitCode = SpecLimit::RbwLower; return;
+    default: Spec_SetRbw(rbw);
+    }
+}
+
+void Spec_SetWindow(int window) {
+    Settings.window = static_cast<FftWindow>(std::clamp(window, 0, Index(FftWindow::Blackman)));
+    Apply();
+}
+
 void Spec_SetRbwMode(bool manual) {
     Settings.rbwManual = manual;
     if (!manual) Settings.rbw = RatioRbw();
@@ -327,27 +343,37 @@ SideMenuDef FrequencyMenu() {
             }}};
 }
 
+// The key whose value the knob changes: the RBW itself once it is set by hand, else the span/RBW ratio.
+constexpr int RbwKey = 2, RatioKey = 3;
+int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
+
+constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
+
 SideMenuDef BandwidthMenu() {
-    return {.id = SideMenu::SpectrumBandwidth,
-            .title = N_("RBW"),
-            .keys = {{
-                {.choices = N_("Auto|Manual"),
-                 .choice = ChoiceOf(Settings.rbwManual),
-                 .press = [] { Spec_SetRbwMode(!Settings.rbwManual); }},
-                {.label = N_("Span/RBW"),
-                 .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
-                 .list = FixedList({"1000", "2000", "5000"}, ChoiceOf(Settings.ratioIndex),
-                                   [](int row) {
-                                       Settings.ratioIndex = static_cast<std::uint8_t>(row);
-                                       Settings.rbwManual = 0;
-                                       Settings.rbw = RatioRbw();
-                                       ApplyGrid();
-                                   }),
-                 .knob = Spec_KnobRbwRatio},
-                {.label = N_("RBW"),
-                 .value = Spec_GetRbwReadout,
-                 .knob = [](int count) { Spec_SetRbw(Step125(Settings.rbw, count)); }},
-            }}};
+    return {
+        .id = SideMenu::SpectrumBandwidth,
+        .title = N_("RBW"),
+        .keys = {{
+            {.choices = N_("Auto|Manual"),
+             .choice = ChoiceOf(Settings.rbwManual),
+             .press =
+                 [] {
+                     Spec_SetRbwMode(!Settings.rbwManual);
+                     Menu_RequestListClose();
+                     Menu_SetKnobKey(RbwKnobKey());
+                 }},
+            {.label = N_("RBW"),
+             .value = Spec_GetRbwReadout,
+             .greyed = [] { return !Settings.rbwManual; },
+             .knob = Spec_KnobRbw},
+            {.label = N_("Span/RBW"),
+             .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
+             .greyed = [] { return Settings.rbwManual != 0; },
+             .knob = Spec_KnobRbwRatio},
+            {.label = N_("Window"),
+             .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
+             .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
+        }}};
 }
 
 SideMenuDef AmplitudeMenu() {
@@ -356,7 +382,11 @@ SideMenuDef AmplitudeMenu() {
             .keys = {{
                 {.label = N_("Unit"),
                  .value = [] { return std::string(ClampedAt(UnitNames, Index(Settings.unit))); },
-                 .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit), Spec_SetUnit)},
+                 .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit),
+                                   [](int unit) {
+                                       Spec_SetUnit(unit);
+                                       if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
+                                   })},
                 {.label = N_("Scale"), .value = ScaleText, .knob = StepScale},
                 {.label = N_("Position"),
                  .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
@@ -369,8 +399,18 @@ SideMenuDef AmplitudeMenu() {
             }}};
 }
 
+// While the average trace is selected the knob walks its counts 256, 128 .. 2, round at either end.
+void StepAverages(int count) {
+    constexpr int Exponents = 8;
+    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    const int row = (Exponents - Settings.avgExponent - std::clamp(count, -1, 1) + Exponents) % Exponents;
+    Settings.avgExponent = static_cast<std::uint8_t>(Exponents - row);
+    Menu_RequestBottomItemRedraw(2);
+    Apply();
+}
+
 SideMenuDef TracesMenu() {
-    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
+    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces"), .knob = StepAverages};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace)] = {
             .label = TraceNames[static_cast<std::size_t>(trace)],
@@ -465,7 +505,7 @@ BottomMenuDef SpectrumMenu() {
                  .value = Spec_GetRbwReadout,
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
-                 .knobKey = [] { return Settings.rbwManual ? 3 : 2; }},
+                 .knobKey = RbwKnobKey},
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};

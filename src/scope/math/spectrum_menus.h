@@ -49,6 +49,9 @@ void Spec_SetStopFrequency(float hertz);
 void Spec_SetRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
+// The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
+void Spec_KnobRbw(int count);
+void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);
