@@ -356,3 +356,24 @@ TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frequency menu's marker key centres the view on the peak that the peak search picked.
+TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
+    Instrument scope({.script = {"signal CH1 sine freq=22e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scope.press("search");  // the peak search of the view
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("next");
+        return scope.shows("22.000MHz", 1s);
+    }));
+    scope.press("option bmenu4");
+    EXPECT_TRUE(scope.shows("22.00MHz"));
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; }));
+    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
+}
+
+}  // namespace

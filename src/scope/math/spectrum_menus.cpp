@@ -116,6 +116,14 @@ void Spec_SetCenterFrequency(float hertz) {
     ApplyGrid();
 }
 
+int Spec_CenterOnFrequency() {
+    constexpr int Moved = 4;
+    if (!(SpecMarkerFrequency > 0) || SpecMarkerFrequency == Settings.centre) return 0;
+    Spec_SetCenterFrequency(SpecMarkerFrequency);
+    for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
+    return Moved;
+}
+
 void Spec_SetSpan(float hertz) {
     Settings.span = Limited(hertz, Spec_SpanRange());
     if (!Settings.rbwManual) Settings.rbw = RatioRbw();
@@ -340,6 +348,10 @@ SideMenuDef FrequencyMenu() {
                          NoteLimit(asked, Settings.centre + Settings.span / 2, 3);
                      },
                  .entry = &FrequencyEntries[3]},
+                {.label = N_("Marker"),
+                 .value = [] { return SpecMarkerFrequency > 0 ? Hertz(SpecMarkerFrequency) : std::string("---"); },
+                 .greyed = [] { return !(SpecMarkerFrequency > 0); },
+                 .press = [] { Spec_CenterOnFrequency(); }},
             }}};
 }
 

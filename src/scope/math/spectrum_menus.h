@@ -40,6 +40,11 @@ SpecRange Spec_StartRange();
 SpecRange Spec_StopRange();
 SpecRange Spec_RbwRange();
 
+// The frequency of the peak last picked in the peak search, 0 before one is; in hertz.
+inline float SpecMarkerFrequency = 0;
+// Moves the centre to the picked peak: 4 when it moved, 0 when there is no peak or the centre is already there.
+int Spec_CenterOnFrequency();
+
 // The setters limit what they are given and keep the band's start and stop about its centre.
 void Spec_SetCenterFrequency(float hertz);
 void Spec_SetSpan(float hertz);
