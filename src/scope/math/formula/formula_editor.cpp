@@ -157,8 +157,7 @@ void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
 void ApplyEdited() {
     const std::string text = Expr_FormulaText(FormulaTokens);
     if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
-    std::ranges::fill(ParkedFormula, '\0');
-    std::ranges::copy(text.substr(0, ParkedFormula.size() - 1), ParkedFormula.begin());
+    Expr_StoreFormula(text);
     Disp_RequestPanelsRepaint();
     LeaveEditor();
 }

@@ -161,6 +161,8 @@ void Expr_ParkFormula() {
     Expr_ApplyFormula(TextOf(DefaultFormula));
 }
 
+void Expr_StoreFormula(std::string_view text) { Store(ParkedFormula, text); }
+
 void Expr_ReloadStoredFormula() {
     if (ParkedFormula[0] == '\0') ParkedFormula = DefaultFormula;
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
