@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -28,6 +29,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
+#include "scope/ui/views.h"
 
 namespace {
 
@@ -303,6 +305,31 @@ void TakeKnob(int key) {
     Menu_SetKnobKey(key);
 }
 
+// The channel whose spectrum is shown; the last key leaves the view.
+void SetSource(int channel) {
+    Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
+    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    Apply();
+}
+
+SideMenuDef SourceMenu() {
+    std::vector<std::string> channels;
+    for (int ch = 1; ch <= Sys_AnalogChannelCount; ++ch) channels.push_back(Format("CH%d", ch));
+    return {.id = SideMenu::SpectrumSource,
+            .title = N_("Source"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return Format("CH%d", Settings.source + 1); },
+                 .list = FixedList(
+                     channels, [] { return Settings.source < Sys_AnalogChannelCount ? int{Settings.source} : -1; },
+                     SetSource)},
+                {},
+                {},
+                {},
+                {.label = N_("Exit"), .press = Menu_LeaveSpectrumView},
+            }}};
+}
+
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
     return {.id = SideMenu::SpectrumFrequency,
@@ -505,11 +532,7 @@ BottomMenuDef SpectrumMenu() {
             .keys = {{
                 {.label = N_("Source"),
                  .value = [] { return Format("{ch%d}", Settings.source + 1); },
-                 .press =
-                     [] {
-                         Settings.source = static_cast<std::uint8_t>((Settings.source + 1) % Sys_AnalogChannelCount);
-                         Apply();
-                     }},
+                 .opens = SideMenu::SpectrumSource},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
@@ -528,6 +551,6 @@ BottomMenuDef SpectrumMenu() {
 void Spec_RegisterMenus() {
     Menu_Register(SpectrumMenu());
     for (SideMenuDef menu :
-         {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
+         {SourceMenu(), FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
         Menu_Register(std::move(menu));
 }
