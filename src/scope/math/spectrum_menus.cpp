@@ -460,34 +460,31 @@ SideMenuDef TracesMenu() {
     return menu;
 }
 
+// The detector that a trace uses now: the user's while detection is manual, else its automatic one.
+SpectrumDetector DetectorOf(int trace) {
+    return Settings.detectorManual ? ClampedAt(Settings.detector, trace) : ClampedAt(SpecAutoDetectors, trace);
+}
+
+// A key for each trace, whose list of detectors opens while detection is manual.
+MenuKey DetectorKey(int trace) {
+    MenuList list = FixedList(
+        {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
+        [trace](int row) { Spec_SetDetector(trace, row); });
+    const Dynamic<int> rows = list.count;
+    list.count = [rows] { return Settings.detectorManual ? rows() : 0; };
+    return {.label = ClampedAt(TraceNames, trace),
+            .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
+            .list = std::move(list)};
+}
+
 SideMenuDef DetectionMenu() {
-    return {.id = SideMenu::SpectrumDetection,
-            .title = N_("Detection"),
-            .keys = {{
-                {.choices = N_("Auto|Manual"),
-                 .choice = ChoiceOf(Settings.detectorManual),
-                 .press = [] { Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1); }},
-                {.label = N_("Trace"),
-                 .value = [] { return std::string(ClampedAt(TraceNames, Index(Settings.selectedTrace))); },
-                 .list = FixedList({TraceNames.begin(), TraceNames.end()}, ChoiceOf(Settings.selectedTrace),
-                                   [](int row) {
-                                       Settings.selectedTrace = static_cast<SpectrumTrace>(row);
-                                       Apply();
-                                   })},
-                {.label = N_("Detector"),
-                 .value =
-                     [] {
-                         const int trace = Index(Settings.selectedTrace);
-                         const SpectrumDetector detector = Settings.detectorManual
-                                                               ? ClampedAt(Settings.detector, trace)
-                                                               : ClampedAt(SpecAutoDetectors, trace);
-                         return std::string(ClampedAt(DetectorNames, Index(detector)));
-                     },
-                 .list = FixedList(
-                     {DetectorNames.begin(), DetectorNames.end()},
-                     [] { return Index(ClampedAt(Settings.detector, Index(Settings.selectedTrace))); },
-                     [](int row) { Spec_SetDetector(Index(Settings.selectedTrace), row); })},
-            }}};
+    SideMenuDef menu{.id = SideMenu::SpectrumDetection, .title = N_("Detection")};
+    menu.keys[0] = {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = [] {
+                        Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
+                    }};
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        menu.keys[static_cast<std::size_t>(trace + 1)] = DetectorKey(trace);
+    return menu;
 }
 
 SaveName SpectrumSaveName() {
