@@ -330,61 +330,62 @@ SideMenuDef SourceMenu() {
             }}};
 }
 
+// What keys 1..4 of the frequency menu set: the value now and its setter.
+struct FrequencyField {
+    float (*value)();
+    void (*set)(float hertz);
+};
+constexpr std::array<FrequencyField, 4> FrequencyFields{{
+    {[] { return Settings.centre; }, Spec_SetCenterFrequency},
+    {[] { return Settings.span; }, Spec_SetSpan},
+    {[] { return Settings.centre - Settings.span / 2; }, Spec_SetStartFrequency},
+    {[] { return Settings.centre + Settings.span / 2; }, Spec_SetStopFrequency},
+}};
+
+}  // namespace
+
+// Centre, start and stop move by a hundredth of the span a step, the span by 1-2-5 steps; a value that its limit cut
+// short says so.
+void Spec_KnobFrequency(int count, int key) {
+    if (key < 1 || key > std::ssize(FrequencyFields)) return;
+    const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
+    const float now = field.value();
+    const float asked = key == 2 ? Step125(now, count) : now - static_cast<float>(count) * Settings.span / 100;
+    field.set(asked);
+    NoteLimit(asked, field.value(), key - 1);
+}
+
+namespace {
+
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
-    return {.id = SideMenu::SpectrumFrequency,
-            .title = N_("Frequency"),
-            .keys = {{
-                {.label = N_("Center"),
-                 .value = [] { return Hertz(Settings.centre); },
-                 .press = [] { TakeKnob(1); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre - count * Settings.span / 100;
-                         Spec_SetCenterFrequency(asked);
-                         NoteLimit(asked, Settings.centre, 0);
-                     },
-                 .entry = &FrequencyEntries[0]},
-                {.label = N_("Span"),
-                 .value = [] { return Hertz(Settings.span); },
-                 .press = [] { TakeKnob(2); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Step125(Settings.span, count);
-                         Spec_SetSpan(asked);
-                         NoteLimit(asked, Settings.span, 1);
-                     },
-                 .entry = &FrequencyEntries[1]},
-                {.label = N_("Start"),
-                 .value = [] { return Hertz(Settings.centre - Settings.span / 2); },
-                 .press = [] { TakeKnob(3); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre - Settings.span / 2 - count * Settings.span / 100;
-                         Spec_SetStartFrequency(asked);
-                         NoteLimit(asked, Settings.centre - Settings.span / 2, 2);
-                     },
-                 .entry = &FrequencyEntries[2]},
-                {.label = N_("Stop"),
-                 .value = [] { return Hertz(Settings.centre + Settings.span / 2); },
-                 .press = [] { TakeKnob(4); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre + Settings.span / 2 - count * Settings.span / 100;
-                         Spec_SetStopFrequency(asked);
-                         NoteLimit(asked, Settings.centre + Settings.span / 2, 3);
-                     },
-                 .entry = &FrequencyEntries[3]},
-                {.label = N_("Marker"),
-                 .value = [] { return SpecMarkerFrequency > 0 ? Hertz(SpecMarkerFrequency) : std::string("---"); },
-                 .greyed = [] { return !(SpecMarkerFrequency > 0); },
-                 .press = [] { Spec_CenterOnFrequency(); }},
-            }}};
+    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Frequency")};
+    constexpr std::array<const char*, 4> Names{N_("Center"), N_("Span"), N_("Start"), N_("Stop")};
+    for (int key = 1; key <= std::ssize(Names); ++key) {
+        menu.keys[static_cast<std::size_t>(key - 1)] = {
+            .label = Names[static_cast<std::size_t>(key - 1)],
+            .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
+            .press = [key] { TakeKnob(key); },
+            .knob = [key](int count) { Spec_KnobFrequency(count, key); },
+            .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
+    }
+    menu.keys[4] = {.label = N_("Marker"),
+                    .value = [] { return SpecMarkerFrequency > 0 ? Hertz(SpecMarkerFrequency) : std::string("---"); },
+                    .greyed = [] { return !(SpecMarkerFrequency > 0); },
+                    .press = [] { Spec_CenterOnFrequency(); }};
+    return menu;
 }
 
 // The key whose value the knob changes: the RBW itself once it is set by hand, else the span/RBW ratio.
 constexpr int RbwKey = 2, RatioKey = 3;
 int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
+
+// Automatic and manual RBW in turn; the knob goes to the key of the new mode.
+void Spec_MenuRbwModeKey() {
+    Spec_SetRbwMode(!Settings.rbwManual);
+    Menu_RequestListClose();
+    Menu_SetKnobKey(RbwKnobKey());
+}
 
 constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
 
@@ -393,14 +394,7 @@ SideMenuDef BandwidthMenu() {
         .id = SideMenu::SpectrumBandwidth,
         .title = N_("RBW"),
         .keys = {{
-            {.choices = N_("Auto|Manual"),
-             .choice = ChoiceOf(Settings.rbwManual),
-             .press =
-                 [] {
-                     Spec_SetRbwMode(!Settings.rbwManual);
-                     Menu_RequestListClose();
-                     Menu_SetKnobKey(RbwKnobKey());
-                 }},
+            {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
             {.label = N_("RBW"),
              .value = Spec_GetRbwReadout,
              .greyed = [] { return !Settings.rbwManual; },
@@ -465,6 +459,13 @@ SpectrumDetector DetectorOf(int trace) {
     return Settings.detectorManual ? ClampedAt(Settings.detector, trace) : ClampedAt(SpecAutoDetectors, trace);
 }
 
+// Automatic and the user's detectors in turn.
+void Spec_MenuDetectionKey() {
+    Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
+    Menu_RequestBottomItemRedraw(3);
+    Menu_RequestListClose();
+}
+
 // A key for each trace, whose list of detectors opens while detection is manual.
 MenuKey DetectorKey(int trace) {
     MenuList list = FixedList(
@@ -479,9 +480,8 @@ MenuKey DetectorKey(int trace) {
 
 SideMenuDef DetectionMenu() {
     SideMenuDef menu{.id = SideMenu::SpectrumDetection, .title = N_("Detection")};
-    menu.keys[0] = {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = [] {
-                        Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
-                    }};
+    menu.keys[0] = {
+        .choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = Spec_MenuDetectionKey};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace + 1)] = DetectorKey(trace);
     return menu;

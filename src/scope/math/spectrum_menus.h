@@ -56,6 +56,8 @@ void Spec_SetRbw(float hertz);
 void Spec_KnobRbwRatio(int count);
 // The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
 void Spec_KnobRbw(int count);
+// A knob step of frequency key 1..4: centre, span, start or stop.
+void Spec_KnobFrequency(int count, int key);
 void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);

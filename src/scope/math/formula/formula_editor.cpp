@@ -86,7 +86,18 @@ void Fill(DrawableId canvas, GrColour colour, GrBox box) {
     GrFillRect(canvas, FormulaEditor.gc, box.x, box.y, box.width, box.height);
 }
 
-void DrawEditor() {
+// The formula in its white box, on one line or two.
+void Expr_DrawFormulaText(DrawableId canvas) {
+    const FormulaEdit& edit = FormulaTokens;
+    const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
+    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
+    const auto [first, second] = Expr_FormulaLines(edit);
+    DrawText(canvas, BoxLeft + 9, TextTop + FirstLineBaseline - Ascent, first, Colour::Black, std::nullopt);
+    if (edit.twoLines)
+        DrawText(canvas, BoxLeft + 9, TextTop + SecondLineBaseline - Ascent, second, Colour::Black, std::nullopt);
+}
+
+void Expr_DrawEditor() {
     const FormulaEdit& edit = FormulaTokens;
     const DrawableId canvas = FormulaEditor.window.canvas();
     const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
@@ -101,11 +112,7 @@ void DrawEditor() {
     for (const EditorLabel& row : RowLabels) label(row);
     label(Hint);
 
-    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
-    const auto [first, second] = Expr_FormulaLines(edit);
-    DrawText(canvas, BoxLeft + 9, TextTop + FirstLineBaseline - Ascent, first, Colour::Black, std::nullopt);
-    if (edit.twoLines)
-        DrawText(canvas, BoxLeft + 9, TextTop + SecondLineBaseline - Ascent, second, Colour::Black, std::nullopt);
+    Expr_DrawFormulaText(canvas);
 
     Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
     for (int code = 0; code < KeywordCount; ++code) {
@@ -120,7 +127,7 @@ void DrawEditor() {
     FormulaEditor.window.show();
 }
 
-void OpenEditor() {
+void Expr_OpenEditor() {
     Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
     FormulaEditor.window.create(EditorBox);
@@ -129,7 +136,7 @@ void OpenEditor() {
     Hor_SetEditLed(true);
 }
 
-void CloseEditor() {
+void Expr_CloseEditor() {
     FormulaEditor.window.destroy();
     FormulaEditor.open = false;
     Hor_SetEditLed(false);
@@ -154,7 +161,7 @@ void StepSelection(int count) {
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
 
 // The formula of the editor becomes the applied one, and the one that "Recall" brings back.
-void ApplyEdited() {
+void Expr_ApplyEditedFormula() {
     const std::string text = Expr_FormulaText(FormulaTokens);
     if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
     Expr_StoreFormula(text);
@@ -216,18 +223,18 @@ void Expr_ResetEditor() {
 void Expr_WatchEditor() {
     if (Help_IsOpen()) return;
     const bool wanted = EditorWanted();
-    if (wanted && !FormulaEditor.open) OpenEditor();
-    if (!wanted && FormulaEditor.open) CloseEditor();
+    if (wanted && !FormulaEditor.open) Expr_OpenEditor();
+    if (!wanted && FormulaEditor.open) Expr_CloseEditor();
 }
 
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open || !FormulaEditor.dirty) return;
     FormulaEditor.dirty = false;
-    DrawEditor();
+    Expr_DrawEditor();
 }
 
 void Expr_ServiceEditorClose() {
-    if (FormulaEditor.open && !EditorWanted()) CloseEditor();
+    if (FormulaEditor.open && !EditorWanted()) Expr_CloseEditor();
 }
 
 void Expr_RegisterMenus() {
@@ -251,7 +258,9 @@ void Expr_RegisterMenus() {
         .id = SideMenu::MathExpressionEdit,
         .title = N_("Edit f(x)"),
         .keys = {{
-            {.label = N_("Apply"), .greyed = [] { return !Expr_IsComplete(FormulaTokens); }, .press = ApplyEdited},
+            {.label = N_("Apply"),
+             .greyed = [] { return !Expr_IsComplete(FormulaTokens); },
+             .press = Expr_ApplyEditedFormula},
             {.label = N_("Backspace"),
              .press =
                  [] {
