@@ -9,6 +9,7 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/core/view_code.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/glyph.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
@@ -85,6 +86,8 @@ void Spec_DrawInfoBar() {
     if (DisplayModeState != DisplayMode::Spectrum || AppView_IsDataLogView() || AppView_IsFraView() ||
         AppView_IsImpedanceView())
         return;
+    // Only the single-window layout has room for it.
+    if (DisplaySettings.layout != DisplayLayout::Single) return;
     const SpectrumSettingsRecord& s = SpectrumSettings;
     const int row = InfoBarRow();
     const int channel = std::min<int>(s.source, MaxChannels - 1);
