@@ -321,7 +321,7 @@ TEST(Generator, TheDemoRunsItsPicturesAndSpectrumSignalsOnTheGenerator) {
     scope.press("app bmenu3 rmenu1");
     scope.turn("variable", -1);
     scope.press("rmenu1 rmenu2 rmenu3");  // SA Mode, preset 2
-    ASSERT_TRUE(scope.shows("Span:20.00MHz"));
+    ASSERT_TRUE(scope.shows("Span: 20.000MHz"));
     EXPECT_EQ(scpi.query("AWG1:FUNC?"), "SINE");
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "FM");
     EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.50000E+07");
