@@ -14,9 +14,11 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
+#include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
 #include "scope/trigger/search_level.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/message_box.h"
 
 namespace {
 
@@ -68,10 +70,26 @@ ScpiError SetSource(SearchSource source) {
 }
 
 ScpiError SetType(SearchType type) {
-    // The bus search needs the module only for digital lines, which the bus settings check.
+    // The bus search needs the module only for digital lines, which the bus settings check: a bus decoded from the
+    // analog channels is searched without it.
     if (type == SearchType::Logic && !LaPresent()) return ScpiError::Hardware;
     Search_SelectType(type);
     return ScpiError::None;
+}
+
+// A choice whose refusals come before the test for the value in force: a refused value is refused even when it is
+// the stored one.
+template <class Value>
+ScpiCommandDef CheckedChoiceCommand(ScpiCommandDef row, ScpiChoices choices, Value (*get)(), ScpiError (*set)(Value)) {
+    row.takes = {ChoiceParam(std::move(choices))};
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get()); };
+    row.set = [get, set](RemoteInterface& remote) {
+        const auto value = Scpi_GetChoiceParam<Value>(remote);
+        const Value before = get();
+        const ScpiError error = set(value);
+        if (error != ScpiError::None || before != value) ScpiCmd_Finish(remote, error);
+    };
+    return row;
 }
 
 // The levels have a value only for the channels and math, and not while the trace rolls.
@@ -162,6 +180,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .takes = {ChoiceParam({{"SEARCHtotrigger", 0}, {"TRIGgertosearch", 1}})},
          .set =
              [](RemoteInterface& remote) {
+                 if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
                  Scpi_GetChoiceParam<int>(remote) == 0 ? Search_CopyToTrigger() : Search_CopyFromTrigger();
                  Acq_RestartAndWait();
                  ScpiCmd_Finish(remote);
@@ -186,10 +205,10 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .id = 317,
          .summary = "The number of events that the search found",
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, Format("%d", SearchState.total)); }},
-        ChoiceCommand(
+        CheckedChoiceCommand<SearchType>(
             {.path = "SEARCH:TRIGger:TYPe", .id = 318, .summary = "What the search looks for"}, TypeChoices,
             [] { return SearchSettings.type; }, SetType),
-        ChoiceCommand(
+        CheckedChoiceCommand<SearchSource>(
             {.path = "SEARCH:TRIGger:SOURce", .id = 319, .summary = "The searched source"}, SourceChoices(),
             [] { return SearchSettings.source; }, SetSource),
         FieldCommand({.path = "SEARCH:TRIGger:EDGe:SLOP", .id = 320, .summary = "The slope of the edge search"},
@@ -239,6 +258,10 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .id = 553,
          .summary = "The peaks found: number, frequency and value",
          .set = DoNothing,
+         .query = ReplyPeakList},
+        {.path = "SA:LIST",
+         .id = 709,
+         .summary = "The peaks found, as SEARCH:FFTPeak:LIST? gives them",
          .query = ReplyPeakList},
         {.path = "MARK",
          .id = 312,

@@ -16,6 +16,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/scale.h"
@@ -113,6 +114,7 @@ void SetInkSaver(RemoteInterface& remote) {
 
 ScpiError ChangeType(TriggerType type) {
     if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
+    if (Menu_RefuseInvalidModeSource()) return ScpiError::SettingsConflict;
     if (type == TriggerType::Logic && (!HwPresence.laModule || LaChannelCount == 0)) return ScpiError::Hardware;
     if (type == Trigger.type) return ScpiError::None;
     return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
@@ -147,7 +149,7 @@ void ReplyChannel(RemoteInterface& remote) {
     const std::string scale = Format("%.3E", Chan_GetVoltsPerDiv(ChannelSource(ch)) + 0.0);
     const std::string position = Format("%.3e", channel.position / double{PixelsPerDivision});
     const std::string coupling = CouplingNames.at(static_cast<std::size_t>(channel.coupling));
-    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWENty" : "FULl");
+    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWEnty" : "FULl");
     const double deskew = static_cast<float>(channel.deskew * 1e-11);
     const double probe = ProbeFactor[channel.probeIndex];
     const char* unit = channel.probeType == ProbeType::Current ? "A" : "V";
@@ -186,6 +188,12 @@ void SetBothThresholds(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     Trig_SetLevelPreset(Scpi_GetChoiceParam<LevelPreset>(remote));
     Menu_CloseAll();
+}
+
+// A choice whose query takes the keyword form of VERBose, as their replies do.
+ScpiCommandDef WithChoiceForm(ScpiCommandDef row, int (*get)()) {
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoiceValue(remote, get(), ChoiceForm()); };
+    return AlternativeCommand(std::move(row));
 }
 
 // Their pulse classes; the others name no pulse and are accepted without effect.
@@ -294,25 +302,33 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  [](RemoteInterface& remote) {
                      Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
                  }}),
-        AlternativeCommand(ChoiceCommand(
-            {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
-            {{"EDGe", TriggerType::Edge},
-             {"DELay", TriggerType::Delay},
-             {"PULSe", TriggerType::PulseWidth},
-             {"VIDeo", TriggerType::Video},
-             {"SETHold", TriggerType::SetupHold},
-             {"RUNT", TriggerType::Runt},
-             {"RISEFall", TriggerType::RiseFall},
-             {"BUS", TriggerType::Bus},
-             {"LOGIc", TriggerType::Logic},
-             {"TIMEOut", TriggerType::Timeout}},
-            [] { return Trigger.type; }, ChangeType)),
-        flag(
-            {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE", .id = 794, .summary = "The delayed trigger"},
-            [](int) { return Trigger.type == TriggerType::Delay; },
-            [](int, bool on) {
-                if (on != (Trigger.type == TriggerType::Delay)) ChangeType(on ? TriggerType::Delay : TriggerType::Edge);
-            }),
+        WithChoiceForm(ChoiceCommand(
+                           {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
+                           {{"EDGe", TriggerType::Edge},
+                            {"DELay", TriggerType::Delay},
+                            {"PULSe", TriggerType::PulseWidth},
+                            {"VIDeo", TriggerType::Video},
+                            {"SETHold", TriggerType::SetupHold},
+                            {"RUNT", TriggerType::Runt},
+                            {"RISEFall", TriggerType::RiseFall},
+                            {"BUS", TriggerType::Bus},
+                            {"LOGIc", TriggerType::Logic},
+                            {"TIMEOut", TriggerType::Timeout}},
+                           [] { return Trigger.type; }, ChangeType),
+                       [] { return static_cast<int>(Trigger.type); }),
+        AlternativeCommand(
+            {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE",
+             .id = 794,
+             .summary = "The delayed trigger",
+             .takes = {SwitchParam},
+             .set =
+                 [](RemoteInterface& remote) {
+                     // OFF leaves any type but the delayed one as it is.
+                     const bool on = Scpi_GetSwitchParam(remote);
+                     if (on == (Trigger.type == TriggerType::Delay)) return;
+                     ScpiCmd_Finish(remote, ChangeType(on ? TriggerType::Delay : TriggerType::Edge));
+                 },
+             .query = [](RemoteInterface& remote) { ReplyFlag(remote, Trigger.type == TriggerType::Delay); }}),
         AlternativeCommand({.path = "CHannel<1-4>:IMPedance",
                             .id = 783,
                             .summary = "MEG: the input of 1 Mohm",
@@ -337,9 +353,10 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .set = SetPulseClass,
                             .query =
                                 [](RemoteInterface& remote) {
-                                    constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
-                                                               "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
-                                    Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
+                                    constexpr std::array Names{"EDGe", "DELay",    "WIDth", "VIDeo", "SETHold",
+                                                               "RUNt", "RISEFall", "BUS",   "LOGic", "TIMEOut"};
+                                    Scpi_Reply(remote, Scpi_Keyword(Names.at(static_cast<std::size_t>(Trigger.type)),
+                                                                    ChoiceForm()));
                                 }}),
         AlternativeCommand({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
                             .id = 762,
