@@ -18,6 +18,7 @@
 #include "scope/search/segments.h"
 #include "scope/trigger/search_level.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -99,6 +100,14 @@ ScpiError LevelGuard(const RemoteInterface&) {
     return IsChannel(source) || source == SearchSource::Math ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
+// A preset acts as the key of the search type's menu would: that menu becomes the current one, with the knob on the
+// level that the preset moves (1 the main level, 2 the low one).
+void PresetLevel(SearchLevelPreset preset, LevelKind kind) {
+    MenuState.bottom = BottomMenu::SearchEdge + Index(SearchSettings.type);
+    Menu_SetKnobKey(kind == LevelKind::Low ? 2 : 1);
+    Search_ApplyLevelPreset(preset, kind);
+}
+
 ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     ScpiChoices presets = LevelPresetChoices;
     if (!withHalf) presets.pop_back();
@@ -106,7 +115,7 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
         if (Scpi_IsChoiceParam(remote)) {
-            Search_ApplyLevelPreset(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
+            PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
         } else {
             Search_SetLevelValue(Scpi_GetRealParam(remote), kind);
         }
@@ -124,7 +133,7 @@ ScpiCommandDef PresetCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) 
     row.takes = {ChoiceParam(presets)};
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
-        Search_ApplyLevelPreset(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
+        PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
         ScpiCmd_Finish(remote);
     };
     return row;

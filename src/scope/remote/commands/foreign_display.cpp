@@ -1,6 +1,7 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
 #include "base/text.h"
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_menus.h"
@@ -48,6 +49,7 @@ void LeaveToYt() {
 }
 
 void SetFormat(RemoteInterface& remote) {
+    if (GoNoGo_IsRunning()) return;
     switch (Scpi_GetChoiceParam<ViewFormat>(remote)) {
     case ViewFormat::Yt: LeaveToYt(); break;
     case ViewFormat::Xy: Menu_EnterXYView(); break;
@@ -77,10 +79,12 @@ void PressPanelKey(RemoteInterface& remote) {
 }
 
 void SetZoom(RemoteInterface& remote) {
+    if (GoNoGo_IsRunning()) return;
     const bool on = Scpi_GetSwitchParam(remote);
     if (!on) {
         LeaveToYt();
-    } else if (DisplayModeState != DisplayMode::Zoom) {
+    } else {
+        if (DisplayModeState == DisplayMode::Zoom) return;  // already there: the menus stay as they are
         if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView();
         PressZoomKey();
     }
