@@ -110,9 +110,14 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RISEFALL");
     client.set("TRIGger:A:TYPe EDGe;:TRIGger:B:STATE ON");
     EXPECT_EQ(client.query("TRIGger:B:STATE?"), "1");
+    // Both levels of the runt trigger at once to a logic family's input thresholds.
+    client.set("CHANnel1:SCALe 1;:TRIGger:TYPe RUNT;:TRIGger:A:PULse:RUNt:THReshold:BOTh TTL");
+    EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "2.000E+00 8.000E-01");
+    client.set("TRIGger:A:PULse:SLEWRate:THReshold:BOTh ECL");
+    EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "-1.100E+00 -1.500E+00");
     // Headers: their channel is "CH1", and the statistics of a slot name no slot.
     client.set("HEADer ON");
-    EXPECT_EQ(client.query("CHannel1:VOLts?"), "CH1:VOLTS 1.000E-01");
+    EXPECT_EQ(client.query("CHannel1:VOLts?"), "CH1:VOLTS 1.000E+00");
     EXPECT_EQ(client.query("MEASUrement:MEAS3:MEAN?"), ":MEASUREMENT:MEAS:MEAN 9.9E+37");
     EXPECT_EQ(client.query("SELect:BUS1?"), ":SELECT:BUS1 0");
     client.set("HEADer OFF;:SELect:BUS1 ON");

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/families.h"
@@ -79,16 +80,17 @@ ScpiError SetType(SearchType type) {
 }
 
 // A choice whose refusals come before the test for the value in force: a refused value is refused even when it is
-// the stored one.
+// the stored one. With `closeAlways` there is no such test: the set acts, as its menu key would, and closes.
 template <class Value>
-ScpiCommandDef CheckedChoiceCommand(ScpiCommandDef row, ScpiChoices choices, Value (*get)(), ScpiError (*set)(Value)) {
+ScpiCommandDef CheckedChoiceCommand(ScpiCommandDef row, ScpiChoices choices, Value (*get)(), ScpiError (*set)(Value),
+                                    bool closeAlways = false) {
     row.takes = {ChoiceParam(std::move(choices))};
     row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get()); };
-    row.set = [get, set](RemoteInterface& remote) {
+    row.set = [get, set, closeAlways](RemoteInterface& remote) {
         const auto value = Scpi_GetChoiceParam<Value>(remote);
         const Value before = get();
         const ScpiError error = set(value);
-        if (error != ScpiError::None || before != value) ScpiCmd_Finish(remote, error);
+        if (error != ScpiError::None || before != value || closeAlways) ScpiCmd_Finish(remote, error);
     };
     return row;
 }
@@ -177,6 +179,22 @@ ScpiCommandDef MarkCommand(ScpiCommandDef row, void (*current)(), void (*all)())
     return row;
 }
 
+// As the method keys do: the knob goes to the key of the method, the count or the level.
+ScpiError SetPeakMethod(PeakMethod method) {
+    Menu_SetKnobKey(Index(method) + 1);
+    Search_SetPeakMethod(method);
+    return ScpiError::None;
+}
+
+// As the information key of the FFT-peak menu does, which becomes its selected key.
+constexpr int PeakInfoKey = 6;
+ScpiError SetPeakInfo(PeakInfo info) {
+    Search_SetPeakInfo(info);
+    Menu_SelectBottomKey(BottomMenu::SearchFftPeak, PeakInfoKey);
+    Disp_RequestFullRepaint();
+    return ScpiError::None;
+}
+
 void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_PeakListText()); }
 
 }  // namespace
@@ -252,14 +270,14 @@ ScpiCommands ScpiCmd_SearchCommands() {
                      WhenChoices, &SearchSettingsRecord::comparison),
         TimeCommand(
             {.path = "SEARCH:TRIGger:RISEFall:TIMe", .id = 332, .summary = "The transition time compared with"}),
-        ChoiceCommand(
+        CheckedChoiceCommand<PeakMethod>(
             {.path = "SEARCH:FFTPeak:METHod", .id = 534, .summary = "Highest peaks, or all above the level"},
             {{"MPEak", PeakMethod::MaxPeaks}, {"LEVel", PeakMethod::Level}}, [] { return SearchSettings.peakMethod; },
-            Search_SetPeakMethod),
-        ChoiceCommand(
+            SetPeakMethod, true),
+        CheckedChoiceCommand<PeakInfo>(
             {.path = "SEARCH:FFTPeak:SINFo", .id = 535, .summary = "Whether the readout shows the peak"},
-            {{"MARK", PeakInfo::Mark}, {"PEAK", PeakInfo::Peak}}, [] { return SearchSettings.peakInfo; },
-            Search_SetPeakInfo),
+            {{"MARK", PeakInfo::Mark}, {"PEAK", PeakInfo::Peak}}, [] { return SearchSettings.peakInfo; }, SetPeakInfo,
+            true),
         IntegerCommand(
             {.path = "SEARCH:FFTPeak:METHod:MPEak", .id = 536, .summary = "How many peaks are marked"},
             {1, MaxPeakCount, OutOfRange::Clamp}, [] { return SearchSettings.peakCount; }, Search_SetPeakCount),

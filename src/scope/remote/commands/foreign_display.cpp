@@ -186,11 +186,22 @@ void SetBLevel(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// The input thresholds of a logic family, in volts: what a gate takes for a sure high and a sure low.
+struct LogicThresholds {
+    float high, low;
+};
+constexpr LogicThresholds TtlInputs{2.0f, 0.8f};
+constexpr LogicThresholds EclInputs{-1.1f, -1.5f};
+
 // The runt and rise/fall trigger's two levels, both at once to a logic family's.
 void SetBothThresholds(RemoteInterface& remote) {
     if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasTwoLevels(Trigger.type))
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Trig_SetLevelPreset(Scpi_GetChoiceParam<LevelPreset>(remote));
+    if (Menu_RefuseInvalidModeSource()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const LogicThresholds& family =
+        Scpi_GetChoiceParam<LevelPreset>(remote) == LevelPreset::Ttl ? TtlInputs : EclInputs;
+    Trig_SetSourceLevel(family.high, LevelKind::Main);
+    Trig_SetSourceLevel(family.low, LevelKind::Low);
     Menu_CloseAll();
 }
 
