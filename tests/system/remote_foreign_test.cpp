@@ -33,6 +33,12 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.errorOf("TRIGger:MAIn:HOLDOff:VALue 101"), -222);
     EXPECT_EQ(client.query("ACQuire1:NUMAVg?;*OPC?"), "1");  // with a suffix it is not theirs and does nothing
 
+    // In the split layout the timebase is the picked window's, as the knob's.
+    client.set("TIMebase:MODe SPLIT;:HORizontal:SECdiv 2E-3");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-03");
+    client.set("TIMebase:MODe MAIN");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
+
     client.set("SELect:CHannel3 ON");
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
     client.set("SELect:CHannel3 OFF");

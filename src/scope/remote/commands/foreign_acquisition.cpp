@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/scale.h"
@@ -65,8 +66,14 @@ int TimebaseFor(double seconds) {
     return index;
 }
 
+// The timebase that the knob steps: the main one, or the picked window's in a split layout.
+int SteppedTimebase() {
+    const int channel = Disp_IsSplitLayout() ? Menu_GetModeChannel() : -1;
+    return channel < 0 ? MainTimebase.index : WindowTimebases[static_cast<std::size_t>(channel)].index;
+}
+
 void ReplySecondsPerDivision(RemoteInterface& remote) {
-    Scpi_Reply(remote, Format("%e", SecondsPerDivision(MainTimebase.index)));
+    Scpi_Reply(remote, Format("%e", SecondsPerDivision(SteppedTimebase())));
 }
 
 // A long way is gone in two stages, the first to the middle of the range.
@@ -77,10 +84,10 @@ void SetSecondsPerDivision(RemoteInterface& remote) {
     if (DisplayModeState == DisplayMode::Zoom) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const int target = TimebaseFor(Scpi_GetRealParam(remote));
     if (Menu_RefuseInvalidModeSource()) return;
-    if (std::abs(target - MainTimebase.index) >= LongestStride) Hor_StepScale(MiddleTimebase - MainTimebase.index);
-    if (target != MainTimebase.index && !Hor_StepScale(target - MainTimebase.index)) {
-        const int direction = target > MainTimebase.index ? 1 : -1;
-        while (target != MainTimebase.index && Hor_StepScale(direction)) {
+    if (std::abs(target - SteppedTimebase()) >= LongestStride) Hor_StepScale(MiddleTimebase - SteppedTimebase());
+    if (target != SteppedTimebase() && !Hor_StepScale(target - SteppedTimebase())) {
+        const int direction = target > SteppedTimebase() ? 1 : -1;
+        while (target != SteppedTimebase() && Hor_StepScale(direction)) {
         }
     }
     Autoset_DropUndo();
