@@ -130,6 +130,19 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
 }
 
+// Statistics switched on remotely show their table, in the measurement menu, as the front panel's key does.
+TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:MEASUrement:STATIstics:MODe ON");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "OFF");  // nothing is measured yet
+    client.set("MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON;:MEASUrement:STATIstics:MODe ON");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "ON");
+    EXPECT_TRUE(scope.shows("Std Dev"));
+    client.set("MEASUrement:STATIstics:WEIghting 1");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:WEIghting?"), "2");
+}
+
 TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {
     Instrument scope;
     ScpiClient& client = scope.scpi();

@@ -7,6 +7,7 @@
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
@@ -17,6 +18,7 @@
 #include "scope/remote/commands/shapes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -288,10 +290,26 @@ ScpiCommandDef StatisticsQuery(const char* path, int id, const char* summary, in
             }};
 }
 
+}  // namespace
+
+// The statistics table is shown in the measurement menu: with statistics on, that menu comes up as it was first
+// opened, and the table is made anew.
+void ScpiCmd_RefreshStatistics() {
+    if (!MeasOptions.statisticsOn) return;
+    MenuState.pendingBottom = BottomMenu::Measure;
+    MenuKeyState[BottomMenu::Measure] = {};
+    PanelEraseFlags.raise(Panel::MeasBars);
+    PanelPaintFlags.raise(Panel::MeasBars);
+    Menu_RequestBottomMenuSwitch();
+}
+
+namespace {
+
 void SetStatisticsMode(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
     if (on != (MeasOptions.statisticsOn != 0)) Meas_ToggleStatistics();
     ScpiCmd_Finish(remote);
+    ScpiCmd_RefreshStatistics();
 }
 
 void SetWeighting(RemoteInterface& remote) {
@@ -300,7 +318,9 @@ void SetWeighting(RemoteInterface& remote) {
     Meas_StoreOptionsInSetup();
     Meas_RequestStatisticsReset();
     Acq_PlainPassAndWait();
+    Menu_RequestSideItemRedraw(2);
     ScpiCmd_Finish(remote);
+    ScpiCmd_RefreshStatistics();
 }
 
 // The immediate measurement replies with a header while HEADer is on, in any command set; the slots, statistics and
@@ -403,6 +423,7 @@ ScpiCommands Meas_AlternativeCommands() {
                              Meas_RequestStatisticsReset();
                              Acq_PlainPassAndWait();
                              ScpiCmd_Finish(remote);
+                             ScpiCmd_RefreshStatistics();
                          }}),
         Alternative(
             {.path = "MEASUrement:STATIstics:MODe",
