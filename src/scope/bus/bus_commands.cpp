@@ -11,6 +11,10 @@
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -154,8 +158,28 @@ ScpiError ShowLabel(int bus, bool on) {
     return ScpiError::None;
 }
 
+// The alternative sets' switch of the bus, which the views of the applications leave alone.
+ScpiCommandDef SelectBusCommand() {
+    ScpiCommandDef row =
+        AlternativeCommand({.path = "SELect:BUS<1-1>",
+                            .id = 785,
+                            .summary = "Decodes the bus; the query replies 1 or 0",
+                            .takes = {SwitchParam},
+                            .guard = [](const RemoteInterface&) {
+                                return ViewCode == View::Scope ? ScpiError::None : ScpiError::SettingsConflict;
+                            }});
+    row.set = [](RemoteInterface& remote) {
+        const bool on = Scpi_GetSwitchParam(remote);
+        ScpiCmd_Finish(remote, SetOn(ScpiCmd_Index(remote), on));
+        Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+    };
+    row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
+    return row;
+}
+
 ScpiCommands SetupCommands() {
     return {
+        SelectBusCommand(),
         SwitchCommand(
             {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus"}, [](int bus) { return Bus_IsOn(bus); },
             SetOn),

@@ -65,7 +65,8 @@ void RunHandler(RemoteInterface& remote) {
     if (remote.error != ScpiError::None) return;
     (remote.command.isQuery ? def.query : def.set)(remote);
     if (remote.reply && Scpi_WantsReplyHeader(def.header)) {
-        remote.reply = Scpi_BuildReplyHeader(remote) + " " + ToUpper(*remote.reply);
+        const std::string header = def.headerText ? ToUpper(def.headerText(remote)) : Scpi_BuildReplyHeader(remote);
+        remote.reply = header + " " + ToUpper(*remote.reply);
     }
 }
 
