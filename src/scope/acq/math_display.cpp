@@ -102,10 +102,10 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
     if (traced) cells = zoomWindow ? std::span<std::uint16_t>(MathZoomTrace) : std::span<std::uint16_t>(MathTrace);
     const int count = std::min<int>(traced ? WindowPoints : MathPointCount.load(), static_cast<int>(cells.size()));
-    // The math stage has placed the result on the window: by its source's readout, or by the time of the stored
-    // segment shown.
+    // Over a redrawn record the math stage has placed the result itself: by its source's readout, or by the time of
+    // the stored segment shown. Otherwise it shares its source record's geometry.
     const MathWindowContext& placed = zoomWindow ? MathZoomWindow : MathMainWindow;
-    WindowGeometry geometry = placed.result.overlap != Overlap::None ? placed.geometry : record.window;
+    WindowGeometry geometry = placed.placed ? placed.geometry : record.window;
     if (record.wholeRatio < 1 || geometry.lastSample >= count) {
         // The source is shown through interpolated points: draw the result by sample across its columns.
         geometry = {.firstSample = 0, .lastSample = std::max(count - 1, 0), .firstPixel = 0, .lastPixel = Columns - 1};

@@ -51,6 +51,7 @@ struct MathWindowContext {
     MathBlock block;                 // the shown segment's data
     WindowGeometry geometry{};
     WindowResult result;
+    bool placed = false;  // else the trace takes the geometry of its source's record
 };
 
 // Geometry and overlap of a source described by length, position and ratio.

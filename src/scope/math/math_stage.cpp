@@ -385,10 +385,14 @@ void PlaceBySegmentTime(MathWindowContext& context, const DisplayRecord& record,
     Acq_MathSegmentWindow(context.segmentSource, object, context.geometry, context.result);
 }
 
+// A redrawn record knows where its readout lies against the window; a fresh one, and a reference, are drawn as their
+// own geometry says, which the trace then shares.
 void PlaceWindow(MathWindowContext& context, bool zoomWindow) {
     const TraceSource source = MathSource;
     const DisplayRecord& record = RecordOf(source, zoomWindow);
     const int count = MathPointCount;
+    context.placed = IsChannel(source) && HasChannel(AcqWorkBufferMask, Index(source));
+    if (!context.placed) return;
     if (ShowsStoredSegments(source))
         PlaceBySegmentTime(context, record, count);
     else
