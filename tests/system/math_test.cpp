@@ -223,6 +223,34 @@ TEST(DualMath, FollowsTheSegmentOnShow) {
     EXPECT_GT(changes, 0) << "no segment showed another part of CH2";
 }
 
+// A stored segment moved half off the screen: the math trace, placed by the segment's time, ends where its sources
+// do.
+TEST(DualMath, OverAStoredSegmentEndsWhereItsSourcesEnd) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1e3 vpp=0.2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:TIMebase:SCALe 5e-4");
+    scpi.set("SEGMents:TOTalnum 4;:SEGMents:STATe ON");
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually(
+        [&] { return scpi.errorOf("SEGMents:CURRent SETTOMAX") == 0 && scpi.number("SEGMents:CURRent?") == 4; }));
+    scpi.set("SEGMents:CURRent 2;:TIMebase:POSition 2e-3");  // the record ends at 0.6 of the width
+    const auto lastColumn = [](const Picture& screen, bool (*isTrace)(Rgb)) {
+        for (int x = 765; x > 30; --x) {  // inside the level markers
+            for (int y = FullWindow.first; y <= FullWindow.last; ++y)
+                if (isTrace(screen.at(x, y))) return x;
+        }
+        return 0;
+    };
+    int math = 0, ch1 = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        math = lastColumn(screen, IsMathColour);
+        ch1 = lastColumn(screen, IsCh1Colour);
+        return ch1 > 400 && ch1 < 520 && std::abs(math - ch1) <= 3;
+    })) << "math ends at "
+        << math << ", CH1 at " << ch1;
+}
+
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     Instrument scope(DualSignals());
     scope.press("ch2");

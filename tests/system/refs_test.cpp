@@ -24,6 +24,21 @@ TEST(References, AnEmptySlotRefusesItsCommandsAndItsKey) {
     EXPECT_EQ(scpi.errorOf("REF1:DISPlay?"), -221);
 }
 
+// A channel switched on while stopped has no record: nothing is saved, rather than a reference of settings no
+// acquisition had. Running, its first record is waited for.
+TEST(References, AChannelWithoutARecordIsNotSaved) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("STOP");
+    scpi.set("CHANnel2:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH2,REF2"), -221);
+    EXPECT_EQ(scpi.errorOf("REF2:DISPlay ON"), -221) << "the slot stays empty";
+    scpi.set("RUN");
+    scpi.set("CHANnel3:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform CH3,REF3"), 0);
+    EXPECT_EQ(scpi.query("REF3:SCALe?"), scpi.query("CHANnel3:SCALe?"));
+}
+
 TEST(References, LabelsAreKeptWithoutAWaveform) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

@@ -301,4 +301,23 @@ TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
     EXPECT_EQ(query("FUNCtion"), "NOR");
 }
 
+// The math FFT's record describes the part of the spectrum that its window shows; its peaks keep their frequency at
+// every span and position of the view.
+TEST(PeakSearch, AZoomedFftFindsTheToneAtItsFrequency) {
+    Instrument scope({.script = {"signal CH1 sine freq=2e4 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:SCALe 0.2;:TIMebase:SCALe 5E-4;:MATH:DISPlay ON;:MATH:TYPe FFT;:MATH:FFT:SOURce CH1");
+    scpi.set("SEARCH:TRIGger:TYPe FFTPeak;:SEARCH:STATe ON;:SEARCH:FFTPeak:METHod:MPEak 1");
+    for (const char* view : {"MATH:FFT:HORizontal:SCALe 3", "MATH:FFT:HORizontal:POSition -300"}) {
+        scpi.set(view);
+        std::string list;
+        EXPECT_TRUE(Eventually([&] {
+            list = scpi.query("SEARCH:FFTPeak:LIST?");
+            const auto peaks = PeaksOf(list);
+            return peaks.size() == 1 && std::abs(peaks[0].hertz - 2e4) < 200;
+        })) << view
+            << ": " << list;
+    }
+}
+
 }  // namespace

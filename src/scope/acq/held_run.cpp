@@ -8,6 +8,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
+#include "scope/acq/requests.h"
 #include "scope/pending/apps.h"
 
 namespace {
@@ -82,6 +83,8 @@ void Acq_ApplyRunControl() {
 }
 
 void Acq_PublishSequenceRecords() {
+    // The records may be of settings that are about to change.
+    if (Sys_AcqPassPending()) return;
     const bool measurementsIdle = !AcqSnapshotRequest.any();
     if (AcqHoldFlags.test(HoldFlag::Continuous)) {
         AcqArmEnable = true;

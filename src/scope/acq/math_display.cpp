@@ -23,6 +23,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/search/search.h"
 
 namespace {
@@ -101,7 +102,10 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     const bool traced = record.wholeRatio < 1 && MathRequestWord.test(MathRequest::TraceReady);
     if (traced) cells = zoomWindow ? std::span<std::uint16_t>(MathZoomTrace) : std::span<std::uint16_t>(MathTrace);
     const int count = std::min<int>(traced ? WindowPoints : MathPointCount.load(), static_cast<int>(cells.size()));
-    WindowGeometry geometry = record.window;
+    // Over a redrawn record the math stage has placed the result itself: by its source's readout, or by the time of
+    // the stored segment shown. Otherwise it shares its source record's geometry.
+    const MathWindowContext& placed = zoomWindow ? MathZoomWindow : MathMainWindow;
+    WindowGeometry geometry = placed.placed ? placed.geometry : record.window;
     if (record.wholeRatio < 1 || geometry.lastSample >= count) {
         // The source is shown through interpolated points: draw the result by sample across its columns.
         geometry = {.firstSample = 0, .lastSample = std::max(count - 1, 0), .firstPixel = 0, .lastPixel = Columns - 1};
@@ -276,12 +280,192 @@ void Acq_MathDisplayAppView() {
 
 namespace {
 
+std::size_t Size(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// Result cells as codes, from `first` on, into `out`, as far as both reach.
+void CopyCells(const std::uint16_t* cells, int first, int count, std::span<Code> out) {
+    const std::size_t n = std::min(Size(count), out.size());
+    std::transform(cells + std::max(first, 0), cells + std::max(first, 0) + n, out.begin(),
+                   [](std::uint16_t cell) { return static_cast<Code>(cell); });
+}
+
+// How the bins of the spectrum lie on a window: the spectrum is a source of as many display points as the view
+// spreads its bins over, whose point at the window's left edge is the view's first point.
+struct FftPlacement {
+    WindowResult result;
+    int spectrumPoints = 0;
+    float ratio = 1;  // bins a display point
+};
+
+FftPlacement PlaceSpectrum(const FftView& view, int bins) {
+    FftPlacement placement{.ratio = view.binsPerPoint > 0 ? view.binsPerPoint : 1};
+    placement.spectrumPoints = std::max(static_cast<int>(static_cast<float>(bins) / placement.ratio + 0.5f), 1);
+    const MathSourceDesc source{.length = 2 * bins,
+                                .position = view.firstPoint - (placement.spectrumPoints - WindowPoints) / 2,
+                                .ratio = placement.ratio};
+    WindowGeometry geometry{};
+    Acq_MathSourceWindow(source, geometry, placement.result);
+    return placement;
+}
+
+// The display points of the window that show the spectrum, and the first of them; -1 and none when it shows none.
+struct ShownPart {
+    int firstPoint = -1;
+    int points = 0;
+};
+
+ShownPart ShownOf(const FftPlacement& placement) {
+    const WindowResult& result = placement.result;
+    switch (OverlapGroup(result.overlap)) {
+    case Overlap::WindowInside: return {0, WindowPoints};
+    case Overlap::WindowOverStart: return {WindowPoints - 1 - result.windowLast, result.windowLast + 1};
+    // Counted on the spectrum's own width: with fewer bins than points the result's span is that of the part shown.
+    case Overlap::WindowOverEnd: return {0, placement.spectrumPoints - result.windowFirst};
+    default: return {};
+    }
+}
+
+RecordView FftViewOf(const FftPlacement& placement) {
+    const ShownPart shown = ShownOf(placement);
+    const float m = std::max(placement.ratio, 1.0f);
+    return {.start = placement.result.dataFirst,
+            .span = static_cast<int>(static_cast<float>(shown.points) * m),
+            .firstPoint = shown.firstPoint,
+            .points = shown.points,
+            .samplesPerPoint = m,
+            .samplesPerDiv = PointsPerDivision * m};
+}
+
+// The zoom transform gives one point a display point, at one side of the window when there are fewer.
+RecordView ZoomTransformView(int count) {
+    return {.start = 0,
+            .span = count,
+            .firstPoint = MathSettings.fftPosition < 0 ? WindowPoints - count : 0,
+            .points = count,
+            .samplesPerPoint = 1,
+            .samplesPerDiv = PointsPerDivision};
+}
+
+// The spread display points of a window into the record's points, at the display points they are drawn on.
+void CopySpread(const FftView& view, std::span<const Code, WindowPoints> spread, SampleRecord& record) {
+    record.points.fill(CentreCode);
+    const int blank = BlankPoints(view);
+    std::copy_n(spread.begin(), WindowPoints - blank, record.points.begin() + blank);
+}
+
+void DescribeFft(SampleRecord& record, int bins) {
+    record.sampleRate = Cursor_GetFftHzPerPoint();
+    const std::uint16_t* cells = MathRecordBuffer;
+    if (FftZoomActive) {
+        record.count = record.recordLength = bins;
+        record.view = ZoomTransformView(bins);
+        CopyCells(cells, 0, bins, record.samples);
+        return;
+    }
+    const FftView view = Acq_FftMainView();
+    const FftPlacement placement = PlaceSpectrum(view, bins);
+    const bool points = placement.ratio < 1;
+    record.recordLength = bins;
+    record.view = FftViewOf(placement);
+    record.count = points ? WindowPoints : placement.result.recordSamples;
+    record.flags.set(SampleFlag::UsesPoints, points);
+    if (points) CopySpread(view, FftPoints, record);
+    CopyCells(cells, 0, points ? bins : record.count, record.samples);
+}
+
+// The zoom window's part of the spectrum is its columns under the zoom box, as display points.
+void DescribeFftZoom(SampleRecord& record, int bins) {
+    record.sampleRate = Cursor_GetFftHzPerPoint();
+    const std::uint16_t* cells = MathRecordBuffer;
+    if (FftZoomActive) {
+        record.count = record.recordLength = bins;
+        record.view = record.zoom = ZoomTransformView(bins);
+        CopyCells(cells, 0, bins, record.samples);
+        return;
+    }
+    const FftPlacement main = PlaceSpectrum(Acq_FftMainView(), bins);
+    const FftView zoomView = Acq_FftZoomView();
+    const FftPlacement zoom = PlaceSpectrum(zoomView, bins);
+    record.recordLength = bins;
+    record.view = FftViewOf(main);
+    const WindowGeometry columns = PlaceFft(zoomView, FftZoomPoints).geometry;
+    const float m2 = std::max(zoom.ratio, 1.0f);
+    const int zoomPoints = (columns.lastPixel - columns.firstPixel + 1) * WindowPoints / Columns;
+    record.zoom = {.start = zoom.result.dataFirst,
+                   .span = static_cast<int>(static_cast<float>(zoomPoints) * m2),
+                   .firstPoint = columns.firstPixel * WindowPoints / Columns,
+                   .points = zoomPoints,
+                   .samplesPerPoint = m2,
+                   .samplesPerDiv = PointsPerDivision * m2};
+    const bool zoomPointsShown = zoom.ratio < 1;
+    record.count = zoomPointsShown ? WindowPoints : zoom.result.recordSamples;
+    CopyCells(cells, 0, bins, record.samples);
+    if (zoomPointsShown)
+        CopySpread(zoomView, FftZoomPoints, record);
+    else if (2 * Size(bins) <= record.samples.size())
+        CopyCells(cells, 0, record.count, std::span(record.samples).subspan(Size(bins)));
+}
+
+// In the spectrum view the math record is the selected trace, one point a display point.
+bool DescribeSpectrum(SampleRecord& record) {
+    // The caller holds the math lock, under which the traces are written.
+    const std::span<const std::uint16_t> trace = Spec_SelectedScreen();
+    if (trace.empty()) return false;
+    const auto length = static_cast<int>(std::min(trace.size(), record.samples.size()));
+    record.count = record.recordLength = length;
+    record.view = {.start = 0,
+                   .span = length,
+                   .firstPoint = 0,
+                   .points = length,
+                   .samplesPerPoint = 1,
+                   .samplesPerDiv = PointsPerDivision};
+    record.sampleRate = SpectrumSettings.span / static_cast<float>(length);
+    const float zero = static_cast<float>(CentreCode + SpectrumSettings.position);
+    record.voltsPerDiv = Spec_LevelOfCode(zero + CodesPerDivision) - Spec_LevelOfCode(zero);
+    record.position = static_cast<std::int16_t>(SpectrumSettings.position);
+    CopyCells(trace.data(), 0, length, record.samples);
+    return true;
+}
+
+// A time-domain result on its source's time base; through its display trace while the source is shown through its
+// display points. Only the end of a roll record holds samples.
+void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindow) {
+    const TraceSource source = MathSource;
+    const int length = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
+    const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
+    const bool tail = Math_SourceIsTailRecord(source);
+    record.recordLength = std::min(from.recordLength, length);
+    record.view = from.view;
+    record.view.samplesPerDiv = PointsPerDivision * from.view.samplesPerPoint;
+    if (zoomWindow) record.zoom = from.zoom;
+    record.flags.set(SampleFlag::UsesPoints, points);
+    const std::uint16_t* cells = MathRecordBuffer;
+    if (points) {
+        const auto& trace = zoomWindow ? MathZoomTrace : MathTrace;
+        record.count = WindowPoints;
+        CopyCells(trace.data(), 0, WindowPoints, record.points);
+    } else {
+        // The source's count may be of its display points, which the math result does not have here.
+        record.count = record.recordLength;
+    }
+    const int copied = points ? record.recordLength : record.count;
+    const int skipped = tail ? length - copied : 0;
+    CopyCells(cells, skipped, copied, std::span(record.samples).subspan(Size(skipped)));
+    const bool zoomFollows = zoomWindow && !points && 2 * Size(length) <= record.samples.size();
+    if (zoomFollows) {
+        record.flags.raise(SampleFlag::ZoomFollows);
+        CopyCells(cells + MathZoomHalf, 0, length, std::span(record.samples).subspan(Size(length)));
+    }
+}
+
 void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     const TraceSource source = MathSource;
     const SampleRecord& from =
         AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
+    const bool fft = FftKind();
+    const bool spectrum = fft && AcqWindowState() == DisplayMode::Spectrum;
     const bool valid =
-        IsChannel(source) && from.sequence != 0 && MathDataValid &&
+        IsChannel(source) && from.sequence != 0 && (MathDataValid || spectrum) &&
         (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
@@ -300,31 +484,15 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     record.sampleRate = from.sampleRate;
     record.sequence = from.sequence;
     record.vScaleIndex = record.probeIndex = record.unitIndex = 0;
-    const bool fft = FftKind();
     record.position = static_cast<std::int16_t>(fft ? MathSettings.fftPosition : MathSettings.position);
     record.voltsPerDiv = Math_ResultScale();
-    const int count = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
-    record.count = record.recordLength = count;
-    if (fft) {
-        record.view = {.start = 0,
-                       .span = count,
-                       .firstPoint = 0,
-                       .points = std::min(count, WindowPoints),
-                       .samplesPerPoint = 1,
-                       .samplesPerDiv = 100};
-        record.sampleRate = Cursor_GetFftHzPerPoint();
+    const int bins = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
+    if (spectrum) {
+        if (!DescribeSpectrum(record)) record.flags.raise(SampleFlag::Invalid);
+    } else if (fft) {
+        zoomWindow ? DescribeFftZoom(record, bins) : DescribeFft(record, bins);
     } else {
-        record.view = from.view;
-        record.view.samplesPerDiv = 100 * from.view.samplesPerPoint;
-        if (zoomWindow) record.zoom = from.zoom;
-    }
-    const std::uint16_t* cells = MathRecordBuffer;
-    std::transform(cells, cells + count, record.samples.begin(),
-                   [](std::uint16_t cell) { return static_cast<Code>(cell); });
-    if (zoomWindow && !fft && count * 2 <= static_cast<int>(record.samples.size())) {
-        record.flags.raise(SampleFlag::ZoomFollows);
-        std::transform(cells + MathZoomHalf, cells + MathZoomHalf + count, record.samples.begin() + count,
-                       [](std::uint16_t cell) { return static_cast<Code>(cell); });
+        DescribeTime(record, from, zoomWindow);
     }
 }
 

@@ -200,8 +200,10 @@ void Acq_MathSegmentWindow(const MathWindowObject& source, MathWindowObject& obj
         SetColumns(g, Pixels(d), LastColumn);
         overlap = Overlap::RecordInside;
     } else {  // the window lies inside the data
-        g.firstSample = 0;
-        g.lastSample = Points - 1;
+        // The samples under the window, to the nearest sample, as the times are floats; a block of one sample a
+        // point that starts at the window shows 0 .. 999.
+        g.firstSample = ri > 0 ? Trunc((w0 - source.windowStart) / ts + 0.5) : 0;
+        g.lastSample = ri > 0 ? g.firstSample + Trunc(Points * r + 0.5) - 1 : Points - 1;
         firstPoint = 0;
         lastPoint = Points - 1;
         SetColumns(g, 0, LastColumn);

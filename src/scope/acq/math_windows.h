@@ -42,6 +42,18 @@ struct MathWindowObject {
     float ratioUsed = 0;           // out
 };
 
+// A window of the math trace, the main or the zoom one: what the math stage describes of the source of its result,
+// and the geometry and overlap worked out from that.
+struct MathWindowContext {
+    MathSourceDesc source;
+    MathWindowObject segmentSource;  // in place of `source` while stored segments are shown
+    MathWindowObject object;         // the math result on that window, by time
+    MathBlock block;                 // the shown segment's data
+    WindowGeometry geometry{};
+    WindowResult result;
+    bool placed = false;  // else the trace takes the geometry of its source's record
+};
+
 // Geometry and overlap of a source described by length, position and ratio.
 void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry, WindowResult& result);
 

@@ -8,6 +8,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -353,12 +354,74 @@ void FillTimeTraces() {
 
 }  // namespace
 
-void Math_FillTraces() { FillTimeTraces(); }
+// ---- The windows of the trace
+
+namespace {
+
+// Stored segments are shown one at a time, each with its own time stamp, once the capture has stopped.
+bool ShowsStoredSegments(TraceSource source) {
+    return AcqSegState.viewFlag && AcqIndependentMask != 0 && IsChannel(source);
+}
+
+// The result lies on the source's readout, whose middle is the record's overshoot before the window's middle.
+void PlaceBySource(MathWindowContext& context, const DisplayRecord& record, int count) {
+    context.source = {.length = 2 * count, .position = record.result.overshoot, .ratio = record.shownRatio};
+    Acq_MathSourceWindow(context.source, context.geometry, context.result);
+}
+
+// The shown segment is the one block of its source: its valid samples end the readout, and its times count from the
+// readout's middle, as the window's do.
+void PlaceBySegmentTime(MathWindowContext& context, const DisplayRecord& record, int count) {
+    const float interval = record.sampleRate > 0 ? 1 / record.sampleRate : 0;
+    const int valid = std::clamp(record.recordLength, 0, count);
+    context.block = {.count = valid, .first = count - valid};
+    context.segmentSource = {.active = record.hasData(),
+                             .blocks = std::span(&context.block, 1),
+                             .samplesPerPoint = 1,
+                             .sampleInterval = interval,
+                             .windowStart = -static_cast<float>(count / 2) * interval};
+    const float perPoint = record.shownRatio * interval;
+    const auto middle = static_cast<float>(record.result.overshoot) * perPoint;
+    MathWindowObject& object = context.object;
+    object.samplesPerPoint = record.shownRatio;
+    object.sampleInterval = interval;
+    object.windowStart = middle - static_cast<float>(WindowPoints / 2) * perPoint;
+    object.windowEnd = middle + static_cast<float>(WindowPoints / 2) * perPoint;
+    object.pointCount = count;
+    Acq_MathSegmentWindow(context.segmentSource, object, context.geometry, context.result);
+}
+
+// A redrawn record knows where its readout lies against the window; a fresh one, and a reference, are drawn as their
+// own geometry says, which the trace then shares.
+void PlaceWindow(MathWindowContext& context, bool zoomWindow) {
+    const TraceSource source = MathSource;
+    const DisplayRecord& record = RecordOf(source, zoomWindow);
+    const int count = MathPointCount;
+    context.placed = IsChannel(source) && HasChannel(AcqWorkBufferMask, Index(source));
+    if (!context.placed) return;
+    if (ShowsStoredSegments(source))
+        PlaceBySegmentTime(context, record, count);
+    else
+        PlaceBySource(context, record, count);
+}
+
+}  // namespace
+
+void Math_PlaceWindows() {
+    PlaceWindow(MathMainWindow, false);
+    if (IsZoomed()) PlaceWindow(MathZoomWindow, true);
+}
+
+void Math_FillTraces() {
+    FillTimeTraces();
+    Math_PlaceWindows();
+}
 
 void Math_FillTracesAdvanced() {
     if (!MathDataValid) return;
     const std::scoped_lock lock(MathDataMutex);
     FillTimeTraces();
+    Math_PlaceWindows();
 }
 
 void Math_Stage() {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "base/flags.h"
+#include "scope/acq/math_windows.h"
 #include "scope/acq/source.h"
 #include "scope/math/math_converters.h"
 
@@ -49,6 +50,11 @@ bool Math_SourceAvailable(TraceSource source);
 bool Math_IsSpectrumReference(TraceSource source);
 // In the zoom display mode, the zoom-window copy of a channel that dual math reads.
 int Math_MapZoomSource(TraceSource source);
+
+// The main and the zoom window of a time-domain math trace, placed after each result.
+inline MathWindowContext MathMainWindow, MathZoomWindow;
+// Places the result on both windows: by the readout of its source, or by time while stored segments are shown.
+void Math_PlaceWindows();
 
 // The stage callbacks of the acquisition thread.
 void Math_Stage();

@@ -11,6 +11,7 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
 #include "scope/bus/bus_search.h"
 #include "scope/display/display_settings.h"
@@ -188,12 +189,18 @@ Findings Run() {
     if (!record->shown || record->sequence == 0) return found;
     if (SearchSettings.type == SearchType::FftPeak) {
         found.place.view = record->view;
-        // The spectrum's samples are its bins, spread evenly over the points of the screen.
+        // The spectrum's samples are all its bins from 0 Hz; the view tells which of them the window shows, and
+        // where. While the window spreads fewer bins than points over its display points, the view counts those, and
+        // the FFT's own view gives the bins a point.
         const auto bins =
             std::span<const Code>(record->samples)
-                .first(std::min(static_cast<std::size_t>(std::max(record->count, 0)), record->samples.size()));
+                .first(std::min(static_cast<std::size_t>(std::max(record->recordLength, 0)), record->samples.size()));
         if (bins.empty() || record->view.points <= 0) return found;
-        const double pointsPerBin = static_cast<double>(record->view.points) / static_cast<double>(bins.size());
+        const bool spread = record->flags.test(SampleFlag::UsesPoints);
+        const FftView fft = Acq_FftMainView();
+        const double binsPerPoint = spread ? fft.binsPerPoint : std::max(record->view.samplesPerPoint, 1.0f);
+        const double binZero = spread ? static_cast<double>(fft.firstPoint) * binsPerPoint
+                                      : record->view.start - record->view.firstPoint * binsPerPoint;
         const std::vector<float> spectrum(bins.begin(), bins.end());
         const PeakQuery query{.method = SearchSettings.peakMethod,
                               .count = SearchSettings.peakCount,
@@ -201,9 +208,9 @@ Findings Run() {
                               .prominence = PeakProminence};
         const float valuePerCode = Acq_RecordVoltsPerDiv(*record) / CodesPerDivision;
         for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
-            const double point = peak.bin * pointsPerBin;
+            const double point = (peak.bin - binZero) / binsPerPoint;
             found.positions.push_back(static_cast<float>(point) - HalfWindow);
-            found.peaks.push_back({point * static_cast<double>(record->sampleRate),
+            found.peaks.push_back({peak.bin / binsPerPoint * static_cast<double>(record->sampleRate),
                                    (peak.value - GroundCode(record->position)) * valuePerCode});
         }
         found.valid = true;

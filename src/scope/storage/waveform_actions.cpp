@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/text.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/requests.h"
@@ -10,6 +11,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
@@ -106,6 +108,16 @@ bool CommitAndShow(int reference, const WaveformRecord& record, bool show = true
     Disp_RequestFullRepaint();
     Ref_RefreshDependentMath(reference);
     return true;
+}
+
+// A channel switched on a moment ago has no record yet. While the acquisition runs its first one is waited for; without
+// one there is nothing to save, rather than a record of settings that no acquisition had.
+constexpr platform::Duration FirstRecordWait = 2s;
+
+bool AwaitChannelRecord(int channel) {
+    const auto acquired = [channel] { return AcqDisplayRecords[static_cast<std::size_t>(channel)].hasData(); };
+    if (!acquired() && Hor_IsRunning()) platform::WaitFor("the channel's first record", FirstRecordWait, acquired);
+    return acquired();
 }
 
 }  // namespace
@@ -359,7 +371,8 @@ bool Save_WaveformAction() {
         ShowRefusal(Message::SaveWaveformFirst);
         return false;
     }
-    if (IsChannelSource(source) && Channels[static_cast<std::size_t>(source)].display == 0) {
+    if (IsChannelSource(source) &&
+        (Channels[static_cast<std::size_t>(source)].display == 0 || !AwaitChannelRecord(static_cast<int>(source)))) {
         ShowRefusal(Message::OpenSourceAndSaveAgain, Format("CH%d", static_cast<int>(source) + 1));
         return false;
     }

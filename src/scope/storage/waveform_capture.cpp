@@ -16,6 +16,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position_text.h"
 #include "scope/hw/rtc.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_settings.h"
@@ -130,8 +131,7 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.triggerLevel =
         Trig_LevelText(ownWindow ? TriggerChannelRecords[static_cast<std::size_t>(channel)].source : Trigger.source);
 
-    const std::string position =
-        Hor_FormatEngText(static_cast<float>(shown.horizontalPosition * secondsPerDivision / PointsPerDivision));
+    const std::string position = Hor_PointsTimeText(shown.horizontalPosition, shown.timebaseIndex);
     header.horizontalPositionText = header.horizontalOldPositionText = position;
     header.horizontalMode = TimeModeOf(shown.layoutCode);
     const bool rolling = header.horizontalMode == WaveformTimeMode::Roll;

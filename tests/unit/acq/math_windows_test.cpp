@@ -101,4 +101,12 @@ TEST(MathWindows, SegmentWindowOverlapsTheCurrentBlockByTime) {
     EXPECT_EQ(f.Place(0, 100), Overlap::None);
 }
 
+TEST(MathWindows, SegmentWindowInsideALongBlockShowsTheSamplesUnderIt) {
+    SegmentFixture f;
+    f.blocks[0] = {.count = 10'000, .first = 0};
+    f.object = {.samplesPerPoint = 5, .sampleInterval = 0.5f};
+    EXPECT_EQ(f.Place(1000, 3500), Overlap::WindowInside);
+    EXPECT_EQ(f.geometry, (WindowGeometry{2000, 6999, 5, 0, 0, 749}));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "scope/apps/limits/mask_test.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/storage/files/browser.h"
@@ -70,7 +71,7 @@ std::string Divisions(double value) {
 // A horizontal amount in hundredths of a division, as divisions or as time.
 std::string HorizontalText(int hundredths, bool inUnits) {
     if (!inUnits) return Divisions(hundredths * DivisionsPerColumn);
-    return Hor_FormatEngText(static_cast<float>(hundredths) * Hor_IndexToSecPerDiv(MainTimebase.index) / 100.0f);
+    return Hor_PointsTimeText(hundredths, MainTimebase.index);  // a hundredth of a division is a display point
 }
 
 // A vertical amount in codes, as divisions or in the channel's units.

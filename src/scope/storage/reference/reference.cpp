@@ -24,6 +24,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/display/xy_pair.h"
+#include "scope/horizontal/position_text.h"
 #include "scope/hw/display_images.h"
 #include "scope/la/la_hooks.h"
 #include "scope/math/math_settings.h"
@@ -533,9 +534,7 @@ void Ref_UpdateHorPositionText(int reference) {
     WaveformRecord& record = RefRecords[reference];
     record.horizontalPosition =
         SaturateCast<std::int32_t>(std::int64_t{record.horizontalBase} + record.horizontalAdjustment);
-    const float seconds =
-        static_cast<float>(record.horizontalPosition) * Hor_IndexToSecPerDiv(record.timebaseIndex) / PointsPerDivision;
-    record.horizontalPositionText = Hor_FormatEngText(seconds);
+    record.horizontalPositionText = Hor_PointsTimeText(record.horizontalPosition, record.timebaseIndex);
 }
 
 void Ref_VerticalKnob(int reference, int count) {

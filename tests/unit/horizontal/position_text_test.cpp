@@ -1,0 +1,22 @@
+// Times of display points at a timebase, as the position readouts of channels, references and masks show them.
+#include "scope/horizontal/position_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PositionText, PointsAtATimebaseReadAsTheirRoundTime) {
+    const struct {
+        std::int64_t points;
+        int timebaseIndex;
+        const char* text;
+    } cases[] = {
+        {73, 0, "730.000ps"},     // a product of floats gives 729.999ps
+        {-497, 1, "-9.94000ns"},  // and -9.93999ns
+        {262, 3, "26.2000ns"},   {-1314, 12, "-131.400us"},
+        {0, 20, "0.00000s"},     {250, 99, "2.50000ks"},  // an index out of the table counts as its nearer end
+    };
+    for (const auto& c : cases) EXPECT_EQ(Hor_PointsTimeText(c.points, c.timebaseIndex), c.text) << c.points;
+}
+
+}  // namespace
