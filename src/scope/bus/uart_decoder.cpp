@@ -14,7 +14,8 @@ constexpr double GlitchBitFraction = 0.5;
 constexpr double HalfBit = 0.5;
 
 struct UartFrame {
-    int start = 0;
+    int start = 0;      // the start edge
+    int startMark = 0;  // the middle of the start bit, where the frame's start is drawn
     int dataStart = 0;
     int dataEnd = 0;
     int parityAt = -1;
@@ -40,7 +41,7 @@ int FindGlitch(const LineEdges& line, int from, int to, double width) {
 std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartDecodeSettings& settings) {
     const double spb = settings.samplesPerBit;
     const int parityBits = settings.parity == UartParity::None ? 0 : 1;
-    UartFrame frame{.start = start};
+    UartFrame frame{.start = start, .startMark = At(start, HalfBit, spb)};
     frame.stopAt = At(start, HalfBit + 1 + settings.dataBits + parityBits, spb);
     if (frame.stopAt >= line.length) return std::nullopt;
     frame.dataStart = At(start, 1, spb);
@@ -81,7 +82,7 @@ struct LineDecoder {
         const int bits = settings.dataBits;
         const bool glitch = frame.glitch >= 0;
         const auto data = glitch ? BusSegmentKind::UartGlitchData : BusSegmentKind::UartData;
-        bool room = Bus_AddSegment(result, index, {.start = frame.start, .end = frame.start}) &&
+        bool room = Bus_AddSegment(result, index, {.start = frame.startMark, .end = frame.startMark}) &&
                     Bus_AddSegment(result, index,
                                    {.start = frame.dataStart,
                                     .end = glitch ? frame.glitch : frame.dataEnd,

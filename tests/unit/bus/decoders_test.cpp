@@ -150,6 +150,8 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::Glitch));
     ASSERT_GE(result.segments[0].size(), 2u);
+    EXPECT_EQ(result.segments[0][0].kind, BusSegmentKind::Start);
+    EXPECT_NEAR(result.segments[0][0].start, 55, 1);  // drawn at the middle of the start bit
     EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::UartGlitchData);
     EXPECT_NEAR(result.segments[0][1].end, 83, 2);  // 5 bits of idle, the start bit, 2.3 bits
 }
