@@ -1,8 +1,10 @@
 // UART frames: a start bit, 5 to 9 data bits sent least significant first, an optional parity bit and a stop bit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "scope/bus/bus_decoders.h"
 
@@ -142,14 +144,15 @@ struct LineDecoder {
 }  // namespace
 
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
-                    BusDecodeResult& result) {
+                    BusDecodeResult& result, bool txAssigned) {
     result.clear();
     result.type = BusType::Uart;
-    result.lines = (tx ? 1 : 0) + (rx ? 1 : 0);
-    int index = 0;
-    for (const LineEdges* line : {tx, rx}) {
-        if (!line) continue;
-        if (!LineDecoder{*line, index++, settings, result}.run()) {
+    // Rx is the second line whenever Tx has a source, also one that gave no samples.
+    const int rxIndex = tx || txAssigned ? 1 : 0;
+    result.lines = rx ? rxIndex + 1 : 1;
+    const std::array<std::pair<const LineEdges*, int>, 2> lines{{{tx, 0}, {rx, rxIndex}}};
+    for (const auto& [line, index] : lines) {
+        if (line && !LineDecoder{*line, index, settings, result}.run()) {
             result.clear();
             result.overflow = true;
             return;

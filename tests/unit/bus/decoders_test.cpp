@@ -175,6 +175,27 @@ TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     EXPECT_EQ(ends, 2);
 }
 
+TEST(Uart, RxStaysTheSecondLineWhileTxHasASourceWithoutSamples) {
+    const double bitTime = 1e-6;
+    Track line(true);
+    line.hold(true, 3 * bitTime);
+    traffic::UartFrame(line, {.bitTime = bitTime}, 0x52);
+    line.hold(true, 3 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    for (const bool txAssigned : {false, true}) {
+        BusDecodeResult result;
+        Bus_DecodeUart(nullptr, &edges, {.samplesPerBit = 10}, result, txAssigned);
+        const std::size_t rx = txAssigned ? 1 : 0;
+        ASSERT_EQ(result.packets.size(), 1u);
+        EXPECT_EQ(result.lines, static_cast<int>(rx) + 1);
+        EXPECT_TRUE(result.packets[0].lineHas[rx]);
+        EXPECT_EQ(result.packets[0].lineValue[rx], 0x52u);
+        EXPECT_FALSE(result.segments[rx].empty());
+        EXPECT_EQ(result.segments[1 - rx].empty(), true);
+    }
+}
+
 // ---- I2C
 
 struct I2cTransfer {
