@@ -349,18 +349,19 @@ private:
         DrawFrame(canvas_, start_, pxe, colour_, ended);
         GrSetGCForeground(Gui_GcDecode, TextColour);
         const BusDisplayFormat format = Bus_TableLayoutOf(bus_).format;
-        int x = std::max(start_, 0) + TextIndent;
+        int x = start_ + TextIndent;  // characters before the row's first column are not seen
         for (const BusSegment& s : values_) {
+            if (x >= RowWidth) break;
             const std::string text = Bus_FormatValue(s.bits, s.value, format);
             const int width = CharacterWidth * static_cast<int>(text.size());
-            if (x + width > pxe) {
-                // The end character that has no room left shows as dots; nothing is drawn over the frame's end.
-                if (s.value == end_ && ended)
-                    for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
-                        Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
-                break;
+            // The end character that has no room left shows as dots up to the frame's end; other characters are
+            // drawn on past it.
+            if (x + width > pxe && s.value == end_ && ended) {
+                for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
+                    Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
+            } else if (x < RowWidth && x + width > 0) {
+                Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
             }
-            if (x >= 0 && x < RowWidth) Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
             x += CharacterPitch * static_cast<int>(text.size());
         }
         open_ = false;

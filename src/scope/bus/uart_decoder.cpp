@@ -30,7 +30,7 @@ struct UartFrame {
 int At(int start, double bits, double samplesPerBit) { return start + static_cast<int>(bits * samplesPerBit); }
 
 // The first glitch in [from, to): an edge that the next edge follows within the glitch width.
-int FindGlitch(const LineEdges& line, int from, int to, double width) {
+int Bus_UartFindGlitches(const LineEdges& line, int from, int to, double width) {
     auto edge = std::lower_bound(line.edges.begin(), line.edges.end(), from);
     for (; edge != line.edges.end() && *edge < to; ++edge) {
         const int next = edge + 1 != line.edges.end() ? *(edge + 1) : line.length;
@@ -58,7 +58,7 @@ std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartD
         const bool oddOnes = ((std::popcount(frame.value) + (parity ? 1 : 0)) & 1) != 0;
         frame.parityError = settings.parity == UartParity::Odd ? !oddOnes : oddOnes;
     }
-    frame.glitch = FindGlitch(line, frame.dataStart, frame.dataEnd, spb * GlitchBitFraction);
+    frame.glitch = Bus_UartFindGlitches(line, frame.dataStart, frame.dataEnd, spb * GlitchBitFraction);
     return frame;
 }
 
@@ -108,6 +108,22 @@ struct LineDecoder {
         return room;
     }
 
+    // Whether the line came back to idle only a glitch before the start edge at `start`: then it is no start.
+    bool startsOnGlitch(int start) const {
+        const auto at = std::lower_bound(line.edges.begin(), line.edges.end(), start);
+        return at != line.edges.begin() && start - *(at - 1) < settings.samplesPerBit * GlitchBitFraction;
+    }
+
+    // A start that falls on a glitch: its mark, and a row of its own that says so. False on an overflow.
+    bool addGlitchStart(int start, BusPacket* open) {
+        BusPacket* packet = open ? open : packetFor(start);
+        if (!packet) return false;
+        packet->flags.raise(PacketFlag::Glitch);
+        if (!open) packet->lineHas[static_cast<std::size_t>(index)] = false;
+        ++row;
+        return Bus_AddSegment(result, index, {.start = start, .end = start, .kind = BusSegmentKind::Error});
+    }
+
     // False on an overflow.
     bool run() {
         const bool active = !settings.idleHigh;
@@ -120,6 +136,12 @@ struct LineDecoder {
             const int middle = At(start, HalfBit, settings.samplesPerBit);
             if (middle >= line.length) break;
             if (Bus_LevelAt(line, middle) != active) {
+                position = start + 1;
+                continue;
+            }
+            if (startsOnGlitch(start)) {
+                if (!addGlitchStart(start, packet)) return false;
+                packet = nullptr;
                 position = start + 1;
                 continue;
             }

@@ -156,6 +156,32 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     EXPECT_NEAR(result.segments[0][1].end, 83, 2);  // 5 bits of idle, the start bit, 2.3 bits
 }
 
+TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
+    const double bitTime = 1e-6;
+    Track line(true);
+    line.hold(true, 5 * bitTime);
+    line.hold(false, 14 * bitTime);  // a break
+    line.hold(true, 0.2 * bitTime);  // a glitch to idle, then low again: no start
+    line.hold(false, 3 * bitTime);
+    line.hold(true, 12 * bitTime);
+    traffic::UartFrame(line, {.bitTime = bitTime}, 0x33);
+    line.hold(true, 5 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10}, result);
+    ASSERT_GE(result.packets.size(), 2u);
+    const BusPacket& glitch = result.packets[result.packets.size() - 2];
+    EXPECT_TRUE(glitch.flags.test(PacketFlag::Glitch));
+    EXPECT_FALSE(glitch.lineHas[0]);
+    EXPECT_NEAR(glitch.start, 192, 2);  // 5 bits of idle, 14 of break, the glitch
+    EXPECT_TRUE(std::any_of(result.segments[0].begin(), result.segments[0].end(), [&](const BusSegment& s) {
+        return s.kind == BusSegmentKind::Error && s.start == glitch.start;
+    }));
+    EXPECT_EQ(result.packets.back().lineValue[0], 0x33u);
+    EXPECT_FALSE(result.packets.back().flags.test(PacketFlag::Glitch));
+}
+
 TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     const double bitTime = 1e-6;
     const traffic::UartLine uart{.bitTime = bitTime};
