@@ -165,14 +165,21 @@ struct LineDecoder {
 
 }  // namespace
 
+UartLineAssignment Bus_AssignUartLines(bool txOn, bool rxOn) {
+    if (txOn && rxOn) return {.tx = 0, .rx = 1, .lines = 2};
+    if (txOn) return {.tx = 0, .rx = 1, .lines = 1};
+    if (rxOn) return {.tx = 1, .rx = 0, .lines = 1};
+    return {};
+}
+
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
                     BusDecodeResult& result, bool txAssigned) {
     result.clear();
     result.type = BusType::Uart;
     // Rx is the second line whenever Tx has a source, also one that gave no samples.
-    const int rxIndex = tx || txAssigned ? 1 : 0;
-    result.lines = rx ? rxIndex + 1 : 1;
-    const std::array<std::pair<const LineEdges*, int>, 2> lines{{{tx, 0}, {rx, rxIndex}}};
+    const UartLineAssignment assigned = Bus_AssignUartLines(tx || txAssigned, rx != nullptr);
+    result.lines = std::max(assigned.lines, 1);
+    const std::array<std::pair<const LineEdges*, int>, 2> lines{{{tx, assigned.tx}, {rx, assigned.rx}}};
     for (const auto& [line, index] : lines) {
         if (line && !LineDecoder{*line, index, settings, result}.run()) {
             result.clear();
