@@ -388,7 +388,8 @@ void Bus_UpdateRowCount(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
     {
         const std::scoped_lock lock(BusResultsLock);
-        BusTableRows[b] = static_cast<int>(BusResults[b].packets.size());
+        BusEventTable.rowCount[b] =
+            static_cast<std::int16_t>(std::min<std::size_t>(BusResults[b].packets.size(), MaxBusPackets));
     }
     Bus_RequestTableRedraw();
 }
