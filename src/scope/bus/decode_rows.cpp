@@ -222,7 +222,8 @@ void DrawImage(DrawableId canvas, MWIMAGEHDR& image, int column, GrColour colour
 void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour, bool closed = true) {
     RowImages& images = Images();
     const int fillFrom = std::max(x0 + FrameInset, -FrameInset);
-    const int fillTo = std::min(x1 + FrameInset - 1, RowWidth);  // the last fill's columns reach past x1
+    // The last fill lies at x1 - 1 and reaches two columns on; an open frame has no end to cover them.
+    const int fillTo = std::min(closed ? x1 + FrameInset - 1 : x1 + 1, RowWidth);
     if (fillTo >= fillFrom && x1 > x0 + FrameInset) {
         const int width = fillTo - fillFrom + 1;
         Gui_FillBox(canvas, colour, {fillFrom, FrameTop, width, FrameEdgeRows});
