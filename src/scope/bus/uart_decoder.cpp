@@ -29,12 +29,14 @@ struct UartFrame {
 
 int At(int start, double bits, double samplesPerBit) { return start + static_cast<int>(bits * samplesPerBit); }
 
-// The first glitch in [from, to): an edge that the next edge follows within the glitch width.
+// The first glitch strictly inside (from, to): the last sample of a level that the next edge ends within the glitch
+// width, or -1.
 int Bus_UartFindGlitches(const LineEdges& line, int from, int to, double width) {
     auto edge = std::lower_bound(line.edges.begin(), line.edges.end(), from);
     for (; edge != line.edges.end() && *edge < to; ++edge) {
         const int next = edge + 1 != line.edges.end() ? *(edge + 1) : line.length;
-        if (next - *edge < width) return *edge;
+        const int last = next - 1;
+        if (next - *edge < width && last > from && last < to) return last;
     }
     return -1;
 }

@@ -153,7 +153,8 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     EXPECT_EQ(result.segments[0][0].kind, BusSegmentKind::Start);
     EXPECT_NEAR(result.segments[0][0].start, 55, 1);  // drawn at the middle of the start bit
     EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::UartGlitchData);
-    EXPECT_NEAR(result.segments[0][1].end, 83, 2);  // 5 bits of idle, the start bit, 2.3 bits
+    // It ends at the glitch's last sample: 5 bits of idle, the start bit, 2.3 bits and the glitch.
+    EXPECT_NEAR(result.segments[0][1].end, 84, 1);
 }
 
 TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
