@@ -77,7 +77,7 @@ void Bus_ExportEventTable();
 
 // The hooks of the screen's redraw for the table window.
 void Bus_EventTableFollowMenu();
-void Bus_CloseEventTables();
+void Bus_CloseEventTable();
 void Bus_TablePaintService();
 void Bus_RequestTableRedraw();
 

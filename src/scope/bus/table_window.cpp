@@ -238,7 +238,7 @@ void Bus_EventTableFollowMenu() {
     Disp_RequestPopupsHide();
 }
 
-void Bus_CloseEventTables() {
+void Bus_CloseEventTable() {
     const int bus = BusTableBus % BusCount;
     const bool shown = Bus_IsOn(bus) && BusDecodeSettings.eventTableOn[static_cast<std::size_t>(bus)] != 0;
     if (!shown && TableWindow.exists()) {
