@@ -359,4 +359,16 @@ TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
     scope.press("rmenu1");
     EXPECT_TRUE(scope.shows("Errors"));  // the table's heading
     EXPECT_TRUE(scope.shows("42"));
+    // The cursor's band lies on page row 0; a turn that moves a list's highlight down moves it to row 1, whichever
+    // key of the menu was pressed last.
+    const auto banded = [&](int row) {
+        constexpr int BandX = 35 + 300, FirstBandY = 25 + 43 + 8, RowPitch = 17;
+        const Rgb pixel = scope.screenshot().at(BandX, FirstBandY + row * RowPitch);
+        return pixel.red > 0x4E && pixel.red < 0x60;
+    };
+    ASSERT_TRUE(Eventually([&] { return banded(0); }));
+    EXPECT_FALSE(banded(1));
+    scope.press("rmenu4 rmenu4");  // the byte view on and off again
+    scope.turn("variable", -1);
+    EXPECT_TRUE(Eventually([&] { return banded(1) && !banded(0); }));
 }

@@ -569,16 +569,16 @@ SideMenuDef EventTableMenu(int bus) {
             .keys = {{{.label = N_("Event Table"),
                        .choices = N_("Off|On"),
                        .choice = ChoiceOf(BusDecodeSettings.eventTableOn[At(bus)]),
-                       .press = [bus] { TableKey(bus, Bus_EventTableKey); },
-                       // The knob moves the table's cursor while the table is shown.
-                       // A turn that moves a list down moves the cursor down the table.
-                       .knob = [](int count) { Bus_ScrollEventTable(-count); }},
+                       .press = [bus] { TableKey(bus, Bus_EventTableKey); }},
                       {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
                       {},
                       {.label = N_("Byte View"),
                        .choices = N_("Off|On"),
                        .choice = ChoiceOf(BusDecodeSettings.byteViewOn[At(bus)]),
-                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}}};
+                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}},
+            // The knob moves the table's cursor while the menu is shown, whichever key was pressed last, the way
+            // that it moves the highlight of a list.
+            .knob = [](int count) { Bus_ScrollEventTable(count); }};
 }
 
 void RegisterThresholdMenus(int bus) {
