@@ -198,12 +198,14 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
-    scope.press("bmenu2");  // the protocol, by the knob
+    scope.press("bmenu1");  // the protocol, by the knob
     ASSERT_TRUE(scope.shows("Bus Type"));
     scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
-    scope.press("bmenu5");  // SDA on the next channel
+    scope.press("bmenu2 rmenu2");  // SDA on the next channel, from the line's list
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:I2C:SDA:SOURce?") == "CH3"; })) << "BUS1:I2C:SDA:SOURce?";
 
     // The threshold of the line chosen in the Select list, which the knob sets.
@@ -214,7 +216,7 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     EXPECT_TRUE(Eventually([&] { return scpi.number("TRIGger:BUS:THReshold:CH3?") > 0.1; }));
 
     scope.texts();
-    scope.press("bmenu2 rmenu5");  // the logic probe's lines are not there
+    scope.press("bmenu1 rmenu5");  // the logic probe's lines are not there
     EXPECT_TRUE(scope.shows("card to enable the option"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:INPut?") == "ANALOG"; })) << "BUS1:INPut?";
 }
@@ -354,7 +356,7 @@ TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
     scope.press("b1");
     ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; }));
     scope.texts();
-    scope.press("bmenu1");
+    scope.press("bmenu6");
     ASSERT_TRUE(scope.shows("Save Event"));
     scope.press("rmenu1");
     EXPECT_TRUE(scope.shows("Errors"));  // the table's heading

@@ -44,7 +44,6 @@ constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("ST
 constexpr std::array<const char*, 8> BusTypeTags{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr bool CanFdAsCan = true;
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
-std::string SourceBusName(int bus) { return bus == 0 ? "B1" : "B2"; }
 std::string SourceBusTypeName(int bus, bool canFdAsCan = false) {
     const BusType type = BusDecodeSettings.protocol[At(bus % BusCount)].type;
     if (canFdAsCan && type == BusType::CanFd) return "CAN";
@@ -174,8 +173,8 @@ MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dyn
 }
 
 // A count of units compared, stored less one.
-MenuKey PatternSizeKey(const Role& role, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
-    return {.label = N_("Data Size"), .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
+MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
+    return {.label = label, .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
 }
 
 std::uint8_t& I2cSize(const Role& role) { return role.records.common.i2cDataSize[role.bus()]; }
@@ -186,10 +185,24 @@ std::uint8_t& UartSize(const Role& role) {
                                                             : common.uartRxDataSize[role.bus()];
 }
 
-constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Either")};
+constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Read or Write")};
 
 void SelectI2cDirection(const Role& role, int key) {
     if (Menu_SelectSideChoice(role.records.common.i2cDirection[role.bus()], key)) role.apply();
+}
+
+// 7-bit or 10-bit addresses. The trigger's editor goes back to moving its cursor; the search's keeps its mode.
+MenuKey AddressModeKey(const Role& role) {
+    return {.label = N_("Addressing Mode"),
+            .choices = N_("7 bit|10 bit"),
+            .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
+            .press =
+                [&role] {
+                    BusConditionRecord& common = role.records.common;
+                    Bus_SetI2cAddressMode(common, role.busIndex(), common.i2cTenBitAddress[role.bus()] == 0);
+                    if (!role.search) BusTriggerPatternEditor.mode = CursorMode;
+                    role.apply();
+                }};
 }
 
 void ApplyAddressPreset(const Role& role) {
@@ -212,29 +225,20 @@ void RegisterI2cMenus(const Role& role) {
         .id = ids.i2cAddress,
         .title = N_("I2C Address"),
         .keys = {
-            {{.label = N_("Addressing"),
-              .choices = N_("7-bit|10-bit"),
-              .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
-              .press =
-                  [&role] {
-                      std::uint8_t& tenBit = role.records.common.i2cTenBitAddress[role.bus()];
-                      tenBit = static_cast<std::uint8_t>(tenBit == 0);
-                      Bus_TrimI2cAddressMask(role.records.common);
-                      role.apply();
-                  }},
+            {AddressModeKey(role),
              PatternKey(role, N_("Address"), BusPatternKind::I2cAddress),
-             {.label = N_("Address Type"),
+             {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
               .list = NamesList(AddressTypeNames,
                                 [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); }),
               .knob = role.set.addressType},
-             {.label = N_("Apply Type"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
+             {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
     Menu_Register(SideMenuDef{.id = ids.i2cData,
                               .title = N_("I2C Data"),
-                              .keys = {{PatternSizeKey(role, I2cSize, role.set.i2cSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::I2cData)}}});
+                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::I2cData), AddressModeKey(role)}}});
 }
 
 void RegisterSpiMenus(const Role& role) {
@@ -243,7 +247,7 @@ void RegisterSpiMenus(const Role& role) {
     const auto condition = [&role] { return role.records.common.spi[role.bus()]; };
     Menu_Register(SideMenuDef{.id = role.ids.spiData,
                               .title = N_("SPI Data"),
-                              .keys = {{PatternSizeKey(role, SpiSize, role.set.spiSize),
+                              .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
                                         PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi,
                                                    [condition] { return condition() == SpiCondition::Miso; }),
                                         PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso,
@@ -255,17 +259,17 @@ void RegisterUartMenus(const Role& role) {
     Menu_Register(OnMenu(role, role.ids.uartOn, common.uart, UartNames, role.set.uartCondition));
     Menu_Register(SideMenuDef{.id = role.ids.uartTx,
                               .title = N_("Tx Data"),
-                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
+                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
                                         PatternKey(role, N_("Data"), BusPatternKind::UartTx)}}});
     Menu_Register(SideMenuDef{.id = role.ids.uartRx,
                               .title = N_("Rx Data"),
-                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
+                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
                                         PatternKey(role, N_("Data"), BusPatternKind::UartRx)}}});
 }
 
 constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),
                                                     N_("Overload Frame")};
-constexpr std::array<const char*, 3> LinErrorNames{N_("Sync Error"), N_("Parity Error"), N_("Checksum Error")};
+constexpr std::array<const char*, 3> LinErrorNames{N_("Sync"), N_("Id Parity"), N_("Checksum")};
 
 // The data of a CAN or LIN frame: its qualifier, its size and its pattern.
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
@@ -335,7 +339,7 @@ void RegisterLinMenus(const Role& role) {
 
 // The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {.label = N_("Source Bus"),
+    return {.label = [&role] { return std::string(role.busIndex() == 0 ? N_("Source Bus B1") : N_("Source Bus B2")); },
             .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
             .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
 }
@@ -493,12 +497,8 @@ std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);
     return name.empty() ? name : "(" + name + ")";
 }
-std::string Bus_DrawTriggerBusKeyValue() {
-    return SourceBusName(TriggerRole.busIndex()) + " " + SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan);
-}
-std::string Bus_DrawSearchBusKeyValue() {
-    return SourceBusName(SearchRole.busIndex()) + " " + SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan);
-}
+std::string Bus_DrawTriggerBusKeyValue() { return SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan); }
+std::string Bus_DrawSearchBusKeyValue() { return SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan); }
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
 void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }

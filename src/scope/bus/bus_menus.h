@@ -3,10 +3,23 @@
 
 #include <string>
 
+#include "scope/bus/bus_settings.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/source_list.h"
 
 void Bus_RegisterMenus();
 void Bus_RegisterSetupMenus();
+void Bus_RegisterInputMenus();
+// After a bus setting changed in its menus: the CAN menus' working copy goes back to its record, the lines into the
+// store of the bus's source kind; the bus is decoded again and the bus trigger programmed.
+void Bus_ApplyMenuChange(int bus);
+// The lines that a bus's source kind offers (the model's analog channels, or the logic probe's), with Off first for
+// a line that may be off. Codes are those of the bus records.
+SourceList Bus_LineSourceList(int bus, bool optional);
+std::string Bus_LineSourceName(int code, bool optional);
+// Analog or digital lines for a bus (the Analog Source and Digital Source keys): the bus takes the lines stored for
+// that kind, and the acquisition is armed again. Digital lines need the logic probe.
+void Bus_SelectInputKind(int bus, BusSourceKind kind);
 // The Select key of a threshold menu: with the list of lines open, closes it and gives the knob to the threshold.
 bool Bus_ThresholdSelectConfirm();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
@@ -16,7 +29,7 @@ void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
-// The source bus and its type on the trigger's and the search's Source Bus key, "B1 UART".
+// The type of the trigger's and the search's source bus on their Source Bus keys, "UART"; a CAN FD bus is "CAN".
 std::string Bus_DrawTriggerBusKeyValue();
 std::string Bus_DrawSearchBusKeyValue();
 // The B1 key: the set-up menu of its protocol.

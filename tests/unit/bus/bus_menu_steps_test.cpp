@@ -295,7 +295,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     BusDecodeSettings.protocol[1].type = BusType::Uart;
     Show(BottomMenu::TriggerSpi, SideMenu::TriggerSourceBus);
     MenuKeyState[BottomMenu::TriggerSpi].selectedKey = 2;
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B1 SPI");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "SPI");
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(UART)");
 
     Bus_TriggerSourceBusKey(2);
@@ -303,7 +303,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerUart);
     EXPECT_EQ(MenuKeyState[BottomMenu::TriggerUart].selectedKey, 2);  // the menu stays open on its key
     EXPECT_EQ(BusTableBus, 1);
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 UART");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "UART");
 
     // The search has its own source bus; a bus that is already the source changes nothing.
     BusTableBus = 0;
@@ -312,7 +312,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(BusTableBus, 0);
     BusDecodeSettings.protocol[1].type = BusType::CanFd;
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 CAN");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "CAN");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
