@@ -190,6 +190,30 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
 }
 
+// A line is one of the model's analog channels while the bus decodes those, one of the logic probe's lines while it
+// decodes them; the CAN and LIN sample points keep to their ranges.
+TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
+    Instrument scope({.channels = 2, .script = {"probe insert 16"}});
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.query("BUS1?"), "I2C,SPI,UART,Parallel,CAN,LIN");
+    EXPECT_EQ(scpi.errorOf("BUS1:CAN:SOURce CH3"), -300);
+    EXPECT_EQ(scpi.errorOf("BUS1:UART:TX:SOURce D2"), -222);
+    scpi.set("BUS1:CAN:SOURce CH2");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
+    scpi.set("BUS1:CAN:SAMPLEpoint 99");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SAMPLEpoint?"), "95");
+    scpi.set("BUS1:LIN:SAMPLEpoint 5");
+    EXPECT_EQ(scpi.query("BUS1:LIN:SAMPLEpoint?"), "10");
+
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("BUS1:INPut DIGital") == 0; }, 10s));
+    EXPECT_EQ(scpi.query("BUS1:INPut?"), "DIGITAL");
+    EXPECT_EQ(scpi.errorOf("BUS1:CAN:SOURce CH1"), -222);
+    scpi.set("BUS1:CAN:SOURce D2");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "D2");
+    scpi.set("BUS1:INPut ANAlog");  // the analog lines come back
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
+}
+
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();

@@ -213,6 +213,12 @@ ScpiError ShowLabel(int bus, bool on) {
 
 ScpiCommands SetupCommands() {
     return {
+        {.path = "BUS<1-1>",
+         .id = 216,
+         .summary = "The protocols that a bus decodes",
+         .header = ReplyHeader::Never,
+         .set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Command); },
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "I2C,SPI,UART,Parallel,CAN,LIN"); }},
         SwitchCommand(
             {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus"}, [](int bus) { return Bus_IsOn(bus); },
             SetOn),
@@ -771,6 +777,13 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
                 R::lin().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
                 return R::apply(bus);
             }),
+        // A second LIN data value, which no condition compares: taken and answered with nothing.
+        {.path = at("B<1-1>:LIN:DATa:HIVALue"),
+         .id = R::Search ? 0 : 470,
+         .summary = "Accepted and ignored",
+         .takes = {TextParam},
+         .set = DoNothing,
+         .query = DoNothing},
         PatternCommand<R>(
             {.path = at("B<1-1>:LIN:DATa:VALue"), .id = R::Search ? 0 : 473, .summary = "LIN data pattern"},
             BusPatternKind::LinData),
