@@ -41,10 +41,12 @@ void SetLine(PerBus<Line>& lines, int bus, int code) {
 // The pull-up list of a line: Off first for a line that may be off, then the channels of the bus's source kind.
 template <class Line>
 MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
-    return SourceChoiceList(
+    MenuList list = SourceChoiceList(
         Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[At(bus)]); },
         [optional](int code) { return Bus_LineSourceName(code, optional); },
         [&lines, bus](int code) { SetLine(lines, bus, code); });
+    list.text = [bus, optional](int entry) { return Bus_DrawSourceListEntry(bus, optional, entry); };
+    return list;
 }
 
 template <class Line>
@@ -217,6 +219,10 @@ std::string Bus_LineSourceName(int code, bool optional) {
     if (line < 0) return N_("Off");
     if (line < AnalogLines) return Format("CH%d", line + 1);
     return Format("D%d", line - AnalogLines);
+}
+
+std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry) {
+    return Bus_LineSourceName(Menu_SourceListCode(Bus_LineSourceList(bus, optional), entry), optional);
 }
 
 void Bus_RegisterInputMenus() {

@@ -22,6 +22,9 @@ std::string Bus_LineSourceName(int code, bool optional);
 void Bus_SelectInputKind(int bus, BusSourceKind kind);
 // The Select key of a threshold menu: with the list of lines open, closes it and gives the knob to the threshold.
 bool Bus_ThresholdSelectConfirm();
+// The VARIABLE knob in a bus's set-up menus, before the open side menu takes it: with no side menu open it moves the
+// table bus's decode rows, as the side menus do where none of their keys takes the knob.
+void Bus_KnobStep(int count);
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
 // The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
@@ -42,5 +45,17 @@ std::string Bus_DrawDataBitsEntry(int entry);
 std::string Bus_DrawBaudRateValue(int bus);
 std::string Bus_DrawDataBitsValue(int bus);
 std::string Bus_DrawUartConfigValue(int bus);
+// The rows of the Select lists of the threshold menus, a line with its source and threshold ("Tx\tCH1 1.40V"), and
+// the threshold of the chosen line ("Off" for a line that is off; a digital channel's "1.40V"). The value texts
+// record the line's source as the one whose threshold is edited. Bus_DrawThresholdItem is that of a CAN or LIN bus.
+std::string Bus_DrawUartThresholdEntry(int bus, int entry);
+std::string Bus_DrawI2cThresholdEntry(int bus, int entry);
+std::string Bus_DrawSpiThresholdEntry(int bus, int entry);
+std::string Bus_DrawUartThresholdValue();
+std::string Bus_DrawI2cThresholdValue();
+std::string Bus_DrawSpiThresholdValue();
+std::string Bus_DrawThresholdItem();
+// Entry `entry` of the list of a line of a bus: "Off", "CH1" .. "CH4", "D0" .. "D15", as the source kind offers them.
+std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.
 std::string Bus_DrawWordSizeValue(int bus);

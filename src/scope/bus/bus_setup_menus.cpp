@@ -18,6 +18,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
@@ -38,7 +39,7 @@ namespace {
 
 constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
 constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
-constexpr std::array<const char*, 5> EndCharacterNames{"00 (NUL)", "0A (LF)", "0D (CR)", "20 (SP)", "FF"};
+constexpr std::array<const char*, 5> EndCharacterNames{"00(NUL)", "0A(LF)", "0D(CR)", "20(SP)", "FF"};
 constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
 constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
@@ -80,11 +81,6 @@ void Bus_ApplyMenuChange(int bus) {
 }
 
 namespace {
-
-// The knob on the decode rows, while no side menu is open.
-void MoveRows(int count) {
-    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
-}
 
 // The table keys act on the table bus, which is the bus whose menu is open.
 void TableKey(int bus, void (*key)()) {
@@ -326,26 +322,25 @@ std::string LevelTextOf(int source) {
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 
-std::string ThresholdText() { return LevelTextOf(Bus_ThresholdSourceOfMenu()); }
-
-// The unified source of line `row` of a bus's Select list (Tx, Rx; SCLK, SDA; SCLK, SS, MOSI, MISO).
 int OptionalSource(OptionalBusLine line) { return line == OptionalBusLine::Off ? LineOff : Index(line) - 1; }
-int LineSourceOf(SideMenu menu, int bus, int row) {
-    const std::size_t b = At(bus);
-    if (menu == SideMenu::Bus1UartThreshold + bus)
-        return OptionalSource(row == 0 ? BusUartParams.tx[b] : BusUartParams.rx[b]);
-    if (menu == SideMenu::Bus1I2cThreshold + bus) return Index(row == 0 ? BusI2cParams.scl[b] : BusI2cParams.sda[b]);
-    switch (row) {
-    case 0: return Index(BusSpiParams.sclk[b]);
-    case 1: return Index(BusSpiParams.ss[b]);
-    case 2: return OptionalSource(BusSpiParams.mosi[b]);
-    default: return OptionalSource(BusSpiParams.miso[b]);
-    }
-}
 
 std::string SourceNameOf(int source) {
     if (source == LineOff) return "";
     return source < FirstDigitalSource ? Format("CH%d", source + 1) : Format("D%d", source - FirstDigitalSource);
+}
+
+constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
+constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
+constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
+constexpr std::array<const char*, 1> CanLines{N_("Source")};
+
+// A row of a Select list: the line, its source and that source's threshold, "Tx\tCH1 1.40V" ("Off" for a line that
+// is off).
+template <std::size_t N>
+std::string ThresholdEntry(const std::array<const char*, N>& lines, int row, int source) {
+    const std::string line = std::string(ClampedAt(lines, row)) + "\t";
+    if (source == LineOff) return line + LevelTextOf(source);
+    return line + SourceNameOf(source) + " " + LevelTextOf(source);
 }
 
 // The knob on the threshold of the menu's line: a channel's trigger level, or its digital channel's pod.
@@ -376,7 +371,7 @@ void ChooseThresholdPreset(int preset) {
 // The user row of the preset list: the level that the line's threshold has now.
 std::string UserThresholdText() {
     const int source = Bus_ThresholdSourceOfMenu();
-    if (source < FirstDigitalSource) return ThresholdText();
+    if (source < FirstDigitalSource) return LevelTextOf(source);
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 
@@ -421,7 +416,7 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
                   {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
                   {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
         // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
-        .knob = MoveRows});
+        .knob = Bus_KnobStep});
 }
 
 void RegisterBus(int bus) {
@@ -487,7 +482,7 @@ void RegisterBus(int bus) {
                                 {},
                                 {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
                                 {.label = N_("Go Back"), .press = App_LeaveScriptScreen}}},
-                      .knob = MoveRows});
+                      .knob = Bus_KnobStep});
 }
 
 SideMenuDef BusTypeMenu(int bus) {
@@ -531,8 +526,12 @@ SideMenuDef BusTypeMenu(int bus) {
 }
 
 // The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
+using ThresholdEntryText = std::string (*)(int bus, int entry);
+using ThresholdValueText = std::string (*)();
+
 template <std::size_t N>
-SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines) {
+SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
+                          ThresholdEntryText entry, ThresholdValueText value) {
     MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
                        return std::string(ClampedAt(lines, choice ? (*choice)[At(bus)] : 0));
                    }};
@@ -540,12 +539,7 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),
                        .index = [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
-                       .text =
-                           [id, bus, &lines](int row) {
-                               const int source = LineSourceOf(id, bus, row);
-                               return std::string(ClampedAt(lines, row)) + "\t" + SourceNameOf(source) + " " +
-                                      LevelTextOf(source);
-                           },
+                       .text = [bus, entry](int row) { return entry(bus, row); },
                        .choose =
                            [bus, choice](int row) {
                                (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
@@ -557,16 +551,11 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
             .title = N_("Threshold"),
             .keys = {{std::move(select),
                       {.label = N_("Threshold"),
-                       .value = ThresholdText,
+                       .value = value,
                        .greyed = [] { return Bus_ThresholdSourceOfMenu() == LineOff; },
                        .knob = [](int count) { StepThreshold(count); }},
                       ChoosePresetKey()}}};
 }
-
-constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
-constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
-constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
-constexpr std::array<const char*, 1> CanLines{N_("Source")};
 
 // The event table of the bus whose menu is open, its export, and the byte view of an I2C packet's data.
 SideMenuDef EventTableMenu(int bus) {
@@ -592,14 +581,44 @@ SideMenuDef EventTableMenu(int bus) {
 }
 
 void RegisterThresholdMenus(int bus) {
-    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines,
+                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines,
+                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines,
+                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdValue));
+    Menu_Register(
+        ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
+    Menu_Register(
+        ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
 }
 
 }  // namespace
+
+std::string Bus_DrawUartThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    return ThresholdEntry(UartLines, entry, OptionalSource(entry == 0 ? BusUartParams.tx[b] : BusUartParams.rx[b]));
+}
+std::string Bus_DrawI2cThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    return ThresholdEntry(I2cLines, entry, Index(entry == 0 ? BusI2cParams.scl[b] : BusI2cParams.sda[b]));
+}
+std::string Bus_DrawSpiThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    const std::array<int, 4> sources{Index(BusSpiParams.sclk[b]), Index(BusSpiParams.ss[b]),
+                                     OptionalSource(BusSpiParams.mosi[b]), OptionalSource(BusSpiParams.miso[b])};
+    return ThresholdEntry(SpiLines, entry, ClampedAt(sources, entry));
+}
+std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdSource()); }
+std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
+std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }
+std::string Bus_DrawThresholdItem() { return LevelTextOf(Bus_CanLinThresholdSource()); }
+
+void Bus_KnobStep(int count) {
+    // The rows' markers follow the rows.
+    OverlayRefreshBits.raise(OverlayRefresh::Bus1 | OverlayRefresh::Bus2 | OverlayRefresh::BusLabel);
+    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
+}
 
 bool Bus_ThresholdSelectConfirm() {
     if (Menu_ListKey() != 1) return false;
