@@ -222,7 +222,7 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
-    scope.press("bmenu1");  // the protocol, by the knob
+    scope.press("bmenu1 rmenu1");  // the protocol, by the knob on its list
     ASSERT_TRUE(scope.shows("Bus Type"));
     scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));

@@ -162,10 +162,20 @@ std::array<MenuKey, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& 
 }
 
 // The key of a pattern: its hexadecimal text, and its editor in the key's pull-up list.
-MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dynamic<bool> greyed = {}) {
+// Opening or closing a pattern's editor puts both editors back to moving their cursors.
+MenuAction ResettingEditors(MenuAction press) {
+    return [press = std::move(press)] {
+        BusTriggerPatternEditor.mode = CursorMode;
+        BusSearchPatternEditor.mode = CursorMode;
+        press();
+    };
+}
+
+MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int key, Dynamic<bool> greyed = {}) {
     return {.label = label,
             .value = [&role, kind] { return Bus_PatternKeyText(role.records, kind, role.busIndex()); },
             .greyed = std::move(greyed),
+            .press = ResettingEditors([key] { Menu_ToggleSideList(key); }),
             .list = Bus_PatternEditorList(role.search),
             .knob = role.search ? Bus_SearchPatternEditorKnob : Bus_PatternEditorKnob,
             .marked = true,
@@ -226,7 +236,7 @@ void RegisterI2cMenus(const Role& role) {
         .title = N_("I2C Address"),
         .keys = {
             {AddressModeKey(role),
-             PatternKey(role, N_("Address"), BusPatternKind::I2cAddress),
+             PatternKey(role, N_("Address"), BusPatternKind::I2cAddress, 2),
              {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
@@ -235,10 +245,11 @@ void RegisterI2cMenus(const Role& role) {
               .knob = role.set.addressType},
              {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
-    Menu_Register(SideMenuDef{.id = ids.i2cData,
-                              .title = N_("I2C Data"),
-                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::I2cData), AddressModeKey(role)}}});
+    Menu_Register(
+        SideMenuDef{.id = ids.i2cData,
+                    .title = N_("I2C Data"),
+                    .keys = {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
+                              PatternKey(role, N_("Data"), BusPatternKind::I2cData, 2), AddressModeKey(role)}}});
 }
 
 void RegisterSpiMenus(const Role& role) {
@@ -248,9 +259,9 @@ void RegisterSpiMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = role.ids.spiData,
                               .title = N_("SPI Data"),
                               .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
-                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi,
+                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2,
                                                    [condition] { return condition() == SpiCondition::Miso; }),
-                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso,
+                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3,
                                                    [condition] { return condition() == SpiCondition::Mosi; })}}});
 }
 
@@ -260,11 +271,11 @@ void RegisterUartMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = role.ids.uartTx,
                               .title = N_("Tx Data"),
                               .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx)}}});
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}}});
     Menu_Register(SideMenuDef{.id = role.ids.uartRx,
                               .title = N_("Rx Data"),
                               .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx)}}});
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}}});
 }
 
 constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),
@@ -284,7 +295,7 @@ std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQua
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
                  MenuKey pattern = PatternKey(role, N_("Data"), kind, 3);
-                 pattern.press = [key] { key(3); };
+                 pattern.press = ResettingEditors([key] { key(3); });
                  return pattern;
              }()}};
 }
@@ -296,8 +307,8 @@ void RegisterCanMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = ids.canFrameType2,
                               .title = N_("Frame Type"),
                               .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier);
-    identifier.press = [&role] { role.set.canIdMode(2); };
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, 2);
+    identifier.press = ResettingEditors([&role] { role.set.canIdMode(2); });
     Menu_Register(SideMenuDef{.id = ids.canIdentifier,
                               .title = N_("CAN Identifier"),
                               .keys = {{{.label = N_("Format"),
@@ -318,8 +329,8 @@ void RegisterLinMenus(const Role& role) {
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
     Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, role.set.linCondition));
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier);
-    identifier.press = [menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); };
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, 1);
+    identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
     Menu_Register(
         SideMenuDef{.id = ids.linData,
@@ -470,8 +481,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
 // The parallel bus: its value is the only condition, and the pattern is as wide as the bus.
 void RegisterParallelMenus(const Role& role, const Frame& frame) {
     const SideMenu data = role.search ? SideMenu::SearchParallelData : SideMenu::TriggerParallelData;
-    Menu_Register(SideMenuDef{
-        .id = data, .title = N_("Parallel Data"), .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel)}}});
+    Menu_Register(SideMenuDef{.id = data,
+                              .title = N_("Parallel Data"),
+                              .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
     MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
     MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
     Menu_Register(BottomMenuDef{.id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel,

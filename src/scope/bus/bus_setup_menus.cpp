@@ -510,8 +510,7 @@ SideMenuDef BusTypeMenu(int bus) {
                                         std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
                                     return std::string(ClampedAt(TypeNames, Index(types[at])));
                                 },
-                            .choose = [bus, index](int row) { TypeStep(bus, row - index()); }},
-                   .knob = [bus](int count) { TypeStep(bus, count); }},
+                            .choose = [bus, index](int row) { TypeStep(bus, row - index()); }}},
                   {},
                   {},
                   {.label = N_("Analog Source"),

@@ -530,4 +530,32 @@ TEST_F(BusMenuSteps, AddressPresetsAndTheAddressingModeSetAddressMaskAndDirectio
     EXPECT_EQ(BusTriggerSettings.i2cAddress.value[0][0], 0x123u);  // the value is not touched
 }
 
+// The data patterns of CAN and LIN open their editors as the other pattern keys do, both editors moving their cursors.
+TEST_F(BusMenuSteps, EveryPatternKeyOpensItsEditorInCursorMode) {
+    const struct {
+        BottomMenu bottom;
+        SideMenu side;
+        int key;
+    } keys[] = {{BottomMenu::TriggerCan, SideMenu::TriggerCanData, 3},
+                {BottomMenu::SearchLin, SideMenu::SearchLinData, 3},
+                {BottomMenu::TriggerCan, SideMenu::TriggerCanIdentifier, 2},
+                {BottomMenu::TriggerI2c, SideMenu::TriggerI2cAddress, 2}};
+    for (const auto& k : keys) {
+        Show(k.bottom, k.side);
+        BusTriggerPatternEditor.mode = BusSearchPatternEditor.mode = DigitMode;
+        EXPECT_FALSE(Menu_IsSideItemGreyed(k.key)) << static_cast<int>(k.side);
+        Menu_SideKeyAction(k.side, k.key);
+        EXPECT_EQ(BusTriggerPatternEditor.mode, CursorMode) << static_cast<int>(k.side);
+        EXPECT_EQ(BusSearchPatternEditor.mode, CursorMode) << static_cast<int>(k.side);
+    }
+}
+
+// The knob in the Bus B menu moves the decode rows; the protocol changes only from the open list.
+TEST_F(BusMenuSteps, TheBusTypeChangesFromItsListAndTheKnobElseMovesTheRows) {
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1Type);
+    MenuKeyState[BottomMenu::Bus1Uart].knobKey = 1;
+    Menu_DispatchKnob(Down);
+    EXPECT_EQ(BusDecodeSettings.protocol[0].type, BusType::Uart);
+}
+
 }  // namespace
