@@ -391,6 +391,7 @@ std::string CanRateText(int bus) {
 // The seven keys of every protocol's menu: the bus and its type, its lines, their thresholds, the protocol's own
 // configuration, the format of the values, the event table and the labels.
 struct BusMenuKeys {
+    bool (*usable)();  // keys 2 to 7 are greyed while the bus cannot be used
     SideMenu inputs;
     int inputsKnob;
     SideMenu thresholds;
@@ -400,28 +401,30 @@ struct BusMenuKeys {
 };
 
 void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
+    const auto unusable = [usable = keys.usable] { return !usable(); };
+    keys.fourth.greyed = unusable;
     Menu_Register(BottomMenuDef{
         .id = id,
-        .keys = {{{.label = N_("Bus B"),
-                   .value =
-                       [bus] {
-                           return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type)));
-                       },
-                   .opens = SideMenu::Bus1Type + bus,
-                   .knobKey = 1},
-                  {.label = N_("Define Inputs"), .opens = keys.inputs, .knobKey = keys.inputsKnob},
-                  {.label = keys.thresholdLabel, .opens = keys.thresholds, .knobKey = 2},
-                  std::move(keys.fourth),
-                  {.label = N_("Bus Display"), .opens = keys.display},
-                  {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
-                  {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
+        .keys =
+            {{{.label = N_("Bus B"),
+               .value =
+                   [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
+               .opens = SideMenu::Bus1Type + bus,
+               .knobKey = 1},
+              {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
+              {.label = keys.thresholdLabel, .greyed = unusable, .opens = keys.thresholds, .knobKey = 2},
+              std::move(keys.fourth),
+              {.label = N_("Bus Display"), .greyed = unusable, .opens = keys.display},
+              {.label = N_("Event Table"), .greyed = unusable, .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
+              {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
         // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
         .knob = Bus_KnobStep});
 }
 
 void RegisterBus(int bus) {
     RegisterBusMenu(BottomMenu::Bus1Uart + bus, bus,
-                    {SideMenu::Bus1UartInput + bus,
+                    {Bus_UartMenuUsable,
+                     SideMenu::Bus1UartInput + bus,
                      0,
                      SideMenu::Bus1UartThreshold + bus,
                      N_("Threshold"),
@@ -431,21 +434,24 @@ void RegisterBus(int bus) {
                       .knobKey = 1},
                      SideMenu::Bus1UartDisplay + bus});
     RegisterBusMenu(BottomMenu::Bus1I2c + bus, bus,
-                    {SideMenu::Bus1I2cInput + bus,
+                    {Bus_I2cMenuUsable,
+                     SideMenu::Bus1I2cInput + bus,
                      0,
                      SideMenu::Bus1I2cThreshold + bus,
                      N_("Threshold"),
                      {.label = N_("Include R/W in address"), .opens = SideMenu::Bus1I2cRw + bus},
                      SideMenu::Bus1I2cDisplay + bus});
     RegisterBusMenu(BottomMenu::Bus1Spi + bus, bus,
-                    {SideMenu::Bus1SpiInput + bus,
+                    {Bus_SpiMenuUsable,
+                     SideMenu::Bus1SpiInput + bus,
                      0,
                      SideMenu::Bus1SpiThreshold + bus,
                      N_("Threshold"),
                      {.label = N_("Configure"), .opens = SpiConfigPage(bus, 0), .knobKey = 1},
                      SideMenu::Bus1SpiDisplay + bus});
     RegisterBusMenu(BottomMenu::Bus1Can + bus, bus,
-                    {SideMenu::Bus1CanSignal + bus,
+                    {Bus_CanMenuUsable,
+                     SideMenu::Bus1CanSignal + bus,
                      4,
                      SideMenu::Bus1CanThreshold + bus,
                      N_("Thresholds"),
@@ -456,7 +462,8 @@ void RegisterBus(int bus) {
                      SideMenu::Bus1CanDisplay + bus});
     RegisterBusMenu(
         BottomMenu::Bus1Lin + bus, bus,
-        {SideMenu::Bus1LinSignal + bus,
+        {Bus_LinMenuUsable,
+         SideMenu::Bus1LinSignal + bus,
          2,
          SideMenu::Bus1LinThreshold + bus,
          N_("Thresholds"),
@@ -612,6 +619,30 @@ std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdS
 std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
 std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }
 std::string Bus_DrawThresholdItem() { return LevelTextOf(Bus_CanLinThresholdSource()); }
+
+namespace {
+
+// Whether the bus of the current set-up menu can take its lines: digital lines need the logic probe.
+bool KindUsable() {
+    const int bus = Bus_MenuBusIndexAny();
+    return BusDecodeSettings.sourceKind[At(bus)] != BusSourceKind::Digital || LaChannelCount > 0;
+}
+
+}  // namespace
+
+bool Bus_UartMenuUsable() { return KindUsable(); }
+bool Bus_I2cMenuUsable() { return KindUsable(); }
+bool Bus_CanMenuUsable() { return KindUsable(); }
+bool Bus_LinMenuUsable() { return KindUsable(); }
+// SPI has four lines: on analog channels it needs a four-channel model.
+bool Bus_SpiMenuUsable() {
+    const int bus = Bus_MenuBusIndexAny();
+    switch (BusDecodeSettings.sourceKind[At(bus)]) {
+    case BusSourceKind::Analog: return Sys_IsFourChannelModel();
+    case BusSourceKind::Digital: return LaChannelCount > 0;
+    }
+    return Sys_AnalogChannelCount + LaChannelCount > 2;
+}
 
 void Bus_KnobStep(int count) {
     // The rows' markers follow the rows.

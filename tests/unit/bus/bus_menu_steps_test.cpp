@@ -10,6 +10,7 @@
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
+#include "scope/core/model.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -556,6 +557,27 @@ TEST_F(BusMenuSteps, TheBusTypeChangesFromItsListAndTheKnobElseMovesTheRows) {
     MenuKeyState[BottomMenu::Bus1Uart].knobKey = 1;
     Menu_DispatchKnob(Down);
     EXPECT_EQ(BusDecodeSettings.protocol[0].type, BusType::Uart);
+}
+
+// Keys 2 to 7 of a bus's menu are greyed while its lines do not exist: SPI on analog channels of a two-channel model,
+// any protocol on the logic probe's lines without the probe.
+TEST_F(BusMenuSteps, TheKeysOfABusThatCannotBeUsedAreGreyed) {
+    const int channels = Sys_AnalogChannelCount;
+    Sys_AnalogChannelCount = 2;
+    Show(BottomMenu::Bus1Spi);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(1));
+    for (int key = 2; key <= 7; ++key) EXPECT_TRUE(Menu_IsBottomKeyGreyed(key)) << key;
+    Show(BottomMenu::Bus1Uart);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(2));
+    Sys_AnalogChannelCount = channels;
+    Show(BottomMenu::Bus1Spi);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(4));
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Digital;
+    const int probe = LaChannelCount;
+    LaChannelCount = 0;
+    Show(BottomMenu::Bus1Can);
+    EXPECT_TRUE(Menu_IsBottomKeyGreyed(6));
+    LaChannelCount = probe;
 }
 
 }  // namespace
