@@ -240,8 +240,9 @@ void RegisterI2cMenus(const Role& role) {
              {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
-              .list = NamesList(AddressTypeNames,
-                                [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); }),
+              .list = {.count = static_cast<int>(AddressTypeNames.size()),
+                       .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
+                       .text = Bus_DrawI2cAddressTypeEntry},
               .knob = role.set.addressType},
              {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
@@ -504,6 +505,15 @@ void RegisterRole(const Role& role, const Frame& frame) {
 bool SearchIsOff() { return !SearchSettings.on; }
 
 }  // namespace
+
+std::string Bus_DrawI2cAddressTypeEntry(int entry) {
+    // The reserved address of each preset, its bits grouped 4 and 3, then the direction bit.
+    constexpr std::array<const char*, 5> Patterns{"(0000 000 0)", "(0000 000 1)", "(0000 1XX X)", "(1010 XXX X)",
+                                                  "(0000 001 X)"};
+    const std::string name = ClampedAt(AddressTypeNames, entry);
+    if (entry < 0 || entry >= static_cast<int>(Patterns.size())) return name;
+    return name + "\t" + Patterns[static_cast<std::size_t>(entry)];
+}
 
 std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);

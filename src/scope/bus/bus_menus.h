@@ -37,6 +37,8 @@ void Bus_TypeValueStep(int count);
 // The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
 void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
+// A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
+std::string Bus_DrawI2cAddressTypeEntry(int entry);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
 // The type of the trigger's and the search's source bus on their Source Bus keys, "UART"; a CAN FD bus is "CAN".
