@@ -191,11 +191,14 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
 }
 
 // A line is one of the model's analog channels while the bus decodes those, one of the logic probe's lines while it
-// decodes them; the CAN and LIN sample points keep to their ranges.
+// decodes them; the CAN and LIN sample points keep to their ranges. Decoding a bus ends segmented memory.
 TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
     Instrument scope({.channels = 2, .script = {"probe insert 16"}});
     ScpiClient& scpi = scope.scpi();
     EXPECT_EQ(scpi.query("BUS1?"), "I2C,SPI,UART,Parallel,CAN,LIN");
+    scpi.set("SEGMents:STATe ON");
+    scpi.set("BUS1:STATe ON");  // decoding ends segmented memory
+    EXPECT_EQ(scpi.query("SEGMents:STATe?"), "OFF");
     EXPECT_EQ(scpi.errorOf("BUS1:CAN:SOURce CH3"), -300);
     EXPECT_EQ(scpi.errorOf("BUS1:UART:TX:SOURce D2"), -222);
     scpi.set("BUS1:CAN:SOURce CH2");

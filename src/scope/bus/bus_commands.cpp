@@ -26,6 +26,8 @@
 #include "scope/la/la_settings.h"
 #include "scope/pending/bus.h"
 #include "scope/remote/commands/families.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu_state.h"
@@ -165,6 +167,8 @@ ScpiError SetInput(int bus, BusSourceKind kind) {
 }
 
 ScpiError SetOn(int bus, bool on) {
+    // Decoding works on the normal record: segmented memory ends first.
+    if (on && SegmentSettings.on) Seg_LeaveSegmentedMode();
     Bus_SetBusOn(bus, on);
     return Applied(bus);
 }
