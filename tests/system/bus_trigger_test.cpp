@@ -173,7 +173,15 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "NOCARE");
     EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:ADDRess:VALue \"10X\""), -220);
     scpi.set("TRIGger:BUS:B1:I2C:ADDRess:MODe ADDR10");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:MODe?"), "1");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "XXX1010XXX");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:TYPe I2C"), -220);
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe GENeralcall");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "WRITE");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:MODe?"), "0");
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe STARtbyte");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "READ");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:LIN:DATa:HIVALue \"1X\""), 0);
     scpi.set("BUS1:SPI:WORDSize 32");
     EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:SPI:DATa:SIZe 5"), -220);
     scpi.set("TRIGger:BUS:B1:SPI:DATa:SIZe 4");

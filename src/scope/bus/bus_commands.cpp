@@ -579,6 +579,7 @@ int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(b
 
 template <class R>
 ScpiError SetAddressType(int bus, int type) {
+    if (R::common().i2cAddressType[At(bus)] == type) return ScpiError::None;
     R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
     if (!IsSourceBus<R>(bus) || !Bus_ApplyI2cAddressPreset(R::common(), bus, type)) return ScpiError::None;
     return R::apply(bus);
@@ -589,6 +590,18 @@ template <class R>
 ScpiError SetAddressMode(int bus, int tenBit) {
     Bus_SetI2cAddressMode(R::common(), bus, tenBit != 0);
     return R::apply(bus);
+}
+
+// Set by keyword; the query replies 1 for 10-bit addresses and 0 for 7-bit ones.
+template <class R>
+ScpiCommandDef AddressModeCommand(ScpiCommandDef row) {
+    ScpiCommandDef command = ChoiceCommand(
+        std::move(row), {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
+        SetAddressMode<R>);
+    command.query = [](RemoteInterface& remote) {
+        Scpi_Reply(remote, R::common().i2cTenBitAddress[At(ScpiCmd_Index(remote))] ? "1" : "0");
+    };
+    return command;
 }
 
 // A choice that only the examined bus may change.
@@ -620,10 +633,8 @@ template <class R>
 ScpiCommands ConditionCommands(std::string_view prefix) {
     const auto at = [prefix](std::string_view tail) { return std::string(prefix) + std::string(tail); };
     return {
-        ChoiceCommand(
-            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"},
-            {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
-            SetAddressMode<R>),
+        AddressModeCommand<R>(
+            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"}),
         ChoiceCommand(
             {.path = at("B<1-1>:I2C:ADDRess:TYPe"), .id = R::Search ? 0 : 239, .summary = "Address presets"},
             {{"GENeralcall", 0}, {"STARtbyte", 1}, {"HSmode", 2}, {"EEPROM", 3}, {"CBUS", 4}, {"USER", 5}},
@@ -821,8 +832,14 @@ ScpiCommands SourceCommands() {
             {.path = "TRIGger:BUS:SOUrce", .id = 236, .summary = "The bus that the trigger watches"},
             {{"B1", 0}, {"B2", 1}}, [] { return BusTriggerSettings.sourceBus; },
             [](int) { return ScpiError::SettingsConflict; }),
-        RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
-                        [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); }),
+        [] {
+            ScpiCommandDef type =
+                RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
+                                [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); });
+            type.takes = {TextParam};
+            type.set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Parameter); };
+            return type;
+        }(),
         RealCommand(
             {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
             [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),
