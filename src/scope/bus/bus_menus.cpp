@@ -129,7 +129,7 @@ std::string NameOf(const std::array<const char*, N>& names, Setting setting) {
 template <std::size_t N>
 MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index) {
     return {.count = static_cast<int>(N), .index = std::move(index), .text = [&names](int row) {
-                return std::string(ClampedAt(names, row));
+                return Bus_DrawListImageEntry(names, row);
             }};
 }
 
@@ -505,6 +505,11 @@ void RegisterRole(const Role& role, const Frame& frame) {
 bool SearchIsOff() { return !SearchSettings.on; }
 
 }  // namespace
+
+std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry) {
+    if (entry < 0 || entry >= static_cast<int>(names.size())) return "";
+    return names[static_cast<std::size_t>(entry)];
+}
 
 std::string Bus_DrawI2cAddressTypeEntry(int entry) {
     // The reserved address of each preset, its bits grouped 4 and 3, then the direction bit.

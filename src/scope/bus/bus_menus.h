@@ -1,6 +1,7 @@
 // The soft-key menus of the buses.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "scope/bus/bus_settings.h"
@@ -37,6 +38,8 @@ void Bus_TypeValueStep(int count);
 // The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
 void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
+// A row of a list of fixed names: the conditions of the trigger and the search, the UART's end-of-packet characters.
+std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry);
 // A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
 std::string Bus_DrawI2cAddressTypeEntry(int entry);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.

@@ -192,11 +192,14 @@ SideMenuDef UartConfigMenu(int bus) {
                            return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[At(bus)]));
                        },
                    .greyed = [bus] { return BusUartParams.packetView[At(bus)] == 0; },
-                   .list = FixedList({EndCharacterNames.begin(), EndCharacterNames.end()},
-                                     ChoiceOf(uart.endCharacterChoice[At(bus)]), [bus](int row) {
-                                         BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
-                                         Bus_ApplyMenuChange(bus);
-                                     })}}}};
+                   .list = {.count = static_cast<int>(EndCharacterNames.size()),
+                            .index = ChoiceOf(uart.endCharacterChoice[At(bus)]),
+                            .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
+                            .choose =
+                                [bus](int row) {
+                                    BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
+                                    Bus_ApplyMenuChange(bus);
+                                }}}}}};
 }
 
 // A press toggles a two-way SPI setting.
