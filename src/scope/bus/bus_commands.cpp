@@ -592,16 +592,20 @@ ScpiError SetAddressMode(int bus, int tenBit) {
     return R::apply(bus);
 }
 
-// Set by keyword; the query replies 1 for 10-bit addresses and 0 for 7-bit ones.
+// Set by keyword, or by the 1 or 0 that the query replies for 10-bit and 7-bit addresses, as the learn string sends it.
 template <class R>
 ScpiCommandDef AddressModeCommand(ScpiCommandDef row) {
-    ScpiCommandDef command = ChoiceCommand(
-        std::move(row), {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
-        SetAddressMode<R>);
-    command.query = [](RemoteInterface& remote) {
+    row.takes = {RealOrChoiceParam({{"ADDR7", 0}, {"ADDR10", 1}})};
+    row.set = [](RemoteInterface& remote) {
+        const int bus = ScpiCmd_Index(remote);
+        const double mode = Scpi_IsChoiceParam(remote) ? Scpi_GetChoiceParam(remote) : Scpi_GetRealParam(remote);
+        if (mode != 0 && mode != 1) return ScpiCmd_Finish(remote, ScpiError::IllegalParameterValue);
+        ScpiCmd_Finish(remote, SetAddressMode<R>(bus, mode == 1 ? 1 : 0));
+    };
+    row.query = [](RemoteInterface& remote) {
         Scpi_Reply(remote, R::common().i2cTenBitAddress[At(ScpiCmd_Index(remote))] ? "1" : "0");
     };
-    return command;
+    return row;
 }
 
 // A choice that only the examined bus may change.
