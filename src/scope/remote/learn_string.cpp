@@ -20,9 +20,8 @@ constexpr std::array NotLearntFamilies{
     "TIME",     "HEADER",     "VERBOSE", "KEYBOARD",     "*ESE",   "*SRE",
 };
 // Commands that act rather than set (saves, recalls, copies, runs, counts and drawing), the bus trigger's protocol,
-// the search's bus thresholds,
-// which are always the trigger's, the sweep generator's amplitude bands, which the query asks one by one, and the
-// filter's cut-offs, of which the type refuses the one it does not use.
+// the search's bus thresholds, which are always the trigger's, the sweep generator's amplitude bands, which the query
+// asks one by one, and the filter's cut-offs, of which the type refuses the one it does not use.
 constexpr std::array NotLearntCommands{
     "SAVE:SETUP",
     "SAVE:WAVEFORM",
