@@ -17,6 +17,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/core/view_code.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -224,8 +225,16 @@ ScpiCommands SetupCommands() {
          .set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Command); },
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "I2C,SPI,UART,Parallel,CAN,LIN"); }},
         SwitchCommand(
-            {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus"}, [](int bus) { return Bus_IsOn(bus); },
-            SetOn),
+            {.path = "BUS<1-1>:STATe",
+             .id = 217,
+             .summary = "Decodes the bus",
+             // An application's view beside the traces leaves no room for decode rows.
+             .guard =
+                 [](const RemoteInterface&) {
+                     const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
+                     return strip ? ScpiError::SettingsConflict : ScpiError::None;
+                 }},
+            [](int bus) { return Bus_IsOn(bus); }, SetOn),
         ChoiceCommand(
             {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},
             {{"UART", BusType::Uart},
