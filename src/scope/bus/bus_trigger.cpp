@@ -457,6 +457,8 @@ void Bus_ThresholdStep(int steps, int channel) {
     BusEditedThreshold = static_cast<std::uint8_t>(channel);
     if (steps != 0) Trig_StepLevel(steps, TriggerSourceOf(channel));
     Trig_WriteBusThreshold(channel);
+    // The lines are compared with the new level: a stopped record is decoded and searched again.
+    Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 
 void Bus_NoteThresholdCode(int channel, int code) {
