@@ -120,33 +120,70 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
     target->address = std::int64_t{record.base} * fpga::BlockSize + record.readoutStart;
     target->step = std::max(Hw_ReadoutStep(), 1);
     const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    target->placed = {.base = std::int64_t{record.base} * fpga::BlockSize,
+                      .ring = ring,
+                      .offset = ring > 0 ? (record.readoutStart % ring + ring) % ring : record.readoutStart,
+                      .step = target->step};
+    target->placedLength = record.length;
     const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
     target->triggerSample = static_cast<int>(behind / target->step);
     (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
     if (target == &LaMainRecord) Roll.placed = record.length;
 }
 
-// Two samples a read, in bursts that the module takes.
-static void ReadRecord(DigitalRecord& record, int length) {
-    if (record.samples.empty()) record.samples.resize(DigitalSampleCapacity);
-    const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
-    std::int64_t address = record.address;
-    for (int done = 0; done < count;) {
-        const int words = std::min((count - done) / la::SamplesPerRead, la::MostWordsPerBurst);
+// Two samples a read, in bursts that the module takes; of an odd count the last read's second sample is dropped.
+static void ReadBursts(std::int64_t address, int step, std::span<std::uint16_t> out) {
+    for (std::size_t done = 0; done < out.size();) {
+        const auto left = static_cast<int>(out.size() - done);
+        const int words = std::min((left + 1) / la::SamplesPerRead, la::MostWordsPerBurst);
         PeriphRegs.write(la::ReadStart, static_cast<std::uint32_t>(address));
-        PeriphRegs.write(la::ReadStep, static_cast<std::uint32_t>(record.step));
+        PeriphRegs.write(la::ReadStep, static_cast<std::uint32_t>(step));
         PeriphRegs.write(la::ReadEnable, 1);
         for (int word = 0; word < words; ++word) {
             const std::uint32_t pair = PeriphRegs.read(la::DataPort);
-            record.samples[done++] = static_cast<std::uint16_t>(pair);
-            record.samples[done++] = static_cast<std::uint16_t>(pair >> 16);
+            out[done++] = static_cast<std::uint16_t>(pair);
+            if (done < out.size()) out[done++] = static_cast<std::uint16_t>(pair >> 16);
         }
         PeriphRegs.write(la::ReadEnable, 0);
-        address += std::int64_t{words} * la::SamplesPerRead * record.step;
+        address += std::int64_t{words} * la::SamplesPerRead * step;
     }
+}
+
+static void ReadRecord(DigitalRecord& record, int length) {
+    if (record.samples.empty()) record.samples.resize(DigitalSampleCapacity);
+    const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
+    ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], count);
+}
+
+// A block that runs past the end of the ring is read in two parts, the second from the ring's start.
+void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out) {
+    if (!HwPresence.laModule) {
+        std::ranges::fill(out, 0);
+        return;
+    }
+    const std::scoped_lock lock(LaRecordLock);
+    const std::int64_t step = std::max(from.step, 1);
+    while (!out.empty()) {
+        std::size_t part = out.size();
+        if (from.ring > 0) {
+            from.offset = (from.offset % from.ring + from.ring) % from.ring;
+            part = std::min<std::size_t>(part, static_cast<std::size_t>((from.ring - from.offset + step - 1) / step));
+        }
+        ReadBursts(from.base + from.offset, static_cast<int>(step), out.first(part));
+        from.offset += static_cast<std::int64_t>(part) * step;
+        if (from.ring > 0) from.offset %= from.ring;
+        out = out.subspan(part);
+    }
+}
+
+std::optional<ModuleReadout> La_PlacedReadout(int* length) {
+    const std::scoped_lock lock(LaRecordLock);
+    if (LaMainRecord.placed.ring <= 0) return std::nullopt;
+    if (length) *length = LaMainRecord.placedLength;
+    return LaMainRecord.placed;
 }
 
 void La_ReadDigitalData(const ReadoutBuffer& window, int length) {

@@ -117,3 +117,15 @@ std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> poi
 using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
 bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink);
 bool Save_WriteDigitalCsvFast(const DigitalCsvSink& sink);
+// The same for the 10M record, read in blocks straight from the module's memory: the newest record of capture memory,
+// every sample of it. False when there is none.
+bool Save_WriteDigitalCsvDetailLong(int channel, const DigitalCsvSink& sink);
+bool Save_WriteDigitalCsvFastLong(const DigitalCsvSink& sink);
+
+// The captured segments `first` to `last` (counted from 1) of a digital channel as one Detail file. The loader has the
+// acquisition thread load a segment, which places the module's readout on it, and gives its time stamp in seconds;
+// none when it could not.
+using DigitalSegmentLoader = std::function<std::optional<double>(int segment)>;
+enum class DigitalSegmentsOutcome : std::uint8_t { Saved, Incomplete, SinkFailed };
+DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int last, const DigitalSegmentLoader& load,
+                                                 const DigitalCsvSink& sink);

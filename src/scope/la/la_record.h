@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,11 +12,21 @@
 
 inline constexpr int DigitalSampleCapacity = 1'024'000;
 
+// A place in the module's sample memory: the ring of one segment, as the analog banks hold it.
+struct ModuleReadout {
+    std::int64_t base = 0;    // of the segment, in samples
+    std::int64_t ring = 0;    // samples of the segment's ring; 0 for none
+    std::int64_t offset = 0;  // of the next sample to read, within the ring
+    int step = 1;             // memory samples from one read sample to the next
+};
+
 struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
     int length = 0;                      // valid samples
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
+    ModuleReadout placed{};              // where the last placed readout starts
+    int placedLength = 0;                // and the samples it yields
     int triggerSample = 0;               // index of the first sample after the trigger
     WindowGeometry window{};             // the samples on the screen, and their columns
     std::uint32_t sequence = 0;          // counts the records read; 0: none yet
@@ -33,3 +44,8 @@ int La_BitOfChannel(int channel);
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);
 // The record's sample under a display point of its window, as the display controller spreads the samples.
 int La_SampleAtPoint(const WindowGeometry& window, double point);
+// Reads as many samples as `out` holds from the module's memory, in bursts that the module takes, round the segment's
+// ring, and moves the place on past them. The long saves read a record that no DigitalRecord holds this way.
+void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
+// Where the last readout of the main window was placed; none before the first.
+std::optional<ModuleReadout> La_PlacedReadout(int* length = nullptr);
