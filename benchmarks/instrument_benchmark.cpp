@@ -94,7 +94,7 @@ void DigitalScreenUpdates(benchmark::State& state) {
     SetUp(scope, recordKey);
     if (!scope.shows(LengthText(recordKey))) return state.SkipWithError("no record length");
     for (int channel = 0; channel < 16; ++channel) scope.scpi().set("D" + std::to_string(channel) + ":DISPlay ON");
-    if (scope.scpi().query("D15:DISPlay?") != "1") return state.SkipWithError("digital channels not shown");
+    if (scope.scpi().query("D15:DISPlay?") != "ON") return state.SkipWithError("digital channels not shown");
     double perSecond = 0;
     for (auto _ : state) {
         const std::uint64_t before = TracesDrawn(scope);

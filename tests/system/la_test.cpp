@@ -303,6 +303,24 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);
 }
 
+// In the zoom screen the screen gating measures the zoomed part: half a period there gives no frequency.
+TEST(LogicAnalyzer, InTheZoomScreenTheScreenGatingMeasuresTheZoomedPart) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=50e3 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("D3:DISPlay ON");
+    scpi.set("MEASUrement:MEAS1:SOUrce D3;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASure:GATing SCREen");
+    const auto measures = [&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") / 50e3 - 1) < 0.01; };
+    ASSERT_TRUE(Eventually(measures)) << scpi.query("MEASUrement:MEAS1:VALue?");
+    const std::string none = scpi.query("MEASUrement:MEAS4:VALue?");
+    scpi.set("TIMebase:MODe WINDow;:TIMebase:WINDow:SCALe 1e-6");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MEASUrement:MEAS1:VALue?") == none; }))
+        << scpi.query("MEASUrement:MEAS1:VALue?");
+    scpi.set("MEASure:GATing OFF");
+    EXPECT_TRUE(Eventually(measures)) << scpi.query("MEASUrement:MEAS1:VALue?");
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
@@ -137,16 +138,19 @@ void La_MeasureDigitalTiming() {
     // The plan's rate is that of memory; the readout takes every factor-th sample of it.
     const double secondsPerSample = rate > 0 ? AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate) : 0;
     const MeasGatingMode gating = MeasOptions.gating;
-    const CursorSet cursors = CursorSets.main;
+    // In the zoom screen the screen and the cursors gate the zoomed window, whose record and cursors are its own.
+    const bool zoomed = IsZoomed() && gating != MeasGatingMode::Off;
+    const CursorSet cursors = zoomed ? CursorSets.lower : CursorSets.main;
     if (HwPresence.laModule && La_AnyDigitalChannelOn()) {
         const std::scoped_lock lock(LaRecordLock);
-        const DigitalRecord& record = LaMainRecord;
+        const DigitalRecord& record = zoomed ? LaZoomRecord : LaMainRecord;
         if (record.sequence != 0) {
             const SampleRange range = GatedRange(record, gating, cursors);
             const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
             for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
                 if (!La_IsChannelShown(channel)) continue;
-                const DigitalEdges edges = La_FindChannelEdges(samples, La_BitOfChannel(channel), range.from, range.to);
+                const int bit = La_RecordBitOfChannel(channel);
+                const DigitalEdges edges = La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
                 results[static_cast<std::size_t>(channel)] = La_TimingOfEdges(edges, secondsPerSample);
             }
         }

@@ -111,10 +111,11 @@ int RecordLengthOf(const DigitalSaveSnapshot& saved) {
     return MainTimebase.roll ? std::max(acquired, RecordPoints(Acquire.recordLength)) : acquired;
 }
 
-// The sample bit of each channel; -1 for one that the bit assignment leaves out, which reads 0.
+// The sample bit of each channel; -1 for one that the bit assignment leaves out, which reads 0. A stored record is read
+// by the assignment it was taken with.
 std::array<int, MaxDigitalChannels> ChannelBits() {
     std::array<int, MaxDigitalChannels> bits{};
-    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_ParallelBitOfChannel(n);
+    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_RecordBitOfChannel(n);
     return bits;
 }
 

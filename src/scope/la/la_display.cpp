@@ -10,6 +10,7 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
@@ -44,13 +45,18 @@ DigitalRecord* RecordFor(const ReadoutBuffer& window) {
     return nullptr;
 }
 
+// A register of the digital-display block, through the range check.
+void WriteBlock(platform::Register<std::uint32_t> reg, std::uint32_t value) {
+    La_WriteReg(DispCtrlRegs.base + reg.offset, value);
+}
+
 void WriteWindow(const la::DigitalWindowRegisters& regs, const WindowGeometry& window) {
-    DispCtrlRegs.write(regs.firstSample, window.firstSample);
-    DispCtrlRegs.write(regs.lastSample, window.lastSample);
-    DispCtrlRegs.write(regs.stepWhole, window.stepWhole);
-    DispCtrlRegs.write(regs.stepSixteenths, window.stepSixteenths);
-    DispCtrlRegs.write(regs.firstColumn, window.firstPixel);
-    DispCtrlRegs.write(regs.lastColumn, window.lastPixel);
+    WriteBlock(regs.firstSample, static_cast<std::uint32_t>(window.firstSample));
+    WriteBlock(regs.lastSample, static_cast<std::uint32_t>(window.lastSample));
+    WriteBlock(regs.stepWhole, static_cast<std::uint32_t>(window.stepWhole));
+    WriteBlock(regs.stepSixteenths, static_cast<std::uint32_t>(window.stepSixteenths));
+    WriteBlock(regs.firstColumn, static_cast<std::uint32_t>(window.firstPixel));
+    WriteBlock(regs.lastColumn, static_cast<std::uint32_t>(window.lastPixel));
 }
 
 // False, with a line in the log, when the controller stays busy.
@@ -95,10 +101,37 @@ void UploadRecords() {
 
 }  // namespace
 
+bool La_RegInRange(platform::PhysicalAddress address) {
+    return address >= DispCtrlRegs.base + la::DisplayBlockFirst && address <= DispCtrlRegs.base + la::DisplayBlockLast;
+}
+
+bool La_WriteReg(platform::PhysicalAddress address, std::uint32_t value) {
+    if (!La_RegInRange(address)) return false;
+    DispCtrlRegs.write(platform::Register<std::uint32_t>{static_cast<std::uint32_t>(address - DispCtrlRegs.base)},
+                       value);
+    return true;
+}
+
+std::uint16_t La_ReadReg(platform::PhysicalAddress address) {
+    if (!La_RegInRange(address)) return 0;
+    return static_cast<std::uint16_t>(
+        DispCtrlRegs.read(platform::Register<std::uint32_t>{static_cast<std::uint32_t>(address - DispCtrlRegs.base)}));
+}
+
 int La_ParallelBitOfChannel(int channel) {
     const auto& bits = LaModuleState.parallelBitChannels;
     const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
+}
+
+int La_ParallelBitOfChannelAcq(int channel) {
+    const auto& bits = LaMainRecord.bitChannels;
+    const auto found = std::ranges::find(bits, static_cast<std::uint8_t>(channel));
+    return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
+}
+
+int La_RecordBitOfChannel(int channel) {
+    return Hor_IsRunning() ? La_ParallelBitOfChannel(channel) : La_ParallelBitOfChannelAcq(channel);
 }
 
 int La_BitOfChannel(int channel) {
@@ -154,6 +187,8 @@ static void ReadRecord(DigitalRecord& record, int length) {
     const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
     ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
+    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
+                           [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], count);
 }
@@ -283,6 +318,29 @@ const DisplayRecord* La_HeldRecord() {
     return nullptr;
 }
 
+// Until the first record the tables hold the first samples of the buffers, over no more than the first column.
+void La_LoadDisplayTable() {
+    if (!HwPresence.laModule) return;
+    constexpr WindowGeometry Empty{.firstSample = 0,
+                                   .lastSample = WindowPoints - 1,
+                                   .stepWhole = 1,
+                                   .stepSixteenths = 0,
+                                   .firstPixel = 0,
+                                   .lastPixel = 0};
+    const std::scoped_lock lock(LaRecordLock);
+    for (DigitalRecord* record : {&LaMainRecord, &LaZoomRecord}) {
+        if (record->samples.size() < static_cast<std::size_t>(WindowPoints)) record->samples.resize(WindowPoints);
+    }
+    const auto first = [](const DigitalRecord& record) {
+        return std::span<const std::uint16_t>(record.samples).first(WindowPoints);
+    };
+    WriteWindow(la::MainDigitalWindow, Empty);
+    La_LoadTable(la::TableCode::Main, first(LaMainRecord));
+    if (!IsZoomed()) return;
+    WriteWindow(la::ZoomDigitalWindow, Empty);
+    La_LoadTable(la::TableCode::Zoom, first(LaZoomRecord));
+}
+
 void La_RefreshZoomView() { La_ApplyDigitalDisplay(); }
 
 void La_RedrawDisplay() {
@@ -297,9 +355,9 @@ void La_ApplyDigitalDisplay() {
     La_ApplyRowPositions();
     const bool zoom = IsZoomed();
     const int mode = static_cast<int>(LaSettingsBlock.rowMode);
-    DispCtrlRegs.write(la::ZoomAreas, zoom ? 1 : 0);
-    DispCtrlRegs.write(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
-    DispCtrlRegs.write(la::ZoomRowHeight, ZoomRowHeights[mode]);
+    WriteBlock(la::ZoomAreas, zoom ? 1 : 0);
+    WriteBlock(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
+    WriteBlock(la::ZoomRowHeight, ZoomRowHeights[mode]);
     std::uint32_t enabled = 0;
     // In the zoom screen's upper area of twenty rows, the traces after the one in the top row sit a row lower, clear
     // of it.
@@ -312,12 +370,12 @@ void La_ApplyDigitalDisplay() {
         const int v = LaSettingsBlock.channels[channel].position;
         belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
         const int overview = OverviewRow(v) + (belowTop ? 1 : 0);
-        DispCtrlRegs.write(la::MainRowPosition(bit),
-                           on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
-        DispCtrlRegs.write(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
+        WriteBlock(la::MainRowPosition(bit),
+                   on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
+        WriteBlock(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
     }
-    DispCtrlRegs.write(la::EnableMask, enabled);
-    DispCtrlRegs.write(la::HighlightMask, La_HighlightMask());
+    WriteBlock(la::EnableMask, enabled);
+    WriteBlock(la::HighlightMask, La_HighlightMask());
     Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
     UploadRecords();
 }

@@ -56,6 +56,8 @@ void Fpga_ProgramModuleParallel(int bus);
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
 void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
+// The digital tables with an empty window, as at start-up.
+void La_LoadDisplayTable();
 void La_PollModule();
 void La_HandleProbePlug();
 void La_ApplyAllSettings();

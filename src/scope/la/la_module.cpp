@@ -154,6 +154,7 @@ void La_InitModule() {
 // The UI thread takes the probe as it finds it, without a message.
 void La_ApplyModuleAtStart() {
     if (!HwPresence.laModule) return;
+    La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
     HandledProbeChannels = SeenProbeChannels;

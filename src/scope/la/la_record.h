@@ -2,12 +2,14 @@
 // (bit n carries the channel that the bit assignment puts there), and where they lie on the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/board/board.h"
 #include "platform/board/display_registers.h"
 
 inline constexpr int DigitalSampleCapacity = 1'024'000;
@@ -30,6 +32,8 @@ struct DigitalRecord {
     int triggerSample = 0;               // index of the first sample after the trigger
     WindowGeometry window{};             // the samples on the screen, and their columns
     std::uint32_t sequence = 0;          // counts the records read; 0: none yet
+    // The channel on each sample bit when the samples were read, as the bit assignment then said.
+    std::array<std::uint8_t, 16> bitChannels{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
 
 // Main and zoom window. Written by the acquisition thread; others read them under the lock.
@@ -39,6 +43,11 @@ inline std::mutex LaRecordLock;
 // Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
 // La_BitOfChannel reads at its own bit.
 int La_ParallelBitOfChannel(int channel);
+// The same by the assignment that the last main record was read with.
+int La_ParallelBitOfChannelAcq(int channel);
+// The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition
+// stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
+int La_RecordBitOfChannel(int channel);
 int La_BitOfChannel(int channel);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);
@@ -49,3 +58,10 @@ int La_SampleAtPoint(const WindowGeometry& window, double point);
 void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
 // Where the last readout of the main window was placed; none before the first.
 std::optional<ModuleReadout> La_PlacedReadout(int* length = nullptr);
+
+// The display controller's digital-display block is reached only through these, by address, so that nothing outside
+// it can be written by mistake: whether an address lies in the block; a write, false when refused; a read of the low
+// 16 bits of the word, 0 when refused.
+bool La_RegInRange(platform::PhysicalAddress address);
+bool La_WriteReg(platform::PhysicalAddress address, std::uint32_t value);
+std::uint16_t La_ReadReg(platform::PhysicalAddress address);
