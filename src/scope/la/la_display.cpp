@@ -86,17 +86,99 @@ WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
     return window;
 }
 
+// Which rows the row operations program: those of the normal view, or, in the zoom screen, of its upper area (the
+// whole record) or of its lower one (the zoomed part).
+enum class DisplayArea : std::uint8_t { Normal = 0, Zoom = 1, Overview = 2 };
+DisplayArea CurrentArea = DisplayArea::Normal;
+
+void La_ProgramRowHeight() {
+    const auto mode = static_cast<std::size_t>(LaSettingsBlock.rowMode);
+    switch (CurrentArea) {
+    case DisplayArea::Normal:
+        WriteBlock(la::ZoomAreas, 0);
+        WriteBlock(la::MainRowHeight, RowHeights[mode]);
+        break;
+    case DisplayArea::Overview:
+        WriteBlock(la::ZoomAreas, 1);
+        WriteBlock(la::MainRowHeight, OverviewRowHeights[mode]);
+        break;
+    case DisplayArea::Zoom:
+        WriteBlock(la::ZoomAreas, 1);
+        WriteBlock(la::ZoomRowHeight, ZoomRowHeights[mode]);
+        break;
+    }
+}
+
+// Each sample bit's trace in the row of the channel on it; a switched-off channel's is hidden.
+void La_ProgramRowPositions() {
+    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
+    WriteBlock(la::ZoomAreas, CurrentArea == DisplayArea::Normal ? 0 : 1);
+    // In the upper area of twenty rows, the traces after the one in the top row sit a row lower, clear of it.
+    bool belowTop = false;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel >= MaxDigitalChannels) continue;
+        const int v = LaSettingsBlock.channels[channel].position;
+        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
+        int row = NormalRow(v);
+        if (CurrentArea == DisplayArea::Overview) row = OverviewRow(v) + (belowTop ? 1 : 0);
+        if (CurrentArea == DisplayArea::Zoom) row = ZoomRow(v, mode);
+        const std::uint32_t value = La_IsChannelShown(channel) ? static_cast<std::uint32_t>(row) : la::HiddenRow;
+        WriteBlock(CurrentArea == DisplayArea::Zoom ? la::ZoomRowPosition(bit) : la::MainRowPosition(bit), value);
+    }
+}
+
+void La_ProgramHighlightMask() { WriteBlock(la::HighlightMask, La_HighlightMask()); }
+
+// The digital layer while any channel is on, and the bits of the channels that are.
+void La_ApplyChannelEnables() {
+    Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
+    std::uint32_t enabled = 0;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel < MaxDigitalChannels && La_IsChannelShown(channel)) enabled |= 1u << bit;
+    }
+    WriteBlock(la::EnableMask, enabled);
+}
+
+void La_SelectDisplayArea(DisplayArea area) {
+    CurrentArea = area;
+    La_ProgramRowHeight();
+    La_ProgramRowPositions();
+    La_ProgramHighlightMask();
+}
+
+// The areas of the screen as it is laid out, each selected in turn: the zoom screen's upper one first, and the lower
+// one left selected. The normal view's rows are programmed only when asked: an upload leaves them as they are.
+template <class Each>
+void ForEachArea(bool programNormal, Each&& each) {
+    if (!IsZoomed()) {
+        if (programNormal) La_SelectDisplayArea(DisplayArea::Normal);
+        each(DisplayArea::Normal);
+        return;
+    }
+    for (const DisplayArea area : {DisplayArea::Overview, DisplayArea::Zoom}) {
+        La_SelectDisplayArea(area);
+        each(area);
+    }
+}
+
 void Upload(const DigitalRecord& record, bool zoom) {
     if (record.length <= 0) return;
     WriteWindow(zoom ? la::ZoomDigitalWindow : la::MainDigitalWindow, record.window);
     La_LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
 }
 
-void UploadRecords() {
+void La_UploadZoomData() { Upload(LaZoomRecord, true); }
+
+// After each record: the main table into the normal view or the upper area, the zoom table into the lower one.
+void La_UploadDisplayData() {
     if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
     const std::scoped_lock lock(LaRecordLock);
-    Upload(LaMainRecord, false);
-    if (IsZoomed()) Upload(LaZoomRecord, true);
+    ForEachArea(false, [](DisplayArea area) {
+        if (area == DisplayArea::Zoom) return La_UploadZoomData();
+        Upload(LaMainRecord, false);
+    });
 }
 
 }  // namespace
@@ -275,7 +357,7 @@ bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() 
 
 void La_AcqStep() {
     ReadPlacedRecords();
-    UploadRecords();
+    La_UploadDisplayData();
     La_ComputeAnalogViews();
 }
 
@@ -302,7 +384,7 @@ void La_RedrawStoredRecord() {
         if (!AcqMainTimebase.roll) StoredWindow(LaMainRecord, AcqDisplayRecords);
         if (IsZoomed()) StoredWindow(LaZoomRecord, AcqZoomDisplayRecords);
     }
-    UploadRecords();
+    La_UploadDisplayData();
     La_ComputeAnalogViews();
 }
 
@@ -353,29 +435,7 @@ void La_RedrawDisplay() {
 void La_ApplyDigitalDisplay() {
     if (!HwPresence.laModule) return;
     La_ApplyRowPositions();
-    const bool zoom = IsZoomed();
-    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
-    WriteBlock(la::ZoomAreas, zoom ? 1 : 0);
-    WriteBlock(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
-    WriteBlock(la::ZoomRowHeight, ZoomRowHeights[mode]);
-    std::uint32_t enabled = 0;
-    // In the zoom screen's upper area of twenty rows, the traces after the one in the top row sit a row lower, clear
-    // of it.
-    bool belowTop = false;
-    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
-        if (channel >= MaxDigitalChannels) continue;
-        const bool on = La_IsChannelShown(channel);
-        if (on) enabled |= 1u << bit;
-        const int v = LaSettingsBlock.channels[channel].position;
-        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
-        const int overview = OverviewRow(v) + (belowTop ? 1 : 0);
-        WriteBlock(la::MainRowPosition(bit),
-                   on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
-        WriteBlock(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
-    }
-    WriteBlock(la::EnableMask, enabled);
-    WriteBlock(la::HighlightMask, La_HighlightMask());
-    Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
-    UploadRecords();
+    La_ApplyChannelEnables();
+    ForEachArea(true, [](DisplayArea) {});
+    La_UploadDisplayData();
 }
