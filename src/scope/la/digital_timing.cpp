@@ -134,9 +134,8 @@ SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const
 
 void La_MeasureDigitalTiming() {
     std::array<DigitalTiming, MaxDigitalChannels> results{};
-    const float rate = AcqSourceHorizontal[0].sampleRate;
-    // The plan's rate is that of memory; the readout takes every factor-th sample of it.
-    const double secondsPerSample = rate > 0 ? AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate) : 0;
+    const double rate = La_DigitalSampleRate();
+    const double secondsPerSample = rate > 0 ? 1 / rate : 0;
     const MeasGatingMode gating = MeasOptions.gating;
     // In the zoom screen the screen and the cursors gate the zoomed window, whose record and cursors are its own.
     const bool zoomed = IsZoomed() && gating != MeasGatingMode::Off;

@@ -425,7 +425,7 @@ void La_LoadDisplayTable() {
 
 void La_RefreshZoomView() { La_ApplyDigitalDisplay(); }
 
-void La_RedrawDisplay() {
+void La_RefreshDigitalDisplay() {
     La_ApplyDigitalDisplay();
     La_ComputeAnalogViews();
 }

@@ -70,7 +70,7 @@ const DisplayRecord* La_HeldRecord();
 // The zoom key: the zoom screen's digital areas, rows and heights at once.
 void La_RefreshZoomView();
 // Acquisition thread: the rows, enables and views again after a change of the digital display.
-void La_RedrawDisplay();
+void La_RefreshDigitalDisplay();
 // The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
 void La_RunStateChanged(bool stopped);
 void La_ResetCapture();

@@ -36,7 +36,7 @@ int La_RowPosition(int row);
 // A channel is shown while it is on and the probe has it.
 bool La_IsChannelShown(int channel);
 // Switches the module's capture by whether anything digital is shown.
-void La_ApplyCapture();
+void La_ApplyDigitalPath();
 std::uint32_t La_HighlightMask();
 
 // ---- The layout. After channels are switched: place, apply, list, count, clear, build.

@@ -65,3 +65,6 @@ std::optional<ModuleReadout> La_PlacedReadout(int* length = nullptr);
 bool La_RegInRange(platform::PhysicalAddress address);
 bool La_WriteReg(platform::PhysicalAddress address, std::uint32_t value);
 std::uint16_t La_ReadReg(platform::PhysicalAddress address);
+// Samples a second of the main record: the rate of capture memory over the samples it steps from one read to the
+// next; 0 before the acquisition has a rate.
+double La_DigitalSampleRate();

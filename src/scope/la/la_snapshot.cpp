@@ -20,15 +20,21 @@ constexpr int LastMonth = 11;
 
 }  // namespace
 
-void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+double La_DigitalSampleRate() {
     const float rate = AcqSourceHorizontal[0].sampleRate;
+    // The plan's rate is that of memory; the readout takes every factor-th sample of it.
+    return rate > 0 ? static_cast<double>(rate) / AcqCtrlImages.appliedDecimation.factor : 0;
+}
+
+void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+    const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;
     snapshot.samples.clear();
     if (record.sequence != 0 && record.length > 0)
         snapshot.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
     snapshot.triggerSample = record.triggerSample;
-    snapshot.samplePeriod = rate > 0 ? AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate) : 0;
+    snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
 }
 
 std::string La_HeaderClockText() {
