@@ -106,8 +106,15 @@ std::string La_FormatTimingValue(DigitalTimingKind kind, float value, bool dropU
 
 namespace {
 
+// The last pass's values and their texts, which the readouts take while the next pass runs.
 std::mutex ResultsMutex;
 std::array<DigitalTiming, MaxDigitalChannels> Results;
+using TimingTexts = std::array<std::array<std::string, DigitalTimingKindCount>, MaxDigitalChannels>;
+TimingTexts Texts = [] {
+    TimingTexts none;
+    for (auto& channel : none) channel.fill("?");
+    return none;
+}();
 
 struct SampleRange {
     int from = 0;
@@ -130,6 +137,33 @@ SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const
     return range;
 }
 
+// The first edges of every shown channel in the range; none for the others.
+std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& record, SampleRange range) {
+    std::array<DigitalEdges, MaxDigitalChannels> edges{};
+    const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
+        if (!La_IsChannelShown(channel)) continue;
+        const int bit = La_RecordBitOfChannel(channel);
+        edges[static_cast<std::size_t>(channel)] =
+            La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
+    }
+    return edges;
+}
+
+// The texts of every channel's values, written whole under the lock.
+void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>& results) {
+    TimingTexts texts;
+    for (std::size_t channel = 0; channel < texts.size(); ++channel) {
+        for (int kind = 0; kind < DigitalTimingKindCount; ++kind) {
+            const auto timing = static_cast<DigitalTimingKind>(kind);
+            texts[channel][static_cast<std::size_t>(kind)] = La_FormatTimingValue(timing, results[channel][timing]);
+        }
+    }
+    const std::scoped_lock lock(ResultsMutex);
+    Results = results;
+    Texts = std::move(texts);
+}
+
 }  // namespace
 
 void La_MeasureDigitalTiming() {
@@ -144,18 +178,12 @@ void La_MeasureDigitalTiming() {
         const std::scoped_lock lock(LaRecordLock);
         const DigitalRecord& record = zoomed ? LaZoomRecord : LaMainRecord;
         if (record.sequence != 0) {
-            const SampleRange range = GatedRange(record, gating, cursors);
-            const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
-            for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
-                if (!La_IsChannelShown(channel)) continue;
-                const int bit = La_RecordBitOfChannel(channel);
-                const DigitalEdges edges = La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
-                results[static_cast<std::size_t>(channel)] = La_TimingOfEdges(edges, secondsPerSample);
-            }
+            const auto edges = La_FindEdges(record, GatedRange(record, gating, cursors));
+            for (std::size_t channel = 0; channel < edges.size(); ++channel)
+                results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);
         }
     }
-    const std::scoped_lock lock(ResultsMutex);
-    Results = results;
+    La_FormatDigitalTiming(results);
 }
 
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) {
@@ -168,5 +196,6 @@ std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) 
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit) {
     if (!La_IsChannelShown(channel)) return Translate("Ch Off");
     const std::scoped_lock lock(ResultsMutex);
-    return La_FormatTimingValue(kind, Results[static_cast<std::size_t>(channel)][kind], dropUnit);
+    if (dropUnit) return La_FormatTimingValue(kind, Results[static_cast<std::size_t>(channel)][kind], true);
+    return Texts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(kind)];
 }
