@@ -197,8 +197,10 @@ bool La_HasWideProbe() {
 
 void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
 
+// A recalled setup starts the module afresh, as power-on does.
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
+    La_InitModule();
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();
