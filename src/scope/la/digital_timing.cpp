@@ -12,6 +12,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/language.h"
 
@@ -143,7 +144,7 @@ std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& r
     const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
     for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
         if (!La_IsChannelShown(channel)) continue;
-        const int bit = La_RecordBitOfChannel(channel);
+        const int bit = La_RecordBitOfChannel(channel, record);
         edges[static_cast<std::size_t>(channel)] =
             La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
     }
@@ -175,9 +176,11 @@ void La_MeasureDigitalTiming() {
     const bool zoomed = IsZoomed() && gating != MeasGatingMode::Off;
     const CursorSet cursors = zoomed ? CursorSets.lower : CursorSets.main;
     if (HwPresence.laModule && La_AnyDigitalChannelOn()) {
-        const std::scoped_lock lock(LaRecordLock);
-        const DigitalRecord& record = zoomed ? LaZoomRecord : LaMainRecord;
-        if (record.sequence != 0) {
+        // The snapshot, not the records, so that the acquisition thread reads on meanwhile.
+        const std::scoped_lock lock(LaSnapshotMutex);
+        const DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
+        const DigitalRecord& record = zoomed && snapshot.zoomed ? snapshot.zoom : snapshot.main;
+        if (record.sequence != 0 && (!zoomed || snapshot.zoomed)) {
             const auto edges = La_FindEdges(record, GatedRange(record, gating, cursors));
             for (std::size_t channel = 0; channel < edges.size(); ++channel)
                 results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);

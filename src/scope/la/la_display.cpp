@@ -19,6 +19,7 @@
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/la/la_trigger_settings.h"
 
 namespace {
@@ -206,14 +207,15 @@ int La_ParallelBitOfChannel(int channel) {
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
 }
 
-int La_ParallelBitOfChannelAcq(int channel) {
-    const auto& bits = LaMainRecord.bitChannels;
+static int BitInAssignment(const std::array<std::uint8_t, MaxDigitalChannels>& bits, int channel) {
     const auto found = std::ranges::find(bits, static_cast<std::uint8_t>(channel));
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
 }
 
-int La_RecordBitOfChannel(int channel) {
-    return Hor_IsRunning() ? La_ParallelBitOfChannel(channel) : La_ParallelBitOfChannelAcq(channel);
+int La_ParallelBitOfChannelAcq(int channel) { return BitInAssignment(LaMainRecord.bitChannels, channel); }
+
+int La_RecordBitOfChannel(int channel, const DigitalRecord& record) {
+    return Hor_IsRunning() ? La_ParallelBitOfChannel(channel) : BitInAssignment(record.bitChannels, channel);
 }
 
 int La_BitOfChannel(int channel) {
@@ -335,6 +337,21 @@ static void ReadRollRecord() {
     record.window = window;
 }
 
+// A zoom window that shares the main readout shows its samples, through a window of its own.
+static void La_CopyMainToZoom() {
+    DigitalRecord& zoom = LaZoomRecord;
+    const DigitalRecord& main = LaMainRecord;
+    if (zoom.samples.size() < main.samples.size()) zoom.samples.resize(main.samples.size());
+    std::copy_n(main.samples.begin(), main.length, zoom.samples.begin());
+    zoom.length = main.length;
+    zoom.address = main.address;
+    zoom.step = main.step;
+    zoom.triggerSample = main.triggerSample;
+    zoom.bitChannels = main.bitChannels;
+    zoom.sequence = zoom.sequence + 1 == 0 ? 1 : zoom.sequence + 1;
+    zoom.window = WindowOf(AcqZoomHorizontal, zoom.length);
+}
+
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
 static void ReadPlacedRecords() {
     if (!La_FetchRecord()) return;
@@ -345,12 +362,8 @@ static void ReadPlacedRecords() {
     }
     if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
     if (!IsZoomed()) return;
-    if (!std::exchange(ZoomPlaced, false)) {
-        LaZoomRecord.address = LaMainRecord.address;
-        LaZoomRecord.step = LaMainRecord.step;
-        LaZoomRecord.triggerSample = LaMainRecord.triggerSample;
-    }
-    ReadRecord(LaZoomRecord, ReadoutLength());
+    if (std::exchange(ZoomPlaced, false)) return ReadRecord(LaZoomRecord, ReadoutLength());
+    La_CopyMainToZoom();
 }
 
 bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
@@ -359,6 +372,7 @@ void La_AcqStep() {
     ReadPlacedRecords();
     La_UploadDisplayData();
     La_ComputeAnalogViews();
+    La_CopyMeasurementSnapshot();
 }
 
 // The window of a stored record: that of the first analog channel whose samples are shown as they are, which the
@@ -386,6 +400,7 @@ void La_RedrawStoredRecord() {
     }
     La_UploadDisplayData();
     La_ComputeAnalogViews();
+    La_CopyMeasurementSnapshot();
 }
 
 void La_ResetCapture() {

@@ -47,7 +47,7 @@ int La_ParallelBitOfChannel(int channel);
 int La_ParallelBitOfChannelAcq(int channel);
 // The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition
 // stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
-int La_RecordBitOfChannel(int channel);
+int La_RecordBitOfChannel(int channel, const DigitalRecord& record = LaMainRecord);
 int La_BitOfChannel(int channel);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);

@@ -7,8 +7,12 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 
 namespace {
@@ -35,6 +39,43 @@ void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
         snapshot.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
     snapshot.triggerSample = record.triggerSample;
     snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
+}
+
+namespace {
+
+bool SameRecord(const DigitalRecord& copy, const DigitalRecord& record) {
+    return copy.sequence == record.sequence && copy.window == record.window && copy.length == record.length;
+}
+
+// The description and the valid samples only: a record's buffer is far longer than most records.
+void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
+    const auto length = static_cast<std::size_t>(std::max(record.length, 0));
+    if (copy.samples.size() < length) copy.samples.resize(record.samples.size());
+    std::copy_n(record.samples.begin(), length, copy.samples.begin());
+    copy.length = record.length;
+    copy.address = record.address;
+    copy.step = record.step;
+    copy.triggerSample = record.triggerSample;
+    copy.window = record.window;
+    copy.sequence = record.sequence;
+    copy.bitChannels = record.bitChannels;
+}
+
+}  // namespace
+
+void La_CopyMeasurementSnapshot() {
+    if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
+    const std::unique_lock snapshotLock(LaSnapshotMutex, std::try_to_lock);
+    if (!snapshotLock.owns_lock()) return;
+    const std::scoped_lock lock(LaRecordLock);
+    DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
+    const bool zoomed = IsZoomed();
+    if (snapshot.zoomed == zoomed && SameRecord(snapshot.main, LaMainRecord) &&
+        (!zoomed || SameRecord(snapshot.zoom, LaZoomRecord)))
+        return;
+    CopyRecord(snapshot.main, LaMainRecord);
+    if (zoomed) CopyRecord(snapshot.zoom, LaZoomRecord);
+    snapshot.zoomed = zoomed;
 }
 
 std::string La_HeaderClockText() {
