@@ -512,6 +512,15 @@ TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
         ASSERT_NEAR(file.changes[i] - file.changes[i - 1], 20'000, 2) << i;
     const auto nearest = std::ranges::min(file.changes, {}, [](std::int64_t at) { return std::abs(at - 5'000'000); });
     EXPECT_NEAR(nearest, 5'000'000, 3);
+
+    // The Fast file of the next record, triggered alike: its words change where the Detail file's levels do.
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D0,\"USB:/fast.CSV\""), 0);
+    const DetailChanges fast = ReadDetailChanges(scope.path("/mnt/usb/fast.CSV"));
+    EXPECT_THAT(fast.header, testing::Contains("Memory Length,10000000,\r"));
+    EXPECT_EQ(fast.points, 10'000'000);
+    ASSERT_EQ(fast.changes.size(), file.changes.size());
+    for (std::size_t i = 0; i < fast.changes.size(); ++i) ASSERT_NEAR(fast.changes[i], file.changes[i], 2) << i;
 }
 
 // Captured segments of a digital channel go to one Detail file, each read from the module where its load put it, its
