@@ -303,6 +303,25 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);
 }
 
+// The selected channel is drawn white while the digital traces are the selected source, and green once another is.
+TEST(LogicAnalyzer, TheSelectedChannelStandsOutOnlyWhileTheDigitalTracesAreSelected) {
+    Instrument scope = WithProbe(16, {"signal D1 square freq=1e5 vpp=3.3 offset=1.65"});
+    scope.scpi().set("D1:DISPlay ON;:D0:DISPlay ON");  // the selection moves on from D0 to D1
+    const auto whiteInRow = [&] {
+        const Picture screen = scope.screenshot();
+        int white = 0;
+        for (int row = MiddleOfRow(1) - RowHeight; row <= MiddleOfRow(1) + RowHeight; ++row)
+            for (int column = 0; column < 750; ++column) {
+                const Rgb pixel = screen.at(WaveLeft + column, row);
+                white += pixel.red > 240 && pixel.green > 240 && pixel.blue > 240;
+            }
+        return white;
+    };
+    EXPECT_TRUE(Eventually([&] { return whiteInRow() > 100; }));
+    scope.press("ch1");
+    EXPECT_TRUE(Eventually([&] { return whiteInRow() == 0; }));
+}
+
 // In the zoom screen the screen gating measures the zoomed part: half a period there gives no frequency.
 TEST(LogicAnalyzer, InTheZoomScreenTheScreenGatingMeasuresTheZoomedPart) {
     Instrument scope = WithProbe(8, {"signal D3 square freq=50e3 vpp=3.3 offset=1.65"});

@@ -10,6 +10,7 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
@@ -129,7 +130,12 @@ void La_ProgramRowPositions() {
     }
 }
 
-void La_ProgramHighlightMask() { WriteBlock(la::HighlightMask, La_HighlightMask()); }
+// The selected channel or group stands out only while the digital traces are the selected source; a group without a
+// row leaves the mask as it was.
+void La_ProgramHighlightMask() {
+    if (DisplaySettings.selectedTrace != TraceSource::Digital) return WriteBlock(la::HighlightMask, 0);
+    if (const std::optional<std::uint32_t> mask = La_HighlightMask()) WriteBlock(la::HighlightMask, *mask);
+}
 
 // The digital layer while any channel is on, and the bits of the channels that are.
 void La_ApplyChannelEnables() {
@@ -176,6 +182,8 @@ void La_UploadZoomData() { Upload(LaZoomRecord, true); }
 void La_UploadDisplayData() {
     if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
     const std::scoped_lock lock(LaRecordLock);
+    // The selected source may have changed since the rows were programmed.
+    if (!IsZoomed()) La_ProgramHighlightMask();
     ForEachArea(false, [](DisplayArea area) {
         if (area == DisplayArea::Zoom) return La_UploadZoomData();
         Upload(LaMainRecord, false);

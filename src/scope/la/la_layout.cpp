@@ -476,12 +476,12 @@ void La_FallBackTo20Rows() {
 
 // ---- Switches
 
-std::uint32_t La_HighlightMask() {
+std::optional<std::uint32_t> La_HighlightMask() {
     const int item = LaSettingsBlock.selectedItem;
     if (!IsDigitalGroup(item))
         return item < MaxDigitalChannels && La_IsChannelShown(item) ? 1u << La_BitOfChannel(item) : 0;
     const int first = ItemIndex(item / 100 - 1);
-    if (first < 0) return 0;
+    if (first < 0) return std::nullopt;
     std::uint32_t mask = 0;
     for (int i = first; i < LayoutRows && IsChannel(La().items[i]); ++i) {
         mask |= 1u << La_BitOfChannel(La().items[i]);

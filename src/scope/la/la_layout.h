@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "scope/la/la_settings.h"
 
@@ -37,7 +38,8 @@ int La_RowPosition(int row);
 bool La_IsChannelShown(int channel);
 // Switches the module's capture by whether anything digital is shown.
 void La_ApplyDigitalPath();
-std::uint32_t La_HighlightMask();
+// The sample bits of the selected channel or group; none for a group whose first channel has no row.
+std::optional<std::uint32_t> La_HighlightMask();
 
 // ---- The layout. After channels are switched: place, apply, list, count, clear, build.
 
