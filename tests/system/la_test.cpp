@@ -512,7 +512,8 @@ TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
     Instrument scope =
         WithProbe(8, {"signal CH1 sine freq=25e3 vpp=0.5", "signal D0 square freq=25e3 vpp=3.3 offset=1.65"});
     ScpiClient& scpi = scope.scpi();
-    scpi.set("D0:DISPlay ON");
+    // Only the digital channel is shown; CH1 still triggers.
+    scpi.set("D0:DISPlay ON;:CHANnel1:DISPlay OFF");
     scope.press("acquire bmenu5 rmenu5");  // 10M points
     ASSERT_TRUE(scope.shows("10M"));
     scope.sim("usb insert");

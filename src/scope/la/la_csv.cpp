@@ -8,11 +8,11 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/applied.h"
-#include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
@@ -200,9 +200,10 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
 // The newest record in capture memory, read whole at the rate it was taken, from the module in blocks. The record is
 // centred on its trigger as the analog channels' long record is.
 bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    const DisplayRecord* shown = La_HeldRecord();
-    if (!shown || shown->sampleRate <= 0) return false;
-    const int column = shown->column;
+    // The digital channels may be all that is shown: the stream and rate are the acquisition's.
+    const float rate = AcqSourceHorizontal[0].sampleRate;
+    const int column = AcqCtrlImages.appliedColumn;
+    if (rate <= 0) return false;
     const StreamObject& stream = Hw_GetStreamObject(column);
     const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
     if (!newest || stream.segmentSize <= 0) return false;
@@ -212,7 +213,7 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
                        .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
                        .step = 1};
     // Every memory sample is written, so the lines are this far apart in both forms.
-    const double samplePeriod = 1.0 / static_cast<double>(shown->sampleRate);
+    const double samplePeriod = 1.0 / static_cast<double>(rate);
     const bool fast = form == DigitalCsvForm::Fast;
     if (!sink(fast ? FastHeader(samplePeriod, points, points / 2) : DetailHeader(samplePeriod, points, channel), 0))
         return false;
