@@ -154,6 +154,7 @@ void La_InitModule() {
 // The UI thread takes the probe as it finds it, without a message.
 void La_ApplyModuleAtStart() {
     if (!HwPresence.laModule) return;
+    La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
     HandledProbeChannels = SeenProbeChannels;
@@ -196,8 +197,10 @@ bool La_HasWideProbe() {
 
 void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
 
+// A recalled setup starts the module afresh, as power-on does.
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
+    La_InitModule();
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();
