@@ -120,9 +120,10 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     scope.scpi().set("AWG1:FREQ 24.9995E6");
     scope.press("option bmenu2 bmenu2 bmenu2");
     ASSERT_TRUE(scope.shows("24.9995MHz"));
-    EXPECT_TRUE(scope.shows("24,999,500.0 Hz"));  // the popup of the value, its digits grouped
-    scope.turn("variable", -1);                   // down by the kilohertz digit
-    EXPECT_TRUE(scope.shows("24.9985MHz"));
+    scope.press("select");                         // the frequency's own menu, with its number popup
+    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
+    scope.turn("variable", -1);                    // down by the kilohertz digit
+    EXPECT_TRUE(scope.shows(" 24,998,500.0 Hz"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
     scope.turn("variable", 1);
     scope.turn("variable", 1);
