@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "scope/awg/awg_panel_requests.h"
+#include "scope/awg/awg_steps.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -29,6 +31,10 @@ constexpr float HighImpedanceFactor = 2;
 
 constexpr const char* UpperClip = "value clipped to upper limit";
 constexpr const char* LowerClip = "value clipped to lower limit";
+
+constexpr int FinestStepDigit = 9;  // the highest cursor digit of a frequency that allows every digit
+
+bool CheckRange(int revert, double old, AwgParam param);
 
 void ReportClip(bool above) { Msg_Show(Message::DataOutOfRange, above ? UpperClip : LowerClip); }
 
@@ -254,7 +260,36 @@ bool Awg_CheckFrequency(int revert, double old, int output, bool clamp) {
     return outside;
 }
 
+void Awg_TruncateToStepDigit(int output, AwgParam param) {
+    if (!Awg_ParamIsFrequencyLike(param)) return;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int highest = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    if (highest == FinestStepDigit) return;
+    double value = Awg_ParamValue(output, param);
+    Awg_RoundToDigitsDouble(value, 1);
+    const auto tenths = static_cast<std::int64_t>(value * 10);
+    const std::int64_t rest = tenths % (highest == FinestStepDigit - 1 ? 10 : 100);
+    Awg_SetParamValue(output, param, static_cast<double>(tenths - rest) / 10);
+}
+
 bool Awg_CheckParamRange(int revert, double old, AwgParam param) {
+    const bool outside = CheckRange(revert, old, param);
+    // The frequency-like values keep no digits finer than the output allows, and neither does the knob's cursor.
+    if (param == AwgParam::Frequency || param >= AwgParam::PulseWidth) {
+        Awg_TruncateToStepDigit(Awg_CurrentChannel(), param);
+        const AwgParam kept = Awg_CurrentParam();
+        Awg_SelectParam(param);
+        Awg_ClampStepDigit();
+        Awg_SelectParam(kept);
+    }
+    return outside;
+}
+
+namespace {
+
+bool CheckRange(int revert, double old, AwgParam param) {
     const int output = Awg_CurrentChannel();
     AwgChannelSettings& s = Awg_Output(output);
     const AwgWaveform w = Awg_WaveformOf(output);
@@ -306,6 +341,8 @@ bool Awg_CheckParamRange(int revert, double old, AwgParam param) {
     }
     return changed;
 }
+
+}  // namespace
 
 void Awg_FitPulseDuty() {
     const int output = Awg_CurrentChannel();

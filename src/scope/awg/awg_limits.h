@@ -20,6 +20,10 @@ bool Awg_CheckFrequency(int revert, double old, int output, bool clamp);
 // The same for any parameter of the current output (revert: the knob's direction, 0 from a command).
 bool Awg_CheckParamRange(int revert, double old, AwgParam param);
 
+// A frequency-like parameter of an output cut to the finest digit that the output allows: whole hertz where the
+// cursor stops at the hertz digit, tens of hertz where it stops at the tens.
+void Awg_TruncateToStepDigit(int output, AwgParam param);
+
 // Keep the pulse duty, the ramp symmetry and the FM deviation consistent with the frequency of the current output.
 void Awg_FitPulseDuty();
 void Awg_FitRampSymmetry();

@@ -9,6 +9,7 @@
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -184,6 +185,59 @@ TEST_F(ModeMenus, APulseAtTheDefaultFrequencyPlaysTheLeastDutyItAllows) {
     EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
     Awg_SetPulseDuty(0, AwgDefaultSettings.outputs[0].duty);
     EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
+}
+
+// Percentages and angles move by tenths, further on a fast turn (a count of 16 is 90 units), within their bounds.
+TEST_F(ModeMenus, AFastTurnMovesPercentagesAndAnglesFurther) {
+    Menu_RegisterAll();
+    const auto turn = [](SideMenu side, int key, int count) {
+        MenuState.side = MenuState.pendingSide = side;
+        MenuKeyState[MenuState.bottom].knobKey = key;
+        Menu_DispatchKnob(count);
+    };
+    AwgChannelSettings& s = Awg_Output(0);
+    s.modulation.amDepth = 50;
+    turn(SideMenu::GeneratorAm, 1, 4);  // a positive count lowers
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 45);
+    turn(SideMenu::GeneratorAm, 1, -16);
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 120);  // 45 + 90 stops at the top
+    turn(SideMenu::GeneratorAm, 1, -2);
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 120);
+    MenuState.bottom = BottomMenu::Generator;
+    turn(SideMenu::GeneratorOutputSetup, 4, -9);
+    EXPECT_FLOAT_EQ(s.phase, 60);
+    turn(SideMenu::GeneratorOutputSetup, 4, -16);
+    EXPECT_FLOAT_EQ(s.phase, 150);
+    turn(SideMenu::GeneratorOutputSetup, 4, -16);
+    EXPECT_FLOAT_EQ(s.phase, 180);
+    MenuState.bottom = BottomMenu::GeneratorCh1;
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Ramp);
+    s.frequency = 1000;
+    s.symmetry = 50;
+    turn(SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Ramp), 4, 3);
+    EXPECT_FLOAT_EQ(s.symmetry, 49);  // ten tenths of a percent
+    MenuState.side = SideMenu::None;
+}
+
+// A frequency keeps no digit finer than the knob may reach at the output's waveform and frequency.
+TEST_F(ModeMenus, AFrequencyIsCutToTheFinestDigitTheOutputAllows) {
+    struct Case {
+        AwgWaveform waveform;
+        double before, after;
+        int cursorAfter;  // from the tenth of a hertz
+    };
+    for (const Case& c :
+         {Case{AwgWaveform::Square, 3'000'123.4, 3'000'120, 6}, Case{AwgWaveform::Square, 500'123.4, 500'123, 7},
+          Case{AwgWaveform::Ramp, 250'000.75, 250'000, 7}, Case{AwgWaveform::Sine, 1'234'567.8, 1'234'567.8, 8}}) {
+        AwgChannelSettings& s = Awg_Output(0);
+        s.waveform = static_cast<std::uint8_t>(c.waveform);
+        s.frequency = c.before;
+        Awg_SelectParam(P::Frequency);
+        Awg_StepDigitPtr(P::Frequency) = 8;
+        Awg_CheckParamRange(0, 0, P::Frequency);
+        EXPECT_DOUBLE_EQ(s.frequency, c.after) << c.before;
+        EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), c.cursorAfter) << c.before;
+    }
 }
 
 }  // namespace
