@@ -288,9 +288,9 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.press("option bmenu2 bmenu2 bmenu4");  // GEN1 setup, Modulation
     scope.press("rmenu2");                       // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
-    scope.press("rmenu2 select");  // AM Freq, then its digits
-    ASSERT_TRUE(scope.shows("AM Frequency"));
-    scope.press("rmenu4");  // Default
+    scope.press("rmenu2 select");             // AM Freq, then its digits
+    ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
+    scope.press("rmenu4");                    // Default
     scope.press("rmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("Modulation"));
     scope.press("rmenu1");
