@@ -99,6 +99,18 @@ void Awg_GenerateShape(int output) {
     }
 }
 
+void Awg_ArbEditSaveUndo(int output) { KeepUndo(output); }
+
+void Awg_ArbEditUndo(int output) {
+    std::copy_n(Undo[output].begin(), PointCount(output), AwgArbPoints[output].begin());
+}
+
+void Awg_FillPoints(int output, int start, int length, float volts) {
+    KeepUndo(output);
+    const int first = Within(output, start), last = Within(output, first + std::max(length, 0));
+    std::fill(&Point(output, first), &Point(output, last) + 1, Code(Awg_VoltsToCode(output, volts)));
+}
+
 void Awg_ClearPoints(int output, int start, int length) {
     KeepUndo(output);
     const int first = Within(output, start), last = Within(output, first + std::max(length, 1) - 1);

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
@@ -238,6 +240,53 @@ TEST_F(ModeMenus, AFrequencyIsCutToTheFinestDigitTheOutputAllows) {
         EXPECT_DOUBLE_EQ(s.frequency, c.after) << c.before;
         EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), c.cursorAfter) << c.before;
     }
+}
+
+// The editor's Point / Line method: a second press of its key edits the level, Preview writes the level over the
+// range and opens the preview, and Undo takes it back.
+TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
+    Menu_RegisterAll();
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 2;
+    s.editor.newPointCount = 100;
+    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
+    Awg_GenerateShape(0);
+    Awg_ArbEditSaveUndo(0);
+    const std::vector<int> ramp(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100);
+    const auto show = [](SideMenu side) { MenuState.side = MenuState.pendingSide = side; };
+    show(SideMenu::GeneratorArbLine);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);  // the knob on the point
+    Menu_DispatchKnob(-4);                              // up by 50 points (the fine table)
+    EXPECT_EQ(s.editor.linePoint, 51u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 2);
+    Menu_DispatchKnob(-3);
+    EXPECT_EQ(s.editor.lineLength, 11u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);  // now the level
+    s.editor.lineLevel = 0;
+    Menu_DispatchKnob(-4);  // 50 mV up
+    EXPECT_NEAR(s.editor.lineLevel, 0.05f, 1e-6);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 4);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorArbLinePreview);
+    const int level = Awg_VoltsToCode(0, 0.05f);
+    for (int point = 51; point <= 62; ++point) EXPECT_EQ(AwgArbPoints[0][point - 1], level) << point;
+    EXPECT_EQ(AwgArbPoints[0][49], ramp[49]);
+    EXPECT_EQ(AwgArbPoints[0][62], ramp[62]);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLinePreview, 1);  // Undo
+    EXPECT_EQ(std::vector<int>(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100), ramp);
+    // Insert and Delete keep the count within 2..16384.
+    show(SideMenu::GeneratorArbCreate);
+    Menu_SideKeyAction(SideMenu::GeneratorArbCreate, 1);
+    s.editor.newPointCount = 3;
+    Menu_DispatchKnob(16);
+    EXPECT_EQ(s.editor.newPointCount, 2u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbCreate, 3);  // OK
+    EXPECT_EQ(s.editor.pointCount, 2u);
+    show(SideMenu::GeneratorArbPoint);
+    Menu_SideKeyAction(SideMenu::GeneratorArbPoint, 4);
+    EXPECT_EQ(s.editor.pointCount, 2u);
+    MenuState.side = SideMenu::None;
 }
 
 }  // namespace
