@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_tables.h"
+#include "scope/core/model.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -97,6 +98,12 @@ void Awg_GenerateShape(int output) {
         break;
     }
     }
+}
+
+bool Awg_IsArbSourceAvailable(int source) {
+    constexpr int FirstChannel = 4, FirstReference = 8;
+    if (source < FirstChannel || source >= FirstReference) return source >= 0 && source < FirstReference + 4;
+    return source - FirstChannel < Sys_AnalogChannelCount;
 }
 
 void Awg_ArbEditSaveUndo(int output) { KeepUndo(output); }

@@ -20,6 +20,9 @@ double Awg_HighLevel(int output);
 double Awg_LowLevel(int output);
 double Awg_WavePeriod(int output);
 
+// Whether a source of the load list (Arb1..Arb4, CH1..CH4, Ref1..Ref4) is there: a channel beyond the model's is not.
+bool Awg_IsArbSourceAvailable(int source);
+
 // The undo copy: taken when the editor is entered and before each operation; Undo puts it back.
 void Awg_ArbEditSaveUndo(int output);
 void Awg_ArbEditUndo(int output);

@@ -13,11 +13,13 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_wave_files.h"
+#include "scope/core/model.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -383,17 +385,35 @@ SideMenuDef CreateMenu() {
 
 std::vector<std::string> SlotNames() { return {"Arb1", "Arb2", "Arb3", "Arb4"}; }
 
-// The internal slots; a slot never saved has nothing to load.
+// The sources of a load, in the order of the list: the slots, the channels of this model, the references.
+std::vector<int> LoadSources() {
+    std::vector<int> sources;
+    for (int source = 0; source < AwgLoadSourceCount; ++source) {
+        if (Awg_IsArbSourceAvailable(source)) sources.push_back(source);
+    }
+    return sources;
+}
+
+std::string SourceName(int source) {
+    if (source < SlotCount) return Format("Arb%d", source + 1);
+    if (source < SlotCount + MaxChannels) return Format("CH%d", source - SlotCount + 1);
+    return Format("Ref%d", source - SlotCount - MaxChannels + 1);
+}
+
 SideMenuDef LoadMenu() {
+    std::vector<std::string> names;
+    for (const int source : LoadSources()) names.push_back(SourceName(source));
     return {.id = S::GeneratorArbLoad,
             .title = N_("Load Waveform"),
             .keys = {{{.label = N_("Source"),
-                       .value = [] { return SlotNames()[std::min<std::size_t>(Editor().loadSource, SlotCount - 1)]; },
+                       .value = [] { return SourceName(Editor().loadSource); },
                        .list = FixedList(
-                           SlotNames(), [] { return int{Editor().loadSource}; },
+                           names, [] { return int{Editor().loadSourceListPosition}; },
                            [](int row) {
-                               Editor().loadSource = static_cast<std::uint8_t>(row);
-                               Editor().loadSourceListPosition = static_cast<std::uint8_t>(row);
+                               const std::vector<int> sources = LoadSources();
+                               const auto at = static_cast<std::size_t>(std::clamp<int>(row, 0, sources.size() - 1));
+                               Editor().loadSource = static_cast<std::uint8_t>(sources[at]);
+                               Editor().loadSourceListPosition = static_cast<std::uint8_t>(at);
                                Editor().loadFromFile = 0;
                            })},
                       {},
@@ -402,13 +422,8 @@ SideMenuDef LoadMenu() {
                        .press =
                            [] {
                                const int output = OutputOfMenu();
-                               const int slot = std::min<int>(Editor().loadSource, SlotCount - 1);
-                               if (!Awg_LoadWaveFile(output, Awg_SlotPath(slot))) {
-                                   Msg_Show(Message::OpenFileError);
-                                   return;
-                               }
-                               Awg_ArbEditSaveUndo(output);
-                               Send();
+                               Awg_SelectChannel(output);
+                               if (Awg_LoadArbWave(output, Editor().loadSource)) Awg_ArbEditSaveUndo(output);
                            }},
                       {}}}};
 }
