@@ -181,7 +181,7 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
             s.sweep.on = 0;
         break;
     }
-    Awg_CheckFrequency(0, s.frequency, output, true);
+    Awg_FitFrequency(output);
     RecheckLevels(output);
     Awg_FitPulseDuty();
     Awg_FitRampSymmetry();
@@ -250,7 +250,7 @@ void Awg_CheckModeParams(int output) {
         Awg_SelectParam(param);
         Awg_CheckParamRange(0, 0, param);
     };
-    if (Awg_WaveformOf(output) == W::Pulse) check(P::PulseWidth);
+    if (Awg_WaveformOf(output) == W::Pulse) Awg_CheckPulseWidth();
     if (s.modulation.on) {
         if (AwgModType{s.modulation.type} == AwgModType::Fm) check(P::FmDeviation);
         if (AwgModType{s.modulation.type} == AwgModType::Fsk) check(P::FskHop);

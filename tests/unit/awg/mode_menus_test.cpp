@@ -289,4 +289,18 @@ TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
     MenuState.side = SideMenu::None;
 }
 
+// A change of waveform brings the frequency into the new waveform's limits and puts the preset list on its decade.
+TEST_F(ModeMenus, AWaveformChangeFitsTheFrequencyAndItsPreset) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.frequency = 20e6;
+    Awg_ChangeWaveform(AwgWaveform::Square);
+    EXPECT_EQ(s.frequency, 15e6);
+    EXPECT_EQ(s.userFrequency, 15e6);
+    EXPECT_EQ(s.frequencyPreset, 9);
+    s.frequency = 1500;
+    Awg_ChangeWaveform(AwgWaveform::Ramp);
+    EXPECT_EQ(s.frequency, 1500);
+    EXPECT_EQ(s.frequencyPreset, 5);  // the list's "1 kHz"
+}
+
 }  // namespace
