@@ -140,12 +140,10 @@ MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field, Kno
     return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = std::move(knob)};
 }
 
-// Carries an edit out on the output of the menu and sends the waveform; a refused one opens nothing.
-MenuKey PreviewKey(bool (*edit)(int output), SideMenu preview) {
-    return {.label = N_("Preview"), .press = [edit, preview] {
-                if (!edit(OutputOfMenu())) return;
-                Send();
-                Menu_GoToSideMenu(preview);
+// Carries the open method's edit out and opens its preview; a refused one opens nothing.
+MenuKey PreviewKey(SideMenu preview) {
+    return {.label = N_("Preview"), .press = [preview] {
+                if (Awg_ArbEditExecute()) Menu_GoToSideMenu(preview);
             }};
 }
 
@@ -194,16 +192,7 @@ SideMenuDef LineMenu() {
                                    if (e.linePoint + l > Points()) l = Points() - e.linePoint;
                                    e.lineLength = static_cast<std::uint32_t>(std::max<std::int64_t>(l, 0));
                                }),
-                      AdjustmentKey(),
-                      PreviewKey(
-                          [](int output) {
-                              const AwgEditorSettings& e = Awg_Output(output).editor;
-                              Awg_FillPoints(output, static_cast<int>(e.linePoint), static_cast<int>(e.lineLength),
-                                             e.lineLevel);
-                              return true;
-                          },
-                          S::GeneratorArbLinePreview),
-                      BackToMethods()}}};
+                      AdjustmentKey(), PreviewKey(S::GeneratorArbLinePreview), BackToMethods()}}};
 }
 
 SideMenuDef DiagonalMenu() {
@@ -211,15 +200,7 @@ SideMenuDef DiagonalMenu() {
             .title = N_("Diagonal"),
             .keys = {{PointLevelKey(1, Diagonal1Toggle, N_("Point1"), N_("Level1"), DiagonalEnd1),
                       PointLevelKey(2, Diagonal2Toggle, N_("Point2"), N_("Level2"), DiagonalEnd2), AdjustmentKey(),
-                      PreviewKey(
-                          [](int output) {
-                              const AwgEditorSettings& e = Awg_Output(output).editor;
-                              Awg_DrawLine(output, static_cast<int>(e.diagonalPoints[0]), e.diagonalLevels[0],
-                                           static_cast<int>(e.diagonalPoints[1]), e.diagonalLevels[1]);
-                              return true;
-                          },
-                          S::GeneratorArbDiagonalPreview),
-                      BackToMethods()}}};
+                      PreviewKey(S::GeneratorArbDiagonalPreview), BackToMethods()}}};
 }
 
 SideMenuDef ScaleMenu() {
@@ -229,12 +210,11 @@ SideMenuDef ScaleMenu() {
                        .value = [] { return Format("%.1f", Editor().scaleTenths / 10.0); },
                        .knob =
                            [](int count) {
-                               // One tenth a turn, whatever its speed; always from the undo copy.
+                               // One tenth a turn, whatever its speed.
                                const int sign = (count > 0) - (count < 0);
-                               const int output = OutputOfMenu();
-                               Awg_ScalePoints(output,
-                                               std::clamp(Editor().scaleTenths - sign, FewestTenths, MostTenths));
-                               Send();
+                               Editor().scaleTenths = static_cast<std::uint8_t>(
+                                   std::clamp(Editor().scaleTenths - sign, FewestTenths, MostTenths));
+                               Awg_ArbEditScale(1);
                            }},
                       {},
                       {},
@@ -261,14 +241,7 @@ SideMenuDef CopyMenu() {
                                    Editor().pasteTo =
                                        static_cast<std::uint32_t>(std::clamp<std::int64_t>(to, 1, Points()));
                                }),
-                      PreviewKey(
-                          [](int output) {
-                              const AwgEditorSettings& e = Awg_Output(output).editor;
-                              return Awg_CopyPoints(output, static_cast<int>(e.copyStart),
-                                                    static_cast<int>(e.copyLength), static_cast<int>(e.pasteTo));
-                          },
-                          S::GeneratorArbCopyPreview),
-                      BackToMethods()}}};
+                      PreviewKey(S::GeneratorArbCopyPreview), BackToMethods()}}};
 }
 
 SideMenuDef ClearMenu() {
@@ -284,22 +257,8 @@ SideMenuDef ClearMenu() {
                                    Editor().clearLength =
                                        StepLength(Editor().clearLength, Editor().clearStart, Steps(count, false));
                                }),
-                      {.label = N_("Done"),
-                       .press =
-                           [] {
-                               // A range clear cannot be undone: the cleared table becomes the undo copy.
-                               const int output = OutputOfMenu();
-                               Awg_ClearPoints(output, static_cast<int>(Editor().clearStart),
-                                               static_cast<int>(Editor().clearLength));
-                               Awg_ArbEditSaveUndo(output);
-                               Send();
-                           }},
-                      {.label = N_("All"),
-                       .press =
-                           [] {
-                               Awg_ClearAllPoints(OutputOfMenu());
-                               Send();
-                           }},
+                      {.label = N_("Done"), .press = [] { Awg_ArbEditClear(AwgClearRange); }},
+                      {.label = N_("All"), .press = [] { Awg_ArbEditClear(AwgClearAll); }},
                       BackToMethods()}}};
 }
 
@@ -475,6 +434,45 @@ BottomMenuDef EditorMenu(int output) {
 }
 
 }  // namespace
+
+bool Awg_ArbEditExecute() {
+    const int output = OutputOfMenu();
+    const AwgEditorSettings& e = Editor();
+    const auto at = [](std::uint32_t point) { return static_cast<int>(point); };
+    switch (MenuState.side) {
+    case S::GeneratorArbLine: Awg_FillPoints(output, at(e.linePoint), at(e.lineLength), e.lineLevel); break;
+    case S::GeneratorArbDiagonal:
+        Awg_DrawLine(output, at(e.diagonalPoints[0]), e.diagonalLevels[0], at(e.diagonalPoints[1]),
+                     e.diagonalLevels[1]);
+        break;
+    case S::GeneratorArbCopy:
+        if (!Awg_CopyPoints(output, at(e.copyStart), at(e.copyLength), at(e.pasteTo))) return false;
+        break;
+    default: return false;
+    }
+    Send();
+    return true;
+}
+
+void Awg_ArbEditClear(int kind) {
+    const int output = OutputOfMenu();
+    if (kind == AwgClearRange) {
+        // A range clear cannot be undone: the cleared table becomes the undo copy.
+        Awg_ClearPoints(output, static_cast<int>(Editor().clearStart), static_cast<int>(Editor().clearLength));
+        Awg_ArbEditSaveUndo(output);
+    } else if (kind == AwgClearAll) {
+        Awg_ClearAllPoints(output);
+    } else {
+        return;
+    }
+    Send();
+}
+
+void Awg_ArbEditScale(int key) {
+    if (MenuState.side != S::GeneratorArbScale || key != 1) return;
+    Awg_ScalePoints(OutputOfMenu(), Editor().scaleTenths);
+    Send();
+}
 
 void Awg_RegisterArbMenus() {
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(EditorMenu(output));
