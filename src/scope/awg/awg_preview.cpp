@@ -324,6 +324,11 @@ std::uint64_t ShownState() {
     mix(s.editor.linePoint + (std::uint64_t{s.editor.lineLength} << 20));
     mix(s.editor.copyStart + (std::uint64_t{s.editor.pasteTo} << 20));
     mix(s.editor.clearStart + (std::uint64_t{s.editor.clearLength} << 20));
+    mix(s.editor.copyLength + (std::uint64_t{s.editor.diagonalPoints[0]} << 20) +
+        (std::uint64_t{s.editor.diagonalPoints[1]} << 40));
+    mix(std::bit_cast<std::uint32_t>(s.editor.diagonalLevels[0]) +
+        (std::uint64_t{std::bit_cast<std::uint32_t>(s.editor.diagonalLevels[1])} << 32));
+    mix(std::bit_cast<std::uint32_t>(s.editor.lineLevel) + (std::uint64_t(Menu_KnobKey() & 0xff) << 32));
     mix(std::bit_cast<std::uint32_t>(s.amplitude) + (std::uint64_t{std::bit_cast<std::uint32_t>(s.offset)} << 32));
     mix(std::bit_cast<std::uint64_t>(Awg_ActiveFrequency(Output())));
     return hash;
