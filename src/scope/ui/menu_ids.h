@@ -253,12 +253,20 @@ enum class SideMenu : std::int32_t {
 
     // Generator option: a waveform's menu is GeneratorWaveformFirst + its code, a parameter's GeneratorParamFirst + its
     // code.
-    GeneratorArbLine = 237,
+    GeneratorArbFunctionEdit = 234,
+    GeneratorArbLine = 235,
+    GeneratorArbLinePreview = 236,
+    GeneratorArbDiagonal = 237,
+    GeneratorArbDiagonalPreview = 238,
     GeneratorArbScale = 239,
     GeneratorArbCopy = 241,
+    GeneratorArbCopyPreview = 242,
     GeneratorArbClear = 243,
+    GeneratorArbProtect = 244,
     GeneratorArbPoint = 246,
     GeneratorArbCreate = 247,
+    GeneratorArbLoad = 248,
+    GeneratorArbSave = 249,
     GeneratorOutputSetup = 232,
     GeneratorWaveformList = 233,
     GeneratorUtility = 250,
