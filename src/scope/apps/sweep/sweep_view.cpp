@@ -12,6 +12,7 @@
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
@@ -55,6 +56,14 @@ bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
 }
 bool IsFraViewCode(View view) { return view >= View::BodeStrip && view <= View::NicholsFull; }
+bool IsImpViewCode(View view) { return view == View::ImpedanceStrip || view == View::ImpedanceFull; }
+
+// An entry menu that a setup page remembers would reopen with the page, window and all: the page that opened it is
+// remembered instead.
+void ForgetEntryMenu(BottomMenu owner) {
+    SideMenu& side = MenuKeyState[owner].side;
+    side = Sweep_EntryParent(side);
+}
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
@@ -379,16 +388,21 @@ void Fra_CheckView() {
     const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
     if (wanted == View::Scope && noMenu && AppView_IsFraView()) return;
     if (wanted == ViewCode) return;
-    const bool wasFra = AppView_IsFraView();
+    const bool wasFra = AppView_IsFraView(), wasImp = AppView_IsImpedanceView();
     if (wasFra && !IsFraViewCode(wanted)) Fra_LayoutSwitch(false);
+    if (wasImp && !IsImpViewCode(wanted)) Imp_LayoutSwitch(false);
     ViewCode = wanted;
     if (!wasFra && AppView_IsFraView()) Fra_LayoutSwitch(true);
+    if (!wasImp && AppView_IsImpedanceView()) Imp_LayoutSwitch(true);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Sweep_RequestPlotRedraw();
 }
 
 void Fra_LayoutSwitch(bool entering) {
-    if (!entering) return Menu_LeaveXYView();
+    if (!entering) {
+        ForgetEntryMenu(BottomMenu::FraMain);
+        return Menu_LeaveXYView();
+    }
     // Only the two sources are shown, the input on top.
     const int input = FraSettings.inputChannel % MaxChannels, output = FraSettings.outputChannel % MaxChannels;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
@@ -400,6 +414,11 @@ void Fra_LayoutSwitch(bool entering) {
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     Acq_RestartAndWait();
+}
+
+void Imp_LayoutSwitch(bool entering) {
+    if (!entering) return ForgetEntryMenu(BottomMenu::ImpedanceMain);
+    if (ImpSettings.analysisPage != 0) Disp_RequestPanelsRepaint();
 }
 
 void Fra_RequestMenuUpdate() {

@@ -65,6 +65,8 @@ void Imp_DrawPlotBackground();
 void Fra_CheckView();
 // Entering a frequency-response view shows only its two sources, the input on top; leaving it leaves the XY view.
 void Fra_LayoutSwitch(bool entering);
+// The impedance views come and go: the analysis page's panels are drawn again; an entry menu is not remembered.
+void Imp_LayoutSwitch(bool entering);
 // After Start/Stop: the menus show the new state.
 void Fra_RequestMenuUpdate();
 void Imp_RequestMenuUpdate();
