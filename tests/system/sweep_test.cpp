@@ -326,6 +326,16 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         }
         EXPECT_GT(compared, 0) << part.name;
     }
+    // The cursors of the full-screen plot, a quarter and three quarters into the last run (280 and 820 Hz): their
+    // frequencies tag the frequency axis, and a box beside it gives their difference.
+    scope.texts();
+    scope.press("bmenu2 bmenu1 rmenu1");
+    scope.turn("variable", -1);
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("820.0"));
+    EXPECT_TRUE(
+        scope.shows("\u0394"
+                    "540.0"));
 }
 
 }  // namespace

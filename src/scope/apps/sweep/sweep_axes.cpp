@@ -204,12 +204,61 @@ void Fra_DrawGainPhaseHorizontalAxis(DrawableId window) {
 }
 
 namespace {
+
+constexpr GrColour SelectedTag = 0xff00ff00, OtherTag = 0xff008000, TagInk = 0xff000000;
+constexpr int TagDepth = 13, TagHeight = 11, TagY = 6, TagPadding = 6;
+constexpr int LeftTagX = 5, RightTagX = 2;
+constexpr int PlotLeft = 23;  // the plot's first column on the bottom strip
+
+std::string TagText(const ImpCursorMark& mark, float value) {
+    return mark.valid ? Fmt_SiValue(value, "", ValueDigits) : std::string("?");
+}
+
+// A tag is as long as its text, with a pixel between letters and a margin.
+int TagLength(const std::string& text) {
+    const int letters = static_cast<int>(text.size());
+    return TextWidth(text) + (letters > 1 ? letters : 0) + TagPadding;
+}
+
+// The values of the points under the cursors, on the active quantity's strip, centred on the points' rows.
+void PaintValueTags(DrawableId window, bool left) {
+    for (const ImpCursorMark& mark : Imp_CursorMarks()) {
+        const std::string text = TagText(mark, mark.value);
+        const int length = std::min(TagLength(text), StripBottom);
+        const int top = std::clamp(static_cast<int>(std::lround(mark.y)) - length / 2, 0, StripBottom - length);
+        Gui_FillBox(window, mark.selected ? SelectedTag : OtherTag,
+                    {left ? LeftTagX : RightTagX, top, TagDepth, length});
+        GrSetGCForeground(Gui_GcDraw, TagInk);
+        const int middle = top + length / 2;
+        if (left) {
+            Gui_DrawTextRotated(window, Gui_GcDraw, text, LeftLabelX, middle + TextWidth(text) / 2, UpwardAngle);
+        } else {
+            Gui_DrawTextRotated(window, Gui_GcDraw, text, RightLabelX, middle - TextWidth(text) / 2, DownwardAngle);
+        }
+    }
+}
+
+// The frequencies of the points under the cursors, on the frequency strip under them.
+void PaintFrequencyTags(DrawableId window) {
+    for (const ImpCursorMark& mark : Imp_CursorMarks()) {
+        const std::string text = TagText(mark, mark.frequency);
+        const int length = TagLength(text);
+        const int left =
+            std::clamp(static_cast<int>(std::lround(mark.x)) + PlotLeft - length / 2, 0, BottomStripWidth - length);
+        Gui_FillBox(window, mark.selected ? SelectedTag : OtherTag, {left, TagY, length, TagHeight});
+        GrSetGCForeground(Gui_GcAux, TagInk);
+        Gui_DrawTextAuxFontAligned(window, Gui_GcAux, text, left + length / 2, FrequencyLabelY, TextMode::Centred);
+    }
+}
+
 void PaintQuantityStrip(DrawableId window, bool left) {
     const ImpAxisSetup& setup = Imp_PageSetup();
     const AxisScale axis = Imp_QuantityAxis(left ? setup.y1Quantity : setup.y2Quantity);
     const float middle = axis.lowest + axis.step * PlotDivisionsY / 2.0f;
     PaintValueStrip(window, left, LinearLabels(middle, axis.step, PlotDivisionsY / 2), left ? SweepOrange : SweepBlue);
+    if ((setup.activeAxis == 0) == left) PaintValueTags(window, left);
 }
+
 }  // namespace
 
 void Imp_DrawY1AxisStrip(DrawableId window) { PaintQuantityStrip(window, true); }
@@ -220,6 +269,7 @@ void Imp_DrawFrequencyAxisStrip(DrawableId window) {
     const auto labels = Imp_FrequencyAxisLabels(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex,
                                                 ImpSettings.angularFrequency != 0, count);
     PaintFrequencyStrip(window, labels, count, false);
+    PaintFrequencyTags(window);
 }
 
 namespace {

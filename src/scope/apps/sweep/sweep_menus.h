@@ -16,4 +16,3 @@ std::string Imp_PaintSideItem(SideMenu menu, int key);
 void Fra_ApplyLoadChange();
 // An amplitude held to the limits of the present load.
 float Fra_ClampAmplitude(float volts);
-

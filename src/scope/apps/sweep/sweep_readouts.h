@@ -25,6 +25,10 @@ void Fra_SetComplexCursorDifference();
 const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
 void Imp_DrawReadout();
 void Imp_CloseReadout();
+// The differences of the two cursors' values and frequencies, in small boxes by the axes, while the full-screen view
+// shows its cursors.
+void Imp_DrawDifferenceBoxes();
+void Imp_CloseDifferenceBoxes();
 void Fra_DrawAxisTitleTags();
 void Fra_CloseAxisTitleTags();
 void Imp_DrawAxisTitleTags();

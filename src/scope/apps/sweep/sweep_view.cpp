@@ -18,6 +18,7 @@
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -48,6 +49,7 @@ constexpr int ReadoutLeft = 520;
 constexpr int ReadoutRowHeight = 18;
 constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
 constexpr int FrequencyDigits = 4;
+constexpr float RadiansPerCycle = 6.2831855f;
 
 // The set-up of the run under way, or of the last one.
 const ImpAxisSetup& ShownImpSetup() { return Imp_PageSetup(); }
@@ -76,6 +78,27 @@ std::string Fixed(float value, int decimals, const char* unit) {
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
+}
+
+// The lines of 1, 2, .. 9 times each decade across a logarithmic frequency axis, in the grid's colour. The Bode axis
+// scales the whole decade by its width; the impedance axis scales the lines inside a decade and steps whole ones.
+void DrawLogFrequencyLines(DrawableId window, float divisionsPerDecade, bool wholeDecades) {
+    constexpr std::array<float, 10> Offsets{0,       22.577f, 35.784f, 45.154f, 52.422f,
+                                            58.361f, 63.382f, 67.731f, 71.568f, 75.0f};
+    constexpr float DecadePixels = 75;
+    constexpr int LastColumn = PlotWidth - 2;
+    if (divisionsPerDecade <= 0) return;
+    GrSetGCForeground(Gui_GcDraw, GraticuleColour);
+    const int lines = static_cast<int>(100 / divisionsPerDecade);
+    for (int j = 0; j < lines; ++j) {
+        const float offset = Offsets[static_cast<std::size_t>(j % 10)];
+        const float decades = static_cast<float>(j / 10);
+        const int x = wholeDecades ? static_cast<int>(offset * divisionsPerDecade) +
+                                         static_cast<int>(divisionsPerDecade * decades * DecadePixels)
+                                   : static_cast<int>((offset + DecadePixels * decades) * divisionsPerDecade);
+        if (x > LastColumn) break;
+        GrLine(window, Gui_GcDraw, x, 0, x, PlotHeight - 1);
+    }
 }
 
 void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
@@ -208,6 +231,32 @@ void DrawImpedance(DrawableId window) {
 }
 
 }  // namespace
+
+std::vector<ImpCursorMark> Imp_CursorMarks() {
+    const PlotCursors& cursors = ImpSettings.cursors;
+    const int count = std::clamp(ImpResults.block.count, 0, SweepCapacity);
+    if (ViewCode != View::ImpedanceFull || !cursors.on || count == 0 || ImpSettings.limits.shown) return {};
+    const ImpAxisSetup& setup = ShownImpSetup();
+    const int quantity =
+        std::clamp<int>(setup.activeAxis ? setup.y2Quantity : setup.y1Quantity, 0, ImpQuantityCount - 1);
+    const LogAxis axis =
+        Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
+    const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, Imp_QuantityAxis(quantity));
+    const int selected = cursors.selected == 2 ? 1 : 0;
+    std::vector<ImpCursorMark> marks;
+    for (const int c : {1 - selected, selected}) {
+        const int point = std::clamp<int>(cursors.sample[static_cast<std::size_t>(c)], 0, count - 1);
+        const auto p = static_cast<std::size_t>(point);
+        const float frequency = ImpResults.at(0, point);
+        marks.push_back({.x = trace.x[p],
+                         .y = std::clamp(trace.y[p], 0.0f, PlotBottomY),
+                         .value = ImpResults.at(quantity + 1, point),
+                         .frequency = axis.angular ? frequency * RadiansPerCycle : frequency,
+                         .valid = trace.valid[p],
+                         .selected = c == selected});
+    }
+    return marks;
+}
 
 std::optional<PointValues> Fra_LastPointValues() {
     const int count = FraResults.block.count;
@@ -360,8 +409,11 @@ void Sweep_Replot() {
                   {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
                    PlotDivisionsX, true});
     } else if (AppView_IsFraView()) {
+        DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
         DrawBode(window);
     } else {
+        DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1),
+                              true);
         DrawImpedance(window);
         Imp_ZoomWindowService();
     }
