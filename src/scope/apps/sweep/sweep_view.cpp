@@ -101,7 +101,8 @@ void DrawLogFrequencyLines(DrawableId window, float divisionsPerDecade, bool who
     }
 }
 
-void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
+// A marker at every point on the plot; lines between neighbours when `joined` (the plot option of the view).
+void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour, bool join) {
     GrSetGCForeground(Gui_GcDraw, colour);
     bool joined = false;
     for (std::size_t i = 0; i < trace.x.size(); ++i) {
@@ -111,7 +112,7 @@ void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
         }
         const int x = static_cast<int>(std::lround(trace.x[i]));
         const int y = static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)));
-        if (joined) {
+        if (joined && join) {
             GrLine(window, Gui_GcDraw, static_cast<int>(std::lround(trace.x[i - 1])),
                    static_cast<int>(std::lround(std::clamp(trace.y[i - 1], 0.0f, PlotBottomY))), x, y);
         }
@@ -144,8 +145,9 @@ void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
-    DrawTrace(window, gain, GainColour);
-    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
+    const bool join = FraSettings.plotOption != 0;
+    DrawTrace(window, gain, GainColour, join);
+    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour, join);
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
 }
 
@@ -210,7 +212,8 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& for
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
     AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
-    DrawTrace(window, trace, GainColour);
+    // The complex plane never joins its points.
+    DrawTrace(window, trace, GainColour, form.bodeGainVertically && FraSettings.plotOption != 0);
     DrawPlaneCursors(window, trace);
 }
 
@@ -225,7 +228,7 @@ void DrawImpedance(DrawableId window) {
         const AxisScale scale = Imp_QuantityAxis(quantity);
         if (count == 0) continue;
         const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
-        DrawTrace(window, trace, ImpAxisColours[axisIndex]);
+        DrawTrace(window, trace, ImpAxisColours[axisIndex], ImpSettings.plotOption != 0);
         if (axisIndex == 0) DrawCursorLines(window, ImpSettings.cursors, trace, count);
     }
 }
