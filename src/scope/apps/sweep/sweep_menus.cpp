@@ -16,6 +16,7 @@
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -60,17 +61,12 @@ void LeaveApplication() {
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
-// The file that the user chose in the browser, or the newest of its kind in the current folder.
-std::string RecallPath(FileKind kind) {
-    if (Fm_RecallName(kind).empty()) Fm_SelectNewestFile(kind);
-    return Fm_RecallName(kind).empty() ? std::string{} : FmCurrentFolder.pathOf(Fm_RecallName(kind));
-}
-
+// The record files of the current folder in the file browser; the one picked replaces the result and shows it.
 template <bool (*Load)(std::string_view)>
 void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
-    const std::string path = RecallPath(kind);
-    if (path.empty()) return Msg_Show(Message::OpenFileError);
-    if (Load(path)) ShowPage(page, 1, analysis);
+    Fm_OpenBrowser({.filter = kind, .pick = [&page, analysis](const std::string& name) {
+                        if (Load(FmCurrentFolder.pathOf(name))) ShowPage(page, 1, analysis);
+                    }});
 }
 
 }  // namespace
@@ -84,6 +80,19 @@ void Fra_StepCursor(int count) {
 }
 
 namespace {
+
+// The cursors read the other trace: the plot data are prepared for it when the cursors are on.
+void ChooseCursorTrace(int row) {
+    const auto trace = static_cast<std::uint8_t>(row != 0 ? 1 : 0);
+    if (trace == FraSettings.selectedTrace) return;
+    FraSettings.selectedTrace = trace;
+    if (FraSettings.cursors.on) {
+        if (AppView_IsFullScreen()) Fra_PrepareBodeView();
+    } else {
+        FraRun.dataPrepared = false;
+    }
+    Sweep_RequestPlotRedraw();
+}
 
 void ToggleCursors() {
     PlotCursors& cursors = FraSettings.cursors;
@@ -220,39 +229,39 @@ void RegisterFraMenus() {
                          .press = Fra_ApplyLoadChange},
                         GoBackKey(SideMenu::FraSweepSetup, 4),
                     }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::FraCursors,
-                              .title = N_("Cursor"),
-                              .keys = {{
-                                  {.label = N_("Trace"),
-                                   .choices = N_("Gain|Phase"),
-                                   .choice = ChoiceOf(FraSettings.selectedTrace),
-                                   .press = [] { FraSettings.selectedTrace = FraSettings.selectedTrace ? 0 : 1; }},
-                                  {.label = N_("Cursors"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(FraSettings.cursors.on),
-                                   .press = ToggleCursors},
-                                  {.label = N_("Select"),
-                                   .choices = N_("1|2"),
-                                   .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
-                                   .greyed = [] { return FraSettings.cursors.on == 0; },
-                                   .press =
-                                       [] {
-                                           FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
-                                           Sweep_RequestPlotRedraw();
-                                       }},
-                                  {},
-                                  {.label = N_("Readout"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(FraSettings.cursors.readoutOption),
-                                   .press =
-                                       [] {
-                                           std::uint8_t& option = FraSettings.cursors.readoutOption;
-                                           option = option ? 0 : 1;
-                                           Menu_RequestSideItemRedraw(5);
-                                           Sweep_RequestPlotRedraw();
-                                       }},
-                              }},
-                              .knob = Fra_KnobAction});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::FraCursors,
+        .title = N_("Cursor"),
+        .keys = {{
+            {.label = N_("Trace"),
+             .value = [] { return std::string(FraSettings.selectedTrace ? N_("Phase") : N_("Gain")); },
+             .list = FixedList({N_("Gain"), N_("Phase")}, ChoiceOf(FraSettings.selectedTrace), ChooseCursorTrace)},
+            {.label = N_("Cursors"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(FraSettings.cursors.on),
+             .press = ToggleCursors},
+            {.label = N_("Select"),
+             .choices = N_("1|2"),
+             .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
+             .greyed = [] { return FraSettings.cursors.on == 0; },
+             .press =
+                 [] {
+                     FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
+                     Sweep_RequestPlotRedraw();
+                 }},
+            {},
+            {.label = N_("Readout"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(FraSettings.cursors.readoutOption),
+             .press =
+                 [] {
+                     std::uint8_t& option = FraSettings.cursors.readoutOption;
+                     option = option ? 0 : 1;
+                     Menu_RequestSideItemRedraw(5);
+                     Sweep_RequestPlotRedraw();
+                 }},
+        }},
+        .knob = Fra_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
                               .title = N_("Record"),
                               .keys = {{
