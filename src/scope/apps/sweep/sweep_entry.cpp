@@ -220,21 +220,37 @@ constexpr GrColour EntryFill = 0xff424242;
 constexpr GrColour HighlightFill = Rgb(0x00, 0x66, 0xcc);
 constexpr int RuleY = 25, RuleLeft = 15, RuleRight = 334;
 constexpr int RowX = 12, TitleY = 4, ValueY = 30, HintY = 60, RowWidth = 300, RowHeight = 20;
-constexpr int LabelX = 18, ValueX = 10, CellWidth = 8, RowBaseline = 16;
+constexpr int LabelX = 18, ValueX = 10, CellWidth = 8, RowBaseline = 16, BevelWidth = 2;
 
 constexpr std::array<const char*, 5> KindTitles{N_("Start Frequency"), N_("Stop Frequency"), N_("Amplitude"),
                                                 N_("Offset"), N_("Rref")};
 
+// Cells of the panel font that a text takes: wide letters take two.
+int CellsOf(std::string_view text) {
+    constexpr char32_t FirstWideLetter = 0x1100;
+    int cells = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t letter = length == 1 ? lead : lead & (0x3f >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            letter = (letter << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        cells += letter >= FirstWideLetter ? 2 : 1;
+        i += length;
+    }
+    return cells;
+}
+
 void DrawRow(const EntryState& state, int y, const std::string& text, int x,
-             std::optional<std::size_t> highlight = std::nullopt) {
-    const PanelCanvas row(RowWidth, RowHeight, EntryFill);
+             std::optional<std::size_t> highlight = std::nullopt, int width = RowWidth, int left = RowX) {
+    const PanelCanvas row(width, RowHeight, EntryFill);
     row.text(x, RowBaseline, text, Colour::White, TextMode::Left);
     if (highlight && *highlight < text.size()) {
         const int at = x + static_cast<int>(*highlight) * CellWidth;
         Gui_FillBox(row.drawable(), HighlightFill, {at, 0, CellWidth, RowHeight});
         row.text(at, RowBaseline, text.substr(*highlight, 1), Colour::White, TextMode::Left);
     }
-    row.showIn(state.window, RowX, y);
+    row.showIn(state.window, left, y);
 }
 
 void DrawFrame(EntryState& state) {
@@ -252,7 +268,15 @@ void DrawLines(const EntryApp& app) {
     const EntryLine line = Sweep_EntryLine(state.kind, app.get(state.kind), PositionOf(state));
     DrawRow(state, TitleY, Translate(KindTitles[static_cast<std::size_t>(state.kind)]), LabelX);
     DrawRow(state, ValueY, line.text, ValueX, line.highlight);
-    DrawRow(state, HintY, Translate("Press \"Go Back\" key to exit."), LabelX);
+    // A hint longer than its row in some language takes the window's whole width, centred.
+    const std::string hint = Translate("Press \"Go Back\" key to exit.");
+    const int hintWidth = CellsOf(hint) * CellWidth;
+    if (LabelX + hintWidth <= RowWidth) {
+        DrawRow(state, HintY, hint, LabelX);
+    } else {
+        constexpr int Inner = EntryPlace.width - 2 * BevelWidth;
+        DrawRow(state, HintY, hint, std::max(0, (Inner - hintWidth) / 2), std::nullopt, Inner, BevelWidth);
+    }
 }
 
 void Service(const EntryApp& app) {
