@@ -478,4 +478,37 @@ TEST(SweepAnalysis, ComplexReadoutGivesSignedDifferences) {
     FraResults = {};
 }
 
+// The cursors of the full-screen complex plane read their points' real and imaginary parts for the axis tags, the one
+// not selected first; a point marked not valid says so, and the strip view has no tags.
+TEST(SweepAnalysis, PlaneCursorMarksReadTheirPointsValues) {
+    FraResults = {};
+    FraSettings = {};
+    const auto put = [](int point, float gain, float phase, float imaginary) {
+        FraResults.at(static_cast<int>(FraArray::Frequency), point) = 100.0f * static_cast<float>(point + 1);
+        FraResults.at(static_cast<int>(FraArray::Gain), point) = gain;
+        FraResults.at(static_cast<int>(FraArray::Phase), point) = phase;
+        FraResults.at(static_cast<int>(FraArray::Imaginary), point) = imaginary;
+    };
+    put(0, 0, 0, 0);                     // 1 + 0j
+    put(1, -6.0206f, -60, -0.4330127f);  // 0.25 - 0.433j
+    put(2, -20, -90, -0.1f);
+    FraResults.block.count = 3;
+    FraResults.invalid[static_cast<std::size_t>(static_cast<int>(FraArray::Phase) * SweepCapacity + 2)] = 1;
+    FraSettings.cursors = {.on = 1, .selected = 2, .sample = {1, 2}};
+    ViewCode = View::NyquistStrip;
+    EXPECT_TRUE(Fra_PlaneCursorMarks().empty());
+    ViewCode = View::NyquistFull;
+    const auto marks = Fra_PlaneCursorMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_FALSE(marks[0].selected);
+    EXPECT_NEAR(marks[0].horizontal, 0.25f, 1e-4f);
+    EXPECT_NEAR(marks[0].vertical, -0.4330127f, 1e-6f);
+    EXPECT_TRUE(marks[0].valid);
+    EXPECT_TRUE(marks[1].selected);
+    EXPECT_FALSE(marks[1].valid);
+    ViewCode = View::Scope;
+    FraResults = {};
+    FraSettings = {};
+}
+
 }  // namespace

@@ -245,7 +245,7 @@ constexpr int PlotTop = 17, PlotLeftOnScreen = 25;
 constexpr int UpwardAngle = -900, DownwardAngle = 900;
 constexpr const char* DifferenceSign = "\u0394";
 
-std::string DifferenceText(const ImpCursorMark& a, const ImpCursorMark& b, float ImpCursorMark::*value) {
+std::string DifferenceText(const PlotCursorMark& a, const PlotCursorMark& b, float PlotCursorMark::*value) {
     if (!a.valid || !b.valid) return std::string(DifferenceSign) + "?";
     return DifferenceSign + Fmt_SiValue(std::fabs(b.*value - a.*value), "", ValueDigits);
 }
@@ -253,8 +253,8 @@ std::string DifferenceText(const ImpCursorMark& a, const ImpCursorMark& b, float
 int DifferenceLength(const std::string& text) { return AppView_TextWidth(text) + DifferencePadding; }
 
 // A box of the difference of the two cursors' values beside the active quantity's strip, along it.
-void DrawValueDifference(const ImpCursorMark& a, const ImpCursorMark& b, bool y1) {
-    const std::string text = DifferenceText(a, b, &ImpCursorMark::value);
+void DrawValueDifference(const PlotCursorMark& a, const PlotCursorMark& b, bool y1) {
+    const std::string text = DifferenceText(a, b, &PlotCursorMark::vertical);
     const int length = DifferenceLength(text);
     const int centre = static_cast<int>(std::lround((a.y + b.y) / 2)) + PlotTop;
     const int top = std::clamp(centre - length / 2, DifferenceTopLimit, DifferenceBottomLimit - length);
@@ -271,8 +271,8 @@ void DrawValueDifference(const ImpCursorMark& a, const ImpCursorMark& b, bool y1
 }
 
 // A box of the difference of the two cursors' frequencies, above the frequency strip.
-void DrawFrequencyDifference(const ImpCursorMark& a, const ImpCursorMark& b) {
-    const std::string text = DifferenceText(a, b, &ImpCursorMark::frequency);
+void DrawFrequencyDifference(const PlotCursorMark& a, const PlotCursorMark& b) {
+    const std::string text = DifferenceText(a, b, &PlotCursorMark::horizontal);
     const int length = DifferenceLength(text);
     const int centre = static_cast<int>(std::lround((a.x + b.x) / 2)) + PlotLeftOnScreen;
     const int left = std::clamp(centre - length / 2, DifferenceLeftLimit, DifferenceRightLimit - length);
@@ -287,21 +287,22 @@ void DrawFrequencyDifference(const ImpCursorMark& a, const ImpCursorMark& b) {
 
 }  // namespace
 
-void Imp_DrawDifferenceBoxes() {
-    const std::vector<ImpCursorMark> marks = Imp_CursorMarks();
-    if (marks.size() != 2) return Imp_CloseDifferenceBoxes();
-    DrawValueDifference(marks[0], marks[1], Imp_PageSetup().activeAxis == 0);
+void Sweep_DrawDifferenceBoxes() {
+    const bool impedance = AppView_IsImpedanceView();
+    const std::vector<PlotCursorMark> marks = impedance ? Imp_CursorMarks() : Fra_PlaneCursorMarks();
+    if (marks.size() != 2) return Sweep_CloseDifferenceBoxes();
+    DrawValueDifference(marks[0], marks[1], !impedance || Imp_PageSetup().activeAxis == 0);
     DrawFrequencyDifference(marks[0], marks[1]);
 }
 
-void Imp_CloseDifferenceBoxes() {
+void Sweep_CloseDifferenceBoxes() {
     Gui_DestroyWindow(ValueDifferenceBox);
     Gui_DestroyWindow(FrequencyDifferenceBox);
 }
 
 void Imp_CloseReadout() {
     Gui_DestroyWindow(ImpReadout);
-    Imp_CloseDifferenceBoxes();
+    Sweep_CloseDifferenceBoxes();
 }
 
 void Fra_DrawAxisTitleTags() {
@@ -338,7 +339,7 @@ void Sweep_DrawReadouts() {
     Fra_DrawBodeReadout();
     Fra_DrawComplexReadout();
     Imp_DrawReadout();
-    Imp_DrawDifferenceBoxes();
+    Sweep_DrawDifferenceBoxes();
     Fra_DrawAxisTitleTags();
     Imp_DrawAxisTitleTags();
     if (InfoStripShown) Fra_DrawInfoStrip();

@@ -196,8 +196,9 @@ void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
     }
 }
 
-// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
-void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
+// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run. Their pixels;
+// the ranges that the axis strips read are kept.
+PlotTrace MapPlane(const PlanePoints& plane, const PlaneForm& form) {
     const std::size_t n = plane.x.size();
     LinearAxis xAxis = AxisFor(plane.x, form.xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
     if (form.bodeGainVertically) {
@@ -212,9 +213,26 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& for
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
     AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
+    return trace;
+}
+
+void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
+    const PlotTrace trace = MapPlane(plane, form);
     // The complex plane never joins its points.
     DrawTrace(window, trace, GainColour, form.bodeGainVertically && FraSettings.plotOption != 0);
     DrawPlaneCursors(window, trace);
+}
+
+bool IsComplexView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
+bool IsGainPhaseView() { return ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull; }
+
+PlaneForm ComplexForm() {
+    return {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
+            SquareDivisionsX, false};
+}
+PlaneForm GainPhaseForm() {
+    return {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
+            PlotDivisionsX, true};
 }
 
 void DrawImpedance(DrawableId window) {
@@ -235,7 +253,7 @@ void DrawImpedance(DrawableId window) {
 
 }  // namespace
 
-std::vector<ImpCursorMark> Imp_CursorMarks() {
+std::vector<PlotCursorMark> Imp_CursorMarks() {
     const PlotCursors& cursors = ImpSettings.cursors;
     const int count = std::clamp(ImpResults.block.count, 0, SweepCapacity);
     if (ViewCode != View::ImpedanceFull || !cursors.on || count == 0 || ImpSettings.limits.shown) return {};
@@ -246,16 +264,40 @@ std::vector<ImpCursorMark> Imp_CursorMarks() {
         Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, Imp_QuantityAxis(quantity));
     const int selected = cursors.selected == 2 ? 1 : 0;
-    std::vector<ImpCursorMark> marks;
+    std::vector<PlotCursorMark> marks;
     for (const int c : {1 - selected, selected}) {
         const int point = std::clamp<int>(cursors.sample[static_cast<std::size_t>(c)], 0, count - 1);
         const auto p = static_cast<std::size_t>(point);
         const float frequency = ImpResults.at(0, point);
         marks.push_back({.x = trace.x[p],
                          .y = std::clamp(trace.y[p], 0.0f, PlotBottomY),
-                         .value = ImpResults.at(quantity + 1, point),
-                         .frequency = axis.angular ? frequency * RadiansPerCycle : frequency,
+                         .vertical = ImpResults.at(quantity + 1, point),
+                         .horizontal = axis.angular ? frequency * RadiansPerCycle : frequency,
                          .valid = trace.valid[p],
+                         .selected = c == selected});
+    }
+    return marks;
+}
+
+std::vector<PlotCursorMark> Fra_PlaneCursorMarks() {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const bool fullScreen = ViewCode == View::NyquistFull || ViewCode == View::NicholsFull;
+    if (!fullScreen || !cursors.on || FraResults.block.count <= 0 || FraSettings.limits.shown) return {};
+    const PlanePoints plane =
+        IsComplexView() ? AppView_PrepFraComplexData(FraResults) : AppView_PrepFraGainPhaseData(FraResults);
+    const PlotTrace trace = MapPlane(plane, IsComplexView() ? ComplexForm() : GainPhaseForm());
+    const int count = static_cast<int>(plane.x.size());
+    if (count == 0) return {};
+    const int selected = cursors.selected == 2 ? 1 : 0;
+    std::vector<PlotCursorMark> marks;
+    for (const int c : {1 - selected, selected}) {
+        const auto p =
+            static_cast<std::size_t>(std::clamp<int>(cursors.sample[static_cast<std::size_t>(c)], 0, count - 1));
+        marks.push_back({.x = trace.x[p],
+                         .y = trace.y[p],
+                         .vertical = plane.y[p],
+                         .horizontal = plane.x[p],
+                         .valid = plane.valid[p],
                          .selected = c == selected});
     }
     return marks;
@@ -403,14 +445,10 @@ void Sweep_Replot() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     ClearPlot(window);
-    if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults),
-                  {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
-                   SquareDivisionsX, false});
-    } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults),
-                  {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
-                   PlotDivisionsX, true});
+    if (IsComplexView()) {
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+    } else if (IsGainPhaseView()) {
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
     } else if (AppView_IsFraView()) {
         DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
         DrawBode(window);

@@ -67,15 +67,19 @@ void Fra_CheckView();
 void Fra_LayoutSwitch(bool entering);
 // The impedance views come and go: the analysis page's panels are drawn again; an entry menu is not remembered.
 void Imp_LayoutSwitch(bool entering);
-// The two impedance cursors on the active quantity, the one not selected first: where they are on the plot, the value
-// and frequency of their points (in rad/s when the axis is). None unless the full-screen view shows the cursors.
-struct ImpCursorMark {
+// A cursor of a full-screen plot: where it is on the plot, and the values of its point on the vertical and the
+// horizontal axis.
+struct PlotCursorMark {
     float x = 0, y = 0;
-    float value = 0, frequency = 0;
+    float vertical = 0, horizontal = 0;
     bool valid = false;
     bool selected = false;
 };
-std::vector<ImpCursorMark> Imp_CursorMarks();
+// The two impedance cursors on the active quantity, the one not selected first, with the frequency (in rad/s when the
+// axis is) across. None unless the full-screen view shows the cursors.
+std::vector<PlotCursorMark> Imp_CursorMarks();
+// The same for the full-screen complex-plane and gain-over-phase views.
+std::vector<PlotCursorMark> Fra_PlaneCursorMarks();
 // After Start/Stop: the menus show the new state.
 void Fra_RequestMenuUpdate();
 void Imp_RequestMenuUpdate();
