@@ -201,6 +201,12 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     start();
     EXPECT_TRUE(scope.shows("Input Source and Output Source are the same!"));
     scpi.set("FRA:SOURce:OUTPut CH2");
+    // The output switched off after the application opened: the strip view's start key names it.
+    OpenApplication(scope, "FRA Application:");
+    scpi.set("CHANnel2:DISPlay OFF");
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Please turn on CH2 first."));
     scpi.set("ACQuire:POINts 100000");
     start();
     EXPECT_TRUE(scope.shows("Only supports 10k memory length!"));
