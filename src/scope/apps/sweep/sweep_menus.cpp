@@ -55,10 +55,12 @@ void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
     Sweep_RequestPlotRedraw();
 }
 
+// Back to the launcher's list, where the application was started from; the view check then gives the screen back to
+// the scope, through the applications' layout switch.
 void LeaveApplication() {
     Menu_CloseAll();
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    MenuKeyState[BottomMenu::Applications] = {.selectedKey = 1, .side = SideMenu::ApplicationList};
+    Menu_Open(BottomMenu::Applications);
 }
 
 // The record files of the current folder in the file browser; the one picked replaces the result and shows it.
