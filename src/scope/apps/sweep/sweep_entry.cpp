@@ -18,6 +18,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -310,6 +311,15 @@ SideMenu ParentOf(SideMenu id) {
     }
 }
 
+// The default value of an entry menu, on a dark field in the lower half of its key.
+void DrawDefaultField(const MenuCanvas& key, const char* text) {
+    constexpr int Margin = 14, FieldHeight = 22, FieldBottomGap = 12;
+    const GrBox field{key.x + Margin, key.y + key.height - FieldBottomGap - FieldHeight, key.width - 2 * Margin,
+                      FieldHeight};
+    Menu_DrawValueBoxColour(key, field, EntryFill);
+    Menu_DrawText(key.drawable, field, text, Colour::White);
+}
+
 SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob)(int)) {
     const SideMenu id = menu.id;
     const EntryApp* owner = &app;
@@ -320,7 +330,8 @@ SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob
                 {.label = N_("Cursor ->"), .press = [owner, id] { KeyAction(*owner, id, 2); }},
                 {},
                 {.label = N_("Default"),
-                 .value = std::string(menu.defaultText),
+                 .note = " ",  // keeps the label in the upper half, over the default's field
+                 .draw = [text = menu.defaultText](const MenuCanvas& key) { DrawDefaultField(key, text); },
                  .press = [owner, id] { KeyAction(*owner, id, 4); }},
                 GoBackKey([id] { return ParentOf(id); }),
             }},
