@@ -370,6 +370,13 @@ TEST(SweepEntries, KeysMoveTheDigitAndRestoreTheDefault) {
     EXPECT_EQ(Fra_EntryDigitPosition(), 8);
     Fra_EntryDigitPosition() = 5;
     FraSettings = {};
+    // Go Back, and a page that remembered an entry menu, return to the page that opened it.
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::FraAmplitudeEntry), SideMenu::FraGeneratorSetup);
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::ImpOffsetEntry), SideMenu::ImpGeneratorSetup);
+    ImpSettings.pages[0].deviceType = 1;
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::ImpReferenceEntry), SideMenu::ImpInductorAxes);
+    ImpSettings = {};
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::FraCursors), SideMenu::FraCursors);
 }
 
 }  // namespace
