@@ -264,10 +264,19 @@ ScpiCommands ScpiCmd_ForeignAcquisitionCommands() {
                  .takes = {RealParam},
                  .set = SetHoldoffValue,
                  .query = ReplyHoldoffValue}),
-        Foreign(SwitchCommand(
-            {.path = "VERBose", .id = 296, .summary = "Long keywords in reply headers"},
-            [] { return ReplyKeywordForm == KeywordForm::Long; },
-            [](bool on) { ReplyKeywordForm = on ? KeywordForm::Long : KeywordForm::Short; })),
+        Foreign({.path = "VERBose",
+                 .id = 296,
+                 .summary = "Long keywords in reply headers",
+                 .takes = {SwitchParam},
+                 .set =
+                     [](RemoteInterface& remote) {
+                         ReplyKeywordForm = Scpi_GetSwitchParam(remote) ? KeywordForm::Long : KeywordForm::Short;
+                         Menu_CloseAll();
+                     },
+                 .query =
+                     [](RemoteInterface& remote) {
+                         Scpi_ReplyChoice(remote, ReplyKeywordForm == KeywordForm::Long ? 1 : 0);
+                     }}),
         Foreign({.path = "CLEARMenu",
                  .id = 297,
                  .summary = "Closes the menus",
