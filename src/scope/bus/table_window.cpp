@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -29,7 +30,7 @@ constexpr int HighlightRise = 13, HighlightX = 13, HighlightWidth = 591, Highlig
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
 constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
 constexpr GrColour RuleColour = Rgb(255, 255, 255);
-constexpr GrColour KnobColour = Rgb(0x00, 0x66, 0xCC);
+constexpr GrColour KnobColour = Colour::FrameOrange;  // also the byte view's address and bytes
 // The scroll bar at the right of the table: its track, and a knob as long as the page's share of the rows.
 constexpr GrBox ScrollTrack{TableBox.width - 17, 39, 13, 291};
 constexpr int ShortestKnob = 22;
