@@ -13,6 +13,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/bus/parallel_rows.h"
 #include "scope/core/search_request.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/ui/backed_window.h"
@@ -32,7 +33,7 @@ constexpr double PixelsPerPoint = 0.75;
 constexpr GrColour IdleColour = Rgb(153, 0, 153);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
 constexpr GrColour OverflowBarColour = Rgb(255, 255, 255);
-constexpr GrColour OverflowTextColour = Rgb(0, 0x66, 0xCC);
+constexpr GrColour OverflowTextColour = Colour::FrameOrange;
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
 constexpr int IdleLineTop = 12, IdleLineBottom = 14;
 constexpr int FrameTop = 0, FrameHeight = 24;

@@ -89,6 +89,8 @@ struct TablePage {
     int top = 0;
 };
 TablePage Bus_ScrollPage(TablePage page, int rows, int steps);
+// The stored page kept within a table of `rows` packets, after a pass that gave fewer or a recalled setup.
+TablePage Bus_ClampPage(TablePage page, int rows);
 // The event table's and the byte view's on/off keys for the table bus.
 void Bus_EventTableKey();
 void Bus_ByteViewKey();

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -29,7 +30,7 @@ constexpr int HighlightRise = 13, HighlightX = 13, HighlightWidth = 591, Highlig
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
 constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
 constexpr GrColour RuleColour = Rgb(255, 255, 255);
-constexpr GrColour KnobColour = Rgb(0x00, 0x66, 0xCC);
+constexpr GrColour KnobColour = Colour::FrameOrange;  // also the byte view's address and bytes
 // The scroll bar at the right of the table: its track, and a knob as long as the page's share of the rows.
 constexpr GrBox ScrollTrack{TableBox.width - 17, 39, 13, 291};
 constexpr int ShortestKnob = 22;
@@ -88,8 +89,9 @@ void Bus_DrawTableHeader(DrawableId canvas, const BusTableRow& headings) {
     DrawAt(canvas, headings, HeadingBaseline);
 }
 
-// The page's rows under the heading, the cursor's row highlighted.
+// The page's rows under the heading, the cursor's row highlighted. An empty table has no cursor.
 void Bus_DrawTableRows(DrawableId canvas, const std::vector<BusTableRow>& rows, int cursor) {
+    if (rows.empty()) return;
     Gui_FillBox(canvas, Highlight,
                 {HighlightX, FirstRowBaseline - HighlightRise + cursor * RowPitch, HighlightWidth, HighlightHeight});
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -118,17 +120,18 @@ void Bus_OpenEventTable(int bus) {
         const BusDecodeResult& result = BusResults[b];
         headings = Headings(result.type, layout);
         // Only the page is formatted.
-        const int count = static_cast<int>(result.packets.size());
-        const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(count - PageRows, 0));
-        BusEventTable.topRow[b] = static_cast<std::int16_t>(top);
-        BusEventTable.rowCount[b] = static_cast<std::int16_t>(std::min(count, MaxBusPackets));
-        for (int i = top; i < std::min(count, top + PageRows); ++i)
+        const int count = std::min(static_cast<int>(result.packets.size()), MaxBusPackets);
+        const TablePage page = Bus_ClampPage({BusEventTable.cursorRow[b], BusEventTable.topRow[b]}, count);
+        BusEventTable.cursorRow[b] = static_cast<std::int8_t>(page.cursor);
+        BusEventTable.topRow[b] = static_cast<std::int16_t>(page.top);
+        BusEventTable.rowCount[b] = static_cast<std::int16_t>(count);
+        for (int i = page.top; i < std::min(count, page.top + PageRows); ++i)
             rows.push_back(Bus_TableRowCells(result, result.packets[static_cast<std::size_t>(i)], layout));
         DrawnGeneration = BusResultGeneration[b];
     }
     const DrawableId canvas = TableWindow.canvas();
     Bus_DrawTableHeader(canvas, headings);
-    Bus_DrawTableRows(canvas, rows, std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1));
+    Bus_DrawTableRows(canvas, rows, BusEventTable.cursorRow[b]);
     Bus_DrawTableScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }
@@ -180,6 +183,18 @@ void Bus_OpenByteView(int bus) {
 }
 
 }  // namespace
+
+TablePage Bus_ClampPage(TablePage page, int rows) {
+    // A cursor past the last row goes to it, on the first page; the last page is full, and a short table is shown
+    // from its first packet; the cursor is on the page.
+    if (page.cursor >= rows) {
+        page.cursor = rows - 1;
+        page.top = 0;
+    }
+    page.top = std::clamp(page.top, 0, std::max(rows - PageRows, 0));
+    page.cursor = std::clamp(page.cursor, 0, PageRows - 1);
+    return page;
+}
 
 TablePage Bus_ScrollPage(TablePage page, int rows, int steps) {
     if (steps == 0 || rows <= 0) return page;

@@ -509,6 +509,13 @@ TEST(Can, AFrameSentAgainAfterItsErrorFrameIsReadWhole) {
     Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     EXPECT_TRUE(result.packets[0].flags.test(CanErrorFrame));
+    // The error frame's element spans its flag of six dominant bits from the first one's sample point, where its name
+    // is drawn.
+    const auto& segments = result.segments[0];
+    const auto flag = std::find_if(segments.begin(), segments.end(),
+                                   [](const BusSegment& s) { return s.kind == BusSegmentKind::CanErrorFrame; });
+    ASSERT_NE(flag, segments.end());
+    EXPECT_GE(flag->end - flag->start, 5 * 20);
     EXPECT_EQ(result.packets[1].identifier, 0x456u);
     EXPECT_EQ(result.packets[1].dataCount, 2);
     EXPECT_FALSE(result.packets[1].flags.test(PacketFlag::StuffError | CanErrorFrame));
