@@ -594,6 +594,15 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     const std::size_t first = file.header.size();
     EXPECT_NEAR(std::stod(lines[first + static_cast<std::size_t>(each)]) - std::stod(lines[first]), 1e-3, 1e-6);
+
+    // Without the probe the source goes back to CH1.
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.press("clearmenu");
+    scope.texts();
+    scope.press("acquire bmenu6 bmenu5");
+    ASSERT_TRUE(scope.shows("Save Segments"));
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D0")));
 }
 
 // The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.

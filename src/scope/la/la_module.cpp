@@ -23,6 +23,8 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_save.h"
+#include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -115,6 +117,7 @@ void La_ResetDigitalSources() {
         MeasSourceChoice.sourceListPosition = 0;
     }
     if (IsDigitalMeasSource(MeasImmSettings.source)) MeasImmSettings.source = MeasSource::Ch1;
+    if (SaveRecallSettings.segmentSaveSource >= SegmentSaveFirstDigital) SaveRecallSettings.segmentSaveSource = 0;
     if (IsDigitalMeasSource(MeasPipelineSettings.source)) MeasPipelineSettings.source = MeasSource::Ch1;
     DropDigitalMeasurements();
 }
