@@ -189,15 +189,11 @@ std::array<FrequencyLabel, 11> Imp_FrequencyAxisLabels(int firstDecade, int widt
     return labels;
 }
 
-void Fra_DrawGainAxisStrip(DrawableId window) {
-    const auto labels = Fra_FormatBodeAxisLabels(0);
-    PaintValueStrip(window, true, {labels[8], labels[4], labels[0]}, SweepOrange);
-}
+// The Bode traces' values are labelled inside the plot, under their title boxes: the strips beside it keep their
+// ticks only.
+void Fra_DrawGainAxisStrip(DrawableId window) { PaintValueStrip(window, true, {}, SweepOrange); }
 
-void Fra_DrawPhaseAxisStrip(DrawableId window) {
-    const auto labels = Fra_FormatBodeAxisLabels(1);
-    PaintValueStrip(window, false, {labels[8], labels[4], labels[0]}, SweepBlue);
-}
+void Fra_DrawPhaseAxisStrip(DrawableId window) { PaintValueStrip(window, false, {}, SweepBlue); }
 
 void Fra_DrawFrequencyAxisStrip(DrawableId window) {
     int count = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -346,6 +347,11 @@ void Sweep_DrawReadouts() {
 }
 
 void Fra_ViewService() {
+    // The phase labels of the Bode plot stand left of the side menu while the menus are open.
+    static bool menusWereOpen = false;
+    if (std::exchange(menusWereOpen, !NoBottomMenu()) != !NoBottomMenu() &&
+        (ViewCode == View::BodeStrip || ViewCode == View::BodeFull))
+        Sweep_RequestPlotRedraw();
     const bool wanted = IsStripView() && NoBottomMenu();
     if (wanted && !InfoStripShown) {
         InfoStripShown = true;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/kit/kit.h"
 #include "scope/acq/requests.h"
@@ -24,6 +25,8 @@
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
@@ -141,8 +144,36 @@ void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTr
     }
 }
 
+// The values of grid lines 1..7 of each trace along the plot's edges, under a title box in the trace's colour: the
+// gain at the left, the phase at the right, left of the side menu while the menus are open.
+void DrawBodeValueLabels(DrawableId window) {
+    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3;
+    constexpr int PlotLeftOnScreen = 24, PhaseX = 723, PhaseXBesideMenus = 613;
+    struct Column {
+        int trace, width;
+        const char* title;
+        GrColour colour;
+    };
+    const bool menus = MenuState.bottom != BottomMenu::None || MenuState.pendingBottom != BottomMenu::None;
+    const int phaseLeft = (menus ? PhaseXBesideMenus : PhaseX) - PlotLeftOnScreen;
+    for (const Column& column : {Column{0, 70, N_("Gain"), GainColour}, Column{1, 53, N_("Phase"), PhaseColour}}) {
+        const int left = column.trace == 0 ? 0 : phaseLeft;
+        Gui_FillBox(window, column.colour, {left, 0, column.width, TitleHeight});
+        GrSetGCForeground(Gui_GcText, 0xff000000);
+        GrSetGCUseBackground(Gui_GcText, false);
+        Gui_DrawText(window, Gui_GcText, left + column.width / 2 - TitleNudge, TitleBaseline, Translate(column.title),
+                     TextMode::Centred);
+        const auto labels = Fra_FormatBodeAxisLabels(column.trace);
+        GrSetGCForeground(Gui_GcAux, column.colour);
+        for (int line = 1; line <= 7; ++line)
+            Gui_DrawTextAuxFont(window, Gui_GcAux, labels[static_cast<std::size_t>(line)], left + LabelX,
+                                static_cast<int>(PixelsPerDivisionY) * line - 6);
+    }
+}
+
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
+    DrawBodeValueLabels(window);
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     const bool join = FraSettings.plotOption != 0;
