@@ -225,6 +225,21 @@ TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
     EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
 }
 
+// SPI needs four lines: on a two-channel model without the probe the type is taken with a message, and the keys
+// that set the bus up stay grey.
+TEST(BusSetupMenus, SpiOnATwoChannelModelIsTakenWithAMessage) {
+    Instrument scope({.channels = 2});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("b1 bmenu1 rmenu1");
+    ASSERT_TRUE(scope.shows("Bus Type"));
+    scope.turn("variable", -1);
+    ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
+    scope.texts();
+    scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "SPI"; })) << "BUS1:TYPe?";
+}
+
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();

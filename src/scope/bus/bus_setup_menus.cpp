@@ -175,6 +175,7 @@ SideMenuDef UartConfigMenu(int bus) {
                            std::uint8_t& parity = BusUartParams.parity[At(bus)];
                            parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
                            BusUartParams.parityCopy[At(bus)] = parity;
+                           Menu_RequestListClose();
                            Bus_ApplyMenuChange(bus);
                        }},
                   {.label = N_("Packets"),
@@ -184,6 +185,7 @@ SideMenuDef UartConfigMenu(int bus) {
                        [bus] {
                            std::uint8_t& packets = BusUartParams.packetView[At(bus)];
                            packets = static_cast<std::uint8_t>(packets == 0);
+                           Menu_RequestListClose();
                            Bus_ApplyMenuChange(bus);
                        }},
                   {.label = N_("End of Packet"),
@@ -230,9 +232,8 @@ MenuKey BitOrderKey(const char* label, int order, int bus) {
             .chosen = [order, bus] { return BusSpiParams.lsbFirst[At(bus)] == order; },
             .press =
                 [order, bus] {
-                    std::uint8_t& lsbFirst = BusSpiParams.lsbFirst[At(bus)];
-                    if (lsbFirst == order) return;
-                    lsbFirst = static_cast<std::uint8_t>(order);
+                    // The trigger is programmed again even when the order stays.
+                    BusSpiParams.lsbFirst[At(bus)] = static_cast<std::uint8_t>(order);
                     Bus_ApplyMenuChange(bus);
                 }};
 }
