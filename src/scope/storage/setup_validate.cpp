@@ -21,6 +21,8 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
+#include "scope/la/la_settings.h"
+#include "scope/la/la_threshold.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
@@ -660,6 +662,32 @@ void ValidateGenerator(AwgSettingsRecord& generator) {
     }
 }
 
+// The digital channels' block: its row mode and row tables index the layout's tables.
+void ValidateLogicAnalyzer(LaSettingsRecord& la) {
+    constexpr int LastChannel = MaxDigitalChannels - 1;
+    KeepChoice(la.rowMode, DigitalRowMode::Large);
+    la.displayMode = Within(la.displayMode, LaDisplayMode::Select, LaDisplayMode::Move, LaDisplayMode::Select);
+    for (DigitalChannelSettings& channel : la.channels) {
+        KeepSwitches(channel.on, channel.selected);
+        channel.threshold =
+            Within(channel.threshold, LeastThreshold, MostThreshold, DigitalChannelSettings{}.threshold);
+    }
+    la.userThreshold = Within(la.userThreshold, LeastThreshold, MostThreshold, LaSettingsRecord{}.userThreshold);
+    for (DigitalRows* rows : {&la.workRows, &la.rows, &la.editRows})
+        for (std::uint8_t& row : *rows)
+            if (row > LastChannel) row = Counted(row, FreeDigitalRow);
+    for (DigitalChannelGroup& group : la.groups) {
+        KeepChoice(group.first, LastChannel);
+        KeepChoice(group.last, LastChannel);
+    }
+    constexpr int Groups = static_cast<int>(std::tuple_size_v<decltype(la.groups)>);
+    Clamp(la.groupCount, 0, Groups);
+    KeepChoice(la.labelChannel, LastChannel);
+    KeepChoice(la.selectedPod, DigitalPodCount - 1);
+    KeepChoice(la.selectedView, AnalogViewCount - 1);
+    KeepChoice(la.labelView, AnalogViewCount - 1);
+}
+
 }  // namespace
 
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
@@ -723,6 +751,7 @@ int Setup_ValidateRecords() {
     ValidateSaveRecall(SaveRecallSettings);
     ValidateBuses();
     ValidateGenerator(AwgSettingsBlock);
+    ValidateLogicAnalyzer(LaSettingsBlock);
     ValidateSystem();
     ValidateTimedSaving(TimedSaveSettings);
     ValidateDataLog(DlogSettings);

@@ -144,6 +144,23 @@ TEST_F(SetupValidation, CursorReferencesStayOnTheWindow) {
     EXPECT_EQ(CursorSets.lower.phaseRef360, 400);
 }
 
+// The row mode and the row tables index the digital layout's tables; a stored file may hold anything there.
+TEST_F(SetupValidation, TheDigitalRowsAndTheirModeStayWithinTheLayout) {
+    LaSettingsBlock.rowMode = DigitalRowMode{7};
+    LaSettingsBlock.displayMode = LaDisplayMode{0};
+    LaSettingsBlock.rows[3] = 77;
+    LaSettingsBlock.channels[2].on = 9;
+    LaSettingsBlock.userThreshold = std::numeric_limits<float>::quiet_NaN();
+    LaSettingsBlock.selectedPod = 4;
+    EXPECT_EQ(Setup_ValidateRecords(), 6);
+    EXPECT_EQ(LaSettingsBlock.rowMode, DigitalRowMode::Small);
+    EXPECT_EQ(LaSettingsBlock.displayMode, LaDisplayMode::Select);
+    EXPECT_EQ(LaSettingsBlock.rows[3], FreeDigitalRow);
+    EXPECT_EQ(LaSettingsBlock.channels[2].on, 0);
+    EXPECT_EQ(LaSettingsBlock.userThreshold, LaSettingsRecord{}.userThreshold);
+    EXPECT_EQ(LaSettingsBlock.selectedPod, 0);
+}
+
 TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
     SystemSettings.language = Language::Polish;
     SystemSettings.socketPort = 5025;
