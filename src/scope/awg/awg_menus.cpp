@@ -16,6 +16,7 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using W = AwgWaveform;
+
+constexpr int StateDisplayKey = 4, PresetAloneKey = 6;  // of the main menu
 
 constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
     N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
@@ -165,31 +168,32 @@ BottomMenuDef OutputSetupMenu(int output) {
 int SetupOutput() { return Awg_Output(0).setupOutput; }
 
 SideMenuDef OutputSideMenu() {
-    return {.id = SideMenu::GeneratorOutputSetup,
-            .title = N_("Output Setup"),
-            .keys = {{{.label = N_("Select"),
-                       .choices = N_("GEN1|GEN2"),
-                       .choice = [] { return SetupOutput(); },
-                       .press = [] { Awg_Output(0).setupOutput ^= 1; }},
-                      {.label = N_("Output"),
-                       .choices = N_("Off|On"),
-                       .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
-                       .press = [] { Awg_SetOutputOn(SetupOutput(), Awg_Output(SetupOutput()).on == 0); }},
-                      {.label = NC_("electrical", "Load"),
-                       .choices = N_("50 Ω|High Z"),
-                       .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                       .press = [] { Awg_ToggleLoad(SetupOutput()); }},
-                      {.label = N_("Phase"),
-                       .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
-                       .knob =
-                           [](int count) {
-                               const int output = SetupOutput();
-                               Awg_SelectChannel(output);
-                               const double phase = Awg_Output(output).phase;
-                               const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
-                               if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
-                           }},
-                      {.label = N_("S_Phase"), .press = Awg_ResetPhases}}}};
+    return {
+        .id = SideMenu::GeneratorOutputSetup,
+        .title = N_("Output Setup"),
+        .keys = {{{.label = N_("Select"),
+                   .choices = N_("GEN1|GEN2"),
+                   .choice = [] { return SetupOutput(); },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 1); }},
+                  {.label = N_("Output"),
+                   .choices = N_("Off|On"),
+                   .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 2); }},
+                  {.label = NC_("electrical", "Load"),
+                   .choices = N_("50 Ω|High Z"),
+                   .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 3); }},
+                  {.label = N_("Phase"),
+                   .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
+                   .knob =
+                       [](int count) {
+                           const int output = SetupOutput();
+                           Awg_SelectChannel(output);
+                           const double phase = Awg_Output(output).phase;
+                           const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
+                           if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
+                       }},
+                  {.label = N_("S_Phase"), .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 5); }}}}};
 }
 
 // Each calibration key works only while the generator is fitted.
@@ -212,6 +216,48 @@ SideMenuDef CalibrationMenu() {
 
 }  // namespace
 
+void Awg_MainMenuKey(BottomMenu menu, int key) {
+    if (menu != BottomMenu::Generator) return;
+    AwgChannelSettings& first = Awg_Output(0);
+    if (key == StateDisplayKey) {
+        first.stateDisplayOn ^= 1;
+        if (first.stateDisplayOn) {
+            AwgPanelRequest.raise(Flags<AwgPanel>(AwgPanel::Create) | AwgPanel::PrepareLowerArea |
+                                  AwgPanel::WavePictureOutput1 | AwgPanel::WavePictureOutput2);
+        } else {
+            AwgPanelRequest.raise(AwgPanel::Close);
+        }
+        Menu_RequestBottomItemRedraw(StateDisplayKey);
+    } else if (key == PresetAloneKey) {
+        first.presetAlone ^= 1;
+        Menu_RequestBottomItemRedraw(PresetAloneKey);
+    }
+}
+
+void Awg_OutputKeyAction(SideMenu menu, int key) {
+    if (menu != SideMenu::GeneratorOutputSetup || Menu_IsSideItemGreyed(key)) return;
+    const int output = SetupOutput();
+    switch (key) {
+    case 1:
+        // With one output there is nothing to choose.
+        if (Awg_OutputCount() < 2) return;
+        Awg_Output(0).setupOutput ^= 1;
+        for (const int k : {2, 3, 4, 5}) Menu_RequestSideItemRedraw(k);
+        break;
+    case 2: Awg_SetOutputOn(output, Awg_Output(output).on == 0); break;
+    case 3: Awg_ToggleLoad(output); break;
+    case 5:
+        Awg_ResetPhases();
+        Menu_RequestSideItemRedraw(4);
+        break;
+    default: break;
+    }
+    const int shown = SetupOutput();
+    AwgPanelRequest.raise(shown == 0 ? Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::ParamsOutput1
+                                     : Flags<AwgPanel>(AwgPanel::TitleOutput2) | AwgPanel::ParamsOutput2);
+    Menu_RequestSideItemRedraw(key);
+}
+
 void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
     Awg_RegisterModeMenus();
@@ -224,12 +270,12 @@ void Awg_RegisterMenus() {
                                 {.label = N_("State Disp"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
-                                 .press = [] { Awg_Output(0).stateDisplayOn ^= 1; }},
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
                                 {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
                                 {.label = N_("Preset alone"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },
-                                 .press = [] { Awg_Output(0).presetAlone ^= 1; }},
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
                                 {}}},
                       .helpTopic = "OAWG"});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));

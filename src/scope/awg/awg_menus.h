@@ -1,4 +1,12 @@
 // The generator's soft-key menus.
 #pragma once
 
+#include "scope/ui/menu_ids.h"
+
 void Awg_RegisterMenus();
+
+// The main menu's State Disp (the info panel on or off) and Preset alone keys.
+void Awg_MainMenuKey(BottomMenu menu, int key);
+// The Output Setup menu's keys of the output it names: Select, Output On/Off, Load, S_Phase (the Phase key only takes
+// the knob).
+void Awg_OutputKeyAction(SideMenu menu, int key);
