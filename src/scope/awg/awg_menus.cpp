@@ -60,11 +60,7 @@ MenuKey ShapeKey(W waveform) {
         return {.label = N_("Filtering"),
                 .choices = N_("Off|On"),
                 .choice = [] { return int{Awg_Output(OutputOfMenu()).arbFilterOn}; },
-                .press =
-                    [] {
-                        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
-                        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
-                    }};
+                .press = [] { Awg_WaveMenuKey(WaveformMenu(int(AwgWaveform::Arbitrary)), 4); }};
     }
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
@@ -103,13 +99,7 @@ SideMenuDef WaveformSideMenu(int code) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
-        frequency.press = [] {
-            static bool hintShown = false;
-            Menu_ToggleSideList(1);
-            Menu_SetKnobKey(1);
-            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
-            for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
-        };
+        frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
         frequency.list = {.count = static_cast<int>(Awg_FrequencyPresetNames().size()),
                           .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
                           .text = [](int row) { return Awg_FrequencyPresetNames()[static_cast<std::size_t>(row)]; },
@@ -256,6 +246,27 @@ void Awg_OutputKeyAction(SideMenu menu, int key) {
     AwgPanelRequest.raise(shown == 0 ? Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::ParamsOutput1
                                      : Flags<AwgPanel>(AwgPanel::TitleOutput2) | AwgPanel::ParamsOutput2);
     Menu_RequestSideItemRedraw(key);
+}
+
+void Awg_WaveMenuKey(SideMenu menu, int key) {
+    const int code = menu - SideMenu::GeneratorWaveformFirst;
+    if (code < 0 || code >= AwgWaveformCount || Menu_IsSideItemGreyed(key) || Menu_IsSideItemHidden(key)) return;
+    const auto waveform = AwgWaveform(code);
+    if (key == 4 && (waveform == W::Sine || waveform == W::Square)) return;
+    if (key == 4 && waveform == W::Arbitrary) {
+        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
+        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
+    } else if (key == 1) {
+        // The Frequency key's list holds the presets; once after start-up it says how the digits are edited.
+        static bool hintShown = false;
+        Menu_ToggleSideList(1);
+        Menu_SetKnobKey(1);
+        if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+    } else {
+        Menu_RequestListClose();
+        Menu_SetKnobKey(key);
+    }
+    for (int k = 1; k <= 4; ++k) Menu_RequestSideItemRedraw(k);
 }
 
 void Awg_RegisterMenus() {
