@@ -404,9 +404,11 @@ SideMenuDef SaveMenu() {
                        .press =
                            [] {
                                const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
-                               Msg_Show(Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)
-                                            ? Message::WaveformSaved
-                                            : Message::WriteFileError);
+                               if (Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)) {
+                                   Msg_Show(Message::WaveformSaved, SlotNames()[static_cast<std::size_t>(slot)]);
+                               } else {
+                                   Msg_Show(Message::WriteFileError);
+                               }
                            }},
                       {}}}};
 }
