@@ -151,8 +151,10 @@ void Awg_DrawLine(int output, int firstPoint, float firstVolts, int lastPoint, f
         std::swap(c1, c2);
     }
     if (p1 == p2) return void(Point(output, p1) = Code((c1 + c2) / 2));
+    // The slope in single precision, as the instrument's tables are made.
+    const float slope = static_cast<float>(c2 - c1) / static_cast<float>(p2 - p1);
     for (int k = 0; k <= p2 - p1; ++k) {
-        Point(output, p1 + k) = Code(c1 + static_cast<std::int32_t>(static_cast<double>(c2 - c1) / (p2 - p1) * k));
+        Point(output, p1 + k) = Code(c1 + static_cast<std::int32_t>(static_cast<float>(k) * slope));
     }
 }
 

@@ -93,6 +93,10 @@ using EndsOf = Ends (*)();
 
 // The Point / Level key of a method: a second press switches what it edits; either way it takes the knob. The line's
 // point keeps room for the line's length.
+KnobAction Knob(int key) {
+    return [key](int count) { Awg_ArbEditRangeAction(count, key); };
+}
+
 MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* level, EndsOf ends) {
     return {.label = [toggle, point, level] { return std::string(EditsLevel[toggle] ? level : point); },
             .value =
@@ -106,22 +110,22 @@ MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* lev
                     Menu_SetKnobKey(key);
                     for (const int k : {1, 2}) Menu_RequestSideItemRedraw(k);
                 },
-            .knob =
-                [toggle, ends](int count) {
-                    const Ends e = ends();
-                    const int steps = Steps(count, true);
-                    if (EditsLevel[toggle]) {
-                        e.level = StepLevel(e.level, steps);
-                        return;
-                    }
-                    if (toggle == LineToggle) {
-                        e.point = StepStart(e.point, Editor().lineLength, steps);
-                    } else {
-                        const std::int64_t p = std::int64_t{e.point} - steps;
-                        e.point = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p, 1, Points()));
-                    }
-                    e.level = LevelAt(e.point);
-                }};
+            .knob = [key](int count) { Awg_ArbEditRangeAction(count, key); }};
+}
+
+// A Point / Level key's step: its level within the output's levels, or its point with the level found there.
+void StepEnd(Toggle toggle, Ends e, int steps) {
+    if (EditsLevel[toggle]) {
+        e.level = StepLevel(e.level, steps);
+        return;
+    }
+    if (toggle == LineToggle) {
+        e.point = StepStart(e.point, Editor().lineLength, steps);
+    } else {
+        const std::int64_t p = std::int64_t{e.point} - steps;
+        e.point = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p, 1, Points()));
+    }
+    e.level = LevelAt(e.point);
 }
 
 Ends LineEnds() { return {Editor().linePoint, Editor().lineLevel}; }
@@ -136,8 +140,8 @@ MenuKey AdjustmentKey() {
 }
 
 // A position or length key of the copy, clear and protect methods.
-MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field, KnobAction knob = {}) {
-    return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = std::move(knob)};
+MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field, int key) {
+    return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = Knob(key)};
 }
 
 // Carries the open method's edit out and opens its preview; a refused one opens nothing.
@@ -184,15 +188,8 @@ SideMenuDef LineMenu() {
     return {.id = S::GeneratorArbLine,
             .title = N_("Point / Line"),
             .keys = {{PointLevelKey(1, LineToggle, N_("Point"), N_("Level"), LineEnds),
-                      RangeKey(N_("Length"), &AwgEditorSettings::lineLength,
-                               [](int count) {
-                                   AwgEditorSettings& e = Editor();
-                                   std::int64_t l = std::int64_t{e.lineLength} - Steps(count, true);
-                                   l = l < 0 ? 0 : std::min(l, Points() - 1);
-                                   if (e.linePoint + l > Points()) l = Points() - e.linePoint;
-                                   e.lineLength = static_cast<std::uint32_t>(std::max<std::int64_t>(l, 0));
-                               }),
-                      AdjustmentKey(), PreviewKey(S::GeneratorArbLinePreview), BackToMethods()}}};
+                      RangeKey(N_("Length"), &AwgEditorSettings::lineLength, 2), AdjustmentKey(),
+                      PreviewKey(S::GeneratorArbLinePreview), BackToMethods()}}};
 }
 
 SideMenuDef DiagonalMenu() {
@@ -208,14 +205,7 @@ SideMenuDef ScaleMenu() {
             .title = N_("Scale"),
             .keys = {{{.label = N_("Scale"),
                        .value = [] { return Format("%.1f", Editor().scaleTenths / 10.0); },
-                       .knob =
-                           [](int count) {
-                               // One tenth a turn, whatever its speed.
-                               const int sign = (count > 0) - (count < 0);
-                               Editor().scaleTenths = static_cast<std::uint8_t>(
-                                   std::clamp(Editor().scaleTenths - sign, FewestTenths, MostTenths));
-                               Awg_ArbEditScale(1);
-                           }},
+                       .knob = Knob(1)},
                       {},
                       {},
                       {},
@@ -225,38 +215,17 @@ SideMenuDef ScaleMenu() {
 SideMenuDef CopyMenu() {
     return {.id = S::GeneratorArbCopy,
             .title = N_("Copy / Paste"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::copyStart,
-                               [](int count) {
-                                   Editor().copyStart =
-                                       StepStart(Editor().copyStart, Editor().copyLength, Steps(count, false));
-                               }),
-                      RangeKey(N_("Length"), &AwgEditorSettings::copyLength,
-                               [](int count) {
-                                   Editor().copyLength =
-                                       StepLength(Editor().copyLength, Editor().copyStart, Steps(count, false));
-                               }),
-                      RangeKey(N_("Paste To"), &AwgEditorSettings::pasteTo,
-                               [](int count) {
-                                   const std::int64_t to = std::int64_t{Editor().pasteTo} - Steps(count, false);
-                                   Editor().pasteTo =
-                                       static_cast<std::uint32_t>(std::clamp<std::int64_t>(to, 1, Points()));
-                               }),
-                      PreviewKey(S::GeneratorArbCopyPreview), BackToMethods()}}};
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::copyStart, 1),
+                      RangeKey(N_("Length"), &AwgEditorSettings::copyLength, 2),
+                      RangeKey(N_("Paste To"), &AwgEditorSettings::pasteTo, 3), PreviewKey(S::GeneratorArbCopyPreview),
+                      BackToMethods()}}};
 }
 
 SideMenuDef ClearMenu() {
     return {.id = S::GeneratorArbClear,
             .title = N_("Clear"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::clearStart,
-                               [](int count) {
-                                   Editor().clearStart =
-                                       StepStart(Editor().clearStart, Editor().clearLength, Steps(count, false));
-                               }),
-                      RangeKey(N_("Length"), &AwgEditorSettings::clearLength,
-                               [](int count) {
-                                   Editor().clearLength =
-                                       StepLength(Editor().clearLength, Editor().clearStart, Steps(count, false));
-                               }),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::clearStart, 1),
+                      RangeKey(N_("Length"), &AwgEditorSettings::clearLength, 2),
                       {.label = N_("Done"), .press = [] { Awg_ArbEditClear(AwgClearRange); }},
                       {.label = N_("All"), .press = [] { Awg_ArbEditClear(AwgClearAll); }},
                       BackToMethods()}}};
@@ -264,11 +233,10 @@ SideMenuDef ClearMenu() {
 
 // The protected range is only shown: its keys change nothing.
 SideMenuDef ProtectMenu() {
-    const auto idle = [](int) {};
     return {.id = S::GeneratorArbProtect,
             .title = N_("Protect"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::protectStart, idle),
-                      RangeKey(N_("Length"), &AwgEditorSettings::protectLength, idle),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::protectStart, 1),
+                      RangeKey(N_("Length"), &AwgEditorSettings::protectLength, 2),
                       {.label = N_("Done"), .press = [] {}},
                       {.label = N_("All"), .press = [] {}},
                       BackToMethods()}}};
@@ -286,23 +254,10 @@ SideMenuDef PointMenu() {
     };
     return {.id = S::GeneratorArbPoint,
             .title = N_("Normal Edit"),
-            .keys = {{RangeKey(N_("Point"), &AwgEditorSettings::editPoint,
-                               [](int count) {
-                                   AwgEditorSettings& e = Editor();
-                                   const std::int64_t p = std::int64_t{e.editPoint} - Steps(count, false);
-                                   e.editPoint = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p, 1, Points()));
-                                   e.editLevel = LevelAt(e.editPoint);
-                                   Menu_RequestSideItemRedraw(2);
-                               }),
+            .keys = {{RangeKey(N_("Point"), &AwgEditorSettings::editPoint, 1),
                       {.label = N_("Level"),
                        .value = [] { return Format("%.3fV", double{LevelAt(Editor().editPoint)}); },
-                       .knob =
-                           [](int count) {
-                               const int output = OutputOfMenu();
-                               const int point = static_cast<int>(Editor().editPoint);
-                               Awg_SetPoint(output, point, StepLevel(LevelAt(Editor().editPoint), Steps(count, false)));
-                               Send();
-                           }},
+                       .knob = Knob(2)},
                       {.label = N_("Insert Point"), .press = change(Awg_InsertPoint)},
                       {.label = N_("Delete Point"), .press = change(Awg_DeletePoint)},
                       BackToMethods()}}};
@@ -311,12 +266,7 @@ SideMenuDef PointMenu() {
 SideMenuDef CreateMenu() {
     return {.id = S::GeneratorArbCreate,
             .title = N_("Create New"),
-            .keys = {{RangeKey(N_("Initial Points"), &AwgEditorSettings::newPointCount,
-                               [](int count) {
-                                   const std::int64_t n = std::int64_t{Editor().newPointCount} - Steps(count, false);
-                                   Editor().newPointCount = static_cast<std::uint32_t>(
-                                       std::clamp<std::int64_t>(n, FewestPoints, MostPoints));
-                               }),
+            .keys = {{RangeKey(N_("Initial Points"), &AwgEditorSettings::newPointCount, 1),
                       {.label = N_("Function"),
                        .value =
                            [] {
@@ -404,9 +354,11 @@ SideMenuDef SaveMenu() {
                        .press =
                            [] {
                                const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
-                               Msg_Show(Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)
-                                            ? Message::WaveformSaved
-                                            : Message::WriteFileError);
+                               if (Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)) {
+                                   Msg_Show(Message::WaveformSaved, SlotNames()[static_cast<std::size_t>(slot)]);
+                               } else {
+                                   Msg_Show(Message::WriteFileError);
+                               }
                            }},
                       {}}}};
 }
@@ -434,6 +386,65 @@ BottomMenuDef EditorMenu(int output) {
 }
 
 }  // namespace
+
+void Awg_ArbEditRangeAction(int count, int key) {
+    if (Menu_IsSideItemGreyed(key)) return;
+    AwgEditorSettings& e = Editor();
+    const int fine = Steps(count, false), adjusted = Steps(count, true);
+    const auto within = [](std::int64_t value) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 1, Points()));
+    };
+    switch (MenuState.side) {
+    case S::GeneratorArbLine:
+        if (key == 1) StepEnd(LineToggle, LineEnds(), adjusted);
+        if (key == 2) {
+            std::int64_t l = std::int64_t{e.lineLength} - adjusted;
+            l = l < 0 ? 0 : std::min(l, Points() - 1);
+            if (e.linePoint + l > Points()) l = Points() - e.linePoint;
+            e.lineLength = static_cast<std::uint32_t>(std::max<std::int64_t>(l, 0));
+        }
+        break;
+    case S::GeneratorArbDiagonal:
+        if (key == 1) StepEnd(Diagonal1Toggle, DiagonalEnd1(), adjusted);
+        if (key == 2) StepEnd(Diagonal2Toggle, DiagonalEnd2(), adjusted);
+        break;
+    case S::GeneratorArbScale:
+        if (key == 1) {
+            // One tenth a turn, whatever its speed.
+            const int sign = (count > 0) - (count < 0);
+            e.scaleTenths = static_cast<std::uint8_t>(std::clamp(e.scaleTenths - sign, FewestTenths, MostTenths));
+            Awg_ArbEditScale(1);
+        }
+        break;
+    case S::GeneratorArbCopy:
+        if (key == 1) e.copyStart = StepStart(e.copyStart, e.copyLength, fine);
+        if (key == 2) e.copyLength = StepLength(e.copyLength, e.copyStart, fine);
+        if (key == 3) e.pasteTo = within(std::int64_t{e.pasteTo} - fine);
+        break;
+    case S::GeneratorArbClear:
+        if (key == 1) e.clearStart = StepStart(e.clearStart, e.clearLength, fine);
+        if (key == 2) e.clearLength = StepLength(e.clearLength, e.clearStart, fine);
+        break;
+    case S::GeneratorArbPoint:
+        if (key == 1) {
+            e.editPoint = within(std::int64_t{e.editPoint} - fine);
+            e.editLevel = LevelAt(e.editPoint);
+        }
+        if (key == 2) {
+            Awg_SetPoint(OutputOfMenu(), static_cast<int>(e.editPoint), StepLevel(LevelAt(e.editPoint), fine));
+            Send();
+        }
+        break;
+    case S::GeneratorArbCreate:
+        if (key == 1) {
+            e.newPointCount = static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(std::int64_t{e.newPointCount} - fine, FewestPoints, MostPoints));
+        }
+        break;
+    default: return;  // the protected range is only shown
+    }
+    for (const int k : {1, 2, 3}) Menu_RequestSideItemRedraw(k);
+}
 
 bool Awg_ArbEditExecute() {
     const int output = OutputOfMenu();

@@ -4,6 +4,10 @@
 
 void Awg_RegisterArbMenus();
 
+// The knob on range key `key` of the open editor menu: positions and lengths by the fine table (the coarse one where
+// the method is set to coarse adjustment), levels by a millivolt a table unit, the scale by a tenth a turn; every
+// range kept inside the points.
+void Awg_ArbEditRangeAction(int count, int key);
 // The open method's edit (a level over a range, a diagonal, a paste), sent; false when a paste is refused or no such
 // method is open.
 bool Awg_ArbEditExecute();

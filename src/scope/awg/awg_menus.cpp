@@ -16,6 +16,7 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using W = AwgWaveform;
+
+constexpr int StateDisplayKey = 4, PresetAloneKey = 6;  // of the main menu
 
 constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
     N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
@@ -57,11 +60,7 @@ MenuKey ShapeKey(W waveform) {
         return {.label = N_("Filtering"),
                 .choices = N_("Off|On"),
                 .choice = [] { return int{Awg_Output(OutputOfMenu()).arbFilterOn}; },
-                .press =
-                    [] {
-                        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
-                        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
-                    }};
+                .press = [] { Awg_WaveMenuKey(WaveformMenu(int(AwgWaveform::Arbitrary)), 4); }};
     }
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
@@ -100,13 +99,7 @@ SideMenuDef WaveformSideMenu(int code) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
-        frequency.press = [] {
-            static bool hintShown = false;
-            Menu_ToggleSideList(1);
-            Menu_SetKnobKey(1);
-            if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
-            for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
-        };
+        frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
         frequency.list = {.count = static_cast<int>(Awg_FrequencyPresetNames().size()),
                           .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
                           .text = [](int row) { return Awg_FrequencyPresetNames()[static_cast<std::size_t>(row)]; },
@@ -165,31 +158,32 @@ BottomMenuDef OutputSetupMenu(int output) {
 int SetupOutput() { return Awg_Output(0).setupOutput; }
 
 SideMenuDef OutputSideMenu() {
-    return {.id = SideMenu::GeneratorOutputSetup,
-            .title = N_("Output Setup"),
-            .keys = {{{.label = N_("Select"),
-                       .choices = N_("GEN1|GEN2"),
-                       .choice = [] { return SetupOutput(); },
-                       .press = [] { Awg_Output(0).setupOutput ^= 1; }},
-                      {.label = N_("Output"),
-                       .choices = N_("Off|On"),
-                       .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
-                       .press = [] { Awg_SetOutputOn(SetupOutput(), Awg_Output(SetupOutput()).on == 0); }},
-                      {.label = NC_("electrical", "Load"),
-                       .choices = N_("50 Ω|High Z"),
-                       .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                       .press = [] { Awg_ToggleLoad(SetupOutput()); }},
-                      {.label = N_("Phase"),
-                       .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
-                       .knob =
-                           [](int count) {
-                               const int output = SetupOutput();
-                               Awg_SelectChannel(output);
-                               const double phase = Awg_Output(output).phase;
-                               const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
-                               if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
-                           }},
-                      {.label = N_("S_Phase"), .press = Awg_ResetPhases}}}};
+    return {
+        .id = SideMenu::GeneratorOutputSetup,
+        .title = N_("Output Setup"),
+        .keys = {{{.label = N_("Select"),
+                   .choices = N_("GEN1|GEN2"),
+                   .choice = [] { return SetupOutput(); },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 1); }},
+                  {.label = N_("Output"),
+                   .choices = N_("Off|On"),
+                   .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 2); }},
+                  {.label = NC_("electrical", "Load"),
+                   .choices = N_("50 Ω|High Z"),
+                   .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
+                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 3); }},
+                  {.label = N_("Phase"),
+                   .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
+                   .knob =
+                       [](int count) {
+                           const int output = SetupOutput();
+                           Awg_SelectChannel(output);
+                           const double phase = Awg_Output(output).phase;
+                           const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
+                           if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
+                       }},
+                  {.label = N_("S_Phase"), .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 5); }}}}};
 }
 
 // Each calibration key works only while the generator is fitted.
@@ -212,6 +206,69 @@ SideMenuDef CalibrationMenu() {
 
 }  // namespace
 
+void Awg_MainMenuKey(BottomMenu menu, int key) {
+    if (menu != BottomMenu::Generator) return;
+    AwgChannelSettings& first = Awg_Output(0);
+    if (key == StateDisplayKey) {
+        first.stateDisplayOn ^= 1;
+        if (first.stateDisplayOn) {
+            AwgPanelRequest.raise(Flags<AwgPanel>(AwgPanel::Create) | AwgPanel::PrepareLowerArea |
+                                  AwgPanel::WavePictureOutput1 | AwgPanel::WavePictureOutput2);
+        } else {
+            AwgPanelRequest.raise(AwgPanel::Close);
+        }
+        Menu_RequestBottomItemRedraw(StateDisplayKey);
+    } else if (key == PresetAloneKey) {
+        first.presetAlone ^= 1;
+        Menu_RequestBottomItemRedraw(PresetAloneKey);
+    }
+}
+
+void Awg_OutputKeyAction(SideMenu menu, int key) {
+    if (menu != SideMenu::GeneratorOutputSetup || Menu_IsSideItemGreyed(key)) return;
+    const int output = SetupOutput();
+    switch (key) {
+    case 1:
+        // With one output there is nothing to choose.
+        if (Awg_OutputCount() < 2) return;
+        Awg_Output(0).setupOutput ^= 1;
+        for (const int k : {2, 3, 4, 5}) Menu_RequestSideItemRedraw(k);
+        break;
+    case 2: Awg_SetOutputOn(output, Awg_Output(output).on == 0); break;
+    case 3: Awg_ToggleLoad(output); break;
+    case 5:
+        Awg_ResetPhases();
+        Menu_RequestSideItemRedraw(4);
+        break;
+    default: break;
+    }
+    const int shown = SetupOutput();
+    AwgPanelRequest.raise(shown == 0 ? Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::ParamsOutput1
+                                     : Flags<AwgPanel>(AwgPanel::TitleOutput2) | AwgPanel::ParamsOutput2);
+    Menu_RequestSideItemRedraw(key);
+}
+
+void Awg_WaveMenuKey(SideMenu menu, int key) {
+    const int code = menu - SideMenu::GeneratorWaveformFirst;
+    if (code < 0 || code >= AwgWaveformCount || Menu_IsSideItemGreyed(key) || Menu_IsSideItemHidden(key)) return;
+    const auto waveform = AwgWaveform(code);
+    if (key == 4 && (waveform == W::Sine || waveform == W::Square)) return;
+    if (key == 4 && waveform == W::Arbitrary) {
+        Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
+        if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
+    } else if (key == 1) {
+        // The Frequency key's list holds the presets; once after start-up it says how the digits are edited.
+        static bool hintShown = false;
+        Menu_ToggleSideList(1);
+        Menu_SetKnobKey(1);
+        if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+    } else {
+        Menu_RequestListClose();
+        Menu_SetKnobKey(key);
+    }
+    for (int k = 1; k <= 4; ++k) Menu_RequestSideItemRedraw(k);
+}
+
 void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
     Awg_RegisterModeMenus();
@@ -224,12 +281,12 @@ void Awg_RegisterMenus() {
                                 {.label = N_("State Disp"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
-                                 .press = [] { Awg_Output(0).stateDisplayOn ^= 1; }},
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
                                 {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
                                 {.label = N_("Preset alone"),
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },
-                                 .press = [] { Awg_Output(0).presetAlone ^= 1; }},
+                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
                                 {}}},
                       .helpTopic = "OAWG"});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));

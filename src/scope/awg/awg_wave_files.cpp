@@ -172,12 +172,9 @@ std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind) 
 
 bool Awg_LoadArbWave(int output, int source) {
     if (source < AwgSlotCount) {
-        const std::string name = Format("Arb%d", source + 1);
-        if (!Awg_LoadWaveFile(output, Awg_SlotPath(source))) {
-            Msg_Show(Message::SaveNamedWaveformFirst, name);
-            return false;
-        }
-        Msg_Show(Message::WaveformRecalled, name);
+        // A slot never saved has no file: nothing is loaded, and nothing said.
+        if (!Awg_LoadWaveFile(output, Awg_SlotPath(source))) return false;
+        Msg_Show(Message::WaveformRecalled, Format("Arb%d", source + 1));
         return true;
     }
     const bool channel = source < AwgSlotCount + MaxChannels;

@@ -37,7 +37,7 @@ void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave);
 enum class AwgSourceKind : std::uint8_t { Channel, Reference };
 std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind);
 // Loads the output from a source of the load list: the slots Arb1..Arb4, then CH1..CH4, then REF1..REF4; the message
-// names the source, or asks for it to be saved or turned on first.
+// names the source, or asks for a channel to be turned on or a reference to be saved first.
 inline constexpr int AwgLoadSourceCount = 12;
 bool Awg_LoadArbWave(int output, int source);
 
