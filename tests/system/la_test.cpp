@@ -202,6 +202,38 @@ TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
     EXPECT_NEAR(steps, 100, 1);
 }
 
+// At 10M points the record is the module's own memory, read in pieces while the reply goes out.
+TEST(LogicAnalyzer, TheLongRecordComesWholeFromTheModule) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D2:DISPlay ON;:TIMebase:SCALe 2E-6;:ACQuire:POINts 10000000");
+    ASSERT_EQ(scpi.query("ACQuire:POINts?"), "10000000");
+    std::string header;
+    std::string block;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D2:MEMory?");
+        block = scpi.readBlock(&header);
+        return !block.empty();
+    }));
+    EXPECT_NE(header.find("Memory Length,10000000;"), std::string::npos) << header;
+    EXPECT_NE(header.find("Trigger Address,5000000;"), std::string::npos) << header;
+    const auto d2 = Words(block);
+    ASSERT_EQ(d2.size(), 10'000'000u);
+    // D2 of a 1 MHz counter changes every 4 us: 4,000 samples at the long record's 1 GSa/s.
+    std::vector<int> runs{1};
+    for (std::size_t i = 1; i < d2.size(); ++i) {
+        ASSERT_LE(d2[i], 1);
+        if (d2[i] == d2[i - 1]) {
+            ++runs.back();
+        } else {
+            runs.push_back(1);
+        }
+    }
+    ASSERT_GE(runs.size(), 2'000u);
+    for (std::size_t run = 1; run + 1 < runs.size(); run += 97) EXPECT_NEAR(runs[run], 4000, 2) << run;
+    EXPECT_NE(header.find("Source,D2;"), std::string::npos) << header;
+}
+
 }  // namespace
 
 namespace {

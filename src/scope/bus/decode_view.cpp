@@ -110,7 +110,10 @@ std::optional<BusTraceSpan> AnalogSpan(bool zoom) {
 
 std::optional<BusTraceSpan> DigitalSpan(bool zoom) {
     if (!HwPresence.laModule) return BusTraceSpan{};
-    const std::scoped_lock lock(LaRecordLock);
+    // Asked every turn of the UI thread, while the acquisition thread may hold the records for a long readout: a
+    // busy record keeps the span it had, and the next turn asks again.
+    const std::unique_lock lock(LaRecordLock, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
     const DigitalRecord& record = zoom && LaZoomRecord.sequence != 0 ? LaZoomRecord : LaMainRecord;
     if (record.sequence == 0) return std::nullopt;
     const WindowGeometry& window = record.window;

@@ -200,35 +200,43 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
 // The newest record in capture memory, read whole at the rate it was taken, from the module in blocks. The record is
 // centred on its trigger as the analog channels' long record is.
 bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    // The digital channels may be all that is shown: the stream and rate are the acquisition's.
-    const float rate = AcqSourceHorizontal[0].sampleRate;
-    const int column = AcqCtrlImages.appliedColumn;
-    if (rate <= 0) return false;
-    const StreamObject& stream = Hw_GetStreamObject(column);
-    const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
-    if (!newest || stream.segmentSize <= 0) return false;
     const int points = RecordPoints(RecordLength::Points10M);
-    ModuleReadout from{.base = std::int64_t{newest->base} * fpga::BlockSize,
-                       .ring = stream.segmentSize,
-                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
-                       .step = 1};
-    // Every memory sample is written, so the lines are this far apart in both forms.
-    const double samplePeriod = 1.0 / static_cast<double>(rate);
+    std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
+    if (!record) return false;
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(samplePeriod, points, points / 2) : DetailHeader(samplePeriod, points, channel), 0))
+    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2)
+                   : DetailHeader(record->samplePeriod, points, channel),
+              0))
         return false;
     const DigitalLines lines{.form = form,
                              .channel = channel,
                              .length = points,
                              .block = LongBlock,
-                             .samplePeriod = samplePeriod,
+                             .samplePeriod = record->samplePeriod,
                              .half = points / 2};
     return WriteLines(
-        lines, [&from](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(from, words); }, sink,
+        lines, [&record](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(record->from, words); }, sink,
         [points](std::int64_t done) { return static_cast<int>(Permille * done / points); });
 }
 
 }  // namespace
+
+std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
+    // The digital channels may be all that is shown: the stream and rate are the acquisition's.
+    const float rate = AcqSourceHorizontal[0].sampleRate;
+    const int column = AcqCtrlImages.appliedColumn;
+    if (rate <= 0 || points <= 0) return std::nullopt;
+    const StreamObject& stream = Hw_GetStreamObject(column);
+    const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
+    if (!newest || stream.segmentSize <= 0) return std::nullopt;
+    return LongDigitalRecord{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
+                                      .ring = stream.segmentSize,
+                                      .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
+                                      .step = 1},
+                             .points = points,
+                             .trigger = points / 2,
+                             .samplePeriod = 1.0 / static_cast<double>(rate)};
+}
 
 bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink) {
     return WriteDigitalCsv(channel, DigitalCsvForm::Detail, sink);

@@ -2,10 +2,13 @@
 // 16-bit word a sample, high byte first.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
@@ -13,6 +16,7 @@
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
+#include "scope/storage/long_record_csv.h"
 #include "scope/storage/system_info.h"
 
 namespace {
@@ -30,8 +34,15 @@ ScpiError RefuseAbsentDigital(const RemoteInterface& remote) {
     return Scpi_GetSuffix(remote) < LaChannelCount ? ScpiError::None : ScpiError::SuffixOutOfRange;
 }
 
+// What the header says of the record that follows it.
+struct RecordShape {
+    std::size_t length = 0;
+    std::int64_t trigger = 0;
+    double samplePeriod = 0;
+};
+
 // The fields from "Format," to "Waveform Data;". `channel` is none for the all-channel transfer.
-std::string HeaderOf(const DigitalSaveSnapshot& snapshot, std::optional<int> channel) {
+std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     std::string text;
     const auto field = [&text](std::string_view key, std::string_view value) {
         text += key;
@@ -47,9 +58,9 @@ std::string HeaderOf(const DigitalSaveSnapshot& snapshot, std::optional<int> cha
         for (int n = channels - 1; n >= 0; --n) shown += La_IsChannelShown(n) ? '1' : '0';
         field("Display,", shown);
     }
-    field("Memory Length,", std::to_string(snapshot.samples.size()));
+    field("Memory Length,", std::to_string(shape.length));
     field("IntpDistance,", "0");
-    field("Trigger Address,", std::to_string(snapshot.triggerSample));
+    field("Trigger Address,", std::to_string(shape.trigger));
     if (channel) {
         field("Threshold Used,", Exponent(La_ThresholdVolts(*channel)));
         field("Source,", Format("D%d", *channel));
@@ -70,30 +81,91 @@ std::string HeaderOf(const DigitalSaveSnapshot& snapshot, std::optional<int> cha
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
     field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : "Main");
     field("SincET Mode,", "Real Time");
-    field("Sampling Period,", Exponent(snapshot.samplePeriod));
+    field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", La_HeaderClockText());
     return text + "Waveform Data;\n";
 }
 
-// One channel as 0 and 1, or the whole word with bit k holding Dk.
-void Send(RemoteInterface& remote, std::optional<int> channel) {
+// A sample as it is sent: one channel as 0 and 1, or the whole word with bit k holding Dk.
+class WordMaker {
+public:
+    explicit WordMaker(std::optional<int> channel) : channel_(channel) {
+        for (int n = 0; n < MaxDigitalChannels; ++n) bits_[n] = La_BitOfChannel(n);
+    }
+    std::uint16_t operator()(std::uint16_t sample) const {
+        if (channel_) return sample >> bits_[*channel_] & 1;
+        std::uint16_t word = 0;
+        for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>((sample >> bits_[n] & 1) << n);
+        return word;
+    }
+    // The words of `samples`, high byte first, into `out`.
+    void pack(std::span<const std::uint16_t> samples, std::span<char> out) const {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const std::uint16_t word = (*this)(samples[i]);
+            out[BytesPerSample * i] = static_cast<char>(word >> 8);
+            out[BytesPerSample * i + 1] = static_cast<char>(word & 0xFF);
+        }
+    }
+
+private:
+    std::optional<int> channel_;
+    std::array<int, MaxDigitalChannels> bits_{};
+};
+
+// The record that the acquisition keeps for saves: up to 1M samples.
+void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
-    if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(snapshot, channel));
-    std::array<int, MaxDigitalChannels> bits{};
-    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_BitOfChannel(n);
-    const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * snapshot.samples.size());
-    for (std::size_t i = 0; i < snapshot.samples.size(); ++i) {
-        const std::uint16_t sample = snapshot.samples[i];
-        std::uint16_t word = 0;
-        if (channel) {
-            word = sample >> bits[*channel] & 1;
-        } else {
-            for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>((sample >> bits[n] & 1) << n);
+    const RecordShape shape{
+        .length = snapshot.samples.size(), .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
+    if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
+    WordMaker(channel).pack(snapshot.samples, Scpi_ReserveBlock(remote, BytesPerSample * snapshot.samples.size()));
+}
+
+// The 10M record (and the 1M record in zoom), which only the module's memory holds: read in pieces while the reply
+// goes out, with the acquisition held meanwhile.
+void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int points) {
+    constexpr std::size_t PieceSamples = 10'000;
+    const bool sent = Save_WithRecordHeld(0, true, [&] {
+        std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
+        if (!record) return false;
+        const auto length = static_cast<std::size_t>(record->points);
+        if (WaveformHeaderFlag)
+            Scpi_Reply(remote,
+                       HeaderOf({.length = length, .trigger = record->trigger, .samplePeriod = record->samplePeriod},
+                                channel));
+        Scpi_BeginBlock(remote, BytesPerSample * length);
+        const WordMaker words(channel);
+        std::vector<std::uint16_t> samples(PieceSamples);
+        std::vector<char> packed(BytesPerSample * PieceSamples);
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t count = std::min(PieceSamples, length - done);
+            La_ReadDataBlock(record->from, std::span(samples).first(count));
+            words.pack(std::span(samples).first(count), packed);
+            Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
+            Scpi_ReleaseReplySoFar(remote);
+            done += count;
         }
-        block[BytesPerSample * i] = static_cast<char>(word >> 8);
-        block[BytesPerSample * i + 1] = static_cast<char>(word & 0xFF);
+        return true;
+    });
+    // Before the first record the reply is an empty block, so that a client waiting for one is not left hanging.
+    if (!sent) {
+        Scpi_ReplyBlock(remote, "");
+        Scpi_SetError(remote, ScpiError::Hardware, "no record in the module's memory yet");
     }
+}
+
+// The long record is the module's when the record length is 10M, or 1M in the zoom window.
+int ModuleRecordPoints() {
+    if (Acquire.recordLength == RecordLength::Points10M) return RecordPoints(RecordLength::Points10M);
+    if (Acquire.recordLength == RecordLength::Points1M && DisplayModeState == DisplayMode::Zoom)
+        return RecordPoints(RecordLength::Points1M);
+    return 0;
+}
+
+void Send(RemoteInterface& remote, std::optional<int> channel) {
+    if (const int points = ModuleRecordPoints(); points > 0) return SendModuleMemory(remote, channel, points);
+    SendSnapshot(remote, channel);
 }
 
 }  // namespace

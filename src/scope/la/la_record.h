@@ -56,6 +56,16 @@ int La_SampleAtPoint(const WindowGeometry& window, double point);
 // Reads as many samples as `out` holds from the module's memory, in bursts that the module takes, round the segment's
 // ring, and moves the place on past them. The long saves read a record that no DigitalRecord holds this way.
 void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
+// The newest long record of `points` samples in capture memory, as the long saves and transfers read it: where it
+// starts, centred on its trigger as the analog channels' long record is, and the spacing of its samples, one memory
+// sample a point. None before a record came.
+struct LongDigitalRecord {
+    ModuleReadout from;
+    int points = 0;
+    int trigger = 0;  // the point of the trigger
+    double samplePeriod = 0;
+};
+std::optional<LongDigitalRecord> La_NewestLongRecord(int points);
 // Where the last readout of the main window was placed; none before the first.
 std::optional<ModuleReadout> La_PlacedReadout(int* length = nullptr);
 
