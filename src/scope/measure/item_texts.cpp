@@ -54,8 +54,9 @@ std::string AmplitudeText(float codes, const SourceScale& scale, TextForm form) 
     if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
     // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
     const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
-    const float inStart =
-        codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
+    const float inStart = scale.ownScale ? physical * std::pow(1000.0f, static_cast<float>(UnitPrefix - start))
+                                         : codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] /
+                                               CodesPerDivision * scale.probeFactor;
     const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
     const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
     return Chan_TrimNumberText(text) + std::string(units[static_cast<std::size_t>(std::clamp(prefix, 0, 3))]);

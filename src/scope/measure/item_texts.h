@@ -15,6 +15,7 @@ struct SourceScale {
     float voltsPerDiv = 0;  // at the probe tip
     int scaleIndex = 7;
     float probeFactor = 1;
+    bool ownScale = false;  // the record's own units a division, as of math or a fine scale, stand in for the above
     ProbeType unit = ProbeType::Voltage;
     int timebaseIndex = 0;
     float samplesPerDiv = 0;

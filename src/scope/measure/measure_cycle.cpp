@@ -101,6 +101,7 @@ SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, b
             .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
             .scaleIndex = std::clamp<int>(record.vScaleIndex, 0, ScaleIndexCount - 1),
             .probeFactor = ProbeFactor[std::min<std::size_t>(record.probeIndex, ProbeIndexCount - 1)],
+            .ownScale = record.flags.test(SampleFlag::OwnScale),
             .unit = record.unitIndex == 1 ? ProbeType::Current : ProbeType::Voltage,
             .timebaseIndex = gate.timebaseIndex,
             .samplesPerDiv = gate.samplesPerDiv};
