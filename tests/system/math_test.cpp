@@ -264,6 +264,15 @@ TEST(DualMath, ItsMeasurementsReadInItsOwnScale) {
         return high && low && std::abs(*high - 0.4) < 0.03 && std::abs(*low + 0.2) < 0.03;
     })) << scpi.query(":MEASure:MAXimum?")
         << " " << scpi.query(":MEASure:MINimum?");
+    // And in its own unit.
+    const std::pair<const char*, const char*> units[] = {{"MATH:DUAL:OPER DIV", "V/V"},
+                                                         {"MATH:TYPe FFT;:MATH:FFT:MAG DB", "dB"}};
+    for (const auto& [settings, unit] : units) {
+        scpi.set(settings);
+        std::string text;
+        EXPECT_TRUE(Eventually([&] { return (text = scpi.query(":MEASure:MAXimum?")).ends_with(unit); }))
+            << settings << ": " << text;
+    }
 }
 
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
