@@ -86,6 +86,27 @@ BENCHMARK(ScreenUpdates)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The same with a sixteen-channel probe whose lines count, every digital channel shown beside the four analog ones:
+// each record's digital samples are read out of the module and loaded into the display controller as well.
+void DigitalScreenUpdates(benchmark::State& state) {
+    Instrument scope({.speed = 1, .script = {"probe insert 16", "signal D0-D15 counter freq=1e6"}});
+    const int recordKey = static_cast<int>(state.range(0));
+    SetUp(scope, recordKey);
+    if (!scope.shows(LengthText(recordKey))) return state.SkipWithError("no record length");
+    for (int channel = 0; channel < 16; ++channel) scope.scpi().set("D" + std::to_string(channel) + ":DISPlay ON");
+    if (scope.scpi().query("D15:DISPlay?") != "ON") return state.SkipWithError("digital channels not shown");
+    double perSecond = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = TracesDrawn(scope);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(5s);
+        const std::chrono::duration<double> taken = Clock::now() - start;
+        perSecond = static_cast<double>(TracesDrawn(scope) - before) / taken.count();
+    }
+    state.counters["updates_per_s"] = perSecond;
+}
+BENCHMARK(DigitalScreenUpdates)->ArgName("record_key")->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void SingleLongCapture(benchmark::State& state) {
     Instrument scope({.speed = 1});
     SetUp(scope, 5);

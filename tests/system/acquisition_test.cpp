@@ -82,8 +82,9 @@ TEST_P(Acquisition, AveragingLowersTheNoise) {
 TEST_P(Acquisition, RunStopFreezesTheTraceWhichCanStillBeRescaledAndPanned) {
     Instrument scope = start({"signal CH1 square freq=25e3 vpp=0.3"});
     ASSERT_TRUE(TraceSpans(scope, {75, -75}));
-    const auto edges = TallColumns(scope.screenshot(), 100);
-    ASSERT_FALSE(edges.empty());
+    // A picture taken while the plot is being drawn again can miss the edges: the next one has them.
+    std::vector<int> edges;
+    ASSERT_TRUE(Eventually([&] { return !(edges = TallColumns(scope.screenshot(), 100)).empty(); }));
 
     scope.press("runstop");
     ASSERT_TRUE(scope.shows("Stop"));

@@ -120,9 +120,10 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     scope.scpi().set("AWG1:FREQ 24.9995E6");
     scope.press("option bmenu2 bmenu2 bmenu2");
     ASSERT_TRUE(scope.shows("24.9995MHz"));
-    EXPECT_TRUE(scope.shows("24,999,500.0 Hz"));  // the popup of the value, its digits grouped
-    scope.turn("variable", -1);                   // down by the kilohertz digit
-    EXPECT_TRUE(scope.shows("24.9985MHz"));
+    scope.press("select");                         // the frequency's own menu, with its number popup
+    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
+    scope.turn("variable", -1);                    // down by the kilohertz digit
+    EXPECT_TRUE(scope.shows(" 24,998,500.0 Hz"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
     scope.turn("variable", 1);
     scope.turn("variable", 1);
@@ -152,6 +153,31 @@ TEST(Generator, TheArbitraryWaveformIsEditedAndPlayed) {
     scpi.set("AWG1:ARB:EDIT:COPY 1,50,51");
     EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 2000, 4}}));
     EXPECT_EQ(scpi.errorOf("AWG:ARB:EDIT:NUMP 10"), -131);
+}
+
+// A channel's record becomes the arbitrary waveform while the channel is shown; a channel that is off is refused.
+TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
+    Instrument scope({.script = {"wire GEN1 CH1", "signal CH2 square freq=10000 vpp=0.4"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line :
+         {"AWG1:FUNC ARB", "AWG1:FREQ 1000", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5",
+          "CHANnel2:DISPlay ON", "CHANnel2:SCALe 0.1", "TIMebase:SCALe 200E-6"}) {
+        scpi.set(line);
+    }
+    EXPECT_EQ(scpi.errorOf("AWG1:ARB:LOAd:WAVEform CH3"), -221);
+    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
+    ASSERT_TRUE(scope.shows("Ref4"));
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // down to CH3
+    ASSERT_TRUE(scope.shows("CH3"));
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Please turn "));
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "1024");
+    scope.turn("variable", 1);  // CH2
+    scope.press("rmenu4");
+    EXPECT_TRUE(scope.shows("Waveform recalled from "));
+    EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), "10000");
+    // The record held 20 periods of the square (2 ms of it), which the output now plays in each of its own.
+    EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 20000, 200}}));
 }
 
 std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
@@ -287,9 +313,9 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.press("option bmenu2 bmenu2 bmenu4");  // GEN1 setup, Modulation
     scope.press("rmenu2");                       // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
-    scope.press("rmenu2 select");  // AM Freq, then its digits
-    ASSERT_TRUE(scope.shows("AM Frequency"));
-    scope.press("rmenu4");  // Default
+    scope.press("rmenu2 select");             // AM Freq, then its digits
+    ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
+    scope.press("rmenu4");                    // Default
     scope.press("rmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("Modulation"));
     scope.press("rmenu1");
@@ -321,7 +347,7 @@ TEST(Generator, TheDemoRunsItsPicturesAndSpectrumSignalsOnTheGenerator) {
     scope.press("app bmenu3 rmenu1");
     scope.turn("variable", -1);
     scope.press("rmenu1 rmenu2 rmenu3");  // SA Mode, preset 2
-    ASSERT_TRUE(scope.shows("Span:20.00MHz"));
+    ASSERT_TRUE(scope.shows("Span: 20.000MHz"));
     EXPECT_EQ(scpi.query("AWG1:FUNC?"), "SINE");
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "FM");
     EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.50000E+07");

@@ -217,7 +217,7 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
     }
 
     // The event table on the screen, beside its side menu, lists the same frames under the same headings.
-    scope.press("b1 bmenu1");
+    scope.press("b1 bmenu6");
     EXPECT_TRUE(scope.shows("Errors"));
     std::vector<std::string> shown;
     EXPECT_TRUE(Eventually(

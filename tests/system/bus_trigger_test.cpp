@@ -173,7 +173,15 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "NOCARE");
     EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:ADDRess:VALue \"10X\""), -220);
     scpi.set("TRIGger:BUS:B1:I2C:ADDRess:MODe ADDR10");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:MODe?"), "1");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "XXX1010XXX");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:TYPe I2C"), -220);
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe GENeralcall");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "WRITE");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:MODe?"), "0");
+    scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe STARtbyte");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "READ");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:LIN:DATa:HIVALue \"1X\""), 0);
     scpi.set("BUS1:SPI:WORDSize 32");
     EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:SPI:DATa:SIZe 5"), -220);
     scpi.set("TRIGger:BUS:B1:SPI:DATa:SIZe 4");
@@ -190,6 +198,48 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     EXPECT_EQ(scpi.errorOf("BUS1:TYPe UART"), -221);
 }
 
+// A line is one of the model's analog channels while the bus decodes those, one of the logic probe's lines while it
+// decodes them; the CAN and LIN sample points keep to their ranges. Decoding a bus ends segmented memory.
+TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
+    Instrument scope({.channels = 2, .script = {"probe insert 16"}});
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.query("BUS1?"), "I2C,SPI,UART,Parallel,CAN,LIN");
+    scpi.set("SEGMents:STATe ON");
+    scpi.set("BUS1:STATe ON");  // decoding ends segmented memory
+    EXPECT_EQ(scpi.query("SEGMents:STATe?"), "OFF");
+    EXPECT_EQ(scpi.errorOf("BUS1:CAN:SOURce CH3"), -300);
+    EXPECT_EQ(scpi.errorOf("BUS1:UART:TX:SOURce D2"), -222);
+    scpi.set("BUS1:CAN:SOURce CH2");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
+    scpi.set("BUS1:CAN:SAMPLEpoint 99");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SAMPLEpoint?"), "95");
+    scpi.set("BUS1:LIN:SAMPLEpoint 5");
+    EXPECT_EQ(scpi.query("BUS1:LIN:SAMPLEpoint?"), "10");
+
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("BUS1:INPut DIGital") == 0; }, 10s));
+    EXPECT_EQ(scpi.query("BUS1:INPut?"), "DIGITAL");
+    EXPECT_EQ(scpi.errorOf("BUS1:CAN:SOURce CH1"), -222);
+    scpi.set("BUS1:CAN:SOURce D2");
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "D2");
+    scpi.set("BUS1:INPut ANAlog");  // the analog lines come back
+    EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
+}
+
+// SPI needs four lines: on a two-channel model without the probe the type is taken with a message, and the keys
+// that set the bus up stay grey.
+TEST(BusSetupMenus, SpiOnATwoChannelModelIsTakenWithAMessage) {
+    Instrument scope({.channels = 2});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("b1 bmenu1 rmenu1");
+    ASSERT_TRUE(scope.shows("Bus Type"));
+    scope.turn("variable", -1);
+    ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
+    scope.texts();
+    scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "SPI"; })) << "BUS1:TYPe?";
+}
+
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     Instrument scope(Instrument::Options{});
     ScpiClient& scpi = scope.scpi();
@@ -198,12 +248,14 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     scope.press("b1");  // opens the bus's menu and decodes it
     ASSERT_TRUE(scope.shows("UART"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; })) << "BUS1:STATe?";
-    scope.press("bmenu2");  // the protocol, by the knob
+    scope.press("bmenu1 rmenu1");  // the protocol, by the knob on its list
     ASSERT_TRUE(scope.shows("Bus Type"));
     scope.turn("variable", -1);
     ASSERT_TRUE(scope.shows("I2C"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
-    scope.press("bmenu5");  // SDA on the next channel
+    scope.press("bmenu2 rmenu2");  // SDA on the next channel, from the line's list
+    scope.turn("variable", -1);
+    scope.press("rmenu2");
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:I2C:SDA:SOURce?") == "CH3"; })) << "BUS1:I2C:SDA:SOURce?";
 
     // The threshold of the line chosen in the Select list, which the knob sets.
@@ -214,7 +266,7 @@ TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {
     EXPECT_TRUE(Eventually([&] { return scpi.number("TRIGger:BUS:THReshold:CH3?") > 0.1; }));
 
     scope.texts();
-    scope.press("bmenu2 rmenu5");  // the logic probe's lines are not there
+    scope.press("bmenu1 rmenu5");  // the logic probe's lines are not there
     EXPECT_TRUE(scope.shows("card to enable the option"));
     EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:INPut?") == "ANALOG"; })) << "BUS1:INPut?";
 }
@@ -354,9 +406,21 @@ TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
     scope.press("b1");
     ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:STATe?") == "ON"; }));
     scope.texts();
-    scope.press("bmenu1");
+    scope.press("bmenu6");
     ASSERT_TRUE(scope.shows("Save Event"));
     scope.press("rmenu1");
     EXPECT_TRUE(scope.shows("Errors"));  // the table's heading
     EXPECT_TRUE(scope.shows("42"));
+    // The cursor's band lies on page row 0; a turn that moves a list's highlight down moves it to row 1, whichever
+    // key of the menu was pressed last.
+    const auto banded = [&](int row) {
+        constexpr int BandX = 35 + 300, FirstBandY = 25 + 43 + 8, RowPitch = 17;
+        const Rgb pixel = scope.screenshot().at(BandX, FirstBandY + row * RowPitch);
+        return pixel.red > 0x4E && pixel.red < 0x60;
+    };
+    ASSERT_TRUE(Eventually([&] { return banded(0); }));
+    EXPECT_FALSE(banded(1));
+    scope.press("rmenu4 rmenu4");  // the byte view on and off again
+    scope.turn("variable", -1);
+    EXPECT_TRUE(Eventually([&] { return banded(1) && !banded(0); }));
 }

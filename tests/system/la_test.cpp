@@ -303,6 +303,43 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);
 }
 
+// The selected channel is drawn white while the digital traces are the selected source, and green once another is.
+TEST(LogicAnalyzer, TheSelectedChannelStandsOutOnlyWhileTheDigitalTracesAreSelected) {
+    Instrument scope = WithProbe(16, {"signal D1 square freq=1e5 vpp=3.3 offset=1.65"});
+    scope.scpi().set("D1:DISPlay ON;:D0:DISPlay ON");  // the selection moves on from D0 to D1
+    const auto whiteInRow = [&] {
+        const Picture screen = scope.screenshot();
+        int white = 0;
+        for (int row = MiddleOfRow(1) - RowHeight; row <= MiddleOfRow(1) + RowHeight; ++row)
+            for (int column = 0; column < 750; ++column) {
+                const Rgb pixel = screen.at(WaveLeft + column, row);
+                white += pixel.red > 240 && pixel.green > 240 && pixel.blue > 240;
+            }
+        return white;
+    };
+    EXPECT_TRUE(Eventually([&] { return whiteInRow() > 100; }));
+    scope.press("ch1");
+    EXPECT_TRUE(Eventually([&] { return whiteInRow() == 0; }));
+}
+
+// In the zoom screen the screen gating measures the zoomed part: half a period there gives no frequency.
+TEST(LogicAnalyzer, InTheZoomScreenTheScreenGatingMeasuresTheZoomedPart) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=50e3 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("D3:DISPlay ON");
+    scpi.set("MEASUrement:MEAS1:SOUrce D3;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASure:GATing SCREen");
+    const auto measures = [&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") / 50e3 - 1) < 0.01; };
+    ASSERT_TRUE(Eventually(measures)) << scpi.query("MEASUrement:MEAS1:VALue?");
+    const std::string none = scpi.query("MEASUrement:MEAS4:VALue?");
+    scpi.set("TIMebase:MODe WINDow;:TIMebase:WINDow:SCALe 1e-6");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("MEASUrement:MEAS1:VALue?") == none; }))
+        << scpi.query("MEASUrement:MEAS1:VALue?");
+    scpi.set("MEASure:GATing OFF");
+    EXPECT_TRUE(Eventually(measures)) << scpi.query("MEASUrement:MEAS1:VALue?");
+}
+
 }  // namespace
 
 namespace {
@@ -441,6 +478,131 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
         const bool level = detail[18 + static_cast<std::size_t>(k)].ends_with(",1,");
         ASSERT_EQ(fast[first + static_cast<std::size_t>(k)], level ? "0x8," : "0x0,") << k;
     }
+}
+
+// The level changes of a digital Detail file, by point, read as it streams past; its header lines are kept.
+struct DetailChanges {
+    std::vector<std::string> header;
+    std::vector<std::int64_t> changes;
+    std::int64_t points = 0;
+};
+
+DetailChanges ReadDetailChanges(const std::string& path) {
+    DetailChanges file;
+    std::ifstream stream(path, std::ios::binary);
+    bool data = false;
+    char level = 0;
+    for (std::string line; std::getline(stream, line);) {
+        if (!data) {
+            file.header.push_back(line);
+            data = line == "Waveform Data,\r";
+            continue;
+        }
+        const char now = line.size() >= 3 ? line[line.size() - 3] : '?';
+        if (file.points > 0 && now != level) file.changes.push_back(file.points);
+        level = now;
+        ++file.points;
+    }
+    return file;
+}
+
+// The 10M record is read from the module's memory in blocks: every point, lined up with the analog channels, whose
+// trigger lies at its middle.
+TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
+    Instrument scope =
+        WithProbe(8, {"signal CH1 sine freq=25e3 vpp=0.5", "signal D0 square freq=25e3 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    // Only the digital channel is shown; CH1 still triggers.
+    scpi.set("D0:DISPlay ON;:CHANnel1:DISPlay OFF");
+    scope.press("acquire bmenu5 rmenu5");  // 10M points
+    ASSERT_TRUE(scope.shows("10M"));
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    EXPECT_EQ(scpi.errorOf("SAVe:WAVEform D0,\"Disk:/long.CSV\""), -221);  // too large for the disk
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D0,\"USB:/long.CSV\""), 0);
+    const DetailChanges file = ReadDetailChanges(scope.path("/mnt/usb/long.CSV"));
+    ASSERT_GT(file.header.size(), 13u);
+    EXPECT_EQ(file.header[1], "Memory Length,10000000,\r");
+    EXPECT_EQ(file.header[13], "Sampling Period,1.000E-09,\r");
+    EXPECT_EQ(file.points, 10'000'000);
+    // 25 kHz at 1 GSa/s: a level every 20,000 points, one of them changing where CH1 rises through the trigger.
+    ASSERT_GT(file.changes.size(), 400u);
+    for (std::size_t i = 1; i < file.changes.size(); ++i)
+        ASSERT_NEAR(file.changes[i] - file.changes[i - 1], 20'000, 2) << i;
+    const auto nearest = std::ranges::min(file.changes, {}, [](std::int64_t at) { return std::abs(at - 5'000'000); });
+    EXPECT_NEAR(nearest, 5'000'000, 3);
+
+    // The Fast file of the next record, triggered alike: its words change where the Detail file's levels do.
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D0,\"USB:/fast.CSV\""), 0);
+    const DetailChanges fast = ReadDetailChanges(scope.path("/mnt/usb/fast.CSV"));
+    EXPECT_THAT(fast.header, testing::Contains("Memory Length,10000000,\r"));
+    EXPECT_EQ(fast.points, 10'000'000);
+    ASSERT_EQ(fast.changes.size(), file.changes.size());
+    for (std::size_t i = 0; i < fast.changes.size(); ++i) ASSERT_NEAR(fast.changes[i], file.changes[i], 2) << i;
+}
+
+// Captured segments of a digital channel go to one Detail file, each read from the module where its load put it, its
+// times from its own time stamp.
+TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
+    Instrument scope =
+        WithProbe(8, {"signal CH1 square freq=1e3 vpp=0.4", "signal D0 square freq=1e3 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON");
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scope.press("utility bmenu5 rmenu1");
+    scope.turn("variable", -1);  // the drive list to the stick
+    ASSERT_TRUE(scope.shows("USB:/"));
+    scpi.set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually(
+        [&] { return scpi.errorOf("SEGMents:CURRent SETTOMAX") == 0 && scpi.number("SEGMents:CURRent?") == 10; }));
+    scpi.set("SEGMents:SAVe:SELect:END 3;:SEGMents:SAVe:SELect:STARt 2");
+    scope.texts();
+    scope.press("acquire bmenu6 bmenu5 rmenu1");  // Segments, Save Segments, its source list
+    ASSERT_TRUE(scope.shows("D7"));
+    for (int row = 0; row < 4; ++row) scope.turn("variable", -1);  // from CH1 down to D0
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("D0"));
+    scpi.set("SEGMents:SAVe");
+    const std::string stick = scope.path("/mnt/usb");
+    ASSERT_TRUE(Eventually([&] {
+        return std::ranges::any_of(std::filesystem::directory_iterator(stick),
+                                   [](const auto& entry) { return entry.path().extension() == ".CSV"; });
+    }));
+    std::string name;
+    for (const auto& entry : std::filesystem::directory_iterator(stick))
+        if (entry.path().extension() == ".CSV") name = entry.path().string();
+    const DetailChanges file = ReadDetailChanges(name);
+    ASSERT_GT(file.header.size(), 17u);
+    EXPECT_EQ(file.header[2].substr(0, 14), "Trigger Level,");
+    EXPECT_EQ(file.header[3], "Source,D0,\r");
+    EXPECT_EQ(file.header[file.header.size() - 2], "Mode,Detail,\r");
+    EXPECT_EQ(file.header[1], Format("Memory Length,%lld,\r", static_cast<long long>(file.points)));
+    ASSERT_EQ(file.points % 2, 0);
+    // Both segments change level where CH1 triggered them, in their middles.
+    const std::int64_t each = file.points / 2;
+    for (const std::int64_t middle : {each / 2, each + each / 2}) {
+        const auto nearest = std::ranges::min(file.changes, {}, [&](std::int64_t at) { return std::abs(at - middle); });
+        EXPECT_NEAR(nearest, middle, 3) << middle;
+    }
+    // The second segment starts a period, 1 ms, after the first.
+    std::ifstream stream(name, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    const std::size_t first = file.header.size();
+    EXPECT_NEAR(std::stod(lines[first + static_cast<std::size_t>(each)]) - std::stod(lines[first]), 1e-3, 1e-6);
+
+    // Without the probe the source goes back to CH1.
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.press("clearmenu");
+    scope.texts();
+    scope.press("acquire bmenu6 bmenu5");
+    ASSERT_TRUE(scope.shows("Save Segments"));
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D0")));
 }
 
 // The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.

@@ -76,6 +76,18 @@ TEST(RemoteCommands, SetsReachTheScreenAndTheirQueriesReplyInTheStandardForms) {
     EXPECT_EQ(client.query("MEASure:SOURce?"), "CH2");
 }
 
+// Modes and types that no menu key of the command's own menu offers still get a reply, and high resolution is set.
+TEST(RemoteCommands, HighResolutionIsTakenAndEveryTriggerTypeIsNamed) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("ACQuire:MODe HIRes");
+    EXPECT_EQ(client.query("ACQuire:MODe?"), "HIRES");
+    client.set("SYSTem:MODe ALT1;:HEADer OFF;:ACQuire:NUMAVg 16");
+    EXPECT_EQ(client.query("ACQuire?"), "RUNSTOP;1;HIRES;16");
+    client.set("TRIGger:A:TYPe TIMEOut;:SYSTem:MODe OSTRIVEL");
+    EXPECT_EQ(client.query("TRIGger:TYPe?"), "TIMEOUT");
+}
+
 TEST(RemoteCommands, AChannelsLabelIsShownBesideItsTrace) {
     Instrument scope;
     std::filesystem::create_directories(scope.path("/home/dso/wave"));  // where the labels are kept

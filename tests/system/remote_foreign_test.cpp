@@ -33,6 +33,12 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.errorOf("TRIGger:MAIn:HOLDOff:VALue 101"), -222);
     EXPECT_EQ(client.query("ACQuire1:NUMAVg?;*OPC?"), "1");  // with a suffix it is not theirs and does nothing
 
+    // In the split layout the timebase is the picked window's, as the knob's.
+    client.set("TIMebase:MODe SPLIT;:HORizontal:SECdiv 2E-3");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-03");
+    client.set("TIMebase:MODe MAIN");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
+
     client.set("SELect:CHannel3 ON");
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
     client.set("SELect:CHannel3 OFF");
@@ -45,9 +51,9 @@ TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce)
     client.set("SYSTem:MODe ALT1;:CHannel1:BANdwidth TWEnty");
     EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "Twenty");
     client.set("HEADer ON");
-    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CHANNEL1:BANDWIDTH TWENTY");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "CH1:BANDWIDTH TWENTY");
     client.set("VERBose OFF");
-    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), ":CH1:BAN TWENTY");
+    EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "CH1:BAN TWENTY");
     client.set("VERBose ON;:HEADer OFF;:SYSTem:MODe ALT2;:CHannel1:BANdwidth FULl");
     EXPECT_EQ(client.query("CHannel1:BANdwidth?"), "OFF");
     client.set("SYSTem:MODe OSTRIVEL");
@@ -85,6 +91,56 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(client.errorOf("TRIGger:A:TYPe SETHold"), -221);
     EXPECT_EQ(client.errorOf("TRIGger:A:TYPe LOGIc"), -240);  // no logic analyzer module
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
+}
+
+// VERBose OFF shortens the choice replies of the second set as it does their headers.
+TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:CURSor:FUNCtion HBArs;:CURSor:VBArs:UNIts Hz");
+    client.set("TRIGger:A:PULse:CLAss SLEWRate");
+    const std::pair<const char*, const char*> replies[][2] = {
+        {{"CURSor:FUNCtion?", "HBARS"}, {"CURSor:FUNCtion?", "HBA"}},
+        {{"CURSor:VBArs:UNIts?", "HERTZ"}, {"CURSor:VBArs:UNIts?", "HER"}},
+        {{"TRIGger:A:PULse:CLAss?", "RISEFALL"}, {"TRIGger:A:PULse:CLAss?", "RISEF"}},
+        {{"TRIGger:A:TYPe?", "RISEFALL"}, {"TRIGger:A:TYPe?", "RISEF"}},
+    };
+    for (const auto& [longForm, shortForm] : replies) {
+        client.set("VERBose ON");
+        EXPECT_EQ(client.query(longForm.first), longForm.second);
+        client.set("VERBose OFF");
+        EXPECT_EQ(client.query(shortForm.first), shortForm.second);
+    }
+    // The delayed trigger's switch reports what stops it, and OFF leaves another type alone.
+    client.set("VERBose ON;:TRIGger:B:STATE OFF");
+    EXPECT_EQ(client.query("TRIGger:A:TYPe?"), "RISEFALL");
+    client.set("TRIGger:A:TYPe EDGe;:TRIGger:B:STATE ON");
+    EXPECT_EQ(client.query("TRIGger:B:STATE?"), "1");
+    // Both levels of the runt trigger at once to a logic family's input thresholds.
+    client.set("CHANnel1:SCALe 1;:TRIGger:TYPe RUNT;:TRIGger:A:PULse:RUNt:THReshold:BOTh TTL");
+    EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "2.000E+00 8.000E-01");
+    client.set("TRIGger:A:PULse:SLEWRate:THReshold:BOTh ECL");
+    EXPECT_EQ(client.query("TRIGger:HLEVel?") + " " + client.query("TRIGger:LLEVel?"), "-1.100E+00 -1.500E+00");
+    // Headers: their channel is "CH1", and the statistics of a slot name no slot.
+    client.set("HEADer ON");
+    EXPECT_EQ(client.query("CHannel1:VOLts?"), "CH1:VOLTS 1.000E+00");
+    EXPECT_EQ(client.query("MEASUrement:MEAS3:MEAN?"), ":MEASUREMENT:MEAS:MEAN 9.9E+37");
+    EXPECT_EQ(client.query("SELect:BUS1?"), ":SELECT:BUS1 0");
+    client.set("HEADer OFF;:SELect:BUS1 ON");
+    EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
+}
+
+// Statistics switched on remotely show their table, in the measurement menu, as the front panel's key does.
+TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:MEASUrement:STATIstics:MODe ON");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "OFF");  // nothing is measured yet
+    client.set("MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON;:MEASUrement:STATIstics:MODe ON");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "ON");
+    EXPECT_TRUE(scope.shows("Std Dev"));
+    client.set("MEASUrement:STATIstics:WEIghting 1");
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:WEIghting?"), "2");
 }
 
 TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {

@@ -166,7 +166,7 @@ TEST_F(RealTimeScreen, FftViewShowsTheMainTimebaseWhereTheRecordBarWas) {
 TEST_F(Screen, SpectrumViewLabelsItsLevelLinesAndLeavesNoLabelBehind) {
     constexpr Area FirstLevelLabel{34, 60, 60, 14};  // in the gap that the grid leaves for it
     scope.press("option bmenu3");
-    EXPECT_TRUE(scope.shows("Span:"));
+    EXPECT_TRUE(scope.shows("Span: "));
     EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, FirstLevelLabel, IsWhite) > 20; }));
 
     scope.press("ch1");  // back to the time view, which keeps none of them

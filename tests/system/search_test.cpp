@@ -254,6 +254,53 @@ TEST(PeakSearch, ThreeTonesGiveThreePeaksInOrder) {
     }
 }
 
+TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    // A level beyond twice the offset's reach stops there: 1250 counts of 0.2 V / 25 at 50 ohm.
+    scpi.set("CHANnel1:IMPedance 50;:CHANnel1:SCALe 0.2;:SEARCH:TRIGger:SOURce CH1;:SEARCH:TRIGger:LEVel 1000");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "1.000E+01");
+    scpi.set("SEARCH:TRIGger:LEVel -0.5");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:HLEVel?"), "-4.960E-01");  // 62 counts: cut toward zero
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:TYPe LOGic"), -240);     // no logic probe
+    // The FFT-peak search always looks at math: naming math again is refused too, before the test for no change.
+    scpi.set("SEARCH:TRIGger:TYPe FFTPeak");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "MATH");
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:SOURce MATH"), -221);
+    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:SOURce CH1"), -221);
+    // The peak list answers under both its names.
+    EXPECT_EQ(scpi.query("SA:LIST?"), scpi.query("SEARCH:FFTPeak:LIST?"));
+}
+
+TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
+    Instrument scope({.script = {"probe insert 8"}});
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_TRUE(Eventually([&] { return scpi.query("OPTION:LA?").starts_with("Mivra,8"); }));
+    const std::string logic = "SEARCH:TRIGger:LOGic:";
+    const auto query = [&](const std::string& what) { return scpi.query(logic + what + "?"); };
+    const auto errorOf = [&](const std::string& what) { return scpi.errorOf(logic + what); };
+    EXPECT_EQ(errorOf("INPut:CLOCK:EDGe FALL"), -221);  // no channel is the clock
+    scpi.set(logic + "INPut:CLOCK:SOURce D3;:" + logic + "INPut:CLOCK:EDGe FALL");
+    EXPECT_EQ(query("INPut:CLOCK:SOURce"), "D3");
+    EXPECT_EQ(query("INPut:CLOCK:EDGe"), "FALL");
+    EXPECT_EQ(errorOf("PATtern:WHEn?"), -221);
+    EXPECT_EQ(errorOf("PATtern?"), -221);
+    // A level over the clock's edge leaves the pattern without a clock, though the channel read as X before.
+    scpi.set(logic + "PATtern:INPut:D3 X");
+    EXPECT_EQ(query("INPut:CLOCK:SOURce"), "NONE");
+    const std::pair<const char*, int> refused[] = {
+        {"PATtern:INPut:D12 HIGH", -114}, {"INPut:CLOCK:SOURce D9", -224}, {"INPut:CLOCK:SOURce CH1", -224}};
+    for (const auto& [command, error] : refused) EXPECT_EQ(errorOf(command), error) << command;
+    scpi.set(logic + "PATtern:INPut:D0 HIGH;:" + logic + "PATtern:WHEn THAN;:" + logic + "PATtern:DELTatime 5");
+    EXPECT_EQ(query("PATtern:WHEn"), "MORETHAN");
+    EXPECT_EQ(query("PATtern:DELTatime"), "2.000E+00");
+    scpi.set(logic + "PATtern:DELTatime 0;:" + logic + "FUNCtion NOR");
+    EXPECT_EQ(query("PATtern"),
+              ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:D0 HIGH;D1 X;D2 X;D3 X;D4 X;D5 X;D6 X;D7 X;"
+              ":SEARCH:TRIGGER:LOGIC:PATTERN:WHEN MORETHEN;:SEARCH:TRIGGER:LOGIC:PATTERN:DELTATIME 1.000E-09;");
+    EXPECT_EQ(query("FUNCtion"), "NOR");
+}
+
 // The math FFT's record describes the part of the spectrum that its window shows; its peaks keep their frequency at
 // every span and position of the view.
 TEST(PeakSearch, AZoomedFftFindsTheToneAtItsFrequency) {

@@ -87,7 +87,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     scope.press("option bmenu3");
     EXPECT_TRUE(scope.shows("25.00kHz"));  // the RBW of the default span, 25 MHz / 1000
-    EXPECT_TRUE(scope.shows("CF:25.00MHz"));
+    EXPECT_TRUE(scope.shows("CF: 25.000MHz"));
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "the centre, in dBV";
 
     scope.press("bmenu4 rmenu2");
@@ -96,7 +96,7 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     constexpr int At27MHz = 24 + 525;
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz on a span of 20..30 MHz";
     EXPECT_TRUE(scope.shows("10.00kHz"));  // the RBW follows the span
-    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
+    EXPECT_TRUE(scope.shows("Span: 10.000MHz"));
 
     scope.press("bmenu2");
     scope.texts();
@@ -133,8 +133,8 @@ TEST(Spectrum, RemoteCommandsDriveTheView) {
     scpi.set("SA:FREQ:SPAN 10e6");
     EXPECT_NEAR(scpi.number("SA:FREQ:CENT?"), 27e6, 1);
     EXPECT_NEAR(scpi.number("SA:FREQ:SPAN?"), 10e6, 1);
-    EXPECT_TRUE(scope.shows("CF:27.00MHz"));
-    EXPECT_TRUE(scope.shows("Span:10.00MHz"));
+    EXPECT_TRUE(scope.shows("CF: 27.000MHz"));
+    EXPECT_TRUE(scope.shows("Span: 10.000MHz"));
     EXPECT_TRUE(scope.shows("10.00kHz")) << "the automatic RBW follows the span";
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz in the middle";
 
@@ -181,7 +181,7 @@ TEST(Spectrum, AverageTraceAndDetectors) {
     // lie well apart on the noise floor, and the sample detector the first, which lies between them.
     scope.texts();
     scpi.set("SA:RBW 2e3");
-    ASSERT_TRUE(scope.shows("RBW:2.000kHz"));
+    ASSERT_TRUE(scope.shows("RBW: 2.000kHz"));
     // The floor of a detector once the screen shows it: a trace of the setting before differs by more than a code.
     const auto floorWith = [&](const char* detector) {
         scpi.set(std::string("SA:DET1 ") + detector);
@@ -227,15 +227,15 @@ TEST(Spectrum, StartStopAndRatioKnobs) {
     scope.texts();
     Click(scope, "variable", 1);  // the start goes up a hundredth of the span
     EXPECT_TRUE(scope.shows("12.75MHz"));
-    EXPECT_TRUE(scope.shows("Span:24.75MHz"));
-    EXPECT_TRUE(scope.shows("RBW:24.75kHz")) << "the automatic RBW follows the span";
+    EXPECT_TRUE(scope.shows("Span: 24.750MHz"));
+    EXPECT_TRUE(scope.shows("RBW: 24.75kHz")) << "the automatic RBW follows the span";
     EXPECT_TRUE(scope.shows("37.50MHz")) << "the stop stays";
 
     scope.press("rmenu4");
     scope.texts();
     Click(scope, "variable", -1);  // the stop goes down
     EXPECT_TRUE(scope.shows("37.25MHz"));
-    EXPECT_TRUE(scope.shows("Span:24.50MHz"));
+    EXPECT_TRUE(scope.shows("Span: 24.50"));
     EXPECT_TRUE(scope.shows("12.75MHz")) << "the start stays";
     constexpr int At25MHz = 24 + 375 + 8;  // 0.12 MHz left of the centre of 25.0025 MHz, 30.6 kHz a column
     EXPECT_TRUE(PeaksAt(scope, At25MHz - 8, CodeOfDb(SineDbv), IsNormalColour, 4)) << "the tone stays in place";
@@ -243,11 +243,11 @@ TEST(Spectrum, StartStopAndRatioKnobs) {
     scope.press("bmenu5");  // the ratio key takes the knob while the RBW is automatic
     scope.texts();
     Click(scope, "variable", 1);
-    EXPECT_TRUE(scope.shows("RBW:12.25kHz")) << "span / 2000";
+    EXPECT_TRUE(scope.shows("RBW: 12.25kHz")) << "span / 2000";
     scope.turn("variable", 3);
-    EXPECT_TRUE(scope.shows("RBW:4.90")) << "span / 5000";
+    EXPECT_TRUE(scope.shows("RBW: 4.90")) << "span / 5000";
     scope.turn("variable", -3);
-    EXPECT_TRUE(scope.shows("RBW:12.25kHz")) << "one ratio a turn, however fast";
+    EXPECT_TRUE(scope.shows("RBW: 12.25kHz")) << "one ratio a turn, however fast";
 }
 
 // Peaks of the spectrum view in the linear unit are levels in volts rms.
@@ -297,7 +297,7 @@ TEST(Spectrum, TheMainViewByRemoteGivesBackTheSettings) {
 TEST(Spectrum, SaveWaveformSavesTheTracesInTheSpectrumView) {
     Instrument scope;
     scope.press("option bmenu3");
-    ASSERT_TRUE(scope.shows("Span:"));
+    ASSERT_TRUE(scope.shows("Span: "));
     scope.press("saverecall bmenu2");
     EXPECT_TRUE(scope.shows("Save Traces"));
     scope.scpi().set("SA:STAT OFF");
@@ -326,7 +326,7 @@ bool IsBlack(Rgb p) { return p == Rgb{0, 0, 0}; }
 TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     scope.scpi().set("SA:STATe ON");
-    ASSERT_TRUE(scope.shows("CF:25.00MHz"));
+    ASSERT_TRUE(scope.shows("CF: 25.000MHz"));
     ASSERT_TRUE(Eventually([&] {
         const Picture screen = scope.screenshot();
         const int amber = CountInStrip(screen, IsAmber);
@@ -353,6 +353,27 @@ TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
     bool columns = false;
     while (std::getline(file, line)) columns = columns || line == "FREQUENCY,NORM,\r";
     EXPECT_TRUE(columns);
+}
+
+}  // namespace
+
+namespace {
+
+// The frequency menu's marker key centres the view on the peak that the peak search picked.
+TEST(Spectrum, TheMarkerKeyCentresOnThePickedPeak) {
+    Instrument scope({.script = {"signal CH1 sine freq=22e6 vpp=0.5"}});
+    auto& scpi = scope.scpi();
+    scpi.set("SA:STAT ON");
+    scope.press("search");  // the peak search of the view
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("next");
+        return scope.shows("22.000MHz", 1s);
+    }));
+    scope.press("option bmenu4");
+    EXPECT_TRUE(scope.shows("22.00MHz"));
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SA:FREQ:CENT?") == "2.200E+07"; }));
+    EXPECT_TRUE(scope.shows("CF: 22.000MHz"));
 }
 
 }  // namespace

@@ -47,16 +47,6 @@ void OpenApplication(Instrument& scope, std::string_view title) {
     ASSERT_TRUE(scope.shows("Sweep"));
 }
 
-// Takes the knob for a number of a generator page, by its key: `rows` rows down its list of presets below "User"
-// (0 keeps the value), then closes the list, so that the knob steps the chosen digit.
-void ChooseEntryPreset(Instrument& scope, std::string_view key, int rows) {
-    scope.texts();
-    scope.press(key);
-    ASSERT_TRUE(scope.shows("100 MHz"));
-    for (int step = 0; step < rows; ++step) scope.turn("variable", -1);
-    scope.press(key);
-}
-
 std::vector<Point> ParseRows(const std::string& block) {
     std::vector<Point> points;
     std::istringstream lines(block);
@@ -211,12 +201,20 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     start();
     EXPECT_TRUE(scope.shows("Input Source and Output Source are the same!"));
     scpi.set("FRA:SOURce:OUTPut CH2");
+    // The output switched off after the application opened: the strip view's start key names it.
+    OpenApplication(scope, "FRA Application:");
+    scpi.set("CHANnel2:DISPlay OFF");
+    scope.texts();
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Please turn on CH2 first."));
     scpi.set("ACQuire:POINts 100000");
     start();
     EXPECT_TRUE(scope.shows("Only supports 10k memory length!"));
-    // The start frequency of 100 Hz, one step of its 100 Hz digit down, would leave the range: it stays.
-    scope.press("bmenu3 rmenu3");
-    ChooseEntryPreset(scope, "rmenu1", 0);
+    // The start frequency of 100 Hz in its entry window, the hundreds highlighted; one step of that digit down would
+    // leave the range: it stays.
+    scope.texts();
+    scope.press("bmenu3 rmenu3 rmenu1");
+    EXPECT_TRUE(scope.shows(" 00,000,100.0 Hz"));
     scope.texts();
     scope.turn("variable", -1);
     EXPECT_TRUE(scope.shows("value clipped to lower limit"));
@@ -231,11 +229,11 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     EXPECT_EQ(scpi.errorOf("FRA:AWG:AMPlitude:INTERPolation ON,F10KHZ"), -221);
     EXPECT_EQ(scpi.errorOf("FRA:DATA?"), -221);  // no result yet
 
-    // The impedance application's start of 50 Hz: its 10 Hz preset, then four steps up.
+    // The impedance application's start of 50 Hz: from its default of 100 Hz, five steps down on the tens.
     OpenApplication(scope, "Impedance Application:");
-    scope.press("bmenu3 rmenu3");
-    ChooseEntryPreset(scope, "rmenu1", 2);
-    for (int step = 0; step < 4; ++step) scope.turn("variable", 1);
+    scope.press("bmenu3 rmenu3 rmenu1 rmenu4 rmenu2");
+    for (int step = 0; step < 5; ++step) scope.turn("variable", -1);
+    EXPECT_TRUE(scope.shows(" 00,000,050.0 Hz"));
     scope.texts();
     scope.press("bmenu1");
     EXPECT_TRUE(scope.shows("Start frequency cannot be less than 100Hz!"));
@@ -272,13 +270,11 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
     const auto logUniform = [&](double low, double high) {
         return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(random));
     };
-    // From the application list; the start stays 100 Hz and the stop becomes 1 kHz by its preset, at 10 a decade.
+    // From the application list; the start stays 100 Hz and the stop becomes 1 kHz by its default, at 10 a decade.
     OpenApplication(scope, "Impedance Application:");
     scope.press("bmenu3 rmenu4");
     for (int step = 0; step < 3; ++step) scope.turn("variable", -1);
-    scope.press("rmenu3 rmenu2");
-    for (int step = 0; step < 4; ++step) scope.turn("variable", -1);
-    scope.press("rmenu2 rmenu5");
+    scope.press("rmenu3 rmenu2 rmenu4 rmenu5 rmenu5");
 
     struct Part {
         const char* name;
@@ -304,11 +300,15 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         for (int step = 0; step < part.listRow; ++step) scope.turn("variable", -1);
         scope.press("rmenu1");
         if (part.rref != rref) {
-            // Rref on the axes page of the part, by its presets: 1, 10, 100, 1k, 10k ohm below "User".
+            // Rref on the axes page of the part, from 1 kohm: one up on the ten-thousands (11 kohm), one down on
+            // the thousands.
+            ASSERT_EQ(part.rref, 10e3);
             scope.press("rmenu2 rmenu3");
-            for (int step = 0; step < static_cast<int>(std::lround(std::log10(part.rref))) + 1; ++step)
-                scope.turn("variable", -1);
-            scope.press("rmenu3 rmenu5");
+            scope.turn("variable", 1);
+            scope.press("rmenu2");
+            scope.turn("variable", -1);
+            EXPECT_TRUE(scope.shows("  00,010,000 Ohm"));
+            scope.press("rmenu5 rmenu5");
             rref = part.rref;
         }
         scope.sim(Format("dut impedance rref=%g part=%s value=%.6e", part.rref, part.name, part.value));
@@ -332,6 +332,16 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
         }
         EXPECT_GT(compared, 0) << part.name;
     }
+    // The cursors of the full-screen plot, a quarter and three quarters into the last run (280 and 820 Hz): their
+    // frequencies tag the frequency axis, and a box beside it gives their difference.
+    scope.texts();
+    scope.press("bmenu2 bmenu1 rmenu1");
+    scope.turn("variable", -1);
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("820.0"));
+    EXPECT_TRUE(
+        scope.shows("\u0394"
+                    "540.0"));
 }
 
 }  // namespace

@@ -172,6 +172,13 @@ void Menu_SelectAcqMode(int key) {
     if (key == AverageKey) Menu_RequestListOpen(key);
 }
 
+void Menu_SelectHighResolution() {
+    if (Acquire.mode == AcquireMode::HighResolution) return;
+    Acquire.mode = AcquireMode::HighResolution;
+    ApplyAcquireMode();
+    if (MenuState.side == SideMenu::AcquireMode) Menu_RequestListClose();
+}
+
 void Menu_SetAverageExponent(int exponent) {
     Acquire.averageIndex = static_cast<std::int8_t>(std::clamp(exponent, 1, LargestAverageExponent));
     ApplyAcquireMode();

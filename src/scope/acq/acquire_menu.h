@@ -4,6 +4,8 @@
 void Acq_RegisterMenus();
 
 void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
+// High resolution, for which the mode menu has no key: remote commands choose it.
+void Menu_SelectHighResolution();
 
 // 2 to this power acquisitions are averaged, 1..8, as the list of the Average key sets it.
 void Menu_SetAverageExponent(int exponent);

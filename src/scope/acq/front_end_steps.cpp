@@ -161,7 +161,7 @@ void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
     }
     if (changes.test(DisplayChange::Persistence)) ApplyPersistence(Acquire.persistence);
     if (changes.test(DisplayChange::Intensity)) Hw_SetWaveIntensity(DisplaySettings.waveIntensity);
-    if (changes.test(DisplayChange::LogicAnalyzer)) La_RedrawDisplay();
+    if (changes.test(DisplayChange::LogicAnalyzer)) La_RefreshDigitalDisplay();
     if (changes.test(DisplayChange::LayerOrder)) Hw_WriteLayerOrder();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/vector_clones.h"
 #include "scope/horizontal/horizontal_settings.h"
 
 namespace {
@@ -23,8 +24,7 @@ void MapAboutGround(std::span<Code> out, std::span<const Code> samples, const Ve
 
 // A plain loop, which the compiler widens a vector of samples a step: 32 of them where the processor has 256-bit
 // lanes.
-[[gnu::target_clones("avx2", "default")]] void Acq_WidenSamplesNeon(std::span<Code> out,
-                                                                    std::span<const std::uint8_t> samples) {
+DSO_VECTOR_CLONES void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
     const std::size_t count = std::min(out.size(), samples.size());
     const std::uint8_t* from = samples.data();
     Code* to = out.data();

@@ -1,6 +1,7 @@
 #include "scope/awg/awg_arb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_tables.h"
+#include "scope/core/model.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -66,37 +68,67 @@ void Awg_ResetEditParams(int output) {
     e.editPoint = 1;
 }
 
+namespace {
+
+using Points = std::array<std::uint16_t, AwgLargestTable>;
+
+void Awg_ShapeSine(Points& points, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        points[i] = static_cast<std::uint16_t>((std::sin(i / static_cast<double>(n) * TwoPi) + 1) * TopCode / 2);
+    }
+}
+
+// High over the first `high` points, low over the rest.
+void HighThenLow(Points& points, std::uint32_t n, std::uint32_t high) {
+    for (std::uint32_t i = 0; i < n; ++i) points[i] = i < high ? TopCode : 0;
+}
+
+void Awg_ShapeSquare(Points& points, std::uint32_t n) { HighThenLow(points, n, n - n / 2); }
+
+void Awg_ShapePulse(Points& points, std::uint32_t n) {
+    HighThenLow(points, n, std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<float>(n) * PulseShare), 1));
+}
+
+void Awg_ShapeRamp(Points& points, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) points[i] = static_cast<std::uint16_t>(i * (TopCode / (n - 1.0)));
+}
+
+// Codes 1 to 16383, never the low level itself.
+void Awg_ShapeNoise(Points& points, std::uint32_t n) {
+    std::mt19937 random(static_cast<std::uint32_t>(platform::NowSeconds()));
+    for (std::uint32_t i = 0; i < n; ++i) points[i] = static_cast<std::uint16_t>(random() % TopCode + 1);
+}
+
+}  // namespace
+
 void Awg_GenerateShape(int output) {
     AwgEditorSettings& e = Editor(output);
     const auto n = std::clamp<std::uint32_t>(e.newPointCount, FewestPoints, AwgLargestTable);
     e.pointCount = n;
     Awg_ResetEditParams(output);
-    auto& points = AwgArbPoints[output];
-    switch (AwgModShape{e.newShape}) {
-    case AwgModShape::Sine:
-        for (std::uint32_t i = 0; i < n; ++i) {
-            points[i] = static_cast<std::uint16_t>((std::sin(i / static_cast<double>(n) * TwoPi) + 1) * TopCode / 2);
-        }
-        break;
-    case AwgModShape::Square: {
-        const std::uint32_t high = n - n / 2;
-        for (std::uint32_t i = 0; i < n; ++i) points[i] = i < high ? TopCode : 0;
-        break;
-    }
-    case AwgModShape::Pulse: {
-        const auto high = std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<float>(n) * PulseShare), 1);
-        for (std::uint32_t i = 0; i < n; ++i) points[i] = i < high ? TopCode : 0;
-        break;
-    }
-    case AwgModShape::Ramp:
-        for (std::uint32_t i = 0; i < n; ++i) points[i] = static_cast<std::uint16_t>(i * (TopCode / (n - 1.0)));
-        break;
-    default: {
-        std::mt19937 random(static_cast<std::uint32_t>(platform::NowSeconds()));
-        for (std::uint32_t i = 0; i < n; ++i) points[i] = static_cast<std::uint16_t>(random() % TopCode + 1);
-        break;
-    }
-    }
+    using Shape = void (*)(Points&, std::uint32_t);
+    constexpr std::array<Shape, AwgModShapeCount> Shapes{Awg_ShapeSine, Awg_ShapeSquare, Awg_ShapePulse, Awg_ShapeRamp,
+                                                         Awg_ShapeNoise};
+    // Another shape code leaves the points as they are.
+    if (e.newShape < Shapes.size()) Shapes[e.newShape](AwgArbPoints[output], n);
+}
+
+bool Awg_IsArbSourceAvailable(int source) {
+    constexpr int FirstChannel = 4, FirstReference = 8;
+    if (source < FirstChannel || source >= FirstReference) return source >= 0 && source < FirstReference + 4;
+    return source - FirstChannel < Sys_AnalogChannelCount;
+}
+
+void Awg_ArbEditSaveUndo(int output) { KeepUndo(output); }
+
+void Awg_ArbEditUndo(int output) {
+    std::copy_n(Undo[output].begin(), PointCount(output), AwgArbPoints[output].begin());
+}
+
+void Awg_FillPoints(int output, int start, int length, float volts) {
+    KeepUndo(output);
+    const int first = Within(output, start), last = Within(output, first + std::max(length, 0));
+    std::fill(&Point(output, first), &Point(output, last) + 1, Code(Awg_VoltsToCode(output, volts)));
 }
 
 void Awg_ClearPoints(int output, int start, int length) {

@@ -15,7 +15,21 @@ void Awg_GenerateShape(int output);
 // The editor's positions back to their start: line, diagonal, copy and paste at point 1, the scale at 1.0.
 void Awg_ResetEditParams(int output);
 
+// The levels of an output's codes 16383 and 0, in V, and the time a waveform's points take, in s.
+double Awg_HighLevel(int output);
+double Awg_LowLevel(int output);
+double Awg_WavePeriod(int output);
+
+// Whether a source of the load list (Arb1..Arb4, CH1..CH4, Ref1..Ref4) is there: a channel beyond the model's is not.
+bool Awg_IsArbSourceAvailable(int source);
+
+// The undo copy: taken when the editor is entered and before each operation; Undo puts it back.
+void Awg_ArbEditSaveUndo(int output);
+void Awg_ArbEditUndo(int output);
+
 // The editor's operations, each on the current table, keeping it as the undo copy first.
+// One level written into `length` + 1 points from `start`.
+void Awg_FillPoints(int output, int start, int length, float volts);
 void Awg_ClearPoints(int output, int start, int length);
 void Awg_ClearAllPoints(int output);
 void Awg_DrawLine(int output, int firstPoint, float firstVolts, int lastPoint, float lastVolts);

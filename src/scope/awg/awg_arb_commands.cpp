@@ -54,8 +54,6 @@ ScpiParamDescriptor Optional(ScpiParamDescriptor param) { return OptionalParam(s
 
 constexpr std::size_t ShortestFileName = 4, LongestFileName = 239;
 constexpr std::string_view WaveSuffix = ".UAW", TextSuffix = ".CSV";
-// The channel and reference sources of a load, after the four slots.
-constexpr int FirstChannelSource = 4, LastSource = 11;
 
 // A file of a drive, its name checked as every remote file name is; an error when it is refused.
 bool EndsWith(std::string_view name, std::string_view suffix) {
@@ -101,9 +99,12 @@ void LoadWave(RemoteInterface& remote) {
     std::string path;
     if (Scpi_IsChoiceParam(remote)) {
         const int source = Scpi_GetChoiceParam<int>(remote);
-        // Taking a channel's or a reference's record into the table is not offered by this instrument.
-        if (source >= FirstChannelSource && source <= LastSource) {
-            return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        if (source >= AwgSlotCount) {
+            // A channel that is off or a reference not shown: the message says which.
+            if (!Awg_IsArbSourceAvailable(source) || !Awg_LoadArbWave(output, source)) {
+                return Scpi_SetError(remote, ScpiError::SettingsConflict);
+            }
+            return Menu_CloseAll();
         }
         path = Awg_SlotPath(source);
     } else {
@@ -222,7 +223,8 @@ ScpiCommands Awg_ArbCommands() {
                        .set = SaveWave},
         ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:LOAd:WAVEform",
                        .id = 583,
-                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, or from a .UAW or .CSV file",
+                       .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, a channel shown, CH1 to "
+                                  "CH4, a reference shown, REF1 to REF4, or a .UAW or .CSV file",
                        .takes = {ChoiceOrText(SourceChoices)},
                        .guard = Awg_RefuseUnnamedOutput,
                        .set = LoadWave},

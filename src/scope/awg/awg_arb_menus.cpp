@@ -1,5 +1,7 @@
-// The soft keys of the arbitrary-waveform editor, one bottom menu for each output: create a waveform, clear, scale,
-// copy and paste, and edit single points. The knob steps a position or a level; a press carries the operation out.
+// The soft keys of the arbitrary-waveform editor, one bottom menu for each output: edit the existing waveform by one
+// of its methods (a level over a range, a line between two points, scale, copy and paste, clear, single points),
+// create a new one, and load or save it in the internal slots. The knob steps a position or a level, faster on a
+// fast turn; Preview carries the operation out, and Undo takes it back.
 #include "scope/awg/awg_arb_menus.h"
 
 #include <algorithm>
@@ -9,144 +11,476 @@
 #include "base/text.h"
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_wave_files.h"
+#include "scope/core/model.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
-constexpr float LevelStep = 0.001f;  // V a detent
-constexpr std::array<const char*, 5> ShapeNames{N_("Sine"), N_("Square"), N_("Pulse"), N_("Ramp"), N_("Noise")};
+constexpr float LevelStep = 0.001f;  // V a tenth of a detent's table
 constexpr std::uint32_t MostPoints = 16384, FewestPoints = 2;
+constexpr int MostTenths = 100, FewestTenths = 1;
+constexpr int SlotCount = 4;
+
+using S = SideMenu;
 
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::ArbitraryCh2 ? 1 : 0; }
 AwgEditorSettings& Editor() { return Awg_Output(OutputOfMenu()).editor; }
+std::int64_t Points() { return std::max<std::int64_t>(Editor().pointCount, FewestPoints); }
 
-// A position of the waveform, stepped by the knob: a positive count lowers it.
-MenuKey PositionKey(const char* label, std::uint32_t AwgEditorSettings::*field, std::uint32_t most = MostPoints) {
-    return {.label = label,
-            .value = [field] { return Format("%u", Editor().*field); },
+// The point/level toggles of the Point / Line and Diagonal keys, shared by both outputs: while one is set its key
+// edits the level instead of the position.
+std::array<bool, 3> EditsLevel{};
+enum Toggle : std::uint8_t { LineToggle = 0, Diagonal1Toggle = 1, Diagonal2Toggle = 2 };
+
+// The editing methods of the Function Edit menu, in the order of its list.
+struct Method {
+    const char* name;
+    SideMenu menu;
+};
+constexpr std::array<Method, 7> Methods{{{N_("Point / Line"), S::GeneratorArbLine},
+                                         {N_("Diagonal"), S::GeneratorArbDiagonal},
+                                         {N_("Scale"), S::GeneratorArbScale},
+                                         {N_("Copy / Paste"), S::GeneratorArbCopy},
+                                         {N_("Clear"), S::GeneratorArbClear},
+                                         {N_("Protect"), S::GeneratorArbProtect},
+                                         {N_("Normal Edit"), S::GeneratorArbPoint}}};
+const Method& MethodOf(int index) { return Methods[static_cast<std::size_t>(std::clamp(index, 0, 6))]; }
+
+// How far a knob count moves a position: the coarse table when the method is set to coarse adjustment.
+int Steps(int count, bool coarseAllowed) {
+    return coarseAllowed && Editor().coarse ? Awg_CoarseKnobSteps(count) : Awg_FineKnobSteps(count);
+}
+
+void Send() {
+    Awg_SelectChannel(OutputOfMenu());
+    Awg_SendFunction();
+}
+
+// A start moves within the points that leave room for its length.
+std::uint32_t StepStart(std::uint32_t start, std::uint32_t length, int steps) {
+    const std::int64_t s = std::int64_t{start} - steps;
+    if (s <= 0) return 1;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(s, 1, std::max<std::int64_t>(Points() - length, 1)));
+}
+
+std::uint32_t StepLength(std::uint32_t length, std::uint32_t start, int steps) {
+    const std::int64_t l = std::int64_t{length} - steps;
+    if (l <= 0) return 1;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(l, 1, std::max<std::int64_t>(Points() - start, 1)));
+}
+
+float StepLevel(float level, int steps) {
+    const int output = OutputOfMenu();
+    return std::clamp(level - LevelStep * static_cast<float>(steps), static_cast<float>(Awg_LowLevel(output)),
+                      static_cast<float>(Awg_HighLevel(output)));
+}
+
+float LevelAt(std::uint32_t point) { return Awg_PointToVolts(OutputOfMenu(), static_cast<int>(point)); }
+
+// The position and level that a Point / Level key edits.
+struct Ends {
+    std::uint32_t& point;
+    float& level;
+};
+using EndsOf = Ends (*)();
+
+// The Point / Level key of a method: a second press switches what it edits; either way it takes the knob. The line's
+// point keeps room for the line's length.
+MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* level, EndsOf ends) {
+    return {.label = [toggle, point, level] { return std::string(EditsLevel[toggle] ? level : point); },
+            .value =
+                [toggle, ends] {
+                    const Ends e = ends();
+                    return EditsLevel[toggle] ? Format("%.3fV", double{e.level}) : Format("%u", e.point);
+                },
+            .press =
+                [key, toggle] {
+                    if (Menu_KnobKey() == key) EditsLevel[toggle] = !EditsLevel[toggle];
+                    Menu_SetKnobKey(key);
+                    for (const int k : {1, 2}) Menu_RequestSideItemRedraw(k);
+                },
             .knob =
-                [field, most](int count) {
-                    const auto value = static_cast<std::int64_t>(Editor().*field) - count;
-                    Editor().*field = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 1, most));
+                [toggle, ends](int count) {
+                    const Ends e = ends();
+                    const int steps = Steps(count, true);
+                    if (EditsLevel[toggle]) {
+                        e.level = StepLevel(e.level, steps);
+                        return;
+                    }
+                    if (toggle == LineToggle) {
+                        e.point = StepStart(e.point, Editor().lineLength, steps);
+                    } else {
+                        const std::int64_t p = std::int64_t{e.point} - steps;
+                        e.point = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p, 1, Points()));
+                    }
+                    e.level = LevelAt(e.point);
                 }};
 }
 
-// Carries an edit out on the output of the menu, and sends the waveform.
-MenuKey ActionKey(const char* label, void (*edit)(int output)) {
-    return {.label = label, .press = [edit] {
-                const int output = OutputOfMenu();
-                Awg_SelectChannel(output);
-                edit(output);
-                Awg_SendFunction();
+Ends LineEnds() { return {Editor().linePoint, Editor().lineLevel}; }
+Ends DiagonalEnd1() { return {Editor().diagonalPoints[0], Editor().diagonalLevels[0]}; }
+Ends DiagonalEnd2() { return {Editor().diagonalPoints[1], Editor().diagonalLevels[1]}; }
+
+MenuKey AdjustmentKey() {
+    return {.label = N_("Adjustment"),
+            .choices = N_("Fine|Coarse"),
+            .choice = [] { return int{Editor().coarse}; },
+            .press = [] { Editor().coarse ^= 1; }};
+}
+
+// A position or length key of the copy, clear and protect methods.
+MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field, KnobAction knob = {}) {
+    return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = std::move(knob)};
+}
+
+// Carries the open method's edit out and opens its preview; a refused one opens nothing.
+MenuKey PreviewKey(SideMenu preview) {
+    return {.label = N_("Preview"), .press = [preview] {
+                if (Awg_ArbEditExecute()) Menu_GoToSideMenu(preview);
             }};
 }
 
-SideMenuDef CreateMenu() {
-    return {.id = SideMenu::GeneratorArbCreate,
-            .title = N_("Create New"),
-            .keys = {{PositionKey(N_("Points"), &AwgEditorSettings::newPointCount),
-                      {.label = N_("Shape"),
-                       .value = [] { return std::string(ShapeNames[std::min<int>(Editor().newShape, 4)]); },
-                       .list = FixedList(
-                           {N_("Sine"), N_("Square"), N_("Pulse"), N_("Ramp"), N_("Noise")},
-                           [] { return int{Editor().newShape}; },
-                           [](int row) { Editor().newShape = static_cast<std::uint8_t>(row); })},
-                      ActionKey(N_("Create"), Awg_GenerateShape),
+SideMenuDef PreviewMenu(SideMenu id, SideMenu method) {
+    return {.id = id,
+            .title = N_("Preview"),
+            .keys = {{{.label = N_("Undo"),
+                       .press =
+                           [] {
+                               Awg_ArbEditUndo(OutputOfMenu());
+                               Send();
+                           }},
+                      {.label = N_("Done"), .press = [] { Menu_GoToSideMenu(S::GeneratorArbFunctionEdit); }},
                       {},
-                      {}}}};
+                      {},
+                      GoBackKey(method)}}};
 }
 
-SideMenuDef ClearMenu() {
-    return {.id = SideMenu::GeneratorArbClear,
-            .title = N_("Clear"),
-            .keys = {{PositionKey(N_("Start"), &AwgEditorSettings::clearStart),
-                      PositionKey(N_("Length"), &AwgEditorSettings::clearLength),
-                      ActionKey(N_("Clear"),
-                                [](int o) {
-                                    Awg_ClearPoints(o, static_cast<int>(Editor().clearStart),
-                                                    static_cast<int>(Editor().clearLength));
-                                }),
-                      ActionKey(N_("Clear All"), Awg_ClearAllPoints),
-                      {}}}};
+MenuKey BackToMethods() { return GoBackKey(S::GeneratorArbFunctionEdit); }
+
+SideMenuDef FunctionEditMenu() {
+    std::vector<std::string> names;
+    for (const Method& m : Methods) names.emplace_back(m.name);
+    return {.id = S::GeneratorArbFunctionEdit,
+            .title = N_("Function Edit"),
+            .keys = {{{.label = N_("Edit Method"),
+                       .value = [] { return std::string(MethodOf(Editor().method).name); },
+                       .list = FixedList(
+                           names, [] { return int{Editor().method}; },
+                           [](int row) { Editor().method = static_cast<std::uint8_t>(row); })},
+                      {.label = N_("Action"), .opens = [] { return MethodOf(Editor().method).menu; }, .knobKey = 1},
+                      {},
+                      {},
+                      {.label = N_("Go Back"), .press = [] { Menu_GoToSideMenu(S::None); }}}}};
 }
 
-SideMenuDef CopyMenu() {
-    return {.id = SideMenu::GeneratorArbCopy,
-            .title = N_("Copy / Paste"),
-            .keys = {{PositionKey(N_("Start"), &AwgEditorSettings::copyStart),
-                      PositionKey(N_("Length"), &AwgEditorSettings::copyLength),
-                      PositionKey(N_("Paste To"), &AwgEditorSettings::pasteTo),
-                      ActionKey(N_("Paste"),
-                                [](int o) {
-                                    Awg_CopyPoints(o, static_cast<int>(Editor().copyStart),
-                                                   static_cast<int>(Editor().copyLength),
-                                                   static_cast<int>(Editor().pasteTo));
-                                }),
-                      {}}}};
+SideMenuDef LineMenu() {
+    return {.id = S::GeneratorArbLine,
+            .title = N_("Point / Line"),
+            .keys = {{PointLevelKey(1, LineToggle, N_("Point"), N_("Level"), LineEnds),
+                      RangeKey(N_("Length"), &AwgEditorSettings::lineLength,
+                               [](int count) {
+                                   AwgEditorSettings& e = Editor();
+                                   std::int64_t l = std::int64_t{e.lineLength} - Steps(count, true);
+                                   l = l < 0 ? 0 : std::min(l, Points() - 1);
+                                   if (e.linePoint + l > Points()) l = Points() - e.linePoint;
+                                   e.lineLength = static_cast<std::uint32_t>(std::max<std::int64_t>(l, 0));
+                               }),
+                      AdjustmentKey(), PreviewKey(S::GeneratorArbLinePreview), BackToMethods()}}};
+}
+
+SideMenuDef DiagonalMenu() {
+    return {.id = S::GeneratorArbDiagonal,
+            .title = N_("Diagonal"),
+            .keys = {{PointLevelKey(1, Diagonal1Toggle, N_("Point1"), N_("Level1"), DiagonalEnd1),
+                      PointLevelKey(2, Diagonal2Toggle, N_("Point2"), N_("Level2"), DiagonalEnd2), AdjustmentKey(),
+                      PreviewKey(S::GeneratorArbDiagonalPreview), BackToMethods()}}};
 }
 
 SideMenuDef ScaleMenu() {
-    return {.id = SideMenu::GeneratorArbScale,
+    return {.id = S::GeneratorArbScale,
             .title = N_("Scale"),
             .keys = {{{.label = N_("Scale"),
                        .value = [] { return Format("%.1f", Editor().scaleTenths / 10.0); },
                        .knob =
                            [](int count) {
-                               const int output = OutputOfMenu();
-                               Awg_SelectChannel(output);
-                               Awg_ScalePoints(output, Editor().scaleTenths - count);
-                               Awg_SendFunction();
+                               // One tenth a turn, whatever its speed.
+                               const int sign = (count > 0) - (count < 0);
+                               Editor().scaleTenths = static_cast<std::uint8_t>(
+                                   std::clamp(Editor().scaleTenths - sign, FewestTenths, MostTenths));
+                               Awg_ArbEditScale(1);
                            }},
                       {},
                       {},
+                      {},
+                      BackToMethods()}}};
+}
+
+SideMenuDef CopyMenu() {
+    return {.id = S::GeneratorArbCopy,
+            .title = N_("Copy / Paste"),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::copyStart,
+                               [](int count) {
+                                   Editor().copyStart =
+                                       StepStart(Editor().copyStart, Editor().copyLength, Steps(count, false));
+                               }),
+                      RangeKey(N_("Length"), &AwgEditorSettings::copyLength,
+                               [](int count) {
+                                   Editor().copyLength =
+                                       StepLength(Editor().copyLength, Editor().copyStart, Steps(count, false));
+                               }),
+                      RangeKey(N_("Paste To"), &AwgEditorSettings::pasteTo,
+                               [](int count) {
+                                   const std::int64_t to = std::int64_t{Editor().pasteTo} - Steps(count, false);
+                                   Editor().pasteTo =
+                                       static_cast<std::uint32_t>(std::clamp<std::int64_t>(to, 1, Points()));
+                               }),
+                      PreviewKey(S::GeneratorArbCopyPreview), BackToMethods()}}};
+}
+
+SideMenuDef ClearMenu() {
+    return {.id = S::GeneratorArbClear,
+            .title = N_("Clear"),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::clearStart,
+                               [](int count) {
+                                   Editor().clearStart =
+                                       StepStart(Editor().clearStart, Editor().clearLength, Steps(count, false));
+                               }),
+                      RangeKey(N_("Length"), &AwgEditorSettings::clearLength,
+                               [](int count) {
+                                   Editor().clearLength =
+                                       StepLength(Editor().clearLength, Editor().clearStart, Steps(count, false));
+                               }),
+                      {.label = N_("Done"), .press = [] { Awg_ArbEditClear(AwgClearRange); }},
+                      {.label = N_("All"), .press = [] { Awg_ArbEditClear(AwgClearAll); }},
+                      BackToMethods()}}};
+}
+
+// The protected range is only shown: its keys change nothing.
+SideMenuDef ProtectMenu() {
+    const auto idle = [](int) {};
+    return {.id = S::GeneratorArbProtect,
+            .title = N_("Protect"),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::protectStart, idle),
+                      RangeKey(N_("Length"), &AwgEditorSettings::protectLength, idle),
+                      {.label = N_("Done"), .press = [] {}},
+                      {.label = N_("All"), .press = [] {}},
+                      BackToMethods()}}};
+}
+
+SideMenuDef PointMenu() {
+    // Insert and Delete keep the count within its bounds and send the waveform.
+    const auto change = [](void (*edit)(int output, int point)) {
+        return [edit] {
+            const int output = OutputOfMenu();
+            edit(output, static_cast<int>(Editor().editPoint));
+            Send();
+            for (const int k : {1, 2, 3, 4}) Menu_RequestSideItemRedraw(k);
+        };
+    };
+    return {.id = S::GeneratorArbPoint,
+            .title = N_("Normal Edit"),
+            .keys = {{RangeKey(N_("Point"), &AwgEditorSettings::editPoint,
+                               [](int count) {
+                                   AwgEditorSettings& e = Editor();
+                                   const std::int64_t p = std::int64_t{e.editPoint} - Steps(count, false);
+                                   e.editPoint = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p, 1, Points()));
+                                   e.editLevel = LevelAt(e.editPoint);
+                                   Menu_RequestSideItemRedraw(2);
+                               }),
+                      {.label = N_("Level"),
+                       .value = [] { return Format("%.3fV", double{LevelAt(Editor().editPoint)}); },
+                       .knob =
+                           [](int count) {
+                               const int output = OutputOfMenu();
+                               const int point = static_cast<int>(Editor().editPoint);
+                               Awg_SetPoint(output, point, StepLevel(LevelAt(Editor().editPoint), Steps(count, false)));
+                               Send();
+                           }},
+                      {.label = N_("Insert Point"), .press = change(Awg_InsertPoint)},
+                      {.label = N_("Delete Point"), .press = change(Awg_DeletePoint)},
+                      BackToMethods()}}};
+}
+
+SideMenuDef CreateMenu() {
+    return {.id = S::GeneratorArbCreate,
+            .title = N_("Create New"),
+            .keys = {{RangeKey(N_("Initial Points"), &AwgEditorSettings::newPointCount,
+                               [](int count) {
+                                   const std::int64_t n = std::int64_t{Editor().newPointCount} - Steps(count, false);
+                                   Editor().newPointCount = static_cast<std::uint32_t>(
+                                       std::clamp<std::int64_t>(n, FewestPoints, MostPoints));
+                               }),
+                      {.label = N_("Function"),
+                       .value =
+                           [] {
+                               constexpr std::array<const char*, 5> Names{N_("Sine"), N_("Square"), N_("Pulse"),
+                                                                          N_("Ramp"), N_("Noise")};
+                               return std::string(Names[std::min<std::size_t>(Editor().newShape, 4)]);
+                           },
+                       .list = FixedList(
+                           {N_("Sine"), N_("Square"), N_("Pulse"), N_("Ramp"), N_("Noise")},
+                           [] { return int{Editor().newShape}; },
+                           [](int row) { Editor().newShape = static_cast<std::uint8_t>(row); })},
+                      {.label = N_("OK"),
+                       .press =
+                           [] {
+                               const int output = OutputOfMenu();
+                               Awg_ResetEditParams(output);
+                               Awg_GenerateShape(output);
+                               Awg_ArbEditSaveUndo(output);
+                               Send();
+                               Menu_RequestSideItemRedraw(1);
+                           }},
                       {},
                       {}}}};
 }
 
-SideMenuDef PointMenu() {
-    return {.id = SideMenu::GeneratorArbPoint,
-            .title = N_("Edit Point"),
-            .keys = {{PositionKey(N_("Point"), &AwgEditorSettings::editPoint),
-                      {.label = N_("Level"),
-                       .value = [] { return Format("%.3fV", Awg_PointToVolts(OutputOfMenu(), Editor().editPoint)); },
-                       .knob =
-                           [](int count) {
+std::vector<std::string> SlotNames() { return {"Arb1", "Arb2", "Arb3", "Arb4"}; }
+
+// The sources of a load, in the order of the list: the slots, the channels of this model, the references.
+std::vector<int> LoadSources() {
+    std::vector<int> sources;
+    for (int source = 0; source < AwgLoadSourceCount; ++source) {
+        if (Awg_IsArbSourceAvailable(source)) sources.push_back(source);
+    }
+    return sources;
+}
+
+std::string SourceName(int source) {
+    if (source < SlotCount) return Format("Arb%d", source + 1);
+    if (source < SlotCount + MaxChannels) return Format("CH%d", source - SlotCount + 1);
+    return Format("Ref%d", source - SlotCount - MaxChannels + 1);
+}
+
+SideMenuDef LoadMenu() {
+    std::vector<std::string> names;
+    for (const int source : LoadSources()) names.push_back(SourceName(source));
+    return {.id = S::GeneratorArbLoad,
+            .title = N_("Load Waveform"),
+            .keys = {{{.label = N_("Source"),
+                       .value = [] { return SourceName(Editor().loadSource); },
+                       .list = FixedList(
+                           names, [] { return int{Editor().loadSourceListPosition}; },
+                           [](int row) {
+                               const std::vector<int> sources = LoadSources();
+                               const auto at = static_cast<std::size_t>(std::clamp<int>(row, 0, sources.size() - 1));
+                               Editor().loadSource = static_cast<std::uint8_t>(sources[at]);
+                               Editor().loadSourceListPosition = static_cast<std::uint8_t>(at);
+                               Editor().loadFromFile = 0;
+                           })},
+                      {},
+                      {},
+                      {.label = N_("Load"),
+                       .press =
+                           [] {
                                const int output = OutputOfMenu();
                                Awg_SelectChannel(output);
-                               const int point = static_cast<int>(Editor().editPoint);
-                               Awg_SetPoint(output, point, Awg_PointToVolts(output, point) - count * LevelStep);
-                               Awg_SendFunction();
+                               if (Awg_LoadArbWave(output, Editor().loadSource)) Awg_ArbEditSaveUndo(output);
                            }},
-                      ActionKey(N_("Add"), [](int o) { Awg_InsertPoint(o, static_cast<int>(Editor().editPoint)); }),
-                      ActionKey(N_("Delete"), [](int o) { Awg_DeletePoint(o, static_cast<int>(Editor().editPoint)); }),
+                      {}}}};
+}
+
+SideMenuDef SaveMenu() {
+    return {.id = S::GeneratorArbSave,
+            .title = N_("Save Waveform"),
+            .keys = {{{.label = N_("Slot"),
+                       .value = [] { return SlotNames()[std::min<std::size_t>(Editor().saveSlot, SlotCount - 1)]; },
+                       .list = FixedList(
+                           SlotNames(), [] { return int{Editor().saveSlot}; },
+                           [](int row) {
+                               Editor().saveSlot = static_cast<std::uint8_t>(row);
+                               Editor().saveToFile = 0;
+                           })},
+                      {},
+                      {},
+                      {.label = N_("Save"),
+                       .press =
+                           [] {
+                               const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
+                               Msg_Show(Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)
+                                            ? Message::WaveformSaved
+                                            : Message::WriteFileError);
+                           }},
                       {}}}};
 }
 
 BottomMenuDef EditorMenu(int output) {
     return {
         .id = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2,
-        .keys = {{{.label = N_("Create New"), .opens = SideMenu::GeneratorArbCreate, .knobKey = 1},
-                  {.label = N_("Clear"), .opens = SideMenu::GeneratorArbClear, .knobKey = 1},
-                  {.label = N_("Copy / Paste"), .opens = SideMenu::GeneratorArbCopy, .knobKey = 1},
-                  {.label = N_("Scale"), .opens = SideMenu::GeneratorArbScale, .knobKey = 1},
-                  {.label = N_("Edit Point"), .opens = SideMenu::GeneratorArbPoint, .knobKey = 1},
-                  {.label = N_("Points"), .note = [] { return Format("%u", Editor().pointCount); }},
+        .keys = {{{.label = N_("Edit Existing"), .opens = S::GeneratorArbFunctionEdit, .knobKey = 1},
+                  {.label = N_("Create New"), .opens = S::GeneratorArbCreate, .knobKey = 1},
+                  {.label = N_("Load Waveform"), .opens = S::GeneratorArbLoad},
+                  {.label = N_("Save Waveform"), .opens = S::GeneratorArbSave},
+                  {},
+                  {},
                   {.label = N_("Go Back"),
                    .press =
                        [output] { Menu_Open(output == 0 ? BottomMenu::GeneratorCh1 : BottomMenu::GeneratorCh2); }}}},
         .tab = output == 0 ? "A1" : "A2",
-        // The badge row gives the editor's picture the room.
-        .opened = [] { PanelEraseFlags.raise(Panel::Generator); },
+        // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
+        .opened =
+            [output] {
+                Awg_ArbEditSaveUndo(output);
+                PanelEraseFlags.raise(Panel::Generator);
+            },
         .closed = [] { PanelPaintFlags.raise(Panel::Generator); }};
 }
 
 }  // namespace
 
+bool Awg_ArbEditExecute() {
+    const int output = OutputOfMenu();
+    const AwgEditorSettings& e = Editor();
+    const auto at = [](std::uint32_t point) { return static_cast<int>(point); };
+    switch (MenuState.side) {
+    case S::GeneratorArbLine: Awg_FillPoints(output, at(e.linePoint), at(e.lineLength), e.lineLevel); break;
+    case S::GeneratorArbDiagonal:
+        Awg_DrawLine(output, at(e.diagonalPoints[0]), e.diagonalLevels[0], at(e.diagonalPoints[1]),
+                     e.diagonalLevels[1]);
+        break;
+    case S::GeneratorArbCopy:
+        if (!Awg_CopyPoints(output, at(e.copyStart), at(e.copyLength), at(e.pasteTo))) return false;
+        break;
+    default: return false;
+    }
+    Send();
+    return true;
+}
+
+void Awg_ArbEditClear(int kind) {
+    const int output = OutputOfMenu();
+    if (kind == AwgClearRange) {
+        // A range clear cannot be undone: the cleared table becomes the undo copy.
+        Awg_ClearPoints(output, static_cast<int>(Editor().clearStart), static_cast<int>(Editor().clearLength));
+        Awg_ArbEditSaveUndo(output);
+    } else if (kind == AwgClearAll) {
+        Awg_ClearAllPoints(output);
+    } else {
+        return;
+    }
+    Send();
+}
+
+void Awg_ArbEditScale(int key) {
+    if (MenuState.side != S::GeneratorArbScale || key != 1) return;
+    Awg_ScalePoints(OutputOfMenu(), Editor().scaleTenths);
+    Send();
+}
+
 void Awg_RegisterArbMenus() {
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(EditorMenu(output));
-    for (const SideMenuDef& menu : {CreateMenu(), ClearMenu(), CopyMenu(), ScaleMenu(), PointMenu()}) {
+    for (const SideMenuDef& menu : {FunctionEditMenu(), LineMenu(), DiagonalMenu(), ScaleMenu(), CopyMenu(),
+                                    ClearMenu(), ProtectMenu(), PointMenu(), CreateMenu(), LoadMenu(), SaveMenu(),
+                                    PreviewMenu(S::GeneratorArbLinePreview, S::GeneratorArbLine),
+                                    PreviewMenu(S::GeneratorArbDiagonalPreview, S::GeneratorArbDiagonal),
+                                    PreviewMenu(S::GeneratorArbCopyPreview, S::GeneratorArbCopy)}) {
         Menu_Register(menu);
     }
 }

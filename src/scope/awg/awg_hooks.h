@@ -27,7 +27,7 @@ void Awg_ClosePanel();
 // The generator's badge in the badge row, and its removal.
 void Awg_DrawStatusBadge();
 void Awg_CloseStatusBadge();
-// The number popup of the value that the knob steps in a waveform menu.
+// The number popup of the value that the knob steps in a parameter menu.
 bool Awg_NumPadMustClose();
 void Awg_NumPadService();
 // The simple function module: whether it is fitted, and its output calibration against channel 1 (the output looped

@@ -2,9 +2,14 @@
 #include "scope/awg/awg_limits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
+#include "base/text.h"
 #include "scope/awg/awg_panel_requests.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -29,6 +34,10 @@ constexpr float HighImpedanceFactor = 2;
 
 constexpr const char* UpperClip = "value clipped to upper limit";
 constexpr const char* LowerClip = "value clipped to lower limit";
+
+constexpr int FinestStepDigit = 9;  // the highest cursor digit of a frequency that allows every digit
+
+bool CheckRange(int revert, double old, AwgParam param);
 
 void ReportClip(bool above) { Msg_Show(Message::DataOutOfRange, above ? UpperClip : LowerClip); }
 
@@ -224,15 +233,57 @@ double Awg_SnapPercent(double value, double resolution) {
     return value;
 }
 
+namespace {
+
+// The frequency limits of an output; a timed burst needs time for its cycles.
+Range FrequencyRange(int output) {
+    const AwgChannelSettings& s = Awg_Output(output);
+    Range range{Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true)};
+    if (s.burst.on && !s.burst.infinite && s.burst.trigger == 1) {
+        range.lower = std::max(range.lower, s.burst.cycles / s.burst.period + BurstFrequencyMargin);
+    }
+    return range;
+}
+
+// The preset of the decade below a frequency: 1 below 1 Hz up to 9 below 100 MHz.
+constexpr std::array<double, 9> PresetDecadesBelow{1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+}  // namespace
+
+void Awg_FitFrequency(int output) {
+    const AwgWaveform w = Awg_WaveformOf(output);
+    if (w == W::Dc || w == W::Noise) return;
+    AwgChannelSettings& s = Awg_Output(output);
+    const Range range = FrequencyRange(output);
+    if (s.frequency < range.lower || s.frequency > range.upper) {
+        // The report names the parameter, not the direction of the clip.
+        Msg_Show(Message::DataOutOfRange, Translate(N_("Frequency")));
+        s.frequency = std::clamp(s.frequency, range.lower, range.upper);
+    }
+    s.userFrequency = s.frequency;
+    for (std::size_t preset = 0; preset < PresetDecadesBelow.size(); ++preset) {
+        if (s.frequency < PresetDecadesBelow[preset]) {
+            s.frequencyPreset = static_cast<std::uint8_t>(preset + 1);
+            break;
+        }
+    }
+    Awg_FitPulseDuty();
+    Awg_FitRampSymmetry();
+    Awg_FitFmDeviation();
+}
+
+void Awg_CheckPulseWidth() {
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(AwgParam::PulseWidth);
+    Awg_CheckParamRange(0, 0, AwgParam::PulseWidth);
+    Awg_SelectParam(kept);
+}
+
 bool Awg_CheckFrequency(int revert, double old, int output, bool clamp) {
     const AwgWaveform w = Awg_WaveformOf(output);
     if (w == W::Dc || w == W::Noise) return false;
     AwgChannelSettings& s = Awg_Output(output);
-    double lower = Awg_FrequencyLimit(output, false);
-    const double upper = Awg_FrequencyLimit(output, true);
-    if (s.burst.on && !s.burst.infinite && s.burst.trigger == 1) {
-        lower = std::max(lower, s.burst.cycles / s.burst.period + BurstFrequencyMargin);
-    }
+    const auto [lower, upper] = FrequencyRange(output);
     const AwgParam param = s.rateMode == 1 ? AwgParam::ArbFrequency : AwgParam::Frequency;
     double field = Awg_ParamValue(output, param);
     const bool above = field > upper, outside = above || field < lower;
@@ -254,7 +305,36 @@ bool Awg_CheckFrequency(int revert, double old, int output, bool clamp) {
     return outside;
 }
 
+void Awg_TruncateToStepDigit(int output, AwgParam param) {
+    if (!Awg_ParamIsFrequencyLike(param)) return;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int highest = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    if (highest == FinestStepDigit) return;
+    double value = Awg_ParamValue(output, param);
+    Awg_RoundToDigitsDouble(value, 1);
+    const auto tenths = static_cast<std::int64_t>(value * 10);
+    const std::int64_t rest = tenths % (highest == FinestStepDigit - 1 ? 10 : 100);
+    Awg_SetParamValue(output, param, static_cast<double>(tenths - rest) / 10);
+}
+
 bool Awg_CheckParamRange(int revert, double old, AwgParam param) {
+    const bool outside = CheckRange(revert, old, param);
+    // The frequency-like values keep no digits finer than the output allows, and neither does the knob's cursor.
+    if (param == AwgParam::Frequency || param >= AwgParam::PulseWidth) {
+        Awg_TruncateToStepDigit(Awg_CurrentChannel(), param);
+        const AwgParam kept = Awg_CurrentParam();
+        Awg_SelectParam(param);
+        Awg_ClampStepDigit();
+        Awg_SelectParam(kept);
+    }
+    return outside;
+}
+
+namespace {
+
+bool CheckRange(int revert, double old, AwgParam param) {
     const int output = Awg_CurrentChannel();
     AwgChannelSettings& s = Awg_Output(output);
     const AwgWaveform w = Awg_WaveformOf(output);
@@ -306,6 +386,8 @@ bool Awg_CheckParamRange(int revert, double old, AwgParam param) {
     }
     return changed;
 }
+
+}  // namespace
 
 void Awg_FitPulseDuty() {
     const int output = Awg_CurrentChannel();

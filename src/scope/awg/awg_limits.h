@@ -17,8 +17,17 @@ float Awg_OffsetBound(int output);
 // Checks the frequency of `output`. With `revert` non-zero an out-of-range value gets `old` back; with `clamp` it is
 // set to the violated limit. Returns whether it was out of range, which is reported.
 bool Awg_CheckFrequency(int revert, double old, int output, bool clamp);
+// After a change of waveform: the frequency brought into the new limits (reported, naming the frequency), kept as the
+// user's, and the preset list on the decade below it; then the fits below.
+void Awg_FitFrequency(int output);
+// The pulse width checked against the frequency.
+void Awg_CheckPulseWidth();
 // The same for any parameter of the current output (revert: the knob's direction, 0 from a command).
 bool Awg_CheckParamRange(int revert, double old, AwgParam param);
+
+// A frequency-like parameter of an output cut to the finest digit that the output allows: whole hertz where the
+// cursor stops at the hertz digit, tens of hertz where it stops at the tens.
+void Awg_TruncateToStepDigit(int output, AwgParam param);
 
 // Keep the pulse duty, the ramp symmetry and the FM deviation consistent with the frequency of the current output.
 void Awg_FitPulseDuty();

@@ -2,7 +2,9 @@
 // each waveform, whose values the VARIABLE knob steps.
 #include "scope/awg/awg_menus.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "base/text.h"
@@ -68,7 +70,8 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetPulseDuty(output, Awg_Output(output).duty - count * Awg_PulseDutyStep(output));
+                        Awg_SetPulseDuty(
+                            output, Awg_Output(output).duty - Awg_PulseDutyStep(output) * Awg_CoarseKnobSteps(count));
                     }};
     }
     if (waveform == W::Ramp) {
@@ -78,7 +81,8 @@ MenuKey ShapeKey(W waveform) {
                     [](int count) {
                         const int output = OutputOfMenu();
                         Awg_SelectChannel(output);
-                        Awg_SetRampSymmetry(output, Awg_Output(output).symmetry - count * Awg_RampSymmetryStep(output));
+                        Awg_SetRampSymmetry(output, Awg_Output(output).symmetry -
+                                                        Awg_RampSymmetryStep(output) * Awg_CoarseKnobSteps(count));
                     }};
     }
     return {};
@@ -181,7 +185,9 @@ SideMenuDef OutputSideMenu() {
                            [](int count) {
                                const int output = SetupOutput();
                                Awg_SelectChannel(output);
-                               Awg_SetPhase(output, Awg_Output(output).phase - count * 0.1);
+                               const double phase = Awg_Output(output).phase;
+                               const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
+                               if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
                            }},
                       {.label = N_("S_Phase"), .press = Awg_ResetPhases}}}};
 }

@@ -244,15 +244,17 @@ void OpenKnobKeyParamMenu() {
     }
 }
 
-// A percentage or angle that the knob steps by a tenth, within bounds.
+// The knob moves percentages and angles by tenths, further on a fast turn; a positive count lowers them.
+float Tenths(int count) { return 0.1f * static_cast<float>(Awg_CoarseKnobSteps(count)); }
+
+// A percentage or angle that the knob steps by tenths, within bounds.
 MenuKey TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field, float low, float high) {
     return {.label = label,
             .value = [form, field] { return Format(form, double{Awg_Output(OutputOfMenu()).modulation.*field}); },
             .knob =
                 [field, low, high](int count) {
                     float& value = Current().modulation.*field;
-                    const float stepped =
-                        std::clamp(value - 0.1f * static_cast<float>(std::clamp(count, -1, 1)), low, high);
+                    const float stepped = std::clamp(value - Tenths(count), low, high);
                     if (stepped == value) return;
                     value = stepped;
                     Awg_ApplyModulationField();
@@ -304,7 +306,7 @@ MenuKey ShapeParamKey(bool fm) {
             .knob =
                 [fm, shape](int count) {
                     AwgModulationSettings& m = Current().modulation;
-                    const float step = 0.1f * static_cast<float>(std::clamp(count, -1, 1));
+                    const float step = Tenths(count);
                     const float dutyLow = fm ? 1 : 2;
                     switch (shape()) {
                     case AwgModShape::Sine: {
@@ -324,8 +326,7 @@ MenuKey ShapeParamKey(bool fm) {
                     }
                     case AwgModShape::Noise: {
                         std::uint8_t& rate = fm ? m.fmNoiseRate : m.amNoiseRate;
-                        rate = static_cast<std::uint8_t>(
-                            std::clamp(rate + std::clamp(count, -1, 1), 0, AwgNoiseRateCount - 1));
+                        rate = static_cast<std::uint8_t>(std::clamp(rate + count, 0, AwgNoiseRateCount - 1));
                         break;
                     }
                     default: return;
@@ -466,8 +467,11 @@ std::vector<SideMenuDef> BurstMenus() {
                     .knob =
                         [](int count) {
                             float& phase = Current().burst.phase;
-                            phase = std::clamp(phase - 0.1f * static_cast<float>(std::clamp(count, -1, 1)), -360.0f,
-                                               360.0f);
+                            const float stepped = std::clamp(
+                                (std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10, -360.0f,
+                                360.0f);
+                            if (stepped == phase) return;
+                            phase = stepped;
                             Awg_SendBurstPhase();
                             Awg_RequestShownItemRedraw();
                         }},

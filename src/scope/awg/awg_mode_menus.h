@@ -9,6 +9,9 @@
 
 void Awg_RegisterModeMenus();
 
+// The generator's bottom menus: main, the two outputs' setups and their arbitrary editors.
+bool Awg_IsGeneratorMenu(BottomMenu menu);
+
 // The key handlers of those menus, for the output whose setup menu is open.
 void Awg_ModulationMenuKey(SideMenu menu, int key);
 void Awg_SweepMenuKey(SideMenu menu, int key);

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/ui/menu_state.h"
 
@@ -178,7 +180,19 @@ void Awg_RestoreSettings(bool loadDefaults) {
     if (loadDefaults && MenuState.side == SideMenu::GeneratorUtility) AwgSettingsBlock = AwgDefaultSettings;
     first.stateDisplayOn = stateDisplay;
     first.presetAlone = presetAlone;
-    if (first.stateDisplayOn) AwgPanelRequest.raise(AwgPanel::Create | AwgPanel::CouplingLines);
+    if (first.stateDisplayOn) {
+        // Over a generator menu the panel is built afresh for the restored settings.
+        if (Awg_IsGeneratorMenu(MenuState.bottom)) {
+            AwgPanelRequest.raise(AwgPanel::Close);
+            Awg_ClosePanel();
+            AwgPanelRequest.raise(AwgPanel::Create);
+        }
+        AwgPanelRequest.raise(Awg_OutputCount() == 2
+                                  ? Flags<AwgPanel>(AwgPanel::ClearLowerArea) | AwgPanel::CouplingLines
+                                  : Flags<AwgPanel>(AwgPanel::WavePictureOutput1));
+    }
+    // Both columns of the panel show the output setup again.
+    AwgPanelItems.outputs = {AwgPanelItem::OutputSetup, AwgPanelItem::OutputSetup};
     Awg_SelectChannel(0);
 }
 

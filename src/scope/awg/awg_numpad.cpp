@@ -1,18 +1,18 @@
-// The generator's number popup: while the knob steps a value of a waveform menu, the parameter's name, its value as
-// a field of grouped digits with its unit, and how to leave.
+// The generator's number popup: while a parameter menu is open, the parameter's name, its value as a field of
+// grouped digits with its unit and the knob's digit on blue, and how to leave.
+#include "scope/awg/awg_numpad.h"
+
+#include <algorithm>
 #include <array>
-#include <cctype>
-#include <optional>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "base/text.h"
+#include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_mode_menus.h"
-#include "scope/awg/awg_model.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
-#include "scope/awg/awg_texts.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/gui_boxes.h"
@@ -31,129 +31,187 @@ std::string ShownText;
 
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
 
-// The parameter of an open parameter menu, or whose key has the knob in an open waveform menu.
+// The parameter of the open parameter menu.
 std::optional<AwgParam> EditedParam() {
-    if (Awg_IsParamMenu(MenuState.side)) return static_cast<AwgParam>(MenuState.side - SideMenu::GeneratorParamFirst);
-    if (MenuState.bottom != BottomMenu::GeneratorCh1 && MenuState.bottom != BottomMenu::GeneratorCh2) return {};
-    const int first = static_cast<int>(SideMenu::GeneratorWaveformFirst);
-    const int side = static_cast<int>(MenuState.side);
-    if (side < first || side >= first + AwgWaveformCount) return {};
-    const bool still = side - first == static_cast<int>(AwgWaveform::Dc);
-    switch (MenuKeyState[MenuState.bottom].knobKey) {
-    case 1: return still ? std::nullopt : std::optional(AwgParam::Frequency);
-    case 2: return still ? std::nullopt : std::optional(AwgParam::Amplitude);
-    case 3: return AwgParam::Offset;
-    default: return {};
-    }
+    if (!Awg_IsParamMenu(MenuState.side)) return {};
+    return static_cast<AwgParam>(MenuState.side - SideMenu::GeneratorParamFirst);
 }
 
-struct Field {
-    const char* title;
-    int whole, decimals;
-    const char* unit;
+struct Template {
+    const char* text;
+    int first;
+};
+struct Layout {
+    const char* format;
+    Template positive;              // a value of 0 or more; with two templates it drops the sign's place
+    Template negative{nullptr, 0};  // none: the positive template serves every value
 };
 
-// The digit field of each parameter, in the order of AwgParam.
-constexpr std::array<Field, AwgParamCount> Fields{{
-    {N_("Frequency"), 8, 1, "Hz"},
-    {N_("Amplitude"), 2, 3, "Vpp"},
-    {N_("Offset"), 2, 3, "Vdc"},
-    {N_("Pulse Width"), 8, 9, "Sec"},
-    {N_("Frequency"), 8, 1, "Hz"},
-    {N_("Sample Rate"), 9, 1, "Hz"},
-    {N_("AM Frequency"), 6, 0, "Hz"},
-    {N_("FM Deviation"), 8, 1, "Hz"},
-    {N_("FM Frequency"), 6, 0, "Hz"},
-    {N_("Hop Frequency"), 8, 1, "Hz"},
-    {N_("FSK Rate"), 6, 0, "Hz"},
-    {N_("PM Frequency"), 6, 0, "Hz"},
-    {N_("SUM Frequency"), 6, 0, "Hz"},
-    {N_("Start Frequency"), 8, 1, "Hz"},
-    {N_("Stop Frequency"), 8, 1, "Hz"},
-    {N_("Sweep Time"), 2, 6, "Sec"},
-    {N_("Span"), 9, 1, "Hz"},
-    {N_("Center Frequency"), 8, 1, "Hz"},
-    {N_("Marker Frequency"), 8, 1, "Hz"},
-    {N_("Burst Cycles"), 5, 0, "Cyc"},
-    {N_("Burst Period"), 3, 3, "Sec"},
-    {N_("Burst Delay"), 1, 9, "Sec"},
-    {N_("Frequency Offset"), 9, 1, "Hz"},
-    {N_("Frequency Ratio"), 4, 3, ""},
+constexpr Layout FrequencyField{"%010.1f", {" ##,###,###.#", 0}};
+constexpr Layout CompanionFrequencyField{"%015.6f", {" ##,###,###.###,###", 0}};
+constexpr Layout LevelField{"%07.3f", {"  ##.###", 1}, {" ###.###", 0}};
+constexpr Layout RateField{"%06.0f", {" ###,###", 0}};
+constexpr Layout SignedFrequencyField{"%011.1f", {"  ##,###,###.#", 1}, {" ###,###,###.#", 0}};
+
+// By AwgParam, for the built-in generator.
+constexpr std::array<Layout, AwgParamCount> Layouts{{
+    FrequencyField,
+    LevelField,
+    LevelField,
+    {"%018.9f", {" ##,###,###.###,###,###", 0}},
+    FrequencyField,
+    {"%011.1f", {" ###,###,###.#", 0}},
+    RateField,
+    FrequencyField,
+    RateField,
+    FrequencyField,
+    RateField,
+    RateField,
+    RateField,
+    FrequencyField,
+    FrequencyField,
+    {"%09.6f", {" ##.###,###", 0}},
+    SignedFrequencyField,
+    FrequencyField,
+    FrequencyField,
+    {"%05.0f", {" ##,###", 0}},
+    {"%07.3f", {" ###.###", 0}},
+    {"%011.9f", {" #.###,###,###", 0}},
+    SignedFrequencyField,
+    {"%09.3f", {"  #,###.###", 1}},
 }};
 
-Field FieldOf(AwgParam param) { return Fields[static_cast<int>(param)]; }
-
-// A value of 0 or more leaves the sign's place blank.
-std::string ValueText(AwgParam param, double value) {
-    const Field field = FieldOf(param);
-    return (value < 0 ? " " : "  ") + Awg_GroupedDigits(value, field.whole, field.decimals, field.unit);
+// The companion generator shows these to the microhertz.
+Layout LayoutOf(AwgParam param, bool companion) {
+    if (companion) {
+        switch (param) {
+        case AwgParam::Frequency:
+        case AwgParam::ArbFrequency: return CompanionFrequencyField;
+        case AwgParam::SampleRate: return {"%016.6f", {" ###,###,###.###,###", 0}};
+        case AwgParam::CouplingOffset: return {"%016.6f", {"  ##,###,###.###,###", 1}, {" ###,###,###.###,###", 0}};
+        default: break;
+        }
+    }
+    return Layouts[static_cast<int>(param)];
 }
 
-constexpr int CellWidth = 8;                       // of the fixed interface font
-constexpr GrColour CursorFill = Rgb(0, 102, 204);  // the blue under the cursor digit
+struct Naming {
+    const char* title;
+    const char* unit;
+};
+constexpr std::array<Naming, AwgParamCount> Namings{{
+    {N_("Frequency"), "Hz"}, {N_("Amplitude"), "Vpp"}, {N_("Offset"), "Vdc"},   {N_("Width"), "Sec"},
+    {N_("Frequency"), "Hz"}, {N_("Rate"), "Hz"},       {N_("AM Freq"), "Hz"},   {N_("FM Dev"), "Hz"},
+    {N_("FM Freq"), "Hz"},   {N_("Hop Freq"), "Hz"},   {N_("FSK Rate"), "Hz"},  {N_("PM Freq"), "Hz"},
+    {N_("SUM Freq"), "Hz"},  {N_("Start"), "Hz"},      {N_("Stop"), "Hz"},      {N_("SWP Time"), "Sec"},
+    {N_("Span"), "Hz"},      {N_("Center"), "Hz"},     {N_("Frequency"), "Hz"}, {N_("Cycles"), "Cyc"},
+    {N_("Period"), "Sec"},   {N_("Delay"), "Sec"},     {N_("Offset"), "Hz"},    {N_("Ratio"), ""},
+}};
 
-// The column of the digit of weight 10^exponent in a value text, counted from its decimal point; none when the text
-// has no such digit.
-std::optional<std::size_t> DigitColumn(const std::string& text, int exponent) {
-    const std::size_t point = text.find('.');
-    const std::size_t end = text.find(' ', text.find_first_not_of(' '));
-    const std::size_t units = point != std::string::npos ? point : end;
-    if (units == std::string::npos || units == 0) return std::nullopt;
-    int found = exponent >= 0 ? -1 : 0;
-    if (exponent >= 0) {
-        for (std::size_t i = units; i-- > 0;) {
-            if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
-            if (++found == exponent) return i;
-        }
-    } else if (point != std::string::npos) {
-        for (std::size_t i = point + 1; i < text.size() && text[i] != ' '; ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
-            if (--found == exponent) return i;
-        }
+constexpr int LastGreySlot = 9;  // the slots of the frequency-like fields that the step limit may grey
+
+// The column of digit slot `slot` in a template: the '#' that takes it, or for a slot that the template drops (the
+// sign's place of a positive value), the blank before the first '#'. Slots count the printed characters without the
+// point.
+std::optional<int> ColumnOf(const Template& t, int slot) {
+    const std::string_view text = t.text;
+    const int first = static_cast<int>(text.find('#'));
+    if (slot < t.first) return first - (t.first - slot);
+    int seen = t.first - 1;
+    for (std::size_t column = 0; column < text.size(); ++column) {
+        if (text[column] == '#' && ++seen == slot) return static_cast<int>(column);
     }
     return std::nullopt;
 }
 
-constexpr GrColour GreyDigit = Rgb(0x64, 0x64, 0x64);
+struct PrintedLine {
+    std::string text;
+    Template used;
+    std::string printed;
+};
 
-// The columns of the digits finer than the output allows of a frequency-like parameter, which are shown grey.
-std::vector<std::size_t> GreyColumns(AwgParam param, const std::string& text) {
-    std::vector<std::size_t> columns;
-    if (!Awg_ParamIsFrequencyLike(param)) return columns;
-    const AwgParam kept = Awg_CurrentParam();
-    Awg_SelectParam(param);
-    const int limit = Awg_StepDigitLimit();
-    Awg_SelectParam(kept);
-    // The finest digit that the cursor may reach steps by 10^(7 - (limit - 1)); every finer one is grey.
-    for (int exponent = 7 - limit; exponent >= -FieldOf(param).decimals; --exponent) {
-        if (const auto column = DigitColumn(text, exponent)) columns.push_back(*column);
+PrintedLine Compose(AwgParam param, double value, bool companion) {
+    const Layout layout = LayoutOf(param, companion);
+    const Template used = value < 0 && layout.negative.text ? layout.negative : layout.positive;
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), layout.format, value);
+    const std::string printed = buffer.data();
+    std::string text;
+    std::size_t next = static_cast<std::size_t>(used.first);
+    for (const char c : std::string_view(used.text)) {
+        if (c != '#') {
+            text += c;
+            continue;
+        }
+        if (next < printed.size() && printed[next] == '.') ++next;
+        text += next < printed.size() ? printed[next++] : ' ';
     }
-    return columns;
+    return {text + " " + Namings[static_cast<int>(param)].unit, used, printed};
 }
 
-void PaintRow(int y, const std::string& text, std::optional<std::size_t> cursor = std::nullopt,
-              const std::vector<std::size_t>& grey = {}) {
+int SlotCount(const std::string& printed) {
+    return static_cast<int>(printed.size()) - (printed.find('.') != std::string::npos ? 1 : 0);
+}
+
+}  // namespace
+
+AwgNumPadLine Awg_NumPadLine(AwgParam param, double value, bool companion, int cursorSlot,
+                             std::optional<int> highestDigit) {
+    const PrintedLine line = Compose(param, value, companion);
+    AwgNumPadLine result{.text = line.text};
+    result.cursorColumn = ColumnOf(line.used, cursorSlot);
+    if (highestDigit) {
+        // The span's field begins with the sign's place, so its slots lie one further on.
+        const int shift = param == AwgParam::SweepSpan ? 1 : 0;
+        const int last = std::min(LastGreySlot + shift, SlotCount(line.printed) - 1);
+        for (int slot = *highestDigit + shift; slot <= last; ++slot) {
+            if (const auto column = ColumnOf(line.used, slot)) result.greyColumns.push_back(*column);
+        }
+    }
+    return result;
+}
+
+const char* Awg_NumPadTitle(AwgParam param) { return Namings[static_cast<int>(param)].title; }
+
+namespace {
+
+constexpr int CellWidth = 8;                       // of the fixed interface font
+constexpr GrColour CursorFill = Rgb(0, 102, 204);  // the blue under the cursor digit
+constexpr GrColour GreyDigit = Rgb(0x64, 0x64, 0x64);
+
+// The line of a parameter of the output whose menu is open, at its cursor digit.
+AwgNumPadLine LineOf(AwgParam param) {
+    const bool companion = AwgBackend == AwgBackendKind::Companion;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int slot = Awg_StepDigitPtr(param);
+    const std::optional<int> highest =
+        Awg_ParamIsFrequencyLike(param) ? std::optional(Awg_StepDigitLimit()) : std::nullopt;
+    Awg_SelectParam(kept);
+    return Awg_NumPadLine(param, Awg_ParamValue(OutputOfMenu(), param), companion, slot, highest);
+}
+
+void PaintCell(const PanelCanvas& row, const std::string& text, int column, GrColour fill, GrColour ink) {
+    if (column < 0 || static_cast<std::size_t>(column) >= text.size()) return;
+    const int x = TextX + column * CellWidth;
+    Gui_FillBox(row.drawable(), fill, {x, 0, CellWidth, RowHeight});
+    row.text(x, PanelBaseline, text.substr(static_cast<std::size_t>(column), 1), ink, TextMode::Left);
+}
+
+void PaintRow(int y, const AwgNumPadLine& line) {
     const PanelCanvas row(RowWidth, RowHeight, PopupFill);
-    row.text(TextX, PanelBaseline, text, Colour::White, TextMode::Left);
-    for (const std::size_t column : grey) {
-        const int x = TextX + static_cast<int>(column) * CellWidth;
-        Gui_FillBox(row.drawable(), PopupFill, {x, 0, CellWidth, RowHeight});
-        row.text(x, PanelBaseline, text.substr(column, 1), GreyDigit, TextMode::Left);
-    }
-    if (cursor) {
-        const int x = TextX + static_cast<int>(*cursor) * CellWidth;
-        Gui_FillBox(row.drawable(), CursorFill, {x, 0, CellWidth, RowHeight});
-        row.text(x, PanelBaseline, text.substr(*cursor, 1), Colour::White, TextMode::Left);
-    }
+    row.text(TextX, PanelBaseline, line.text, Colour::White, TextMode::Left);
+    for (const int column : line.greyColumns) PaintCell(row, line.text, column, PopupFill, GreyDigit);
+    if (line.cursorColumn) PaintCell(row, line.text, *line.cursorColumn, CursorFill, Colour::White);
     row.showIn(PopupWindow, RowX, y);
 }
 
 }  // namespace
 
 // The pieces of the popup: its window and frame, and its three rows for the parameter (the value with the cursor's
-// digit on blue, the title, the hint).
+// digit on blue and the finer digits grey, the title, the hint).
 void Awg_OpenNumPad();
-void Awg_DrawNumPadValue(AwgParam param, const std::string& text);
+void Awg_DrawNumPadValue(AwgParam param, const AwgNumPadLine& line);
 void Awg_DrawNumPadForParam(AwgParam param);
 
 void Awg_OpenNumPad() {
@@ -167,15 +225,13 @@ void Awg_OpenNumPad() {
     frame.showIn(PopupWindow);
 }
 
-void Awg_DrawNumPadValue(AwgParam param, const std::string& text) {
-    PaintRow(ValueY, text, DigitColumn(text, Awg_StepExponent(param)), GreyColumns(param, text));
-    PaintRow(TitleY, Translate(FieldOf(param).title));
-    PaintRow(HintY, Translate(Hint));
+void Awg_DrawNumPadValue(AwgParam param, const AwgNumPadLine& line) {
+    PaintRow(ValueY, line);
+    PaintRow(TitleY, {.text = Translate(Awg_NumPadTitle(param))});
+    PaintRow(HintY, {.text = Translate(Hint)});
 }
 
-void Awg_DrawNumPadForParam(AwgParam param) {
-    Awg_DrawNumPadValue(param, ValueText(param, Awg_ParamValue(OutputOfMenu(), param)));
-}
+void Awg_DrawNumPadForParam(AwgParam param) { Awg_DrawNumPadValue(param, LineOf(param)); }
 
 bool Awg_NumPadMustClose() { return Gui_WindowExists(PopupWindow) && !EditedParam(); }
 
@@ -185,12 +241,14 @@ void Awg_NumPadService() {
         ShownText.clear();
         return Gui_DestroyWindow(PopupWindow);
     }
-    const std::string text = ValueText(*param, Awg_ParamValue(OutputOfMenu(), *param)) +
-                             std::to_string(Awg_StepExponent(*param));  // the cursor too
-    if (Gui_WindowExists(PopupWindow) && text == ShownText) return;
+    const AwgNumPadLine line = LineOf(*param);
+    // What is drawn: the value, where the cursor stands and which digits are grey.
+    std::string shown = line.text + '|' + std::to_string(line.cursorColumn.value_or(-1));
+    for (const int column : line.greyColumns) shown += ',' + std::to_string(column);
+    if (Gui_WindowExists(PopupWindow) && shown == ShownText) return;
     Awg_OpenNumPad();
-    Awg_DrawNumPadForParam(*param);
-    ShownText = text;
+    Awg_DrawNumPadValue(*param, line);
+    ShownText = shown;
 }
 
 // The popup opens with a parameter menu of an output and closes with it; the service draws it afresh.

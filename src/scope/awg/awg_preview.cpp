@@ -19,6 +19,7 @@
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -46,7 +47,8 @@ constexpr int OverviewX = 78, OverviewY = 17, DetailY = 106;
 constexpr int DetailPoints = 512, HalfDetail = 256;
 constexpr int TopCode = 16383;
 constexpr GrColour Outline = Rgb(0x58, 0x58, 0x58), LabelColour = Rgb(0xc0, 0xc0, 0xc0), TraceColour = Rgb(0, 255, 0);
-constexpr GrColour MarkerColour = Rgb(0xa0, 0xa0, 0xa0), DetailFrame = Colour::White;
+constexpr GrColour MarkerColour = Rgb(0x58, 0x58, 0x58), DetailFrame = Colour::White;
+constexpr GrColour SourceFill = Rgb(0xc8, 0xc8, 0xc8), PasteFill = Rgb(0x80, 0xff, 0xff);
 constexpr int DashLength = 5, DashPitch = 10;
 
 int Output() { return Awg_CurrentChannel(); }
@@ -54,19 +56,37 @@ int PointCount() { return static_cast<int>(Awg_ArbPointsOf(Output()).size()); }
 
 bool InEditor() { return Awg_IsArbEditorMenu(); }
 
-// The point that the open operation works on, and its second point where it has one.
+// What the open operation marks: its point p with the level there, and a second point q with its level.
+enum class Marks : std::uint8_t { Line, Diagonal, Copy, Clear, Point };
 struct Points {
     int p, q;
-    bool range;
+    std::int32_t levelP, levelQ;  // codes
+    Marks marks;
 };
 Points PointsOfMenu() {
-    const AwgEditorSettings& e = Awg_Output(Output()).editor;
+    const int output = Output();
+    const AwgEditorSettings& e = Awg_Output(output).editor;
     const auto at = [](std::uint32_t value) { return static_cast<int>(value); };
+    const auto code = [output](float volts) { return Awg_VoltsToCode(output, volts); };
     switch (MenuState.side) {
-    case SideMenu::GeneratorArbLine: return {at(e.linePoint), at(e.linePoint + e.lineLength), true};
-    case SideMenu::GeneratorArbCopy: return {at(e.copyStart), at(e.pasteTo), true};
-    case SideMenu::GeneratorArbClear: return {at(e.clearStart), at(e.clearStart + e.clearLength), true};
-    default: return {at(e.editPoint), at(e.editPoint), false};
+    case SideMenu::GeneratorArbLine:
+    case SideMenu::GeneratorArbLinePreview:
+        return {at(e.linePoint), at(e.linePoint + e.lineLength), code(e.lineLevel), 0, Marks::Line};
+    case SideMenu::GeneratorArbDiagonal:
+    case SideMenu::GeneratorArbDiagonalPreview: {
+        // The end whose key has the knob is the point of interest.
+        const std::size_t first = Menu_KnobKey() == 1 ? 0 : 1, other = 1 - first;
+        return {at(e.diagonalPoints[first]), at(e.diagonalPoints[other]), code(e.diagonalLevels[first]),
+                code(e.diagonalLevels[other]), Marks::Diagonal};
+    }
+    case SideMenu::GeneratorArbCopy:
+    case SideMenu::GeneratorArbCopyPreview: return {at(e.copyStart), at(e.pasteTo), 0, 0, Marks::Copy};
+    case SideMenu::GeneratorArbClear: return {at(e.clearStart), at(e.clearStart + e.clearLength), 0, 0, Marks::Clear};
+    default: {
+        const auto points = Awg_ArbPointsOf(output);
+        const int point = std::clamp(at(e.editPoint), 1, static_cast<int>(points.size()));
+        return {point, point, points.empty() ? 0 : points[static_cast<std::size_t>(point - 1)], 0, Marks::Point};
+    }
     }
 }
 
@@ -83,7 +103,7 @@ int DetailEnd(int n, int p) {
     return p + HalfDetail - 1;
 }
 
-int LevelRow(std::uint16_t code, int height) {
+int LevelRow(std::int32_t code, int height) {
     const float perCode = static_cast<float>(height) / (TopCode + 1);
     return std::min(height - static_cast<int>(static_cast<float>(code) * perCode), height - 1);
 }
@@ -91,7 +111,6 @@ int LevelRow(std::uint16_t code, int height) {
 // The table's points from `first` on, `count` of them, stretched over the trace's width. Drawn straight into the
 // frame: the views are larger than the pixmap that the panels share.
 void DrawTrace(int first, int count, int height, int y) {
-    Gui_FillBox(FrameWindow, Colour::Black, {OverviewX, y, TraceWidth, height});
     const auto points = Awg_ArbPointsOf(Output());
     if (AwgBackend != AwgBackendKind::BuiltIn || count <= 0) return;
     GrSetGCForeground(Gui_GcDraw, TraceColour);
@@ -164,65 +183,131 @@ void Awg_DrawPointReadout() {
     const float volts = Awg_PointToVolts(output, e);
     if (volts != s.editor.editLevel) s.editor.editLevel = volts;
     const auto t = static_cast<float>((e - 1) / static_cast<double>(n) * Awg_WavePeriod(output));
-    constexpr int ReadoutWidth = 200, ReadoutHeight = 13;
+    constexpr int ReadoutWidth = 220, ReadoutHeight = 13;
     const PanelCanvas canvas(ReadoutWidth, ReadoutHeight, Colour::PanelDark);
     canvas.text(0, ReadoutHeight - 2,
                 Format("%d / %d : %s, %s", e, n, Fmt_SiValue(t, "s", 5).c_str(), Fmt_SiValue(volts, "V", 3).c_str()),
                 LabelColour, TextMode::Left);
-    canvas.showIn(FrameWindow, 420, 90);
+    canvas.showIn(FrameWindow, FramePlace.width - ReadoutWidth - 2, 90);
     constexpr int LabelDigits = 3;
     Label(75, 400, Fmt_SiValue(Awg_DetailStartTime(output), "s", LabelDigits));
     Label(585, 400, Fmt_SiValue(Awg_DetailEndTime(output), "s", LabelDigits));
 }
 
-void Awg_DrawOverviewWave() { DrawTrace(0, PointCount(), OverviewHeight, OverviewY); }
+// The traces are drawn with their marks, which lie partly under them.
+void Awg_DrawOverviewMarkers();
+void Awg_DrawDetailMarkers();
+void Awg_DrawOverviewWave() { Awg_DrawOverviewMarkers(); }
+void Awg_DrawDetailWave() { Awg_DrawDetailMarkers(); }
 
-void Awg_DrawDetailWave() {
-    const int n = PointCount(), p = PointsOfMenu().p;
-    const int first = DetailStart(n, p);
-    DrawTrace(first, std::min(n, DetailPoints), DetailHeight, DetailY);
+// The marks of the open operation, in trace pixels of one view: dashed lines at the points, a level line, the line
+// of a diagonal, and for copy and paste the source and destination ranges, which lie under the trace.
+struct MarkPlace {
+    int x1, y1, x2, y2, copyWidth, height;
+};
+
+void DrawRanges(const Points& points, const MarkPlace& m, int y) {
+    if (points.marks != Marks::Copy || m.copyWidth <= 1) return;
+    const auto fill = [&](int x, GrColour colour) {
+        const int left = std::clamp(x + 1, 0, TraceWidth), right = std::clamp(x + m.copyWidth, 0, TraceWidth);
+        if (right > left) Gui_FillBox(FrameWindow, colour, {OverviewX + left, y, right - left, m.height});
+    };
+    // The range whose key has the knob lies on top: the destination while Paste To is edited.
+    const bool pasteOnTop = Menu_KnobKey() == 3;
+    fill(pasteOnTop ? m.x1 : m.x2, pasteOnTop ? SourceFill : PasteFill);
+    fill(pasteOnTop ? m.x2 : m.x1, pasteOnTop ? PasteFill : SourceFill);
 }
 
-// The markers lie over the trace: a dashed line at the point of interest and, for a range, at its end; over the
-// overview, the place of the detail window.
+void DrawMarks(const Points& points, const MarkPlace& m, int y) {
+    const auto inside = [](int x) { return x >= 0 && x < TraceWidth; };
+    const auto dashedAt = [&](int x, GrColour colour) {
+        if (!inside(x)) return;
+        GrSetGCForeground(Gui_GcDraw, colour);
+        Awg_DashedVLine(FrameWindow, OverviewX + x, y, y + m.height);
+    };
+    dashedAt(m.x1, MarkerColour);
+    GrSetGCForeground(Gui_GcDraw, MarkerColour);
+    if (points.marks == Marks::Line || points.marks == Marks::Point) {
+        Awg_DashedHLine(FrameWindow, OverviewX, y + m.y1, TraceWidth);
+    }
+    switch (points.marks) {
+    case Marks::Line:
+    case Marks::Clear: dashedAt(m.x2, MarkerColour); break;
+    case Marks::Diagonal:
+        dashedAt(m.x2, MarkerColour);
+        if (inside(m.x2)) {
+            GrSetGCForeground(Gui_GcDraw, MarkerColour);
+            GrLine(FrameWindow, Gui_GcDraw, OverviewX + m.x1, y + m.y1, OverviewX + m.x2,
+                   y + std::clamp(m.y2, 0, m.height - 1));
+        }
+        break;
+    case Marks::Copy: dashedAt(m.x2, PasteFill); break;
+    default: break;
+    }
+}
+
+int OverviewColumn(int point, int n) {
+    return static_cast<int>(static_cast<float>(point - 1) / static_cast<float>(n) * TraceWidth);
+}
+int DetailWindowWidth(int n) { return static_cast<int>(static_cast<float>(TraceWidth) / n * TraceWidth); }
+
 void Awg_DrawOverviewMarkers() {
     const int n = PointCount();
     const Points points = PointsOfMenu();
-    const auto x = [n](int point) {
-        return std::min(static_cast<int>(static_cast<float>(point - 1) / n * TraceWidth), TraceWidth - 1);
-    };
+    const AwgEditorSettings& e = Awg_Output(Output()).editor;
+    MarkPlace m{.x1 = std::min(OverviewColumn(points.p, n), TraceWidth - 1),
+                .y1 = LevelRow(points.levelP, OverviewHeight),
+                .x2 = std::min(OverviewColumn(points.q, n), TraceWidth - 1),
+                .y2 = LevelRow(points.levelQ, OverviewHeight),
+                .copyWidth = static_cast<int>(static_cast<float>(e.copyLength) / static_cast<float>(n) * TraceWidth),
+                .height = OverviewHeight};
+    Gui_FillBox(FrameWindow, Colour::Black, {OverviewX, OverviewY, TraceWidth, OverviewHeight});
+    DrawRanges(points, m, OverviewY);
     DrawTrace(0, n, OverviewHeight, OverviewY);
-    GrSetGCForeground(Gui_GcDraw, MarkerColour);
-    const DrawableId window = FrameWindow;
-    Awg_DashedVLine(window, OverviewX + x(points.p), OverviewY, OverviewY + OverviewHeight);
-    if (points.range) Awg_DashedVLine(window, OverviewX + x(points.q), OverviewY, OverviewY + OverviewHeight);
+    DrawMarks(points, m, OverviewY);
     if (n > DetailPoints) {
-        const int w = static_cast<int>(static_cast<float>(DetailPoints) / n * TraceWidth);
-        const int left = std::clamp(x(points.p) - w / 2, 0, TraceWidth - w);
+        // The place of the detail window.
+        const int w = DetailWindowWidth(n);
+        const int x = OverviewColumn(points.p, n);
+        const int left = x <= w / 2 ? 0 : x > TraceWidth - w / 2 ? TraceWidth - w : x - w / 2;
+        GrSetGCForeground(Gui_GcDraw, Outline);
+        GrRect(FrameWindow, Gui_GcDraw, OverviewX + left - 2, OverviewY - 2, w + 4, OverviewHeight + 4);
         GrSetGCForeground(Gui_GcDraw, DetailFrame);
-        GrRect(window, Gui_GcDraw, OverviewX + left, OverviewY, w, OverviewHeight);
+        GrRect(FrameWindow, Gui_GcDraw, OverviewX + left - 1, OverviewY - 1, w + 2, OverviewHeight + 2);
     }
 }
 
 void Awg_DrawDetailMarkers() {
     const int n = PointCount();
     const Points points = PointsOfMenu();
-    const int first = DetailStart(n, points.p), shown = std::min(n, DetailPoints);
-    const auto x = [&](int point) {
-        return static_cast<int>(static_cast<float>(point - 1 - first) / shown * TraceWidth);
-    };
-    DrawTrace(first, shown, DetailHeight, DetailY);
-    GrSetGCForeground(Gui_GcDraw, MarkerColour);
-    const auto inside = [](int column) { return column >= 0 && column < TraceWidth; };
-    if (inside(x(points.p))) Awg_DashedVLine(FrameWindow, OverviewX + x(points.p), DetailY, DetailY + DetailHeight);
-    if (points.range && inside(x(points.q))) {
-        Awg_DashedVLine(FrameWindow, OverviewX + x(points.q), DetailY, DetailY + DetailHeight);
+    const AwgEditorSettings& e = Awg_Output(Output()).editor;
+    int x1 = OverviewColumn(points.p, n), x2 = OverviewColumn(points.q, n);
+    if (n > DetailPoints) {
+        // One pixel a point, in the window around p.
+        const int w = DetailWindowWidth(n);
+        if (x1 < w / 2) {
+            x1 = points.p - 1;
+            x2 = points.q - 1;
+        } else if (x1 > TraceWidth - w / 2) {
+            x1 = points.p - n + DetailPoints + 1;
+            x2 = points.q - n + DetailPoints + 1;
+        } else {
+            x1 = HalfDetail;
+            x2 = points.q - points.p < HalfDetail ? points.q - points.p + HalfDetail : TraceWidth * 2;
+        }
     }
-    if (!points.range) {
-        const auto codes = Awg_ArbPointsOf(Output());
-        const int level = LevelRow(codes[std::clamp(points.p - 1, 0, n - 1)], DetailHeight);
-        Awg_DashedHLine(FrameWindow, OverviewX, DetailY + level, TraceWidth);
-    }
+    const int copyWidth = n < DetailPoints ? static_cast<int>(static_cast<float>(e.copyLength) / n * TraceWidth)
+                                           : static_cast<int>(e.copyLength);
+    const MarkPlace m{.x1 = std::min(x1, TraceWidth - 1),
+                      .y1 = LevelRow(points.levelP, DetailHeight),
+                      .x2 = x2,
+                      .y2 = LevelRow(points.levelQ, DetailHeight),
+                      .copyWidth = copyWidth,
+                      .height = DetailHeight};
+    Gui_FillBox(FrameWindow, Colour::Black, {OverviewX, DetailY, TraceWidth, DetailHeight});
+    DrawRanges(points, m, DetailY);
+    DrawTrace(DetailStart(n, points.p), std::min(n, DetailPoints), DetailHeight, DetailY);
+    DrawMarks(points, m, DetailY);
 }
 
 void Awg_RequestPreview() { AwgPreviewRequest.raise(Preview::Open); }
@@ -239,6 +324,11 @@ std::uint64_t ShownState() {
     mix(s.editor.linePoint + (std::uint64_t{s.editor.lineLength} << 20));
     mix(s.editor.copyStart + (std::uint64_t{s.editor.pasteTo} << 20));
     mix(s.editor.clearStart + (std::uint64_t{s.editor.clearLength} << 20));
+    mix(s.editor.copyLength + (std::uint64_t{s.editor.diagonalPoints[0]} << 20) +
+        (std::uint64_t{s.editor.diagonalPoints[1]} << 40));
+    mix(std::bit_cast<std::uint32_t>(s.editor.diagonalLevels[0]) +
+        (std::uint64_t{std::bit_cast<std::uint32_t>(s.editor.diagonalLevels[1])} << 32));
+    mix(std::bit_cast<std::uint32_t>(s.editor.lineLevel) + (std::uint64_t(Menu_KnobKey() & 0xff) << 32));
     mix(std::bit_cast<std::uint32_t>(s.amplitude) + (std::uint64_t{std::bit_cast<std::uint32_t>(s.offset)} << 32));
     mix(std::bit_cast<std::uint64_t>(Awg_ActiveFrequency(Output())));
     return hash;

@@ -6,6 +6,7 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/core/system_settings.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::array GeneratorMenus{BottomMenu::Generator, BottomMenu::GeneratorCh1, BottomMenu::GeneratorCh2,
                                     BottomMenu::ArbitraryCh1, BottomMenu::ArbitraryCh2};
 
-bool IsGeneratorMenu(BottomMenu menu) { return std::ranges::find(GeneratorMenus, menu) != GeneratorMenus.end(); }
-
 // The limits of a companion that the USB port powers, by its model class: Vpp and V into a high impedance.
 struct CompanionLevels {
     float mostAmplitude, defaultAmplitude, defaultOffset, mostOffset;
@@ -30,11 +29,13 @@ constexpr float LeastCompanionAmplitude = 0.001f;
 
 }  // namespace
 
+bool Awg_IsGeneratorMenu(BottomMenu menu) { return std::ranges::find(GeneratorMenus, menu) != GeneratorMenus.end(); }
+
 void Awg_CloseGenerator() {
     for (int output = 0; output < AwgOutputCount; ++output) Awg_Output(output).on = 0;
     Awg_Output(0).setupOutput = 0;
-    if (IsGeneratorMenu(MenuState.bottom) || IsGeneratorMenu(MenuState.pendingBottom)) Menu_CloseAll();
-    if (IsGeneratorMenu(MenuState.optionKeyMenu)) MenuState.optionKeyMenu = BottomMenu::Options;
+    if (Awg_IsGeneratorMenu(MenuState.bottom) || Awg_IsGeneratorMenu(MenuState.pendingBottom)) Menu_CloseAll();
+    if (Awg_IsGeneratorMenu(MenuState.optionKeyMenu)) MenuState.optionKeyMenu = BottomMenu::Options;
     for (const BottomMenu menu : GeneratorMenus) MenuKeyState[menu] = {};
     Awg_SelectChannel(0);
     Gui_UpdateBadge(Badge::Generator);

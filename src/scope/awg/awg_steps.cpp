@@ -2,7 +2,9 @@
 #include "scope/awg/awg_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
@@ -79,7 +81,23 @@ void RecheckLevels(int output) {
     s.offset = std::clamp(s.offset, -bound, bound);
 }
 
+// By knob count, from -16 to 16.
+constexpr int KnobCounts = 16;
+constexpr std::array<std::int16_t, 2 * KnobCounts + 1> CoarseSteps{
+    -900, -900, -900, -900, -900, -800, -700, -600, -500, -400, -300, -200, -50, -10, -3,  -1, 0,
+    1,    3,    10,   50,   200,  300,  400,  500,  600,  700,  800,  900,  900, 900, 900, 900};
+constexpr std::array<std::int16_t, 2 * KnobCounts + 1> FineSteps{
+    -125, -125, -125, -125, -125, -125, -105, -104, -104, -103, -102, -101, -50, -10, -3,  -1, 0,
+    1,    3,    10,   50,   101,  102,  103,  104,  105,  104,  125,  125,  125, 125, 125, 125};
+
+int FromTable(const std::array<std::int16_t, 2 * KnobCounts + 1>& table, int count) {
+    return table[static_cast<std::size_t>(std::clamp(count, -KnobCounts, KnobCounts) + KnobCounts)];
+}
+
 }  // namespace
+
+int Awg_CoarseKnobSteps(int count) { return FromTable(CoarseSteps, count); }
+int Awg_FineKnobSteps(int count) { return FromTable(FineSteps, count); }
 
 int Awg_ParamDecimals(AwgParam param) {
     if (IsLevel(param)) return LevelDecimals;
@@ -163,7 +181,7 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
             s.sweep.on = 0;
         break;
     }
-    Awg_CheckFrequency(0, s.frequency, output, true);
+    Awg_FitFrequency(output);
     RecheckLevels(output);
     Awg_FitPulseDuty();
     Awg_FitRampSymmetry();
@@ -228,12 +246,21 @@ void Awg_CheckModeParams(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgParam kept = Awg_CurrentParam();
     Awg_CheckFrequency(0, s.frequency, output, true);
-    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fm) Awg_CheckParamRange(0, 0, P::FmDeviation);
-    if (s.modulation.on && AwgModType{s.modulation.type} == AwgModType::Fsk) Awg_CheckParamRange(0, 0, P::FskHop);
-    if (!s.modulation.on && s.sweep.on) {
+    const auto check = [](AwgParam param) {
+        Awg_SelectParam(param);
+        Awg_CheckParamRange(0, 0, param);
+    };
+    if (Awg_WaveformOf(output) == W::Pulse) Awg_CheckPulseWidth();
+    if (s.modulation.on) {
+        if (AwgModType{s.modulation.type} == AwgModType::Fm) check(P::FmDeviation);
+        if (AwgModType{s.modulation.type} == AwgModType::Fsk) check(P::FskHop);
+    } else if (s.sweep.on) {
         for (const AwgParam p : {P::SweepStart, P::SweepStop, P::SweepSpan, P::SweepCentre, P::MarkerFrequency}) {
-            Awg_CheckParamRange(0, 0, p);
+            check(p);
         }
+    } else if (s.burst.on) {
+        check(P::BurstCycles);
+        check(P::BurstPeriod);
     }
     Awg_SelectParam(kept);
 }

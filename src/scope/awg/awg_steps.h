@@ -7,6 +7,11 @@
 // Decimals that a parameter is kept to.
 int Awg_ParamDecimals(AwgParam param);
 
+// The tenths that a knob count of -16..16 moves a percentage or an angle by: a fast turn goes further. The arbitrary
+// editor's fine adjustment has a table of its own.
+int Awg_CoarseKnobSteps(int count);
+int Awg_FineKnobSteps(int count);
+
 // Checks, rounds and sends the value that a command has stored in the current output's parameter.
 void Awg_CommitParam(AwgParam param, double old);
 

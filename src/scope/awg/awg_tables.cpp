@@ -37,6 +37,13 @@ std::uint32_t Awg_BuildPulseTable(std::span<std::uint16_t> table, std::uint32_t 
     return high;
 }
 
+std::uint32_t Awg_BuildSquareTable(std::span<std::uint16_t> table, std::uint32_t points) {
+    constexpr double Half = 0.5;
+    return Awg_BuildPulseTable(table, points, Half);
+}
+
+void Awg_BuildDcTable(std::span<std::uint16_t> table) { std::fill_n(table.begin(), AwgDcPoints, AwgMiddleCode); }
+
 void Awg_BuildRampTable(std::span<std::uint16_t> table, std::uint32_t points, double symmetry) {
     const auto rising = static_cast<std::uint32_t>(points * symmetry);
     const std::uint32_t half = std::min(rising >> 1, points / 2), falling = points - 2 * half;
@@ -126,6 +133,57 @@ void Awg_ResamplePoints(std::span<const std::uint16_t> points, std::span<std::ui
     }
 }
 
+namespace {
+
+// The arbitrary points resampled to the table's length, then scaled into the generated shapes' span.
+void Awg_BuildArbTable(std::span<const std::uint16_t> arbPoints, std::span<std::uint16_t> table) {
+    std::vector<std::uint16_t> resampled(table.size());
+    Awg_ResamplePoints(arbPoints, resampled);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(static_cast<float>(resampled[i]) * ArbScale) +
+                                              AwgLowCode);
+    }
+}
+
+// The built-in wave at driver length, 0..14821; one of another length is fitted to this one.
+void Awg_BuildBuiltinTable(std::span<const std::uint16_t> builtInWave, std::span<std::uint16_t> table) {
+    std::vector<std::uint16_t> resampled(table.size(), 0);
+    if (!builtInWave.empty()) Awg_ResamplePoints(builtInWave, resampled);
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint16_t>(resampled[i] + AwgLowCode);
+}
+
+constexpr std::uint32_t Q = AwgModPoints;
+
+void Awg_BuildSineModTable(std::span<std::uint16_t> table) {
+    for (std::uint32_t i = 0; i < Q; ++i) table[i] = Truncated((std::sin(TwoPi * i / Q) + 1) * AwgLargestModValue / 2);
+}
+
+void Awg_BuildPulseModTable(std::span<std::uint16_t> table, double share) {
+    const auto high = std::min(static_cast<std::uint32_t>(Q * share), Q);
+    std::fill_n(table.begin(), high, AwgLargestModValue);
+    std::fill(table.begin() + high, table.begin() + Q, std::uint16_t{0});
+}
+
+void Awg_BuildSquareModTable(std::span<std::uint16_t> table) {
+    constexpr double Half = 0.5;
+    Awg_BuildPulseModTable(table, Half);
+}
+
+// Rising over the symmetry's share of the table, then falling; a sweep rises over the whole table.
+void Awg_BuildRampModTable(std::span<std::uint16_t> table, double symmetry) {
+    const auto rising = std::min(static_cast<std::uint32_t>(Q * symmetry), Q);
+    const double peak = rising > 0 ? rising - 1.0 : 0.0;
+    for (std::uint32_t i = 0; i < rising; ++i) table[i] = OnLine(i, 0, 0, peak, AwgLargestModValue);
+    for (std::uint32_t i = rising; i < Q; ++i) table[i] = OnLine(i, peak, AwgLargestModValue, Q - 1.0, 0);
+}
+
+void Awg_BuildLogSweepTable(std::span<std::uint16_t> table) {
+    for (std::uint32_t i = 0; i < Q; ++i) table[i] = Truncated(std::pow(10.0, LogSweepExponent * i / Q));
+    table[Q - 1] = AwgLargestModValue;
+}
+
+}  // namespace
+
 AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<const std::uint16_t> arbPoints,
                                       std::span<const std::uint16_t> builtInWave, std::span<std::uint16_t> table) {
     const auto w = AwgWaveform{s.waveform};
@@ -133,61 +191,28 @@ AwgCarrierTable Awg_BuildCarrierTable(const AwgChannelSettings& s, std::span<con
     const std::uint32_t p = built.points;
     switch (w) {
     case AwgWaveform::Sine: Awg_BuildSineTable(table, p); break;
-    case AwgWaveform::Square: built.highCount = Awg_BuildPulseTable(table, p, 0.5); break;
+    case AwgWaveform::Square: built.highCount = Awg_BuildSquareTable(table, p); break;
     case AwgWaveform::Pulse: built.highCount = Awg_BuildPulseTable(table, p, s.duty / 100.0); break;
     case AwgWaveform::Ramp: Awg_BuildRampTable(table, p, s.symmetry / 100.0); break;
-    case AwgWaveform::Dc: std::fill_n(table.begin(), p, AwgMiddleCode); break;
+    case AwgWaveform::Dc: Awg_BuildDcTable(table); break;
     case AwgWaveform::Noise: break;
-    case AwgWaveform::Arbitrary: {
-        std::vector<std::uint16_t> resampled(p);
-        Awg_ResamplePoints(arbPoints, resampled);
-        for (std::uint32_t i = 0; i < p; ++i) {
-            table[i] = static_cast<std::uint16_t>(
-                static_cast<std::int32_t>(static_cast<float>(resampled[i]) * ArbScale) + AwgLowCode);
-        }
-        break;
-    }
-    default: {
-        // The built-in wave at driver length, 0..14821; one of another length is fitted to this one.
-        std::vector<std::uint16_t> resampled(p, 0);
-        if (!builtInWave.empty()) Awg_ResamplePoints(builtInWave, resampled);
-        for (std::uint32_t i = 0; i < p; ++i) table[i] = static_cast<std::uint16_t>(resampled[i] + AwgLowCode);
-        break;
-    }
+    case AwgWaveform::Arbitrary: Awg_BuildArbTable(arbPoints, table.first(p)); break;
+    default: Awg_BuildBuiltinTable(builtInWave, table.first(p)); break;
     }
     return built;
 }
 
 void Awg_BuildModTable(const AwgChannelSettings& s, std::span<std::uint16_t> table) {
-    const std::uint32_t q = AwgModPoints;
     const AwgModulationSettings& m = s.modulation;
     const bool am = AwgModType{m.type} == AwgModType::Am;
     switch (Awg_ModShape(s)) {
-    case AwgModShape::Sine:
-        for (std::uint32_t i = 0; i < q; ++i) {
-            table[i] = Truncated((std::sin(TwoPi * i / q) + 1) * AwgLargestModValue / 2);
-        }
+    case AwgModShape::Sine: Awg_BuildSineModTable(table); break;
+    case AwgModShape::Square: Awg_BuildSquareModTable(table); break;
+    case AwgModShape::Pulse: Awg_BuildPulseModTable(table, (am ? m.amDuty : m.fmDuty) / 100.0); break;
+    case AwgModShape::Ramp:
+        Awg_BuildRampModTable(table, s.sweep.on ? 1 : (am ? m.amSymmetry : m.fmSymmetry) / 100.0);
         break;
-    case AwgModShape::Square:
-    case AwgModShape::Pulse: {
-        const double share = Awg_ModShape(s) == AwgModShape::Square ? 0.5 : (am ? m.amDuty : m.fmDuty) / 100.0;
-        const auto high = std::min(static_cast<std::uint32_t>(q * share), q);
-        std::fill_n(table.begin(), high, AwgLargestModValue);
-        std::fill(table.begin() + high, table.begin() + q, std::uint16_t{0});
-        break;
-    }
-    case AwgModShape::Ramp: {
-        const double symmetry = s.sweep.on ? 1 : (am ? m.amSymmetry : m.fmSymmetry) / 100.0;
-        const auto rising = std::min(static_cast<std::uint32_t>(q * symmetry), q);
-        const double peak = rising > 0 ? rising - 1.0 : 0.0;
-        for (std::uint32_t i = 0; i < rising; ++i) table[i] = OnLine(i, 0, 0, peak, AwgLargestModValue);
-        for (std::uint32_t i = rising; i < q; ++i) table[i] = OnLine(i, peak, AwgLargestModValue, q - 1.0, 0);
-        break;
-    }
-    case AwgModShape::LogSweep:
-        for (std::uint32_t i = 0; i < q; ++i) table[i] = Truncated(std::pow(10.0, LogSweepExponent * i / q));
-        table[q - 1] = AwgLargestModValue;
-        break;
+    case AwgModShape::LogSweep: Awg_BuildLogSweepTable(table); break;
     case AwgModShape::Noise: break;
     }
 }

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int FrequencyDigits = 10;  // significant, to show microhertz of a kilohertz
 constexpr int LevelDigits = 4;
-constexpr int GroupSize = 3;
 
 // A frequency with every digit that the generator keeps, to ten significant ones: "1.2345679MHz".
 std::string FrequencyText(double hertz) {
@@ -43,26 +42,6 @@ std::string Awg_ParamText(int output, AwgParam param) {
     case AwgParam::BurstCycles: return Format("%.3f", value);
     default: return FrequencyText(value);
     }
-}
-
-std::string Awg_GroupedDigits(double value, int whole, int decimals, std::string_view unit) {
-    const std::string digits = Format("%0*.*f", whole + (decimals > 0 ? decimals + 1 : 0), decimals, std::abs(value));
-    const std::size_t point = digits.find('.');
-    const std::string integer = digits.substr(0, point);
-    std::string grouped;
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % GroupSize == 0) grouped += ',';
-        grouped += integer[i];
-    }
-    if (point != std::string::npos) {
-        grouped += '.';
-        const std::string fraction = digits.substr(point + 1);
-        for (std::size_t i = 0; i < fraction.size(); ++i) {
-            if (i > 0 && i % GroupSize == 0) grouped += ',';
-            grouped += fraction[i];
-        }
-    }
-    return (value < 0 ? "-" : "") + grouped + " " + std::string(unit);
 }
 
 int Awg_FrequencyDigits(double hertz) {

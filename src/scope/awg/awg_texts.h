@@ -11,10 +11,6 @@
 // A parameter of an output as a menu shows it: "100.000000kHz", "500.0mVpp", "-1.250V".
 std::string Awg_ParamText(int output, AwgParam param);
 
-// The digits of the numeric entry: `whole` digits before the point, with leading zeros, in groups of three, and
-// `decimals` after it; then the unit: "01,234,567.9 Hz".
-std::string Awg_GroupedDigits(double value, int whole, int decimals, std::string_view unit);
-
 // Digits that a frequency is shown with below 1 MHz: 2 from 1 Hz, one more a decade, 3 below 1 Hz.
 int Awg_FrequencyDigits(double hertz);
 // "12.3456789MHz" from 1 MHz, "1.2345kHz" below; the value alone, which may be negative; and cut to `digits`

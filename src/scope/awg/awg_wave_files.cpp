@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/text.h"
 #include "platform/files.h"
@@ -11,7 +12,14 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_tables.h"
+#include "scope/core/model.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_capture.h"
+#include "scope/storage/waveform_record.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -89,28 +97,99 @@ bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
     return true;
 }
 
+void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave) {
+    AwgChannelSettings& s = Awg_Output(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    wave.frequency = std::clamp(wave.frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    s.frequency = s.userFrequency = wave.frequency;
+    s.offset = 0;
+    wave.amplitude = std::clamp(wave.amplitude, Awg_MinAmplitude(output), Awg_MaxAmplitude(output));
+    s.amplitude = wave.amplitude;
+    const float bound = Awg_OffsetBound(output);
+    wave.offset = std::clamp(wave.offset, -bound, bound);
+    s.offset = wave.offset;
+    Awg_SelectChannel(kept);
+}
+
+namespace {
+
+// The wave's header applied and its points taken, the editor's positions back at their start, and the waveform sent.
+void TakeWave(int output, AwgWaveFile wave) {
+    Awg_ApplyWaveHeader(output, wave);
+    // A single point is played as two of the same.
+    std::vector<std::uint16_t> codes = wave.codes;
+    if (codes.size() < 2) codes.push_back(codes.front());
+    std::ranges::copy(codes, AwgArbPoints[output].begin());
+    Awg_Output(output).editor.pointCount = static_cast<std::uint32_t>(codes.size());
+    Awg_ResetEditParams(output);
+    const int kept = Awg_CurrentChannel();
+    Awg_SelectChannel(output);
+    Awg_SendFunction();
+    Awg_SelectChannel(kept);
+}
+
+constexpr std::size_t CapturedPoints = 10'000;  // at most, of a channel's or a reference's record
+constexpr int CodesPerSampleCode = 64;          // an 8-bit sample b is the point code 64 x b - 1
+
+}  // namespace
+
 bool Awg_LoadWaveFile(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, AwgWaveHeaderBytes + 2 * MostPoints);
     if (!bytes) return false;
     const auto file = Awg_ParseWaveFile(*bytes);
-    if (!file) return false;
-    AwgChannelSettings& s = Awg_Output(output);
-    const int kept = Awg_CurrentChannel();
-    Awg_SelectChannel(output);
-    s.frequency = std::clamp(file->frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
-    s.userFrequency = s.frequency;
-    s.offset = 0;
-    s.amplitude = std::clamp(file->amplitude, Awg_MinAmplitude(output), Awg_MaxAmplitude(output));
-    const float bound = Awg_OffsetBound(output);
-    s.offset = std::clamp(file->offset, -bound, bound);
-    // A single point is played as two of the same.
-    std::vector<std::uint16_t> codes = file->codes;
-    if (codes.size() < 2) codes.push_back(codes.front());
-    std::ranges::copy(codes, AwgArbPoints[output].begin());
-    s.editor.pointCount = static_cast<std::uint32_t>(codes.size());
-    Awg_ResetEditParams(output);
-    Awg_SendFunction();
-    Awg_SelectChannel(kept);
+    if (!file || file->codes.empty()) return false;
+    TakeWave(output, *file);
+    return true;
+}
+
+std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind) {
+    static const auto record = std::make_unique<WaveformRecord>();
+    const WaveformRecord* source = nullptr;
+    if (kind == AwgSourceKind::Channel) {
+        if (index < 0 || index >= Sys_AnalogChannelCount || Channels[static_cast<std::size_t>(index)].display == 0) {
+            return std::nullopt;
+        }
+        if (!Save_CaptureWaveform(index, *record)) return std::nullopt;
+        source = record.get();
+    } else {
+        if (index < 0 || index >= MaxReferences || !RefShown(index)) return std::nullopt;
+        source = &RefRecords[static_cast<std::size_t>(index)];
+    }
+    const auto length = static_cast<std::size_t>(std::clamp(source->memoryLength, 0, MaxWaveformPoints));
+    if (length == 0) return std::nullopt;
+    // The output keeps its frequency and levels; a long record is taken at every step-th sample.
+    const AwgChannelSettings& s = Awg_Output(Awg_CurrentChannel());
+    AwgWaveFile wave{.frequency = s.frequency, .amplitude = s.amplitude, .offset = s.offset};
+    const std::size_t count = std::min(length, CapturedPoints);
+    const std::size_t step = length > CapturedPoints ? length / CapturedPoints : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int code = CodesPerSampleCode * (source->samples[i * step] & 0xff) - 1;
+        wave.codes.push_back(static_cast<std::uint16_t>(std::clamp<int>(code, 0, AwgLargestPointCode)));
+    }
+    return wave;
+}
+
+bool Awg_LoadArbWave(int output, int source) {
+    if (source < AwgSlotCount) {
+        const std::string name = Format("Arb%d", source + 1);
+        if (!Awg_LoadWaveFile(output, Awg_SlotPath(source))) {
+            Msg_Show(Message::SaveNamedWaveformFirst, name);
+            return false;
+        }
+        Msg_Show(Message::WaveformRecalled, name);
+        return true;
+    }
+    const bool channel = source < AwgSlotCount + MaxChannels;
+    const int index = source - AwgSlotCount - (channel ? 0 : MaxChannels);
+    const std::string name = Format(channel ? "CH%d" : "REF%d", index + 1);
+    const auto wave = Awg_CaptureSourceWave(index, channel ? AwgSourceKind::Channel : AwgSourceKind::Reference);
+    if (!wave) {
+        Msg_Show(channel ? Message::TurnOnOutputFirst : Message::SaveNamedWaveformFirst, name);
+        return false;
+    }
+    TakeWave(output, *wave);
+    Msg_Show(Message::WaveformRecalled, name);
     return true;
 }
 

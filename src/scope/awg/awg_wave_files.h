@@ -29,6 +29,17 @@ std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes
 bool Awg_SaveArbWave(int output, const std::string& path, int slot = -1);
 // Loads a file into the output, its header's values brought into their limits. The table stays on failure.
 bool Awg_LoadWaveFile(int output, const std::string& path);
+// The frequency, amplitude and offset of a wave brought into the output's limits, and made the output's.
+void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave);
+
+// A displayed channel's record or a shown reference as a wave of at most 10,000 points, every step-th sample of a
+// longer record, at the current output's frequency and levels; nothing when the source is off.
+enum class AwgSourceKind : std::uint8_t { Channel, Reference };
+std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind);
+// Loads the output from a source of the load list: the slots Arb1..Arb4, then CH1..CH4, then REF1..REF4; the message
+// names the source, or asks for it to be saved or turned on first.
+inline constexpr int AwgLoadSourceCount = 12;
+bool Awg_LoadArbWave(int output, int source);
 
 // An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
 // line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.

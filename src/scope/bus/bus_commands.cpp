@@ -1,16 +1,26 @@
 // Remote commands of the serial buses: their set-up, and the bus-trigger conditions and patterns. They reach bus B1.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_patterns.h"
+#include "scope/bus/bus_rate_steps.h"
 #include "scope/bus/bus_trigger.h"
+#include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
+#include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -18,10 +28,13 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/la/la_settings.h"
-#include "scope/pending/bus.h"
 #include "scope/remote/commands/families.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
@@ -31,7 +44,6 @@ namespace {
 constexpr int UartLeastRate = 50, UartMostRate = 10'000'000;
 constexpr int CanLeastRate = 800, CanMostRate = 1'000'000;
 constexpr int LinLeastRate = 800, LinMostRate = 100'000;
-constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95;
 constexpr int LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 constexpr int NineDataBits = 0;  // the data-bits code, which has no room for a parity bit
 constexpr int MostI2cBytes = 5, MostUartBytes = 10, MostFrameBytes = 8;
@@ -68,12 +80,35 @@ void ReloadTrigger() {
     }
 }
 
-const ScpiChoices OptionalLines{{"OFF", OptionalBusLine::Off},
-                                {"CH1", OptionalBusLine::Ch1},
-                                {"CH2", OptionalBusLine::Ch2},
-                                {"CH3", OptionalBusLine::Ch3},
-                                {"CH4", OptionalBusLine::Ch4}};
-const ScpiChoices Lines{{"CH1", BusLine::Ch1}, {"CH2", BusLine::Ch2}, {"CH3", BusLine::Ch3}, {"CH4", BusLine::Ch4}};
+// The lines of a bus: the analog channels and the logic probe's, after OFF where a line may be off.
+constexpr int AnalogLines = 4, DigitalLines = 16;
+constexpr std::array<std::string_view, AnalogLines + DigitalLines> LineKeywords{
+    "CH1", "CH2", "CH3", "CH4", "D0",  "D1",  "D2",  "D3",  "D4",  "D5",
+    "D6",  "D7",  "D8",  "D9",  "D10", "D11", "D12", "D13", "D14", "D15"};
+ScpiChoices LineChoices(bool optional) {
+    ScpiChoices choices;
+    int code = 0;
+    if (optional) choices.push_back({"OFF", code++});
+    for (std::string_view keyword : LineKeywords) choices.push_back({keyword, code++});
+    return choices;
+}
+const ScpiChoices OptionalLines = LineChoices(true);
+const ScpiChoices Lines = LineChoices(false);
+
+// Whether a bus may take a line: one of the model's analog channels while it decodes analog channels, one of the
+// logic probe's while it decodes those. `first` is the code of CH1.
+ScpiError CheckLine(int bus, int code, int first) {
+    const bool digital = BusDecodeSettings.sourceKind[At(bus)] == BusSourceKind::Digital;
+    const int line = code - first;
+    if (line < 0) return ScpiError::None;  // off
+    if (line < AnalogLines) {
+        if (line >= Sys_AnalogChannelCount) return ScpiError::DeviceSpecific;
+        return digital ? ScpiError::DataOutOfRange : ScpiError::None;
+    }
+    if (!HwPresence.laModule) return ScpiError::Hardware;
+    if (line - AnalogLines >= LaChannelCount) return ScpiError::SuffixOutOfRange;
+    return digital ? ScpiError::None : ScpiError::DataOutOfRange;
+}
 const ScpiChoices Polarities{{"NORMal", 0}, {"INVerted", 1}};
 const ScpiChoices Directions{
     {"WRITE", BusDirection::Write}, {"READ", BusDirection::Read}, {"NOCARE", BusDirection::Either}};
@@ -88,8 +123,36 @@ const ScpiChoices Qualifiers{{"EQual", DataQualifier::Equal},
 // A line of the analog channels; the logic probe's lines come with the logic analyzer.
 template <class Line>
 ScpiError SetLine(int bus, PerBus<Line>& lines, Line line) {
+    const int first = std::is_same_v<Line, OptionalBusLine> ? 1 : 0;
+    if (const ScpiError refused = CheckLine(bus, Index(line), first); refused != ScpiError::None) return refused;
+    if (lines[At(bus)] == line) return ScpiError::None;
     lines[At(bus)] = line;
     return Applied(bus);
+}
+
+// The CAN remote setters step the CAN menus' working copy of the bus, as the knob does in the bus's CAN menu.
+// A bus of another type keeps its CAN parameters for later: they are stepped in the CAN record itself.
+template <class Steps>
+void InCanMenu(int bus, Steps steps) {
+    const BottomMenu shownBottom = MenuState.bottom;
+    const SideMenu shownSide = MenuState.side;
+    MenuState.bottom = BottomMenu::Bus1Can + bus;
+    MenuState.side = SideMenu::Bus1CanSignal + bus;
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    const bool canType = type == BusType::Can || type == BusType::CanFd;
+    const BusCanRecord shownCopy = BusCanMenuParams;
+    if (canType) {
+        Bus_LoadCanMenuParams(bus);
+    } else {
+        BusCanMenuParams = BusCanParams;
+    }
+    steps();
+    if (!canType) {
+        BusCanParams = BusCanMenuParams;
+        BusCanMenuParams = shownCopy;
+    }
+    MenuState.bottom = shownBottom;
+    MenuState.side = shownSide;
 }
 
 ScpiError SetType(int bus, BusType type) {
@@ -102,12 +165,14 @@ ScpiError SetType(int bus, BusType type) {
 }
 
 ScpiError SetInput(int bus, BusSourceKind kind) {
-    if (kind == BusSourceKind::Digital) return ScpiError::Hardware;  // no logic probe on this model yet
-    BusDecodeSettings.sourceKind[At(bus)] = kind;
-    return Applied(bus);
+    if (kind == BusSourceKind::Digital && (!HwPresence.laModule || LaChannelCount == 0)) return ScpiError::Hardware;
+    Bus_SelectInputKind(bus, kind);
+    return ScpiError::None;
 }
 
 ScpiError SetOn(int bus, bool on) {
+    // Decoding works on the normal record: segmented memory ends first.
+    if (on && SegmentSettings.on) Seg_LeaveSegmentedMode();
     Bus_SetBusOn(bus, on);
     return Applied(bus);
 }
@@ -154,11 +219,45 @@ ScpiError ShowLabel(int bus, bool on) {
     return ScpiError::None;
 }
 
+// The alternative sets' switch of the bus, which the views of the applications leave alone.
+ScpiCommandDef SelectBusCommand() {
+    ScpiCommandDef row =
+        AlternativeCommand({.path = "SELect:BUS<1-1>",
+                            .id = 785,
+                            .summary = "Decodes the bus; the query replies 1 or 0",
+                            .takes = {SwitchParam},
+                            .guard = [](const RemoteInterface&) {
+                                return ViewCode == View::Scope ? ScpiError::None : ScpiError::SettingsConflict;
+                            }});
+    row.set = [](RemoteInterface& remote) {
+        const bool on = Scpi_GetSwitchParam(remote);
+        ScpiCmd_Finish(remote, SetOn(ScpiCmd_Index(remote), on));
+        Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+    };
+    row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
+    return row;
+}
+
 ScpiCommands SetupCommands() {
     return {
+        SelectBusCommand(),
+        {.path = "BUS<1-1>",
+         .id = 216,
+         .summary = "The protocols that a bus decodes",
+         .header = ReplyHeader::Never,
+         .set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Command); },
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "I2C,SPI,UART,Parallel,CAN,LIN"); }},
         SwitchCommand(
-            {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus"}, [](int bus) { return Bus_IsOn(bus); },
-            SetOn),
+            {.path = "BUS<1-1>:STATe",
+             .id = 217,
+             .summary = "Decodes the bus",
+             // An application's view beside the traces leaves no room for decode rows.
+             .guard =
+                 [](const RemoteInterface&) {
+                     const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
+                     return strip ? ScpiError::SettingsConflict : ScpiError::None;
+                 }},
+            [](int bus) { return Bus_IsOn(bus); }, SetOn),
         ChoiceCommand(
             {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},
             {{"UART", BusType::Uart},
@@ -313,22 +412,41 @@ ScpiCommands SetupCommands() {
             {.path = "BUS<1-1>:CAN:SOURce", .id = 451, .summary = "CAN line"}, Lines,
             [](int bus) { return BusCanParams.source[At(bus)]; },
             [](int bus, BusLine line) {
-                BusCanParams.thresholdSource[At(bus)] = line;
-                return SetLine(bus, BusCanParams.source, line);
+                if (const ScpiError refused = CheckLine(bus, Index(line), 0); refused != ScpiError::None)
+                    return refused;
+                if (BusCanParams.source[At(bus)] == line) return ScpiError::None;
+                // The menu's step, one entry of the bus's list of lines at a time.
+                InCanMenu(bus, [bus, line] {
+                    const SourceList lines = Bus_LineSourceList(bus, false);
+                    const int target = Menu_SourceListPosition(lines, Index(line));
+                    for (int guard = 0; guard < AnalogLines + DigitalLines; ++guard) {
+                        const BusLine before = BusCanMenuParams.source[At(bus)];
+                        const int at = Menu_SourceListPosition(lines, Index(before));
+                        if (at == target) break;
+                        Bus_CanSettingStep(target < at ? -1 : 1, 1);
+                        if (BusCanMenuParams.source[At(bus)] == before) break;
+                    }
+                });
+                return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:CAN:PROBe", .id = 452, .summary = "What the CAN line is"},
             {{"CANH", 0}, {"CANL", 1}, {"TX", 2}, {"RX", 3}}, [](int bus) { return BusCanParams.probeType[At(bus)]; },
             [](int bus, int probe) {
-                BusCanParams.probeType[At(bus)] = static_cast<std::uint8_t>(probe);
+                InCanMenu(bus, [bus, probe] {
+                    const int steps = probe - BusCanMenuParams.probeType[At(bus)];
+                    for (int n = 0; n < std::abs(steps); ++n) Bus_CanSettingStep(steps < 0 ? -1 : 1, 2);
+                });
                 return Applied(bus);
             }),
         IntegerCommand(
-            {.path = "BUS<1-1>:CAN:SAMPLEpoint", .id = 453, .summary = "CAN sample point, percent"},
-            {CanLeastSamplePoint, CanMostSamplePoint, OutOfRange::Clamp},
+            {.path = "BUS<1-1>:CAN:SAMPLEpoint", .id = 453, .summary = "CAN sample point, percent"}, AnyNumber,
             [](int bus) { return BusCanParams.samplePoint[At(bus)]; },
             [](int bus, int percent) {
-                BusCanParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
+                // The step is cut to the whole range, which the setter then clamps.
+                InCanMenu(bus, [bus, percent] {
+                    Bus_CanSettingStep(std::clamp(BusCanMenuParams.samplePoint[At(bus)] - percent, -100, 100), 4);
+                });
                 return Applied(bus);
             }),
         {.path = "BUS<1-1>:CAN:BITRate",
@@ -361,6 +479,8 @@ ScpiCommands SetupCommands() {
             {.path = "BUS<1-1>:LIN:SOURce", .id = 459, .summary = "LIN line"}, Lines,
             [](int bus) { return BusLinParams.source[At(bus)]; },
             [](int bus, BusLine line) {
+                if (const ScpiError refused = CheckLine(bus, Index(line), 0); refused != ScpiError::None)
+                    return refused;
                 BusLinParams.thresholdSource[At(bus)] = line;
                 return SetLine(bus, BusLinParams.source, line);
             }),
@@ -376,6 +496,7 @@ ScpiCommands SetupCommands() {
             {.path = "BUS<1-1>:LIN:POLARity", .id = 457, .summary = "LIN polarity: NORMal rests high"}, Polarities,
             [](int bus) { return BusLinParams.inverted[At(bus)]; },
             [](int bus, int inverted) {
+                if (BusLinParams.inverted[At(bus)] == inverted) return ScpiError::None;
                 BusLinParams.inverted[At(bus)] = static_cast<std::uint8_t>(inverted);
                 BusLinParams.notInverted[At(bus)] = static_cast<std::uint8_t>(1 - inverted);
                 return Applied(bus);
@@ -394,6 +515,7 @@ ScpiCommands SetupCommands() {
              .summary = "LIN identifier: NOPARity 6 bits, PARIty with them"},
             {{"NOPARity", 0}, {"PARIty", 1}}, [](int bus) { return BusLinParams.idWithParity[At(bus)]; },
             [](int bus, int withParity) {
+                if (BusLinParams.idWithParity[At(bus)] == withParity) return ScpiError::None;
                 // The identifier pattern changes its width; the trigger's programming does not depend on it.
                 BusLinParams.idWithParity[At(bus)] = static_cast<std::uint8_t>(withParity);
                 Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
@@ -403,6 +525,7 @@ ScpiCommands SetupCommands() {
             {.path = "BUS<1-1>:LIN:STANDard", .id = 460, .summary = "LIN checksum: V1X classic, V2X enhanced"},
             {{"V1X", 0}, {"V2X", 1}, {"BOTH", 2}}, [](int bus) { return BusLinParams.standard[At(bus)]; },
             [](int bus, int standard) {
+                if (BusLinParams.standard[At(bus)] == standard) return ScpiError::None;
                 BusLinParams.standard[At(bus)] = static_cast<std::uint8_t>(standard);
                 return Applied(bus);
             }),
@@ -488,6 +611,7 @@ int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(b
 
 template <class R>
 ScpiError SetAddressType(int bus, int type) {
+    if (R::common().i2cAddressType[At(bus)] == type) return ScpiError::None;
     R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
     if (!IsSourceBus<R>(bus) || !Bus_ApplyI2cAddressPreset(R::common(), bus, type)) return ScpiError::None;
     return R::apply(bus);
@@ -496,12 +620,24 @@ ScpiError SetAddressType(int bus, int type) {
 // Switching the address width carries the don't-care state of the low three bits to the top three.
 template <class R>
 ScpiError SetAddressMode(int bus, int tenBit) {
-    constexpr std::uint32_t LowThree = 0x7;
-    constexpr int TopShift = 7;
-    std::uint32_t& mask = R::common().i2cAddress.mask[At(bus)][0];
-    if (tenBit) mask = (mask & 0x7F) | (mask & LowThree) << TopShift;
-    R::common().i2cTenBitAddress[At(bus)] = static_cast<std::uint8_t>(tenBit);
+    Bus_SetI2cAddressMode(R::common(), bus, tenBit != 0);
     return R::apply(bus);
+}
+
+// Set by keyword, or by the 1 or 0 that the query replies for 10-bit and 7-bit addresses, as the learn string sends it.
+template <class R>
+ScpiCommandDef AddressModeCommand(ScpiCommandDef row) {
+    row.takes = {RealOrChoiceParam({{"ADDR7", 0}, {"ADDR10", 1}})};
+    row.set = [](RemoteInterface& remote) {
+        const int bus = ScpiCmd_Index(remote);
+        const double mode = Scpi_IsChoiceParam(remote) ? Scpi_GetChoiceParam(remote) : Scpi_GetRealParam(remote);
+        if (mode != 0 && mode != 1) return ScpiCmd_Finish(remote, ScpiError::IllegalParameterValue);
+        ScpiCmd_Finish(remote, SetAddressMode<R>(bus, mode == 1 ? 1 : 0));
+    };
+    row.query = [](RemoteInterface& remote) {
+        Scpi_Reply(remote, R::common().i2cTenBitAddress[At(ScpiCmd_Index(remote))] ? "1" : "0");
+    };
+    return row;
 }
 
 // A choice that only the examined bus may change.
@@ -533,10 +669,8 @@ template <class R>
 ScpiCommands ConditionCommands(std::string_view prefix) {
     const auto at = [prefix](std::string_view tail) { return std::string(prefix) + std::string(tail); };
     return {
-        ChoiceCommand(
-            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"},
-            {{"ADDR7", 0}, {"ADDR10", 1}}, [](int bus) { return R::common().i2cTenBitAddress[At(bus)]; },
-            SetAddressMode<R>),
+        AddressModeCommand<R>(
+            {.path = at("B<1-1>:I2C:ADDRess:MODe"), .id = R::Search ? 0 : 238, .summary = "7- or 10-bit address"}),
         ChoiceCommand(
             {.path = at("B<1-1>:I2C:ADDRess:TYPe"), .id = R::Search ? 0 : 239, .summary = "Address presets"},
             {{"GENeralcall", 0}, {"STARtbyte", 1}, {"HSmode", 2}, {"EEPROM", 3}, {"CBUS", 4}, {"USER", 5}},
@@ -694,6 +828,13 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
                 R::lin().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
                 return R::apply(bus);
             }),
+        // A second LIN data value, which no condition compares: taken and answered with nothing.
+        {.path = at("B<1-1>:LIN:DATa:HIVALue"),
+         .id = R::Search ? 0 : 470,
+         .summary = "Accepted and ignored",
+         .takes = {TextParam},
+         .set = DoNothing,
+         .query = DoNothing},
         PatternCommand<R>(
             {.path = at("B<1-1>:LIN:DATa:VALue"), .id = R::Search ? 0 : 473, .summary = "LIN data pattern"},
             BusPatternKind::LinData),
@@ -727,8 +868,14 @@ ScpiCommands SourceCommands() {
             {.path = "TRIGger:BUS:SOUrce", .id = 236, .summary = "The bus that the trigger watches"},
             {{"B1", 0}, {"B2", 1}}, [] { return BusTriggerSettings.sourceBus; },
             [](int) { return ScpiError::SettingsConflict; }),
-        RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
-                        [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); }),
+        [] {
+            ScpiCommandDef type =
+                RawQueryCommand({.path = "TRIGger:BUS:TYPe", .id = 237, .summary = "The protocol of the trigger's bus"},
+                                [] { return std::optional<std::string>(TypeName(BusTriggerSettings.sourceBus)); });
+            type.takes = {TextParam};
+            type.set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Parameter); };
+            return type;
+        }(),
         RealCommand(
             {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
             [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),

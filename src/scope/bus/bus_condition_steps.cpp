@@ -298,8 +298,9 @@ struct AddressPreset {
     std::uint32_t mask;
     BusDirection direction;
 };
-constexpr std::array<AddressPreset, 5> AddressPresets{{{0x00, 0, BusDirection::Read},
-                                                       {0x00, 0, BusDirection::Write},
+// The general call address is written to; the START byte reads as 0000 0001.
+constexpr std::array<AddressPreset, 5> AddressPresets{{{0x00, 0, BusDirection::Write},
+                                                       {0x00, 0, BusDirection::Read},
                                                        {0x04, 0x03, BusDirection::Either},
                                                        {0x50, 0x07, BusDirection::Either},
                                                        {0x01, 0, BusDirection::Either}}};

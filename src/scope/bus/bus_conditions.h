@@ -113,3 +113,14 @@ inline void Bus_TrimI2cAddressMask(BusConditionRecord& conditions) {
     const std::size_t bus = conditions.sourceBus % BusCount;
     conditions.i2cAddress.mask[bus][0] &= conditions.i2cTenBitAddress[bus] ? 0x3FFu : 0x7Fu;
 }
+
+// Switches the source bus's I2C addresses to 10 bits, or back to 7. The three new high bits of the mask take the state
+// of the three lowest; 7 bits drop the three high ones.
+inline void Bus_SetI2cAddressMode(BusConditionRecord& conditions, int bus, bool tenBit) {
+    constexpr std::uint32_t LowThree = 0x7, SevenBits = 0x7F, TenBits = 0x3FF;
+    constexpr int TopShift = 7;
+    const std::size_t b = static_cast<std::size_t>(bus) % BusCount;
+    std::uint32_t& mask = conditions.i2cAddress.mask[b][0];
+    mask = tenBit ? (mask | (mask & LowThree) << TopShift) & TenBits : mask & SevenBits;
+    conditions.i2cTenBitAddress[b] = tenBit ? 1 : 0;
+}

@@ -101,7 +101,7 @@ void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind
     const LineEdges* tx = Switchable(source, kind, uart.tx[b], 0);
     const LineEdges* rx = Switchable(source, kind, uart.rx[b], 1);
     if (settings.samplesPerBit < 1 || (!tx && !rx)) return;
-    Bus_DecodeUart(tx, rx, settings, result);
+    Bus_DecodeUart(tx, rx, settings, result, uart.tx[b] != OptionalBusLine::Off);
 }
 
 void DecodeI2c(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {

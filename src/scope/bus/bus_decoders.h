@@ -17,9 +17,19 @@ struct UartDecodeSettings {
     bool packetView = false;  // frames up to the end character make one packet
     std::uint32_t endCharacter = 0x0A;
 };
-// Tx on line 0 and Rx on line 1; either may be absent. With both, row k holds the k-th frame of each.
+// Which decode lines Tx and Rx take, by whether each has a source: Tx line 0; Rx line 1 beside Tx, else line 0.
+// `lines` counts the lines decoded; 0 when neither has a source, and the bus has no results.
+struct UartLineAssignment {
+    int tx = 0;
+    int rx = 1;
+    int lines = 0;
+};
+UartLineAssignment Bus_AssignUartLines(bool txOn, bool rxOn);
+
+// Tx on line 0 and Rx on line 1; either may be absent. With both, row k holds the k-th frame of each. Rx alone is on
+// line 0 unless `txAssigned` says that Tx has a source, which gave no samples.
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
-                    BusDecodeResult& result);
+                    BusDecodeResult& result, bool txAssigned = false);
 
 void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result);
 

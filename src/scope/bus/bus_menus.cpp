@@ -44,7 +44,6 @@ constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("ST
 constexpr std::array<const char*, 8> BusTypeTags{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr bool CanFdAsCan = true;
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
-std::string SourceBusName(int bus) { return bus == 0 ? "B1" : "B2"; }
 std::string SourceBusTypeName(int bus, bool canFdAsCan = false) {
     const BusType type = BusDecodeSettings.protocol[At(bus % BusCount)].type;
     if (canFdAsCan && type == BusType::CanFd) return "CAN";
@@ -130,7 +129,7 @@ std::string NameOf(const std::array<const char*, N>& names, Setting setting) {
 template <std::size_t N>
 MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index) {
     return {.count = static_cast<int>(N), .index = std::move(index), .text = [&names](int row) {
-                return std::string(ClampedAt(names, row));
+                return Bus_DrawListImageEntry(names, row);
             }};
 }
 
@@ -163,10 +162,20 @@ std::array<MenuKey, SideKeyCount> ChoiceKeys(const Role& role, PerBus<Setting>& 
 }
 
 // The key of a pattern: its hexadecimal text, and its editor in the key's pull-up list.
-MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dynamic<bool> greyed = {}) {
+// Opening or closing a pattern's editor puts both editors back to moving their cursors.
+MenuAction ResettingEditors(MenuAction press) {
+    return [press = std::move(press)] {
+        BusTriggerPatternEditor.mode = CursorMode;
+        BusSearchPatternEditor.mode = CursorMode;
+        press();
+    };
+}
+
+MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int key, Dynamic<bool> greyed = {}) {
     return {.label = label,
             .value = [&role, kind] { return Bus_PatternKeyText(role.records, kind, role.busIndex()); },
             .greyed = std::move(greyed),
+            .press = ResettingEditors([key] { Menu_ToggleSideList(key); }),
             .list = Bus_PatternEditorList(role.search),
             .knob = role.search ? Bus_SearchPatternEditorKnob : Bus_PatternEditorKnob,
             .marked = true,
@@ -174,8 +183,8 @@ MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, Dyn
 }
 
 // A count of units compared, stored less one.
-MenuKey PatternSizeKey(const Role& role, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
-    return {.label = N_("Data Size"), .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
+MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
+    return {.label = label, .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
 }
 
 std::uint8_t& I2cSize(const Role& role) { return role.records.common.i2cDataSize[role.bus()]; }
@@ -186,10 +195,24 @@ std::uint8_t& UartSize(const Role& role) {
                                                             : common.uartRxDataSize[role.bus()];
 }
 
-constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Either")};
+constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Read or Write")};
 
 void SelectI2cDirection(const Role& role, int key) {
     if (Menu_SelectSideChoice(role.records.common.i2cDirection[role.bus()], key)) role.apply();
+}
+
+// 7-bit or 10-bit addresses. The trigger's editor goes back to moving its cursor; the search's keeps its mode.
+MenuKey AddressModeKey(const Role& role) {
+    return {.label = N_("Addressing Mode"),
+            .choices = N_("7 bit|10 bit"),
+            .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
+            .press =
+                [&role] {
+                    BusConditionRecord& common = role.records.common;
+                    Bus_SetI2cAddressMode(common, role.busIndex(), common.i2cTenBitAddress[role.bus()] == 0);
+                    if (!role.search) BusTriggerPatternEditor.mode = CursorMode;
+                    role.apply();
+                }};
 }
 
 void ApplyAddressPreset(const Role& role) {
@@ -212,29 +235,22 @@ void RegisterI2cMenus(const Role& role) {
         .id = ids.i2cAddress,
         .title = N_("I2C Address"),
         .keys = {
-            {{.label = N_("Addressing"),
-              .choices = N_("7-bit|10-bit"),
-              .choice = [&role] { return role.records.common.i2cTenBitAddress[role.bus()]; },
-              .press =
-                  [&role] {
-                      std::uint8_t& tenBit = role.records.common.i2cTenBitAddress[role.bus()];
-                      tenBit = static_cast<std::uint8_t>(tenBit == 0);
-                      Bus_TrimI2cAddressMask(role.records.common);
-                      role.apply();
-                  }},
-             PatternKey(role, N_("Address"), BusPatternKind::I2cAddress),
-             {.label = N_("Address Type"),
+            {AddressModeKey(role),
+             PatternKey(role, N_("Address"), BusPatternKind::I2cAddress, 2),
+             {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
-              .list = NamesList(AddressTypeNames,
-                                [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); }),
+              .list = {.count = static_cast<int>(AddressTypeNames.size()),
+                       .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
+                       .text = Bus_DrawI2cAddressTypeEntry},
               .knob = role.set.addressType},
-             {.label = N_("Apply Type"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
+             {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
-    Menu_Register(SideMenuDef{.id = ids.i2cData,
-                              .title = N_("I2C Data"),
-                              .keys = {{PatternSizeKey(role, I2cSize, role.set.i2cSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::I2cData)}}});
+    Menu_Register(
+        SideMenuDef{.id = ids.i2cData,
+                    .title = N_("I2C Data"),
+                    .keys = {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
+                              PatternKey(role, N_("Data"), BusPatternKind::I2cData, 2), AddressModeKey(role)}}});
 }
 
 void RegisterSpiMenus(const Role& role) {
@@ -243,10 +259,10 @@ void RegisterSpiMenus(const Role& role) {
     const auto condition = [&role] { return role.records.common.spi[role.bus()]; };
     Menu_Register(SideMenuDef{.id = role.ids.spiData,
                               .title = N_("SPI Data"),
-                              .keys = {{PatternSizeKey(role, SpiSize, role.set.spiSize),
-                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi,
+                              .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
+                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2,
                                                    [condition] { return condition() == SpiCondition::Miso; }),
-                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso,
+                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3,
                                                    [condition] { return condition() == SpiCondition::Mosi; })}}});
 }
 
@@ -255,17 +271,17 @@ void RegisterUartMenus(const Role& role) {
     Menu_Register(OnMenu(role, role.ids.uartOn, common.uart, UartNames, role.set.uartCondition));
     Menu_Register(SideMenuDef{.id = role.ids.uartTx,
                               .title = N_("Tx Data"),
-                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx)}}});
+                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}}});
     Menu_Register(SideMenuDef{.id = role.ids.uartRx,
                               .title = N_("Rx Data"),
-                              .keys = {{PatternSizeKey(role, UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx)}}});
+                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
+                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}}});
 }
 
 constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),
                                                     N_("Overload Frame")};
-constexpr std::array<const char*, 3> LinErrorNames{N_("Sync Error"), N_("Parity Error"), N_("Checksum Error")};
+constexpr std::array<const char*, 3> LinErrorNames{N_("Sync"), N_("Id Parity"), N_("Checksum")};
 
 // The data of a CAN or LIN frame: its qualifier, its size and its pattern.
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
@@ -280,7 +296,7 @@ std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQua
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
                  MenuKey pattern = PatternKey(role, N_("Data"), kind, 3);
-                 pattern.press = [key] { key(3); };
+                 pattern.press = ResettingEditors([key] { key(3); });
                  return pattern;
              }()}};
 }
@@ -292,8 +308,8 @@ void RegisterCanMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = ids.canFrameType2,
                               .title = N_("Frame Type"),
                               .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier);
-    identifier.press = [&role] { role.set.canIdMode(2); };
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, 2);
+    identifier.press = ResettingEditors([&role] { role.set.canIdMode(2); });
     Menu_Register(SideMenuDef{.id = ids.canIdentifier,
                               .title = N_("CAN Identifier"),
                               .keys = {{{.label = N_("Format"),
@@ -314,8 +330,8 @@ void RegisterLinMenus(const Role& role) {
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
     Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, role.set.linCondition));
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier);
-    identifier.press = [menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); };
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, 1);
+    identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
     Menu_Register(
         SideMenuDef{.id = ids.linData,
@@ -335,7 +351,7 @@ void RegisterLinMenus(const Role& role) {
 
 // The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {.label = N_("Source Bus"),
+    return {.label = [&role] { return std::string(role.busIndex() == 0 ? N_("Source Bus B1") : N_("Source Bus B2")); },
             .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
             .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
 }
@@ -466,8 +482,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
 // The parallel bus: its value is the only condition, and the pattern is as wide as the bus.
 void RegisterParallelMenus(const Role& role, const Frame& frame) {
     const SideMenu data = role.search ? SideMenu::SearchParallelData : SideMenu::TriggerParallelData;
-    Menu_Register(SideMenuDef{
-        .id = data, .title = N_("Parallel Data"), .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel)}}});
+    Menu_Register(SideMenuDef{.id = data,
+                              .title = N_("Parallel Data"),
+                              .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
     MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
     MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
     Menu_Register(BottomMenuDef{.id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel,
@@ -489,16 +506,26 @@ bool SearchIsOff() { return !SearchSettings.on; }
 
 }  // namespace
 
+std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry) {
+    if (entry < 0 || entry >= static_cast<int>(names.size())) return "";
+    return names[static_cast<std::size_t>(entry)];
+}
+
+std::string Bus_DrawI2cAddressTypeEntry(int entry) {
+    // The reserved address of each preset, its bits grouped 4 and 3, then the direction bit.
+    constexpr std::array<const char*, 5> Patterns{"(0000 000 0)", "(0000 000 1)", "(0000 1XX X)", "(1010 XXX X)",
+                                                  "(0000 001 X)"};
+    const std::string name = ClampedAt(AddressTypeNames, entry);
+    if (entry < 0 || entry >= static_cast<int>(Patterns.size())) return name;
+    return name + "\t" + Patterns[static_cast<std::size_t>(entry)];
+}
+
 std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);
     return name.empty() ? name : "(" + name + ")";
 }
-std::string Bus_DrawTriggerBusKeyValue() {
-    return SourceBusName(TriggerRole.busIndex()) + " " + SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan);
-}
-std::string Bus_DrawSearchBusKeyValue() {
-    return SourceBusName(SearchRole.busIndex()) + " " + SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan);
-}
+std::string Bus_DrawTriggerBusKeyValue() { return SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan); }
+std::string Bus_DrawSearchBusKeyValue() { return SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan); }
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
 void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }

@@ -1,22 +1,50 @@
 // The soft-key menus of the buses.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "scope/bus/bus_settings.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/source_list.h"
 
 void Bus_RegisterMenus();
 void Bus_RegisterSetupMenus();
+void Bus_RegisterInputMenus();
+// After a bus setting changed in its menus: the CAN menus' working copy goes back to its record, the lines into the
+// store of the bus's source kind; the bus is decoded again and the bus trigger programmed.
+void Bus_ApplyMenuChange(int bus);
+// The lines that a bus's source kind offers (the model's analog channels, or the logic probe's), with Off first for
+// a line that may be off. Codes are those of the bus records.
+SourceList Bus_LineSourceList(int bus, bool optional);
+std::string Bus_LineSourceName(int code, bool optional);
+// Analog or digital lines for a bus (the Analog Source and Digital Source keys): the bus takes the lines stored for
+// that kind, and the acquisition is armed again. Digital lines need the logic probe.
+void Bus_SelectInputKind(int bus, BusSourceKind kind);
 // The Select key of a threshold menu: with the list of lines open, closes it and gives the knob to the threshold.
 bool Bus_ThresholdSelectConfirm();
+// The VARIABLE knob in a bus's set-up menus, before the open side menu takes it: with no side menu open it moves the
+// table bus's decode rows, as the side menus do where none of their keys takes the knob.
+void Bus_KnobStep(int count);
+// Whether the bus of the current set-up menu can be used: its lines exist on this instrument. Keys 2 to 7 of its menu
+// are greyed while not.
+bool Bus_UartMenuUsable();
+bool Bus_I2cMenuUsable();
+bool Bus_SpiMenuUsable();
+bool Bus_CanMenuUsable();
+bool Bus_LinMenuUsable();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
 // The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
 void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
+// A row of a list of fixed names: the conditions of the trigger and the search, the UART's end-of-packet characters.
+std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry);
+// A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
+std::string Bus_DrawI2cAddressTypeEntry(int entry);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
-// The source bus and its type on the trigger's and the search's Source Bus key, "B1 UART".
+// The type of the trigger's and the search's source bus on their Source Bus keys, "UART"; a CAN FD bus is "CAN".
 std::string Bus_DrawTriggerBusKeyValue();
 std::string Bus_DrawSearchBusKeyValue();
 // The B1 key: the set-up menu of its protocol.
@@ -29,5 +57,17 @@ std::string Bus_DrawDataBitsEntry(int entry);
 std::string Bus_DrawBaudRateValue(int bus);
 std::string Bus_DrawDataBitsValue(int bus);
 std::string Bus_DrawUartConfigValue(int bus);
+// The rows of the Select lists of the threshold menus, a line with its source and threshold ("Tx\tCH1 1.40V"), and
+// the threshold of the chosen line ("Off" for a line that is off; a digital channel's "1.40V"). The value texts
+// record the line's source as the one whose threshold is edited. Bus_DrawThresholdItem is that of a CAN or LIN bus.
+std::string Bus_DrawUartThresholdEntry(int bus, int entry);
+std::string Bus_DrawI2cThresholdEntry(int bus, int entry);
+std::string Bus_DrawSpiThresholdEntry(int bus, int entry);
+std::string Bus_DrawUartThresholdValue();
+std::string Bus_DrawI2cThresholdValue();
+std::string Bus_DrawSpiThresholdValue();
+std::string Bus_DrawThresholdItem();
+// Entry `entry` of the list of a line of a bus: "Off", "CH1" .. "CH4", "D0" .. "D15", as the source kind offers them.
+std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.
 std::string Bus_DrawWordSizeValue(int bus);

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
@@ -19,7 +20,7 @@ constexpr std::int32_t UartLeast = 50, UartMost = 10'000'000;
 constexpr std::int32_t CanLeast = 800, CanMost = 1'000'000, LinLeast = 800, LinMost = 100'000;
 constexpr int RateUnit = 10;  // bit/s a step of a CAN or LIN rate
 constexpr int LinStandards = 3;
-constexpr int CanProbeTypes = 4, AnalogSources = 4;
+constexpr int CanProbeTypes = 4;
 constexpr int LeastSamplePoint = 5, MostSamplePoint = 95;
 
 // One entry of a list in the direction of the step, kept within it.
@@ -107,12 +108,21 @@ void Bus_CanSettingStep(int step, int kind) {
     BusCanRecord& can = BusCanMenuParams;
     switch (kind) {
     case 1: {
+        // One entry of the bus's list of lines, which holds the channels of its source kind.
         BusLine& source = can.source[bus];
-        source = static_cast<BusLine>(OneEntry(Index(source), step, AnalogSources));
+        const BusLine before = source;
+        source = static_cast<BusLine>(Menu_StepSourceList(Bus_LineSourceList(static_cast<int>(bus), false),
+                                                          Index(source), step > 0 ? 1 : (step < 0 ? -1 : 0)));
         can.thresholdSource[bus] = source;
+        if (source == before) return;
         break;
     }
-    case 2: can.probeType[bus] = static_cast<std::uint8_t>(OneEntry(can.probeType[bus], step, CanProbeTypes)); break;
+    case 2: {
+        const std::uint8_t before = can.probeType[bus];
+        can.probeType[bus] = static_cast<std::uint8_t>(OneEntry(before, step, CanProbeTypes));
+        if (can.probeType[bus] == before) return;
+        break;
+    }
     case 4:
         can.samplePoint[bus] =
             static_cast<std::uint8_t>(std::clamp(can.samplePoint[bus] - step, LeastSamplePoint, MostSamplePoint));

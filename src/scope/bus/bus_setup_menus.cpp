@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "scope/acq/requests.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_menu_lookups.h"
@@ -15,19 +16,21 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
+#include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_settings.h"
 #include "scope/la/la_threshold.h"
-#include "scope/pending/bus.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/threshold_presets.h"
@@ -36,7 +39,7 @@ namespace {
 
 constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
 constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
-constexpr std::array<const char*, 5> EndCharacterNames{"00 (NUL)", "0A (LF)", "0D (CR)", "20 (SP)", "FF"};
+constexpr std::array<const char*, 5> EndCharacterNames{"00(NUL)", "0A(LF)", "0D(CR)", "20(SP)", "FF"};
 constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
 constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
@@ -66,7 +69,9 @@ bool IsCanType(int bus) {
     return type == BusType::Can || type == BusType::CanFd;
 }
 
-void Changed(int bus) {
+}  // namespace
+
+void Bus_ApplyMenuChange(int bus) {
     // The CAN menus edit a working copy of the bus's record.
     if (IsCanType(bus)) Bus_SaveCanMenuParams(bus);
     Bus_ExchangeSourceSettings(bus, false);
@@ -75,27 +80,12 @@ void Changed(int bus) {
     Bus_RefreshDecodeLayout();
 }
 
-// The knob on the decode rows, while no side menu is open.
-void MoveRows(int count) {
-    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
-}
+namespace {
 
 // The table keys act on the table bus, which is the bus whose menu is open.
 void TableKey(int bus, void (*key)()) {
     BusTableBus = bus;
     key();
-}
-
-// A press takes the next entry of a list of lines.
-template <class Line, std::size_t N>
-MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, const std::array<const char*, N>& names) {
-    return {.label = label,
-            .value = [&lines, &names, bus] { return std::string(ClampedAt(names, Index(lines[At(bus)]))); },
-            .press =
-                [&lines, bus] {
-                    lines[At(bus)] = static_cast<Line>((Index(lines[At(bus)]) + 1) % N);
-                    Changed(bus);
-                }};
 }
 
 // A rate from the protocol's list, or the user's own, which the knob changes while the list is closed.
@@ -117,7 +107,7 @@ MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choice
                          [&rates, &choices, &list, customStart, bus](int entry) {
                              choices[At(bus)] = static_cast<std::uint8_t>(entry);
                              rates[At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
-                             Changed(bus);
+                             Bus_ApplyMenuChange(bus);
                          }},
             .knob = std::move(custom)};
 }
@@ -125,27 +115,6 @@ MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choice
 template <std::size_t N>
 std::function<std::string(int)> Labels(const std::array<const char*, N>& labels) {
     return [&labels](int entry) { return std::string(ClampedAt(labels, entry)); };
-}
-
-MenuKey PercentKey(BusBytes& points, int bus, int least, int most) {
-    return {.label = N_("Sample Point"),
-            .value = [&points, bus] { return Format("%d%%", points[At(bus)]); },
-            .knob =
-                [&points, bus, least, most](int count) {
-                    points[At(bus)] = static_cast<std::uint8_t>(std::clamp(points[At(bus)] - count, least, most));
-                    Changed(bus);
-                }};
-}
-
-MenuKey PolarityKey(BusBytes& inverted, int bus, void (*after)(int bus) = nullptr) {
-    return {.label = N_("Polarity"),
-            .choices = N_("Normal|Inverted"),
-            .choice = ChoiceOf(inverted[At(bus)]),
-            .press = [&inverted, bus, after] {
-                inverted[At(bus)] = static_cast<std::uint8_t>(inverted[At(bus)] == 0);
-                if (after) after(bus);
-                Changed(bus);
-            }};
 }
 
 }  // namespace
@@ -181,7 +150,7 @@ void SetDataBits(int bus, int code) {
     }
     Bus_TrimPatternValue();
     Bus_TrimPatternMask();
-    Changed(bus);
+    Bus_ApplyMenuChange(bus);
 }
 
 SideMenuDef UartConfigMenu(int bus) {
@@ -206,7 +175,8 @@ SideMenuDef UartConfigMenu(int bus) {
                            std::uint8_t& parity = BusUartParams.parity[At(bus)];
                            parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
                            BusUartParams.parityCopy[At(bus)] = parity;
-                           Changed(bus);
+                           Menu_RequestListClose();
+                           Bus_ApplyMenuChange(bus);
                        }},
                   {.label = N_("Packets"),
                    .choices = N_("Off|On"),
@@ -215,7 +185,8 @@ SideMenuDef UartConfigMenu(int bus) {
                        [bus] {
                            std::uint8_t& packets = BusUartParams.packetView[At(bus)];
                            packets = static_cast<std::uint8_t>(packets == 0);
-                           Changed(bus);
+                           Menu_RequestListClose();
+                           Bus_ApplyMenuChange(bus);
                        }},
                   {.label = N_("End of Packet"),
                    .value =
@@ -223,28 +194,21 @@ SideMenuDef UartConfigMenu(int bus) {
                            return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[At(bus)]));
                        },
                    .greyed = [bus] { return BusUartParams.packetView[At(bus)] == 0; },
-                   .list = FixedList({EndCharacterNames.begin(), EndCharacterNames.end()},
-                                     ChoiceOf(uart.endCharacterChoice[At(bus)]), [bus](int row) {
-                                         BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
-                                         Changed(bus);
-                                     })}}}};
-}
-
-// The SPI lines, one key each; MOSI and MISO may be off.
-SideMenuDef SpiInputMenu(int bus) {
-    return {.id = SideMenu::Bus1SpiInput + bus,
-            .title = N_("SPI Input"),
-            .keys = {{LineKey(N_("SCLK Input"), BusSpiParams.sclk, bus, LineNames),
-                      LineKey(N_("SS Input"), BusSpiParams.ss, bus, LineNames),
-                      LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, OptionalLineNames),
-                      LineKey(N_("MISO Input"), BusSpiParams.miso, bus, OptionalLineNames)}}};
+                   .list = {.count = static_cast<int>(EndCharacterNames.size()),
+                            .index = ChoiceOf(uart.endCharacterChoice[At(bus)]),
+                            .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
+                            .choose =
+                                [bus](int row) {
+                                    BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
+                                    Bus_ApplyMenuChange(bus);
+                                }}}}}};
 }
 
 // A press toggles a two-way SPI setting.
 MenuKey SpiToggleKey(const char* label, const char* choices, BusBytes& setting, int bus) {
     return {.label = label, .choices = choices, .choice = ChoiceOf(setting[At(bus)]), .press = [&setting, bus] {
                 setting[At(bus)] = static_cast<std::uint8_t>(setting[At(bus)] == 0);
-                Changed(bus);
+                Bus_ApplyMenuChange(bus);
             }};
 }
 
@@ -268,10 +232,9 @@ MenuKey BitOrderKey(const char* label, int order, int bus) {
             .chosen = [order, bus] { return BusSpiParams.lsbFirst[At(bus)] == order; },
             .press =
                 [order, bus] {
-                    std::uint8_t& lsbFirst = BusSpiParams.lsbFirst[At(bus)];
-                    if (lsbFirst == order) return;
-                    lsbFirst = static_cast<std::uint8_t>(order);
-                    Changed(bus);
+                    // The trigger is programmed again even when the order stays.
+                    BusSpiParams.lsbFirst[At(bus)] = static_cast<std::uint8_t>(order);
+                    Bus_ApplyMenuChange(bus);
                 }};
 }
 
@@ -283,7 +246,7 @@ SideMenuDef SpiWordMenu(int bus) {
                        .knob =
                            [bus](int count) {
                                Bus_SpiWordSizeStep(bus, count);
-                               Changed(bus);
+                               Bus_ApplyMenuChange(bus);
                            }},
                       BitOrderKey(N_("Bit Order MS First"), 0, bus),
                       BitOrderKey(N_("Bit Order LS First"), 1, bus),
@@ -299,7 +262,7 @@ SideMenuDef CanBitRateMenu(int bus) {
                            CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
                            [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
     // Only CAN FD switches to a fast rate.
-    fast.greyed = [bus] { return !IsCanFd(bus); };
+    fast.hidden = [bus] { return !IsCanFd(bus); };
     return {.id = SideMenu::Bus1CanBitRate + bus,
             .title = N_("CAN Bit Rate"),
             .keys = {{RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
@@ -343,23 +306,54 @@ void TypeStep(int bus, int count) {
     const std::span<const BusType> types = ChoosableTypes();
     const auto at = std::ranges::find(types, now) - types.begin();
     const auto last = static_cast<std::ptrdiff_t>(types.size()) - 1;
-    const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + count, 0, last);
+    // One entry an event, however fast the knob turns.
+    const int step = count > 0 ? 1 : (count < 0 ? -1 : 0);
+    const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + step, 0, last);
     if (at <= last && next == at) return;
-    Bus_SetBusType(bus, types[static_cast<std::size_t>(next)]);
+    const BusType type = types[static_cast<std::size_t>(next)];
+    // SPI needs four lines; the type is taken all the same.
+    if (type == BusType::Spi && !Sys_IsFourChannelModel() && LaChannelCount == 0) Msg_Show(Message::NotInThisMode);
+    Bus_SetBusType(bus, type);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
-    Changed(bus);
+    Bus_ApplyMenuChange(bus);
     Menu_SwitchBottomMenu(MenuOf(bus));
 }
 
-// The channel whose threshold the menu edits, or -1 for a line that is off or on a digital channel.
-int ThresholdChannel() {
-    const int source = Bus_ThresholdSourceOfMenu();
-    return source < FirstDigitalSource ? source : -1;
+// The threshold of a line's source: a channel's trigger level, or the level of a digital channel's pod.
+std::string LevelTextOf(int source) {
+    if (source == LineOff) return N_("Off");
+    if (source < FirstDigitalSource) return Trig_LevelText(TriggerSourceOf(source));
+    return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 
-std::string ThresholdText() {
-    const int channel = ThresholdChannel();
-    return channel < 0 ? std::string("-") : Trig_LevelText(TriggerSourceOf(channel));
+int OptionalSource(OptionalBusLine line) { return line == OptionalBusLine::Off ? LineOff : Index(line) - 1; }
+
+std::string SourceNameOf(int source) {
+    if (source == LineOff) return "";
+    return source < FirstDigitalSource ? Format("CH%d", source + 1) : Format("D%d", source - FirstDigitalSource);
+}
+
+constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
+constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
+constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
+constexpr std::array<const char*, 1> CanLines{N_("Source")};
+
+// A row of a Select list: the line, its source and that source's threshold, "Tx\tCH1 1.40V" ("Off" for a line that
+// is off).
+template <std::size_t N>
+std::string ThresholdEntry(const std::array<const char*, N>& lines, int row, int source) {
+    const std::string line = std::string(ClampedAt(lines, row)) + "\t";
+    if (source == LineOff) return line + LevelTextOf(source);
+    return line + SourceNameOf(source) + " " + LevelTextOf(source);
+}
+
+// The knob on the threshold of the menu's line: a channel's trigger level, or its digital channel's pod.
+void StepThreshold(int count) {
+    const int source = Bus_ThresholdSourceOfMenu();
+    if (source == LineOff) return;
+    if (source < FirstDigitalSource) return Bus_ThresholdStep(-count, source);
+    La_SourceThresholdStep(-count, source - FirstDigitalSource, ThresholdAction::LineKnob);
+    Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 
 // The pod of four digital channels that holds a digital source (D0 is FirstDigitalSource).
@@ -381,7 +375,7 @@ void ChooseThresholdPreset(int preset) {
 // The user row of the preset list: the level that the line's threshold has now.
 std::string UserThresholdText() {
     const int source = Bus_ThresholdSourceOfMenu();
-    if (source < FirstDigitalSource) return ThresholdText();
+    if (source < FirstDigitalSource) return LevelTextOf(source);
     return Format("%.2fV", static_cast<double>(La_ThresholdVolts(source - FirstDigitalSource)));
 }
 
@@ -391,106 +385,115 @@ MenuKey ChoosePresetKey() {
             .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText)};
 }
 
-// The side menu of each protocol's line thresholds, B1's first.
-SideMenu ThresholdMenuOf(int bus) {
-    switch (BusDecodeSettings.protocol[At(bus)].type) {
-    case BusType::Uart: return SideMenu::Bus1UartThreshold + bus;
-    case BusType::I2c: return SideMenu::Bus1I2cThreshold + bus;
-    case BusType::Spi: return SideMenu::Bus1SpiThreshold + bus;
-    case BusType::Can:
-    case BusType::CanFd: return SideMenu::Bus1CanThreshold + bus;
-    case BusType::Lin: return SideMenu::Bus1LinThreshold + bus;
-    default: return SideMenu::None;
-    }
+// The bottom keys of a CAN bus: its bit rate (the list's rate, or the user's own).
+std::string CanRateText(int bus) {
+    const std::size_t b = At(bus);
+    if (IsCanFd(bus)) return RateText(CanBitRates, BusCanFdParams.nominalRate[b], BusCanFdParams.nominalRateChoice[b]);
+    return RateText(CanBitRates, BusCanParams.bitRate[b], BusCanParams.bitRateChoice[b]);
 }
 
-std::array<MenuKey, 3> CommonKeys(int bus) {
-    return {
-        {{.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
-         {.label = N_("Bus B"),
-          .value = [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
-          .opens = SideMenu::Bus1Type + bus,
-          .knobKey = 1},
-         {.label = N_("Threshold"),
-          .value = ThresholdText,
-          .opens = [bus] { return ThresholdMenuOf(bus); },
-          .knobKey = 2}}};
-}
+// The seven keys of every protocol's menu: the bus and its type, its lines, their thresholds, the protocol's own
+// configuration, the format of the values, the event table and the labels.
+struct BusMenuKeys {
+    bool (*usable)();  // keys 2 to 7 are greyed while the bus cannot be used
+    SideMenu inputs;
+    int inputsKnob;
+    SideMenu thresholds;
+    const char* thresholdLabel;
+    MenuKey fourth;
+    SideMenu display;
+};
 
-MenuKey CanSourceKey(int bus) { return LineKey(N_("Source"), BusCanMenuParams.source, bus, LineNames); }
-
-MenuKey CanProbeKey(int bus) {
-    return {.label = N_("Probe"),
-            .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[At(bus)])); },
-            .press =
-                [bus] {
-                    std::uint8_t& probe = BusCanMenuParams.probeType[At(bus)];
-                    probe = static_cast<std::uint8_t>((probe + 1) % ProbeNames.size());
-                    Changed(bus);
-                }};
-}
-
-MenuKey CanRateKey(int bus) {
-    return {.label = N_("Bit Rate"),
-            .value =
-                [bus] {
-                    return RateText(CanBitRates, BusCanMenuParams.bitRate[At(bus)],
-                                    BusCanMenuParams.bitRateChoice[At(bus)]);
-                },
-            .opens = SideMenu::Bus1CanBitRate + bus,
-            .knobKey = 1};
-}
-
-MenuKey CanSamplePointKey(int bus) {
-    MenuKey point = PercentKey(BusCanMenuParams.samplePoint, bus, CanLeastSamplePoint, CanMostSamplePoint);
-    point.knob = [bus](int count) {
-        Bus_CanSettingStep(count, 4);
-        Changed(bus);
-    };
-    return point;
+void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
+    const auto unusable = [usable = keys.usable] { return !usable(); };
+    keys.fourth.greyed = unusable;
+    Menu_Register(BottomMenuDef{
+        .id = id,
+        .keys =
+            {{{.label = N_("Bus B"),
+               .value =
+                   [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
+               .opens = SideMenu::Bus1Type + bus,
+               .knobKey = 1},
+              {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
+              {.label = keys.thresholdLabel, .greyed = unusable, .opens = keys.thresholds, .knobKey = 2},
+              std::move(keys.fourth),
+              {.label = N_("Bus Display"), .greyed = unusable, .opens = keys.display},
+              {.label = N_("Event Table"), .greyed = unusable, .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
+              {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
+        // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
+        .knob = Bus_KnobStep});
 }
 
 void RegisterBus(int bus) {
-    const auto [on, type, input] = CommonKeys(bus);
-    const auto menu = [&](BusType kind, MenuKey fourth, MenuKey fifth, MenuKey sixth, MenuKey seventh) {
-        // Where no key of the menu takes the knob, it moves the table bus's decode rows.
-        const bool keyKnob = kind == BusType::Can || kind == BusType::Lin;
-        Menu_Register(BottomMenuDef{
-            .id = BottomMenu::Bus1Uart + 2 * Index(kind) + bus,
-            .keys = {on, type, input, std::move(fourth), std::move(fifth), std::move(sixth), std::move(seventh)},
-            .knob = keyKnob ? KnobAction{} : KnobAction{MoveRows}});
-    };
-    menu(BusType::Uart, LineKey(N_("Tx"), BusUartParams.tx, bus, OptionalLineNames),
-         LineKey(N_("Rx"), BusUartParams.rx, bus, OptionalLineNames),
-         {.label = N_("Configure"),
-          .value = [bus] { return Bus_DrawUartConfigValue(bus); },
-          .opens = SideMenu::Bus1UartConfig + bus,
-          .knobKey = 1},
-         PolarityKey(BusUartParams.inverted, bus));
-    menu(BusType::I2c, LineKey(N_("SCLK"), BusI2cParams.scl, bus, LineNames),
-         LineKey(N_("SDA"), BusI2cParams.sda, bus, LineNames), {}, {});
-    menu(BusType::Spi, {.label = N_("Define Inputs"), .opens = SideMenu::Bus1SpiInput + bus},
-         {.label = N_("Configure"), .opens = SideMenu::Bus1SpiConfig + 2 * bus, .knobKey = 1}, {}, {});
-    menu(BusType::Can, CanSourceKey(bus), CanProbeKey(bus), CanRateKey(bus), CanSamplePointKey(bus));
-    // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
-    Menu_Register(BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
-                                .keys = {on,
-                                         {.label = N_("Bus B"), .value = [] { return std::string("CAN FD"); }},
-                                         CanSourceKey(bus),
-                                         CanProbeKey(bus),
-                                         CanRateKey(bus),
-                                         CanSamplePointKey(bus),
-                                         {.label = N_("Go Back"), .press = App_LeaveScriptScreen}}});
-    menu(BusType::Lin, LineKey(N_("Source"), BusLinParams.source, bus, LineNames),
-         PolarityKey(BusLinParams.inverted, bus,
-                     [](int b) {
-                         BusLinParams.notInverted[At(b)] = static_cast<std::uint8_t>(BusLinParams.inverted[At(b)] == 0);
-                     }),
+    RegisterBusMenu(BottomMenu::Bus1Uart + bus, bus,
+                    {Bus_UartMenuUsable,
+                     SideMenu::Bus1UartInput + bus,
+                     0,
+                     SideMenu::Bus1UartThreshold + bus,
+                     N_("Threshold"),
+                     {.label = N_("Configure"),
+                      .value = [bus] { return Bus_DrawUartConfigValue(bus); },
+                      .opens = SideMenu::Bus1UartConfig + bus,
+                      .knobKey = 1},
+                     SideMenu::Bus1UartDisplay + bus});
+    RegisterBusMenu(BottomMenu::Bus1I2c + bus, bus,
+                    {Bus_I2cMenuUsable,
+                     SideMenu::Bus1I2cInput + bus,
+                     0,
+                     SideMenu::Bus1I2cThreshold + bus,
+                     N_("Threshold"),
+                     {.label = N_("Include R/W in address"), .opens = SideMenu::Bus1I2cRw + bus},
+                     SideMenu::Bus1I2cDisplay + bus});
+    RegisterBusMenu(BottomMenu::Bus1Spi + bus, bus,
+                    {Bus_SpiMenuUsable,
+                     SideMenu::Bus1SpiInput + bus,
+                     0,
+                     SideMenu::Bus1SpiThreshold + bus,
+                     N_("Threshold"),
+                     {.label = N_("Configure"), .opens = SpiConfigPage(bus, 0), .knobKey = 1},
+                     SideMenu::Bus1SpiDisplay + bus});
+    RegisterBusMenu(BottomMenu::Bus1Can + bus, bus,
+                    {Bus_CanMenuUsable,
+                     SideMenu::Bus1CanSignal + bus,
+                     4,
+                     SideMenu::Bus1CanThreshold + bus,
+                     N_("Thresholds"),
+                     {.label = N_("Bit Rate"),
+                      .value = [bus] { return CanRateText(bus); },
+                      .opens = SideMenu::Bus1CanBitRate + bus,
+                      .knobKey = 1},
+                     SideMenu::Bus1CanDisplay + bus});
+    RegisterBusMenu(
+        BottomMenu::Bus1Lin + bus, bus,
+        {Bus_LinMenuUsable,
+         SideMenu::Bus1LinSignal + bus,
+         2,
+         SideMenu::Bus1LinThreshold + bus,
+         N_("Thresholds"),
          {.label = N_("Configure"),
           .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+          .note =
+              [bus] {
+                  return std::string(BusLinParams.idWithParity[At(bus)] ? N_("Id with Parity") : N_("Id w/o Parity"));
+              },
           .opens = SideMenu::Bus1LinConfig + bus,
           .knobKey = 1},
-         PercentKey(BusLinParams.samplePoint, bus, LinLeastSamplePoint, LinMostSamplePoint));
+         SideMenu::Bus1LinDisplay + bus});
+    // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
+                      .keys = {{{.label = "CAN FD"},
+                                {.label = N_("Define Inputs"), .opens = SideMenu::Bus1CanSignal + bus, .knobKey = 4},
+                                {},
+                                {.label = N_("Bit Rate"),
+                                 .value = [bus] { return CanRateText(bus); },
+                                 .opens = SideMenu::Bus1CanBitRate + bus,
+                                 .knobKey = 1},
+                                {},
+                                {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
+                                {.label = N_("Go Back"), .press = App_LeaveScriptScreen}}},
+                      .knob = Bus_KnobStep});
 }
 
 SideMenuDef BusTypeMenu(int bus) {
@@ -502,65 +505,67 @@ SideMenuDef BusTypeMenu(int bus) {
     return {
         .id = SideMenu::Bus1Type + bus,
         .title = N_("Bus B"),
-        .keys = {
-            {{.label = N_("Bus Type"),
-              .value =
-                  [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
-              // Only B1's protocol can be chosen; B2 keeps its own.
-              .greyed = [bus] { return bus != 0; },
-              .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
-                       .index = index,
-                       .text =
-                           [](int row) {
-                               const std::span<const BusType> types = ChoosableTypes();
-                               const auto at = static_cast<std::size_t>(
-                                   std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
-                               return std::string(ClampedAt(TypeNames, Index(types[at])));
-                           },
-                       .choose = [bus, index](int row) { TypeStep(bus, row - index()); }},
-              .knob = [bus](int count) { TypeStep(bus, count); }},
-             {},
-             {},
-             {.label = N_("Analog Source"),
-              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Analog)},
-             {.label = N_("Digital Source"),
-              .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Digital),
-              .press = [] {
-                  // The logic probe's lines come with the logic analyzer.
-                  const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
-                  Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
-              }}}}};
+        .keys = {{{.label = N_("Bus Type"),
+                   .value =
+                       [bus] {
+                           return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type)));
+                       },
+                   // Only B1's protocol can be chosen; B2 keeps its own.
+                   .greyed = [bus] { return bus != 0; },
+                   .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
+                            .index = index,
+                            .text =
+                                [](int row) {
+                                    const std::span<const BusType> types = ChoosableTypes();
+                                    const auto at = static_cast<std::size_t>(
+                                        std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
+                                    return std::string(ClampedAt(TypeNames, Index(types[at])));
+                                },
+                            .choose = [bus, index](int row) { TypeStep(bus, row - index()); }}},
+                  {},
+                  {},
+                  {.label = N_("Analog Source"),
+                   .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Analog),
+                   .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Analog); }},
+                  {.label = N_("Digital Source"),
+                   .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Digital),
+                   .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); }}}},
+        .knob = [](int count) {
+            if (!Menu_IsListShown()) Bus_StepRowPosition(count);
+        }};
 }
 
 // The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
+using ThresholdEntryText = std::string (*)(int bus, int entry);
+using ThresholdValueText = std::string (*)();
+
 template <std::size_t N>
-SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines) {
+SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
+                          ThresholdEntryText entry, ThresholdValueText value) {
     MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
                        return std::string(ClampedAt(lines, choice ? (*choice)[At(bus)] : 0));
                    }};
     if (choice) {
-        select.list = FixedList(
-            {lines.begin(), lines.end()}, [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
-            [bus, choice](int row) {
-                (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
-                Bus_ThresholdSourceOfMenu();
-            });
+        // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
+        select.list = {.count = static_cast<int>(N),
+                       .index = [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
+                       .text = [bus, entry](int row) { return entry(bus, row); },
+                       .choose =
+                           [bus, choice](int row) {
+                               (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
+                               Bus_ThresholdSourceOfMenu();
+                           }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
     }
     return {.id = id,
             .title = N_("Threshold"),
             .keys = {{std::move(select),
                       {.label = N_("Threshold"),
-                       .value = ThresholdText,
-                       .greyed = [] { return ThresholdChannel() < 0; },
-                       .knob = [](int count) { Bus_ThresholdStep(-count, ThresholdChannel()); }},
+                       .value = value,
+                       .greyed = [] { return Bus_ThresholdSourceOfMenu() == LineOff; },
+                       .knob = [](int count) { StepThreshold(count); }},
                       ChoosePresetKey()}}};
 }
-
-constexpr std::array<const char*, 2> UartLines{N_("Tx"), N_("Rx")};
-constexpr std::array<const char*, 2> I2cLines{"SCLK", "SDA"};
-constexpr std::array<const char*, 4> SpiLines{"SCLK", "SS", "MOSI", "MISO"};
-constexpr std::array<const char*, 1> CanLines{N_("Source")};
 
 // The event table of the bus whose menu is open, its export, and the byte view of an I2C packet's data.
 SideMenuDef EventTableMenu(int bus) {
@@ -569,27 +574,85 @@ SideMenuDef EventTableMenu(int bus) {
             .keys = {{{.label = N_("Event Table"),
                        .choices = N_("Off|On"),
                        .choice = ChoiceOf(BusDecodeSettings.eventTableOn[At(bus)]),
-                       .press = [bus] { TableKey(bus, Bus_EventTableKey); },
-                       // The knob moves the table's cursor while the table is shown.
-                       // A turn that moves a list down moves the cursor down the table.
-                       .knob = [](int count) { Bus_ScrollEventTable(-count); }},
+                       .press = [bus] { TableKey(bus, Bus_EventTableKey); }},
                       {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
                       {},
                       {.label = N_("Byte View"),
                        .choices = N_("Off|On"),
                        .choice = ChoiceOf(BusDecodeSettings.byteViewOn[At(bus)]),
-                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}}};
+                       .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}},
+            // The knob moves the table's cursor while the menu is shown, whichever key was pressed last, the way
+            // that it moves the highlight of a list.
+            // With the table off it moves the decode rows, as in the bus's other menus.
+            .knob = [bus](int count) {
+                if (BusDecodeSettings.eventTableOn[At(bus)] == 0) return Bus_StepRowPosition(count);
+                Bus_ScrollEventTable(count);
+            }};
 }
 
 void RegisterThresholdMenus(int bus) {
-    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines));
-    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines,
+                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines,
+                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines,
+                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdValue));
+    Menu_Register(
+        ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
+    Menu_Register(
+        ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
 }
 
 }  // namespace
+
+std::string Bus_DrawUartThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    return ThresholdEntry(UartLines, entry, OptionalSource(entry == 0 ? BusUartParams.tx[b] : BusUartParams.rx[b]));
+}
+std::string Bus_DrawI2cThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    return ThresholdEntry(I2cLines, entry, Index(entry == 0 ? BusI2cParams.scl[b] : BusI2cParams.sda[b]));
+}
+std::string Bus_DrawSpiThresholdEntry(int bus, int entry) {
+    const std::size_t b = At(bus % BusCount);
+    const std::array<int, 4> sources{Index(BusSpiParams.sclk[b]), Index(BusSpiParams.ss[b]),
+                                     OptionalSource(BusSpiParams.mosi[b]), OptionalSource(BusSpiParams.miso[b])};
+    return ThresholdEntry(SpiLines, entry, ClampedAt(sources, entry));
+}
+std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdSource()); }
+std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
+std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }
+std::string Bus_DrawThresholdItem() { return LevelTextOf(Bus_CanLinThresholdSource()); }
+
+namespace {
+
+// Whether the bus of the current set-up menu can take its lines: digital lines need the logic probe.
+bool KindUsable() {
+    const int bus = Bus_MenuBusIndexAny();
+    return BusDecodeSettings.sourceKind[At(bus)] != BusSourceKind::Digital || LaChannelCount > 0;
+}
+
+}  // namespace
+
+bool Bus_UartMenuUsable() { return KindUsable(); }
+bool Bus_I2cMenuUsable() { return KindUsable(); }
+bool Bus_CanMenuUsable() { return KindUsable(); }
+bool Bus_LinMenuUsable() { return KindUsable(); }
+// SPI has four lines: on analog channels it needs a four-channel model.
+bool Bus_SpiMenuUsable() {
+    const int bus = Bus_MenuBusIndexAny();
+    switch (BusDecodeSettings.sourceKind[At(bus)]) {
+    case BusSourceKind::Analog: return Sys_IsFourChannelModel();
+    case BusSourceKind::Digital: return LaChannelCount > 0;
+    }
+    return Sys_AnalogChannelCount + LaChannelCount > 2;
+}
+
+void Bus_KnobStep(int count) {
+    // The rows' markers follow the rows.
+    OverlayRefreshBits.raise(OverlayRefresh::Bus1 | OverlayRefresh::Bus2 | OverlayRefresh::BusLabel);
+    if (MenuState.side == SideMenu::None) Bus_StepRowPosition(count);
+}
 
 bool Bus_ThresholdSelectConfirm() {
     if (Menu_ListKey() != 1) return false;
@@ -600,11 +663,34 @@ bool Bus_ThresholdSelectConfirm() {
 
 void Bus_TypeValueStep(int count) { TypeStep(0, count); }
 
+void Bus_SelectInputKind(int bus, BusSourceKind kind) {
+    if (bus < 0 || bus >= BusCount) return;
+    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    BusSourceKind& stored = BusDecodeSettings.sourceKind[At(bus)];
+    if (type != BusType::Parallel) {
+        if (kind == BusSourceKind::Digital && LaChannelCount == 0) {
+            // The logic probe's lines come with the logic analyzer.
+            const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
+            return Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
+        }
+        if (kind == stored) return;
+        stored = kind;
+        // The lines that the bus had on this kind of input come back.
+        Bus_ExchangeSourceSettings(bus, true);
+        Bus_LoadCanMenuParams(bus);
+    }
+    // A parallel bus always decodes the logic probe's lines: its type is only applied again.
+    Bus_SetBusType(bus, type);
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    SearchDecodeState.raise(DecodeState::Redraw | DecodeState::Restart);
+    Acq_RestartAndWait();
+}
+
 void Bus_RegisterSetupMenus() {
+    Bus_RegisterInputMenus();
     for (int bus = 0; bus < BusCount; ++bus) {
         RegisterBus(bus);
         Menu_Register(UartConfigMenu(bus));
-        Menu_Register(SpiInputMenu(bus));
         Menu_Register(SpiEdgeMenu(bus));
         Menu_Register(SpiWordMenu(bus));
         Menu_Register(CanBitRateMenu(bus));

@@ -2,6 +2,7 @@
 #include "scope/bus/bus_trigger.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/casts.h"
 #include "scope/bus/bus_source_store.h"
@@ -13,6 +14,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -441,11 +443,22 @@ void Bus_PrepareTrigger() {
 
 int Bus_ThresholdChannel() { return std::min<int>(BusEditedThreshold, static_cast<int>(BusThresholdCodes.size()) - 1); }
 
+bool Bus_IsThresholdMenuShown() {
+    constexpr std::array ThresholdMenus{SideMenu::Bus1UartThreshold, SideMenu::Bus2UartThreshold,
+                                        SideMenu::Bus1I2cThreshold,  SideMenu::Bus2I2cThreshold,
+                                        SideMenu::Bus1SpiThreshold,  SideMenu::Bus2SpiThreshold,
+                                        SideMenu::Bus1CanThreshold,  SideMenu::Bus2CanThreshold,
+                                        SideMenu::Bus1LinThreshold,  SideMenu::Bus2LinThreshold};
+    return std::ranges::find(ThresholdMenus, MenuState.side) != ThresholdMenus.end();
+}
+
 void Bus_ThresholdStep(int steps, int channel) {
     if (channel < 0 || channel >= static_cast<int>(BusThresholdCodes.size())) return;
     BusEditedThreshold = static_cast<std::uint8_t>(channel);
     if (steps != 0) Trig_StepLevel(steps, TriggerSourceOf(channel));
     Trig_WriteBusThreshold(channel);
+    // The lines are compared with the new level: a stopped record is decoded and searched again.
+    Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 
 void Bus_NoteThresholdCode(int channel, int code) {

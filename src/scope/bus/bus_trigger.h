@@ -66,6 +66,8 @@ bool Bus_TriggerAvailable();
 // On the change to the bus trigger type: a trigger bus that exists.
 void Bus_PrepareTrigger();
 int Bus_ThresholdChannel();
+// Whether the shown side menu is one of a protocol's line thresholds (either bus).
+bool Bus_IsThresholdMenuShown();
 // Steps the bus-trigger threshold of `channel` and writes it.
 void Bus_ThresholdStep(int steps, int channel);
 void Bus_NoteThresholdCode(int channel, int code);

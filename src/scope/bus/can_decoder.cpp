@@ -210,8 +210,10 @@ struct CanDecoder {
             }
             p.flags.raise(PacketFlag::StuffError);
             p.end = reader.at;
-            add({.start = reader.at, .end = reader.at, .kind = BusSegmentKind::CanStuffError});
-            return Next{dominantEnd(reader.at), ErrorIdleBits, false};
+            // The element spans the error flag that follows, so that its name has room.
+            const int flagEnd = dominantEnd(reader.at);
+            add({.start = reader.at, .end = flagEnd, .kind = BusSegmentKind::CanStuffError});
+            return Next{flagEnd, ErrorIdleBits, false};
         };
         const int idStart = clock.bitStartSample();
         std::optional<std::uint32_t> id = reader.field(IdentifierBits);
@@ -260,8 +262,9 @@ struct CanDecoder {
         const auto formError = [&](BusPacket& p) -> std::optional<Next> {
             p.flags.raise(CanErrorFrame);
             p.end = reader.at;
-            add({.start = reader.at, .end = reader.at, .kind = BusSegmentKind::CanErrorFrame});
-            return Next{dominantEnd(reader.at), ErrorIdleBits, false};
+            const int flagEnd = dominantEnd(reader.at);
+            add({.start = reader.at, .end = flagEnd, .kind = BusSegmentKind::CanErrorFrame});
+            return Next{flagEnd, ErrorIdleBits, false};
         };
         const std::optional<int> crcDelimiter = reader.plain();
         if (!crcDelimiter) return drop(), std::nullopt;
@@ -290,7 +293,7 @@ struct CanDecoder {
             return;
         }
         packet->flags.raise(PacketFlag::Overload);
-        add({.start = at, .end = at, .kind = BusSegmentKind::CanOverload});
+        add({.start = at, .end = dominantEnd(at), .kind = BusSegmentKind::CanOverload});
     }
 
     void run() {

@@ -54,11 +54,21 @@ enum class BusSegmentKind : std::uint8_t {
     AnnotationCrc,
 };
 
+// What is wrong with a LIN field, which its frame shows in the error colour.
+enum class LinFieldError : std::uint8_t {
+    None = 0,
+    Sync = 1,      // the sync byte is not 55 hex
+    Parity = 2,    // the identifier's parity bits do not match it
+    Checksum = 3,  // the checksum does not match the data
+    HeaderTime = 4,
+};
+
 struct BusSegment {
     int start = 0;  // sample index
     int end = 0;    // equal to start for a mark
     BusSegmentKind kind = BusSegmentKind::Start;
     std::uint8_t bits = 8;  // width of the value
+    LinFieldError error = LinFieldError::None;
     std::uint32_t value = 0;
     std::int32_t text = -1;  // an annotation's text in BusDecodeResult::texts
 };

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+#include "platform/kit/image.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
 #include "scope/bus/parallel_rows.h"
 #include "scope/core/search_request.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/ui/backed_window.h"
@@ -30,7 +33,7 @@ constexpr double PixelsPerPoint = 0.75;
 constexpr GrColour IdleColour = Rgb(153, 0, 153);
 constexpr GrColour TextColour = Rgb(255, 255, 255);
 constexpr GrColour OverflowBarColour = Rgb(255, 255, 255);
-constexpr GrColour OverflowTextColour = Rgb(0, 0x66, 0xCC);
+constexpr GrColour OverflowTextColour = Colour::FrameOrange;
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
 constexpr int IdleLineTop = 12, IdleLineBottom = 14;
 constexpr int FrameTop = 0, FrameHeight = 24;
@@ -56,7 +59,6 @@ constexpr std::array<GrColour, 14> BusElementColours{
     Rgb(128, 64, 0),  Rgb(128, 0, 0),   Rgb(255, 65, 0),    Rgb(255, 255, 0), Rgb(0, 128, 0),
     Rgb(0, 0, 128),   Rgb(153, 0, 153), Rgb(255, 255, 255), Rgb(0, 255, 255)};
 constexpr int SourceColours = 12;
-constexpr std::uint32_t LinSyncByte = 0x55;
 constexpr int SourceColourFold = 8;  // the digital lines past D3 reuse the colours of D0 on
 // A parallel bus takes its clock's colour, or this one without a clock.
 constexpr int ParallelClockLine = 20, ParallelNoClock = 3, ParallelUnclockedColour = 11;
@@ -87,6 +89,7 @@ constexpr std::array<GrColour, 4> AnnotationColours{Rgb(255, 255, 0), Rgb(153, 0
 struct RowSet {
     std::uint32_t generation = ~0u;
     RecordView view;
+    BusTraceSpan span;
     int y = -1;
 };
 // By bus: the rows of the main window (the zoomed view in the zoom layout), and those of the zoom layout's overview.
@@ -163,29 +166,74 @@ bool IsAnnotation(BusSegmentKind kind) {
     return kind >= BusSegmentKind::AnnotationIdentifier && kind <= BusSegmentKind::AnnotationCrc;
 }
 
-void DrawMark(DrawableId canvas, int column, GrColour colour) {
-    GrSetGCForeground(Gui_GcDecode, colour);
-    GrFillRect(canvas, Gui_GcDecode, column - 1, FrameTop + 2, 2, FrameHeight - 4);
+// The pictures of the rows, 24 rows each, top row first: '#' takes the element's colour, '.' the see-through colour,
+// so that inside a frame the idle lines give way.
+constexpr std::array<std::string_view, FrameHeight> FrameLeftRows{
+    "..#", "..#", "..#", ".##", ".##", ".##", ".##", ".##", ".#.", "##.", "#..", "#..",
+    "#..", "#..", "##.", ".#.", ".##", ".##", ".##", ".##", ".##", "..#", "..#", "..#"};
+constexpr std::array<std::string_view, FrameHeight> FrameRightRows{
+    "#..", "#..", "#..", "##.", "##.", "##.", "##.", "##.", ".#.", ".##", "..#", "..#",
+    "..#", "..#", ".##", ".#.", "##.", "##.", "##.", "##.", "##.", "#..", "#..", "#.."};
+constexpr std::array<std::string_view, FrameHeight> StartMarkRows{
+    ".##", "###", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.",
+    "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "##.", "###", ".##"};
+constexpr std::array<std::string_view, FrameHeight> EndMarkRows{"##.", "###", ".##", ".##", ".##", ".##", ".##", ".##",
+                                                                ".##", ".##", ".##", ".##", ".##", ".##", ".##", ".##",
+                                                                ".##", ".##", ".##", ".##", ".##", ".##", "###", "##."};
+// An exclamation mark: a missing acknowledge, a parity error, a start on a glitch.
+constexpr std::array<std::string_view, FrameHeight> FlagMarkRows{
+    "######", "######", "#....#", "..##..", ".####.", "##..##", "##..##", "##..##",
+    "##..##", "##..##", "##..##", "##..##", "##..##", ".####.", ".####.", "..##..",
+    "..##..", "......", "..##..", ".####.", "##..##", "##..##", ".####.", "..##.."};
+// The fill between a frame's ends: its top and bottom edges, each this many rows.
+constexpr int FrameEdgeRows = 2;
+constexpr int FlagMarkLead = 3;  // the zoom view puts a flag this many columns left of its place
+
+MWIMAGEHDR ImageOf(const std::array<std::string_view, FrameHeight>& rows) {
+    MWIMAGEHDR image = GrNewImage(static_cast<int>(rows[0].size()), FrameHeight);
+    for (int y = 0; y < FrameHeight; ++y) {
+        const std::string_view row = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < static_cast<int>(row.size()); ++x)
+            image.set(x, y, row[static_cast<std::size_t>(x)] == '#' ? InkIndex : PaperIndex);
+    }
+    image.palette = {GrColour{}, SeeThroughColour};
+    return image;
 }
 
-// A hexagon outline from column `x0` to `x1`; the window kit clips what lies outside the row.
-void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour) {
-    GrSetGCForeground(Gui_GcDecode, colour);
-    const int top = FrameTop + 1, bottom = FrameTop + FrameHeight - 2, middle = FrameTop + FrameHeight / 2;
-    const int left = std::max(x0, -1), right = std::min(x1, RowWidth);
-    const int inset = std::min(FrameInset, std::max((x1 - x0) / 2, 0));
-    if (right - inset > left + inset) {
-        GrLine(canvas, Gui_GcDecode, std::max(x0 + inset, 0), top, std::min(x1 - inset, RowWidth - 1), top);
-        GrLine(canvas, Gui_GcDecode, std::max(x0 + inset, 0), bottom, std::min(x1 - inset, RowWidth - 1), bottom);
+struct RowImages {
+    MWIMAGEHDR frameLeft = ImageOf(FrameLeftRows);
+    MWIMAGEHDR frameRight = ImageOf(FrameRightRows);
+    MWIMAGEHDR startMark = ImageOf(StartMarkRows);
+    MWIMAGEHDR endMark = ImageOf(EndMarkRows);
+    MWIMAGEHDR flagMark = ImageOf(FlagMarkRows);
+};
+
+RowImages& Images() {
+    static RowImages images;
+    return images;
+}
+
+void DrawImage(DrawableId canvas, MWIMAGEHDR& image, int column, GrColour colour) {
+    image.palette[InkIndex] = colour;
+    GrDrawImageBits(canvas, Gui_GcDecode, column, FrameTop, image);
+}
+
+// A frame from column `x0` to `x1`: "<" at x0, the edges between, ">" at x1 unless the frame stays open there. Only
+// what falls on the row is drawn.
+void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour, bool closed = true) {
+    RowImages& images = Images();
+    const int fillFrom = std::max(x0 + FrameInset, -FrameInset);
+    // The last fill lies at x1 - 1 and reaches two columns on; an open frame has no end to cover them.
+    const int fillTo = std::min(closed ? x1 + FrameInset - 1 : x1 + 1, RowWidth);
+    if (fillTo >= fillFrom && x1 > x0 + FrameInset) {
+        const int width = fillTo - fillFrom + 1;
+        Gui_FillBox(canvas, colour, {fillFrom, FrameTop, width, FrameEdgeRows});
+        Gui_FillBox(canvas, SeeThroughColour,
+                    {fillFrom, FrameTop + FrameEdgeRows, width, FrameHeight - 2 * FrameEdgeRows});
+        Gui_FillBox(canvas, colour, {fillFrom, FrameTop + FrameHeight - FrameEdgeRows, width, FrameEdgeRows});
     }
-    if (x0 >= 0) {
-        GrLine(canvas, Gui_GcDecode, x0 + inset, top, x0, middle);
-        GrLine(canvas, Gui_GcDecode, x0, middle, x0 + inset, bottom);
-    }
-    if (x1 < RowWidth) {
-        GrLine(canvas, Gui_GcDecode, x1 - inset, top, x1, middle);
-        GrLine(canvas, Gui_GcDecode, x1, middle, x1 - inset, bottom);
-    }
+    if (x0 > -FrameInset && x0 < RowWidth) DrawImage(canvas, images.frameLeft, x0, colour);
+    if (closed && x1 > -FrameInset && x1 < RowWidth) DrawImage(canvas, images.frameRight, x1, colour);
 }
 
 }  // namespace
@@ -201,36 +249,78 @@ void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const 
 
 namespace {
 
-// One element of the main view, at display points xs..xe; nothing when it lies wholly off the row.
+constexpr int MainCrcBits = 16, ZoomCrcBits = 15;  // the main view shows the CRC one bit wider
+constexpr int LinIdBits = 6, LinProtectedIdBits = 8;
+
+bool IsErrorField(const BusSegment& s) {
+    switch (s.kind) {
+    case BusSegmentKind::LinSync: return s.error == LinFieldError::Sync;
+    case BusSegmentKind::LinIdentifier:
+    case BusSegmentKind::LinParity: return s.error == LinFieldError::Parity;
+    case BusSegmentKind::LinChecksum: return s.error == LinFieldError::Checksum;
+    case BusSegmentKind::LinHeaderTime: return s.error == LinFieldError::HeaderTime;
+    default: return false;
+    }
+}
+
+// The width of an element's value text.
+int TextBits(const BusSegment& s, int bus, bool zoom) {
+    switch (s.kind) {
+    case BusSegmentKind::CanCrc: return zoom ? ZoomCrcBits : MainCrcBits;
+    case BusSegmentKind::LinIdentifier:
+        return BusLinParams.idWithParity[static_cast<std::size_t>(bus)] != 0 ? LinProtectedIdBits : LinIdBits;
+    default: return s.bits;
+    }
+}
+
+// A frame of the zoom view keeps its ends on the row; the conditions' frames and the annotations do not.
+bool KeepsEndsOnRow(BusSegmentKind kind) {
+    return !ConditionOf(kind) && kind != BusSegmentKind::CanStuffError && !IsAnnotation(kind);
+}
+
+// One element of pass `pass` (0 the main view, 1 the zoom view), at display points xs..xe; nothing when it lies
+// wholly off the row. `packetOpen`: a packet of the UART packet view is open, which hides the flags within it.
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
-                 int rowColour) {
+                 int rowColour, bool packetOpen = false) {
+    const bool zoom = pass == 1;
     float xs = static_cast<float>(Search_PointOf(pass, s.start, result.length));
     float xe = static_cast<float>(Search_PointOf(pass, s.end, result.length));
-    const int pxs = ColumnOfPoint(xs), pxe = ColumnOfPoint(xe);
+    int pxs = ColumnOfPoint(xs), pxe = ColumnOfPoint(xe);
     if ((pxs < 0 && pxe < 0) || (pxs >= RowWidth && pxe >= RowWidth)) return;
+    RowImages& images = Images();
     switch (s.kind) {
     case BusSegmentKind::Start:
-    case BusSegmentKind::End:
-    case BusSegmentKind::I2cRepeatedStart: DrawMark(canvas, pxs, BusElementColours[MarkColour]); return;
-    case BusSegmentKind::Error: DrawMark(canvas, pxs, BusElementColours[ErrorColour]); return;
+    case BusSegmentKind::I2cRepeatedStart:
+        return DrawImage(canvas, images.startMark, pxs, BusElementColours[MarkColour]);
+    case BusSegmentKind::End: return DrawImage(canvas, images.endMark, zoom ? pxe : pxs, BusElementColours[MarkColour]);
+    case BusSegmentKind::Error:
+        if (!packetOpen)
+            DrawImage(canvas, images.flagMark, zoom ? pxs - FlagMarkLead : pxs, BusElementColours[ErrorColour]);
+        return;
     default: break;
     }
     if (IsAnnotation(s.kind)) return Bus_DrawAnnotation(canvas, result, s, bus, pxs, pxe, xs, xe);
     const std::optional<int> colour = FrameColourIndex(s.kind, rowColour);
     if (!colour) return;
-    const bool syncError = s.kind == BusSegmentKind::LinSync && s.value != LinSyncByte;
-    const int frameColour = syncError ? static_cast<int>(ErrorColour) : *colour;
+    const bool error = IsErrorField(s) || (zoom && s.kind == BusSegmentKind::LinHeaderTime);
+    const int frameColour = error ? static_cast<int>(ErrorColour) : *colour;
+    if (zoom && KeepsEndsOnRow(s.kind)) {
+        pxs = std::max(pxs, 0);
+        pxe = std::min(pxe, RowWidth - 1);
+    }
     DrawFrame(canvas, pxs, pxe, BusElementColours[static_cast<std::size_t>(frameColour)]);
     Bus_ClampSpan(xs, xe);
-    if (ConditionOf(s.kind) && !syncError) {
-        Bus_DrawConditionLabel(canvas, s.kind, static_cast<int>(xs + LabelShift), static_cast<int>(xe + LabelShift));
+    // A wrong sync byte shows its value in place of its name.
+    if (ConditionOf(s.kind) && !(s.kind == BusSegmentKind::LinSync && s.error == LinFieldError::Sync)) {
+        const int shift = zoom ? 0 : LabelShift;
+        Bus_DrawConditionLabel(canvas, s.kind, static_cast<int>(xs) + shift, static_cast<int>(xe) + shift);
         return;
     }
-    Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe), s.bits, s.value);
+    Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe), TextBits(s, bus, zoom), s.value);
 }
 
 // The packet view of a UART row: the data of each packet, up to its end-of-packet character, in one frame with their
-// texts packed inside it, each character 9 columns on. A packet that the row leaves open runs to the row's end.
+// texts packed inside it, each character 9 columns on. A packet that the row leaves open runs to the end of the trace.
 class PacketView {
 public:
     PacketView(DrawableId canvas, int bus, GrColour colour)
@@ -249,29 +339,31 @@ public:
         values_.push_back(s);
         if (s.value == end_) close(pxe);
     }
-    // The packet still open at the end of the row.
-    void finish() {
-        if (open_) close(RowWidth - 1, false);
+    bool isOpen() const { return open_; }
+    // The packet still open at the end of the row runs to the last column of the trace.
+    void finish(int xLast) {
+        if (open_) close(xLast, false);
     }
 
 private:
     void close(int pxe, bool ended = true) {
         constexpr int TextIndent = FrameInset, CharacterPitch = CharacterWidth + 1;
-        DrawFrame(canvas_, start_, ended ? pxe : RowWidth + FrameInset, colour_);
+        DrawFrame(canvas_, start_, pxe, colour_, ended);
         GrSetGCForeground(Gui_GcDecode, TextColour);
         const BusDisplayFormat format = Bus_TableLayoutOf(bus_).format;
-        int x = std::max(start_, 0) + TextIndent;
+        int x = start_ + TextIndent;  // characters before the row's first column are not seen
         for (const BusSegment& s : values_) {
+            if (x >= RowWidth) break;
             const std::string text = Bus_FormatValue(s.bits, s.value, format);
             const int width = CharacterWidth * static_cast<int>(text.size());
-            if (x + width > pxe) {
-                // The end character that has no room left shows as dots; nothing is drawn over the frame's end.
-                if (s.value == end_ && ended)
-                    for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
-                        Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
-                break;
+            // The end character that has no room left shows as dots up to the frame's end; other characters are
+            // drawn on past it.
+            if (x + width > pxe && s.value == end_ && ended) {
+                for (int dot = x; dot + CharacterWidth <= pxe; dot += CharacterWidth)
+                    Gui_DrawText(canvas_, Gui_GcDecode, dot, TextBaseline, ".", TextMode::Uncut);
+            } else if (x < RowWidth && x + width > 0) {
+                Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
             }
-            if (x >= 0 && x < RowWidth) Gui_DrawText(canvas_, Gui_GcDecode, x, TextBaseline, text, TextMode::Uncut);
             x += CharacterPitch * static_cast<int>(text.size());
         }
         open_ = false;
@@ -286,10 +378,18 @@ private:
     std::vector<BusSegment> values_;
 };
 
+// The columns of a bus's trace in pass `pass`, over which its rows draw.
+BusTraceSpan DrawableSpan(int bus, int pass) {
+    const bool digital = BusDecodeSettings.sourceKind[static_cast<std::size_t>(bus)] == BusSourceKind::Digital ||
+                         BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type == BusType::Parallel;
+    return BusTraceSpans[digital ? 1 : 0][static_cast<std::size_t>(pass & 1)];
+}
+
 // One row of pass `pass`: the idle bus over the drawable columns, then the overflow bar or every element.
 void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pass, int bus) {
     Gui_FillBox(canvas, SeeThroughColour, {0, 0, RowWidth, RowHeight});
-    const int xFirst = 0, xLast = RowWidth - 1;
+    const BusTraceSpan span = DrawableSpan(bus, pass);
+    const int xFirst = span.first, xLast = span.last;
     GrSetGCForeground(Gui_GcDecode, IdleColour);
     GrLine(canvas, Gui_GcDecode, xFirst, IdleLineTop, xLast, IdleLineTop);
     GrLine(canvas, Gui_GcDecode, xFirst, IdleLineBottom, xLast, IdleLineBottom);
@@ -310,9 +410,9 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
                      ColumnOfPoint(Search_PointOf(pass, s.end, result.length)));
             continue;
         }
-        DrawElement(canvas, result, s, pass, bus, rowColour);
+        DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen());
     }
-    if (packets) view.finish();
+    if (packets) view.finish(xLast);
 }
 
 void Forget(RowSet& set) { set.generation = ~0u; }
@@ -322,10 +422,12 @@ void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y
     const auto b = static_cast<std::size_t>(bus);
     const BusDecodeResult& result = BusResults[b];
     const std::optional<BusScreenMap> map = Bus_ScreenMap(result, zoomView);
-    const bool moved = map && !SameView(map->view, set.view);
+    const BusTraceSpan span = DrawableSpan(bus, zoomView ? 1 : 0);
+    const bool moved = (map && !SameView(map->view, set.view)) || !(span == set.span);
     if (!forced && !moved && set.generation == BusResultGeneration[b] && set.y == y) return;
     set.generation = BusResultGeneration[b];
     set.y = y;
+    set.span = span;
     if (map) set.view = map->view;
     const int rows = std::min<int>(BusDecodeViews[b].rows, 2);
     for (int line = 0; line < rows; ++line) {

@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -84,7 +86,52 @@ std::string Cut(std::string text) {
     return text;
 }
 
+constexpr double ColumnsPerPoint = 0.75;
+constexpr int LastRowColumn = 749;
+
+// The columns of a view of a record on the screen.
+std::optional<BusTraceSpan> SpanOfView(const RecordView& view) {
+    if (view.points <= 0 || view.firstPoint < 0) return std::nullopt;
+    const int first = static_cast<int>(view.firstPoint * ColumnsPerPoint);
+    const int last = static_cast<int>((view.firstPoint + view.points) * ColumnsPerPoint) - 1;
+    return BusTraceSpan{std::clamp(first, 0, LastRowColumn), std::clamp(last, 0, LastRowColumn)};
+}
+
+std::optional<BusTraceSpan> AnalogSpan(bool zoom) {
+    const std::scoped_lock lock(AcqSampleMutex);
+    for (std::size_t c = 0; c < Channels.size(); ++c) {
+        if (!Channels[c].display) continue;
+        const SampleRecord& record = AcqSampleRecords[c];
+        if (record.sequence == 0 || record.recordLength <= 0) return std::nullopt;
+        return SpanOfView(zoom && record.windowState == DisplayMode::Zoom ? record.zoom : record.view);
+    }
+    return std::nullopt;
+}
+
+std::optional<BusTraceSpan> DigitalSpan(bool zoom) {
+    if (!HwPresence.laModule) return BusTraceSpan{};
+    const std::scoped_lock lock(LaRecordLock);
+    const DigitalRecord& record = zoom && LaZoomRecord.sequence != 0 ? LaZoomRecord : LaMainRecord;
+    if (record.sequence == 0) return std::nullopt;
+    const WindowGeometry& window = record.window;
+    return BusTraceSpan{std::clamp(window.firstPixel, 0, LastRowColumn),
+                        std::clamp(window.lastPixel, 0, LastRowColumn)};
+}
+
 }  // namespace
+
+void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans) {
+    const bool zoom = pass == 1 && DisplayModeState == DisplayMode::Zoom;
+    const std::optional<BusTraceSpan> span = analog ? AnalogSpan(zoom) : DigitalSpan(zoom);
+    if (span) spans[static_cast<std::size_t>(pass & 1)] = *span;
+}
+
+void Bus_UpdateTraceSpans(BusSourceKind kind) {
+    const bool analog = kind == BusSourceKind::Analog;
+    auto& spans = BusTraceSpans[analog ? 0 : 1];
+    Bus_TraceSpan(0, analog, spans);
+    if (DisplayModeState == DisplayMode::Zoom) Bus_TraceSpan(1, analog, spans);
+}
 
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom) {
     if (std::none_of(Channels.begin(), Channels.end(), [](const ChannelSettings& c) { return c.display != 0; }))

@@ -21,6 +21,22 @@ struct BusScreenMap {
 
 // The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom);
+// The columns of a decode row under which a trace lies, first and last: the rows draw their idle lines there only, so
+// that over a roll record still filling the screen, or a zoom window that passes the record's ends, they stop where
+// the trace does.
+struct BusTraceSpan {
+    int first = 0;
+    int last = 749;
+    bool operator==(const BusTraceSpan&) const = default;
+};
+// By source kind (analog, digital), for the main pass and the zoom pass.
+inline std::array<std::array<BusTraceSpan, 2>, 2> BusTraceSpans{};
+// Brings the spans of one source kind up to date: the main pass's, and in the zoom display the zoom pass's too.
+void Bus_UpdateTraceSpans(BusSourceKind kind);
+// The span of pass `pass` (0 main, 1 zoom): of the first shown analog channel's trace, or of the logic analyzer's.
+// With no analog channel shown the analog spans stay as they were; without the module the digital span is the row.
+void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans);
+
 // Display points from the centre, and back.
 double Bus_PointOf(const BusScreenMap& map, double sample);
 double Bus_SampleAt(const BusScreenMap& map, double point);

@@ -66,9 +66,6 @@ inline int BusTableBus = 0;
 // After each pass of a bus: the table's row count and the request to repaint it.
 void Bus_UpdateRowCount(int bus);
 
-// Event-table rows of the last pass of each bus.
-inline PerBus<int> BusTableRows{};
-
 enum class ExportResult { Written, Failed, NoFreeName };
 // Writes the table of the table bus as Event_TableNNNN.csv in the current save folder, at the first free number; an
 // empty table gives the heading line alone. `name` gets the file's name. Failures raise their file-error flags.
@@ -80,7 +77,7 @@ void Bus_ExportEventTable();
 
 // The hooks of the screen's redraw for the table window.
 void Bus_EventTableFollowMenu();
-void Bus_CloseEventTables();
+void Bus_CloseEventTable();
 void Bus_TablePaintService();
 void Bus_RequestTableRedraw();
 
@@ -92,6 +89,8 @@ struct TablePage {
     int top = 0;
 };
 TablePage Bus_ScrollPage(TablePage page, int rows, int steps);
+// The stored page kept within a table of `rows` packets, after a pass that gave fewer or a recalled setup.
+TablePage Bus_ClampPage(TablePage page, int rows);
 // The event table's and the byte view's on/off keys for the table bus.
 void Bus_EventTableKey();
 void Bus_ByteViewKey();

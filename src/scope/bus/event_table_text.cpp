@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/number_format.h"
+#include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
 
@@ -101,7 +102,8 @@ private:
 
 Column Shifted(Column column, int by) { return {column.x - by, column.width}; }
 
-void UartRow(const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
+// A UART row shows the lines that have a source and found frames in the pass; a line without them is a blank field.
+void UartRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
     const auto value = [&](std::size_t line) {
         std::string text =
             p.lineHas[line] ? Bus_FormatValue(layout.uartDataBits, p.lineValue[line], layout.format) : std::string();
@@ -109,10 +111,16 @@ void UartRow(const BusPacket& p, const BusTableLayout& layout, RowCells& cells) 
         if (text.empty() || text.front() == '\0') text = ScreenBlankValue;
         return text;
     };
-    // The Rx line is decode line 1 when both lines are decoded, line 0 when it is alone.
+    const auto found = [&](std::size_t line) { return !result.segments[line].empty(); };
+    // The Rx line is decode line 1 when both lines have a source, line 0 when it is alone.
     const std::size_t rxLine = layout.uartTx ? 1 : 0;
-    cells.add(layout.uartTx ? value(0) : std::string(BlankField), UartColumns[0]);
-    cells.add(layout.uartRx ? value(rxLine) : std::string(BlankField), UartColumns[1]);
+    const bool tx = layout.uartTx && found(0);
+    const bool rx = layout.uartRx && found(rxLine);
+    const auto blank = [&](Column column) {
+        cells.addBoth(std::string(BlankField), std::string(UartColumns[0].width, ' '), column.x);
+    };
+    tx ? cells.add(value(0), UartColumns[0]) : blank(UartColumns[0]);
+    rx ? cells.add(value(rxLine), UartColumns[1]) : blank(UartColumns[1]);
     cells.add(p.flags.test(PacketFlag::ParityError) ? "Parity Error"
               : p.flags.test(PacketFlag::Glitch)    ? "Error Frame"
                                                     : " ",
@@ -261,26 +269,29 @@ int Bus_PadField(std::string& text, int width) {
 
 std::string Bus_TableHeaderText(BusType type, const BusTableLayout& layout) {
     std::string text;
-    Bus_TableAppendField(text, "Time");
+    // The text lines carry the headings in English; the table window shows them translated.
+    Bus_TableAppendField(text, N_("Time"));
     switch (type) {
     case BusType::Uart:
-        for (const char* name : {"Tx", "Rx", "Errors"}) Bus_TableAppendField(text, name);
+        for (const char* name : {"Tx", "Rx", N_("Errors")}) Bus_TableAppendField(text, name);
         break;
     case BusType::I2c:
-        for (const char* name : {"Repeat Start", "Address", "Data", "Missing Ack"}) Bus_TableAppendField(text, name);
+        for (const char* name : {N_("Repeat Start"), N_("Address"), N_("Data"), N_("Missing Ack")})
+            Bus_TableAppendField(text, name);
         break;
     case BusType::Spi:
         for (const char* name : {"MOSI", "MISO"}) Bus_TableAppendField(text, name);
         break;
-    case BusType::Parallel: Bus_TableAppendField(text, "Data"); break;
+    case BusType::Parallel: Bus_TableAppendField(text, N_("Data")); break;
     case BusType::Can:
     case BusType::CanFd:
-        for (const char* name : {"Identifier", "DLC", "Data", "CRC", "Missing Ack"}) Bus_TableAppendField(text, name);
+        for (const char* name : {N_("Identifier"), "DLC", N_("Data"), "CRC", N_("Missing Ack")})
+            Bus_TableAppendField(text, name);
         break;
     case BusType::Lin:
-        Bus_TableAppendField(text, "Identifier");
-        if (layout.linParityColumn) Bus_TableAppendField(text, "Parity");
-        for (const char* name : {"Data", "Checksum", "Errors"}) Bus_TableAppendField(text, name);
+        Bus_TableAppendField(text, N_("Identifier"));
+        if (layout.linParityColumn) Bus_TableAppendField(text, N_("Parity"));
+        for (const char* name : {N_("Data"), N_("Checksum"), N_("Errors")}) Bus_TableAppendField(text, name);
         break;
     }
     Bus_TableEndLine(text);
@@ -292,7 +303,7 @@ BusTableRow Bus_TableRowCells(const BusDecodeResult& result, const BusPacket& p,
     RowCells cells(row);
     cells.add(Bus_FormatPacketTime(result, p.start), TimeColumn);
     switch (result.type) {
-    case BusType::Uart: UartRow(p, layout, cells); break;
+    case BusType::Uart: UartRow(result, p, layout, cells); break;
     case BusType::I2c: I2cRow(result, p, layout, cells); break;
     case BusType::Spi: SpiRow(result, p, layout, cells); break;
     case BusType::Can:
@@ -377,7 +388,8 @@ void Bus_UpdateRowCount(int bus) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
     {
         const std::scoped_lock lock(BusResultsLock);
-        BusTableRows[b] = static_cast<int>(BusResults[b].packets.size());
+        BusEventTable.rowCount[b] =
+            static_cast<std::int16_t>(std::min<std::size_t>(BusResults[b].packets.size(), MaxBusPackets));
     }
     Bus_RequestTableRedraw();
 }

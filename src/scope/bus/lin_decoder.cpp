@@ -60,8 +60,8 @@ struct LinDecoder {
     void add(const BusSegment& segment) {
         if (!Bus_AddSegment(result, 0, segment)) overflow = true;
     }
-    void addByte(const LinByte& byte, BusSegmentKind kind) {
-        add({.start = byte.start, .end = byte.stop, .kind = kind, .value = byte.value});
+    void addByte(const LinByte& byte, BusSegmentKind kind, LinFieldError error = LinFieldError::None) {
+        add({.start = byte.start, .end = byte.stop, .kind = kind, .error = error, .value = byte.value});
     }
 
     bool enhanced(std::uint8_t pid, std::span<const std::uint8_t> data, std::uint8_t checksum) const {
@@ -108,7 +108,7 @@ struct LinDecoder {
                 return breakEnd;
             }
             packet->flags.raise(PacketFlag::LinSyncError);
-            addByte(*sync, BusSegmentKind::LinSync);
+            addByte(*sync, BusSegmentKind::LinSync, LinFieldError::Sync);
             packet->end = sync->stop;
             return sync->stop;
         }
@@ -122,8 +122,9 @@ struct LinDecoder {
         packet->identifier = pid;
         packet->parityBits = static_cast<std::uint8_t>(pid >> ParityShift);
         packet->flags.raise(PacketFlag::Fields);
-        if (Bus_LinProtectedId(pid & IdentifierMask) != pid) packet->flags.raise(PacketFlag::LinParityError);
-        addByte(*id, BusSegmentKind::LinIdentifier);
+        const bool parityError = Bus_LinProtectedId(pid & IdentifierMask) != pid;
+        if (parityError) packet->flags.raise(PacketFlag::LinParityError);
+        addByte(*id, BusSegmentKind::LinIdentifier, parityError ? LinFieldError::Parity : LinFieldError::None);
         packet->end = id->stop;
         // The response: bytes while each follows the last closely and none is a break.
         std::array<LinByte, MaxResponseBytes> response;
@@ -159,10 +160,11 @@ struct LinDecoder {
             packet->dataCount = dataCount;
             const LinByte& checksum = response[static_cast<std::size_t>(count - 1)];
             packet->checksum = static_cast<std::uint8_t>(checksum.value);
-            addByte(checksum, BusSegmentKind::LinChecksum);
             const bool withId = enhanced(pid, bytes, packet->checksum);
-            if (Bus_LinChecksum(bytes, pid, withId) != packet->checksum)
-                packet->flags.raise(PacketFlag::LinChecksumError);
+            const bool checksumError = Bus_LinChecksum(bytes, pid, withId) != packet->checksum;
+            if (checksumError) packet->flags.raise(PacketFlag::LinChecksumError);
+            addByte(checksum, BusSegmentKind::LinChecksum,
+                    checksumError ? LinFieldError::Checksum : LinFieldError::None);
             packet->end = checksum.stop;
         }
         add({.start = packet->end, .end = packet->end, .kind = BusSegmentKind::End});

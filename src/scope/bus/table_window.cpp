@@ -7,31 +7,35 @@
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
 
-// Left of the side menu, which stays readable beside it.
-constexpr GrBox TableBox{36, 40, 625, 362};
+// Over the waveform area, left of the side menu, which stays readable beside it.
+constexpr GrBox TableBox{35, 25, 625, 362};
 constexpr int PageRows = 17;
 constexpr int HeadingBaseline = 25;
-constexpr int FirstRowBaseline = 52;
+constexpr int FirstRowBaseline = 56;
 constexpr int RowPitch = 17;
-constexpr int RuleInset = 6, RuleDrop = 10;  // the rule under the heading, and the highlight's margins
-constexpr int HighlightRise = 13;            // the cursor row's bar from above its text's baseline
+constexpr int RuleInset = 6, RuleDrop = 10;  // the rule under the heading
+constexpr int FooterRuleY = 333;             // the rule under the page's last row
+// The cursor row's band: from above its text's baseline, between the table's margin and the scroll bar.
+constexpr int HighlightRise = 13, HighlightX = 13, HighlightWidth = 591, HighlightHeight = 16;
 constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
 constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
 constexpr GrColour RuleColour = Rgb(255, 255, 255);
-constexpr GrColour KnobColour = Rgb(0x00, 0x66, 0xCC);
+constexpr GrColour KnobColour = Colour::FrameOrange;  // also the byte view's address and bytes
 // The scroll bar at the right of the table: its track, and a knob as long as the page's share of the rows.
 constexpr GrBox ScrollTrack{TableBox.width - 17, 39, 13, 291};
 constexpr int ShortestKnob = 22;
 // The byte view beside the table: 16 rows of 16 bytes of the selected packet under its address.
-constexpr GrBox ByteViewBox{TableBox.x + TableBox.width - 517, TableBox.y, 517, 362};
+constexpr GrBox ByteViewBox{123, TableBox.y, 517, 362};
 constexpr int ByteViewColumns = 16, ByteViewRows = 16;
 constexpr int AddressX = 95, LabelX = 15, RowLabelX = 55, FirstCellX = 85, CellPitch = 24;
 constexpr int AddressBaseline = 25, DataBaseline = 58, FirstCellBaseline = 80;
@@ -79,27 +83,28 @@ void DrawAt(DrawableId canvas, const BusTableRow& cells, int y) {
 void Bus_DrawTableHeader(DrawableId canvas, const BusTableRow& headings) {
     Gui_FillBox(canvas, Background, {0, 0, TableBox.width, TableBox.height});
     GrSetGCForeground(Gui_GcDraw, RuleColour);
-    GrLine(canvas, Gui_GcDraw, RuleInset, HeadingBaseline + RuleDrop, TableBox.width - RuleInset - 1,
-           HeadingBaseline + RuleDrop);
+    const int ruleEnd = TableBox.width - RuleInset - 1;
+    GrLine(canvas, Gui_GcDraw, RuleInset, HeadingBaseline + RuleDrop, ruleEnd, HeadingBaseline + RuleDrop);
+    GrLine(canvas, Gui_GcDraw, RuleInset, FooterRuleY, ruleEnd, FooterRuleY);
     DrawAt(canvas, headings, HeadingBaseline);
 }
 
-// The page's rows under the heading, the cursor's row highlighted.
+// The page's rows under the heading, the cursor's row highlighted. An empty table has no cursor.
 void Bus_DrawTableRows(DrawableId canvas, const std::vector<BusTableRow>& rows, int cursor) {
-    Gui_FillBox(
-        canvas, Highlight,
-        {RuleInset, FirstRowBaseline - HighlightRise + cursor * RowPitch, TableBox.width - 2 * RuleInset, RowPitch});
+    if (rows.empty()) return;
+    Gui_FillBox(canvas, Highlight,
+                {HighlightX, FirstRowBaseline - HighlightRise + cursor * RowPitch, HighlightWidth, HighlightHeight});
     for (std::size_t i = 0; i < rows.size(); ++i)
         DrawAt(canvas, rows[i], FirstRowBaseline + static_cast<int>(i) * RowPitch);
 }
 
-// The heading line of a type, each heading at its column.
+// The heading line of a type, each heading at its column in the language of the interface.
 BusTableRow Headings(BusType type, const BusTableLayout& layout) {
     const std::vector<std::string> names = Fields(Bus_TableHeaderText(type, layout));
     const std::vector<int> columns = Bus_TableHeadingColumns(type, layout);
     BusTableRow headings;
     for (std::size_t i = 0; i < names.size() && i < columns.size(); ++i)
-        headings.push_back({.text = names[i], .screen = names[i], .x = columns[i]});
+        headings.push_back({.text = names[i], .screen = Translate(names[i]), .x = columns[i]});
     return headings;
 }
 
@@ -115,17 +120,18 @@ void Bus_OpenEventTable(int bus) {
         const BusDecodeResult& result = BusResults[b];
         headings = Headings(result.type, layout);
         // Only the page is formatted.
-        const int count = static_cast<int>(result.packets.size());
-        const int top = std::clamp<int>(BusEventTable.topRow[b], 0, std::max(count - PageRows, 0));
-        BusEventTable.topRow[b] = static_cast<std::int16_t>(top);
-        BusEventTable.rowCount[b] = static_cast<std::int16_t>(std::min(count, MaxBusPackets));
-        for (int i = top; i < std::min(count, top + PageRows); ++i)
+        const int count = std::min(static_cast<int>(result.packets.size()), MaxBusPackets);
+        const TablePage page = Bus_ClampPage({BusEventTable.cursorRow[b], BusEventTable.topRow[b]}, count);
+        BusEventTable.cursorRow[b] = static_cast<std::int8_t>(page.cursor);
+        BusEventTable.topRow[b] = static_cast<std::int16_t>(page.top);
+        BusEventTable.rowCount[b] = static_cast<std::int16_t>(count);
+        for (int i = page.top; i < std::min(count, page.top + PageRows); ++i)
             rows.push_back(Bus_TableRowCells(result, result.packets[static_cast<std::size_t>(i)], layout));
         DrawnGeneration = BusResultGeneration[b];
     }
     const DrawableId canvas = TableWindow.canvas();
     Bus_DrawTableHeader(canvas, headings);
-    Bus_DrawTableRows(canvas, rows, std::clamp<int>(BusEventTable.cursorRow[b], 0, PageRows - 1));
+    Bus_DrawTableRows(canvas, rows, BusEventTable.cursorRow[b]);
     Bus_DrawTableScrollBar(canvas, BusEventTable.rowCount[b], BusEventTable.topRow[b]);
     TableWindow.show();
 }
@@ -177,6 +183,18 @@ void Bus_OpenByteView(int bus) {
 }
 
 }  // namespace
+
+TablePage Bus_ClampPage(TablePage page, int rows) {
+    // A cursor past the last row goes to it, on the first page; the last page is full, and a short table is shown
+    // from its first packet; the cursor is on the page.
+    if (page.cursor >= rows) {
+        page.cursor = rows - 1;
+        page.top = 0;
+    }
+    page.top = std::clamp(page.top, 0, std::max(rows - PageRows, 0));
+    page.cursor = std::clamp(page.cursor, 0, PageRows - 1);
+    return page;
+}
 
 TablePage Bus_ScrollPage(TablePage page, int rows, int steps) {
     if (steps == 0 || rows <= 0) return page;
@@ -235,7 +253,7 @@ void Bus_EventTableFollowMenu() {
     Disp_RequestPopupsHide();
 }
 
-void Bus_CloseEventTables() {
+void Bus_CloseEventTable() {
     const int bus = BusTableBus % BusCount;
     const bool shown = Bus_IsOn(bus) && BusDecodeSettings.eventTableOn[static_cast<std::size_t>(bus)] != 0;
     if (!shown && TableWindow.exists()) {

@@ -1,8 +1,10 @@
 // UART frames: a start bit, 5 to 9 data bits sent least significant first, an optional parity bit and a stop bit.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "scope/bus/bus_decoders.h"
 
@@ -14,7 +16,8 @@ constexpr double GlitchBitFraction = 0.5;
 constexpr double HalfBit = 0.5;
 
 struct UartFrame {
-    int start = 0;
+    int start = 0;      // the start edge
+    int startMark = 0;  // the middle of the start bit, where the frame's start is drawn
     int dataStart = 0;
     int dataEnd = 0;
     int parityAt = -1;
@@ -26,12 +29,14 @@ struct UartFrame {
 
 int At(int start, double bits, double samplesPerBit) { return start + static_cast<int>(bits * samplesPerBit); }
 
-// The first glitch in [from, to): an edge that the next edge follows within the glitch width.
-int FindGlitch(const LineEdges& line, int from, int to, double width) {
+// The first glitch strictly inside (from, to): the last sample of a level that the next edge ends within the glitch
+// width, or -1.
+int Bus_UartFindGlitches(const LineEdges& line, int from, int to, double width) {
     auto edge = std::lower_bound(line.edges.begin(), line.edges.end(), from);
     for (; edge != line.edges.end() && *edge < to; ++edge) {
         const int next = edge + 1 != line.edges.end() ? *(edge + 1) : line.length;
-        if (next - *edge < width) return *edge;
+        const int last = next - 1;
+        if (next - *edge < width && last > from && last < to) return last;
     }
     return -1;
 }
@@ -40,7 +45,7 @@ int FindGlitch(const LineEdges& line, int from, int to, double width) {
 std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartDecodeSettings& settings) {
     const double spb = settings.samplesPerBit;
     const int parityBits = settings.parity == UartParity::None ? 0 : 1;
-    UartFrame frame{.start = start};
+    UartFrame frame{.start = start, .startMark = At(start, HalfBit, spb)};
     frame.stopAt = At(start, HalfBit + 1 + settings.dataBits + parityBits, spb);
     if (frame.stopAt >= line.length) return std::nullopt;
     frame.dataStart = At(start, 1, spb);
@@ -55,7 +60,7 @@ std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartD
         const bool oddOnes = ((std::popcount(frame.value) + (parity ? 1 : 0)) & 1) != 0;
         frame.parityError = settings.parity == UartParity::Odd ? !oddOnes : oddOnes;
     }
-    frame.glitch = FindGlitch(line, frame.dataStart, frame.dataEnd, spb * GlitchBitFraction);
+    frame.glitch = Bus_UartFindGlitches(line, frame.dataStart, frame.dataEnd, spb * GlitchBitFraction);
     return frame;
 }
 
@@ -81,7 +86,7 @@ struct LineDecoder {
         const int bits = settings.dataBits;
         const bool glitch = frame.glitch >= 0;
         const auto data = glitch ? BusSegmentKind::UartGlitchData : BusSegmentKind::UartData;
-        bool room = Bus_AddSegment(result, index, {.start = frame.start, .end = frame.start}) &&
+        bool room = Bus_AddSegment(result, index, {.start = frame.startMark, .end = frame.startMark}) &&
                     Bus_AddSegment(result, index,
                                    {.start = frame.dataStart,
                                     .end = glitch ? frame.glitch : frame.dataEnd,
@@ -105,6 +110,22 @@ struct LineDecoder {
         return room;
     }
 
+    // Whether the line came back to idle only a glitch before the start edge at `start`: then it is no start.
+    bool startsOnGlitch(int start) const {
+        const auto at = std::lower_bound(line.edges.begin(), line.edges.end(), start);
+        return at != line.edges.begin() && start - *(at - 1) < settings.samplesPerBit * GlitchBitFraction;
+    }
+
+    // A start that falls on a glitch: its mark, and a row of its own that says so. False on an overflow.
+    bool addGlitchStart(int start, BusPacket* open) {
+        BusPacket* packet = open ? open : packetFor(start);
+        if (!packet) return false;
+        packet->flags.raise(PacketFlag::Glitch);
+        if (!open) packet->lineHas[static_cast<std::size_t>(index)] = false;
+        ++row;
+        return Bus_AddSegment(result, index, {.start = start, .end = start, .kind = BusSegmentKind::Error});
+    }
+
     // False on an overflow.
     bool run() {
         const bool active = !settings.idleHigh;
@@ -117,6 +138,12 @@ struct LineDecoder {
             const int middle = At(start, HalfBit, settings.samplesPerBit);
             if (middle >= line.length) break;
             if (Bus_LevelAt(line, middle) != active) {
+                position = start + 1;
+                continue;
+            }
+            if (startsOnGlitch(start)) {
+                if (!addGlitchStart(start, packet)) return false;
+                packet = nullptr;
                 position = start + 1;
                 continue;
             }
@@ -140,15 +167,23 @@ struct LineDecoder {
 
 }  // namespace
 
+UartLineAssignment Bus_AssignUartLines(bool txOn, bool rxOn) {
+    if (txOn && rxOn) return {.tx = 0, .rx = 1, .lines = 2};
+    if (txOn) return {.tx = 0, .rx = 1, .lines = 1};
+    if (rxOn) return {.tx = 1, .rx = 0, .lines = 1};
+    return {};
+}
+
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
-                    BusDecodeResult& result) {
+                    BusDecodeResult& result, bool txAssigned) {
     result.clear();
     result.type = BusType::Uart;
-    result.lines = (tx ? 1 : 0) + (rx ? 1 : 0);
-    int index = 0;
-    for (const LineEdges* line : {tx, rx}) {
-        if (!line) continue;
-        if (!LineDecoder{*line, index++, settings, result}.run()) {
+    // Rx is the second line whenever Tx has a source, also one that gave no samples.
+    const UartLineAssignment assigned = Bus_AssignUartLines(tx || txAssigned, rx != nullptr);
+    result.lines = std::max(assigned.lines, 1);
+    const std::array<std::pair<const LineEdges*, int>, 2> lines{{{tx, assigned.tx}, {rx, assigned.rx}}};
+    for (const auto& [line, index] : lines) {
+        if (line && !LineDecoder{*line, index, settings, result}.run()) {
             result.clear();
             result.overflow = true;
             return;

@@ -13,11 +13,11 @@
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
 #include "scope/pending/apps.h"
-#include "scope/pending/bus.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
 #include "scope/vertical/channel_menus.h"
 
 namespace {

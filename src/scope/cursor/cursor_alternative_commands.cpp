@@ -16,6 +16,9 @@
 
 namespace {
 
+// The long keyword, or the short one when VERBose asks for it in an alternative set.
+KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : KeywordForm::Long; }
+
 const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
 
 // Gating between the cursors makes no sense without them.
@@ -65,8 +68,9 @@ ScpiCommandDef LevelBar() {
                  Cursor_UpdateReadouts();
                  const LevelConversion c = CursorLevelConversion;
                  if (c.valuePerPixel == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-                 const double row = c.centre - (Scpi_GetRealParam(remote) - c.offset) / c.valuePerPixel;
-                 MoveLine(true, ScpiCmd_Index(remote), SaturateCast<int>(std::lround(row)));
+                 const float value = static_cast<float>(Scpi_GetRealParam(remote));
+                 const float row = static_cast<float>(c.centre) - (value - c.offset) / c.valuePerPixel;
+                 MoveLine(true, ScpiCmd_Index(remote), SaturateCast<int>(std::trunc(row)));
                  ScpiCmd_Finish(remote);
              },
          .query =
@@ -99,7 +103,7 @@ ScpiCommandDef TimeBar() {
                  }
                  const HorizontalScale scale = CursorHorizontalScale;
                  if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-                 const int point = SaturateCast<int>(std::floor(value / scale.step + scale.origin + 0.5));
+                 const int point = SaturateCast<int>(std::trunc(value / scale.step + scale.origin + 0.5));
                  MoveLine(false, ScpiCmd_Index(remote), point);
                  ScpiCmd_Finish(remote);
              },
@@ -135,9 +139,11 @@ ScpiCommandDef UnitCommand(ScpiCommandDef row, std::vector<std::pair<std::string
             }
         }
     };
+    // The first word of a unit is its keyword; the second its short form.
     row.query = [words, get](RemoteInterface& remote) {
-        for (const auto& [name, unit] : words) {
-            if (unit == get()) return Scpi_Reply(remote, name);
+        for (std::size_t n = 0; n + 1 < words.size(); ++n) {
+            if (words[n].second == get())
+                return Scpi_Reply(remote, words[n + (ChoiceForm() == KeywordForm::Short)].first);
         }
     };
     return AlternativeCommand(std::move(row));
@@ -161,17 +167,19 @@ ScpiCommandDef XyReadout(ScpiCommandDef row, int first) {
 
 ScpiCommands ScpiCmd_AlternativeCursorCommands() {
     return {
-        AlternativeCommand({.path = "CURSor:FUNCtion",
-                            .id = 711,
-                            .summary = "Off, the vertical bars or the horizontal bars",
-                            .takes = {ChoiceParam({{"OFF", 0}, {"VBArs", 1}, {"HBArs", 2}})},
-                            .set = SetFunction,
-                            .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ActiveCursorSet->mode); }}),
+        AlternativeCommand(
+            {.path = "CURSor:FUNCtion",
+             .id = 711,
+             .summary = "Off, the vertical bars or the horizontal bars",
+             .takes = {ChoiceParam({{"OFF", 0}, {"VBArs", 1}, {"HBArs", 2}})},
+             .set = SetFunction,
+             .query = [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, ActiveCursorSet->mode, ChoiceForm()); }}),
         LevelBar(),
         TimeBar(),
         UnitCommand<CursorLevelUnit>(
             {.path = "CURSor:HBArs:UNIts", .id = 714, .summary = "The unit of the horizontal bars"},
             {{"BASE", CursorLevelUnit::Base},
+             {"BASE", CursorLevelUnit::Base},
              {"PERCENT", CursorLevelUnit::Percent},
              {"PER", CursorLevelUnit::Percent},
              {"%", CursorLevelUnit::Percent},

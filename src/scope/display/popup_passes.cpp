@@ -101,7 +101,7 @@ constexpr Service ClosePass[] = {
     Ref_ServeInfoClose,
     Lan_CloseSettingsScreen,
     Bus_DecodeWindowService,
-    Bus_CloseEventTables,
+    Bus_CloseEventTable,
     Search_CloseEventTable,
     CloseAndUncover<Meas_AllValuesPanelMustClose, Meas_ServiceAllValuesPanel>,
     CloseAndUncover<Meas_StatisticsPanelMustClose, Meas_ServiceStatisticsPanel>,

@@ -35,7 +35,7 @@ int ChooseColumn() {
 // The spectrum view may change the record length and the timebase to suit its resolution.
 int ChooseSpectrumColumn() {
     const RecordLength before = Acquire.recordLength;
-    Spec_FitToRecordColumn(ChooseColumn());
+    Spec_PlanSampling(ChooseColumn());
     if (Acquire.recordLength != before) AppPanelPaintFlags.raise(AppPanel::RecordLength);
     return ChooseColumn();
 }

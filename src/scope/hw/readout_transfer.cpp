@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/vector_clones.h"
 #include "scope/acq/code.h"
 
 namespace {
@@ -22,7 +23,7 @@ void CopySamples(std::span<std::uint8_t> to, std::span<const std::uint8_t> from)
 
 // A plain loop, so that the compiler narrows a vector of samples a step, 32 of them where the processor has 256-bit
 // lanes. Words above the converter's range, which are also those of negative samples, give its top code.
-[[gnu::target_clones("avx2", "default")]] void Narrow(const std::int16_t* from, std::uint8_t* to, std::size_t count) {
+DSO_VECTOR_CLONES void Narrow(const std::int16_t* from, std::uint8_t* to, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         to[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(static_cast<std::uint16_t>(from[i]), MaxCode));
 }

@@ -8,7 +8,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
-#include "scope/pending/bus.h"
+#include "scope/ui/menu_ids.h"
 
 namespace {
 

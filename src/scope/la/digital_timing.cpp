@@ -5,12 +5,14 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/ui/language.h"
 
@@ -105,8 +107,15 @@ std::string La_FormatTimingValue(DigitalTimingKind kind, float value, bool dropU
 
 namespace {
 
+// The last pass's values and their texts, which the readouts take while the next pass runs.
 std::mutex ResultsMutex;
 std::array<DigitalTiming, MaxDigitalChannels> Results;
+using TimingTexts = std::array<std::array<std::string, DigitalTimingKindCount>, MaxDigitalChannels>;
+TimingTexts Texts = [] {
+    TimingTexts none;
+    for (auto& channel : none) channel.fill("?");
+    return none;
+}();
 
 struct SampleRange {
     int from = 0;
@@ -129,30 +138,55 @@ SampleRange GatedRange(const DigitalRecord& record, MeasGatingMode gating, const
     return range;
 }
 
-}  // namespace
+// The first edges of every shown channel in the range; none for the others.
+std::array<DigitalEdges, MaxDigitalChannels> La_FindEdges(const DigitalRecord& record, SampleRange range) {
+    std::array<DigitalEdges, MaxDigitalChannels> edges{};
+    const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
+        if (!La_IsChannelShown(channel)) continue;
+        const int bit = La_RecordBitOfChannel(channel, record);
+        edges[static_cast<std::size_t>(channel)] =
+            La_FindChannelEdges(samples, bit < 0 ? channel : bit, range.from, range.to);
+    }
+    return edges;
+}
 
-void La_MeasureDigitalTiming() {
-    std::array<DigitalTiming, MaxDigitalChannels> results{};
-    const float rate = AcqSourceHorizontal[0].sampleRate;
-    // The plan's rate is that of memory; the readout takes every factor-th sample of it.
-    const double secondsPerSample = rate > 0 ? AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate) : 0;
-    const MeasGatingMode gating = MeasOptions.gating;
-    const CursorSet cursors = CursorSets.main;
-    if (HwPresence.laModule && La_AnyDigitalChannelOn()) {
-        const std::scoped_lock lock(LaRecordLock);
-        const DigitalRecord& record = LaMainRecord;
-        if (record.sequence != 0) {
-            const SampleRange range = GatedRange(record, gating, cursors);
-            const auto samples = std::span(record.samples).first(static_cast<std::size_t>(record.length));
-            for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
-                if (!La_IsChannelShown(channel)) continue;
-                const DigitalEdges edges = La_FindChannelEdges(samples, La_BitOfChannel(channel), range.from, range.to);
-                results[static_cast<std::size_t>(channel)] = La_TimingOfEdges(edges, secondsPerSample);
-            }
+// The texts of every channel's values, written whole under the lock.
+void La_FormatDigitalTiming(const std::array<DigitalTiming, MaxDigitalChannels>& results) {
+    TimingTexts texts;
+    for (std::size_t channel = 0; channel < texts.size(); ++channel) {
+        for (int kind = 0; kind < DigitalTimingKindCount; ++kind) {
+            const auto timing = static_cast<DigitalTimingKind>(kind);
+            texts[channel][static_cast<std::size_t>(kind)] = La_FormatTimingValue(timing, results[channel][timing]);
         }
     }
     const std::scoped_lock lock(ResultsMutex);
     Results = results;
+    Texts = std::move(texts);
+}
+
+}  // namespace
+
+void La_MeasureDigitalTiming() {
+    std::array<DigitalTiming, MaxDigitalChannels> results{};
+    const double rate = La_DigitalSampleRate();
+    const double secondsPerSample = rate > 0 ? 1 / rate : 0;
+    const MeasGatingMode gating = MeasOptions.gating;
+    // In the zoom screen the screen and the cursors gate the zoomed window, whose record and cursors are its own.
+    const bool zoomed = IsZoomed() && gating != MeasGatingMode::Off;
+    const CursorSet cursors = zoomed ? CursorSets.lower : CursorSets.main;
+    if (HwPresence.laModule && La_AnyDigitalChannelOn()) {
+        // The snapshot, not the records, so that the acquisition thread reads on meanwhile.
+        const std::scoped_lock lock(LaSnapshotMutex);
+        const DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
+        const DigitalRecord& record = zoomed && snapshot.zoomed ? snapshot.zoom : snapshot.main;
+        if (record.sequence != 0 && (!zoomed || snapshot.zoomed)) {
+            const auto edges = La_FindEdges(record, GatedRange(record, gating, cursors));
+            for (std::size_t channel = 0; channel < edges.size(); ++channel)
+                results[channel] = La_TimingOfEdges(edges[channel], secondsPerSample);
+        }
+    }
+    La_FormatDigitalTiming(results);
 }
 
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) {
@@ -165,5 +199,6 @@ std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) 
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit) {
     if (!La_IsChannelShown(channel)) return Translate("Ch Off");
     const std::scoped_lock lock(ResultsMutex);
-    return La_FormatTimingValue(kind, Results[static_cast<std::size_t>(channel)][kind], dropUnit);
+    if (dropUnit) return La_FormatTimingValue(kind, Results[static_cast<std::size_t>(channel)][kind], true);
+    return Texts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(kind)];
 }

@@ -77,7 +77,7 @@ void La_ApplyAnalogViewLayers() {
     }
     DispCtrlRegs.write(la::AnalogViewColour, La_AnyAnalogViewOn() ? la::AnalogViewOnColour : la::AnalogViewOffColour);
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
-    La_ApplyCapture();
+    La_ApplyDigitalPath();
 }
 
 void La_SetAnalogViews(bool on) {

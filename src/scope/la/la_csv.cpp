@@ -2,14 +2,20 @@
 // form of all channels, the word of each sample a line.
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/streams.h"
+#include "scope/hw/windows.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
@@ -21,7 +27,7 @@ namespace {
 enum class DigitalCsvForm : std::uint8_t { Detail, Fast };
 
 constexpr int ShortRecord = 1000;
-constexpr int SmallBlock = 100, LargeBlock = 1000;
+constexpr int SmallBlock = 100, LargeBlock = 1000, LongBlock = 10'000;
 constexpr int Permille = 1000;
 constexpr const char* LineEnd = "\r\n";
 
@@ -53,11 +59,13 @@ std::string LabelOf(int channel) {
     return label.empty() ? std::string(" ") : std::string(label.text());
 }
 
-std::string DetailHeader(const DigitalSaveSnapshot& saved, int length, int channel) {
+// A segment file names the threshold as the level its samples were taken at.
+std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
+                         std::string_view thresholdKey = "Threshold Used,") {
     Header header;
     header.field("Format,", "5.0K");
     header.field("Memory Length,", std::to_string(length));
-    header.field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
+    header.field(thresholdKey, Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
     header.field("Source,", Format("D%d", channel));
     header.field("Label,", LabelOf(channel));
     header.empty();
@@ -65,7 +73,7 @@ std::string DetailHeader(const DigitalSaveSnapshot& saved, int length, int chann
     header.empty();
     header.empty();
     HorizontalFields(header);
-    header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
+    header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Firmware,", FirmwareVersion);
     header.field("Time,", La_HeaderClockText());
     header.bare("Mode,Detail,");
@@ -73,7 +81,7 @@ std::string DetailHeader(const DigitalSaveSnapshot& saved, int length, int chann
     return header.text();
 }
 
-std::string FastHeader(const DigitalSaveSnapshot& saved, int length) {
+std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample) {
     const int channels = LaChannelCount;
     Header header;
     header.field("Format,", "5.0K");
@@ -82,7 +90,7 @@ std::string FastHeader(const DigitalSaveSnapshot& saved, int length) {
     header.field("Display,", shown);
     header.field("Memory Length,", std::to_string(length));
     header.field("IntpDistance,", "0");
-    header.field("Trigger Address,", std::to_string(saved.triggerSample));
+    header.field("Trigger Address,", std::to_string(triggerSample));
     for (int pod = channels / 4 - 1; pod >= 0; --pod)
         header.field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3), Format("%.2fV", La_ThresholdVolts(4 * pod)));
     header.field("Vertical Units,", "V");
@@ -90,7 +98,7 @@ std::string FastHeader(const DigitalSaveSnapshot& saved, int length) {
     header.field("Firmware,", FirmwareVersion);
     HorizontalFields(header);
     header.field("SincET Mode,", "Real Time");
-    header.field("Sampling Period,", Format("%.3E", saved.samplePeriod));
+    header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Time,", La_HeaderClockText());
     header.bare("Mode,Fast,");
     header.bare("Waveform Data,");
@@ -103,45 +111,121 @@ int RecordLengthOf(const DigitalSaveSnapshot& saved) {
     return MainTimebase.roll ? std::max(acquired, RecordPoints(Acquire.recordLength)) : acquired;
 }
 
-// Every point is written: a record that is no whole number of blocks ends with a shorter one. A point of a roll
-// record that was not acquired yet reads "Null".
-bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
-    const bool fast = form == DigitalCsvForm::Fast;
-    const int length = RecordLengthOf(saved);
-    const int missing = length - static_cast<int>(saved.samples.size());
-    if (!sink(fast ? FastHeader(saved, length) : DetailHeader(saved, length, channel), 0)) return false;
-    const int block = length > ShortRecord ? LargeBlock : SmallBlock;
+// The sample bit of each channel; -1 for one that the bit assignment leaves out, which reads 0. A stored record is read
+// by the assignment it was taken with.
+std::array<int, MaxDigitalChannels> ChannelBits() {
     std::array<int, MaxDigitalChannels> bits{};
-    // A channel that the bit assignment leaves out reads 0.
-    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_ParallelBitOfChannel(n);
+    for (int n = 0; n < MaxDigitalChannels; ++n) bits[n] = La_RecordBitOfChannel(n);
+    return bits;
+}
+
+// The lines of the points of a record that has `length` of them, taken a block at a time: `words` gives the samples of
+// the points from `first` on, as many as the span it is given holds. The first `missing` points, of a roll record not
+// yet full, read "Null". A Detail line's time counts from the record's middle, `origin` seconds from the file's zero.
+struct DigitalLines {
+    DigitalCsvForm form = DigitalCsvForm::Detail;
+    int channel = 0;
+    std::int64_t length = 0, missing = 0;
+    int block = LargeBlock;
+    double samplePeriod = 0, origin = 0;
+    std::int64_t half = 0;  // points before the middle
+};
+
+using BlockReader = std::function<void(std::int64_t first, std::span<std::uint16_t> words)>;
+
+// Every point is written: a record that is no whole number of blocks ends with a shorter one. `progress` turns the
+// points written so far into the permille that the sink is given.
+bool WriteLines(const DigitalLines& lines, const BlockReader& words, const DigitalCsvSink& sink,
+                const std::function<int(std::int64_t done)>& progress) {
+    const bool fast = lines.form == DigitalCsvForm::Fast;
+    const std::array<int, MaxDigitalChannels> bits = ChannelBits();
     const auto level = [&bits](std::uint16_t word, int channel) {
         return bits[channel] < 0 ? 0u : static_cast<unsigned>(word >> bits[channel] & 1);
     };
-    const double half = static_cast<float>(length / 2) * static_cast<float>(saved.samplePeriod);
+    const double half = static_cast<float>(lines.half) * static_cast<float>(lines.samplePeriod);
+    std::vector<std::uint16_t> block(static_cast<std::size_t>(lines.block));
     std::string text;
-    for (int first = 0; first < length; first += block) {
-        const int end = std::min(first + block, length);
+    for (std::int64_t first = 0; first < lines.length; first += lines.block) {
+        const std::int64_t end = std::min<std::int64_t>(first + lines.block, lines.length);
+        const std::int64_t taken = std::max(first, lines.missing);
+        const auto count = static_cast<std::size_t>(std::max<std::int64_t>(end - taken, 0));
+        if (count > 0) words(taken - lines.missing, std::span(block).first(count));
         text.clear();
-        for (int k = first; k < end; ++k) {
-            const std::string time = fast ? std::string{} : Format("%.6e,", k * saved.samplePeriod - half);
-            if (k < missing) {
+        for (std::int64_t k = first; k < end; ++k) {
+            const std::string time =
+                fast ? std::string{}
+                     : Format("%.6e,", lines.origin + static_cast<double>(k) * lines.samplePeriod - half);
+            if (k < lines.missing) {
                 text += time + "Null," + LineEnd;
                 continue;
             }
-            const std::uint16_t word = saved.samples[static_cast<std::size_t>(k - missing)];
+            const std::uint16_t word = block[static_cast<std::size_t>(k - taken)];
             if (fast) {
                 unsigned ordered = 0;
                 for (int n = 0; n < LaChannelCount; ++n) ordered |= level(word, n) << n;
                 text += Format("0x%x,%s", ordered, LineEnd);
             } else {
-                text += time + Format("%u,%s", level(word, channel), LineEnd);
+                text += time + Format("%u,%s", level(word, lines.channel), LineEnd);
             }
         }
-        if (!sink(text, static_cast<int>(static_cast<std::int64_t>(Permille) * end / length))) return false;
+        if (!sink(text, progress(end))) return false;
     }
     return true;
+}
+
+bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
+    DigitalSaveSnapshot saved;
+    La_GetSaveSnapshot(saved);
+    const int length = RecordLengthOf(saved);
+    const bool fast = form == DigitalCsvForm::Fast;
+    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample)
+                   : DetailHeader(saved.samplePeriod, length, channel),
+              0))
+        return false;
+    const DigitalLines lines{.form = form,
+                             .channel = channel,
+                             .length = length,
+                             .missing = length - static_cast<int>(saved.samples.size()),
+                             .block = length > ShortRecord ? LargeBlock : SmallBlock,
+                             .samplePeriod = saved.samplePeriod,
+                             .half = length / 2};
+    return WriteLines(
+        lines,
+        [&saved](std::int64_t first, std::span<std::uint16_t> words) {
+            std::copy_n(saved.samples.begin() + first, words.size(), words.begin());
+        },
+        sink, [length](std::int64_t done) { return static_cast<int>(Permille * done / length); });
+}
+
+// The newest record in capture memory, read whole at the rate it was taken, from the module in blocks. The record is
+// centred on its trigger as the analog channels' long record is.
+bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
+    // The digital channels may be all that is shown: the stream and rate are the acquisition's.
+    const float rate = AcqSourceHorizontal[0].sampleRate;
+    const int column = AcqCtrlImages.appliedColumn;
+    if (rate <= 0) return false;
+    const StreamObject& stream = Hw_GetStreamObject(column);
+    const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
+    if (!newest || stream.segmentSize <= 0) return false;
+    const int points = RecordPoints(RecordLength::Points10M);
+    ModuleReadout from{.base = std::int64_t{newest->base} * fpga::BlockSize,
+                       .ring = stream.segmentSize,
+                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
+                       .step = 1};
+    // Every memory sample is written, so the lines are this far apart in both forms.
+    const double samplePeriod = 1.0 / static_cast<double>(rate);
+    const bool fast = form == DigitalCsvForm::Fast;
+    if (!sink(fast ? FastHeader(samplePeriod, points, points / 2) : DetailHeader(samplePeriod, points, channel), 0))
+        return false;
+    const DigitalLines lines{.form = form,
+                             .channel = channel,
+                             .length = points,
+                             .block = LongBlock,
+                             .samplePeriod = samplePeriod,
+                             .half = points / 2};
+    return WriteLines(
+        lines, [&from](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(from, words); }, sink,
+        [points](std::int64_t done) { return static_cast<int>(Permille * done / points); });
 }
 
 }  // namespace
@@ -151,3 +235,43 @@ bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink) {
 }
 
 bool Save_WriteDigitalCsvFast(const DigitalCsvSink& sink) { return WriteDigitalCsv(0, DigitalCsvForm::Fast, sink); }
+
+bool Save_WriteDigitalCsvDetailLong(int channel, const DigitalCsvSink& sink) {
+    return WriteDigitalCsvLong(channel, DigitalCsvForm::Detail, sink);
+}
+
+bool Save_WriteDigitalCsvFastLong(const DigitalCsvSink& sink) {
+    return WriteDigitalCsvLong(0, DigitalCsvForm::Fast, sink);
+}
+
+// One Detail file of the segments' samples one after the other, each segment's time axis from its own time stamp.
+DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int last, const DigitalSegmentLoader& load,
+                                                 const DigitalCsvSink& sink) {
+    const int segments = last - first + 1;
+    const float rate = AcqSourceHorizontal[0].sampleRate;
+    for (int segment = first; segment <= last; ++segment) {
+        const std::optional<double> stamp = load(segment);
+        int points = 0;
+        const std::optional<ModuleReadout> placed = La_PlacedReadout(&points);
+        if (!stamp || !placed || points <= 0 || rate <= 0) return DigitalSegmentsOutcome::Incomplete;
+        const double samplePeriod = placed->step / static_cast<double>(rate);
+        if (segment == first &&
+            !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, "Trigger Level,"), 0))
+            return DigitalSegmentsOutcome::SinkFailed;
+        // The middle of a segment of whole thousands lies on its time stamp; a shorter one starts there.
+        const DigitalLines lines{.form = DigitalCsvForm::Detail,
+                                 .channel = channel,
+                                 .length = points,
+                                 .block = points > ShortRecord ? LargeBlock : SmallBlock,
+                                 .samplePeriod = samplePeriod,
+                                 .origin = *stamp,
+                                 .half = points / ShortRecord * (ShortRecord / 2)};
+        ModuleReadout from = *placed;
+        const std::int64_t before = std::int64_t{segment - first} * points, total = std::int64_t{segments} * points;
+        const bool written = WriteLines(
+            lines, [&from](std::int64_t, std::span<std::uint16_t> words) { La_ReadDataBlock(from, words); }, sink,
+            [&](std::int64_t done) { return static_cast<int>(Permille * (before + done) / total); });
+        if (!written) return DigitalSegmentsOutcome::SinkFailed;
+    }
+    return DigitalSegmentsOutcome::Saved;
+}

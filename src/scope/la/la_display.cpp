@@ -10,6 +10,8 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
@@ -18,6 +20,7 @@
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/la/la_snapshot.h"
 #include "scope/la/la_trigger_settings.h"
 
 namespace {
@@ -44,13 +47,18 @@ DigitalRecord* RecordFor(const ReadoutBuffer& window) {
     return nullptr;
 }
 
+// A register of the digital-display block, through the range check.
+void WriteBlock(platform::Register<std::uint32_t> reg, std::uint32_t value) {
+    La_WriteReg(DispCtrlRegs.base + reg.offset, value);
+}
+
 void WriteWindow(const la::DigitalWindowRegisters& regs, const WindowGeometry& window) {
-    DispCtrlRegs.write(regs.firstSample, window.firstSample);
-    DispCtrlRegs.write(regs.lastSample, window.lastSample);
-    DispCtrlRegs.write(regs.stepWhole, window.stepWhole);
-    DispCtrlRegs.write(regs.stepSixteenths, window.stepSixteenths);
-    DispCtrlRegs.write(regs.firstColumn, window.firstPixel);
-    DispCtrlRegs.write(regs.lastColumn, window.lastPixel);
+    WriteBlock(regs.firstSample, static_cast<std::uint32_t>(window.firstSample));
+    WriteBlock(regs.lastSample, static_cast<std::uint32_t>(window.lastSample));
+    WriteBlock(regs.stepWhole, static_cast<std::uint32_t>(window.stepWhole));
+    WriteBlock(regs.stepSixteenths, static_cast<std::uint32_t>(window.stepSixteenths));
+    WriteBlock(regs.firstColumn, static_cast<std::uint32_t>(window.firstPixel));
+    WriteBlock(regs.lastColumn, static_cast<std::uint32_t>(window.lastPixel));
 }
 
 // False, with a line in the log, when the controller stays busy.
@@ -80,25 +88,142 @@ WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
     return window;
 }
 
+// Which rows the row operations program: those of the normal view, or, in the zoom screen, of its upper area (the
+// whole record) or of its lower one (the zoomed part).
+enum class DisplayArea : std::uint8_t { Normal = 0, Zoom = 1, Overview = 2 };
+DisplayArea CurrentArea = DisplayArea::Normal;
+
+void La_ProgramRowHeight() {
+    const auto mode = static_cast<std::size_t>(LaSettingsBlock.rowMode);
+    switch (CurrentArea) {
+    case DisplayArea::Normal:
+        WriteBlock(la::ZoomAreas, 0);
+        WriteBlock(la::MainRowHeight, RowHeights[mode]);
+        break;
+    case DisplayArea::Overview:
+        WriteBlock(la::ZoomAreas, 1);
+        WriteBlock(la::MainRowHeight, OverviewRowHeights[mode]);
+        break;
+    case DisplayArea::Zoom:
+        WriteBlock(la::ZoomAreas, 1);
+        WriteBlock(la::ZoomRowHeight, ZoomRowHeights[mode]);
+        break;
+    }
+}
+
+// Each sample bit's trace in the row of the channel on it; a switched-off channel's is hidden.
+void La_ProgramRowPositions() {
+    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
+    WriteBlock(la::ZoomAreas, CurrentArea == DisplayArea::Normal ? 0 : 1);
+    // In the upper area of twenty rows, the traces after the one in the top row sit a row lower, clear of it.
+    bool belowTop = false;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel >= MaxDigitalChannels) continue;
+        const int v = LaSettingsBlock.channels[channel].position;
+        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
+        int row = NormalRow(v);
+        if (CurrentArea == DisplayArea::Overview) row = OverviewRow(v) + (belowTop ? 1 : 0);
+        if (CurrentArea == DisplayArea::Zoom) row = ZoomRow(v, mode);
+        const std::uint32_t value = La_IsChannelShown(channel) ? static_cast<std::uint32_t>(row) : la::HiddenRow;
+        WriteBlock(CurrentArea == DisplayArea::Zoom ? la::ZoomRowPosition(bit) : la::MainRowPosition(bit), value);
+    }
+}
+
+// The selected channel or group stands out only while the digital traces are the selected source; a group without a
+// row leaves the mask as it was.
+void La_ProgramHighlightMask() {
+    if (DisplaySettings.selectedTrace != TraceSource::Digital) return WriteBlock(la::HighlightMask, 0);
+    if (const std::optional<std::uint32_t> mask = La_HighlightMask()) WriteBlock(la::HighlightMask, *mask);
+}
+
+// The digital layer while any channel is on, and the bits of the channels that are.
+void La_ApplyChannelEnables() {
+    Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
+    std::uint32_t enabled = 0;
+    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
+        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
+        if (channel < MaxDigitalChannels && La_IsChannelShown(channel)) enabled |= 1u << bit;
+    }
+    WriteBlock(la::EnableMask, enabled);
+}
+
+void La_SelectDisplayArea(DisplayArea area) {
+    CurrentArea = area;
+    La_ProgramRowHeight();
+    La_ProgramRowPositions();
+    La_ProgramHighlightMask();
+}
+
+// The areas of the screen as it is laid out, each selected in turn: the zoom screen's upper one first, and the lower
+// one left selected. The normal view's rows are programmed only when asked: an upload leaves them as they are.
+template <class Each>
+void ForEachArea(bool programNormal, Each&& each) {
+    if (!IsZoomed()) {
+        if (programNormal) La_SelectDisplayArea(DisplayArea::Normal);
+        each(DisplayArea::Normal);
+        return;
+    }
+    for (const DisplayArea area : {DisplayArea::Overview, DisplayArea::Zoom}) {
+        La_SelectDisplayArea(area);
+        each(area);
+    }
+}
+
 void Upload(const DigitalRecord& record, bool zoom) {
     if (record.length <= 0) return;
     WriteWindow(zoom ? la::ZoomDigitalWindow : la::MainDigitalWindow, record.window);
     La_LoadTable(zoom ? la::TableCode::Zoom : la::TableCode::Main, std::span(record.samples).first(record.length));
 }
 
-void UploadRecords() {
+void La_UploadZoomData() { Upload(LaZoomRecord, true); }
+
+// After each record: the main table into the normal view or the upper area, the zoom table into the lower one.
+void La_UploadDisplayData() {
     if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
     const std::scoped_lock lock(LaRecordLock);
-    Upload(LaMainRecord, false);
-    if (IsZoomed()) Upload(LaZoomRecord, true);
+    // The selected source may have changed since the rows were programmed.
+    if (!IsZoomed()) La_ProgramHighlightMask();
+    ForEachArea(false, [](DisplayArea area) {
+        if (area == DisplayArea::Zoom) return La_UploadZoomData();
+        Upload(LaMainRecord, false);
+    });
 }
 
 }  // namespace
+
+bool La_RegInRange(platform::PhysicalAddress address) {
+    return address >= DispCtrlRegs.base + la::DisplayBlockFirst && address <= DispCtrlRegs.base + la::DisplayBlockLast;
+}
+
+bool La_WriteReg(platform::PhysicalAddress address, std::uint32_t value) {
+    if (!La_RegInRange(address)) return false;
+    DispCtrlRegs.write(platform::Register<std::uint32_t>{static_cast<std::uint32_t>(address - DispCtrlRegs.base)},
+                       value);
+    return true;
+}
+
+std::uint16_t La_ReadReg(platform::PhysicalAddress address) {
+    if (!La_RegInRange(address)) return 0;
+    return static_cast<std::uint16_t>(
+        DispCtrlRegs.read(platform::Register<std::uint32_t>{static_cast<std::uint32_t>(address - DispCtrlRegs.base)}));
+}
 
 int La_ParallelBitOfChannel(int channel) {
     const auto& bits = LaModuleState.parallelBitChannels;
     const auto found = std::ranges::find(bits, static_cast<std::uint32_t>(channel));
     return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
+}
+
+static int BitInAssignment(const std::array<std::uint8_t, MaxDigitalChannels>& bits, int channel) {
+    const auto found = std::ranges::find(bits, static_cast<std::uint8_t>(channel));
+    return found == bits.end() ? -1 : static_cast<int>(found - bits.begin());
+}
+
+int La_ParallelBitOfChannelAcq(int channel) { return BitInAssignment(LaMainRecord.bitChannels, channel); }
+
+int La_RecordBitOfChannel(int channel, const DigitalRecord& record) {
+    return Hor_IsRunning() ? La_ParallelBitOfChannel(channel) : BitInAssignment(record.bitChannels, channel);
 }
 
 int La_BitOfChannel(int channel) {
@@ -120,33 +245,72 @@ void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window) {
     target->address = std::int64_t{record.base} * fpga::BlockSize + record.readoutStart;
     target->step = std::max(Hw_ReadoutStep(), 1);
     const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    target->placed = {.base = std::int64_t{record.base} * fpga::BlockSize,
+                      .ring = ring,
+                      .offset = ring > 0 ? (record.readoutStart % ring + ring) % ring : record.readoutStart,
+                      .step = target->step};
+    target->placedLength = record.length;
     const std::int64_t behind = ring > 0 ? ((record.triggerAddress - record.readoutStart) % ring + ring) % ring : 0;
     target->triggerSample = static_cast<int>(behind / target->step);
     (target == &LaMainRecord ? MainPlaced : ZoomPlaced) = true;
     if (target == &LaMainRecord) Roll.placed = record.length;
 }
 
-// Two samples a read, in bursts that the module takes.
-static void ReadRecord(DigitalRecord& record, int length) {
-    if (record.samples.empty()) record.samples.resize(DigitalSampleCapacity);
-    const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
-    std::int64_t address = record.address;
-    for (int done = 0; done < count;) {
-        const int words = std::min((count - done) / la::SamplesPerRead, la::MostWordsPerBurst);
+// Two samples a read, in bursts that the module takes; of an odd count the last read's second sample is dropped.
+static void ReadBursts(std::int64_t address, int step, std::span<std::uint16_t> out) {
+    for (std::size_t done = 0; done < out.size();) {
+        const auto left = static_cast<int>(out.size() - done);
+        const int words = std::min((left + 1) / la::SamplesPerRead, la::MostWordsPerBurst);
         PeriphRegs.write(la::ReadStart, static_cast<std::uint32_t>(address));
-        PeriphRegs.write(la::ReadStep, static_cast<std::uint32_t>(record.step));
+        PeriphRegs.write(la::ReadStep, static_cast<std::uint32_t>(step));
         PeriphRegs.write(la::ReadEnable, 1);
         for (int word = 0; word < words; ++word) {
             const std::uint32_t pair = PeriphRegs.read(la::DataPort);
-            record.samples[done++] = static_cast<std::uint16_t>(pair);
-            record.samples[done++] = static_cast<std::uint16_t>(pair >> 16);
+            out[done++] = static_cast<std::uint16_t>(pair);
+            if (done < out.size()) out[done++] = static_cast<std::uint16_t>(pair >> 16);
         }
         PeriphRegs.write(la::ReadEnable, 0);
-        address += std::int64_t{words} * la::SamplesPerRead * record.step;
+        address += std::int64_t{words} * la::SamplesPerRead * step;
     }
+}
+
+static void ReadRecord(DigitalRecord& record, int length) {
+    if (record.samples.empty()) record.samples.resize(DigitalSampleCapacity);
+    const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
+    ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
+    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
+                           [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], count);
+}
+
+// A block that runs past the end of the ring is read in two parts, the second from the ring's start.
+void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out) {
+    if (!HwPresence.laModule) {
+        std::ranges::fill(out, 0);
+        return;
+    }
+    const std::scoped_lock lock(LaRecordLock);
+    const std::int64_t step = std::max(from.step, 1);
+    while (!out.empty()) {
+        std::size_t part = out.size();
+        if (from.ring > 0) {
+            from.offset = (from.offset % from.ring + from.ring) % from.ring;
+            part = std::min<std::size_t>(part, static_cast<std::size_t>((from.ring - from.offset + step - 1) / step));
+        }
+        ReadBursts(from.base + from.offset, static_cast<int>(step), out.first(part));
+        from.offset += static_cast<std::int64_t>(part) * step;
+        if (from.ring > 0) from.offset %= from.ring;
+        out = out.subspan(part);
+    }
+}
+
+std::optional<ModuleReadout> La_PlacedReadout(int* length) {
+    const std::scoped_lock lock(LaRecordLock);
+    if (LaMainRecord.placed.ring <= 0) return std::nullopt;
+    if (length) *length = LaMainRecord.placedLength;
+    return LaMainRecord.placed;
 }
 
 void La_ReadDigitalData(const ReadoutBuffer& window, int length) {
@@ -181,6 +345,21 @@ static void ReadRollRecord() {
     record.window = window;
 }
 
+// A zoom window that shares the main readout shows its samples, through a window of its own.
+static void La_CopyMainToZoom() {
+    DigitalRecord& zoom = LaZoomRecord;
+    const DigitalRecord& main = LaMainRecord;
+    if (zoom.samples.size() < main.samples.size()) zoom.samples.resize(main.samples.size());
+    std::copy_n(main.samples.begin(), main.length, zoom.samples.begin());
+    zoom.length = main.length;
+    zoom.address = main.address;
+    zoom.step = main.step;
+    zoom.triggerSample = main.triggerSample;
+    zoom.bitChannels = main.bitChannels;
+    zoom.sequence = zoom.sequence + 1 == 0 ? 1 : zoom.sequence + 1;
+    zoom.window = WindowOf(AcqZoomHorizontal, zoom.length);
+}
+
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
 static void ReadPlacedRecords() {
     if (!La_FetchRecord()) return;
@@ -191,20 +370,17 @@ static void ReadPlacedRecords() {
     }
     if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
     if (!IsZoomed()) return;
-    if (!std::exchange(ZoomPlaced, false)) {
-        LaZoomRecord.address = LaMainRecord.address;
-        LaZoomRecord.step = LaMainRecord.step;
-        LaZoomRecord.triggerSample = LaMainRecord.triggerSample;
-    }
-    ReadRecord(LaZoomRecord, ReadoutLength());
+    if (std::exchange(ZoomPlaced, false)) return ReadRecord(LaZoomRecord, ReadoutLength());
+    La_CopyMainToZoom();
 }
 
 bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
 
 void La_AcqStep() {
     ReadPlacedRecords();
-    UploadRecords();
+    La_UploadDisplayData();
     La_ComputeAnalogViews();
+    La_CopyMeasurementSnapshot();
 }
 
 // The window of a stored record: that of the first analog channel whose samples are shown as they are, which the
@@ -230,8 +406,9 @@ void La_RedrawStoredRecord() {
         if (!AcqMainTimebase.roll) StoredWindow(LaMainRecord, AcqDisplayRecords);
         if (IsZoomed()) StoredWindow(LaZoomRecord, AcqZoomDisplayRecords);
     }
-    UploadRecords();
+    La_UploadDisplayData();
     La_ComputeAnalogViews();
+    La_CopyMeasurementSnapshot();
 }
 
 void La_ResetCapture() {
@@ -246,9 +423,32 @@ const DisplayRecord* La_HeldRecord() {
     return nullptr;
 }
 
+// Until the first record the tables hold the first samples of the buffers, over no more than the first column.
+void La_LoadDisplayTable() {
+    if (!HwPresence.laModule) return;
+    constexpr WindowGeometry Empty{.firstSample = 0,
+                                   .lastSample = WindowPoints - 1,
+                                   .stepWhole = 1,
+                                   .stepSixteenths = 0,
+                                   .firstPixel = 0,
+                                   .lastPixel = 0};
+    const std::scoped_lock lock(LaRecordLock);
+    for (DigitalRecord* record : {&LaMainRecord, &LaZoomRecord}) {
+        if (record->samples.size() < static_cast<std::size_t>(WindowPoints)) record->samples.resize(WindowPoints);
+    }
+    const auto first = [](const DigitalRecord& record) {
+        return std::span<const std::uint16_t>(record.samples).first(WindowPoints);
+    };
+    WriteWindow(la::MainDigitalWindow, Empty);
+    La_LoadTable(la::TableCode::Main, first(LaMainRecord));
+    if (!IsZoomed()) return;
+    WriteWindow(la::ZoomDigitalWindow, Empty);
+    La_LoadTable(la::TableCode::Zoom, first(LaZoomRecord));
+}
+
 void La_RefreshZoomView() { La_ApplyDigitalDisplay(); }
 
-void La_RedrawDisplay() {
+void La_RefreshDigitalDisplay() {
     La_ApplyDigitalDisplay();
     La_ComputeAnalogViews();
 }
@@ -258,29 +458,7 @@ void La_RedrawDisplay() {
 void La_ApplyDigitalDisplay() {
     if (!HwPresence.laModule) return;
     La_ApplyRowPositions();
-    const bool zoom = IsZoomed();
-    const int mode = static_cast<int>(LaSettingsBlock.rowMode);
-    DispCtrlRegs.write(la::ZoomAreas, zoom ? 1 : 0);
-    DispCtrlRegs.write(la::MainRowHeight, (zoom ? OverviewRowHeights : RowHeights)[mode]);
-    DispCtrlRegs.write(la::ZoomRowHeight, ZoomRowHeights[mode]);
-    std::uint32_t enabled = 0;
-    // In the zoom screen's upper area of twenty rows, the traces after the one in the top row sit a row lower, clear
-    // of it.
-    bool belowTop = false;
-    for (int bit = 0; bit < MaxDigitalChannels; ++bit) {
-        const int channel = static_cast<int>(LaModuleState.parallelBitChannels[bit]);
-        if (channel >= MaxDigitalChannels) continue;
-        const bool on = La_IsChannelShown(channel);
-        if (on) enabled |= 1u << bit;
-        const int v = LaSettingsBlock.channels[channel].position;
-        belowTop = belowTop || (mode == 0 && v == ZoomRowPositions[0].first);
-        const int overview = OverviewRow(v) + (belowTop ? 1 : 0);
-        DispCtrlRegs.write(la::MainRowPosition(bit),
-                           on ? static_cast<std::uint32_t>(zoom ? overview : NormalRow(v)) : la::HiddenRow);
-        DispCtrlRegs.write(la::ZoomRowPosition(bit), on ? static_cast<std::uint32_t>(ZoomRow(v, mode)) : la::HiddenRow);
-    }
-    DispCtrlRegs.write(la::EnableMask, enabled);
-    DispCtrlRegs.write(la::HighlightMask, La_HighlightMask());
-    Hw_SetLayerEnableBit(platform::display::DigitalLayerBit, La_AnyDigitalChannelOn());
-    UploadRecords();
+    La_ApplyChannelEnables();
+    ForEachArea(true, [](DisplayArea) {});
+    La_UploadDisplayData();
 }

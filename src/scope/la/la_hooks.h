@@ -56,6 +56,8 @@ void Fpga_ProgramModuleParallel(int bus);
 // Writes the parallel-bus bit assignment of LaModuleState to the module.
 void La_WriteParallelBitAssignment();
 void La_ApplyModuleAtStart();
+// The digital tables with an empty window, as at start-up.
+void La_LoadDisplayTable();
 void La_PollModule();
 void La_HandleProbePlug();
 void La_ApplyAllSettings();
@@ -68,7 +70,7 @@ const DisplayRecord* La_HeldRecord();
 // The zoom key: the zoom screen's digital areas, rows and heights at once.
 void La_RefreshZoomView();
 // Acquisition thread: the rows, enables and views again after a change of the digital display.
-void La_RedrawDisplay();
+void La_RefreshDigitalDisplay();
 // The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
 void La_RunStateChanged(bool stopped);
 void La_ResetCapture();
@@ -117,3 +119,15 @@ std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> poi
 using DigitalCsvSink = std::function<bool(std::string_view text, int permille)>;
 bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink);
 bool Save_WriteDigitalCsvFast(const DigitalCsvSink& sink);
+// The same for the 10M record, read in blocks straight from the module's memory: the newest record of capture memory,
+// every sample of it. False when there is none.
+bool Save_WriteDigitalCsvDetailLong(int channel, const DigitalCsvSink& sink);
+bool Save_WriteDigitalCsvFastLong(const DigitalCsvSink& sink);
+
+// The captured segments `first` to `last` (counted from 1) of a digital channel as one Detail file. The loader has the
+// acquisition thread load a segment, which places the module's readout on it, and gives its time stamp in seconds;
+// none when it could not.
+using DigitalSegmentLoader = std::function<std::optional<double>(int segment)>;
+enum class DigitalSegmentsOutcome : std::uint8_t { Saved, Incomplete, SinkFailed };
+DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int last, const DigitalSegmentLoader& load,
+                                                 const DigitalCsvSink& sink);

@@ -476,12 +476,12 @@ void La_FallBackTo20Rows() {
 
 // ---- Switches
 
-std::uint32_t La_HighlightMask() {
+std::optional<std::uint32_t> La_HighlightMask() {
     const int item = LaSettingsBlock.selectedItem;
     if (!IsDigitalGroup(item))
         return item < MaxDigitalChannels && La_IsChannelShown(item) ? 1u << La_BitOfChannel(item) : 0;
     const int first = ItemIndex(item / 100 - 1);
-    if (first < 0) return 0;
+    if (first < 0) return std::nullopt;
     std::uint32_t mask = 0;
     for (int i = first; i < LayoutRows && IsChannel(La().items[i]); ++i) {
         mask |= 1u << La_BitOfChannel(La().items[i]);
@@ -491,7 +491,7 @@ std::uint32_t La_HighlightMask() {
 }
 
 // The module captures while a digital channel or an analog view is shown.
-void La_ApplyCapture() {
+void La_ApplyDigitalPath() {
     if (!HwPresence.laModule) return;
     Hw_SetChannelEnableImageBit(DigitalChannelsBit, La_AnyDigitalChannelOn() || La_AnyAnalogViewOn());
     Fpga_WriteAcqMode();
@@ -528,7 +528,7 @@ bool La_SetChannelDisplay(int channel, bool on) {
         La_UpdateRowModeLimits();
         La_SelectDigitalSource();
     }
-    La_ApplyCapture();
+    La_ApplyDigitalPath();
     La_ApplyDisplayMode();
     return true;
 }
@@ -596,7 +596,7 @@ void La_AllDigitalOff() {
     if (!La_NoDigitalChannelOn()) La_SetAllDigitalChannels(false);
     if (!HwPresence.laModule) return;
     La_SetAnalogViews(false);
-    La_ApplyCapture();
+    La_ApplyDigitalPath();
     La_ApplyDisplayMode();
 }
 

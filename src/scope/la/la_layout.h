@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "scope/la/la_settings.h"
 
@@ -36,8 +37,9 @@ int La_RowPosition(int row);
 // A channel is shown while it is on and the probe has it.
 bool La_IsChannelShown(int channel);
 // Switches the module's capture by whether anything digital is shown.
-void La_ApplyCapture();
-std::uint32_t La_HighlightMask();
+void La_ApplyDigitalPath();
+// The sample bits of the selected channel or group; none for a group whose first channel has no row.
+std::optional<std::uint32_t> La_HighlightMask();
 
 // ---- The layout. After channels are switched: place, apply, list, count, clear, build.
 

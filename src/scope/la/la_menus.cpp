@@ -131,7 +131,7 @@ void AfterSwitch() {
     La_UpdatePodSwitches();
     La_UpdateRowModeLimits();
     La_SelectDigitalSource();
-    La_ApplyCapture();
+    La_ApplyDigitalPath();
     La_ApplyDisplayMode();
     if (!HwPresence.laModule) return;
     Acq_RestartAndWait();

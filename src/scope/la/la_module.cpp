@@ -23,6 +23,8 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_save.h"
+#include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -115,6 +117,7 @@ void La_ResetDigitalSources() {
         MeasSourceChoice.sourceListPosition = 0;
     }
     if (IsDigitalMeasSource(MeasImmSettings.source)) MeasImmSettings.source = MeasSource::Ch1;
+    if (SaveRecallSettings.segmentSaveSource >= SegmentSaveFirstDigital) SaveRecallSettings.segmentSaveSource = 0;
     if (IsDigitalMeasSource(MeasPipelineSettings.source)) MeasPipelineSettings.source = MeasSource::Ch1;
     DropDigitalMeasurements();
 }
@@ -154,6 +157,7 @@ void La_InitModule() {
 // The UI thread takes the probe as it finds it, without a message.
 void La_ApplyModuleAtStart() {
     if (!HwPresence.laModule) return;
+    La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
     HandledProbeChannels = SeenProbeChannels;
@@ -196,8 +200,10 @@ bool La_HasWideProbe() {
 
 void La_RunStateChanged(bool stopped) { La_SetControlBits(ModuleControl::Capture, !stopped); }
 
+// A recalled setup starts the module afresh, as power-on does.
 void La_ApplyAllSettings() {
     if (!HwPresence.laModule) return;
+    La_InitModule();
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();

@@ -2,23 +2,38 @@
 // (bit n carries the channel that the bit assignment puts there), and where they lie on the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/board/board.h"
 #include "platform/board/display_registers.h"
 
 inline constexpr int DigitalSampleCapacity = 1'024'000;
+
+// A place in the module's sample memory: the ring of one segment, as the analog banks hold it.
+struct ModuleReadout {
+    std::int64_t base = 0;    // of the segment, in samples
+    std::int64_t ring = 0;    // samples of the segment's ring; 0 for none
+    std::int64_t offset = 0;  // of the next sample to read, within the ring
+    int step = 1;             // memory samples from one read sample to the next
+};
 
 struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
     int length = 0;                      // valid samples
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
+    ModuleReadout placed{};              // where the last placed readout starts
+    int placedLength = 0;                // and the samples it yields
     int triggerSample = 0;               // index of the first sample after the trigger
     WindowGeometry window{};             // the samples on the screen, and their columns
     std::uint32_t sequence = 0;          // counts the records read; 0: none yet
+    // The channel on each sample bit when the samples were read, as the bit assignment then said.
+    std::array<std::uint8_t, 16> bitChannels{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
 
 // Main and zoom window. Written by the acquisition thread; others read them under the lock.
@@ -28,8 +43,28 @@ inline std::mutex LaRecordLock;
 // Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
 // La_BitOfChannel reads at its own bit.
 int La_ParallelBitOfChannel(int channel);
+// The same by the assignment that the last main record was read with.
+int La_ParallelBitOfChannelAcq(int channel);
+// The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition
+// stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
+int La_RecordBitOfChannel(int channel, const DigitalRecord& record = LaMainRecord);
 int La_BitOfChannel(int channel);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);
 // The record's sample under a display point of its window, as the display controller spreads the samples.
 int La_SampleAtPoint(const WindowGeometry& window, double point);
+// Reads as many samples as `out` holds from the module's memory, in bursts that the module takes, round the segment's
+// ring, and moves the place on past them. The long saves read a record that no DigitalRecord holds this way.
+void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
+// Where the last readout of the main window was placed; none before the first.
+std::optional<ModuleReadout> La_PlacedReadout(int* length = nullptr);
+
+// The display controller's digital-display block is reached only through these, by address, so that nothing outside
+// it can be written by mistake: whether an address lies in the block; a write, false when refused; a read of the low
+// 16 bits of the word, 0 when refused.
+bool La_RegInRange(platform::PhysicalAddress address);
+bool La_WriteReg(platform::PhysicalAddress address, std::uint32_t value);
+std::uint16_t La_ReadReg(platform::PhysicalAddress address);
+// Samples a second of the main record: the rate of capture memory over the samples it steps from one read to the
+// next; 0 before the acquisition has a rate.
+double La_DigitalSampleRate();

@@ -7,8 +7,12 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 
 namespace {
@@ -20,15 +24,58 @@ constexpr int LastMonth = 11;
 
 }  // namespace
 
-void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+double La_DigitalSampleRate() {
     const float rate = AcqSourceHorizontal[0].sampleRate;
+    // The plan's rate is that of memory; the readout takes every factor-th sample of it.
+    return rate > 0 ? static_cast<double>(rate) / AcqCtrlImages.appliedDecimation.factor : 0;
+}
+
+void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+    const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;
     snapshot.samples.clear();
     if (record.sequence != 0 && record.length > 0)
         snapshot.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
     snapshot.triggerSample = record.triggerSample;
-    snapshot.samplePeriod = rate > 0 ? AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate) : 0;
+    snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
+}
+
+namespace {
+
+bool SameRecord(const DigitalRecord& copy, const DigitalRecord& record) {
+    return copy.sequence == record.sequence && copy.window == record.window && copy.length == record.length;
+}
+
+// The description and the valid samples only: a record's buffer is far longer than most records.
+void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
+    const auto length = static_cast<std::size_t>(std::max(record.length, 0));
+    if (copy.samples.size() < length) copy.samples.resize(record.samples.size());
+    std::copy_n(record.samples.begin(), length, copy.samples.begin());
+    copy.length = record.length;
+    copy.address = record.address;
+    copy.step = record.step;
+    copy.triggerSample = record.triggerSample;
+    copy.window = record.window;
+    copy.sequence = record.sequence;
+    copy.bitChannels = record.bitChannels;
+}
+
+}  // namespace
+
+void La_CopyMeasurementSnapshot() {
+    if (!HwPresence.laModule || !La_AnyDigitalChannelOn()) return;
+    const std::unique_lock snapshotLock(LaSnapshotMutex, std::try_to_lock);
+    if (!snapshotLock.owns_lock()) return;
+    const std::scoped_lock lock(LaRecordLock);
+    DigitalMeasurementSnapshot& snapshot = LaMeasurementSnapshot;
+    const bool zoomed = IsZoomed();
+    if (snapshot.zoomed == zoomed && SameRecord(snapshot.main, LaMainRecord) &&
+        (!zoomed || SameRecord(snapshot.zoom, LaZoomRecord)))
+        return;
+    CopyRecord(snapshot.main, LaMainRecord);
+    if (zoomed) CopyRecord(snapshot.zoom, LaZoomRecord);
+    snapshot.zoomed = zoomed;
 }
 
 std::string La_HeaderClockText() {

@@ -129,7 +129,7 @@ void Restore(const SavedSettings& saved) {
     Trig_ApplyAll();
     La_LoadProbeCalibration();
     La_ApplyAllSettings();
-    La_ApplyCapture();
+    La_ApplyDigitalPath();
     Acq_RestartAndWait();
 }
 

@@ -8,12 +8,14 @@
 #include "scope/acq/requests.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_hooks.h"
+#include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_trigger_settings.h"
 #include "scope/remote/commands/families.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -26,13 +28,22 @@ constexpr std::array<std::string_view, 3> LevelNames{"HIGH", "LOW", "X"};
 // As the pattern query spells them.
 constexpr std::array<std::string_view, 6> ConditionNames{"TRUE", "FALSE", "MORETHEN", "LESSTHAN", "EQUAL", "UNEQUAL"};
 
-// One of the two users of a pattern.
+// The command ids of a user's rows, in the order of RowsOf; 0 where nobody needs one.
+struct PatternIds {
+    int clockEdge = 0, clockSource = 0, pattern = 0, input = 0, timeLimit = 0, when = 0, function = 0;
+};
+
+// One of the two users of a pattern. The function is chosen by the key of its menu, which stores it and has the
+// pattern looked for again.
 struct PatternUser {
     const char* prefix;
     LogicPatternSettings* pattern;
     void (*apply)();
     LogicFunction (*function)();
-    void (*setFunction)(LogicFunction);
+    BottomMenu menu;
+    SideMenu functionMenu;
+    void (*functionKey)(int key);
+    PatternIds ids;
 };
 
 void ApplySearch() {
@@ -49,12 +60,12 @@ void ApplyTrigger() {
 }
 
 const std::array Users{
-    PatternUser{
-        "SEARCH:TRIGger:LOGic", &LogicSearchPattern, ApplySearch,
-        [] { return static_cast<LogicFunction>(LogicSearchPattern.clockEdgeChoice % 4); },
-        [](LogicFunction function) { LogicSearchPattern.clockEdgeChoice = static_cast<std::uint8_t>(function); }},
+    PatternUser{"SEARCH:TRIGger:LOGic", &LogicSearchPattern, ApplySearch,
+                [] { return static_cast<LogicFunction>(LogicSearchPattern.clockEdgeChoice % 4); },
+                BottomMenu::SearchLogic, SideMenu::LogicSearchFunction, La_SearchClockEdgeKey,
+                PatternIds{351, 352, 353, 354, 355, 356, 492}},
     PatternUser{"TRIGger:LOGic", &LogicTriggerPattern, ApplyTrigger, [] { return Trigger.logicFunction; },
-                [](LogicFunction function) { Trigger.logicFunction = function; }},
+                BottomMenu::TriggerLogic, SideMenu::LogicTriggerFunction, La_TriggerClockEdgeKey, PatternIds{}},
 };
 
 int Channels() { return std::clamp(LaChannelCount.load(), 0, MaxDigitalChannels); }
@@ -76,28 +87,52 @@ void DropClock(LogicPatternSettings& pattern) {
         if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = DigitalInput::DontCare;
 }
 
+// The clock choices: NONe, the analog channels, which no pattern entry stands for, and the digital channels.
+constexpr int FirstDigitalClock = 1 + MaxChannels;
+
+ScpiChoices ClockSourceChoices() {
+    static const std::array<std::string, MaxChannels> analog{"CH1", "CH2", "CH3", "CH4"};
+    ScpiChoices sources{{"NONe", 0}};
+    for (int channel = 0; channel < MaxChannels; ++channel) sources.push_back({analog[channel], channel + 1});
+    for (int channel = 0; channel < MaxDigitalChannels; ++channel)
+        sources.push_back({DigitalNames[channel], FirstDigitalClock + channel});
+    return sources;
+}
+
+// A set that is carried out whatever the value in force: the row's own refusal first, then the store.
+template <class Value>
+ScpiCommandDef AlwaysSetChoice(ScpiCommandDef row, ScpiChoices choices, std::function<Value()> get,
+                               std::function<ScpiError(Value)> set) {
+    row.takes = {ChoiceParam(std::move(choices))};
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get()); };
+    row.set = [set](RemoteInterface& remote) { ScpiCmd_Finish(remote, set(Scpi_GetChoiceParam<Value>(remote))); };
+    return row;
+}
+
 ScpiCommands RowsOf(const PatternUser& user) {
     LogicPatternSettings& pattern = *user.pattern;
     const auto path = [&](const char* rest) { return std::string(user.prefix) + ":" + rest; };
-    const auto module = [&](const char* rest, const char* summary) {
-        return ScpiCommandDef{.path = path(rest), .summary = summary, .guard = RefuseWithoutModule};
+    const auto module = [&](const char* rest, int id, const char* summary) {
+        return ScpiCommandDef{.path = path(rest), .id = id, .summary = summary, .guard = RefuseWithoutModule};
     };
-    const auto probe = [&](const char* rest, const char* summary) {
-        return ScpiCommandDef{.path = path(rest), .summary = summary, .guard = RefuseWithoutProbe};
+    const auto probe = [&](const char* rest, int id, const char* summary) {
+        return ScpiCommandDef{.path = path(rest), .id = id, .summary = summary, .guard = RefuseWithoutProbe};
     };
+    const PatternIds& ids = user.ids;
 
-    ScpiChoices sources{{"NONe", 0}};
-    for (int channel = 0; channel < MaxDigitalChannels; ++channel)
-        sources.push_back({DigitalNames[channel], channel + 1});
-    ScpiCommandDef clockSource = module("INPut:CLOCK:SOURce", "The clock channel of a clocked pattern, or NONe");
-    clockSource.takes = {ChoiceParam(sources)};
+    ScpiCommandDef clockSource =
+        module("INPut:CLOCK:SOURce", ids.clockSource,
+               "The clock channel of a clocked pattern, or NONe; the analog channels are refused");
+    clockSource.takes = {ChoiceParam(ClockSourceChoices())};
     clockSource.set = [&pattern, user](RemoteInterface& remote) {
         const int choice = Scpi_GetChoiceParam<int>(remote);
-        if (choice > Channels()) return ScpiCmd_Finish(remote, ScpiError::IllegalParameterValue);
+        const int channel = choice - FirstDigitalClock;
+        if (choice != 0 && (channel < 0 || channel >= Channels()))
+            return ScpiCmd_Finish(remote, ScpiError::IllegalParameterValue);
         DropClock(pattern);
-        if (choice > 0) {
-            pattern.inputs[choice - 1] = pattern.clockEdge;
-            pattern.clockChannel = static_cast<std::uint8_t>(choice - 1);
+        if (choice != 0) {
+            pattern.inputs[channel] = pattern.clockEdge;
+            pattern.clockChannel = static_cast<std::uint8_t>(channel);
         }
         user.apply();
         ScpiCmd_Finish(remote);
@@ -109,7 +144,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
         Scpi_Reply(remote, clock < 0 ? "NONE" : DigitalNames[clock]);
     };
 
-    ScpiCommandDef levels = module("PATtern", "The whole pattern, when no channel is the clock");
+    ScpiCommandDef levels = module("PATtern", ids.pattern, "The whole pattern, when no channel is the clock");
     levels.query = [&pattern](RemoteInterface& remote) {
         if (IsClocked(pattern)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         std::string reply = ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:";
@@ -124,7 +159,8 @@ ScpiCommands RowsOf(const PatternUser& user) {
         Scpi_Reply(remote, reply);
     };
 
-    ScpiCommandDef timeLimit = probe("PATtern:DELTatime", "The time limit of a timed pattern, in seconds");
+    ScpiCommandDef timeLimit =
+        probe("PATtern:DELTatime", ids.timeLimit, "The time limit of a timed pattern, in seconds");
     timeLimit.takes = {RealParam};
     timeLimit.set = [&pattern, user](RemoteInterface& remote) {
         if (IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
@@ -148,8 +184,9 @@ ScpiCommands RowsOf(const PatternUser& user) {
         if (when == LogicCondition::GoesFalse) pattern.trueFalseKey = 1;
         if (when >= LogicCondition::TrueLonger) pattern.timedKeys[static_cast<int>(when) - 2] = 0;
     };
-    ScpiCommandDef when = ChoiceCommand(
-        probe("PATtern:WHEn", "When the pattern counts: TRUE, FALSE, or a time MOREthan, LESSthan, EQual, UNEQual"),
+    ScpiCommandDef when = AlwaysSetChoice<LogicCondition>(
+        probe("PATtern:WHEn", ids.when,
+              "When the pattern counts: TRUE, FALSE, or a time MOREthan, LESSthan, EQual, UNEQual"),
         {{"TRUE", LogicCondition::GoesTrue},
          {"FALSE", LogicCondition::GoesFalse},
          {"MOREthan", LogicCondition::TrueLonger},
@@ -158,21 +195,56 @@ ScpiCommands RowsOf(const PatternUser& user) {
          {"EQual", LogicCondition::TrueEqual},
          {"UNEQual", LogicCondition::TrueUnequal}},
         [&pattern] { return pattern.condition; },
-        [&pattern, condition, user](LogicCondition value) {
-            if (IsClocked(pattern)) return ScpiError::SettingsConflict;
+        [condition, user](LogicCondition value) {
             condition(value);
             user.apply();
             return ScpiError::None;
         });
-    const auto refuseClocked = when.guard;
-    when.guard = [&pattern, refuseClocked](const RemoteInterface& remote) {
-        if (const ScpiError error = refuseClocked(remote); error != ScpiError::None) return error;
+    when.guard = [&pattern](const RemoteInterface& remote) {
+        if (const ScpiError error = RefuseWithoutProbe(remote); error != ScpiError::None) return error;
         return IsClocked(pattern) ? ScpiError::SettingsConflict : ScpiError::None;
     };
 
+    // Any level, also over the clock channel's edge, which leaves the pattern without a clock.
+    ScpiCommandDef input{
+        .path = path("PATtern:INPut:D<0-15>"),
+        .id = ids.input,
+        .summary = "The level that the channel must have: HIGH, LOW or X",
+        .takes = {
+            ChoiceParam({{"HIGH", DigitalInput::High}, {"LOW", DigitalInput::Low}, {"X", DigitalInput::DontCare}})}};
+    input.guard = [](const RemoteInterface& remote) {
+        if (!HwPresence.laModule) return ScpiError::Hardware;
+        return Scpi_GetSuffix(remote) < Channels() ? ScpiError::None : ScpiError::SuffixOutOfRange;
+    };
+    input.set = [&pattern, user](RemoteInterface& remote) {
+        pattern.inputs[Scpi_GetSuffix(remote)] = Scpi_GetChoiceParam<DigitalInput>(remote);
+        user.apply();
+        ScpiCmd_Finish(remote);
+    };
+    // The clock channel has no level: it reads as don't care.
+    input.query = [&pattern](RemoteInterface& remote) {
+        const DigitalInput level = pattern.inputs[Scpi_GetSuffix(remote)];
+        Scpi_ReplyChoice(remote, level <= DigitalInput::ClockEither ? DigitalInput::DontCare : level);
+    };
+
+    ScpiCommandDef function =
+        AlwaysSetChoice<LogicFunction>(module("FUNCtion", ids.function, "How the levels combine: AND, OR, NAND or NOR"),
+                                       {{"AND", LogicFunction::And},
+                                        {"OR", LogicFunction::Or},
+                                        {"NAND", LogicFunction::Nand},
+                                        {"NOR", LogicFunction::Nor}},
+                                       user.function, [user](LogicFunction chosen) {
+                                           MenuState.bottom = user.menu;
+                                           MenuState.side = user.functionMenu;
+                                           user.functionKey(static_cast<int>(chosen) + 1);
+                                           return ScpiError::None;
+                                       });
+
+    // The edge in force is taken without a word, clock or none, so that a learn string, which holds the edge before
+    // the clock channel, can be sent back.
     return {
         ChoiceCommand(
-            module("INPut:CLOCK:EDGe", "The edge of the clock channel"),
+            module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel"),
             {{"RISe", DigitalInput::ClockRising},
              {"FALL", DigitalInput::ClockFalling},
              {"EITher", DigitalInput::ClockEither}},
@@ -187,35 +259,10 @@ ScpiCommands RowsOf(const PatternUser& user) {
             }),
         clockSource,
         levels,
-        ChoiceCommand(
-            {.path = path("PATtern:INPut:D<0-15>"),
-             .summary = "The level that the channel must have: HIGH, LOW or X",
-             .guard =
-                 [](const RemoteInterface& remote) {
-                     if (!HwPresence.laModule) return ScpiError::Hardware;
-                     return Scpi_GetSuffix(remote) < Channels() ? ScpiError::None : ScpiError::SuffixOutOfRange;
-                 }},
-            {{"HIGH", DigitalInput::High}, {"LOW", DigitalInput::Low}, {"X", DigitalInput::DontCare}},
-            [&pattern](int index) {
-                const DigitalInput input = pattern.inputs[index + 1];
-                return input <= DigitalInput::ClockEither ? DigitalInput::DontCare : input;
-            },
-            [&pattern, user](int index, DigitalInput level) {
-                pattern.inputs[index + 1] = level;
-                user.apply();
-            }),
+        input,
         timeLimit,
         when,
-        ChoiceCommand(module("FUNCtion", "How the levels combine: AND, OR, NAND or NOR"),
-                      {{"AND", LogicFunction::And},
-                       {"OR", LogicFunction::Or},
-                       {"NAND", LogicFunction::Nand},
-                       {"NOR", LogicFunction::Nor}},
-                      user.function,
-                      [user](LogicFunction function) {
-                          user.setFunction(function);
-                          user.apply();
-                      }),
+        function,
     };
 }
 

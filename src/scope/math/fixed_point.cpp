@@ -5,6 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#include "base/numeric.h"
+#include "scope/math/fft_levels.h"
+#include "scope/math/spectrum_settings.h"
+
 namespace {
 
 // Tn[k] = log2(1 + k / 2^n) x 32768 for n = 0..8, one after the other.
@@ -46,4 +50,24 @@ std::uint32_t Math_SqrtQ16(std::uint32_t x) {
 int Math_DivToPositionPoints(double divisions) {
     constexpr int Limit = 300;
     return std::clamp(static_cast<int>(std::clamp(divisions * 25, -1e6, 1e6)), -Limit, Limit);
+}
+
+void Math_StoreNearestTableIndex(SpectrumSettingsRecord* record, std::uint32_t kind, float value) {
+    if (!record) return;
+    std::uint8_t* index = nullptr;
+    int found = -1;
+    switch (static_cast<SpectrumScaleKind>(kind)) {
+    case SpectrumScaleKind::DbV:
+    case SpectrumScaleKind::DbM:
+        index = static_cast<SpectrumScaleKind>(kind) == SpectrumScaleKind::DbV ? &record->scaleIndexDbv
+                                                                               : &record->scaleIndexDbm;
+        found = Sys_FindTableIndex(value, FftDbPerDivision);
+        break;
+    case SpectrumScaleKind::VoltsRms:
+        index = &record->scaleIndexVrms;
+        found = Sys_FindTableIndex(value, FftVoltsPerDivision);
+        break;
+    default: return;
+    }
+    if (found >= 0) *index = static_cast<std::uint8_t>(found);
 }

@@ -24,6 +24,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
@@ -151,8 +152,13 @@ int Math_SourceRecordLength(TraceSource source) {
     return ReadoutLength();
 }
 
+// A reference that holds a math waveform counts its scale steps in the math waveform's own list.
 float Math_SourceVoltsPerDiv(TraceSource source) {
     const DisplayRecord& record = RecordOf(source, false);
+    if (IsReference(source)) {
+        const WaveformHeader& header = RefRecords[static_cast<std::size_t>(Index(source) - Index(TraceSource::Ref1))];
+        if (IsMathKind(header.kind)) return static_cast<float>(Ref_GetScaleValue(header, record.scaleIndex));
+    }
     return Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent), record.probeIndex);
 }
 

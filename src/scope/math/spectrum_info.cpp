@@ -1,7 +1,16 @@
-// The spectrum view's line of settings on the top row: centre, span, resolution bandwidth and vertical scale.
+// The spectrum view's info bar under the traces: source and scales, centre frequency, span and resolution bandwidth;
+// and the scale labels of its grid.
+#include <algorithm>
+#include <array>
+
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
+#include "scope/core/view_code.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/glyph.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -9,36 +18,99 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/ui/menu_state.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
-constexpr GrBox InfoBarPlace{122, 0, 425, PanelHeight};  // between the logo and the trigger state
-DrawableId InfoBarWindow;
+// Three boxes in the row under the spectrum: the source with the scales, the centre frequency, span and RBW.
+constexpr int SourceBoxX = 24, SourceBoxWidth = 250;
+constexpr int CentreBoxX = 275, CentreBoxWidth = 155;
+constexpr int BandBoxX = 431, BandBoxWidth = 345;
+constexpr int InfoRow = 420, SplitInfoRow = 421, RowOverAppMenu = 401;
+std::array<DrawableId, 3> SpecInfoBarWindows{};
 
-std::string ScaleText() {
+constexpr GrColour InfoInk = Rgb(255, 175, 0);
+constexpr GrColour SourceOffInk = Rgb(51, 51, 51);
+constexpr GrColour RbwWarningInk = Rgb(128, 0, 0);
+
+// The source icon of the first box: a pulse on its axis.
+constexpr Glyph SourceIcon(R"(
+    ..........................
+    ..........................
+    .........########.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    .........#......#.........
+    ##########......##########
+    ..........................
+    ..........................
+    ..........................
+    ..........................)");
+
+// Above the bottom menu while the view's menu is open.
+int InfoBarRow() {
+    if (MenuState.pendingBottom != BottomMenu::None) return RowOverAppMenu;
+    return SpectrumSettings.splitView ? SplitInfoRow : InfoRow;
+}
+
+// The vertical scale of the traces, and the frequency a division of the grid.
+std::string VerticalScaleText() {
     const SpectrumSettingsRecord& s = SpectrumSettings;
     switch (s.unit) {
-    case SpectrumUnit::VoltsRms: return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms), "V", 3) + "/div";
-    case SpectrumUnit::DbM: return Format("%gdBm/div", ClampedAt(FftDbPerDivision, s.scaleIndexDbm));
-    default: return Format("%gdBV/div", ClampedAt(FftDbPerDivision, s.scaleIndexDbv));
+    case SpectrumUnit::VoltsRms: return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms), "V", 3);
+    case SpectrumUnit::DbM: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbm));
+    default: return Format("%gdB", ClampedAt(FftDbPerDivision, s.scaleIndexDbv));
     }
+}
+
+std::string HertzPerDivisionText() {
+    constexpr int DivisionsAcross = 10;
+    const auto [mantissa, prefix] = Hor_FormatMantissa(SpectrumSettings.span / DivisionsAcross, 5, 2);
+    return mantissa + UnitText(UnitRow::Microhertz, prefix);
+}
+
+void ShowBox(std::size_t box, int x, int width, int row, const PanelCanvas& canvas) {
+    ShowPanelWindow(SpecInfoBarWindows[box], {x, row, width, PanelHeight});
+    canvas.showIn(SpecInfoBarWindows[box]);
 }
 
 }  // namespace
 
 void Spec_DrawInfoBar() {
-    if (DisplayModeState != DisplayMode::Spectrum) return;
+    if (DisplayModeState != DisplayMode::Spectrum || AppView_IsDataLogView() || AppView_IsFraView() ||
+        AppView_IsImpedanceView())
+        return;
+    // Only the single-window layout has room for it.
+    if (DisplaySettings.layout != DisplayLayout::Single) return;
     const SpectrumSettingsRecord& s = SpectrumSettings;
-    const PanelCanvas canvas(InfoBarPlace.width, InfoBarPlace.height, SeeThroughColour);
-    const GrColour colour = Disp_InterfaceColour(ColourId::Amber);
-    canvas.text(0, TopRowBaseline, "CF:" + Fmt_SiValue(s.centre, "Hz", 4), colour, TextMode::Left);
-    canvas.text(115, TopRowBaseline, "Span:" + Fmt_SiValue(s.span, "Hz", 4), colour, TextMode::Left);
+    const int row = InfoBarRow();
+    const int channel = std::min<int>(s.source, MaxChannels - 1);
+
+    const PanelCanvas source = PanelCanvas::framed(SourceBoxWidth, PanelHeight, SeeThroughColour);
+    source.glyph(2, 2, SourceIcon, Disp_InterfaceColour(ColourId::Amber));
+    const GrColour sourceInk = Channels[static_cast<std::size_t>(channel)].display ? InfoInk : SourceOffInk;
+    source.text(34, PanelBaseline, ":", sourceInk, TextMode::Left);
+    source.text(44, PanelBaseline, Format("CH%d", channel + 1), sourceInk, TextMode::Left);
+    source.text(120, PanelBaseline, VerticalScaleText(), InfoInk);
+    source.text(200, PanelBaseline, HertzPerDivisionText(), InfoInk);
+    ShowBox(0, SourceBoxX, SourceBoxWidth, row, source);
+
+    const PanelCanvas centre = PanelCanvas::framed(CentreBoxWidth, PanelHeight, SeeThroughColour);
+    centre.text(20, PanelBaseline, "CF: " + Fmt_SiValue(s.centre, "Hz", 5), InfoInk, TextMode::Left);
+    ShowBox(1, CentreBoxX, CentreBoxWidth, row, centre);
+
+    const PanelCanvas band = PanelCanvas::framed(BandBoxWidth, PanelHeight, SeeThroughColour);
+    band.text(20, PanelBaseline, "Span: " + Fmt_SiValue(s.span, "Hz", 5), InfoInk, TextMode::Left);
     // The record that the plan could take holds too few samples for this RBW.
-    if (SpecRecordShortOfRbw) canvas.text(227, TopRowBaseline, "!", Colour::Red, TextMode::Left);
-    canvas.text(233, TopRowBaseline, "RBW:" + Spec_GetRbwReadout(), colour, TextMode::Left);
-    canvas.text(343, TopRowBaseline, ScaleText(), colour, TextMode::Left);
-    ShowPanelWindow(InfoBarWindow, InfoBarPlace);
-    canvas.showIn(InfoBarWindow);
+    if (SpecRecordShortOfRbw) band.text(152, PanelBaseline, "!", RbwWarningInk, TextMode::Centred);
+    band.text(160, PanelBaseline, "RBW: " + Spec_GetRbwReadout(), InfoInk, TextMode::Left);
+    ShowBox(2, BandBoxX, BandBoxWidth, row, band);
 }
 
 SpecScaleTexts Spec_ScaleTexts() {
@@ -58,4 +130,6 @@ SpecScaleTexts Spec_ScaleTexts() {
     return texts;
 }
 
-void Spec_CloseInfoBar() { Gui_DestroyWindow(InfoBarWindow); }
+void Spec_CloseInfoBar() {
+    for (DrawableId& window : SpecInfoBarWindows) Gui_DestroyWindow(window);
+}

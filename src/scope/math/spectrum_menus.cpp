@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "base/casts.h"
 #include "base/number_format.h"
@@ -28,6 +29,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
+#include "scope/ui/views.h"
 
 namespace {
 
@@ -116,6 +118,14 @@ void Spec_SetCenterFrequency(float hertz) {
     ApplyGrid();
 }
 
+int Spec_CenterOnFrequency() {
+    constexpr int Moved = 4;
+    if (!(SpecMarkerFrequency > 0) || SpecMarkerFrequency == Settings.centre) return 0;
+    Spec_SetCenterFrequency(SpecMarkerFrequency);
+    for (int key : {1, 3, 4}) Menu_RequestSideItemRedraw(key);
+    return Moved;
+}
+
 void Spec_SetSpan(float hertz) {
     Settings.span = Limited(hertz, Spec_SpanRange());
     if (!Settings.rbwManual) Settings.rbw = RatioRbw();
@@ -161,6 +171,22 @@ void Spec_SetRbw(float hertz) {
     Settings.rbwManual = 1;
     Settings.rbw = std::clamp(hertz, 1.0f, Settings.span / WindowPoints);
     ApplyGrid();
+}
+
+void Spec_KnobRbw(int count) {
+    if (!SpecLiveState || count == 0) return;
+    float rbw = 0;
+    // Turning up gives a finer RBW: one more evaluated point a display point.
+    switch (Spec_StepRbw(*SpecLiveState, rbw, -count)) {
+    case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
+    case 2: SpecLimitCode = SpecLimit::RbwLower; return;
+    default: Spec_SetRbw(rbw);
+    }
+}
+
+void Spec_SetWindow(int window) {
+    Settings.window = static_cast<FftWindow>(std::clamp(window, 0, Index(FftWindow::Blackman)));
+    Apply();
 }
 
 void Spec_SetRbwMode(bool manual) {
@@ -211,7 +237,11 @@ void Spec_SetDetector(int trace, int detector) {
     Apply();
 }
 
-std::string Spec_GetRbwReadout() { return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw); }
+// In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
+std::string Spec_GetRbwReadout() {
+    if (!Settings.rbwManual) return Hertz(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex));
+    return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw);
+}
 
 namespace {
 
@@ -275,75 +305,108 @@ void TakeKnob(int key) {
     Menu_SetKnobKey(key);
 }
 
-SideMenuDef FrequencyMenu() {
-    CreateFrequencyEntries();
-    return {.id = SideMenu::SpectrumFrequency,
-            .title = N_("Frequency"),
+// The channel whose spectrum is shown; the last key leaves the view.
+void SetSource(int channel) {
+    Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
+    AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    Apply();
+}
+
+SideMenuDef SourceMenu() {
+    std::vector<std::string> channels;
+    for (int ch = 1; ch <= Sys_AnalogChannelCount; ++ch) channels.push_back(Format("CH%d", ch));
+    return {.id = SideMenu::SpectrumSource,
+            .title = N_("Source"),
             .keys = {{
-                {.label = N_("Center"),
-                 .value = [] { return Hertz(Settings.centre); },
-                 .press = [] { TakeKnob(1); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre - count * Settings.span / 100;
-                         Spec_SetCenterFrequency(asked);
-                         NoteLimit(asked, Settings.centre, 0);
-                     },
-                 .entry = &FrequencyEntries[0]},
-                {.label = N_("Span"),
-                 .value = [] { return Hertz(Settings.span); },
-                 .press = [] { TakeKnob(2); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Step125(Settings.span, count);
-                         Spec_SetSpan(asked);
-                         NoteLimit(asked, Settings.span, 1);
-                     },
-                 .entry = &FrequencyEntries[1]},
-                {.label = N_("Start"),
-                 .value = [] { return Hertz(Settings.centre - Settings.span / 2); },
-                 .press = [] { TakeKnob(3); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre - Settings.span / 2 - count * Settings.span / 100;
-                         Spec_SetStartFrequency(asked);
-                         NoteLimit(asked, Settings.centre - Settings.span / 2, 2);
-                     },
-                 .entry = &FrequencyEntries[2]},
-                {.label = N_("Stop"),
-                 .value = [] { return Hertz(Settings.centre + Settings.span / 2); },
-                 .press = [] { TakeKnob(4); },
-                 .knob =
-                     [](int count) {
-                         const float asked = Settings.centre + Settings.span / 2 - count * Settings.span / 100;
-                         Spec_SetStopFrequency(asked);
-                         NoteLimit(asked, Settings.centre + Settings.span / 2, 3);
-                     },
-                 .entry = &FrequencyEntries[3]},
+                {.label = N_("Source"),
+                 .value = [] { return Format("CH%d", Settings.source + 1); },
+                 .list = FixedList(
+                     channels, [] { return Settings.source < Sys_AnalogChannelCount ? int{Settings.source} : -1; },
+                     SetSource)},
+                {},
+                {},
+                {},
+                {.label = N_("Exit"), .press = Menu_LeaveSpectrumView},
             }}};
 }
 
+// What keys 1..4 of the frequency menu set: the value now and its setter.
+struct FrequencyField {
+    float (*value)();
+    void (*set)(float hertz);
+};
+constexpr std::array<FrequencyField, 4> FrequencyFields{{
+    {[] { return Settings.centre; }, Spec_SetCenterFrequency},
+    {[] { return Settings.span; }, Spec_SetSpan},
+    {[] { return Settings.centre - Settings.span / 2; }, Spec_SetStartFrequency},
+    {[] { return Settings.centre + Settings.span / 2; }, Spec_SetStopFrequency},
+}};
+
+}  // namespace
+
+// Centre, start and stop move by a hundredth of the span a step, the span by 1-2-5 steps; a value that its limit cut
+// short says so.
+void Spec_KnobFrequency(int count, int key) {
+    if (key < 1 || key > std::ssize(FrequencyFields)) return;
+    const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
+    const float now = field.value();
+    const float asked = key == 2 ? Step125(now, count) : now - static_cast<float>(count) * Settings.span / 100;
+    field.set(asked);
+    NoteLimit(asked, field.value(), key - 1);
+}
+
+namespace {
+
+SideMenuDef FrequencyMenu() {
+    CreateFrequencyEntries();
+    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Frequency")};
+    constexpr std::array<const char*, 4> Names{N_("Center"), N_("Span"), N_("Start"), N_("Stop")};
+    for (int key = 1; key <= std::ssize(Names); ++key) {
+        menu.keys[static_cast<std::size_t>(key - 1)] = {
+            .label = Names[static_cast<std::size_t>(key - 1)],
+            .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
+            .press = [key] { TakeKnob(key); },
+            .knob = [key](int count) { Spec_KnobFrequency(count, key); },
+            .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
+    }
+    menu.keys[4] = {.label = N_("Marker"),
+                    .value = [] { return SpecMarkerFrequency > 0 ? Hertz(SpecMarkerFrequency) : std::string("---"); },
+                    .greyed = [] { return !(SpecMarkerFrequency > 0); },
+                    .press = [] { Spec_CenterOnFrequency(); }};
+    return menu;
+}
+
+// The key whose value the knob changes: the RBW itself once it is set by hand, else the span/RBW ratio.
+constexpr int RbwKey = 2, RatioKey = 3;
+int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
+
+// Automatic and manual RBW in turn; the knob goes to the key of the new mode.
+void Spec_MenuRbwModeKey() {
+    Spec_SetRbwMode(!Settings.rbwManual);
+    Menu_RequestListClose();
+    Menu_SetKnobKey(RbwKnobKey());
+}
+
+constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
+
 SideMenuDef BandwidthMenu() {
-    return {.id = SideMenu::SpectrumBandwidth,
-            .title = N_("RBW"),
-            .keys = {{
-                {.choices = N_("Auto|Manual"),
-                 .choice = ChoiceOf(Settings.rbwManual),
-                 .press = [] { Spec_SetRbwMode(!Settings.rbwManual); }},
-                {.label = N_("Span/RBW"),
-                 .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
-                 .list = FixedList({"1000", "2000", "5000"}, ChoiceOf(Settings.ratioIndex),
-                                   [](int row) {
-                                       Settings.ratioIndex = static_cast<std::uint8_t>(row);
-                                       Settings.rbwManual = 0;
-                                       Settings.rbw = RatioRbw();
-                                       ApplyGrid();
-                                   }),
-                 .knob = Spec_KnobRbwRatio},
-                {.label = N_("RBW"),
-                 .value = Spec_GetRbwReadout,
-                 .knob = [](int count) { Spec_SetRbw(Step125(Settings.rbw, count)); }},
-            }}};
+    return {
+        .id = SideMenu::SpectrumBandwidth,
+        .title = N_("RBW"),
+        .keys = {{
+            {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
+            {.label = N_("RBW"),
+             .value = Spec_GetRbwReadout,
+             .greyed = [] { return !Settings.rbwManual; },
+             .knob = Spec_KnobRbw},
+            {.label = N_("Span/RBW"),
+             .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
+             .greyed = [] { return Settings.rbwManual != 0; },
+             .knob = Spec_KnobRbwRatio},
+            {.label = N_("Window"),
+             .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
+             .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
+        }}};
 }
 
 SideMenuDef AmplitudeMenu() {
@@ -352,7 +415,11 @@ SideMenuDef AmplitudeMenu() {
             .keys = {{
                 {.label = N_("Unit"),
                  .value = [] { return std::string(ClampedAt(UnitNames, Index(Settings.unit))); },
-                 .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit), Spec_SetUnit)},
+                 .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit),
+                                   [](int unit) {
+                                       Spec_SetUnit(unit);
+                                       if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
+                                   })},
                 {.label = N_("Scale"), .value = ScaleText, .knob = StepScale},
                 {.label = N_("Position"),
                  .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
@@ -365,8 +432,18 @@ SideMenuDef AmplitudeMenu() {
             }}};
 }
 
+// While the average trace is selected the knob walks its counts 256, 128 .. 2, round at either end.
+void StepAverages(int count) {
+    constexpr int Exponents = 8;
+    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    const int row = (Exponents - Settings.avgExponent - std::clamp(count, -1, 1) + Exponents) % Exponents;
+    Settings.avgExponent = static_cast<std::uint8_t>(Exponents - row);
+    Menu_RequestBottomItemRedraw(2);
+    Apply();
+}
+
 SideMenuDef TracesMenu() {
-    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
+    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces"), .knob = StepAverages};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace)] = {
             .label = TraceNames[static_cast<std::size_t>(trace)],
@@ -377,34 +454,37 @@ SideMenuDef TracesMenu() {
     return menu;
 }
 
+// The detector that a trace uses now: the user's while detection is manual, else its automatic one.
+SpectrumDetector DetectorOf(int trace) {
+    return Settings.detectorManual ? ClampedAt(Settings.detector, trace) : ClampedAt(SpecAutoDetectors, trace);
+}
+
+// Automatic and the user's detectors in turn.
+void Spec_MenuDetectionKey() {
+    Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
+    Menu_RequestBottomItemRedraw(3);
+    Menu_RequestListClose();
+}
+
+// A key for each trace, whose list of detectors opens while detection is manual.
+MenuKey DetectorKey(int trace) {
+    MenuList list = FixedList(
+        {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
+        [trace](int row) { Spec_SetDetector(trace, row); });
+    const Dynamic<int> rows = list.count;
+    list.count = [rows] { return Settings.detectorManual ? rows() : 0; };
+    return {.label = ClampedAt(TraceNames, trace),
+            .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
+            .list = std::move(list)};
+}
+
 SideMenuDef DetectionMenu() {
-    return {.id = SideMenu::SpectrumDetection,
-            .title = N_("Detection"),
-            .keys = {{
-                {.choices = N_("Auto|Manual"),
-                 .choice = ChoiceOf(Settings.detectorManual),
-                 .press = [] { Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1); }},
-                {.label = N_("Trace"),
-                 .value = [] { return std::string(ClampedAt(TraceNames, Index(Settings.selectedTrace))); },
-                 .list = FixedList({TraceNames.begin(), TraceNames.end()}, ChoiceOf(Settings.selectedTrace),
-                                   [](int row) {
-                                       Settings.selectedTrace = static_cast<SpectrumTrace>(row);
-                                       Apply();
-                                   })},
-                {.label = N_("Detector"),
-                 .value =
-                     [] {
-                         const int trace = Index(Settings.selectedTrace);
-                         const SpectrumDetector detector = Settings.detectorManual
-                                                               ? ClampedAt(Settings.detector, trace)
-                                                               : ClampedAt(SpecAutoDetectors, trace);
-                         return std::string(ClampedAt(DetectorNames, Index(detector)));
-                     },
-                 .list = FixedList(
-                     {DetectorNames.begin(), DetectorNames.end()},
-                     [] { return Index(ClampedAt(Settings.detector, Index(Settings.selectedTrace))); },
-                     [](int row) { Spec_SetDetector(Index(Settings.selectedTrace), row); })},
-            }}};
+    SideMenuDef menu{.id = SideMenu::SpectrumDetection, .title = N_("Detection")};
+    menu.keys[0] = {
+        .choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.detectorManual), .press = Spec_MenuDetectionKey};
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        menu.keys[static_cast<std::size_t>(trace + 1)] = DetectorKey(trace);
+    return menu;
 }
 
 SaveName SpectrumSaveName() {
@@ -449,11 +529,7 @@ BottomMenuDef SpectrumMenu() {
             .keys = {{
                 {.label = N_("Source"),
                  .value = [] { return Format("{ch%d}", Settings.source + 1); },
-                 .press =
-                     [] {
-                         Settings.source = static_cast<std::uint8_t>((Settings.source + 1) % Sys_AnalogChannelCount);
-                         Apply();
-                     }},
+                 .opens = SideMenu::SpectrumSource},
                 {.label = N_("Traces"), .opens = SideMenu::SpectrumTraces},
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
@@ -461,7 +537,7 @@ BottomMenuDef SpectrumMenu() {
                  .value = Spec_GetRbwReadout,
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
-                 .knobKey = [] { return Settings.rbwManual ? 3 : 2; }},
+                 .knobKey = RbwKnobKey},
                 {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
                 {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};
@@ -472,6 +548,6 @@ BottomMenuDef SpectrumMenu() {
 void Spec_RegisterMenus() {
     Menu_Register(SpectrumMenu());
     for (SideMenuDef menu :
-         {FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
+         {SourceMenu(), FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
         Menu_Register(std::move(menu));
 }

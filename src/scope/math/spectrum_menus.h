@@ -40,6 +40,11 @@ SpecRange Spec_StartRange();
 SpecRange Spec_StopRange();
 SpecRange Spec_RbwRange();
 
+// The frequency of the peak last picked in the peak search, 0 before one is; in hertz.
+inline float SpecMarkerFrequency = 0;
+// Moves the centre to the picked peak: 4 when it moved, 0 when there is no peak or the centre is already there.
+int Spec_CenterOnFrequency();
+
 // The setters limit what they are given and keep the band's start and stop about its centre.
 void Spec_SetCenterFrequency(float hertz);
 void Spec_SetSpan(float hertz);
@@ -49,6 +54,11 @@ void Spec_SetStopFrequency(float hertz);
 void Spec_SetRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
+// The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
+void Spec_KnobRbw(int count);
+// A knob step of frequency key 1..4: centre, span, start or stop.
+void Spec_KnobFrequency(int count, int key);
+void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);

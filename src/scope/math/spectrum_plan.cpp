@@ -64,7 +64,7 @@ bool SpecRbwNoticeShown = false;
 
 }  // namespace
 
-void Spec_FitToRecordColumn(int column) {
+void Spec_PlanSampling(int column) {
     const std::optional<SpecSampling> plan = Spec_PlanFor(column, SpectrumSettings.stop, SpectrumSettings.rbw);
     if (!plan) return;
     MainTimebase.index = static_cast<std::int8_t>(plan->row);

@@ -29,4 +29,4 @@ inline std::atomic<bool> SpecRecordShortOfRbw{false};
 
 // Plans the spectrum's sampling for a record column; the sampling plan calls it in the spectrum view before it
 // chooses the column again. Nothing for a column without spectrum rates.
-void Spec_FitToRecordColumn(int column);
+void Spec_PlanSampling(int column);

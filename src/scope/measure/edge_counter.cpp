@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/vector_clones.h"
 #include "scope/measure/sample_kernels.h"
 
 namespace {
@@ -173,7 +174,7 @@ ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
 }  // namespace
 
 // The zones of a line are worked out twice as many samples a step where the processor has 256-bit lanes.
-[[gnu::target_clones("avx2", "default")]] std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(
+DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(
     std::span<const Code> samples, const MeasLevels& levels, const std::optional<MeasThresholds>& thresholds,
     int zero) {
     if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return std::nullopt;

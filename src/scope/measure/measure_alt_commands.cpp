@@ -6,6 +6,8 @@
 #include "base/number_format.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
@@ -16,6 +18,7 @@
 #include "scope/remote/commands/shapes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -197,8 +200,11 @@ std::optional<MeasItemId> DigitalItemOf(MeasItemId item) {
 
 void SetSlotSource(RemoteInterface& remote) {
     const auto source = Scpi_GetChoiceParam<SlotSource>(remote);
-    if (source >= SlotSource::D0 && (!HwPresence.laModule || CodeOf(source) - CodeOf(SlotSource::D0) >= LaChannelCount))
-        return Scpi_SetError(remote, ScpiError::Hardware);
+    if (source >= SlotSource::D0) {
+        if (!HwPresence.laModule || LaChannelCount == 0) return Scpi_SetError(remote, ScpiError::Hardware);
+        if (CodeOf(source) - CodeOf(SlotSource::D0) >= LaChannelCount)
+            return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
+    }
     if ((source >= SlotSource::Ref1 && source <= SlotSource::Ref4) || source == SlotSource::Math1) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     }
@@ -257,11 +263,26 @@ void QuerySlotValue(RemoteInterface& remote) {
     Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[0]));
 }
 
-ScpiCommandDef StatisticsQuery(const char* path, const char* summary, int column) {
+// The statistics name no slot in their header: ":MEASUREMENT:MEAS:MEAN".
+std::string StatisticsHeader(const RemoteInterface& remote) {
+    return Scpi_BuildReplyHeaderLevel(remote, 0) + Scpi_BuildReplyHeaderLevel(remote, 1, false) +
+           Scpi_BuildReplyHeaderLevel(remote, 2);
+}
+
+// The second language leaves the number of the source out of the header: ":MEASUREMENT:IMMED:SOURCE".
+std::string SourceHeader(const RemoteInterface& remote) {
+    const bool numbered = SystemSettings.commandSet != CommandSet::Alternative2;
+    return Scpi_BuildReplyHeaderLevel(remote, 0) + Scpi_BuildReplyHeaderLevel(remote, 1) +
+           Scpi_BuildReplyHeaderLevel(remote, 2, numbered);
+}
+
+ScpiCommandDef StatisticsQuery(const char* path, int id, const char* summary, int column) {
     return {.path = path,
+            .id = id,
             .summary = summary,
             .family = CommandFamily::Alternative,
-            .header = ReplyHeader::WhenSwitchedOn,
+            .header = ReplyHeader::InAlternativeSets,
+            .headerText = StatisticsHeader,
             .query = [column](RemoteInterface& remote) {
                 const auto position = MeasuredPosition(SlotOf(remote));
                 if (!position) return Scpi_Reply(remote, NoResult);
@@ -269,10 +290,26 @@ ScpiCommandDef StatisticsQuery(const char* path, const char* summary, int column
             }};
 }
 
+}  // namespace
+
+// The statistics table is shown in the measurement menu: with statistics on, that menu comes up as it was first
+// opened, and the table is made anew.
+void ScpiCmd_RefreshStatistics() {
+    if (!MeasOptions.statisticsOn) return;
+    MenuState.pendingBottom = BottomMenu::Measure;
+    MenuKeyState[BottomMenu::Measure] = {};
+    PanelEraseFlags.raise(Panel::MeasBars);
+    PanelPaintFlags.raise(Panel::MeasBars);
+    Menu_RequestBottomMenuSwitch();
+}
+
+namespace {
+
 void SetStatisticsMode(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
     if (on != (MeasOptions.statisticsOn != 0)) Meas_ToggleStatistics();
     ScpiCmd_Finish(remote);
+    ScpiCmd_RefreshStatistics();
 }
 
 void SetWeighting(RemoteInterface& remote) {
@@ -281,39 +318,41 @@ void SetWeighting(RemoteInterface& remote) {
     Meas_StoreOptionsInSetup();
     Meas_RequestStatisticsReset();
     Acq_PlainPassAndWait();
+    Menu_RequestSideItemRedraw(2);
     ScpiCmd_Finish(remote);
+    ScpiCmd_RefreshStatistics();
 }
 
-// Rows of this file reply with a header while HEADer is on, in any command set.
-ScpiCommandDef Alternative(ScpiCommandDef row) {
-    return AlternativeCommand(std::move(row), ReplyHeader::WhenSwitchedOn);
-}
+// The immediate measurement replies with a header while HEADer is on, in any command set; the slots, statistics and
+// method only while an alternative set is in force.
+ScpiCommandDef Immediate(ScpiCommandDef row) { return AlternativeCommand(std::move(row), ReplyHeader::WhenSwitchedOn); }
+ScpiCommandDef Alternative(ScpiCommandDef row) { return AlternativeCommand(std::move(row)); }
 
 }  // namespace
 
 ScpiCommands Meas_AlternativeCommands() {
     return {
-        Alternative(
-            {.path = "MEASUrement:IMMed:SOUrce[<1-2>]",
-             .id = 274,
-             .summary = "The source of the immediate measurement, or its second source",
-             .takes = {ChoiceParam({{"CH1", ImmediateSource::Ch1},
-                                    {"CH2", ImmediateSource::Ch2},
-                                    {"CH3", ImmediateSource::Ch3},
-                                    {"CH4", ImmediateSource::Ch4},
-                                    {"MATH", ImmediateSource::Math},
-                                    {"MATH1", ImmediateSource::Math1},
-                                    {"REF1", ImmediateSource::Ref1},
-                                    {"REF2", ImmediateSource::Ref2},
-                                    {"REF3", ImmediateSource::Ref3},
-                                    {"REF4", ImmediateSource::Ref4}})},
-             .guard = [](const RemoteInterface&) { return IsNativeSet() ? ScpiError::Command : ScpiError::None; },
-             .set = SetImmediateSource,
-             .query =
-                 [](RemoteInterface& remote) {
-                     Scpi_ReplyChoice(remote, ImmediateSourceOf(SourceSuffix(remote, 0)), ReplyKeywordForm);
-                 }}),
-        Alternative(
+        Immediate({.path = "MEASUrement:IMMed:SOUrce[<1-2>]",
+                   .id = 274,
+                   .summary = "The source of the immediate measurement, or its second source",
+                   .headerText = SourceHeader,
+                   .takes = {ChoiceParam({{"CH1", ImmediateSource::Ch1},
+                                          {"CH2", ImmediateSource::Ch2},
+                                          {"CH3", ImmediateSource::Ch3},
+                                          {"CH4", ImmediateSource::Ch4},
+                                          {"MATH", ImmediateSource::Math},
+                                          {"MATH1", ImmediateSource::Math1},
+                                          {"REF1", ImmediateSource::Ref1},
+                                          {"REF2", ImmediateSource::Ref2},
+                                          {"REF3", ImmediateSource::Ref3},
+                                          {"REF4", ImmediateSource::Ref4}})},
+                   .guard = [](const RemoteInterface&) { return IsNativeSet() ? ScpiError::Command : ScpiError::None; },
+                   .set = SetImmediateSource,
+                   .query =
+                       [](RemoteInterface& remote) {
+                           Scpi_ReplyChoice(remote, ImmediateSourceOf(SourceSuffix(remote, 0)), ReplyKeywordForm);
+                       }}),
+        Immediate(
             {.path = "MEASUrement:IMMed:TYPe",
              .id = 275,
              .summary = "What the immediate measurement measures",
@@ -329,15 +368,16 @@ ScpiCommands Meas_AlternativeCommands() {
                  },
              .query =
                  [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, MeasImmSettings.item, ReplyKeywordForm); }}),
-        Alternative({.path = "MEASUrement:IMMed:VALue",
-                     .id = 276,
-                     .summary = "The immediate measurement, taken from a fresh acquisition",
-                     .guard = RefuseInNativeSet,
-                     .set = DoNothing,
-                     .query = QueryImmediateValue}),
+        Immediate({.path = "MEASUrement:IMMed:VALue",
+                   .id = 276,
+                   .summary = "The immediate measurement, taken from a fresh acquisition",
+                   .guard = RefuseInNativeSet,
+                   .set = DoNothing,
+                   .query = QueryImmediateValue}),
         Alternative({.path = "MEASUrement:MEAS<1-8>:SOUrce[<1-2>]",
                      .id = 285,
                      .summary = "The source of a measurement slot, or its second source",
+                     .headerText = SourceHeader,
                      .takes = {ChoiceParam(SlotSourceChoices())},
                      .set = SetSlotSource,
                      .query = QuerySlotSource}),
@@ -362,12 +402,12 @@ ScpiCommands Meas_AlternativeCommands() {
                      .summary = "The latest value of a measurement slot",
                      .set = DoNothing,
                      .query = QuerySlotValue}),
-        StatisticsQuery("MEASUrement:MEAS<1-8>:MEAN", "The weighted mean of a slot", 1),
-        StatisticsQuery("MEASUrement:MEAS<1-8>:MINImum", "The smallest value of a slot since the statistics restarted",
-                        2),
-        StatisticsQuery("MEASUrement:MEAS<1-8>:MAXimum", "The largest value of a slot since the statistics restarted",
-                        3),
-        StatisticsQuery("MEASUrement:MEAS<1-8>:STDdev", "The weighted standard deviation of a slot", 4),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MEAN", 396, "The weighted mean of a slot", 1),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MINImum", 397,
+                        "The smallest value of a slot since the statistics restarted", 2),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:MAXimum", 395,
+                        "The largest value of a slot since the statistics restarted", 3),
+        StatisticsQuery("MEASUrement:MEAS<1-8>:STDdev", 398, "The weighted standard deviation of a slot", 4),
         Alternative(ChoiceCommand(
             {.path = "MEASUrement:METHod", .id = 281, .summary = "How the top and base levels are found"},
             {{"AUTO", MeasTopBaseMethod::Auto},
@@ -383,6 +423,7 @@ ScpiCommands Meas_AlternativeCommands() {
                              Meas_RequestStatisticsReset();
                              Acq_PlainPassAndWait();
                              ScpiCmd_Finish(remote);
+                             ScpiCmd_RefreshStatistics();
                          }}),
         Alternative(
             {.path = "MEASUrement:STATIstics:MODe",

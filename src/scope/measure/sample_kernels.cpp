@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/vector_clones.h"
+
 // The loops are written so that the compiler can take several samples a step: twice as many where the processor has
 // 256-bit lanes.
 
-[[gnu::target_clones("avx2", "default")]] Extremes Meas_FindExtremes(std::span<const Code> samples) {
+DSO_VECTOR_CLONES Extremes Meas_FindExtremes(std::span<const Code> samples) {
     // Plain loops without an early exit over a span of int16: the compiler takes a vector of samples a step.
     Code largest = std::numeric_limits<Code>::min();
     Code smallest = std::numeric_limits<Code>::max();
@@ -106,7 +108,7 @@ struct PlainSums {
 
 // The block's sums in 32 bits, which wrap without harm, along with its extremes; when those show that the sums may
 // have wrapped, the block is summed again in 64 bits.
-[[gnu::target_clones("avx2", "default")]] void AddBlock(const Code* data, std::size_t count, PlainSums& sums) {
+DSO_VECTOR_CLONES void AddBlock(const Code* data, std::size_t count, PlainSums& sums) {
     Code largest = 0, smallest = 0;
     std::uint32_t sum = 0, squares = 0;
     for (std::size_t i = 0; i < count; ++i) {

@@ -19,6 +19,7 @@
 #include "scope/apps/limits/limit_hooks.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_engine.h"
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
@@ -34,11 +35,7 @@ inline void Dlog_ServiceInfoPopups() {}
 inline void Dlog_ServiceExprPopup() {}
 inline void Fra_PaintPlotArea() {}
 inline void Fra_DestroyPlotArea() {}
-inline void Fra_NumPadService() {}
-inline void Imp_NumPadService() {}
 inline void Fra_TrackSideWindows() {}
-inline bool Fra_NumPadMustClose() { return false; }
-inline bool Imp_NumPadMustClose() { return false; }
 inline DrawableId Imp_PlotPixmap() { return DrawableId::None; }
 
 // Built by the script runtime (scope/script).

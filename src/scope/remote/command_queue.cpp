@@ -65,7 +65,8 @@ void RunHandler(RemoteInterface& remote) {
     if (remote.error != ScpiError::None) return;
     (remote.command.isQuery ? def.query : def.set)(remote);
     if (remote.reply && Scpi_WantsReplyHeader(def.header)) {
-        remote.reply = Scpi_BuildReplyHeader(remote) + " " + ToUpper(*remote.reply);
+        const std::string header = def.headerText ? ToUpper(def.headerText(remote)) : Scpi_BuildReplyHeader(remote);
+        remote.reply = header + " " + ToUpper(*remote.reply);
     }
 }
 
@@ -119,14 +120,22 @@ void Scpi_ServeQueue() {
 
 namespace {
 
+std::atomic<InternalCommandRunner> InternalRunner{nullptr};
+
 InternalResult RunInternal(RemoteInterface& remote, ScpiError error, std::span<const ScpiToken> params) {
     if (error == ScpiError::None) error = Scpi_BindParams(params, remote.command);
     if (error != ScpiError::None) return {.error = error};
-    Rmt_RunCommand(remote);
+    if (const InternalCommandRunner runner = InternalRunner) {
+        runner(remote);
+    } else {
+        Rmt_RunCommand(remote);
+    }
     return {remote.reply.value_or(""), remote.error};
 }
 
 }  // namespace
+
+void Scpi_SetInternalRunner(InternalCommandRunner runner) { InternalRunner = runner; }
 
 InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params) {
     RemoteInterface remote{InterfaceId::Internal, {.isQuery = isQuery}};

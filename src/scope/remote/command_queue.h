@@ -24,6 +24,10 @@ struct InternalResult {
     std::string reply;
     ScpiError error = ScpiError::None;
 };
+// Where an internal command runs: by default the UI thread's queue (Rmt_RunCommand). A harness without a UI thread,
+// such as the script module's fuzzer, puts its own runner in; nullptr puts the queue back.
+using InternalCommandRunner = void (*)(RemoteInterface& remote);
+void Scpi_SetInternalRunner(InternalCommandRunner runner);
 InternalResult Scpi_ExecInternal(int id, bool isQuery, int suffix, std::span<const ScpiToken> params = {});
 // The same for the command that a header names, word by word in capitals with their suffixes ("CHANNEL1", "SCALE").
 InternalResult Scpi_ExecInternalPath(std::span<const std::string> words, bool isQuery,

@@ -1,5 +1,7 @@
 #include "scope/remote/interface.h"
 
+#include <cctype>
+
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
@@ -97,6 +99,16 @@ bool Scpi_IsAlternativeSet() { return SystemSettings.commandSet != CommandSet::N
 bool Scpi_WantsReplyHeader(ReplyHeader rule) {
     if (rule == ReplyHeader::Never || !SystemSettings.responseHeader) return false;
     return rule == ReplyHeader::WhenSwitchedOn || Scpi_IsAlternativeSet();
+}
+
+std::string Scpi_BuildReplyHeaderLevel(const RemoteInterface& remote, std::size_t level, bool withSuffix) {
+    const std::vector<std::string>& keywords = remote.command.keywords;
+    if (level >= keywords.size()) return "";
+    std::string keyword = Scpi_Keyword(keywords[level], ReplyKeywordForm);
+    if (!withSuffix) {
+        while (!keyword.empty() && std::isdigit(static_cast<unsigned char>(keyword.back()))) keyword.pop_back();
+    }
+    return ":" + keyword;
 }
 
 std::string Scpi_BuildReplyHeader(const RemoteInterface& remote) {

@@ -104,3 +104,5 @@ bool Scpi_IsAlternativeSet();
 bool Scpi_WantsReplyHeader(ReplyHeader rule);
 // The command's path, in capitals: ":ACQUIRE:NUMAVG".
 std::string Scpi_BuildReplyHeader(const RemoteInterface& remote);
+// One level of it, ":NUMAVG", without its numeric suffix when `withSuffix` is false; empty beyond the path.
+std::string Scpi_BuildReplyHeaderLevel(const RemoteInterface& remote, std::size_t level, bool withSuffix = true);

@@ -19,9 +19,9 @@ constexpr std::array NotLearntFamilies{
     "ETHERNET", "REMOTEDISK", "FACDISK", "SOCKETSERVER", "ZCALIB", "SYSTEM:LOCK", "SYSTEM:MODE",
     "TIME",     "HEADER",     "VERBOSE", "KEYBOARD",     "*ESE",   "*SRE",
 };
-// Commands that act rather than set (saves, recalls, copies, runs, counts and drawing), the search's bus thresholds,
-// which are always the trigger's, the sweep generator's amplitude bands, which the query asks one by one, and the
-// filter's cut-offs, of which the type refuses the one it does not use.
+// Commands that act rather than set (saves, recalls, copies, runs, counts and drawing), the bus trigger's protocol,
+// the search's bus thresholds, which are always the trigger's, the sweep generator's amplitude bands, which the query
+// asks one by one, and the filter's cut-offs, of which the type refuses the one it does not use.
 constexpr std::array NotLearntCommands{
     "SAVE:SETUP",
     "SAVE:WAVEFORM",
@@ -46,6 +46,7 @@ constexpr std::array NotLearntCommands{
     "MASK:STATE",
     "MASK:RATIO",
     "SEARCH:TRIGGER:BUS:THRESHOLD:CH",
+    "TRIGGER:BUS:TYPE",  // the protocol of the trigger's bus: asked only, its set is refused
     "FRA:AWG:AMPLITUDE:INTERPOLATION",
     "ACQUIRE:FILTER:FREQUENCY:UPPER",
     "ACQUIRE:FILTER:FREQUENCY:LOWER",

@@ -215,7 +215,7 @@ int AcquireSingle(lua_State* state) {
     if (lua_type(state, 1) != LUA_TNUMBER)
         return LuaDso_RaiseError(state, "[error]:dso.acquire.single() the parameter type error !");
     const double ticks = std::trunc(lua_tonumber(state, 1));
-    if (ticks < 0 || ticks > LongestWaitTicks)
+    if (!(ticks >= 0 && ticks <= LongestWaitTicks))
         return LuaDso_RaiseError(state, "[error]:dso.acquire.single() the parameter not define !");
     if (const char* refusal = SingleRefusal()) {
         Raise(state, LuaDso_Refusal(Message, " ", refusal));
@@ -238,7 +238,7 @@ int AcquireChannelSingle(lua_State* state) {
     }
     const double ticks = std::trunc(lua_tonumber(state, 1));
     const char* refusal = nullptr;
-    if (ticks < 0 || ticks > LongestChannelWaitTicks) {
+    if (!(ticks >= 0 && ticks <= LongestChannelWaitTicks)) {
         Raise(state, LuaDso_NotDefined(message.data(), "the"));
         return LuaDso_RaiseError(state, Fault.data());
     }

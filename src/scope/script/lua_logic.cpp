@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <lua.hpp>
 #include <optional>
 #include <span>
@@ -107,8 +108,11 @@ std::string CheckTime(lua_State* state, const LogicRow& f, Request& request) {
     switch (lua_type(state, 1)) {
     case LUA_TNUMBER: {
         if (std::string fault = StateFault(f, true); !fault.empty()) return fault;
-        const double seconds = static_cast<float>(lua_tonumber(state, 1));
-        if (seconds < static_cast<float>(ShortestTime) || seconds > LongestTime)
+        const double given = lua_tonumber(state, 1);
+        // Checked before it is narrowed: NaN and what a float cannot hold are no time.
+        if (!(std::fabs(given) <= std::numeric_limits<float>::max())) return LuaDso_NotDefined(f.message, "the");
+        const double seconds = static_cast<float>(given);
+        if (!(seconds >= static_cast<float>(ShortestTime) && seconds <= LongestTime))
             return LuaDso_NotDefined(f.message, "the");
         request.tokens.push_back({.text = Format("%E", seconds)});
         return {};
@@ -131,7 +135,7 @@ std::string CheckInput(lua_State* state, const LogicRow& f, Request& request) {
         fault = LuaDso_TypeError(f.message, "first");
     } else if (fault = StateFault(f, false); fault.empty()) {
         const double input = std::trunc(lua_tonumber(state, 1));
-        if (input < 0 || input >= Inputs) {
+        if (!(input >= 0 && input < Inputs)) {
             fault = LuaDso_NotDefined(f.message, "first");
         } else {
             request.suffix = static_cast<int>(input);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <lua.hpp>
 #include <string>
 #include <vector>
@@ -131,6 +132,10 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
     }
     if (value.kind != Argument::Kind::Number || row.value == ValueShape::Keyword || row.value == ValueShape::QueryOnly)
         return typeError(position);
+    // NaN passes every range test and an infinity an open one: neither is a setting.
+    if (!std::isfinite(value.number)) return LuaDso_NotDefined(row.message, position);
+    if (row.singlePrecision && std::abs(value.number) > std::numeric_limits<float>::max())
+        return LuaDso_NotDefined(row.message, position);
     double number = row.singlePrecision ? static_cast<float>(value.number) : value.number;
     if (row.value == ValueShape::Integer) number = std::trunc(number);
     if (number < row.lowest || number > row.highest) return LuaDso_NotDefined(row.message, position);
@@ -147,6 +152,7 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
 // The selector's error, if any (channel, cursor or source number), and the suffix.
 std::string CheckSelector(const LuaFunction& row, const Argument& selector, int& suffix) {
     if (selector.kind != Argument::Kind::Number) return LuaDso_TypeError(row.message, "first");
+    if (!std::isfinite(selector.number)) return LuaDso_NotDefined(row.message, "first");
     // A number beyond any selector is cut to one that no range takes.
     constexpr double Widest = 1e6;
     suffix = static_cast<int>(std::trunc(std::clamp(selector.number, -Widest, Widest)));

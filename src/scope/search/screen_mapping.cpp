@@ -39,6 +39,8 @@ SearchPassMapping ZoomOfMain(const SearchPassMapping& main) {
 }  // namespace
 
 void Search_UpdateScreenMapping() {
+    Bus_UpdateTraceSpans(BusSourceKind::Analog);
+    Bus_UpdateTraceSpans(BusSourceKind::Digital);
     SearchScreenPasses[0] = MappingOf(false);
     SearchScreenPasses[1] = DisplayModeState == DisplayMode::Zoom ? ZoomOfMain(SearchScreenPasses[0]) : MappingOf(true);
     const double expansion = SearchScreenPasses[0].expansion;

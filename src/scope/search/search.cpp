@@ -23,6 +23,7 @@
 #include "scope/la/la_hooks.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/bus_marks.h"
@@ -389,6 +390,9 @@ void Search_StepPeakMark(MarkDirection direction) {
     int current = SearchState.currentMark;
     current = direction == MarkDirection::Next ? current % count + 1 : (current <= 1 ? count : current - 1);
     SearchState.currentMark = static_cast<std::int16_t>(current);
+    // The spectrum view can centre on the peak picked here.
+    if (SearchesSpectrumView())
+        SpecMarkerFrequency = static_cast<float>(Peaks[static_cast<std::size_t>(current - 1)].frequency);
     RaiseRedraw();
 }
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/families.h"
@@ -14,9 +15,12 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/search_setup.h"
+#include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
 #include "scope/trigger/search_level.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
 
 namespace {
 
@@ -68,10 +72,27 @@ ScpiError SetSource(SearchSource source) {
 }
 
 ScpiError SetType(SearchType type) {
-    // The bus search needs the module only for digital lines, which the bus settings check.
+    // The bus search needs the module only for digital lines, which the bus settings check: a bus decoded from the
+    // analog channels is searched without it.
     if (type == SearchType::Logic && !LaPresent()) return ScpiError::Hardware;
     Search_SelectType(type);
     return ScpiError::None;
+}
+
+// A choice whose refusals come before the test for the value in force: a refused value is refused even when it is
+// the stored one. With `closeAlways` there is no such test: the set acts, as its menu key would, and closes.
+template <class Value>
+ScpiCommandDef CheckedChoiceCommand(ScpiCommandDef row, ScpiChoices choices, Value (*get)(), ScpiError (*set)(Value),
+                                    bool closeAlways = false) {
+    row.takes = {ChoiceParam(std::move(choices))};
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get()); };
+    row.set = [get, set, closeAlways](RemoteInterface& remote) {
+        const auto value = Scpi_GetChoiceParam<Value>(remote);
+        const Value before = get();
+        const ScpiError error = set(value);
+        if (error != ScpiError::None || before != value || closeAlways) ScpiCmd_Finish(remote, error);
+    };
+    return row;
 }
 
 // The levels have a value only for the channels and math, and not while the trace rolls.
@@ -81,6 +102,14 @@ ScpiError LevelGuard(const RemoteInterface&) {
     return IsChannel(source) || source == SearchSource::Math ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
+// A preset acts as the key of the search type's menu would: that menu becomes the current one, with the knob on the
+// level that the preset moves (1 the main level, 2 the low one).
+void PresetLevel(SearchLevelPreset preset, LevelKind kind) {
+    MenuState.bottom = BottomMenu::SearchEdge + Index(SearchSettings.type);
+    Menu_SetKnobKey(kind == LevelKind::Low ? 2 : 1);
+    Search_ApplyLevelPreset(preset, kind);
+}
+
 ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     ScpiChoices presets = LevelPresetChoices;
     if (!withHalf) presets.pop_back();
@@ -88,7 +117,7 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
         if (Scpi_IsChoiceParam(remote)) {
-            Search_ApplyLevelPreset(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
+            PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
         } else {
             Search_SetLevelValue(Scpi_GetRealParam(remote), kind);
         }
@@ -106,7 +135,7 @@ ScpiCommandDef PresetCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) 
     row.takes = {ChoiceParam(presets)};
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
-        Search_ApplyLevelPreset(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
+        PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
         ScpiCmd_Finish(remote);
     };
     return row;
@@ -150,6 +179,22 @@ ScpiCommandDef MarkCommand(ScpiCommandDef row, void (*current)(), void (*all)())
     return row;
 }
 
+// As the method keys do: the knob goes to the key of the method, the count or the level.
+ScpiError SetPeakMethod(PeakMethod method) {
+    Menu_SetKnobKey(Index(method) + 1);
+    Search_SetPeakMethod(method);
+    return ScpiError::None;
+}
+
+// As the information key of the FFT-peak menu does, which becomes its selected key.
+constexpr int PeakInfoKey = 6;
+ScpiError SetPeakInfo(PeakInfo info) {
+    Search_SetPeakInfo(info);
+    Menu_SelectBottomKey(BottomMenu::SearchFftPeak, PeakInfoKey);
+    Disp_RequestFullRepaint();
+    return ScpiError::None;
+}
+
 void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_PeakListText()); }
 
 }  // namespace
@@ -162,6 +207,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .takes = {ChoiceParam({{"SEARCHtotrigger", 0}, {"TRIGgertosearch", 1}})},
          .set =
              [](RemoteInterface& remote) {
+                 if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
                  Scpi_GetChoiceParam<int>(remote) == 0 ? Search_CopyToTrigger() : Search_CopyFromTrigger();
                  Acq_RestartAndWait();
                  ScpiCmd_Finish(remote);
@@ -186,10 +232,10 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .id = 317,
          .summary = "The number of events that the search found",
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, Format("%d", SearchState.total)); }},
-        ChoiceCommand(
+        CheckedChoiceCommand<SearchType>(
             {.path = "SEARCH:TRIGger:TYPe", .id = 318, .summary = "What the search looks for"}, TypeChoices,
             [] { return SearchSettings.type; }, SetType),
-        ChoiceCommand(
+        CheckedChoiceCommand<SearchSource>(
             {.path = "SEARCH:TRIGger:SOURce", .id = 319, .summary = "The searched source"}, SourceChoices(),
             [] { return SearchSettings.source; }, SetSource),
         FieldCommand({.path = "SEARCH:TRIGger:EDGe:SLOP", .id = 320, .summary = "The slope of the edge search"},
@@ -224,14 +270,14 @@ ScpiCommands ScpiCmd_SearchCommands() {
                      WhenChoices, &SearchSettingsRecord::comparison),
         TimeCommand(
             {.path = "SEARCH:TRIGger:RISEFall:TIMe", .id = 332, .summary = "The transition time compared with"}),
-        ChoiceCommand(
+        CheckedChoiceCommand<PeakMethod>(
             {.path = "SEARCH:FFTPeak:METHod", .id = 534, .summary = "Highest peaks, or all above the level"},
             {{"MPEak", PeakMethod::MaxPeaks}, {"LEVel", PeakMethod::Level}}, [] { return SearchSettings.peakMethod; },
-            Search_SetPeakMethod),
-        ChoiceCommand(
+            SetPeakMethod, true),
+        CheckedChoiceCommand<PeakInfo>(
             {.path = "SEARCH:FFTPeak:SINFo", .id = 535, .summary = "Whether the readout shows the peak"},
-            {{"MARK", PeakInfo::Mark}, {"PEAK", PeakInfo::Peak}}, [] { return SearchSettings.peakInfo; },
-            Search_SetPeakInfo),
+            {{"MARK", PeakInfo::Mark}, {"PEAK", PeakInfo::Peak}}, [] { return SearchSettings.peakInfo; }, SetPeakInfo,
+            true),
         IntegerCommand(
             {.path = "SEARCH:FFTPeak:METHod:MPEak", .id = 536, .summary = "How many peaks are marked"},
             {1, MaxPeakCount, OutOfRange::Clamp}, [] { return SearchSettings.peakCount; }, Search_SetPeakCount),
@@ -239,6 +285,10 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .id = 553,
          .summary = "The peaks found: number, frequency and value",
          .set = DoNothing,
+         .query = ReplyPeakList},
+        {.path = "SA:LIST",
+         .id = 709,
+         .summary = "The peaks found, as SEARCH:FFTPeak:LIST? gives them",
          .query = ReplyPeakList},
         {.path = "MARK",
          .id = 312,

@@ -15,6 +15,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/vertical/scale.h"
+#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -89,13 +90,14 @@ void Search_SelectSource(SearchSource source) {
 void Search_SetLevelValue(double value, LevelKind kind) {
     const SearchSource source = SearchSettings.source;
     if (!HasLevel(source)) return;
+    const double perDivision = Trig_SearchValuePerDiv(source);
     double counts;
     if (IsChannel(source)) {
-        const float volts = Chan_InputVoltsPerDiv(Channels[Index(source)]);
-        counts = std::trunc(static_cast<float>(value * PixelsPerDivision / volts));
+        // Twice the reach of the offset, either way.
+        const auto reach = static_cast<float>(2 * Chan_PositionLimit(Channels[Index(source)]));
+        counts = std::trunc(std::clamp(static_cast<float>(value * PixelsPerDivision / perDivision), -reach, reach));
     } else {
-        const double perCount = Chan_GetAltScaleValue(Chan_GetMathScaleIndex()) / PixelsPerDivision;
-        counts = std::round(value / perCount);
+        counts = std::round(value / (perDivision / PixelsPerDivision));
     }
     StoredLevel(source, kind) = SaturateCast<std::int32_t>(counts);
     LevelChanged(source, kind);

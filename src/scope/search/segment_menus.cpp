@@ -7,6 +7,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/la/la_hooks.h"
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
@@ -77,6 +78,18 @@ SideMenuDef AnalyzeMenu() {
 
 std::string ChannelName(int channel) { return Format("CH%d", channel + 1); }
 
+// The save sources on offer: the analog channels of the model, then the digital channels of the probe.
+int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }
+std::string SaveSourceName(int source) {
+    return source >= SegmentSaveFirstDigital ? Format("D%d", source - SegmentSaveFirstDigital) : ChannelName(source);
+}
+int SaveSourceOfRow(int row) {
+    return row < Sys_AnalogChannelCount ? row : SegmentSaveFirstDigital + row - Sys_AnalogChannelCount;
+}
+int RowOfSaveSource(int source) {
+    return source >= SegmentSaveFirstDigital ? Sys_AnalogChannelCount + source - SegmentSaveFirstDigital : source;
+}
+
 std::string RangeText() {
     return Format("%d - %d", SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
 }
@@ -89,15 +102,17 @@ int SegmentKnobStep(int magnitude) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{.count = [] { return Sys_AnalogChannelCount; },
-                     .index = [] { return static_cast<int>(SaveRecallSettings.segmentSaveSource); },
-                     .text = ChannelName,
-                     .choose = [](int row) { SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(row); }};
+    MenuList sources{
+        .count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
+        .index = [] { return RowOfSaveSource(SaveRecallSettings.segmentSaveSource); },
+        .text = [](int row) { return SaveSourceName(SaveSourceOfRow(row)); },
+        .choose =
+            [](int row) { SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(SaveSourceOfRow(row)); }};
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
                 {.label = N_("Source"),
-                 .value = [] { return ChannelName(SaveRecallSettings.segmentSaveSource); },
+                 .value = [] { return SaveSourceName(SaveRecallSettings.segmentSaveSource); },
                  .greyed = IsCapturing,
                  .list = sources},
                 {.label = N_("Segments"),

@@ -17,6 +17,8 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/readout.h"
+#include "scope/la/la_hooks.h"
+#include "scope/la/la_layout.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -121,6 +123,35 @@ Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
     return Outcome::FileFailed;
 }
 
+// The digital channels are saved in the Detail form only, read from the module where each segment's load places it.
+Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
+    std::optional<platform::OutputFile> file = platform::OutputFile::create(path);
+    if (!file) {
+        Fm_RaiseFileError(path, FileError::Open);
+        return Outcome::FileFailed;
+    }
+    const auto load = [](int segment) -> std::optional<double> {
+        Hw_RequestSegmentLoad(SegmentLoad::Samples, segment - 1, 0);
+        Acq_RestartAndWait();
+        const SegmentCursor& cursor = AcqSegmentLoadRecord;
+        if (cursor.busy || cursor.record == nullptr) return std::nullopt;
+        return SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
+    };
+    const auto append = [&file](std::string_view text, int permille) {
+        Msg_ShowProgress(permille);
+        return file->write(text);
+    };
+    switch (::Save_WriteDigitalSegments(channel, Start(), End(), load, append)) {
+    case DigitalSegmentsOutcome::Incomplete: return Outcome::Incomplete;  // the file keeps its old contents
+    case DigitalSegmentsOutcome::SinkFailed: break;
+    case DigitalSegmentsOutcome::Saved:
+        if (file->commit()) return Outcome::Saved;
+        break;
+    }
+    Fm_RaiseFileError(path, FileError::Write);
+    return Outcome::FileFailed;
+}
+
 }  // namespace
 
 void Seg_SelectSaveBound(SaveBound bound) { SegmentSaveBound = bound; }
@@ -149,9 +180,15 @@ void Seg_SetSaveBound(SaveBound bound, int segment) {
 }
 
 void Save_SegmentsAction() {
-    const int channel = SaveRecallSettings.segmentSaveSource;
-    if (channel < 0 || channel >= MaxChannels || !Channels[static_cast<std::size_t>(channel)].display)
-        return Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", channel + 1));
+    const int source = SaveRecallSettings.segmentSaveSource;
+    const int digital = source - SegmentSaveFirstDigital;
+    if (digital >= 0) {
+        if (!Hw_LaModulePresent() || digital >= La_ModuleModel() || !La_IsChannelShown(digital))
+            return Msg_Show(Message::OpenSourceAndSaveAgain, Format("D%d", digital));
+    } else if (source >= MaxChannels || !Channels[static_cast<std::size_t>(source)].display) {
+        return Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", source + 1));
+    }
+    // The segments of a digital channel lie in the same memory as the analog ones, which a capture overwrites.
     if (Hor_IsRunning()) return Msg_Show(Message::SegmentsIncomplete);
     if (FmCurrentFolder.drive == Drive::Disk) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
@@ -170,7 +207,7 @@ void Save_SegmentsAction() {
         const SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(Message::SegmentsSaved);
-        outcome = Save_WriteChannelSegments(path, channel);
+        outcome = digital >= 0 ? Save_WriteDigitalSegments(path, digital) : Save_WriteChannelSegments(path, source);
         Msg_CloseBox();
     }
     switch (outcome) {

@@ -1,6 +1,9 @@
 // Saving a range of captured segments of one channel into one CSV file.
 #pragma once
 
+// The save source: 0..3 CH1..CH4, then D0..D15 from this on.
+inline constexpr int SegmentSaveFirstDigital = 4;
+
 // Which bound of the range the knob and the presets set.
 enum class SaveBound { Start = 1, End = 2 };
 inline SaveBound SegmentSaveBound = SaveBound::Start;

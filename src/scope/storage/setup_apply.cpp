@@ -139,6 +139,7 @@ void ResetOptionsAndApplications() {
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
     Bus_RefreshDecodeLayout();
+    Fra_ClearFrequencyAxis();
 }
 
 }  // namespace

@@ -226,22 +226,28 @@ bool Save_DigitalCsv(SaveSource source) {
         return false;
     }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
-    // The 10M record is a long-memory save, with its own messages.
-    const bool longRecord = Acquire.recordLength > RecordLength::Points1M;
+    // The 10M record is a long-memory save, with its own messages; a roll keeps its points in the digital record.
+    const bool longRecord = Acquire.recordLength > RecordLength::Points1M && !MainTimebase.roll;
     bool written = false;
     {
         SaveBusyScope busy;
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
-        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-        const auto append = [&save](std::string_view text, int permille) {
-            Msg_ShowProgress(permille);
-            return Save_Append(save, text);
+        const auto write = [&] {
+            SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+            const auto append = [&save](std::string_view text, int permille) {
+                Msg_ShowProgress(permille);
+                return Save_Append(save, text);
+            };
+            const bool fast = type == WaveformFileType::FastCsv;
+            const bool lines =
+                longRecord
+                    ? (fast ? Save_WriteDigitalCsvFastLong(append) : Save_WriteDigitalCsvDetailLong(channel, append))
+                    : (fast ? Save_WriteDigitalCsvFast(append) : Save_WriteDigitalCsvDetail(channel, append));
+            return save.ok() && lines && Save_Commit(save);
         };
-        written = save.ok() &&
-                  (type == WaveformFileType::FastCsv ? Save_WriteDigitalCsvFast(append)
-                                                     : Save_WriteDigitalCsvDetail(channel, append)) &&
-                  Save_Commit(save);
+        // The 10M record is read from capture memory, which the acquisition must leave alone meanwhile.
+        written = longRecord ? Save_WithRecordHeld(0, true, write) : write();
         Msg_CloseBox();
     }
     if (!written) {

@@ -10,7 +10,6 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/bus.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"

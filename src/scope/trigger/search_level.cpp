@@ -29,10 +29,7 @@ std::int32_t& WholeLevel(SearchSource source, LevelKind kind) {
     return (kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level)[Index(source)];
 }
 
-float ValuePerDiv(SearchSource source) {
-    return IsChannel(source) ? Chan_InputVoltsPerDiv(Channels[Index(source)])
-                             : Chan_GetAltScaleValue(Chan_GetMathScaleIndex());
-}
+float ValuePerDiv(SearchSource source) { return Trig_SearchValuePerDiv(source); }
 
 // A recalled setup or a remote command may have replaced the stored level.
 ExactLevel& Exact(SearchSource source, LevelKind kind, float valuePerDiv) {
@@ -103,6 +100,12 @@ std::string MathLevelText(float value) {
 }
 
 }  // namespace
+
+float Trig_SearchValuePerDiv(SearchSource source) {
+    if (IsChannel(source)) return Chan_InputVoltsPerDiv(Channels[Index(source)]);
+    if (SearchSettings.type == SearchType::FftPeak) return Chan_GetFftScaleValue();
+    return Chan_GetAltScaleValue(Chan_GetMathScaleIndex());
+}
 
 void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind) {
     if (!HasLevel(source)) return;

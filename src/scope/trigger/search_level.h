@@ -11,6 +11,10 @@
 // Moves the main or the low level by the square of `steps`. 0 steps only limit it.
 void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind = LevelKind::Main);
 
+// The value of one division of the source's levels: volts at the channel's input, or the unit of math. The FFT-peak
+// search reads the FFT's scale, whatever math shows.
+float Trig_SearchValuePerDiv(SearchSource source);
+
 // The level with its unit: "1.4V", "-20dB".
 std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKind::Main);
 

@@ -13,12 +13,12 @@
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/la/la_hooks.h"
-#include "scope/pending/bus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 

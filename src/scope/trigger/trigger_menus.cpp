@@ -4,12 +4,12 @@
 #include "base/casts.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_trigger.h"
-#include "scope/pending/bus.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

@@ -43,6 +43,12 @@ float Chan_GetAltScaleValue(int index) {
     return product ? MathScaleWide[index] : MathScaleShort[index];
 }
 
+float Chan_GetFftScaleValue() {
+    if (MathSettings.type == MathType::Fft) return Chan_GetAltScaleValue(Chan_GetMathScaleIndex());
+    return MathSettings.fftUnit == FftUnit::Decibel ? ClampedAt(MathScaleDb, MathSettings.fftDbScaleIndex)
+                                                    : MathScaleShort[MathSettings.fftLinearScaleIndex];
+}
+
 int Chan_GetMathScaleIndex() {
     if (MathSettings.type == MathType::Dual) return MathSettings.dualScaleIndex;
     if (MathSettings.type == MathType::Advanced) return MathSettings.advScaleIndex;

@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/core/deferred_action.h"
 #include "scope/core/key_state.h"
 #include "scope/cursor/cursor.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr std::array ThresholdMenus{
-    SideMenu::Bus1UartThreshold, SideMenu::Bus2UartThreshold, SideMenu::Bus1I2cThreshold, SideMenu::Bus2I2cThreshold,
-    SideMenu::Bus1CanThreshold,  SideMenu::Bus2CanThreshold,  SideMenu::Bus1LinThreshold, SideMenu::Bus2LinThreshold};
 constexpr int FirstThresholdKey = 2, SecondThresholdKey = 3;
 
 void MoveAndShow(int channel, int pixels) {
@@ -50,7 +48,7 @@ void Chan_StepPosition(int channel, int steps) {
 }
 
 void Chan_RefreshLevelMenus() {
-    if (std::ranges::find(ThresholdMenus, MenuState.side) == ThresholdMenus.end()) return;
+    if (!Bus_IsThresholdMenuShown()) return;
     Menu_RequestSideItemRedraw(FirstThresholdKey);
     Menu_RequestSideItemRedraw(SecondThresholdKey);
     if (Menu_IsListShown()) Menu_RequestListSelectionRedraw();

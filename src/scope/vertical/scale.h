@@ -69,6 +69,8 @@ int Chan_GetScaleFormatClass(int scaleIndex);
 // The scale of the math waveform at `index`, from the series that the math mode uses, and the index in force.
 float Chan_GetAltScaleValue(int index);
 int Chan_GetMathScaleIndex();
+// The FFT's value per division in its own unit, whatever the math type in force: decibels or the linear series.
+float Chan_GetFftScaleValue();
 
 // Whether the math waveform is a spectrum in decibels.
 bool Chan_IsMathInDecibels();

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "base/vector_clones.h"
+
 namespace sim {
 namespace {
 
@@ -70,7 +72,7 @@ std::size_t Waveform::pieceAt(Phase phase) const {
 }
 
 // Made in 256-bit lanes where the processor has them.
-[[gnu::target_clones("avx2", "default")]] void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
+DSO_VECTOR_CLONES void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
     Piece piece{};
     Phase length = 0;
     for (std::size_t done = 0; done < volts.size();) {

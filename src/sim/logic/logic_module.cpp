@@ -210,6 +210,7 @@ void LogicModule::store(std::uint32_t offset, int width, std::uint32_t value) {
             burstStep_ = std::max<std::uint32_t>(registers_[la::ReadStep], 1);
             burst_.clear();
             burstNext_ = 0;
+            burstWords_ = 0;
         }
         if (offset == la::ProbeBusControl.offset) {
             if (value == la::ProbeEnable || value == 0) {
@@ -345,7 +346,8 @@ void LogicModule::fillBurst() {
 
 std::uint32_t LogicModule::nextData() {
     std::unique_lock lock(lock_);
-    if (!registers_[la::ReadEnable]) return 0;
+    if (!registers_[la::ReadEnable] || burstWords_ >= la::MostWordsPerBurst) return 0;
+    ++burstWords_;
     if (burstNext_ + la::SamplesPerRead > burst_.size()) {
         lock.unlock();
         fillBurst();

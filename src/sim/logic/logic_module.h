@@ -86,6 +86,7 @@ private:
     std::int64_t burstAddress_ = 0, burstStep_ = 1;
     std::vector<DigitalSample> burst_;
     std::size_t burstNext_ = 0;
+    int burstWords_ = 0;  // words given since the burst started; a burst gives at most MostWordsPerBurst
 };
 
 void AddLogicCommands(Board& board, LogicModule& module);

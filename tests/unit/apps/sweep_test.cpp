@@ -300,18 +300,83 @@ namespace {
 TEST(SweepEntries, LimitChecksClipOrKeepThePreviousValue) {
     FraSettings = {};
     ImpSettings = {};
-    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 3e7, 100), 25e6);   // clipped to the upper limit
-    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 10, 100), 100);     // below: the previous value stays
-    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Start, 10, 100), 10);      // the impedance goes down to 10 Hz
-    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 0.2);  // 2.5 V into 50 ohm
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 3e7, 100, 1), 25e6);    // clipped to the upper limit
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 10, 100, -1), 100);     // below: the previous value stays
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Start, 10, 100, 1), 10);       // the impedance goes down to 10 Hz
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2, -1), 0.2);  // 2.5 V into 50 ohm
     FraSettings.highImpedance = 1;
-    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2), 3);
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Amplitude, 3, 0.2, -1), 3);
     FraSettings.highImpedance = 0;
+    // A default that does not fit is clipped: 0.2 V with an offset of 1.2 V leaves 0.1 V at 50 ohm.
+    ImpSettings.offset = 1.2f;
+    EXPECT_NEAR(Imp_CheckEntryValue(EntryKind::Amplitude, 0.2, 0, 0), 0.1, 1e-6);
+    ImpSettings.offset = 0;
     ImpSettings.amplitude = 1.5f;
-    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.4, 0), 0.4);  // within (2.5 - 1.5) / 2
-    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.6, 0.1), 0.1);
-    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Reference, 2e7, 1000), 1e7);
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.4, 0, 1), 0.4);  // within (2.5 - 1.5) / 2
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Offset, 0.6, 0.1, -1), 0.1);
+    EXPECT_EQ(Imp_CheckEntryValue(EntryKind::Reference, 2e7, 1000, -1), 1e7);
     ImpSettings = {};
+}
+
+// The entry window's value line groups the digits by thousands and marks the highlighted one.
+TEST(SweepEntries, ValueLineGroupsDigitsAndMarksThePosition) {
+    const EntryLine hundredHertz = Sweep_EntryLine(EntryKind::Start, 100, 5);
+    EXPECT_EQ(hundredHertz.text, " 00,000,100.0 Hz");
+    EXPECT_EQ(hundredHertz.text[hundredHertz.highlight], '1');
+    EXPECT_EQ(Sweep_EntryLine(EntryKind::Stop, 25e6, 8).highlight, 12u);  // the tenths
+    EXPECT_EQ(Sweep_EntryLine(EntryKind::Reference, 1000, 5).text, "  00,001,000 Ohm");
+    EXPECT_EQ(Sweep_EntryLine(EntryKind::Reference, 1000, 5).highlight, 7u);
+    const EntryLine amplitude = Sweep_EntryLine(EntryKind::Amplitude, 0.2, 3);
+    EXPECT_EQ(amplitude.text, "  00.200 Vpp");
+    EXPECT_EQ(amplitude.text[amplitude.highlight], '2');
+    EXPECT_EQ(Sweep_EntryLine(EntryKind::Offset, -0.5, 1).text, " -00.500 Vpp");
+}
+
+// One unit of the highlighted digit, against the sign of the count, and the limits after it.
+TEST(SweepEntries, KnobStepMovesOneDigitThenChecksTheLimits) {
+    FraSettings = {};
+    struct Case {
+        EntryKind kind;
+        double value;
+        int position, count;
+        double stepped;
+    };
+    const Case cases[] = {
+        {EntryKind::Start, 25, 6, 1, 15},           // the tens
+        {EntryKind::Stop, 24.5e6, 1, -1, 25.5e6},   // the millions
+        {EntryKind::Start, 100.3, 8, -1, 100.4},    // the tenths, exactly
+        {EntryKind::Amplitude, 2.45, 3, -1, 2.55},  // tenths of a volt
+        {EntryKind::Offset, 0.001, 5, 1, 0},        // a millivolt
+        {EntryKind::Reference, 1000, 5, -1, 2000},  // the thousands
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Sweep_StepEntryDigit(c.kind, c.value, c.position, c.count), c.stepped, 1e-9)
+            << static_cast<int>(c.kind) << " " << c.value;
+    // 15 Hz is below the range: 25 Hz stays. 25.5 MHz is above: the limit. 2.55 V at 50 ohm: refused.
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Start, 15, 25, 1), 25);
+    EXPECT_EQ(Fra_CheckEntryValue(EntryKind::Stop, 25.5e6, 24.5e6, -1), 25e6);
+    EXPECT_NEAR(Fra_CheckEntryValue(EntryKind::Amplitude, 2.55, 2.45, -1), 2.45, 1e-9);
+}
+
+// The keys move the highlighted digit within its kind's range; the default key sets its own menu's kind.
+TEST(SweepEntries, KeysMoveTheDigitAndRestoreTheDefault) {
+    FraSettings = {};
+    FraSettings.stopFrequency = 1e6;
+    Fra_EntryKeyAction(SideMenu::FraStopEntry, 4);
+    EXPECT_EQ(FraSettings.stopFrequency, 25e6);
+    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, 1);
+    EXPECT_EQ(Fra_EntryDigitPosition(), 0);
+    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, 2);
+    EXPECT_EQ(Fra_EntryDigitPosition(), 8);
+    Fra_EntryDigitPosition() = 5;
+    FraSettings = {};
+    // Go Back, and a page that remembered an entry menu, return to the page that opened it.
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::FraAmplitudeEntry), SideMenu::FraGeneratorSetup);
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::ImpOffsetEntry), SideMenu::ImpGeneratorSetup);
+    ImpSettings.pages[0].deviceType = 1;
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::ImpReferenceEntry), SideMenu::ImpInductorAxes);
+    ImpSettings = {};
+    EXPECT_EQ(Sweep_EntryParent(SideMenu::FraCursors), SideMenu::FraCursors);
 }
 
 }  // namespace
@@ -418,6 +483,39 @@ TEST(SweepAnalysis, ComplexReadoutGivesSignedDifferences) {
     EXPECT_NEAR(difference.values[4], -60, 1e-4f);
     EXPECT_EQ(difference.texts[0].size(), 10u);
     FraResults = {};
+}
+
+// The cursors of the full-screen complex plane read their points' real and imaginary parts for the axis tags, the one
+// not selected first; a point marked not valid says so, and the strip view has no tags.
+TEST(SweepAnalysis, PlaneCursorMarksReadTheirPointsValues) {
+    FraResults = {};
+    FraSettings = {};
+    const auto put = [](int point, float gain, float phase, float imaginary) {
+        FraResults.at(static_cast<int>(FraArray::Frequency), point) = 100.0f * static_cast<float>(point + 1);
+        FraResults.at(static_cast<int>(FraArray::Gain), point) = gain;
+        FraResults.at(static_cast<int>(FraArray::Phase), point) = phase;
+        FraResults.at(static_cast<int>(FraArray::Imaginary), point) = imaginary;
+    };
+    put(0, 0, 0, 0);                     // 1 + 0j
+    put(1, -6.0206f, -60, -0.4330127f);  // 0.25 - 0.433j
+    put(2, -20, -90, -0.1f);
+    FraResults.block.count = 3;
+    FraResults.invalid[static_cast<std::size_t>(static_cast<int>(FraArray::Phase) * SweepCapacity + 2)] = 1;
+    FraSettings.cursors = {.on = 1, .selected = 2, .sample = {1, 2}};
+    ViewCode = View::NyquistStrip;
+    EXPECT_TRUE(Fra_PlaneCursorMarks().empty());
+    ViewCode = View::NyquistFull;
+    const auto marks = Fra_PlaneCursorMarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_FALSE(marks[0].selected);
+    EXPECT_NEAR(marks[0].horizontal, 0.25f, 1e-4f);
+    EXPECT_NEAR(marks[0].vertical, -0.4330127f, 1e-6f);
+    EXPECT_TRUE(marks[0].valid);
+    EXPECT_TRUE(marks[1].selected);
+    EXPECT_FALSE(marks[1].valid);
+    ViewCode = View::Scope;
+    FraResults = {};
+    FraSettings = {};
 }
 
 }  // namespace

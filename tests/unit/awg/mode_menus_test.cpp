@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -184,6 +187,120 @@ TEST_F(ModeMenus, APulseAtTheDefaultFrequencyPlaysTheLeastDutyItAllows) {
     EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
     Awg_SetPulseDuty(0, AwgDefaultSettings.outputs[0].duty);
     EXPECT_FLOAT_EQ(Awg_Output(0).duty, 0.4f);
+}
+
+// Percentages and angles move by tenths, further on a fast turn (a count of 16 is 90 units), within their bounds.
+TEST_F(ModeMenus, AFastTurnMovesPercentagesAndAnglesFurther) {
+    Menu_RegisterAll();
+    const auto turn = [](SideMenu side, int key, int count) {
+        MenuState.side = MenuState.pendingSide = side;
+        MenuKeyState[MenuState.bottom].knobKey = key;
+        Menu_DispatchKnob(count);
+    };
+    AwgChannelSettings& s = Awg_Output(0);
+    s.modulation.amDepth = 50;
+    turn(SideMenu::GeneratorAm, 1, 4);  // a positive count lowers
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 45);
+    turn(SideMenu::GeneratorAm, 1, -16);
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 120);  // 45 + 90 stops at the top
+    turn(SideMenu::GeneratorAm, 1, -2);
+    EXPECT_FLOAT_EQ(s.modulation.amDepth, 120);
+    MenuState.bottom = BottomMenu::Generator;
+    turn(SideMenu::GeneratorOutputSetup, 4, -9);
+    EXPECT_FLOAT_EQ(s.phase, 60);
+    turn(SideMenu::GeneratorOutputSetup, 4, -16);
+    EXPECT_FLOAT_EQ(s.phase, 150);
+    turn(SideMenu::GeneratorOutputSetup, 4, -16);
+    EXPECT_FLOAT_EQ(s.phase, 180);
+    MenuState.bottom = BottomMenu::GeneratorCh1;
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Ramp);
+    s.frequency = 1000;
+    s.symmetry = 50;
+    turn(SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Ramp), 4, 3);
+    EXPECT_FLOAT_EQ(s.symmetry, 49);  // ten tenths of a percent
+    MenuState.side = SideMenu::None;
+}
+
+// A frequency keeps no digit finer than the knob may reach at the output's waveform and frequency.
+TEST_F(ModeMenus, AFrequencyIsCutToTheFinestDigitTheOutputAllows) {
+    struct Case {
+        AwgWaveform waveform;
+        double before, after;
+        int cursorAfter;  // from the tenth of a hertz
+    };
+    for (const Case& c :
+         {Case{AwgWaveform::Square, 3'000'123.4, 3'000'120, 6}, Case{AwgWaveform::Square, 500'123.4, 500'123, 7},
+          Case{AwgWaveform::Ramp, 250'000.75, 250'000, 7}, Case{AwgWaveform::Sine, 1'234'567.8, 1'234'567.8, 8}}) {
+        AwgChannelSettings& s = Awg_Output(0);
+        s.waveform = static_cast<std::uint8_t>(c.waveform);
+        s.frequency = c.before;
+        Awg_SelectParam(P::Frequency);
+        Awg_StepDigitPtr(P::Frequency) = 8;
+        Awg_CheckParamRange(0, 0, P::Frequency);
+        EXPECT_DOUBLE_EQ(s.frequency, c.after) << c.before;
+        EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), c.cursorAfter) << c.before;
+    }
+}
+
+// The editor's Point / Line method: a second press of its key edits the level, Preview writes the level over the
+// range and opens the preview, and Undo takes it back.
+TEST_F(ModeMenus, TheEditorWritesALevelOverARangeAndUndoesIt) {
+    Menu_RegisterAll();
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 2;
+    s.editor.newPointCount = 100;
+    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
+    Awg_GenerateShape(0);
+    Awg_ArbEditSaveUndo(0);
+    const std::vector<int> ramp(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100);
+    const auto show = [](SideMenu side) { MenuState.side = MenuState.pendingSide = side; };
+    show(SideMenu::GeneratorArbLine);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);  // the knob on the point
+    Menu_DispatchKnob(-4);                              // up by 50 points (the fine table)
+    EXPECT_EQ(s.editor.linePoint, 51u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 2);
+    Menu_DispatchKnob(-3);
+    EXPECT_EQ(s.editor.lineLength, 11u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 1);  // now the level
+    s.editor.lineLevel = 0;
+    Menu_DispatchKnob(-4);  // 50 mV up
+    EXPECT_NEAR(s.editor.lineLevel, 0.05f, 1e-6);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLine, 4);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorArbLinePreview);
+    const int level = Awg_VoltsToCode(0, 0.05f);
+    for (int point = 51; point <= 62; ++point) EXPECT_EQ(AwgArbPoints[0][point - 1], level) << point;
+    EXPECT_EQ(AwgArbPoints[0][49], ramp[49]);
+    EXPECT_EQ(AwgArbPoints[0][62], ramp[62]);
+    Menu_SideKeyAction(SideMenu::GeneratorArbLinePreview, 1);  // Undo
+    EXPECT_EQ(std::vector<int>(AwgArbPoints[0].begin(), AwgArbPoints[0].begin() + 100), ramp);
+    // Insert and Delete keep the count within 2..16384.
+    show(SideMenu::GeneratorArbCreate);
+    Menu_SideKeyAction(SideMenu::GeneratorArbCreate, 1);
+    s.editor.newPointCount = 3;
+    Menu_DispatchKnob(16);
+    EXPECT_EQ(s.editor.newPointCount, 2u);
+    Menu_SideKeyAction(SideMenu::GeneratorArbCreate, 3);  // OK
+    EXPECT_EQ(s.editor.pointCount, 2u);
+    show(SideMenu::GeneratorArbPoint);
+    Menu_SideKeyAction(SideMenu::GeneratorArbPoint, 4);
+    EXPECT_EQ(s.editor.pointCount, 2u);
+    MenuState.side = SideMenu::None;
+}
+
+// A change of waveform brings the frequency into the new waveform's limits and puts the preset list on its decade.
+TEST_F(ModeMenus, AWaveformChangeFitsTheFrequencyAndItsPreset) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.frequency = 20e6;
+    Awg_ChangeWaveform(AwgWaveform::Square);
+    EXPECT_EQ(s.frequency, 15e6);
+    EXPECT_EQ(s.userFrequency, 15e6);
+    EXPECT_EQ(s.frequencyPreset, 9);
+    s.frequency = 1500;
+    Awg_ChangeWaveform(AwgWaveform::Ramp);
+    EXPECT_EQ(s.frequency, 1500);
+    EXPECT_EQ(s.frequencyPreset, 5);  // the list's "1 kHz"
 }
 
 }  // namespace

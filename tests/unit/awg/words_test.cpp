@@ -1,9 +1,11 @@
 // The generator's register words, codes and tables against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "scope/awg/awg_builtin_waves.h"
+#include "scope/awg/awg_numpad.h"
 #include "scope/awg/awg_tables.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/awg_words.h"
@@ -205,11 +207,46 @@ TEST(AwgTables, ModulationAndBuiltInShapes) {
 
 namespace {
 
-TEST(AwgTexts, TheNumericEntryGroupsItsDigitsInThrees) {
-    EXPECT_EQ(Awg_GroupedDigits(1234567.9, 8, 1, "Hz"), "01,234,567.9 Hz");
-    EXPECT_EQ(Awg_GroupedDigits(0.5, 1, 3, "V"), "0.500 V");
-    EXPECT_EQ(Awg_GroupedDigits(-1.25, 2, 2, "V"), "-01.25 V");
-    EXPECT_EQ(Awg_GroupedDigits(25e6, 8, 0, "Hz"), "25,000,000 Hz");
+// The number popup prints each value into its fixed field and lays the printed digits out in groups of three; the
+// cursor slot counts the printed digits, and the frequency-like fields grey the digits finer than the output allows.
+TEST(AwgNumPad, EachParameterHasItsFieldCursorAndGreyDigits) {
+    struct Case {
+        AwgParam param;
+        double value;
+        bool companion;
+        int cursor;
+        std::optional<int> highest;
+        const char* text;
+        int cursorColumn;
+        std::vector<int> grey;
+    };
+    const std::vector<Case> cases{
+        {AwgParam::Frequency, 1234567.891234, false, 4, 9, " 01,234,567.9 Hz", 6, {}},
+        {AwgParam::Frequency, 1234567.891234, true, 13, 9, " 01,234,567.891,234 Hz", 18, {13}},
+        // From digit 7 on the slots 7 to 9 are grey; the companion's finer decimals stay white.
+        {AwgParam::Frequency, 1234567.891234, true, 1, 7, " 01,234,567.891,234 Hz", 2, {10, 12, 13}},
+        {AwgParam::Frequency, 1234567.891234, false, 8, 7, " 01,234,567.9 Hz", 12, {10, 12}},
+        {AwgParam::Amplitude, 1.5, false, 0, {}, "  01.500 Vpp", 1, {}},  // slot 0 is the sign's blank
+        {AwgParam::Amplitude, 1.5, false, 3, {}, "  01.500 Vpp", 5, {}},
+        {AwgParam::Offset, -1.5, false, 0, {}, " -01.500 Vdc", 1, {}},
+        {AwgParam::SweepSpan, -2e6, false, 1, 8, " -02,000,000.0 Hz", 2, {13}},
+        {AwgParam::SweepSpan, 2e6, false, 1, 7, "  02,000,000.0 Hz", 2, {11, 13}},
+        {AwgParam::CouplingRatio, 1, false, 1, {}, "  0,001.000 ", 2, {}},
+        {AwgParam::SweepTime, 1, false, 2, {}, " 01.000,000 Sec", 4, {}},
+        {AwgParam::BurstCycles, 12, false, 4, {}, " 00,012 Cyc", 6, {}},
+        {AwgParam::BurstDelay, 1.5e-6, false, 6, {}, " 0.000,001,500 Sec", 9, {}},
+        {AwgParam::AmFrequency, 100, false, 3, {}, " 000,100 Hz", 5, {}},
+        {AwgParam::SampleRate, 200000, true, 3, {}, " 000,200,000.000,000 Hz", 5, {}},
+        {AwgParam::PulseWidth, 5e-5, false, 12, {}, " 00,000,000.000,050,000 Sec", 17, {}},
+    };
+    for (const Case& c : cases) {
+        const AwgNumPadLine line = Awg_NumPadLine(c.param, c.value, c.companion, c.cursor, c.highest);
+        EXPECT_EQ(line.text, c.text) << static_cast<int>(c.param);
+        EXPECT_EQ(line.cursorColumn, c.cursorColumn) << c.text;
+        EXPECT_EQ(line.greyColumns, c.grey) << c.text;
+    }
+    EXPECT_STREQ(Awg_NumPadTitle(AwgParam::SweepTime), "SWP Time");
+    EXPECT_STREQ(Awg_NumPadTitle(AwgParam::ArbFrequency), "Frequency");
 }
 
 }  // namespace

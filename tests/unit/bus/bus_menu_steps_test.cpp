@@ -10,6 +10,8 @@
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
+#include "scope/core/model.h"
+#include "scope/hw/presence.h"
 #include "scope/la/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/key_face.h"
@@ -36,6 +38,7 @@ protected:
         BusLinTriggerSettings = {};
         BusUartParams = {};
         BusSpiParams = {};
+        BusI2cParams = {};
         BusDecodeSettings = {};
         BusTriggerPatternEditor = {};
         MenuState = {};
@@ -295,7 +298,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     BusDecodeSettings.protocol[1].type = BusType::Uart;
     Show(BottomMenu::TriggerSpi, SideMenu::TriggerSourceBus);
     MenuKeyState[BottomMenu::TriggerSpi].selectedKey = 2;
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B1 SPI");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "SPI");
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(UART)");
 
     Bus_TriggerSourceBusKey(2);
@@ -303,7 +306,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerUart);
     EXPECT_EQ(MenuKeyState[BottomMenu::TriggerUart].selectedKey, 2);  // the menu stays open on its key
     EXPECT_EQ(BusTableBus, 1);
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 UART");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "UART");
 
     // The search has its own source bus; a bus that is already the source changes nothing.
     BusTableBus = 0;
@@ -312,7 +315,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(BusTableBus, 0);
     BusDecodeSettings.protocol[1].type = BusType::CanFd;
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "B2 CAN");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "CAN");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
@@ -421,3 +424,160 @@ TEST_F(BusMenuSteps, TheSpiConfigurationPagesSetTheFramingAndTheWordSizeKeepsThe
     EXPECT_EQ(BusTriggerSettings.spiDataSize[0], 3);
     EXPECT_EQ(BusSpiParams.wordSizeCode[1], 21);
 }
+
+namespace {
+
+// The Define Inputs menus: each line's list holds the channels of the bus's source kind, Off first where the line may
+// be off; a choice from it stores the line, and the CAN menu steps its working copy into the record of the bus type.
+TEST_F(BusMenuSteps, LineListsOfferTheChannelsOfTheSourceKindAndStoreTheChosenLine) {
+    const auto names = [](const SourceList& list, bool optional) {
+        std::string shown;
+        for (int code : Menu_BuildSourceList(list)) shown += Bus_LineSourceName(code, optional) + " ";
+        return shown;
+    };
+    EXPECT_EQ(names(Bus_LineSourceList(0, true), true), "Off CH1 CH2 CH3 CH4 ");
+    EXPECT_EQ(names(Bus_LineSourceList(0, false), false), "CH1 CH2 CH3 CH4 ");
+    const int probe = LaChannelCount;
+    LaChannelCount = 16;
+    BusDecodeSettings.sourceKind[1] = BusSourceKind::Digital;
+    const std::vector<int> digital = Menu_BuildSourceList(Bus_LineSourceList(1, true));
+    ASSERT_EQ(digital.size(), 17u);  // Off and D0..D15: no page marker among them
+    EXPECT_EQ(Bus_LineSourceName(digital.back(), true), "D15");
+    LaChannelCount = probe;
+
+    // Rx of B1 from its list: the row after CH2 is CH3.
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1UartInput, 2);
+    Menu_DispatchKnob(Down);
+    EXPECT_EQ(BusUartParams.rx[0], OptionalBusLine::Ch3);
+    // The polarity keys set one value each, the pressed one again changes nothing.
+    Menu_SideKeyAction(SideMenu::Bus1UartInput, 5);
+    Menu_SideKeyAction(SideMenu::Bus1UartInput, 5);
+    EXPECT_EQ(BusUartParams.inverted[0], 1);
+    Menu_SideKeyAction(SideMenu::Bus1UartInput, 4);
+    EXPECT_EQ(BusUartParams.inverted[0], 0);
+
+    // A CAN bus: the source one entry a turn, the probe from its list, the sample point by the knob within 5..95 %.
+    const BusCanRecord can = BusCanParams;
+    BusDecodeSettings.protocol[0].type = BusType::Can;
+    BusCanParams.source[0] = BusLine::Ch1;
+    BusCanParams.samplePoint[0] = 93;
+    Bus_LoadCanMenuParams(0);
+    Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal, 1);
+    Menu_DispatchKnob(Down);
+    EXPECT_EQ(BusCanParams.source[0], BusLine::Ch2);
+    EXPECT_EQ(BusCanParams.thresholdSource[0], BusLine::Ch2);
+    Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal, 2);
+    Menu_DispatchKnob(Down);
+    EXPECT_EQ(BusCanParams.probeType[0], 1);
+    Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal);
+    MenuKeyState[BottomMenu::Bus1Can].knobKey = 4;
+    Menu_DispatchKnob(Up * 5);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 95);
+    BusCanParams = can;
+}
+
+// Bus Display: a press of the format that is shown changes nothing; only UART has ASCII, and a CAN bus's format goes
+// through the menus' working copy. "Include R/W in address": Yes includes it.
+TEST_F(BusMenuSteps, DisplayKeysSetTheFormatOfTheirProtocolAndTheRwKeysTheAddressForm) {
+    Menu_SideKeyAction(SideMenu::Bus2UartDisplay, 3);
+    EXPECT_EQ(BusUartParams.format[1], BusDisplayFormat::Ascii);
+    EXPECT_EQ(BusUartParams.format[0], BusDisplayFormat::Hex);
+    EXPECT_FALSE(Menu_Definition(SideMenu::Bus1I2cDisplay).keys[2].label);
+    const BusCanRecord can = BusCanParams;
+    BusDecodeSettings.protocol[0].type = BusType::Can;
+    Bus_LoadCanMenuParams(0);
+    Menu_SideKeyAction(SideMenu::Bus1CanDisplay, 2);
+    EXPECT_EQ(BusCanParams.format[0], BusDisplayFormat::Binary);
+    BusCanParams = can;
+    Menu_SideKeyAction(SideMenu::Bus1I2cRw, 2);
+    EXPECT_EQ(BusI2cParams.addressExcludesRw[0], 1);
+    Menu_SideKeyAction(SideMenu::Bus1I2cRw, 1);
+    EXPECT_EQ(BusI2cParams.addressExcludesRw[0], 0);
+}
+
+// The address presets, and the addressing mode: 10 bits give the three new mask bits the state of the three lowest.
+TEST_F(BusMenuSteps, AddressPresetsAndTheAddressingModeSetAddressMaskAndDirection) {
+    const struct {
+        int type;
+        std::uint32_t value, mask;
+        BusDirection direction;
+    } presets[] = {{0, 0x00, 0, BusDirection::Write},
+                   {1, 0x00, 0, BusDirection::Read},
+                   {2, 0x04, 0x3, BusDirection::Either},
+                   {3, 0x50, 0x7, BusDirection::Either},
+                   {4, 0x01, 0, BusDirection::Either}};
+    for (const auto& p : presets) {
+        BusTriggerSettings.i2cTenBitAddress[0] = 1;
+        EXPECT_TRUE(Bus_ApplyI2cAddressPreset(BusTriggerSettings, 0, p.type));
+        EXPECT_EQ(BusTriggerSettings.i2cAddress.value[0][0], p.value) << p.type;
+        EXPECT_EQ(BusTriggerSettings.i2cAddress.mask[0][0], p.mask) << p.type;
+        EXPECT_EQ(BusTriggerSettings.i2cDirection[0], p.direction) << p.type;
+        EXPECT_EQ(BusTriggerSettings.i2cTenBitAddress[0], 0);
+    }
+    BusTriggerSettings.i2cAddress.value[0][0] = 0x123;
+    EXPECT_FALSE(Bus_ApplyI2cAddressPreset(BusTriggerSettings, 0, 5));  // the user's own address stays
+    EXPECT_EQ(BusTriggerSettings.i2cAddress.value[0][0], 0x123u);
+
+    BusTriggerSettings.i2cTenBitAddress[0] = 1;
+    BusTriggerSettings.i2cAddress.mask[0][0] = 0x3F5;
+    BusTriggerPatternEditor.mode = DigitMode;
+    Show(BottomMenu::TriggerI2c, SideMenu::TriggerI2cAddress);
+    Menu_SideKeyAction(SideMenu::TriggerI2cAddress, 1);
+    EXPECT_EQ(BusTriggerSettings.i2cAddress.mask[0][0], 0x75u);
+    EXPECT_EQ(BusTriggerPatternEditor.mode, CursorMode);
+    Menu_SideKeyAction(SideMenu::TriggerI2cData, 3);  // the same key on the data menu
+    EXPECT_EQ(BusTriggerSettings.i2cAddress.mask[0][0], 0x2F5u);
+    EXPECT_EQ(BusTriggerSettings.i2cTenBitAddress[0], 1);
+    EXPECT_EQ(BusTriggerSettings.i2cAddress.value[0][0], 0x123u);  // the value is not touched
+}
+
+// The data patterns of CAN and LIN open their editors as the other pattern keys do, both editors moving their cursors.
+TEST_F(BusMenuSteps, EveryPatternKeyOpensItsEditorInCursorMode) {
+    const struct {
+        BottomMenu bottom;
+        SideMenu side;
+        int key;
+    } keys[] = {{BottomMenu::TriggerCan, SideMenu::TriggerCanData, 3},
+                {BottomMenu::SearchLin, SideMenu::SearchLinData, 3},
+                {BottomMenu::TriggerCan, SideMenu::TriggerCanIdentifier, 2},
+                {BottomMenu::TriggerI2c, SideMenu::TriggerI2cAddress, 2}};
+    for (const auto& k : keys) {
+        Show(k.bottom, k.side);
+        BusTriggerPatternEditor.mode = BusSearchPatternEditor.mode = DigitMode;
+        EXPECT_FALSE(Menu_IsSideItemGreyed(k.key)) << static_cast<int>(k.side);
+        Menu_SideKeyAction(k.side, k.key);
+        EXPECT_EQ(BusTriggerPatternEditor.mode, CursorMode) << static_cast<int>(k.side);
+        EXPECT_EQ(BusSearchPatternEditor.mode, CursorMode) << static_cast<int>(k.side);
+    }
+}
+
+// The knob in the Bus B menu moves the decode rows; the protocol changes only from the open list.
+TEST_F(BusMenuSteps, TheBusTypeChangesFromItsListAndTheKnobElseMovesTheRows) {
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1Type);
+    MenuKeyState[BottomMenu::Bus1Uart].knobKey = 1;
+    Menu_DispatchKnob(Down);
+    EXPECT_EQ(BusDecodeSettings.protocol[0].type, BusType::Uart);
+}
+
+// Keys 2 to 7 of a bus's menu are greyed while its lines do not exist: SPI on analog channels of a two-channel model,
+// any protocol on the logic probe's lines without the probe.
+TEST_F(BusMenuSteps, TheKeysOfABusThatCannotBeUsedAreGreyed) {
+    const int channels = Sys_AnalogChannelCount;
+    Sys_AnalogChannelCount = 2;
+    Show(BottomMenu::Bus1Spi);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(1));
+    for (int key = 2; key <= 7; ++key) EXPECT_TRUE(Menu_IsBottomKeyGreyed(key)) << key;
+    Show(BottomMenu::Bus1Uart);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(2));
+    Sys_AnalogChannelCount = channels;
+    Show(BottomMenu::Bus1Spi);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(4));
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Digital;
+    const int probe = LaChannelCount;
+    LaChannelCount = 0;
+    Show(BottomMenu::Bus1Can);
+    EXPECT_TRUE(Menu_IsBottomKeyGreyed(6));
+    LaChannelCount = probe;
+}
+
+}  // namespace

@@ -150,8 +150,37 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::Glitch));
     ASSERT_GE(result.segments[0].size(), 2u);
+    EXPECT_EQ(result.segments[0][0].kind, BusSegmentKind::Start);
+    EXPECT_NEAR(result.segments[0][0].start, 55, 1);  // drawn at the middle of the start bit
     EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::UartGlitchData);
-    EXPECT_NEAR(result.segments[0][1].end, 83, 2);  // 5 bits of idle, the start bit, 2.3 bits
+    // It ends at the glitch's last sample: 5 bits of idle, the start bit, 2.3 bits and the glitch.
+    EXPECT_NEAR(result.segments[0][1].end, 84, 1);
+}
+
+TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
+    const double bitTime = 1e-6;
+    Track line(true);
+    line.hold(true, 5 * bitTime);
+    line.hold(false, 14 * bitTime);  // a break
+    line.hold(true, 0.2 * bitTime);  // a glitch to idle, then low again: no start
+    line.hold(false, 3 * bitTime);
+    line.hold(true, 12 * bitTime);
+    traffic::UartFrame(line, {.bitTime = bitTime}, 0x33);
+    line.hold(true, 5 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    BusDecodeResult result;
+    Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10}, result);
+    ASSERT_GE(result.packets.size(), 2u);
+    const BusPacket& glitch = result.packets[result.packets.size() - 2];
+    EXPECT_TRUE(glitch.flags.test(PacketFlag::Glitch));
+    EXPECT_FALSE(glitch.lineHas[0]);
+    EXPECT_NEAR(glitch.start, 192, 2);  // 5 bits of idle, 14 of break, the glitch
+    EXPECT_TRUE(std::any_of(result.segments[0].begin(), result.segments[0].end(), [&](const BusSegment& s) {
+        return s.kind == BusSegmentKind::Error && s.start == glitch.start;
+    }));
+    EXPECT_EQ(result.packets.back().lineValue[0], 0x33u);
+    EXPECT_FALSE(result.packets.back().flags.test(PacketFlag::Glitch));
 }
 
 TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
@@ -171,6 +200,27 @@ TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     const auto ends = std::count_if(result.segments[0].begin(), result.segments[0].end(),
                                     [](const BusSegment& s) { return s.kind == BusSegmentKind::End; });
     EXPECT_EQ(ends, 2);
+}
+
+TEST(Uart, RxStaysTheSecondLineWhileTxHasASourceWithoutSamples) {
+    const double bitTime = 1e-6;
+    Track line(true);
+    line.hold(true, 3 * bitTime);
+    traffic::UartFrame(line, {.bitTime = bitTime}, 0x52);
+    line.hold(true, 3 * bitTime);
+    const Analog analog{.rate = 10e6};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    for (const bool txAssigned : {false, true}) {
+        BusDecodeResult result;
+        Bus_DecodeUart(nullptr, &edges, {.samplesPerBit = 10}, result, txAssigned);
+        const std::size_t rx = txAssigned ? 1 : 0;
+        ASSERT_EQ(result.packets.size(), 1u);
+        EXPECT_EQ(result.lines, static_cast<int>(rx) + 1);
+        EXPECT_TRUE(result.packets[0].lineHas[rx]);
+        EXPECT_EQ(result.packets[0].lineValue[rx], 0x52u);
+        EXPECT_FALSE(result.segments[rx].empty());
+        EXPECT_EQ(result.segments[1 - rx].empty(), true);
+    }
 }
 
 // ---- I2C
@@ -459,6 +509,13 @@ TEST(Can, AFrameSentAgainAfterItsErrorFrameIsReadWhole) {
     Bus_DecodeCan(edges, {.samplesPerBit = 20}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     EXPECT_TRUE(result.packets[0].flags.test(CanErrorFrame));
+    // The error frame's element spans its flag of six dominant bits from the first one's sample point, where its name
+    // is drawn.
+    const auto& segments = result.segments[0];
+    const auto flag = std::find_if(segments.begin(), segments.end(),
+                                   [](const BusSegment& s) { return s.kind == BusSegmentKind::CanErrorFrame; });
+    ASSERT_NE(flag, segments.end());
+    EXPECT_GE(flag->end - flag->start, 5 * 20);
     EXPECT_EQ(result.packets[1].identifier, 0x456u);
     EXPECT_EQ(result.packets[1].dataCount, 2);
     EXPECT_FALSE(result.packets[1].flags.test(PacketFlag::StuffError | CanErrorFrame));

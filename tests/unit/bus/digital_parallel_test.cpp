@@ -380,6 +380,22 @@ TEST(EventTablePage, TheCursorMovesInThePageAndThePageTurnsAtItsEnds) {
     }
 }
 
+TEST(EventTablePage, AShorterTableBringsTheStoredPageBackWithinIt) {
+    struct Case {
+        TablePage from;
+        int rows;
+        TablePage to;
+    };
+    for (const Case& c : {Case{{10, 0}, 5, {4, 0}},      // the cursor past the last packet goes to it
+                          Case{{10, 23}, 30, {10, 13}},  // the last page stays full
+                          Case{{3, 20}, 5, {3, 0}},      // a page beyond a short table goes back to its start
+                          Case{{6, 2}, 0, {0, 0}}}) {    // an empty table
+        const TablePage page = Bus_ClampPage(c.from, c.rows);
+        EXPECT_EQ(page.cursor, c.to.cursor) << c.rows;
+        EXPECT_EQ(page.top, c.to.top) << c.rows;
+    }
+}
+
 TEST(EventTableByteView, APacketShowsItsAddressAndAtMost256Bytes) {
     BusDecodeResult result;
     for (int i = 0; i < 300; ++i) result.words.push_back(static_cast<std::uint32_t>(i));

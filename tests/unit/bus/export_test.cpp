@@ -43,16 +43,24 @@ TEST_F(EventTableExport, WritesTheTableBusAtTheFirstFreeNumber) {
                                      .start = 2,
                                      .lineValue = {0x41, 0},
                                      .lineHas = {true, false}});
+    BusResults[0].segments[0].push_back({});
+    BusResults[0].segments[1].push_back({});
     std::string name;
     EXPECT_EQ(Bus_WriteEventTableFile(&name), ExportResult::Written);
     EXPECT_EQ(name, "Event_Table0002.csv");
     // A line without a frame in the row shows six blanks, in the file as on screen.
     EXPECT_EQ(contents(name), "Time,Tx,Rx,Errors,\r\n2.000us,41,      , ,\r\n");
 
+    // A line that found no frame in the whole pass is a blank field.
+    BusResults[0].segments[1].clear();
+    EXPECT_EQ(Bus_WriteEventTableFile(&name), ExportResult::Written);
+    EXPECT_EQ(name, "Event_Table0004.csv");
+    EXPECT_EQ(contents(name), "Time,Tx,Rx,Errors,\r\n2.000us,41,  , ,\r\n");
+
     // Without packets, the heading line alone.
     BusResults[0] = {};
     EXPECT_EQ(Bus_WriteEventTableFile(&name), ExportResult::Written);
-    EXPECT_EQ(name, "Event_Table0004.csv");
+    EXPECT_EQ(name, "Event_Table0005.csv");
     EXPECT_EQ(contents(name), "Time,Tx,Rx,Errors,\r\n");
 }
 

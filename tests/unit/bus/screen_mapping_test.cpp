@@ -105,6 +105,19 @@ TEST_F(ScreenMappingTest, NothingShownGivesNoPlace) {
     EXPECT_FALSE(SearchScreenPasses[0].valid);
 }
 
+TEST_F(ScreenMappingTest, TheRowsSpanTheColumnsOfTheShownTraceAndKeepThemWhileNoChannelIsShown) {
+    const auto channels = Channels;
+    for (std::size_t c = 1; c < Channels.size(); ++c) Channels[c].display = 0;
+    Show(0, 0, 10);
+    EXPECT_EQ(BusTraceSpans[0][0], (BusTraceSpan{0, 749}));
+    Show(0, 400, 10);  // a roll record that has filled the right three fifths of the screen
+    EXPECT_EQ(BusTraceSpans[0][0], (BusTraceSpan{300, 749}));
+    Channels[0].display = 0;
+    Show(0, 0, 10);
+    EXPECT_EQ(BusTraceSpans[0][0], (BusTraceSpan{300, 749}));
+    Channels = channels;
+}
+
 TEST(ClampSpan, KeepsASpanOnTheScreen) {
     struct Case {
         float start, end, wantStart, wantEnd;

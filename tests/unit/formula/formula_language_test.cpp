@@ -198,11 +198,27 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         const char* unit;
         const char* suffix;
     } cases[] = {
-        {"CH1", "V", ""},          {"CH1*CH3", "VV", ""},      {"CH1*CH2", "W", ""},       {"CH1/CH2", "V/A", ""},
-        {"Intg(CH1)", "V", "s"},   {"Diff(CH1)", "V", "/s"},   {"Freq(CH1)", "Hz", ""},    {"Dutycycle(CH1)", "%", ""},
-        {"Area(CH1)", "V", "s"},   {"sin(CH1)", "?", ""},      {"atan(CH1)", "°", ""},     {"CH1+5", "V", ""},
-        {"CH1+CH2", "?", ""},      {"Sqrt(CH1*CH1)", "V", ""}, {"Intg(CH1)+CH1", "?", ""}, {"5", "?", ""},
-        {"FRR(CH1,CH2)", "s", ""}, {"CH1*CH2*CH3", "WV", ""},
+        {"CH1", "V", ""},
+        {"CH1*CH3", "VV", ""},
+        {"CH1*CH2", "W", ""},
+        {"CH1/CH2", "V/A", ""},
+        {"Intg(CH1)", "V", "s"},
+        {"Diff(CH1)", "V", "/s"},
+        {"Freq(CH1)", "Hz", ""},
+        {"Dutycycle(CH1)", "%", ""},
+        {"Area(CH1)", "V", "s"},
+        {"sin(CH1)", "?", ""},
+        {"atan(CH1)", "°", ""},
+        {"CH1+5", "V", ""},
+        {"CH1+CH2", "?", ""},
+        {"Sqrt(CH1*CH1)", "V", ""},
+        {"Intg(CH1)+CH1", "?", ""},
+        {"5", "?", ""},
+        {"FRR(CH1,CH2)", "s", ""},
+        {"CH1*CH2*CH3", "WV", ""},
+        {"Intg(Freq(CH1))", "?", ""},
+        {"atan(Intg(CH1))", "?", ""},
+        {"Diff(CH1*CH2)", "W", "/s"},
     };
     for (const auto& c : cases) {
         const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);

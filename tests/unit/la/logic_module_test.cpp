@@ -181,6 +181,24 @@ TEST(LogicModule, ReadoutGoesRoundTheSegmentsRing) {
     EXPECT_TRUE(std::equal(head.begin(), head.end(), across.begin() + 100));
 }
 
+// The data port gives a burst's words up to the module's limit and nothing after them, so a long read must be split.
+TEST(LogicModule, ABurstEndsAtItsLimitAndTheNextStartsWhereItIsPut) {
+    ModuleRig rig;
+    rig.bench("signal D0-D15 dc offset=3");
+    ASSERT_TRUE(rig.captures());
+    const std::int64_t base = std::int64_t{rig.read(fpga::NewestSegmentBase)} * fpga::BlockSize;
+    rig.write(la::ReadStart, static_cast<std::uint32_t>(base), platform::PeriphRegs);
+    rig.write(la::ReadStep, 1, platform::PeriphRegs);
+    rig.write(la::ReadEnable, 1, platform::PeriphRegs);
+    std::uint32_t last = 0;
+    for (int word = 0; word < la::MostWordsPerBurst; ++word) last = rig.read(la::DataPort, platform::PeriphRegs);
+    EXPECT_EQ(last, 0xFFFFFFFFu);
+    EXPECT_EQ(rig.read(la::DataPort, platform::PeriphRegs), 0u);
+    rig.write(la::ReadEnable, 0, platform::PeriphRegs);
+    constexpr int Ring = CaptureRig::Length / 1000 * 1024;
+    EXPECT_EQ(rig.digital(2, 2 * la::MostWordsPerBurst % Ring), (std::vector<std::uint16_t>{0xFFFF, 0xFFFF}));
+}
+
 TEST(LogicModule, SkewAndDelaysShiftTheSamples) {
     ModuleRig rig;
     rig.bench("signal D2 square freq=1e6 vpp=3.3 offset=1.65 rise=1e-12");

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/math/fft_settings.h"
@@ -15,6 +17,9 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -147,6 +152,21 @@ TEST(FixedPoint, LogarithmAndRoot) {
     EXPECT_EQ(RoundShift(6, 2), 2);
     EXPECT_EQ(RoundShift(-6, 2), -1);
     EXPECT_EQ(RoundShift(3, -2), 12);
+}
+
+TEST(FixedPoint, NearestScaleOfTheSpectrumView) {
+    SpectrumSettingsRecord settings;
+    settings.scaleIndexDbv = 3;
+    Math_StoreNearestTableIndex(&settings, 0, 20.0f);
+    EXPECT_EQ(settings.scaleIndexDbv, 0);
+    Math_StoreNearestTableIndex(&settings, 2, 7.0f);  // between 10 and 5, nearer 5
+    EXPECT_EQ(settings.scaleIndexDbm, 2);
+    Math_StoreNearestTableIndex(&settings, 1, 0.4f);  // between 0.2 and 0.5, nearer 0.5
+    EXPECT_EQ(settings.scaleIndexVrms, 7);
+    const SpectrumSettingsRecord before = settings;
+    Math_StoreNearestTableIndex(&settings, 3, 1.0f);
+    Math_StoreNearestTableIndex(nullptr, 0, 1.0f);
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
 }
 
 TEST(Goertzel, OneFrequencyOfARecord) {
@@ -398,3 +418,26 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
     MathSettings = savedMath;
     Channels = savedChannels;
 }
+
+namespace {
+
+// A reference that holds a dual-source sum keeps the sum's own scale list, 2 mV a division first.
+TEST(MathSources, AReferenceOfMathCountsItsScaleInTheMathList) {
+    constexpr int OneVoltInMathList = 8, TwoHundredMillivoltsInChannelList = 8;
+    WaveformHeader& header = RefRecords[0];
+    DisplayRecord& record = AcqDisplayRecords[Index(TraceSource::Ref1)];
+    const WaveformHeader savedHeader = header;
+    const DisplayRecord savedRecord = record;
+    record.scaleIndex = OneVoltInMathList;
+    record.probeIndex = 9;  // 1x
+    header.kind = WaveformKind::Math;
+    header.mathOperation = 0;
+    EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 1.0f);
+    header.kind = WaveformKind::Ch1;  // a channel's capture keeps the channels' list
+    record.scaleIndex = TwoHundredMillivoltsInChannelList;
+    EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 0.2f);
+    header = savedHeader;
+    record = savedRecord;
+}
+
+}  // namespace

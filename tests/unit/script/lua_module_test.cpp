@@ -103,6 +103,11 @@ TEST(LuaErrorDisplay, KeepsTheFileBelowTheStorageOnly) {
 TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
     const std::pair<const char*, const char*> cases[] = {
         {"dsodevice.channelscale(5, '?')", "[error]:dso.channel.scale() first parameter not define !"},
+        // NaN passes every range test and an infinity an open one: both are refused, never sent.
+        {"dsodevice.channelscale(0/0, 0.5)", "[error]:dso.channel.scale() first parameter not define !"},
+        {"dsodevice.channelscale(1, 0/0)", "[error]:dso.channel.scale() second parameter not define !"},
+        {"dsodevice.cursorh1position(1/0)", "[error]:dso.cursor.h1position() the parameter not define !"},
+        {"dsodevice.acquiresingle(0/0)", "[error]:dso.acquire.single() the parameter not define !"},
         {"dsodevice.channelscale(1, 'fast')", "[error]:dso.channel.scale() fast parameter type error !"},
         {"dsodevice.channelscale('1', true)", "[error]:dso.channel.scale() second parameter type error !"},
         {"dsodevice.channelcoupling(1, 'ac')", "[error]:dso.channel.coupling() ac parameter not define !"},

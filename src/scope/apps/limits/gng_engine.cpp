@@ -459,6 +459,11 @@ void Gng_ServiceCalls() {
 
 bool GoNoGo_IsTemplateShown() { return GngTemplateShown; }
 
+bool GoNoGo_IsRunning() {
+    constexpr std::string_view GoNoGoName = "GO_NOGO.lua";
+    return AppStateWord.test(AppState::AppRun) && Lua_ScriptPath().find(GoNoGoName) != std::string::npos;
+}
+
 void Gng_PolarityKey(int key) {
     Menu_CycleKeyValue(SystemSettings.passFailInverted, std::uint8_t{1});
     Menu_RequestSideItemRedraw(key);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "platform/clock.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
@@ -339,7 +340,11 @@ int GoNoGoRemote(lua_State* state) {
     constexpr const char* Name = "dso.gonogo.remote()";
     std::string text;
     if (lua_type(state, 1) == LUA_TNUMBER) {
-        text = std::to_string(static_cast<long>(std::trunc(lua_tonumber(state, 1))));
+        const double number = std::trunc(lua_tonumber(state, 1));
+        if (!std::isfinite(number)) return Fail(state, LuaDso_NotDefined(Name, "the"));
+        // A whole number beyond a long's range is written out in full all the same.
+        constexpr double LongRange = 9.2e18;
+        text = std::fabs(number) < LongRange ? std::to_string(static_cast<long>(number)) : Format("%.0f", number);
     } else if (lua_type(state, 1) == LUA_TSTRING && !IsText(state, 1, "?")) {
         text = lua_tostring(state, 1);
     } else if (lua_type(state, 1) == LUA_TSTRING) {

@@ -17,6 +17,8 @@ void Limits_ServiceBeeper();
 
 // Whether the Go/No-Go templates are drawn over the references.
 bool GoNoGo_IsTemplateShown();
+// Whether the running script application is a Go/No-Go test, whose view the display commands leave alone.
+bool GoNoGo_IsRunning();
 
 // A short high pulse of the pass/fail output.
 void Limits_PulsePassFailOutput();

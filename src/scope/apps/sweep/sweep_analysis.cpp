@@ -531,7 +531,7 @@ void RegisterImpAnalysis() {
                                    .press = [] { Imp_DisplayKeyAction(1); }},
                                   {},
                                   {},
-                                  {.label = N_("Markers"),
+                                  {.label = N_("Lines"),
                                    .choices = N_("Off|On"),
                                    .choice = ChoiceOf(ImpSettings.plotOption),
                                    .press = [] { Imp_DisplayKeyAction(4); }},

@@ -24,6 +24,8 @@ AxisScale Fra_TraceAxis(int trace);
 void Fra_AnalysisKnobStep(int item, int steps);
 std::string Fra_AnalysisItemText(int item);
 void Fra_AnalysisSideAction(int item);
+// The knob on the selected Bode cursor: it moves by points of the result.
+void Fra_StepCursor(int count);
 
 // ---- Impedance
 

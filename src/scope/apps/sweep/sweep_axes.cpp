@@ -92,6 +92,52 @@ PlaneAxis PlaneAxisOf(AxisScale range, float zoom, int offset, float defaultStep
     return {middle, range.step / std::max(zoom, 0.1f)};
 }
 
+constexpr GrColour SelectedTag = 0xff00ff00, OtherTag = 0xff008000, TagInk = 0xff000000;
+constexpr int TagDepth = 13, TagHeight = 11, TagY = 6, TagPadding = 6;
+constexpr int LeftTagX = 5, RightTagX = 2;
+constexpr int PlotLeft = 23;  // the plot's first column on the bottom strip
+
+std::string TagText(const PlotCursorMark& mark, float value) {
+    return mark.valid ? Fmt_SiValue(value, "", ValueDigits) : std::string("?");
+}
+
+// A tag is as long as its text, with a pixel between letters and a margin.
+int TagLength(const std::string& text) {
+    const int letters = static_cast<int>(text.size());
+    return TextWidth(text) + (letters > 1 ? letters : 0) + TagPadding;
+}
+
+// The values of the points under the cursors on a value strip, centred on the points' rows.
+void PaintValueTags(DrawableId window, bool left, const std::vector<PlotCursorMark>& marks) {
+    for (const PlotCursorMark& mark : marks) {
+        const std::string text = TagText(mark, mark.vertical);
+        const int length = std::min(TagLength(text), StripBottom);
+        const int top = std::clamp(static_cast<int>(std::lround(mark.y)) - length / 2, 0, StripBottom - length);
+        Gui_FillBox(window, mark.selected ? SelectedTag : OtherTag,
+                    {left ? LeftTagX : RightTagX, top, TagDepth, length});
+        GrSetGCForeground(Gui_GcDraw, TagInk);
+        const int middle = top + length / 2;
+        if (left) {
+            Gui_DrawTextRotated(window, Gui_GcDraw, text, LeftLabelX, middle + TextWidth(text) / 2, UpwardAngle);
+        } else {
+            Gui_DrawTextRotated(window, Gui_GcDraw, text, RightLabelX, middle - TextWidth(text) / 2, DownwardAngle);
+        }
+    }
+}
+
+// The frequencies (or the horizontal values) of the points under the cursors, on the bottom strip under them.
+void PaintFrequencyTags(DrawableId window, const std::vector<PlotCursorMark>& marks) {
+    for (const PlotCursorMark& mark : marks) {
+        const std::string text = TagText(mark, mark.horizontal);
+        const int length = TagLength(text);
+        const int left =
+            std::clamp(static_cast<int>(std::lround(mark.x)) + PlotLeft - length / 2, 0, BottomStripWidth - length);
+        Gui_FillBox(window, mark.selected ? SelectedTag : OtherTag, {left, TagY, length, TagHeight});
+        GrSetGCForeground(Gui_GcAux, TagInk);
+        Gui_DrawTextAuxFontAligned(window, Gui_GcAux, text, left + length / 2, FrequencyLabelY, TextMode::Centred);
+    }
+}
+
 }  // namespace
 
 std::array<std::string, 9> Fra_FormatBodeAxisLabels(int trace) {
@@ -143,15 +189,11 @@ std::array<FrequencyLabel, 11> Imp_FrequencyAxisLabels(int firstDecade, int widt
     return labels;
 }
 
-void Fra_DrawGainAxisStrip(DrawableId window) {
-    const auto labels = Fra_FormatBodeAxisLabels(0);
-    PaintValueStrip(window, true, {labels[8], labels[4], labels[0]}, SweepOrange);
-}
+// The Bode traces' values are labelled inside the plot, under their title boxes: the strips beside it keep their
+// ticks only.
+void Fra_DrawGainAxisStrip(DrawableId window) { PaintValueStrip(window, true, {}, SweepOrange); }
 
-void Fra_DrawPhaseAxisStrip(DrawableId window) {
-    const auto labels = Fra_FormatBodeAxisLabels(1);
-    PaintValueStrip(window, false, {labels[8], labels[4], labels[0]}, SweepBlue);
-}
+void Fra_DrawPhaseAxisStrip(DrawableId window) { PaintValueStrip(window, false, {}, SweepBlue); }
 
 void Fra_DrawFrequencyAxisStrip(DrawableId window) {
     int count = 0;
@@ -165,6 +207,7 @@ void Fra_DrawComplexVerticalAxis(DrawableId window) {
     const PlaneAxis axis = PlaneAxisOf(FraResults.block.complexVertical, view.verticalZoom, view.verticalOffset, 0.25f,
                                        PlotDivisionsY / 2);
     PaintValueStrip(window, true, LinearLabels(axis.middle, axis.step, PlotDivisionsY / 2), SweepOrange);
+    PaintValueTags(window, true, Fra_PlaneCursorMarks());
 }
 
 void Fra_DrawComplexHorizontalAxis(DrawableId window) {
@@ -179,12 +222,14 @@ void Fra_DrawComplexHorizontalAxis(DrawableId window) {
         const int x = std::max(0, 24 + line * static_cast<int>(PixelsPerDivisionY) - TextWidth(text) / 2);
         Gui_DrawTextAuxFont(window, Gui_GcAux, text, x, FrequencyLabelY);
     }
+    PaintFrequencyTags(window, Fra_PlaneCursorMarks());
 }
 
 void Fra_DrawGainPhaseVerticalAxis(DrawableId window) {
     // The gain scale of the Bode view.
     const auto labels = Fra_FormatBodeAxisLabels(0);
     PaintValueStrip(window, true, {labels[8], labels[4], labels[0]}, SweepOrange);
+    PaintValueTags(window, true, Fra_PlaneCursorMarks());
 }
 
 void Fra_DrawGainPhaseHorizontalAxis(DrawableId window) {
@@ -201,15 +246,19 @@ void Fra_DrawGainPhaseHorizontalAxis(DrawableId window) {
                                  BottomStripWidth - 1 - TextWidth(text));
         Gui_DrawTextAuxFont(window, Gui_GcAux, text, x, FrequencyLabelY);
     }
+    PaintFrequencyTags(window, Fra_PlaneCursorMarks());
 }
 
 namespace {
+
 void PaintQuantityStrip(DrawableId window, bool left) {
     const ImpAxisSetup& setup = Imp_PageSetup();
     const AxisScale axis = Imp_QuantityAxis(left ? setup.y1Quantity : setup.y2Quantity);
     const float middle = axis.lowest + axis.step * PlotDivisionsY / 2.0f;
     PaintValueStrip(window, left, LinearLabels(middle, axis.step, PlotDivisionsY / 2), left ? SweepOrange : SweepBlue);
+    if ((setup.activeAxis == 0) == left) PaintValueTags(window, left, Imp_CursorMarks());
 }
+
 }  // namespace
 
 void Imp_DrawY1AxisStrip(DrawableId window) { PaintQuantityStrip(window, true); }
@@ -220,6 +269,7 @@ void Imp_DrawFrequencyAxisStrip(DrawableId window) {
     const auto labels = Imp_FrequencyAxisLabels(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex,
                                                 ImpSettings.angularFrequency != 0, count);
     PaintFrequencyStrip(window, labels, count, false);
+    PaintFrequencyTags(window, Imp_CursorMarks());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_csv.h"
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_run.h"
@@ -15,6 +16,7 @@
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -24,24 +26,14 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
-#include "scope/ui/value_entry.h"
 
 namespace {
 
-constexpr const char* UpperClip = "value clipped to upper limit";
-constexpr const char* LowerClip = "value clipped to lower limit";
 constexpr int SideItemDecimals = 2;
 constexpr int LastPointsIndex = static_cast<int>(PointsPerDecade.size()) - 1;
-// Digit places of the entries: 14 is the units of the value.
-constexpr int MillivoltPlace = 11;
-constexpr int TenVoltPlace = 15;
-constexpr int HundredHertzPosition = 3;
-constexpr int TenthVoltPosition = 3;
 
 bool FraRunning() { return FraSettings.running != 0; }
 bool ImpRunning() { return ImpSettings.running != 0; }
-
-void ClipMessage(const char* text) { Msg_Show(Message::DataOutOfRange, text); }
 
 std::string PointsText(int index) { return std::to_string(PointsPerDecade[static_cast<std::size_t>(index)]); }
 
@@ -56,78 +48,6 @@ std::vector<std::string> ChannelRows() {
     return rows;
 }
 
-using EntryCheck = double (*)(EntryKind, double, double);
-
-ValueEntryRecord FrequencyEntryOf(const char* name, double* field, EntryCheck check, EntryKind kind) {
-    ValueEntryRecord entry = FrequencyEntry(
-        name, [field] { return *field; },
-        [field, check, kind](double value) {
-            *field = check(kind, value, *field);
-            Sweep_RequestPlotRedraw();
-        });
-    entry.digitPosition = HundredHertzPosition;
-    return entry;
-}
-
-ValueEntryRecord VoltEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
-    return {.name = name,
-            .unit = "V",
-            .min = -10,
-            .max = 10,
-            .hasDefault = false,
-            .lowestPlace = MillivoltPlace - 1,
-            .highestPlace = TenVoltPlace,
-            .listEntries = TenVoltPlace - MillivoltPlace + 2,
-            .highestDigit = TenVoltPlace - MillivoltPlace + 1,
-            .firstPresetShowsMin = false,
-            .limitedByOwner = true,
-            .get = std::move(get),
-            .apply = std::move(apply),
-            .digitPosition = TenthVoltPosition};
-}
-
-ValueEntryRecord FraStartEntry =
-    FrequencyEntryOf(N_("Start"), &FraSettings.startFrequency, Fra_CheckEntryValue, EntryKind::Start);
-ValueEntryRecord FraStopEntry =
-    FrequencyEntryOf(N_("Stop"), &FraSettings.stopFrequency, Fra_CheckEntryValue, EntryKind::Stop);
-ValueEntryRecord FraAmplitudeEntry = VoltEntry(
-    N_("Amplitude"), [] { return FraSettings.amplitude; },
-    [](double value) {
-        FraSettings.amplitude =
-            static_cast<float>(Fra_CheckEntryValue(EntryKind::Amplitude, value, FraSettings.amplitude));
-    });
-ValueEntryRecord ImpStartEntry =
-    FrequencyEntryOf(N_("Start"), &ImpSettings.startFrequency, Imp_CheckEntryValue, EntryKind::Start);
-ValueEntryRecord ImpStopEntry =
-    FrequencyEntryOf(N_("Stop"), &ImpSettings.stopFrequency, Imp_CheckEntryValue, EntryKind::Stop);
-ValueEntryRecord ImpAmplitudeEntry = VoltEntry(
-    N_("Amplitude"), [] { return ImpSettings.amplitude; },
-    [](double value) {
-        ImpSettings.amplitude =
-            static_cast<float>(Imp_CheckEntryValue(EntryKind::Amplitude, value, ImpSettings.amplitude));
-    });
-ValueEntryRecord ImpOffsetEntry = VoltEntry(
-    N_("Offset"), [] { return ImpSettings.offset; },
-    [](double value) {
-        ImpSettings.offset = static_cast<float>(Imp_CheckEntryValue(EntryKind::Offset, value, ImpSettings.offset));
-    });
-ValueEntryRecord ImpReferenceEntry = [] {
-    ValueEntryRecord entry = CountEntry(
-        N_("Rref"), [] { return ImpSettings.pages[0].resistance; },
-        [](double value) {
-            ImpSettings.pages[0].resistance =
-                static_cast<float>(Imp_CheckEntryValue(EntryKind::Reference, value, ImpSettings.pages[0].resistance));
-        });
-    entry.unit = "Ohm";
-    entry.max = Imp_RefResistanceMax();
-    entry.limitedByOwner = true;
-    entry.highestPlace = 21;
-    entry.listEntries = 8;
-    entry.highestDigit = 8;
-    entry.digitPosition = 3;
-    return entry;
-}();
-
 void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
     page = value;
     // Opening the menu that is open would close it.
@@ -135,31 +55,44 @@ void ShowPage(std::uint8_t& page, std::uint8_t value, BottomMenu menu) {
     Sweep_RequestPlotRedraw();
 }
 
+// Back to the launcher's list, where the application was started from; the view check then gives the screen back to
+// the scope, through the applications' layout switch.
 void LeaveApplication() {
     Menu_CloseAll();
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    MenuKeyState[BottomMenu::Applications] = {.selectedKey = 1, .side = SideMenu::ApplicationList};
+    Menu_Open(BottomMenu::Applications);
 }
 
-// The file that the user chose in the browser, or the newest of its kind in the current folder.
-std::string RecallPath(FileKind kind) {
-    if (Fm_RecallName(kind).empty()) Fm_SelectNewestFile(kind);
-    return Fm_RecallName(kind).empty() ? std::string{} : FmCurrentFolder.pathOf(Fm_RecallName(kind));
-}
-
+// The record files of the current folder in the file browser; the one picked replaces the result and shows it.
 template <bool (*Load)(std::string_view)>
 void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
-    const std::string path = RecallPath(kind);
-    if (path.empty()) return Msg_Show(Message::OpenFileError);
-    if (Load(path)) ShowPage(page, 1, analysis);
+    Fm_OpenBrowser({.filter = kind, .pick = [&page, analysis](const std::string& name) {
+                        if (Load(FmCurrentFolder.pathOf(name))) ShowPage(page, 1, analysis);
+                    }});
 }
 
-// Moves the selected cursor of the Bode view by points of the result.
-void StepCursor(int count) {
+}  // namespace
+
+void Fra_StepCursor(int count) {
     PlotCursors& cursors = FraSettings.cursors;
     if (!cursors.on || FraResults.block.count == 0) return;
     std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
     point = std::clamp<std::int32_t>(point - count, 0, FraResults.block.count - 1);
+    Sweep_RequestPlotRedraw();
+}
+
+namespace {
+
+// The cursors read the other trace: the plot data are prepared for it when the cursors are on.
+void ChooseCursorTrace(int row) {
+    const auto trace = static_cast<std::uint8_t>(row != 0 ? 1 : 0);
+    if (trace == FraSettings.selectedTrace) return;
+    FraSettings.selectedTrace = trace;
+    if (FraSettings.cursors.on) {
+        if (AppView_IsFullScreen()) Fra_PrepareBodeView();
+    } else {
+        FraRun.dataPrepared = false;
+    }
     Sweep_RequestPlotRedraw();
 }
 
@@ -198,13 +131,9 @@ MenuText ImpItem(SideMenu menu, int key) {
     return [menu, key] { return Imp_PaintSideItem(menu, key); };
 }
 
-// A number of the setup: its key takes the knob, which steps the chosen digit; Select opens the digit editor.
-MenuKey EntryKey(const char* label, MenuText value, ValueEntryRecord& entry, int key) {
-    return {.label = label,
-            .value = std::move(value),
-            .press = [key] { Menu_ValueKeyAction(key); },
-            .knob = [&entry, key](int count) { entry.apply(Menu_StepEntryValue(count, key, entry.get())); },
-            .entry = &entry};
+// A number of a generator page: its key opens the entry menu that sets it digit by digit.
+MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
+    return {.label = label, .value = std::move(value), .opens = entry};
 }
 
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
@@ -226,7 +155,7 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), ImpReferenceEntry, 3),
+                EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), SideMenu::ImpReferenceEntry),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup),
             }}};
@@ -293,48 +222,48 @@ void RegisterFraMenus() {
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), FraStartEntry, 1),
-                        EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), FraStopEntry, 2),
-                        EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), FraAmplitudeEntry, 3),
+                        EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), SideMenu::FraStartEntry),
+                        EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), SideMenu::FraStopEntry),
+                        EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), SideMenu::FraAmplitudeEntry),
                         {.label = NC_("electrical", "Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
                          .press = Fra_ApplyLoadChange},
                         GoBackKey(SideMenu::FraSweepSetup, 4),
                     }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::FraCursors,
-                              .title = N_("Cursor"),
-                              .keys = {{
-                                  {.label = N_("Trace"),
-                                   .choices = N_("Gain|Phase"),
-                                   .choice = ChoiceOf(FraSettings.selectedTrace),
-                                   .press = [] { FraSettings.selectedTrace = FraSettings.selectedTrace ? 0 : 1; }},
-                                  {.label = N_("Cursors"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(FraSettings.cursors.on),
-                                   .press = ToggleCursors},
-                                  {.label = N_("Select"),
-                                   .choices = N_("1|2"),
-                                   .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
-                                   .greyed = [] { return FraSettings.cursors.on == 0; },
-                                   .press =
-                                       [] {
-                                           FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
-                                           Sweep_RequestPlotRedraw();
-                                       }},
-                                  {},
-                                  {.label = N_("Readout"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(FraSettings.cursors.readoutOption),
-                                   .press =
-                                       [] {
-                                           std::uint8_t& option = FraSettings.cursors.readoutOption;
-                                           option = option ? 0 : 1;
-                                           Menu_RequestSideItemRedraw(5);
-                                           Sweep_RequestPlotRedraw();
-                                       }},
-                              }},
-                              .knob = StepCursor});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::FraCursors,
+        .title = N_("Cursor"),
+        .keys = {{
+            {.label = N_("Trace"),
+             .value = [] { return std::string(FraSettings.selectedTrace ? N_("Phase") : N_("Gain")); },
+             .list = FixedList({N_("Gain"), N_("Phase")}, ChoiceOf(FraSettings.selectedTrace), ChooseCursorTrace)},
+            {.label = N_("Cursors"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(FraSettings.cursors.on),
+             .press = ToggleCursors},
+            {.label = N_("Select"),
+             .choices = N_("1|2"),
+             .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
+             .greyed = [] { return FraSettings.cursors.on == 0; },
+             .press =
+                 [] {
+                     FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
+                     Sweep_RequestPlotRedraw();
+                 }},
+            {},
+            {.label = N_("Readout"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(FraSettings.cursors.readoutOption),
+             .press =
+                 [] {
+                     std::uint8_t& option = FraSettings.cursors.readoutOption;
+                     option = option ? 0 : 1;
+                     Menu_RequestSideItemRedraw(5);
+                     Sweep_RequestPlotRedraw();
+                 }},
+        }},
+        .knob = Fra_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
                               .title = N_("Record"),
                               .keys = {{
@@ -423,10 +352,10 @@ void RegisterImpMenus() {
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(N_("Start"), ImpItem(SideMenu::ImpGeneratorSetup, 1), ImpStartEntry, 1),
-                        EntryKey(N_("Stop"), ImpItem(SideMenu::ImpGeneratorSetup, 2), ImpStopEntry, 2),
-                        EntryKey(N_("Amplitude"), ImpItem(SideMenu::ImpGeneratorSetup, 3), ImpAmplitudeEntry, 3),
-                        EntryKey(N_("Offset"), ImpItem(SideMenu::ImpGeneratorSetup, 4), ImpOffsetEntry, 4),
+                        EntryKey(N_("Start"), ImpItem(SideMenu::ImpGeneratorSetup, 1), SideMenu::ImpStartEntry),
+                        EntryKey(N_("Stop"), ImpItem(SideMenu::ImpGeneratorSetup, 2), SideMenu::ImpStopEntry),
+                        EntryKey(N_("Amplitude"), ImpItem(SideMenu::ImpGeneratorSetup, 3), SideMenu::ImpAmplitudeEntry),
+                        EntryKey(N_("Offset"), ImpItem(SideMenu::ImpGeneratorSetup, 4), SideMenu::ImpOffsetEntry),
                         GoBackKey(SideMenu::ImpSweepSetup, 4),
                     }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
@@ -450,58 +379,6 @@ void RegisterImpMenus() {
 }
 
 }  // namespace
-
-namespace {
-
-double CheckFrequency(double value, double previous, double lower, double upper) {
-    if (value > upper) {
-        ClipMessage(UpperClip);
-        return upper;
-    }
-    if (value < lower) {
-        ClipMessage(LowerClip);
-        return previous;
-    }
-    return value;
-}
-
-double CheckAmplitude(double value, double previous, float offset) {
-    const double upper = std::fabs(Fra_MaxAmplitude() - 2 * std::fabs(offset));
-    const double lower = Fra_MinAmplitude();
-    if (value > upper || value < lower) {
-        ClipMessage(value > upper ? UpperClip : LowerClip);
-        return previous;
-    }
-    return value;
-}
-
-}  // namespace
-
-double Fra_CheckEntryValue(EntryKind kind, double value, double previous) {
-    switch (kind) {
-    case EntryKind::Start: return CheckFrequency(value, previous, Fra_StartFreqMin(), Fra_StartFreqMax());
-    case EntryKind::Stop: return CheckFrequency(value, previous, Fra_StopFreqMin(), Fra_StopFreqMax());
-    case EntryKind::Amplitude: return CheckAmplitude(value, previous, FraSettings.offset);
-    default: return value;  // the frequency response has no offset or reference entry
-    }
-}
-
-double Imp_CheckEntryValue(EntryKind kind, double value, double previous) {
-    switch (kind) {
-    case EntryKind::Start: return CheckFrequency(value, previous, Imp_StartFreqMin(), Imp_StartFreqMax());
-    case EntryKind::Stop: return CheckFrequency(value, previous, Imp_StopFreqMin(), Imp_StopFreqMax());
-    case EntryKind::Amplitude: return CheckAmplitude(value, previous, ImpSettings.offset);
-    case EntryKind::Offset: {
-        // The offset itself is not clamped: one outside the half range keeps the previous value.
-        const double half = std::fabs((Fra_MaxAmplitude() - ImpSettings.amplitude) / 2);
-        if (value <= half && value >= -half) return value;
-        ClipMessage(value > half ? UpperClip : LowerClip);
-        return previous;
-    }
-    case EntryKind::Reference: return std::clamp(std::round(value), Imp_RefResistanceMin(), Imp_RefResistanceMax());
-    }
-    return value;
-}
 
 std::string Fra_PaintSideItem(SideMenu menu, int key) {
     if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);
@@ -544,5 +421,6 @@ void Fra_ApplyLoadChange() {
 void Sweep_RegisterMenus() {
     RegisterFraMenus();
     RegisterImpMenus();
+    Sweep_RegisterEntryMenus();
     Sweep_RegisterAnalysisMenus();
 }

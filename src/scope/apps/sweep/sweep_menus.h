@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/ui/menu_ids.h"
 
 void Sweep_RegisterMenus();
@@ -15,12 +16,3 @@ std::string Imp_PaintSideItem(SideMenu menu, int key);
 void Fra_ApplyLoadChange();
 // An amplitude held to the limits of the present load.
 float Fra_ClampAmplitude(float volts);
-
-// The numbers of the generator pages.
-enum class EntryKind : int { Start, Stop, Amplitude, Offset, Reference };
-
-// The limit checks of a knob step or a typed value: a frequency above its range is clipped to it, one below keeps
-// its previous value; an amplitude or an offset outside keeps its previous value; each with the message that says
-// which limit. The reference resistance is clamped without a message. Return the value to store.
-double Fra_CheckEntryValue(EntryKind kind, double value, double previous);
-double Imp_CheckEntryValue(EntryKind kind, double value, double previous);

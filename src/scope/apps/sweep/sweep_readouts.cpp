@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -234,7 +235,76 @@ void Imp_DrawReadout() {
     }
 }
 
-void Imp_CloseReadout() { Gui_DestroyWindow(ImpReadout); }
+namespace {
+
+DrawableId ValueDifferenceBox = DrawableId::None, FrequencyDifferenceBox = DrawableId::None;
+constexpr GrColour DifferenceFill = 0xff585858;
+constexpr int DifferenceDepth = 13, DifferenceHeight = 11, DifferencePadding = 6;
+constexpr int Y1DifferenceX = 36, Y2DifferenceX = 751, DifferenceTopLimit = 18, DifferenceBottomLimit = 337;
+constexpr int FrequencyDifferenceY = 315, DifferenceLeftLimit = 25, DifferenceRightLimit = 774;
+constexpr int PlotTop = 17, PlotLeftOnScreen = 25;
+constexpr int UpwardAngle = -900, DownwardAngle = 900;
+constexpr const char* DifferenceSign = "\u0394";
+
+std::string DifferenceText(const PlotCursorMark& a, const PlotCursorMark& b, float PlotCursorMark::*value) {
+    if (!a.valid || !b.valid) return std::string(DifferenceSign) + "?";
+    return DifferenceSign + Fmt_SiValue(std::fabs(b.*value - a.*value), "", ValueDigits);
+}
+
+int DifferenceLength(const std::string& text) { return AppView_TextWidth(text) + DifferencePadding; }
+
+// A box of the difference of the two cursors' values beside the active quantity's strip, along it.
+void DrawValueDifference(const PlotCursorMark& a, const PlotCursorMark& b, bool y1) {
+    const std::string text = DifferenceText(a, b, &PlotCursorMark::vertical);
+    const int length = DifferenceLength(text);
+    const int centre = static_cast<int>(std::lround((a.y + b.y) / 2)) + PlotTop;
+    const int top = std::clamp(centre - length / 2, DifferenceTopLimit, DifferenceBottomLimit - length);
+    Gui_DestroyWindow(ValueDifferenceBox);
+    EnsureWindow(ValueDifferenceBox, LayoutPageWindow,
+                 {y1 ? Y1DifferenceX : Y2DifferenceX, top, DifferenceDepth, length});
+    GrMapWindow(ValueDifferenceBox);
+    GrRaiseWindow(ValueDifferenceBox);
+    Gui_FillBox(ValueDifferenceBox, DifferenceFill, {0, 0, DifferenceDepth, length});
+    GrSetGCForeground(Gui_GcDraw, CursorSelected);
+    const int middle = length / 2, half = AppView_TextWidth(text) / 2;
+    Gui_DrawTextRotated(ValueDifferenceBox, Gui_GcDraw, text, y1 ? 0 : DifferenceDepth - 1,
+                        y1 ? middle + half : middle - half, y1 ? UpwardAngle : DownwardAngle);
+}
+
+// A box of the difference of the two cursors' frequencies, above the frequency strip.
+void DrawFrequencyDifference(const PlotCursorMark& a, const PlotCursorMark& b) {
+    const std::string text = DifferenceText(a, b, &PlotCursorMark::horizontal);
+    const int length = DifferenceLength(text);
+    const int centre = static_cast<int>(std::lround((a.x + b.x) / 2)) + PlotLeftOnScreen;
+    const int left = std::clamp(centre - length / 2, DifferenceLeftLimit, DifferenceRightLimit - length);
+    Gui_DestroyWindow(FrequencyDifferenceBox);
+    EnsureWindow(FrequencyDifferenceBox, LayoutPageWindow, {left, FrequencyDifferenceY, length, DifferenceHeight});
+    GrMapWindow(FrequencyDifferenceBox);
+    GrRaiseWindow(FrequencyDifferenceBox);
+    Gui_FillBox(FrequencyDifferenceBox, DifferenceFill, {0, 0, length, DifferenceHeight});
+    GrSetGCForeground(Gui_GcAux, CursorSelected);
+    Gui_DrawTextAuxFontAligned(FrequencyDifferenceBox, Gui_GcAux, text, length / 2, -1, TextMode::Centred);
+}
+
+}  // namespace
+
+void Sweep_DrawDifferenceBoxes() {
+    const bool impedance = AppView_IsImpedanceView();
+    const std::vector<PlotCursorMark> marks = impedance ? Imp_CursorMarks() : Fra_PlaneCursorMarks();
+    if (marks.size() != 2) return Sweep_CloseDifferenceBoxes();
+    DrawValueDifference(marks[0], marks[1], !impedance || Imp_PageSetup().activeAxis == 0);
+    DrawFrequencyDifference(marks[0], marks[1]);
+}
+
+void Sweep_CloseDifferenceBoxes() {
+    Gui_DestroyWindow(ValueDifferenceBox);
+    Gui_DestroyWindow(FrequencyDifferenceBox);
+}
+
+void Imp_CloseReadout() {
+    Gui_DestroyWindow(ImpReadout);
+    Sweep_CloseDifferenceBoxes();
+}
 
 void Fra_DrawAxisTitleTags() {
     const bool complex = ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull;
@@ -270,12 +340,18 @@ void Sweep_DrawReadouts() {
     Fra_DrawBodeReadout();
     Fra_DrawComplexReadout();
     Imp_DrawReadout();
+    Sweep_DrawDifferenceBoxes();
     Fra_DrawAxisTitleTags();
     Imp_DrawAxisTitleTags();
     if (InfoStripShown) Fra_DrawInfoStrip();
 }
 
 void Fra_ViewService() {
+    // The phase labels of the Bode plot stand left of the side menu while the menus are open.
+    static bool menusWereOpen = false;
+    if (std::exchange(menusWereOpen, !NoBottomMenu()) != !NoBottomMenu() &&
+        (ViewCode == View::BodeStrip || ViewCode == View::BodeFull))
+        Sweep_RequestPlotRedraw();
     const bool wanted = IsStripView() && NoBottomMenu();
     if (wanted && !InfoStripShown) {
         InfoStripShown = true;

@@ -25,6 +25,10 @@ void Fra_SetComplexCursorDifference();
 const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
 void Imp_DrawReadout();
 void Imp_CloseReadout();
+// The differences of the two cursors' values on each axis, in small boxes by the axes, while a full-screen impedance,
+// complex-plane or gain-over-phase view shows its cursors.
+void Sweep_DrawDifferenceBoxes();
+void Sweep_CloseDifferenceBoxes();
 void Fra_DrawAxisTitleTags();
 void Fra_CloseAxisTitleTags();
 void Imp_DrawAxisTitleTags();

@@ -281,3 +281,8 @@ void Fra_ServiceRuns() {
     Imp_SweepStepService();
     Imp_SweepCollectService();
 }
+
+void Fra_ClearFrequencyAxis() {
+    FraSettings.firstDecade = 0;
+    FraSettings.decadeWidthIndex = 0;
+}

@@ -55,3 +55,7 @@ void Fra_NormaliseRestored();
 
 // Once a turn: the remote start, then both sweep engines.
 void Fra_ServiceRuns();
+
+// After a setup recall the Bode frequency axis starts over from 100 mHz at one division a decade, until a run or a
+// record scales it again.
+void Fra_ClearFrequencyAxis();

@@ -6,22 +6,27 @@
 #include <numbers>
 
 #include "base/number_format.h"
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/kit/kit.h"
 #include "scope/acq/requests.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
@@ -47,6 +52,7 @@ constexpr int ReadoutLeft = 520;
 constexpr int ReadoutRowHeight = 18;
 constexpr int GainDecimalsBelowOne = 4, GainDecimals = 2;
 constexpr int FrequencyDigits = 4;
+constexpr float RadiansPerCycle = 6.2831855f;
 
 // The set-up of the run under way, or of the last one.
 const ImpAxisSetup& ShownImpSetup() { return Imp_PageSetup(); }
@@ -55,6 +61,14 @@ bool InMenus(BottomMenu first, BottomMenu last) {
     return IsBetween(MenuState.bottom, first, last) || IsBetween(MenuState.pendingBottom, first, last);
 }
 bool IsFraViewCode(View view) { return view >= View::BodeStrip && view <= View::NicholsFull; }
+bool IsImpViewCode(View view) { return view == View::ImpedanceStrip || view == View::ImpedanceFull; }
+
+// An entry menu that a setup page remembers would reopen with the page, window and all: the page that opened it is
+// remembered instead.
+void ForgetEntryMenu(BottomMenu owner) {
+    SideMenu& side = MenuKeyState[owner].side;
+    side = Sweep_EntryParent(side);
+}
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
@@ -69,7 +83,29 @@ void ClearPlot(DrawableId window) {
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
 }
 
-void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
+// The lines of 1, 2, .. 9 times each decade across a logarithmic frequency axis, in the grid's colour. The Bode axis
+// scales the whole decade by its width; the impedance axis scales the lines inside a decade and steps whole ones.
+void DrawLogFrequencyLines(DrawableId window, float divisionsPerDecade, bool wholeDecades) {
+    constexpr std::array<float, 10> Offsets{0,       22.577f, 35.784f, 45.154f, 52.422f,
+                                            58.361f, 63.382f, 67.731f, 71.568f, 75.0f};
+    constexpr float DecadePixels = 75;
+    constexpr int LastColumn = PlotWidth - 2;
+    if (divisionsPerDecade <= 0) return;
+    GrSetGCForeground(Gui_GcDraw, GraticuleColour);
+    const int lines = static_cast<int>(100 / divisionsPerDecade);
+    for (int j = 0; j < lines; ++j) {
+        const float offset = Offsets[static_cast<std::size_t>(j % 10)];
+        const float decades = static_cast<float>(j / 10);
+        const int x = wholeDecades ? static_cast<int>(offset * divisionsPerDecade) +
+                                         static_cast<int>(divisionsPerDecade * decades * DecadePixels)
+                                   : static_cast<int>((offset + DecadePixels * decades) * divisionsPerDecade);
+        if (x > LastColumn) break;
+        GrLine(window, Gui_GcDraw, x, 0, x, PlotHeight - 1);
+    }
+}
+
+// A marker at every point on the plot; lines between neighbours when `joined` (the plot option of the view).
+void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour, bool join) {
     GrSetGCForeground(Gui_GcDraw, colour);
     bool joined = false;
     for (std::size_t i = 0; i < trace.x.size(); ++i) {
@@ -79,7 +115,7 @@ void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour) {
         }
         const int x = static_cast<int>(std::lround(trace.x[i]));
         const int y = static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)));
-        if (joined) {
+        if (joined && join) {
             GrLine(window, Gui_GcDraw, static_cast<int>(std::lround(trace.x[i - 1])),
                    static_cast<int>(std::lround(std::clamp(trace.y[i - 1], 0.0f, PlotBottomY))), x, y);
         }
@@ -108,12 +144,41 @@ void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTr
     }
 }
 
+// The values of grid lines 1..7 of each trace along the plot's edges, under a title box in the trace's colour: the
+// gain at the left, the phase at the right, left of the side menu while the menus are open.
+void DrawBodeValueLabels(DrawableId window) {
+    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3;
+    constexpr int PlotLeftOnScreen = 24, PhaseX = 723, PhaseXBesideMenus = 613;
+    struct Column {
+        int trace, width;
+        const char* title;
+        GrColour colour;
+    };
+    const bool menus = MenuState.bottom != BottomMenu::None || MenuState.pendingBottom != BottomMenu::None;
+    const int phaseLeft = (menus ? PhaseXBesideMenus : PhaseX) - PlotLeftOnScreen;
+    for (const Column& column : {Column{0, 70, N_("Gain"), GainColour}, Column{1, 53, N_("Phase"), PhaseColour}}) {
+        const int left = column.trace == 0 ? 0 : phaseLeft;
+        Gui_FillBox(window, column.colour, {left, 0, column.width, TitleHeight});
+        GrSetGCForeground(Gui_GcText, 0xff000000);
+        GrSetGCUseBackground(Gui_GcText, false);
+        Gui_DrawText(window, Gui_GcText, left + column.width / 2 - TitleNudge, TitleBaseline, Translate(column.title),
+                     TextMode::Centred);
+        const auto labels = Fra_FormatBodeAxisLabels(column.trace);
+        GrSetGCForeground(Gui_GcAux, column.colour);
+        for (int line = 1; line <= 7; ++line)
+            Gui_DrawTextAuxFont(window, Gui_GcAux, labels[static_cast<std::size_t>(line)], left + LabelX,
+                                static_cast<int>(PixelsPerDivisionY) * line - 6);
+    }
+}
+
 void DrawBode(DrawableId window) {
     const LogAxis axis = FraAxis();
+    DrawBodeValueLabels(window);
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
-    DrawTrace(window, gain, GainColour);
-    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour);
+    const bool join = FraSettings.plotOption != 0;
+    DrawTrace(window, gain, GainColour, join);
+    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour, join);
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
 }
 
@@ -162,8 +227,9 @@ void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
     }
 }
 
-// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run.
-void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
+// The complex-plane and gain-over-phase forms: one value over another, each axis fitted to the run. Their pixels;
+// the ranges that the axis strips read are kept.
+PlotTrace MapPlane(const PlanePoints& plane, const PlaneForm& form) {
     const std::size_t n = plane.x.size();
     LinearAxis xAxis = AxisFor(plane.x, form.xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
     if (form.bodeGainVertically) {
@@ -178,8 +244,26 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& for
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
     AppView_MapLinearClamped({plane.y, invalid, trace.y}, yAxis);
-    DrawTrace(window, trace, GainColour);
+    return trace;
+}
+
+void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
+    const PlotTrace trace = MapPlane(plane, form);
+    // The complex plane never joins its points.
+    DrawTrace(window, trace, GainColour, form.bodeGainVertically && FraSettings.plotOption != 0);
     DrawPlaneCursors(window, trace);
+}
+
+bool IsComplexView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
+bool IsGainPhaseView() { return ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull; }
+
+PlaneForm ComplexForm() {
+    return {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
+            SquareDivisionsX, false};
+}
+PlaneForm GainPhaseForm() {
+    return {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
+            PlotDivisionsX, true};
 }
 
 void DrawImpedance(DrawableId window) {
@@ -193,12 +277,62 @@ void DrawImpedance(DrawableId window) {
         const AxisScale scale = Imp_QuantityAxis(quantity);
         if (count == 0) continue;
         const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
-        DrawTrace(window, trace, ImpAxisColours[axisIndex]);
+        DrawTrace(window, trace, ImpAxisColours[axisIndex], ImpSettings.plotOption != 0);
         if (axisIndex == 0) DrawCursorLines(window, ImpSettings.cursors, trace, count);
     }
 }
 
 }  // namespace
+
+std::vector<PlotCursorMark> Imp_CursorMarks() {
+    const PlotCursors& cursors = ImpSettings.cursors;
+    const int count = std::clamp(ImpResults.block.count, 0, SweepCapacity);
+    if (ViewCode != View::ImpedanceFull || !cursors.on || count == 0 || ImpSettings.limits.shown) return {};
+    const ImpAxisSetup& setup = ShownImpSetup();
+    const int quantity =
+        std::clamp<int>(setup.activeAxis ? setup.y2Quantity : setup.y1Quantity, 0, ImpQuantityCount - 1);
+    const LogAxis axis =
+        Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
+    const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, Imp_QuantityAxis(quantity));
+    const int selected = cursors.selected == 2 ? 1 : 0;
+    std::vector<PlotCursorMark> marks;
+    for (const int c : {1 - selected, selected}) {
+        const int point = std::clamp<int>(cursors.sample[static_cast<std::size_t>(c)], 0, count - 1);
+        const auto p = static_cast<std::size_t>(point);
+        const float frequency = ImpResults.at(0, point);
+        marks.push_back({.x = trace.x[p],
+                         .y = std::clamp(trace.y[p], 0.0f, PlotBottomY),
+                         .vertical = ImpResults.at(quantity + 1, point),
+                         .horizontal = axis.angular ? frequency * RadiansPerCycle : frequency,
+                         .valid = trace.valid[p],
+                         .selected = c == selected});
+    }
+    return marks;
+}
+
+std::vector<PlotCursorMark> Fra_PlaneCursorMarks() {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const bool fullScreen = ViewCode == View::NyquistFull || ViewCode == View::NicholsFull;
+    if (!fullScreen || !cursors.on || FraResults.block.count <= 0 || FraSettings.limits.shown) return {};
+    const PlanePoints plane =
+        IsComplexView() ? AppView_PrepFraComplexData(FraResults) : AppView_PrepFraGainPhaseData(FraResults);
+    const PlotTrace trace = MapPlane(plane, IsComplexView() ? ComplexForm() : GainPhaseForm());
+    const int count = static_cast<int>(plane.x.size());
+    if (count == 0) return {};
+    const int selected = cursors.selected == 2 ? 1 : 0;
+    std::vector<PlotCursorMark> marks;
+    for (const int c : {1 - selected, selected}) {
+        const auto p =
+            static_cast<std::size_t>(std::clamp<int>(cursors.sample[static_cast<std::size_t>(c)], 0, count - 1));
+        marks.push_back({.x = trace.x[p],
+                         .y = trace.y[p],
+                         .vertical = plane.y[p],
+                         .horizontal = plane.x[p],
+                         .valid = plane.valid[p],
+                         .selected = c == selected});
+    }
+    return marks;
+}
 
 std::optional<PointValues> Fra_LastPointValues() {
     const int count = FraResults.block.count;
@@ -342,17 +476,16 @@ void Sweep_Replot() {
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     ClearPlot(window);
-    if (ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull) {
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults),
-                  {FraSettings.complexPlane, FraResults.block.complexHorizontal, FraResults.block.complexVertical,
-                   SquareDivisionsX, false});
-    } else if (ViewCode == View::NicholsStrip || ViewCode == View::NicholsFull) {
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults),
-                  {FraSettings.gainOverPhase, FraResults.block.gainPhaseHorizontal, FraResults.block.gainPhaseVertical,
-                   PlotDivisionsX, true});
+    if (IsComplexView()) {
+        DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+    } else if (IsGainPhaseView()) {
+        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
     } else if (AppView_IsFraView()) {
+        DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
         DrawBode(window);
     } else {
+        DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1),
+                              true);
         DrawImpedance(window);
         Imp_ZoomWindowService();
     }
@@ -379,16 +512,21 @@ void Fra_CheckView() {
     const bool noMenu = MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None;
     if (wanted == View::Scope && noMenu && AppView_IsFraView()) return;
     if (wanted == ViewCode) return;
-    const bool wasFra = AppView_IsFraView();
+    const bool wasFra = AppView_IsFraView(), wasImp = AppView_IsImpedanceView();
     if (wasFra && !IsFraViewCode(wanted)) Fra_LayoutSwitch(false);
+    if (wasImp && !IsImpViewCode(wanted)) Imp_LayoutSwitch(false);
     ViewCode = wanted;
     if (!wasFra && AppView_IsFraView()) Fra_LayoutSwitch(true);
+    if (!wasImp && AppView_IsImpedanceView()) Imp_LayoutSwitch(true);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Sweep_RequestPlotRedraw();
 }
 
 void Fra_LayoutSwitch(bool entering) {
-    if (!entering) return Menu_LeaveXYView();
+    if (!entering) {
+        ForgetEntryMenu(BottomMenu::FraMain);
+        return Menu_LeaveXYView();
+    }
     // Only the two sources are shown, the input on top.
     const int input = FraSettings.inputChannel % MaxChannels, output = FraSettings.outputChannel % MaxChannels;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
@@ -400,6 +538,11 @@ void Fra_LayoutSwitch(bool entering) {
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     Acq_RestartAndWait();
+}
+
+void Imp_LayoutSwitch(bool entering) {
+    if (!entering) return ForgetEntryMenu(BottomMenu::ImpedanceMain);
+    if (ImpSettings.analysisPage != 0) Disp_RequestPanelsRepaint();
 }
 
 void Fra_RequestMenuUpdate() {

@@ -65,6 +65,21 @@ void Imp_DrawPlotBackground();
 void Fra_CheckView();
 // Entering a frequency-response view shows only its two sources, the input on top; leaving it leaves the XY view.
 void Fra_LayoutSwitch(bool entering);
+// The impedance views come and go: the analysis page's panels are drawn again; an entry menu is not remembered.
+void Imp_LayoutSwitch(bool entering);
+// A cursor of a full-screen plot: where it is on the plot, and the values of its point on the vertical and the
+// horizontal axis.
+struct PlotCursorMark {
+    float x = 0, y = 0;
+    float vertical = 0, horizontal = 0;
+    bool valid = false;
+    bool selected = false;
+};
+// The two impedance cursors on the active quantity, the one not selected first, with the frequency (in rad/s when the
+// axis is) across. None unless the full-screen view shows the cursors.
+std::vector<PlotCursorMark> Imp_CursorMarks();
+// The same for the full-screen complex-plane and gain-over-phase views.
+std::vector<PlotCursorMark> Fra_PlaneCursorMarks();
 // After Start/Stop: the menus show the new state.
 void Fra_RequestMenuUpdate();
 void Imp_RequestMenuUpdate();

@@ -12,10 +12,10 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/bus.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/menu_ids.h"
 
 namespace {
 

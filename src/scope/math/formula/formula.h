@@ -38,6 +38,8 @@ void Expr_CompileStoredFormula();
 void Expr_ParkFormula();
 // Brings back the formula that the last recall parked, or the default one.
 void Expr_ReloadStoredFormula();
+// Keeps an applied formula as the one that Recall of the editor brings back.
+void Expr_StoreFormula(std::string_view text);
 
 // Takes the buffers of the formula evaluation for the longest record at start-up, so that the acquisition thread
 // allocates nothing while it evaluates.

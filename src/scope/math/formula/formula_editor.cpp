@@ -25,6 +25,7 @@ constexpr int BoxLeft = 105, BoxWidth = 505;
 constexpr int LabelLeft = 10;
 constexpr int GridHeight = 220;
 constexpr int GridColumnWidth = 9, GridRowHeight = 22;
+constexpr int KeywordBaseline = 16;  // of the first row, from the top of the grid
 constexpr int LineHeight = 20;
 constexpr int TextTop = 15;
 
@@ -34,13 +35,20 @@ constexpr GrColour Enabled = Colour::Text;
 constexpr GrColour Disabled = Colour::Grey;
 constexpr GrColour Highlight = Rgb(0, 102, 204);
 
-// The labels of the grid's rows, by the row they stand beside.
-struct RowLabel {
+// The labels beside the grid, by their baselines in the one-line and in the two-line layout: each stands by the first
+// row of keywords it names, Function between its two rows and Measurement in the middle of its four.
+struct EditorLabel {
     const char* text;
-    int row;
+    int oneLine, twoLines;
 };
-constexpr RowLabel RowLabels[]{{N_("Source"), 0},   {N_("Function"), 1}, {N_("Variable"), 3},
-                               {N_("Operator"), 4}, {N_("Figure"), 5},   {N_("Measurement"), 6}};
+constexpr EditorLabel Title{N_("Expression"), 30, 42};
+constexpr EditorLabel RowLabels[]{{N_("Source"), 56, 76},     {N_("Function"), 86, 106}, {N_("Variable"), 122, 142},
+                                  {N_("Operator"), 144, 164}, {N_("Figure"), 166, 186},  {N_("Measurement"), 218, 238}};
+constexpr EditorLabel Hint{N_("Press 'Select' when mathematics picked up by 'VARIABLE'."), 300, 300};
+// Baselines of the formula's two lines inside the white text box.
+constexpr int FirstLineBaseline = 16, SecondLineBaseline = 36;
+// The top of a line of the interface font lies this far above its baseline.
+constexpr int Ascent = 13;
 
 struct Editor {
     BackedWindow window;
@@ -78,25 +86,33 @@ void Fill(DrawableId canvas, GrColour colour, GrBox box) {
     GrFillRect(canvas, FormulaEditor.gc, box.x, box.y, box.width, box.height);
 }
 
-void DrawEditor() {
+// The formula in its white box, on one line or two.
+void Expr_DrawFormulaText(DrawableId canvas) {
+    const FormulaEdit& edit = FormulaTokens;
+    const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
+    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
+    const auto [first, second] = Expr_FormulaLines(edit);
+    DrawText(canvas, BoxLeft + 9, TextTop + FirstLineBaseline - Ascent, first, Colour::Black, std::nullopt);
+    if (edit.twoLines)
+        DrawText(canvas, BoxLeft + 9, TextTop + SecondLineBaseline - Ascent, second, Colour::Black, std::nullopt);
+}
+
+void Expr_DrawEditor() {
     const FormulaEdit& edit = FormulaTokens;
     const DrawableId canvas = FormulaEditor.window.canvas();
     const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
     const int gridTop = TextTop + textHeight + 5;
 
     Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
-    DrawText(canvas, LabelLeft, TextTop + (textHeight - 16) / 2, Translate(N_("Expression")), Enabled, std::nullopt);
-    for (const RowLabel& label : RowLabels) {
-        DrawText(canvas, LabelLeft, gridTop + GridRowHeight * label.row + 3, Translate(label.text), Enabled,
+    const auto label = [&](const EditorLabel& l) {
+        DrawText(canvas, LabelLeft, (edit.twoLines ? l.twoLines : l.oneLine) - Ascent, Translate(l.text), Enabled,
                  std::nullopt);
-    }
-    DrawText(canvas, LabelLeft, EditorBox.height - 22,
-             Translate(N_("Press 'Select' when mathematics picked up by 'VARIABLE'.")), Enabled, std::nullopt);
+    };
+    label(Title);
+    for (const EditorLabel& row : RowLabels) label(row);
+    label(Hint);
 
-    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
-    const auto [first, second] = Expr_FormulaLines(edit);
-    DrawText(canvas, BoxLeft + 9, TextTop + 2, first, Colour::Black, std::nullopt);
-    if (edit.twoLines) DrawText(canvas, BoxLeft + 9, TextTop + 2 + LineHeight, second, Colour::Black, std::nullopt);
+    Expr_DrawFormulaText(canvas);
 
     Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
     for (int code = 0; code < KeywordCount; ++code) {
@@ -104,14 +120,14 @@ void DrawEditor() {
         const FormulaKeyword& keyword = FormulaKeywordTable[code];
         const bool selected = code == edit.selected;
         DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),
-                 gridTop + GridRowHeight * keyword.row + 3, keyword.name,
+                 gridTop + GridRowHeight * keyword.row + KeywordBaseline - Ascent, keyword.name,
                  edit.enabled[code] || selected ? Enabled : Disabled,
                  selected ? std::optional(Highlight) : std::nullopt);
     }
     FormulaEditor.window.show();
 }
 
-void OpenEditor() {
+void Expr_OpenEditor() {
     Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
     FormulaEditor.window.create(EditorBox);
@@ -120,7 +136,7 @@ void OpenEditor() {
     Hor_SetEditLed(true);
 }
 
-void CloseEditor() {
+void Expr_CloseEditor() {
     FormulaEditor.window.destroy();
     FormulaEditor.open = false;
     Hor_SetEditLed(false);
@@ -145,11 +161,10 @@ void StepSelection(int count) {
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
 
 // The formula of the editor becomes the applied one, and the one that "Recall" brings back.
-void ApplyEdited() {
+void Expr_ApplyEditedFormula() {
     const std::string text = Expr_FormulaText(FormulaTokens);
     if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
-    std::ranges::fill(ParkedFormula, '\0');
-    std::ranges::copy(text.substr(0, ParkedFormula.size() - 1), ParkedFormula.begin());
+    Expr_StoreFormula(text);
     Disp_RequestPanelsRepaint();
     LeaveEditor();
 }
@@ -208,18 +223,18 @@ void Expr_ResetEditor() {
 void Expr_WatchEditor() {
     if (Help_IsOpen()) return;
     const bool wanted = EditorWanted();
-    if (wanted && !FormulaEditor.open) OpenEditor();
-    if (!wanted && FormulaEditor.open) CloseEditor();
+    if (wanted && !FormulaEditor.open) Expr_OpenEditor();
+    if (!wanted && FormulaEditor.open) Expr_CloseEditor();
 }
 
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open || !FormulaEditor.dirty) return;
     FormulaEditor.dirty = false;
-    DrawEditor();
+    Expr_DrawEditor();
 }
 
 void Expr_ServiceEditorClose() {
-    if (FormulaEditor.open && !EditorWanted()) CloseEditor();
+    if (FormulaEditor.open && !EditorWanted()) Expr_CloseEditor();
 }
 
 void Expr_RegisterMenus() {
@@ -243,7 +258,9 @@ void Expr_RegisterMenus() {
         .id = SideMenu::MathExpressionEdit,
         .title = N_("Edit f(x)"),
         .keys = {{
-            {.label = N_("Apply"), .greyed = [] { return !Expr_IsComplete(FormulaTokens); }, .press = ApplyEdited},
+            {.label = N_("Apply"),
+             .greyed = [] { return !Expr_IsComplete(FormulaTokens); },
+             .press = Expr_ApplyEditedFormula},
             {.label = N_("Backspace"),
              .press =
                  [] {

@@ -14,6 +14,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -35,9 +36,15 @@ std::string_view TextOf(const StoredFormula& slot) { return {slot.data(), ::strn
 // The formula that the program in force was compiled from.
 std::string AppliedText = std::string(TextOf(DefaultFormula));
 
+// A channel's unit follows its probe; a reference keeps the unit of the waveform it holds.
 UnitCode SourceUnit(int source) {
-    if (source < MaxChannels && Channels[source].probeType == ProbeType::Current) return UnitCode::Amperes;
-    return UnitCode::Volts;
+    if (source < MaxChannels)
+        return Channels[source].probeType == ProbeType::Current ? UnitCode::Amperes : UnitCode::Volts;
+    switch (RefRecords[static_cast<std::size_t>(source - MaxChannels)].probeType) {
+    case WaveformProbeType::Voltage: return UnitCode::Volts;
+    case WaveformProbeType::Current: return UnitCode::Amperes;
+    default: return UnitCode::Unknown;
+    }
 }
 
 // A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
@@ -153,6 +160,8 @@ void Expr_ParkFormula() {
     ParkedFormula.back() = '\0';
     Expr_ApplyFormula(TextOf(DefaultFormula));
 }
+
+void Expr_StoreFormula(std::string_view text) { Store(ParkedFormula, text); }
 
 void Expr_ReloadStoredFormula() {
     if (ParkedFormula[0] == '\0') ParkedFormula = DefaultFormula;

@@ -77,7 +77,8 @@ FormulaUnit Combine(TokenCode op, FormulaUnit a, FormulaUnit b) {
 }
 
 FormulaUnit OfFunction(TokenCode code, FormulaUnit x) {
-    const bool known = x.unit != Unknown && x.unit != Number && !Timed(x);
+    // Only a level or a power has a meaning over time.
+    const bool known = (x.unit == Volts || x.unit == Amperes || x.unit == Watts) && !Timed(x);
     switch (code) {
     case Token::Intg: return known ? FormulaUnit{x.unit, "s"} : FormulaUnit{Unknown};
     case Token::Diff: return known ? FormulaUnit{x.unit, "/s"} : FormulaUnit{Unknown};
@@ -86,7 +87,7 @@ FormulaUnit OfFunction(TokenCode code, FormulaUnit x) {
         return {x.unit == VoltSquared ? Volts : x.unit == AmpereSquared ? Amperes : Unknown};
     case Token::Asin:
     case Token::Acos:
-    case Token::Atan: return {Degrees};
+    case Token::Atan: return Timed(x) ? FormulaUnit{Unknown} : FormulaUnit{Degrees};
     default: return {Unknown};
     }
 }

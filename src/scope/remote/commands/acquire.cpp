@@ -39,7 +39,10 @@ int AverageExponent(int count) {
 }
 
 ScpiError SetMode(AcquireMode mode) {
-    if (mode == AcquireMode::HighResolution) return ScpiError::SettingsConflict;  // the menu does not offer it
+    if (mode == AcquireMode::HighResolution) {
+        Menu_SelectHighResolution();
+        return ScpiError::None;
+    }
     if (mode == AcquireMode::Average && Menu_IsSegmented()) return ScpiError::SettingsConflict;
     Menu_SelectAcqMode(mode == AcquireMode::Average ? 3 : static_cast<int>(mode) + 1);
     return ScpiError::None;
@@ -115,7 +118,7 @@ ScpiError SetInterpolation(Interpolation interpolation) {
 ScpiCommands ScpiCmd_AcquireCommands() {
     return {
         ChoiceCommand(
-            {.path = "ACQuire[<1-4>]:MODe", .summary = "Sample, peak detect or average"},
+            {.path = "ACQuire[<1-4>]:MODe", .summary = "Sample, peak detect, high resolution or average"},
             {{"SAMPle", AcquireMode::Sample},
              {"PDETect", AcquireMode::PeakDetect},
              {"HIRes", AcquireMode::HighResolution},

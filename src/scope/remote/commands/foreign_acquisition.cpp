@@ -7,7 +7,9 @@
 #include "base/text.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/requests.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/scale.h"
@@ -15,6 +17,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
@@ -63,18 +66,31 @@ int TimebaseFor(double seconds) {
     return index;
 }
 
-void ReplySecondsPerDivision(RemoteInterface& remote) {
-    Scpi_Reply(remote, Format("%e", SecondsPerDivision(MainTimebase.index)));
+// The timebase that the knob steps: the main one, or the picked window's in a split layout.
+int SteppedTimebase() {
+    const int channel = Disp_IsSplitLayout() ? Menu_GetModeChannel() : -1;
+    return channel < 0 ? MainTimebase.index : WindowTimebases[static_cast<std::size_t>(channel)].index;
 }
+
+void ReplySecondsPerDivision(RemoteInterface& remote) {
+    Scpi_Reply(remote, Format("%e", SecondsPerDivision(SteppedTimebase())));
+}
+
+// A long way is gone in two stages, the first to the middle of the range.
+constexpr int MiddleTimebase = 19;
+constexpr int LongestStride = 20;
 
 void SetSecondsPerDivision(RemoteInterface& remote) {
     if (DisplayModeState == DisplayMode::Zoom) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const int target = TimebaseFor(Scpi_GetRealParam(remote));
-    if (target != MainTimebase.index && !Hor_StepScale(target - MainTimebase.index)) {
-        const int direction = target > MainTimebase.index ? 1 : -1;
-        while (target != MainTimebase.index && Hor_StepScale(direction)) {
+    if (Menu_RefuseInvalidModeSource()) return;
+    if (std::abs(target - SteppedTimebase()) >= LongestStride) Hor_StepScale(MiddleTimebase - SteppedTimebase());
+    if (target != SteppedTimebase() && !Hor_StepScale(target - SteppedTimebase())) {
+        const int direction = target > SteppedTimebase() ? 1 : -1;
+        while (target != SteppedTimebase() && Hor_StepScale(direction)) {
         }
     }
+    Autoset_DropUndo();
     Acq_RestartAndWait();
     Menu_CloseAll();
 }
@@ -157,6 +173,11 @@ void ReplyHoldoffValue(RemoteInterface& remote) {
     Scpi_Reply(remote, Format("%.3e", Trigger.holdoff / 1e9 / SecondsPerDivision(MainTimebase.index) / 100));
 }
 
+// Their channel commands name the channel "CH1" in the header, in either keyword form: "CH1:SCALE".
+std::string ChannelHeader(const RemoteInterface& remote) {
+    return Format("CH%d", Scpi_GetSuffix(remote)) + Scpi_BuildReplyHeaderLevel(remote, 1);
+}
+
 void SelectChannel(RemoteInterface& remote) {
     const int ch = ScpiCmd_Index(remote);
     const bool on = Scpi_GetSwitchParam(remote);
@@ -179,6 +200,7 @@ ScpiCommands ScpiCmd_ForeignAcquisitionCommands() {
         row.path = path;
         row.id = id;
         row.summary = summary;
+        row.headerText = ChannelHeader;
         return Foreign(row);
     };
     ScpiCommandDef bandwidth = onChannel("CHannel<1-4>:BANdwidth", 266, "Bandwidth limit: ON or TWEnty limits it");
@@ -209,6 +231,7 @@ ScpiCommands ScpiCmd_ForeignAcquisitionCommands() {
     position.set = SetDivisions;
     position.query = ReplyDivisions;
     ScpiCommandDef select = onChannel("SELect:CHannel<1-4>", 284, "Switches a channel on or off");
+    select.headerText = nullptr;  // the path, as it came
     select.takes = {SwitchParam};
     select.set = SelectChannel;
     select.query = [](RemoteInterface& remote) {
@@ -241,10 +264,19 @@ ScpiCommands ScpiCmd_ForeignAcquisitionCommands() {
                  .takes = {RealParam},
                  .set = SetHoldoffValue,
                  .query = ReplyHoldoffValue}),
-        Foreign(SwitchCommand(
-            {.path = "VERBose", .id = 296, .summary = "Long keywords in reply headers"},
-            [] { return ReplyKeywordForm == KeywordForm::Long; },
-            [](bool on) { ReplyKeywordForm = on ? KeywordForm::Long : KeywordForm::Short; })),
+        Foreign({.path = "VERBose",
+                 .id = 296,
+                 .summary = "Long keywords in reply headers",
+                 .takes = {SwitchParam},
+                 .set =
+                     [](RemoteInterface& remote) {
+                         ReplyKeywordForm = Scpi_GetSwitchParam(remote) ? KeywordForm::Long : KeywordForm::Short;
+                         Menu_CloseAll();
+                     },
+                 .query =
+                     [](RemoteInterface& remote) {
+                         Scpi_ReplyChoice(remote, ReplyKeywordForm == KeywordForm::Long ? 1 : 0);
+                     }}),
         Foreign({.path = "CLEARMenu",
                  .id = 297,
                  .summary = "Closes the menus",

@@ -1,6 +1,7 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
 #include "base/text.h"
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_menus.h"
@@ -16,6 +17,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/scale.h"
@@ -47,6 +49,7 @@ void LeaveToYt() {
 }
 
 void SetFormat(RemoteInterface& remote) {
+    if (GoNoGo_IsRunning()) return;
     switch (Scpi_GetChoiceParam<ViewFormat>(remote)) {
     case ViewFormat::Yt: LeaveToYt(); break;
     case ViewFormat::Xy: Menu_EnterXYView(); break;
@@ -76,10 +79,12 @@ void PressPanelKey(RemoteInterface& remote) {
 }
 
 void SetZoom(RemoteInterface& remote) {
+    if (GoNoGo_IsRunning()) return;
     const bool on = Scpi_GetSwitchParam(remote);
     if (!on) {
         LeaveToYt();
-    } else if (DisplayModeState != DisplayMode::Zoom) {
+    } else {
+        if (DisplayModeState == DisplayMode::Zoom) return;  // already there: the menus stay as they are
         if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView();
         PressZoomKey();
     }
@@ -113,6 +118,7 @@ void SetInkSaver(RemoteInterface& remote) {
 
 ScpiError ChangeType(TriggerType type) {
     if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
+    if (Menu_RefuseInvalidModeSource()) return ScpiError::SettingsConflict;
     if (type == TriggerType::Logic && (!HwPresence.laModule || LaChannelCount == 0)) return ScpiError::Hardware;
     if (type == Trigger.type) return ScpiError::None;
     return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
@@ -147,7 +153,7 @@ void ReplyChannel(RemoteInterface& remote) {
     const std::string scale = Format("%.3E", Chan_GetVoltsPerDiv(ChannelSource(ch)) + 0.0);
     const std::string position = Format("%.3e", channel.position / double{PixelsPerDivision});
     const std::string coupling = CouplingNames.at(static_cast<std::size_t>(channel.coupling));
-    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWENty" : "FULl");
+    const std::string bandwidth = Name(channel.bandwidthLimit == 1 ? "TWEnty" : "FULl");
     const double deskew = static_cast<float>(channel.deskew * 1e-11);
     const double probe = ProbeFactor[channel.probeIndex];
     const char* unit = channel.probeType == ProbeType::Current ? "A" : "V";
@@ -180,12 +186,29 @@ void SetBLevel(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// The input thresholds of a logic family, in volts: what a gate takes for a sure high and a sure low.
+struct LogicThresholds {
+    float high, low;
+};
+constexpr LogicThresholds TtlInputs{2.0f, 0.8f};
+constexpr LogicThresholds EclInputs{-1.1f, -1.5f};
+
 // The runt and rise/fall trigger's two levels, both at once to a logic family's.
 void SetBothThresholds(RemoteInterface& remote) {
     if (Hor_IsRolling() || Trigger.source == TriggerSource::Line || !HasTwoLevels(Trigger.type))
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Trig_SetLevelPreset(Scpi_GetChoiceParam<LevelPreset>(remote));
+    if (Menu_RefuseInvalidModeSource()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    const LogicThresholds& family =
+        Scpi_GetChoiceParam<LevelPreset>(remote) == LevelPreset::Ttl ? TtlInputs : EclInputs;
+    Trig_SetSourceLevel(family.high, LevelKind::Main);
+    Trig_SetSourceLevel(family.low, LevelKind::Low);
     Menu_CloseAll();
+}
+
+// A choice whose query takes the keyword form of VERBose, as their replies do.
+ScpiCommandDef WithChoiceForm(ScpiCommandDef row, int (*get)()) {
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoiceValue(remote, get(), ChoiceForm()); };
+    return AlternativeCommand(std::move(row));
 }
 
 // Their pulse classes; the others name no pulse and are accepted without effect.
@@ -294,25 +317,33 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  [](RemoteInterface& remote) {
                      Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
                  }}),
-        AlternativeCommand(ChoiceCommand(
-            {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
-            {{"EDGe", TriggerType::Edge},
-             {"DELay", TriggerType::Delay},
-             {"PULSe", TriggerType::PulseWidth},
-             {"VIDeo", TriggerType::Video},
-             {"SETHold", TriggerType::SetupHold},
-             {"RUNT", TriggerType::Runt},
-             {"RISEFall", TriggerType::RiseFall},
-             {"BUS", TriggerType::Bus},
-             {"LOGIc", TriggerType::Logic},
-             {"TIMEOut", TriggerType::Timeout}},
-            [] { return Trigger.type; }, ChangeType)),
-        flag(
-            {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE", .id = 794, .summary = "The delayed trigger"},
-            [](int) { return Trigger.type == TriggerType::Delay; },
-            [](int, bool on) {
-                if (on != (Trigger.type == TriggerType::Delay)) ChangeType(on ? TriggerType::Delay : TriggerType::Edge);
-            }),
+        WithChoiceForm(ChoiceCommand(
+                           {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
+                           {{"EDGe", TriggerType::Edge},
+                            {"DELay", TriggerType::Delay},
+                            {"PULSe", TriggerType::PulseWidth},
+                            {"VIDeo", TriggerType::Video},
+                            {"SETHold", TriggerType::SetupHold},
+                            {"RUNT", TriggerType::Runt},
+                            {"RISEFall", TriggerType::RiseFall},
+                            {"BUS", TriggerType::Bus},
+                            {"LOGIc", TriggerType::Logic},
+                            {"TIMEOut", TriggerType::Timeout}},
+                           [] { return Trigger.type; }, ChangeType),
+                       [] { return static_cast<int>(Trigger.type); }),
+        AlternativeCommand(
+            {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE",
+             .id = 794,
+             .summary = "The delayed trigger",
+             .takes = {SwitchParam},
+             .set =
+                 [](RemoteInterface& remote) {
+                     // OFF leaves any type but the delayed one as it is.
+                     const bool on = Scpi_GetSwitchParam(remote);
+                     if (on == (Trigger.type == TriggerType::Delay)) return;
+                     ScpiCmd_Finish(remote, ChangeType(on ? TriggerType::Delay : TriggerType::Edge));
+                 },
+             .query = [](RemoteInterface& remote) { ReplyFlag(remote, Trigger.type == TriggerType::Delay); }}),
         AlternativeCommand({.path = "CHannel<1-4>:IMPedance",
                             .id = 783,
                             .summary = "MEG: the input of 1 Mohm",
@@ -337,9 +368,10 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .set = SetPulseClass,
                             .query =
                                 [](RemoteInterface& remote) {
-                                    constexpr std::array Names{"EDGE", "DELAY",    "WIDTH", "VIDEO", "SETHOLD",
-                                                               "RUNT", "RISEFALL", "BUS",   "LOGIC", "TIMEOUT"};
-                                    Scpi_Reply(remote, Names.at(static_cast<std::size_t>(Trigger.type)));
+                                    constexpr std::array Names{"EDGe", "DELay",    "WIDth", "VIDeo", "SETHold",
+                                                               "RUNt", "RISEFall", "BUS",   "LOGic", "TIMEOut"};
+                                    Scpi_Reply(remote, Scpi_Keyword(Names.at(static_cast<std::size_t>(Trigger.type)),
+                                                                    ChoiceForm()));
                                 }}),
         AlternativeCommand({.path = "TRIGger:A:PULse:RUNt:THReshold:BOTh|TRIGger:A:PULse:SLEWRate:THReshold:BOTh",
                             .id = 762,

@@ -177,13 +177,27 @@ ScpiCommandDef Under(ScpiCommandDef row, std::initializer_list<TriggerType> type
     return row;
 }
 
+// The setup/hold and timeout types are set from the menu only; the query still names them, for a client must get a
+// reply whatever the type in force.
+ScpiCommandDef TypeCommand(ScpiCommandDef row) {
+    row.query = [choice = row.query](RemoteInterface& remote) {
+        switch (Trigger.type) {
+        case SetupHold: return Scpi_Reply(remote, "SETHOLD");
+        case Timeout: return Scpi_Reply(remote, "TIMEOUT");
+        default: return choice(remote);
+        }
+    };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_TriggerCommands() {
     const auto slope = [] { return Trigger.type == RiseFall ? Trigger.riseFallSlope : Trigger.slope; };
     return {
-        ChoiceCommand(
-            {.path = "TRIGger:TYPe", .summary = "Trigger type"},
+        TypeCommand(ChoiceCommand(
+            {.path = "TRIGger:TYPe",
+             .summary = "Trigger type; the query also names SETHOLD and TIMEOUT, set from the menu"},
             {{"EDGe", Edge},
              {"DELay", Delay},
              {"PULSEWidth", PulseWidth},
@@ -192,7 +206,7 @@ ScpiCommands ScpiCmd_TriggerCommands() {
              {"RISEFall", RiseFall},
              {"BUS", Bus},
              {"LOGic", Logic}},
-            [] { return Trigger.type; }, SetType),
+            [] { return Trigger.type; }, SetType)),
         ChoiceCommand(
             {.path = "TRIGger:SOURce", .summary = "Trigger source"}, TriggerSourceChoices(),
             [] { return Trigger.source; }, SetSource),

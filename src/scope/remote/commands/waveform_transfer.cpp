@@ -8,6 +8,7 @@
 #include "base/byte_order.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "base/vector_clones.h"
 #include "platform/board/registers.h"
 #include "platform/clock.h"
 #include "scope/acq/display_record.h"
@@ -42,8 +43,7 @@ std::string Exponent(double value) { return Format("%.3E", value + 0.0); }
 // turned high first and stored whole. The ground line is limited first, far enough out that no sample less it leaves
 // 32 bits.
 template <class Sample>
-[[gnu::target_clones("avx2", "default")]] void PackWords(std::span<const Sample> samples, int groundCode,
-                                                         std::span<char> out) {
+DSO_VECTOR_CLONES void PackWords(std::span<const Sample> samples, int groundCode, std::span<char> out) {
     constexpr int GroundLimit = 1 << 20;
     const int ground = std::clamp(groundCode, -GroundLimit, GroundLimit);
     const std::size_t count = std::min(samples.size(), out.size() / BytesPerSample);

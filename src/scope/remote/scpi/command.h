@@ -71,6 +71,8 @@ struct ScpiCommandDef {
     std::string summary;  // its line in docs/remote.md
     CommandFamily family = CommandFamily::Native;
     ReplyHeader header = ReplyHeader::Never;
+    // The text of the header where it is not the path by which the command came; none for the path.
+    std::function<std::string(const RemoteInterface&)> headerText;
     std::vector<ScpiParamDescriptor> takes;       // of the set form
     std::vector<ScpiParamDescriptor> queryTakes;  // of the query form
     // Asked before either handler; an error refuses the command.

@@ -1,0 +1,243 @@
+// The side menus of a decoded bus's lines and of how its values are shown: the Define Inputs menus of each protocol
+// (the source of every line, the UART and LIN polarity, the CAN probe and the sample points), the R/W key of I2C and
+// the Bus Display menus.
+#include <algorithm>
+#include <array>
+
+#include "base/casts.h"
+#include "base/text.h"
+#include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_menu_lookups.h"
+#include "scope/bus/bus_menus.h"
+#include "scope/bus/bus_rate_steps.h"
+#include "scope/bus/can_fd_settings.h"
+#include "scope/bus/decode_windows.h"
+#include "scope/bus/event_table.h"
+#include "scope/core/model.h"
+#include "scope/core/search_request.h"
+#include "scope/hw/presence.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/source_list.h"
+
+namespace {
+
+constexpr int AnalogLines = 4, DigitalLines = 16;
+constexpr int LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
+constexpr std::array<const char*, 4> ProbeNames{"CAN_H", "CAN_L", "Tx", "Rx"};
+
+std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
+
+// Stores a line of a bus, and decodes, saves and programs what follows from it.
+template <class Line>
+void SetLine(PerBus<Line>& lines, int bus, int code) {
+    if (Index(lines[At(bus)]) == code) return;
+    lines[At(bus)] = static_cast<Line>(code);
+    // The line's channel is the one whose threshold the Threshold menu now shows.
+    Bus_ThresholdSourceOfMenu();
+    Bus_ApplyMenuChange(bus);
+}
+
+// The pull-up list of a line: Off first for a line that may be off, then the channels of the bus's source kind.
+template <class Line>
+MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
+    MenuList list = SourceChoiceList(
+        Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[At(bus)]); },
+        [optional](int code) { return Bus_LineSourceName(code, optional); },
+        [&lines, bus](int code) { SetLine(lines, bus, code); });
+    list.text = [bus, optional](int entry) { return Bus_DrawSourceListEntry(bus, optional, entry); };
+    return list;
+}
+
+template <class Line>
+MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) {
+    return {.label = label,
+            .value = [&lines, bus, optional] { return Bus_LineSourceName(Index(lines[At(bus)]), optional); },
+            .list = LineList(lines, bus, optional)};
+}
+
+// One of two keys that set a polarity; the other shows the setting's complement. The open list closes either way.
+MenuKey PolarityKey(const char* label, BusBytes& inverted, BusBytes* complement, int bus, int value) {
+    return {.label = label,
+            .chosen = [&inverted, bus, value] { return inverted[At(bus)] == value; },
+            .press =
+                [&inverted, complement, bus, value] {
+                    Menu_RequestListClose();
+                    if (inverted[At(bus)] == value) return;
+                    inverted[At(bus)] = static_cast<std::uint8_t>(value);
+                    if (complement) (*complement)[At(bus)] = static_cast<std::uint8_t>(1 - value);
+                    Bus_ApplyMenuChange(bus);
+                }};
+}
+
+SideMenuDef UartInputMenu(int bus) {
+    return {.id = SideMenu::Bus1UartInput + bus,
+            .title = N_("UART Input"),
+            .keys = {{LineKey(N_("Tx Input"), BusUartParams.tx, bus, true),
+                      LineKey(N_("Rx Input"), BusUartParams.rx, bus, true),
+                      {},
+                      PolarityKey(N_("Polarity Normal (High = 0)"), BusUartParams.inverted, nullptr, bus, 0),
+                      PolarityKey(N_("Polarity Inverted (High = 1)"), BusUartParams.inverted, nullptr, bus, 1)}},
+            .knob = Bus_StepRowPosition};
+}
+
+SideMenuDef I2cInputMenu(int bus) {
+    return {.id = SideMenu::Bus1I2cInput + bus,
+            .title = N_("I2C Input"),
+            .keys = {{LineKey(N_("SCLK Input"), BusI2cParams.scl, bus, false),
+                      LineKey(N_("SDA Input"), BusI2cParams.sda, bus, false)}},
+            .knob = Bus_StepRowPosition};
+}
+
+SideMenuDef SpiInputMenu(int bus) {
+    return {.id = SideMenu::Bus1SpiInput + bus,
+            .title = N_("SPI Input"),
+            .keys = {{LineKey(N_("SCLK Input"), BusSpiParams.sclk, bus, false),
+                      LineKey(N_("SS Input"), BusSpiParams.ss, bus, false),
+                      LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, true),
+                      LineKey(N_("MISO Input"), BusSpiParams.miso, bus, true)}},
+            .knob = Bus_StepRowPosition};
+}
+
+// The CAN line, what it carries and where in a bit it is read, of the menus' working copy (CAN or CAN FD).
+SideMenuDef CanSignalMenu(int bus) {
+    BusCanRecord& can = BusCanMenuParams;
+    MenuKey source = LineKey(N_("Source"), can.source, bus, false);
+    source.list.choose = [bus](int code) {
+        const SourceList lines = Bus_LineSourceList(bus, false);
+        const int now = Index(BusCanMenuParams.source[At(bus)]);
+        const int steps = Menu_SourceListPosition(lines, code) - Menu_SourceListPosition(lines, now);
+        if (steps == 0) return;
+        Bus_CanSettingStep(steps > 0 ? 1 : -1, 1);
+        Bus_ApplyMenuChange(bus);
+    };
+    return {
+        .id = SideMenu::Bus1CanSignal + bus,
+        .title = N_("CAN Signal"),
+        .keys = {{std::move(source),
+                  {.label = N_("Probe"),
+                   .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[At(bus)])); },
+                   .list = {.count = static_cast<int>(ProbeNames.size()),
+                            .index = [bus] { return static_cast<int>(BusCanMenuParams.probeType[At(bus)]); },
+                            .text = [](int row) { return std::string(ClampedAt(ProbeNames, row)); },
+                            .choose =
+                                [bus](int row) {
+                                    const int now = BusCanMenuParams.probeType[At(bus)];
+                                    if (row == now) return;
+                                    Bus_CanSettingStep(row > now ? 1 : -1, 2);
+                                    Bus_ApplyMenuChange(bus);
+                                }}},
+                  {},
+                  {.label = N_("Sample Point"),
+                   .value = [bus] { return Format("%d%%", BusCanMenuParams.samplePoint[At(bus)]); },
+                   .knob =
+                       [bus](int count) {
+                           Bus_CanSettingStep(count, 4);
+                           Bus_ApplyMenuChange(bus);
+                       }}}},
+        .knob = Bus_StepRowPosition};
+}
+
+SideMenuDef LinSignalMenu(int bus) {
+    BusLinRecord& lin = BusLinParams;
+    MenuKey source = LineKey(N_("Source"), lin.source, bus, false);
+    source.list.choose = [bus](int code) {
+        BusLinParams.thresholdSource[At(bus)] = static_cast<BusLine>(code);
+        SetLine(BusLinParams.source, bus, code);
+    };
+    return {.id = SideMenu::Bus1LinSignal + bus,
+            .title = N_("LIN Signal"),
+            .keys = {{std::move(source),
+                      {.label = N_("Sample Point"),
+                       .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[At(bus)]); },
+                       .knob =
+                           [bus](int count) {
+                               std::uint8_t& point = BusLinParams.samplePoint[At(bus)];
+                               point = static_cast<std::uint8_t>(
+                                   std::clamp(point - count, LinLeastSamplePoint, LinMostSamplePoint));
+                               Bus_ApplyMenuChange(bus);
+                           }},
+                      {},
+                      PolarityKey(N_("Polarity Normal"), lin.inverted, &lin.notInverted, bus, 0),
+                      PolarityKey(N_("Polarity Inverted"), lin.inverted, &lin.notInverted, bus, 1)}},
+            .knob = Bus_StepRowPosition};
+}
+
+// Whether the address that I2C shows includes the R/W bit: "Yes" is 0.
+SideMenuDef RwMenu(int bus) {
+    std::array<MenuKey, SideKeyCount> keys{};
+    constexpr std::array<const char*, 2> Labels{N_("Yes"), N_("No")};
+    for (int k = 0; k < 2; ++k)
+        keys[At(k)] = {.label = Labels[At(k)],
+                       .chosen = [bus, k] { return BusI2cParams.addressExcludesRw[At(bus)] == k; },
+                       .press =
+                           [bus, k] {
+                               std::uint8_t& excluded = BusI2cParams.addressExcludesRw[At(bus)];
+                               if (excluded == k) return;
+                               excluded = static_cast<std::uint8_t>(k);
+                               Bus_ApplyMenuChange(bus);
+                           }};
+    return {.id = SideMenu::Bus1I2cRw + bus,
+            .title = N_("Include R/W in address"),
+            .keys = std::move(keys),
+            .knob = Bus_StepRowPosition};
+}
+
+// The format of the values on the decode rows and in the table: hexadecimal, binary and, for UART, ASCII.
+SideMenuDef DisplayMenu(SideMenu id, PerBus<BusDisplayFormat>& formats, int bus, int count, void (*after)(int bus)) {
+    constexpr std::array<const char*, 3> Labels{N_("Hex"), N_("Binary"), N_("ASCII")};
+    std::array<MenuKey, SideKeyCount> keys{};
+    for (int k = 0; k < count; ++k)
+        keys[At(k)] = {.label = Labels[At(k)],
+                       .chosen = [&formats, bus, k] { return Index(formats[At(bus)]) == k; },
+                       .press =
+                           [&formats, bus, k, after] {
+                               if (Index(formats[At(bus)]) == k) return;
+                               formats[At(bus)] = static_cast<BusDisplayFormat>(k);
+                               if (after) after(bus);
+                               SearchDecodeState.raise(DecodeState::Redraw);
+                               Bus_RequestTableRedraw();
+                           }};
+    return {.id = id, .title = N_("Display"), .keys = std::move(keys), .knob = Bus_StepRowPosition};
+}
+
+}  // namespace
+
+SourceList Bus_LineSourceList(int bus, bool optional) {
+    const int first = optional ? 1 : 0;
+    return {.size = first + AnalogLines + DigitalLines, .available = [bus, first](int code) {
+                if (code < first) return true;
+                const int line = code - first;
+                if (BusDecodeSettings.sourceKind[At(bus % BusCount)] == BusSourceKind::Digital)
+                    return line >= AnalogLines && line - AnalogLines < LaChannelCount;
+                return line < std::min(AnalogLines, Sys_AnalogChannelCount);
+            }};
+}
+
+std::string Bus_LineSourceName(int code, bool optional) {
+    const int line = code - (optional ? 1 : 0);
+    if (line < 0) return N_("Off");
+    if (line < AnalogLines) return Format("CH%d", line + 1);
+    return Format("D%d", line - AnalogLines);
+}
+
+std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry) {
+    return Bus_LineSourceName(Menu_SourceListCode(Bus_LineSourceList(bus, optional), entry), optional);
+}
+
+void Bus_RegisterInputMenus() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        Menu_Register(UartInputMenu(bus));
+        Menu_Register(I2cInputMenu(bus));
+        Menu_Register(SpiInputMenu(bus));
+        Menu_Register(CanSignalMenu(bus));
+        Menu_Register(LinSignalMenu(bus));
+        Menu_Register(RwMenu(bus));
+        Menu_Register(DisplayMenu(SideMenu::Bus1UartDisplay + bus, BusUartParams.format, bus, 3, nullptr));
+        Menu_Register(DisplayMenu(SideMenu::Bus1I2cDisplay + bus, BusI2cParams.format, bus, 2, nullptr));
+        Menu_Register(DisplayMenu(SideMenu::Bus1SpiDisplay + bus, BusSpiParams.format, bus, 2, nullptr));
+        Menu_Register(
+            DisplayMenu(SideMenu::Bus1CanDisplay + bus, BusCanMenuParams.format, bus, 2, Bus_SaveCanMenuParams));
+        Menu_Register(DisplayMenu(SideMenu::Bus1LinDisplay + bus, BusLinParams.format, bus, 2, nullptr));
+    }
+}

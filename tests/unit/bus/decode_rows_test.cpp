@@ -1,0 +1,97 @@
+// What a decode row looks like: the idle lines over the trace's columns only, a frame's edges with its inside
+// see-through, and the fields that a decoder found wrong in the error colour.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/kit/kit.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/bus/decode_view.h"
+#include "scope/search/screen_mapping.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr int RowWidth = 750, RowHeight = 25;
+constexpr int RecordLength = 1000;  // one sample a display point across the row
+constexpr GrPixel SeeThrough = ToPixel(SeeThroughColour);
+constexpr GrPixel Idle = ToPixel(Rgb(153, 0, 153));
+constexpr GrPixel Yellow = ToPixel(Rgb(255, 255, 0));  // the row of a line on CH1
+constexpr GrPixel ErrorRed = ToPixel(Rgb(128, 0, 0));
+constexpr GrPixel Field = ToPixel(Rgb(153, 0, 153));  // a LIN checksum that matches
+
+std::vector<GrPixel> Screen(800 * 480 * 4);
+
+class DecodeRows : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GrOpen(Screen);
+        Gui_CreateGraphicsContexts();
+    }
+    void SetUp() override {
+        passes_ = SearchScreenPasses;
+        spans_ = BusTraceSpans;
+        uart_ = BusUartParams;
+        // The zoom pass places sample s at s - 500 points: the record lies across the row as it is.
+        SearchScreenPasses[1] = {.valid = true, .expansion = 1, .shift = 0};
+        BusTraceSpans[0][1] = {100, 600};
+        BusUartParams.tx[0] = OptionalBusLine::Ch1;
+        BusUartParams.packetView[0] = 0;
+        canvas_ = GrNewPixmap(RowWidth, RowHeight);
+    }
+    void TearDown() override {
+        GrDestroyWindow(canvas_);
+        SearchScreenPasses = passes_;
+        BusTraceSpans = spans_;
+        BusUartParams = uart_;
+    }
+    GrPixel at(int x, int y) const {
+        GrPixel pixel = 0;
+        GrReadArea(canvas_, x, y, 1, 1, {&pixel, 1});
+        return pixel;
+    }
+    void draw(BusType type, std::vector<BusSegment> segments) {
+        result_.type = type;
+        result_.length = RecordLength;
+        result_.segments[0] = std::move(segments);
+        Bus_DrawZoomRow(canvas_, result_, 0, 0);
+    }
+
+    DrawableId canvas_{};
+    BusDecodeResult result_;
+
+private:
+    std::array<SearchPassMapping, 2> passes_;
+    std::array<std::array<BusTraceSpan, 2>, 2> spans_;
+    BusUartRecord uart_;
+};
+
+TEST_F(DecodeRows, IdleLinesCoverTheTraceAndAFrameHidesThemInside) {
+    // A data field from column 150 to 300.
+    draw(BusType::Uart, {{.start = 200, .end = 400, .kind = BusSegmentKind::UartData, .value = 0x41}});
+    struct Case {
+        int x, y;
+        GrPixel pixel;
+    };
+    for (const Case& c : {Case{50, 12, SeeThrough},  // left of the trace
+                          Case{120, 12, Idle}, Case{120, 14, Idle}, Case{120, 13, SeeThrough},
+                          Case{650, 12, SeeThrough},                                             // right of it
+                          Case{200, 0, Yellow}, Case{200, 1, Yellow}, Case{200, 2, SeeThrough},  // the top edge
+                          Case{200, 12, SeeThrough},                                             // inside
+                          Case{200, 22, Yellow}, Case{200, 23, Yellow},                          // the bottom edge
+                          Case{150, 12, Yellow}, Case{302, 12, Yellow}})                         // the tips of its ends
+        EXPECT_EQ(at(c.x, c.y), c.pixel) << c.x << "," << c.y;
+}
+
+TEST_F(DecodeRows, ALinChecksumThatDoesNotMatchIsDrawnInTheErrorColour) {
+    draw(BusType::Lin, {{.start = 200, .end = 300, .kind = BusSegmentKind::LinChecksum, .value = 0x12},
+                        {.start = 500,
+                         .end = 600,
+                         .kind = BusSegmentKind::LinChecksum,
+                         .error = LinFieldError::Checksum,
+                         .value = 0x34}});
+    EXPECT_EQ(at(200, 0), Field);
+    EXPECT_EQ(at(420, 0), ErrorRed);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The instrument's side of the module's seam: the range-checked digital-display block and the read-out in blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/board/la_registers.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_record.h"
+#include "sim/logic/logic_module.h"
+#include "unit/sim/capture_rig.h"
+
+namespace {
+
+namespace la = platform::la;
+using platform::DispCtrlRegs;
+
+TEST(LaReadout, OnlyTheDigitalDisplayBlockIsReached) {
+    sim::Board board{4};
+    board.attach(DispCtrlRegs.base, DispCtrlRegs.size, board.add<sim::Memory>(DispCtrlRegs.size));
+    board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size,
+                 board.add<sim::Memory>(platform::PeriphRegs.size));
+    platform::InstallBoard(board);
+    struct Case {
+        platform::PhysicalAddress address;
+        bool written;
+    };
+    const platform::PhysicalAddress base = DispCtrlRegs.base;
+    for (const Case c : {Case{base + la::DisplayBlockFirst, true}, Case{base + la::DisplayBlockLast, true},
+                         Case{base + la::DisplayBlockLast + 4, false}, Case{base + la::DisplayBlockFirst - 4, false},
+                         Case{platform::PeriphRegs.base + la::DisplayBlockFirst, false}}) {
+        EXPECT_EQ(La_WriteReg(c.address, 0x12345678), c.written) << std::hex << c.address;
+        EXPECT_EQ(board.load(c.address, 4), c.written ? 0x12345678u : 0u) << std::hex << c.address;
+        // A read gives the low half of the word, and 0 outside the block whatever is there.
+        board.store(c.address, 4, 0x9ABCDEF0);
+        EXPECT_EQ(La_ReadReg(c.address), c.written ? 0xDEF0 : 0) << std::hex << c.address;
+    }
+}
+
+// A block longer than a burst, from near the end of the segment's ring: every sample, and the place moved on round it.
+TEST(LaReadout, ABlockIsReadInBurstsRoundTheRing) {
+    CaptureRig rig;
+    auto& module = rig.board.add<sim::LogicModule>(rig.board, *rig.capture);
+    sim::AddLogicCommands(rig.board, module);
+    platform::InstallBoard(rig.board);
+    HwPresence.laModule = true;
+    rig.bench("probe insert 16");
+    rig.bench("signal D0-D15 dc offset=3");
+    rig.write(la::ProbeBusControl, la::ProbeEnable, platform::PeriphRegs);
+    rig.write(platform::periph::ModuleChannelEnable, la::DigitalCaptureOn, platform::PeriphRegs);
+    ASSERT_TRUE(rig.captures());
+    constexpr std::int64_t Ring = CaptureRig::Length / 1000 * 1024;
+    ModuleReadout from{.base = std::int64_t{rig.read(fpga::NewestSegmentBase)} * fpga::BlockSize,
+                       .ring = Ring,
+                       .offset = Ring - 100,
+                       .step = 1};
+    std::vector<std::uint16_t> samples(2 * la::MostWordsPerBurst + 101, 0);
+    La_ReadDataBlock(from, samples);
+    EXPECT_EQ(std::ranges::count(samples, 0xFFFF), std::ssize(samples));
+    EXPECT_EQ(from.offset, (Ring - 100 + std::ssize(samples)) % Ring);
+    HwPresence.laModule = false;
+}
+
+}  // namespace
