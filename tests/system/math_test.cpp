@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "system/channel_trace.h"
+#include "system/measurement_replies.h"
 
 namespace {
 
@@ -249,6 +250,29 @@ TEST(DualMath, OverAStoredSegmentEndsWhereItsSourcesEnd) {
         return ch1 > 400 && ch1 < 520 && std::abs(math - ch1) <= 3;
     })) << "math ends at "
         << math << ", CH1 at " << ch1;
+}
+
+// A measurement of the math waveform reads in its own units a division, as a channel's does in its scale's.
+TEST(DualMath, ItsMeasurementsReadInItsOwnScale) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=0.6", "signal CH2 dc offset=0.1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS;:MEASure:SOURce MATH");
+    std::optional<double> high, low;
+    EXPECT_TRUE(Eventually([&] {
+        high = ValueOf(scpi.query(":MEASure:MAXimum?"));
+        low = ValueOf(scpi.query(":MEASure:MINimum?"));
+        return high && low && std::abs(*high - 0.4) < 0.03 && std::abs(*low + 0.2) < 0.03;
+    })) << scpi.query(":MEASure:MAXimum?")
+        << " " << scpi.query(":MEASure:MINimum?");
+    // And in its own unit.
+    const std::pair<const char*, const char*> units[] = {{"MATH:DUAL:OPER DIV", "V/V"},
+                                                         {"MATH:TYPe FFT;:MATH:FFT:MAG DB", "dB"}};
+    for (const auto& [settings, unit] : units) {
+        scpi.set(settings);
+        std::string text;
+        EXPECT_TRUE(Eventually([&] { return (text = scpi.query(":MEASure:MAXimum?")).ends_with(unit); }))
+            << settings << ": " << text;
+    }
 }
 
 TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {

@@ -22,6 +22,7 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/math_units.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/search.h"
@@ -486,6 +487,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     record.vScaleIndex = record.probeIndex = record.unitIndex = 0;
     record.position = static_cast<std::int16_t>(fft ? MathSettings.fftPosition : MathSettings.position);
     record.voltsPerDiv = Math_ResultScale();
+    record.mathUnitIndex = Math_ResultUnitIndex();
     const int bins = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     if (spectrum) {
         if (!DescribeSpectrum(record)) record.flags.raise(SampleFlag::Invalid);

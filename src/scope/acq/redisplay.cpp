@@ -116,19 +116,23 @@ bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& reco
     return requested || !IsSameReadout(readout, record.readout);
 }
 
-void Replace(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
+// Reads a window's part of the stored record again, where the readout it needs is not the one it holds.
+void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
     DisplayRecord& record = window.record(channel);
-    const int heldSamples = HeldSamples(record, stored);
-    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, heldSamples);
+    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, HeldSamples(record, stored));
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
     const bool isHeld = !Acq_NeedsMainReread(readout, record, mustReread);
     record.readout = readout;
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;
     if (!isHeld) ReadSamples(channel, window, placement);
+}
 
+// Fits a window's samples, as they were read, to the settings in force.
+void Replan(int channel, Window window, const SegmentRecord& stored) {
+    DisplayRecord& record = window.record(channel);
     Acq_PlanRecordExpansion(window.plan(channel), record);
-    Acq_PlanDisplayWindow(window.plan(channel), record, heldSamples);
+    Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
     Acq_RescaleRecordPoints(channel, record, window.work(channel));
     if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
 }
@@ -176,13 +180,10 @@ AcquiredScaling::AcquiredScaling(unsigned channels) {
 
 bool Acq_TakeRereadRequests() { return std::exchange(AcqRereadRequest, {}).any(); }
 
-void Acq_PostProcessRecords() {
-    AcqChannelRedisplay &= Acq_ChannelsWithData();
-    if (!AcqChannelRedisplay) return;
-    Math_PostUpdate(MathUpdate::Recompute);
+void Acq_RereadChannelWindows() {
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
-
     const bool mustReread = Acq_TakeRereadRequests();
+    // The stored records are read out with the gain and ground level they were taken with.
     const AcquiredScaling scaling(AcqChannelRedisplay);
     for (int channel : ChannelsIn(AcqChannelRedisplay)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
@@ -190,8 +191,21 @@ void Acq_PostProcessRecords() {
             AcqChannelRedisplay &= ~ChannelBit(channel);
             continue;
         }
-        Replace(channel, MainWindow, *stored, mustReread);
-        if (IsZoomed()) Replace(channel, ZoomWindow, *stored, mustReread);
+        RereadWindow(channel, MainWindow, *stored, mustReread);
+        if (IsZoomed()) RereadWindow(channel, ZoomWindow, *stored, mustReread);
+    }
+}
+
+void Acq_PostProcessRecords() {
+    AcqChannelRedisplay &= Acq_ChannelsWithData();
+    if (!AcqChannelRedisplay) return;
+    Math_PostUpdate(MathUpdate::Recompute);
+    Acq_RereadChannelWindows();
+    for (int channel : ChannelsIn(AcqChannelRedisplay)) {
+        const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
+        if (!stored) continue;
+        Replan(channel, MainWindow, *stored);
+        if (IsZoomed()) Replan(channel, ZoomWindow, *stored);
     }
     AcqChannelRescale |= AcqChannelRedisplay;
     AcqWorkBufferMask |= AcqChannelRedisplay;

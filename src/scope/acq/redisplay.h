@@ -9,6 +9,10 @@
 // Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force.
 void Acq_PostProcessRecords();
 
+// The re-read step of it: reads again what each window of those channels needs of its stored record, and drops the
+// channels whose record is no longer stored.
+void Acq_RereadChannelWindows();
+
 // Takes every pending re-read request at once: true when any was raised, so that every window is read again.
 bool Acq_TakeRereadRequests();
 

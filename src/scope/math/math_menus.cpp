@@ -24,10 +24,12 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/formula/formula_unit.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/search/search_settings.h"
 #include "scope/ui/badges.h"
@@ -122,9 +124,24 @@ const char* FftLinearUnit() {
     return UnitOf(MathSettings.funcOperator, primary, KindOf(Math_GetSecondarySource()));
 }
 
+std::string_view ResultUnit() {
+    switch (MathSettings.type) {
+    case MathType::Fft: return MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit();
+    case MathType::Dual:
+        return UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2));
+    default: return Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()));
+    }
+}
+
 std::string PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
 
 }  // namespace
+
+std::uint8_t Math_ResultUnitIndex() {
+    const auto found = std::ranges::find(MathUnitTexts, ResultUnit());
+    return found == MathUnitTexts.end() ? UnknownMathUnit
+                                        : static_cast<std::uint8_t>(std::distance(MathUnitTexts.begin(), found));
+}
 
 // ---- Scale texts
 

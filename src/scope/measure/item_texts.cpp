@@ -15,6 +15,7 @@ namespace {
 constexpr float NanosecondsPerSecond = 1e9f;
 constexpr std::array<std::string_view, 4> TimeUnits{"ns", "us", "ms", "s"};
 constexpr std::array<std::string_view, 5> FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
+constexpr std::array<std::string_view, 4> PrefixLetters{"u", "m", "", "k"};  // the steps of the amplitude texts
 
 // The 1-2-5 value of a timebase in the unit of its group (ns, us, ms or s).
 float TimeMantissa(int timebase) {
@@ -54,11 +55,15 @@ std::string AmplitudeText(float codes, const SourceScale& scale, TextForm form) 
     if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
     // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
     const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
-    const float inStart =
-        codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
+    const float inStart = scale.ownScale ? physical * std::pow(1000.0f, static_cast<float>(UnitPrefix - start))
+                                         : codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] /
+                                               CodesPerDivision * scale.probeFactor;
     const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
+    const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
+    if (!scale.mathUnit.empty())
+        return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
     const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
-    return Chan_TrimNumberText(text) + std::string(units[static_cast<std::size_t>(std::clamp(prefix, 0, 3))]);
+    return Chan_TrimNumberText(text) + std::string(units[step]);
 }
 
 std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scope/measure/measure_result.h"
 #include "scope/vertical/channel_settings.h"
@@ -15,6 +16,8 @@ struct SourceScale {
     float voltsPerDiv = 0;  // at the probe tip
     int scaleIndex = 7;
     float probeFactor = 1;
+    bool ownScale = false;      // the record's own units a division, as of math or a fine scale, stand in for the above
+    std::string_view mathUnit;  // of a math record: its unit in place of the probe's
     ProbeType unit = ProbeType::Voltage;
     int timebaseIndex = 0;
     float samplesPerDiv = 0;

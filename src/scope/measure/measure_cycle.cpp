@@ -17,6 +17,7 @@
 #include "scope/la/digital_timing.h"
 #include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_units.h"
 #include "scope/measure/delay.h"
 #include "scope/measure/gate_window.h"
 #include "scope/measure/item_texts.h"
@@ -101,6 +102,10 @@ SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, b
             .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
             .scaleIndex = std::clamp<int>(record.vScaleIndex, 0, ScaleIndexCount - 1),
             .probeFactor = ProbeFactor[std::min<std::size_t>(record.probeIndex, ProbeIndexCount - 1)],
+            .ownScale = record.flags.test(SampleFlag::OwnScale),
+            .mathUnit = record.flags.test(SampleFlag::MathUnit)
+                            ? MathUnitTexts[std::min<std::size_t>(record.mathUnitIndex, MathUnitTexts.size() - 1)]
+                            : std::string_view{},
             .unit = record.unitIndex == 1 ? ProbeType::Current : ProbeType::Voltage,
             .timebaseIndex = gate.timebaseIndex,
             .samplesPerDiv = gate.samplesPerDiv};

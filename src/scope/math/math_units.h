@@ -1,0 +1,15 @@
+// The units of a math result. The published math record names its unit by an index of this table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::array<std::string_view, 20> MathUnitTexts{"V",   "A",   "?",   "VV", "VA",  "AA", "V/V",
+                                                                "V/A", "A/V", "A/A", "dB", "s",   "Hz", "°",
+                                                                "%",   "W",   "WV",  "WA", "W/V", "W/A"};
+inline constexpr std::uint8_t UnknownMathUnit = 2;
+
+// The unit of the result of the math settings in force: of the sources under the operator, of the FFT, or of the
+// formula. "?" where the table has none.
+std::uint8_t Math_ResultUnitIndex();
