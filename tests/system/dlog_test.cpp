@@ -227,6 +227,18 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
 }
 
+// Return leaves for the application list, and the point count of the log gives way to the record length.
+TEST(DataLog, ReturnGoesBackToTheApplicationList) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.texts();
+    scope.press("bmenu7");
+    ASSERT_TRUE(scope.shows("Data Log II Application:"));
+    scope.press("app");
+    EXPECT_TRUE(scope.shows("10k pts"));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");

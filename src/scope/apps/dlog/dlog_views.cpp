@@ -350,6 +350,18 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     AppView_DrawPlotCursorMarks(window, marks);
 }
 
+// The scope view again: the windows that only the application views show go with them.
+void ShowScopeView() {
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
+    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    PanelEraseFlags.raise(Panel::DlogPoints);
+    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
+}
+
 constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      View::DataLogXyStrip,
                                   View::DataLogXyFull, View::HistogramStrip, View::HistogramFull};
 
@@ -365,6 +377,11 @@ void AppView_SwitchView(bool fullScreen) {
         ViewCode = Sweep_ViewForMenus(fullScreen);
     }
     if (ViewCode != View::Scope) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    // The spectrum view's panel is laid over again in the new layout.
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        AppPanelEraseFlags.raise(AppPanel::SpectrumInfo);
+        AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    }
     if (ViewCode != old) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
         Dlog_DestroyGatingPanel();
@@ -475,10 +492,7 @@ void AppView_RedrawCursors() {
 
 void AppView_ReturnToScope() {
     Menu_CloseAll();
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
-    Dlog_DestroyGatingPanel();
-    Dlog_DestroyHistLiveValue();
+    ShowScopeView();
 }
 
 void Dlog_SyncViewCode() {
@@ -492,12 +506,5 @@ void Dlog_SyncViewCode() {
         return;
     }
     if (!AppView_IsDataLogView() || inDataLog(MenuState.pendingBottom)) return;
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
-    Dlog_DestroyGatingPanel();
-    Dlog_DestroyHistLiveValue();
-    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    PanelEraseFlags.raise(Panel::DlogPoints);
-    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
+    ShowScopeView();
 }
