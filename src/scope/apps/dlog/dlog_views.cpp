@@ -358,8 +358,10 @@ void ShowScopeView() {
     Dlog_DestroyHistLiveValue();
     Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    // A limit window left open by closing the menus would hide the cursors when the log is shown again.
+    DlogSettings.limits.shown = 0;
     PanelEraseFlags.raise(Panel::DlogPoints);
-    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
+    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::DlogPlot);
 }
 
 constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      View::DataLogXyStrip,
