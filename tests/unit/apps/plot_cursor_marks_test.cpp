@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
-    AppView_DrawPlotCursorMarks(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1});
+    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1});
     // Cursor 1, selected: a green box of 13 x 12 around its point, black inside but for its number.
     EXPECT_EQ(row(44, 94, 13), "ggggggggggggg");
     EXPECT_EQ(row(55, 94, 13), "ggggggggggggg");
@@ -60,7 +60,7 @@ TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
 }
 
 TEST_F(CursorMarks, OnTheRightSideTheLevelLineRunsToTheRightEdge) {
-    AppView_DrawPlotCursorMarks(plot, {.at = {{{100, 50}, {700, 200}}}, .selected = 2, .side = CursorSide::Right});
+    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {700, 200}}}, .selected = 2, .side = CursorSide::Right});
     EXPECT_EQ(row(200, 710, 20), "######....######....");
     EXPECT_EQ(at(690, 200), Black);
     EXPECT_EQ(at(700, 43), Black);  // the line down starts at the point
@@ -68,13 +68,13 @@ TEST_F(CursorMarks, OnTheRightSideTheLevelLineRunsToTheRightEdge) {
 
 TEST_F(CursorMarks, TheSelectedCursorIsDrawnOnTopAndAHandleIsCutAtTheEdge) {
     // Two cursors on one point: the outline of the selected one shows.
-    AppView_DrawPlotCursorMarks(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 2});
+    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 2});
     // The box is cut to 10 of its 13 columns and 10 of its 12 rows: its right and bottom edges show.
     EXPECT_EQ(row(9, 0, 11), "gggggggggg.");
     EXPECT_EQ(row(0, 0, 11), ".........g.");
     GrSetGCForeground(Gui_GcDraw, Black);
     GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
-    AppView_DrawPlotCursorMarks(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 0});
+    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 0});
     EXPECT_EQ(row(0, 0, 11), "...........") << "no cursor is selected: nothing is drawn";
 }
 

@@ -347,7 +347,7 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     delta.append(valid[0] && valid[1] ? Fmt_SiValue(std::fabs(values[0] - values[1]), "", 4) : std::string("?"));
     GrSetGCForeground(Gui_GcDraw, CursorColour);
     Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + 3 * ReadoutRow - 2, delta, TextMode::Left);
-    AppView_DrawPlotCursorMarks(window, marks);
+    Ovl_DrawAppViewCursors(window, marks);
 }
 
 // The scope view again: the windows that only the application views show go with them.

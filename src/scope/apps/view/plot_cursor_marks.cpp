@@ -60,42 +60,42 @@ void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
 }
 
 // One line of a cursor, then its handle over it.
-void DrawLine(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
+void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
     const CursorPixel at = marks.at[static_cast<std::size_t>(cursor)];
     if (line == CursorLine::Down) {
-        AppView_DrawCursorDashesV(plot, at.x, at.y, LastRow);
+        Ovl_DrawDashesV(plot, at.x, at.y, LastRow);
     } else if (marks.side == CursorSide::Left) {
-        AppView_DrawCursorDashesH(plot, 0, at.y, at.x);
+        Ovl_DrawDashesH(plot, 0, at.y, at.x);
     } else {
-        AppView_DrawCursorDashesH(plot, at.x, at.y, marks.lineLength - 2 - at.x);
+        Ovl_DrawDashesH(plot, at.x, at.y, marks.lineLength - 2 - at.x);
     }
     DrawHandle(plot, at, cursor, marks.selected == cursor + 1);
 }
 
 }  // namespace
 
-void AppView_DrawCursorDashesV(DrawableId plot, int x, int y, int end) {
+void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
     GrSetGCForeground(Gui_GcDraw, DashColour);
     for (int from = y; from < end; from += DashPeriod) GrLine(plot, Gui_GcDraw, x, from, x, from + DashLength);
 }
 
-void AppView_DrawCursorDashesH(DrawableId plot, int x, int y, int length) {
+void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
     GrSetGCForeground(Gui_GcDraw, DashColour);
     for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, Gui_GcDraw, from, y, from + DashLength, y);
 }
 
-void AppView_DrawPlotCursorMarks(DrawableId plot, const PlotCursorMarks& marks) {
+void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks) {
     // The selected cursor's lines and handle come last; the first cursor's level lines go before the lines down, the
     // second's after them.
     if (marks.selected == 1) {
         for (const CursorLine line : {CursorLine::Across, CursorLine::Down}) {
-            DrawLine(plot, marks, line, 1);
-            DrawLine(plot, marks, line, 0);
+            Ovl_DrawPlotCursor(plot, marks, line, 1);
+            Ovl_DrawPlotCursor(plot, marks, line, 0);
         }
     } else if (marks.selected == 2) {
         for (const CursorLine line : {CursorLine::Down, CursorLine::Across}) {
-            DrawLine(plot, marks, line, 0);
-            DrawLine(plot, marks, line, 1);
+            Ovl_DrawPlotCursor(plot, marks, line, 0);
+            Ovl_DrawPlotCursor(plot, marks, line, 1);
         }
     }
 }

@@ -23,8 +23,8 @@ inline constexpr int CursorHandleWidth = 13;
 inline constexpr int CursorHandleHeight = 12;
 inline constexpr int CursorHandleOffset = 6;
 
-void AppView_DrawPlotCursorMarks(DrawableId plot, const PlotCursorMarks& marks);
+void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks);
 
 // Dashes of 6 pixels every 10: down from (x, y) while above `end`, and across from (x, y) for `length` pixels.
-void AppView_DrawCursorDashesV(DrawableId plot, int x, int y, int end);
-void AppView_DrawCursorDashesH(DrawableId plot, int x, int y, int length);
+void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end);
+void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length);
