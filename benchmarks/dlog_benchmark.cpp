@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scope/apps/dlog/histogram.h"
+#include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/sample_log.h"
 #include "scope/apps/view/axis_map.h"
 
@@ -61,6 +62,11 @@ void EveryViewOfFourItems(benchmark::State& state) {
     for (std::uint32_t n = 0; n < DlogMostSamples; ++n) seconds[n] = static_cast<float>(log->samples.times[n]) / 1000;
     for (auto _ : state) {
         AppView_MapTrendTime(seconds, x, 0, 200);
+        // The trend in its window range mode: each item's upper and lower value from the whole window.
+        for (int item = 0; item < Items; ++item)
+            for (int which = 0; which < 2; ++which)
+                benchmark::DoNotOptimize(Dlog_WindowRange(
+                    {log->samples.times, Dlog_ItemValues(*log, item), Dlog_ItemFlags(*log, item)}, 0, 2'000'000));
         for (int item = 0; item < Items; ++item)
             AppView_MapZoomedValue({Dlog_ItemValues(*log, item), Dlog_ItemFlags(*log, item), y}, run.rangeMax[item],
                                    run.rangeMin[item], {});

@@ -227,6 +227,18 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
 }
 
+// Return leaves for the application list, and the point count of the log gives way to the record length.
+TEST(DataLog, ReturnGoesBackToTheApplicationList) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.texts();
+    scope.press("bmenu7");
+    ASSERT_TRUE(scope.shows("Data Log II Application:"));
+    scope.press("app");
+    EXPECT_TRUE(scope.shows("10k pts"));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");
@@ -484,6 +496,37 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         return false;
     })) << clock.data()
         << " " << value;
+}
+
+// Closing the menus over the limit window leaves the log; shown again, its cursors are not hidden by that window.
+TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
+    OpenDataLog(scope);
+    SetShortDuration(scope, 2);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("bmenu2");  // the plot limits as the trend's range, which the limit window needs
+    scope.press("rmenu3");
+    scope.turn("variable", -1);
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Limits"));
+    scope.press("bmenu3");
+    ASSERT_TRUE(scope.shows("Apply"));
+    scope.press("clearmenu clearmenu");
+    scope.texts();
+    scope.press("app");
+    scope.press("bmenu1");  // the list still points at the data log
+    ASSERT_TRUE(scope.shows("Data Log II Application:"));
+    scope.press("select select");
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("bmenu1");
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("1: "));
 }
 
 TEST(DataLog, GatesTheFullScreenHistogram) {

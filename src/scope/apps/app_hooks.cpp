@@ -16,6 +16,7 @@
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/launcher.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 
@@ -27,6 +28,19 @@ void App_Start() {
     Fra_InitBuffers();
     Imp_InitBuffers();
 }
+
+void App_PrepareUi() {
+    if (ViewCode == View::Scope) return;
+    Fm_RefreshDefaultFileNames();
+    Dlog_CompileExpressions();
+}
+
+void App_PrepareMenuFromKey(BottomMenu menu) {
+    if (menu == BottomMenu::DataLogMain || menu == BottomMenu::DataLogSetup) DlogSettings.fullScreen = 0;
+    if (menu == BottomMenu::DataLogAnalyze) DlogSettings.fullScreen = 1;
+}
+
+void App_ServiceViews() { Dlog_SyncViewCode(); }
 
 void App_ResetState() {
     AppView_ResetLog(Dlog_Record());
@@ -52,7 +66,6 @@ void App_NormaliseRestoredSettings() {
 void App_ServiceRuns() {
     TimedSave_Service();
     Dlog_ServiceStopRequest();
-    Dlog_SyncViewCode();
     App_LauncherHideIfLeft();
     App_LauncherShowIfMenu();
     Fra_ServiceRuns();

@@ -179,7 +179,7 @@ void Key_AppAction() {
     if (menu == BottomMenu::Bus2Script && DisplaySettings.selectedTrace != TraceSource::Bus2) {
         Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
     }
-    App_PrepareMenuFromKey();
+    App_PrepareMenuFromKey(menu);
     Menu_Open(IsApplicationMenu(menu) ? menu : BottomMenu::Applications);
 }
 

@@ -129,7 +129,6 @@ constexpr void (*UiServices[])() = {
     App_ServiceRuns,
     Awg_PreviewService,
     Comp_PollGenerator,
-    App_ServiceMenuSwitches,
     Spec_ServiceScreen,
     Spec_ShowLimitMessage,
 };

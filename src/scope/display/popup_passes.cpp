@@ -136,8 +136,8 @@ constexpr Service PopupPass[] = {
     Search_ServiceEventTable,
     Meas_ServiceAllValuesPanel,
     Meas_ServiceStatisticsPanel,
-    Dlog_ServiceInfoPopups,
-    Dlog_ServiceExprPopup,
+    Dlog_ServiceStatsWindow,
+    Dlog_ServiceOverviewWindow,
     Fra_NumPadService,
     Imp_NumPadService,
     Awg_FgenNumPadService,
@@ -159,8 +159,6 @@ constexpr Service PopupPass[] = {
     // Blinking indicators
     Disp_PaintSegmentRunGlyph,
     Dlog_RequestRunMarkWhenDue,
-    Dlog_ServiceStatsWindow,
-    Dlog_ServiceOverviewWindow,
     Course_RedrawWhenDue,
     Panel_ServiceZoomPlayIndicator,
     // On top of everything

@@ -27,12 +27,6 @@
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/apps/view/axis_strips.h"
 
-inline void App_PrepareUi() {}
-inline void App_PrepareMenuFromKey() {}
-inline void App_ServiceViews() {}
-inline void App_ServiceMenuSwitches() {}
-inline void Dlog_ServiceInfoPopups() {}
-inline void Dlog_ServiceExprPopup() {}
 inline void Fra_PaintPlotArea() {}
 inline void Fra_DestroyPlotArea() {}
 inline void Fra_TrackSideWindows() {}

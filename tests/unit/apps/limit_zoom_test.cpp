@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "scope/apps/dlog/plot_items.h"
@@ -78,6 +79,49 @@ TEST(PlotItems, SearchesStopAtTheItemCountAndRolesPairUp) {
         Dlog_UpdateXyPairCount(items);
         EXPECT_EQ(items.xyPairCount, c.pairs);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Samples every 100 ms from 0 with the values 1, 2, 3, 4, 5.
+struct WindowCase {
+    std::uint32_t start, end;
+    float upper, lower;
+};
+
+TEST(TrendWindowRange, TakesTheWindowsSamplesAndTheirNeighbours) {
+    const std::array<std::uint32_t, 5> times{0, 100, 200, 300, 400};
+    const std::array<float, 5> values{1, 2, 3, 4, 5};
+    const std::array<std::int8_t, 5> flags{};
+    const DlogWindowSamples samples{times, values, flags};
+    const std::array<WindowCase, 7> cases{{
+        {100, 200, 4, 1},  // two inside, and one on each side
+        {0, 400, 5, 1},    // all of them
+        {190, 210, 4, 2},  // one inside: it and its neighbours
+        {0, 50, 2, 1},     // only the first inside: the first two
+        {380, 900, 5, 4},  // only the last inside: the last two
+        {120, 180, 3, 2},  // none inside: the two around the window
+        {500, 900, 5, 4},  // after the last sample: the last two
+    }};
+    for (const WindowCase& c : cases) {
+        const ValueRange range = Dlog_WindowRange(samples, c.start, c.end);
+        EXPECT_EQ(range.upper, c.upper) << c.start << ".." << c.end;
+        EXPECT_EQ(range.lower, c.lower) << c.start << ".." << c.end;
+    }
+}
+
+TEST(TrendWindowRange, AnInvalidSampleCountsAsZeroAndOneSampleGivesNoRange) {
+    const std::array<std::uint32_t, 3> times{0, 100, 200};
+    const std::array<float, 3> values{5, 99, 7};
+    const std::array<std::int8_t, 3> flags{0, DlogInvalid, 0};
+    const ValueRange range = Dlog_WindowRange({times, values, flags}, 0, 200);
+    EXPECT_EQ(range.upper, 7);
+    EXPECT_EQ(range.lower, 0);
+    const ValueRange single = Dlog_WindowRange({std::span(times).first(1), values, flags}, 0, 200);
+    EXPECT_EQ(single.upper, 0);
+    EXPECT_EQ(single.lower, 0);
 }
 
 }  // namespace

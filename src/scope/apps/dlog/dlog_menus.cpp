@@ -602,12 +602,11 @@ void RecallRecordFile() {
                     }});
 }
 
+// Back to the scope view, with the application list in which the data log was started.
 void LeaveApplication() {
-    Menu_CloseAll();
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
-    AppView_RequestRedraw();
-    AppView_RequestPanelRedraws();
+    AppView_ReturnToScope();
+    Menu_Open(BottomMenu::Applications);
+    Menu_BottomKeyAction(BottomMenu::Applications, 1);
 }
 
 // --- the built-in setups ---

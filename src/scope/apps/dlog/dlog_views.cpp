@@ -24,6 +24,7 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/apps/view/plot_cursor.h"
+#include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/apps/view/plot_markers.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
@@ -245,7 +246,6 @@ std::optional<Mapped> Dlog_PrepareXyBuffers(const DlogLog& log, std::uint32_t n)
 constexpr GrColour CursorColour = 0xFF00FF00;
 constexpr GrColour OtherCursorColour = 0xFF008000;
 constexpr GrColour ReadoutBackground = 0xFF585858;
-constexpr int CursorDash = 4;
 constexpr int LastColumn = PlotWidth - 2;  // 749
 constexpr int ReadoutX = 4;
 constexpr int ReadoutY = 4;
@@ -313,22 +313,26 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     if (!points) return;
     PlotCursors& cursors = DlogSettings.cursors;
     const int item = CursorItem();
-    Gui_FillBox(window, ReadoutBackground, {ReadoutX, ReadoutY, ReadoutWidth, 3 * ReadoutRow + 4});
     std::array<float, 2> values{};
     std::array<bool, 2> valid{};
     ServeReanchorRequest(*points);
+    // In the XY view the level lines run to the axis of the pair's Y item: the second pair's is on the right.
+    PlotCursorMarks marks{.selected = cursors.selected,
+                          .side = ViewCode == View::DataLogXyFull && DlogSettings.recordSet.xyPair != 0
+                                      ? CursorSide::Right
+                                      : CursorSide::Left};
     for (int c = 0; c < 2; ++c) {
         if (ViewCode == View::DataLogXyFull) cursors.sample[c] = LimitToVisible(cursors.sample[c]);
         cursors.sample[c] = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
-        const int sample = cursors.sample[c];
-        const CursorPixel pixel = AppView_LocateSample(points->x, points->y, sample);
+        const CursorPixel pixel = AppView_LocateSample(points->x, points->y, cursors.sample[c]);
         cursors.x[c] = pixel.x;
         cursors.y[c] = pixel.y;
+        marks.at[static_cast<std::size_t>(c)] = pixel;
+    }
+    Gui_FillBox(window, ReadoutBackground, {ReadoutX, ReadoutY, ReadoutWidth, 3 * ReadoutRow + 4});
+    for (int c = 0; c < 2; ++c) {
+        const int sample = cursors.sample[c];
         const bool selected = cursors.selected == c + 1;
-        GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
-        for (int y = 0; y < PlotHeight; y += 2 * CursorDash)
-            GrLine(window, Gui_GcDraw, cursors.x[c], y, cursors.x[c], y + CursorDash - 1);
-        GrRect(window, Gui_GcDraw, cursors.x[c] - 3, cursors.y[c] - 3, 7, 7);
         const std::uint32_t logged = SampleOf(*points, sample);
         const auto at = static_cast<std::size_t>(item) * DlogMostSamples + logged;
         values[c] = log.samples.values[at];
@@ -343,6 +347,21 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     delta.append(valid[0] && valid[1] ? Fmt_SiValue(std::fabs(values[0] - values[1]), "", 4) : std::string("?"));
     GrSetGCForeground(Gui_GcDraw, CursorColour);
     Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + 3 * ReadoutRow - 2, delta, TextMode::Left);
+    Ovl_DrawAppViewCursors(window, marks);
+}
+
+// The scope view again: the windows that only the application views show go with them.
+void ShowScopeView() {
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyHistLiveValue();
+    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    // A limit window left open by closing the menus would hide the cursors when the log is shown again.
+    DlogSettings.limits.shown = 0;
+    PanelEraseFlags.raise(Panel::DlogPoints);
+    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::DlogPlot);
 }
 
 constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      View::DataLogXyStrip,
@@ -360,6 +379,11 @@ void AppView_SwitchView(bool fullScreen) {
         ViewCode = Sweep_ViewForMenus(fullScreen);
     }
     if (ViewCode != View::Scope) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    // The spectrum view's panel is laid over again in the new layout.
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        AppPanelEraseFlags.raise(AppPanel::SpectrumInfo);
+        AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    }
     if (ViewCode != old) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
         Dlog_DestroyGatingPanel();
@@ -470,10 +494,7 @@ void AppView_RedrawCursors() {
 
 void AppView_ReturnToScope() {
     Menu_CloseAll();
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
-    Dlog_DestroyGatingPanel();
-    Dlog_DestroyHistLiveValue();
+    ShowScopeView();
 }
 
 void Dlog_SyncViewCode() {
@@ -487,12 +508,5 @@ void Dlog_SyncViewCode() {
         return;
     }
     if (!AppView_IsDataLogView() || inDataLog(MenuState.pendingBottom)) return;
-    ViewCode = View::Scope;
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
-    Dlog_DestroyGatingPanel();
-    Dlog_DestroyHistLiveValue();
-    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    PanelEraseFlags.raise(Panel::DlogPoints);
-    AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats);
+    ShowScopeView();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "scope/apps/dlog/sample_log.h"
 
@@ -26,6 +27,16 @@ ValueRange Dlog_ZoomHistogram(ValueRange range, LimitLines columns);
 
 // Moves the selected line (1 or 2) within 0..last, or with 0 both together, keeping their distance.
 void Dlog_MoveLimitLines(LimitLines& lines, int selection, int delta, int last);
+
+// The extremes of an item's samples inside the trend's visible window [startMs, endMs], with the samples just outside
+// it so that the lines that leave the window stay on the plot. An invalid sample counts as 0. With one sample or none
+// in the window, the range is built from its neighbours; with fewer than two samples it is empty.
+struct DlogWindowSamples {
+    std::span<const std::uint32_t> times;  // ms, as many as are published
+    std::span<const float> values;
+    std::span<const std::int8_t> flags;
+};
+ValueRange Dlog_WindowRange(const DlogWindowSamples& samples, std::uint32_t startMs, std::uint32_t endMs);
 
 // The item's upper and lower value in the current view's range mode: the record's extremes, the plot limits or the
 // visible window of the trend.

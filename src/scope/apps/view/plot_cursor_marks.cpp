@@ -1,0 +1,101 @@
+#include "scope/apps/view/plot_cursor_marks.h"
+
+#include "platform/kit/kit.h"
+#include "scope/display/glyph.h"
+#include "scope/display/glyphs.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr GrColour DashColour = 0xFFFFFFFF;
+constexpr GrColour HandleColour = 0xFF000000;
+constexpr GrColour LabelColour = 0xFFFFFFFF;
+constexpr GrColour SelectedColour = 0xFF00FF00;
+constexpr int DashLength = 5;  // both end points are drawn: 6 pixels
+constexpr int DashPeriod = 10;
+constexpr int LastRow = 319;
+
+// The numbers on the handles, as large as the box.
+constexpr std::array<Glyph, 2> HandleLabels{
+    Glyph(R"(
+        .............
+        ......#......
+        .....##......
+        ....#.#......
+        ......#......
+        ......#......
+        ......#......
+        ......#......
+        ......#......
+        ....#####....
+        .............
+        .............)"),
+    Glyph(R"(
+        .............
+        ....####.....
+        ...#....#....
+        ........#....
+        .......#.....
+        ......#......
+        .....#.......
+        ....#........
+        ...#.........
+        ...######....
+        .............
+        .............)"),
+};
+static_assert(HandleLabels[0].width() == CursorHandleWidth && HandleLabels[0].height() == CursorHandleHeight);
+
+enum class CursorLine { Down, Across };
+
+void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
+    const int x = at.x - CursorHandleOffset;
+    const int y = at.y - CursorHandleOffset;
+    GrSetGCForeground(Gui_GcDraw, HandleColour);
+    GrFillRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
+    Disp_DrawGlyph(plot, HandleLabels[static_cast<std::size_t>(cursor)], x, y, LabelColour);
+    if (!selected) return;
+    GrSetGCForeground(Gui_GcDraw, SelectedColour);
+    GrRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
+}
+
+// One line of a cursor, then its handle over it.
+void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
+    const CursorPixel at = marks.at[static_cast<std::size_t>(cursor)];
+    if (line == CursorLine::Down) {
+        Ovl_DrawDashesV(plot, at.x, at.y, LastRow);
+    } else if (marks.side == CursorSide::Left) {
+        Ovl_DrawDashesH(plot, 0, at.y, at.x);
+    } else {
+        Ovl_DrawDashesH(plot, at.x, at.y, marks.lineLength - 2 - at.x);
+    }
+    DrawHandle(plot, at, cursor, marks.selected == cursor + 1);
+}
+
+}  // namespace
+
+void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
+    GrSetGCForeground(Gui_GcDraw, DashColour);
+    for (int from = y; from < end; from += DashPeriod) GrLine(plot, Gui_GcDraw, x, from, x, from + DashLength);
+}
+
+void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length) {
+    GrSetGCForeground(Gui_GcDraw, DashColour);
+    for (int from = x; from < x + length; from += DashPeriod) GrLine(plot, Gui_GcDraw, from, y, from + DashLength, y);
+}
+
+void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks) {
+    // The selected cursor's lines and handle come last; the first cursor's level lines go before the lines down, the
+    // second's after them.
+    if (marks.selected == 1) {
+        for (const CursorLine line : {CursorLine::Across, CursorLine::Down}) {
+            Ovl_DrawPlotCursor(plot, marks, line, 1);
+            Ovl_DrawPlotCursor(plot, marks, line, 0);
+        }
+    } else if (marks.selected == 2) {
+        for (const CursorLine line : {CursorLine::Down, CursorLine::Across}) {
+            Ovl_DrawPlotCursor(plot, marks, line, 0);
+            Ovl_DrawPlotCursor(plot, marks, line, 1);
+        }
+    }
+}

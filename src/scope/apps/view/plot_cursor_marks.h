@@ -1,0 +1,30 @@
+// The marks of the two plot cursors of a full-screen analysis view, drawn on top of its plot: from the cursor's point
+// a dashed line down to the bottom of the plot and one to a side of it, and on the point a handle with its number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/types.h"
+#include "scope/apps/view/plot_cursor.h"
+
+// The side of the plot that a cursor's level line runs to: that of the value axis the cursor reads.
+enum class CursorSide : std::uint8_t { Left, Right };
+
+struct PlotCursorMarks {
+    std::array<CursorPixel, 2> at{};  // the points of cursors 1 and 2, in the plot window
+    int selected = 1;                 // 1 or 2: that cursor is drawn last, on top; any other value draws nothing
+    CursorSide side = CursorSide::Left;
+    int lineLength = 751;  // pixels of a row across the plot (a square plot has 321)
+};
+
+// The handle box, centred on the point and cut by the window at the plot's edges.
+inline constexpr int CursorHandleWidth = 13;
+inline constexpr int CursorHandleHeight = 12;
+inline constexpr int CursorHandleOffset = 6;
+
+void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks);
+
+// Dashes of 6 pixels every 10: down from (x, y) while above `end`, and across from (x, y) for `length` pixels.
+void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end);
+void Ovl_DrawDashesH(DrawableId plot, int x, int y, int length);

@@ -1,0 +1,81 @@
+// The marks of the plot cursors, drawn on a screen of the window kit's own.
+#include "scope/apps/view/plot_cursor_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+constexpr GrColour Black = Rgb(0, 0, 0), White = Rgb(255, 255, 255), Green = Rgb(0, 255, 0);
+constexpr int PlotRows = 321;
+
+class CursorMarks : public testing::Test {
+protected:
+    CursorMarks() {
+        GrOpen(screen);
+        Gui_GcDraw = GrNewGC();
+        plot = GrNewWindowEx(DrawableId::Root, {0, 0, 751, PlotRows}, Black);
+        GrMapWindow(plot);
+    }
+    ~CursorMarks() override { GrOpen({}); }
+
+    GrColour at(int x, int y) const { return ToColour(screen[y * ScreenWidth + x]); }
+    // A row of the plot from x0 on, '.' black, '#' white, 'g' green, '?' anything else.
+    std::string row(int y, int x0, int width) const {
+        std::string text;
+        for (int x = x0; x < x0 + width; ++x) {
+            const GrColour colour = at(x, y);
+            text += colour == Black ? '.' : colour == White ? '#' : colour == Green ? 'g' : '?';
+        }
+        return text;
+    }
+
+    std::vector<GrPixel> screen = std::vector<GrPixel>(ScreenWidth * PlotRows);
+    DrawableId plot = DrawableId::None;
+};
+
+TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
+    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1});
+    // Cursor 1, selected: a green box of 13 x 12 around its point, black inside but for its number.
+    EXPECT_EQ(row(44, 94, 13), "ggggggggggggg");
+    EXPECT_EQ(row(55, 94, 13), "ggggggggggggg");
+    EXPECT_EQ(at(94, 50), Green);
+    EXPECT_EQ(at(106, 50), Green);
+    EXPECT_EQ(at(95, 50), Black);
+    // Cursor 2 has no outline; its box covers the lines where they meet it.
+    EXPECT_EQ(at(294, 194), Black);
+    EXPECT_EQ(at(306, 205), Black);
+    // Dashes of 6 every 10 from the left edge to the cursor, and from the handle down to the plot's bottom.
+    EXPECT_EQ(row(200, 0, 20), "######....######....");
+    EXPECT_EQ(at(300, 210), White);
+    EXPECT_EQ(at(300, 215), White);
+    EXPECT_EQ(at(300, 216), Black);
+    EXPECT_EQ(at(300, 320), Black);
+    EXPECT_EQ(at(320, 200), Black);  // nothing right of the cursor
+}
+
+TEST_F(CursorMarks, OnTheRightSideTheLevelLineRunsToTheRightEdge) {
+    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {700, 200}}}, .selected = 2, .side = CursorSide::Right});
+    EXPECT_EQ(row(200, 710, 20), "######....######....");
+    EXPECT_EQ(at(690, 200), Black);
+    EXPECT_EQ(at(700, 43), Black);  // the line down starts at the point
+}
+
+TEST_F(CursorMarks, TheSelectedCursorIsDrawnOnTopAndAHandleIsCutAtTheEdge) {
+    // Two cursors on one point: the outline of the selected one shows.
+    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 2});
+    // The box is cut to 10 of its 13 columns and 10 of its 12 rows: its right and bottom edges show.
+    EXPECT_EQ(row(9, 0, 11), "gggggggggg.");
+    EXPECT_EQ(row(0, 0, 11), ".........g.");
+    GrSetGCForeground(Gui_GcDraw, Black);
+    GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
+    Ovl_DrawAppViewCursors(plot, {.at = {{{3, 4}, {3, 4}}}, .selected = 0});
+    EXPECT_EQ(row(0, 0, 11), "...........") << "no cursor is selected: nothing is drawn";
+}
+
+}  // namespace
