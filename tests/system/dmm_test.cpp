@@ -246,6 +246,17 @@ std::vector<std::string> CheckTest(Instrument& scope) {
     return rows;
 }
 
+// Entered with the meter on, the screen comes at once, with the verdict of the last run from its marker.
+TEST(MultimeterCalibration, TheScreenOpensWithTheMeterOnAndTellsTheLastVerdict) {
+    Instrument scope({.speed = 4, .script = {"serial calibrator"}});
+    scope.scpi().set("DMM:STATe ON");
+    scope.texts();
+    OpenMeterCalibration(scope);
+    EXPECT_TRUE(scope.shows("DMMCal"));
+    EXPECT_TRUE(scope.shows("ERROR"));
+    EXPECT_EQ(scope.scpi().query("DMM:STATe?"), "OFF");
+}
+
 TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
     Instrument scope({.speed = 40, .script = {"serial calibrator"}});
     const std::vector<std::string> rows = CheckTest(scope);

@@ -26,7 +26,8 @@ constexpr GrBox ScreenBox{51, 18, 600, 400};
 constexpr int BandHeight = 100, TextAscent = 16, TextDescent = 6;
 constexpr platform::Duration RepaintPeriod = 250ms;
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
-constexpr GrColour ResultColour = Rgb(0xff, 0x00, 0x41), OffsetColour = Rgb(0, 255, 0);
+// 0xff0041ff, in the kit's order as below.
+constexpr GrColour ResultColour = Rgb(0xff, 0x41, 0x00), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
 constexpr int ReportX = 480;
