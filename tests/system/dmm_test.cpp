@@ -37,7 +37,7 @@ bool Reads(Instrument& scope, double expected, double tolerance) {
 
 // The number that the meter window shows in its large digits, read back from the picture; empty without one.
 std::string ShownDigits(const Picture& screen) {
-    constexpr int WindowX = 51, WindowY = 31, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30;
+    constexpr int WindowX = 51, WindowY = 31, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30, Sign = 35;
     // Middles of the segments a to g of a 26 x 43 digit.
     constexpr std::array<std::pair<int, int>, 7> Segments{
         {{13, 1}, {24, 10}, {24, 31}, {13, 41}, {1, 31}, {1, 10}, {13, 20}}};
@@ -48,7 +48,7 @@ std::string ShownDigits(const Picture& screen) {
     int shift = 0;
     if (lit(12, 46)) {
         text += '-';
-        shift += Narrow;
+        shift += Sign;
     }
     for (int p = static_cast<int>(text.size()); p < 15; ++p) {
         const int x = Pitch * (p + 1) - shift;
@@ -86,15 +86,21 @@ protected:
 };
 
 TEST_F(Multimeter, ReadsRandomInputsInEveryFunction) {
-    // Within each function's first ranges and its auto-ranging; the reply is in V, A or ohm.
+    // Within each range of each function, reached by auto-ranging; the reply is in V, A or ohm.
     const Case cases[] = {
-        {"DCV", "dcv", -4.5, 4.5, 1, 0.0011},     {"DCV", "dcv", 6, 45, 1, 0.011},
-        {"ACV", "acv", 0.5, 4.5, 1, 0.0011},      {"ACV", "acv", 60, 500, 1, 0.11},
-        {"DCMV", "dcmv", -0.045, 0.045, 1, 2e-5}, {"ACMV", "acmv", 0.06, 0.45, 1, 2e-4},
-        {"DCMA", "dcma", -0.045, 0.045, 1, 2e-5}, {"ACMA", "acma", 0.001, 0.045, 1, 2e-5},
-        {"DCA", "dca", -9, 9, 1, 0.0011},         {"ACA", "aca", 0.5, 9, 1, 0.0011},
-        {"OHM", "ohm", 100, 4000, 1, 0.2},        {"OHM", "ohm", 1e5, 4e6, 1, 1100},
-        {"DIODE", "diode", 0.3, 2, 1, 0.011},
+        {"DCV", "dcv", -4.5, 4.5, 1, 0.0011},    {"DCV", "dcv", 6, 45, 1, 0.011},
+        {"DCV", "dcv", -450, -60, 1, 0.11},      {"DCV", "dcv", 600, 950, 1, 1.1},
+        {"ACV", "acv", 0.5, 4.5, 1, 0.0011},     {"ACV", "acv", 6, 45, 1, 0.011},
+        {"ACV", "acv", 60, 700, 1, 0.11},        {"DCMV", "dcmv", -0.045, 0.045, 1, 2e-5},
+        {"DCMV", "dcmv", -0.45, -0.06, 1, 2e-4}, {"ACMV", "acmv", 0.005, 0.045, 1, 2e-5},
+        {"ACMV", "acmv", 0.06, 0.45, 1, 2e-4},   {"DCMA", "dcma", -0.045, 0.045, 1, 2e-5},
+        {"DCMA", "dcma", 0.06, 0.45, 1, 2e-4},   {"ACMA", "acma", 0.001, 0.045, 1, 2e-5},
+        {"ACMA", "acma", 0.06, 0.45, 1, 2e-4},   {"DCA", "dca", -9, 9, 1, 0.0011},
+        {"ACA", "aca", 0.5, 9, 1, 0.0011},       {"OHM", "ohm", 5, 45, 1, 0.011},
+        {"OHM", "ohm", 60, 450, 1, 0.11},        {"OHM", "ohm", 600, 4500, 1, 1.1},
+        {"OHM", "ohm", 6e3, 45e3, 1, 11},        {"OHM", "ohm", 6e4, 4.5e5, 1, 110},
+        {"OHM", "ohm", 6e5, 4.5e6, 1, 1100},     {"OHM", "ohm", 7e6, 45e6, 1, 11000},
+        {"DIODE", "diode", 0.3, 2, 1, 0.011},    {"BEEP", "ohm", 0.5, 14, 1, 0.11},
     };
     std::mt19937 random(19);
     for (const Case& c : cases) {
@@ -122,13 +128,35 @@ TEST_F(Multimeter, ContinuityBeepsBelowFifteenOhms) {
 }
 
 TEST_F(Multimeter, ReadsThermocouplesInBothUnits) {
+    struct Point {
+        const char* type;
+        double celsius, millivolts;  // from the published tables, to 0.001 mV
+        double perMicrovolt;         // degrees that 0.001 mV is worth there
+    };
+    constexpr Point points[] = {
+        {"TYPEB", 1000, 4.834, 0.13}, {"TYPEE", 100, 6.319, 0.016},   {"TYPEJ", 100, 5.269, 0.02},
+        {"TYPEK", 100, 4.096, 0.025}, {"TYPEK", -100, -3.554, 0.032}, {"TYPEN", 100, 2.774, 0.033},
+        {"TYPER", 100, 0.647, 0.14},  {"TYPES", 1000, 9.587, 0.09},   {"TYPET", -200, -5.603, 0.07},
+    };
     scope.scpi().set("DMM:MODe TEMPerature");
     scope.scpi().set("DMM:TEMPerature:SIM 0");
+    for (const Point& p : points) {
+        scope.scpi().set("DMM:TEMPerature:UNITs Celsius");
+        scope.scpi().set(std::string("DMM:TEMPerature:TYPe ") + p.type);
+        scope.sim("signal DMM tc value=" + std::to_string(p.millivolts));
+        // The last digit of the text is a hundredth of a degree.
+        EXPECT_TRUE(Reads(scope, p.celsius, p.perMicrovolt / 2 + 0.011))
+            << p.type << " read " << scope.scpi().query("DMM:VALue?");
+        scope.scpi().set("DMM:TEMPerature:UNITs Fahrenheit");
+        EXPECT_TRUE(Reads(scope, p.celsius * 1.8 + 32, (p.perMicrovolt / 2) * 1.8 + 0.011))
+            << p.type << " read " << scope.scpi().query("DMM:VALue?");
+    }
+    scope.scpi().set("DMM:TEMPerature:UNITs Celsius");
     scope.scpi().set("DMM:TEMPerature:TYPe TYPEK");
     scope.sim("signal DMM tc value=4.096");
-    EXPECT_TRUE(Reads(scope, 100, 0.006));
+    EXPECT_TRUE(Eventually([&] { return ShownDigits(scope.screenshot()) == "100.00"; }))
+        << ShownDigits(scope.screenshot());
     scope.scpi().set("DMM:TEMPerature:UNITs Fahrenheit");
-    EXPECT_TRUE(Reads(scope, 212, 0.011));
     scope.scpi().set("DMM:TEMPerature:SIM 150");
     EXPECT_EQ(scope.scpi().query("DMM:TEMPerature:SIM?"), "122.0");
 }
@@ -140,6 +168,8 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
     scope.sim("signal DMM dcv value=120");
     EXPECT_TRUE(Reads(scope, 120, 0.11));
     EXPECT_EQ(scope.sim("dmm").substr(0, 12), "setup=DCV3 b");
+    EXPECT_TRUE(Eventually([&] { return ShownDigits(scope.screenshot()) == "120.0"; }))
+        << ShownDigits(scope.screenshot());
 
     // Above 5 V the function stays, from either sign.
     for (const char* volts : {"12", "-12"}) {
@@ -148,10 +178,18 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
         EXPECT_EQ(scope.scpi().errorOf("DMM:MODe OHM"), -222);
         EXPECT_EQ(scope.scpi().query("DMM:MODe?"), "DCV");
     }
+    // The knob on the function key refuses it with a message.
+    scope.press("option bmenu4 bmenu2");
+    scope.texts();
+    scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("Measure value out of range!"));
+    EXPECT_EQ(scope.scpi().query("DMM:MODe?"), "DCV");
 
     scope.scpi().set("DMM:MODe:RANGe 5");
     EXPECT_EQ(scope.scpi().errorOf("DMM:MODe:RANGe 0.5"), -221);
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query("DMM:VALue?") == "-OL"; }));
+    scope.sim("signal DMM dcv value=12");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("DMM:VALue?") == "OL"; }));
     EXPECT_EQ(scope.scpi().query("DMM:MODe:RANGe?"), "5.000E+00");
 }
 
@@ -206,6 +244,17 @@ std::vector<std::string> CheckTest(Instrument& scope) {
     std::vector<std::string> rows;
     for (std::string line; std::getline(report, line);) rows.push_back(line);
     return rows;
+}
+
+// Entered with the meter on, the screen comes at once, with the verdict of the last run from its marker.
+TEST(MultimeterCalibration, TheScreenOpensWithTheMeterOnAndTellsTheLastVerdict) {
+    Instrument scope({.speed = 4, .script = {"serial calibrator"}});
+    scope.scpi().set("DMM:STATe ON");
+    scope.texts();
+    OpenMeterCalibration(scope);
+    EXPECT_TRUE(scope.shows("DMMCal"));
+    EXPECT_TRUE(scope.shows("ERROR"));
+    EXPECT_EQ(scope.scpi().query("DMM:STATe?"), "OFF");
 }
 
 TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {

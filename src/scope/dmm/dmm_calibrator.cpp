@@ -14,6 +14,11 @@ constexpr int IdentityQueries = 11;
 constexpr auto ReplyWait = 50ms;
 constexpr std::size_t KindByte = 7;
 constexpr platform::Duration CommandPause = 10us;
+constexpr platform::Duration QueryPause = 100us;  // between two identification queries
+constexpr platform::Duration StatusPause = 10ms;  // before a completion wait, and on each side of "*CLS"
+
+// Waits, discards what stands in both directions, and waits again, so that no stale reply is taken for a new one.
+void Flush(SerialPort& port) { Cal_SerialFlush(port, 0, 1); }
 struct Frequency {
     const char* command;
     const char* name;
@@ -56,6 +61,7 @@ std::optional<SerialPort> Dmm_CalibratorOpen() {
         Cal_SerialClose(*port);
         return std::nullopt;
     }
+    Flush(*port);
     Dmm_CalibratorRemote(*port);
     if (Dmm_CalibratorIdentify(*port) == 0 && CalServiceLevel != FactoryLevel) {
         Cal_SerialClose(*port);
@@ -66,11 +72,13 @@ std::optional<SerialPort> Dmm_CalibratorOpen() {
 }
 
 int Dmm_CalibratorIdentify(SerialPort& port) {
+    Flush(port);
     for (int query = 0; query < IdentityQueries; ++query) {
         Cal_SerialSend(port, "*idn?\n");
         const std::string identity = Cal_SerialReadLine(port, ReplyWait);
         if (!identity.empty()) return CalibratorKind = KindOf(identity);
         if (WithoutCalibrator()) break;
+        platform::Sleep(QueryPause);
     }
     return CalibratorKind = 0;
 }
@@ -97,10 +105,14 @@ void Dmm_CalibratorStandby(SerialPort& port) {
 }
 
 void Dmm_CalibratorWaitComplete(SerialPort& port) {
+    platform::Sleep(StatusPause);
+    Flush(port);
     for (int poll = 0; poll < CompletionPolls; ++poll) {
         Dmm_CalibratorQueryComplete(port);
         const std::string reply = Cal_SerialReadLine(port, ReplyWait);
+        platform::Sleep(StatusPause);
         Dmm_CalibratorClearStatus(port);
+        platform::Sleep(StatusPause);
         if (reply.starts_with("1") || (reply.empty() && WithoutCalibrator())) return;
     }
 }
@@ -129,6 +141,7 @@ void Dmm_CalibratorRelease(std::optional<SerialPort>& port) {
     platform::Sleep(CommandPause);
     Dmm_CalibratorOutput(*port, "OUT 0V\n");
     platform::Sleep(ReleasePause);
+    Flush(*port);
     Dmm_CalibratorLocal(*port);
     Cal_SerialClose(*port);
     port.reset();

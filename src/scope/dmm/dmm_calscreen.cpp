@@ -17,6 +17,7 @@
 #include "scope/dmm/dmm_verify.h"
 #include "scope/dmm/segment_text.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 
 namespace {
 
@@ -26,10 +27,13 @@ constexpr GrBox ScreenBox{51, 18, 600, 400};
 constexpr int BandHeight = 100, TextAscent = 16, TextDescent = 6;
 constexpr platform::Duration RepaintPeriod = 250ms;
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
-constexpr GrColour ResultColour = Rgb(0xff, 0x00, 0x41), OffsetColour = Rgb(0, 255, 0);
+// 0xff0041ff, in the kit's order as below.
+constexpr GrColour ResultColour = Rgb(0xff, 0x41, 0x00), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
 constexpr int ReportX = 480;
+constexpr int EdgeBarWidth = 5;
+constexpr GrColour EdgeBarColour = Rgb(0xff, 0xff, 0xe8);  // 0xffe8ffff in the kit's order
 constexpr std::size_t ReportLines = 30;
 // 0xff0000ff in the kit's order of alpha, blue, green and red.
 constexpr GrColour ReportColour = Rgb(0xff, 0x00, 0x00);
@@ -142,6 +146,10 @@ void Paint() {
     ShowPanelWindow(Screen, ScreenBox, Colour::Black);
     for (int top = 0; top < ScreenBox.height; top += BandHeight) {
         const PanelCanvas band(ScreenBox.width, BandHeight, Colour::Black);
+        // The edge bars and the frame of the whole screen, of which each band shows its own rows.
+        for (const int x : {0, ScreenBox.width - EdgeBarWidth})
+            Gui_FillBox(band.drawable(), EdgeBarColour, {x, 0, EdgeBarWidth, BandHeight});
+        Gui_DrawStyleBox(band.drawable(), BoxStyle::BackgroundWhiteEdge, 0, -top, ScreenBox.width, ScreenBox.height);
         if (top == 0) Dmm_CalDrawHeader(band);
         // A text whose baseline is near the edge is drawn into both bands that it touches.
         for (const ScreenText& t : texts)

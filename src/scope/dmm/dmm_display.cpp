@@ -268,6 +268,9 @@ bool KeyGreyed(int key) {
 
 bool IsTemperature() { return DmmState.selectedFunction == F::Temperature; }
 
+// The page of diode and continuity has the function key alone; the ampere page shows its one range.
+bool HasRangeKey() { return DmmState.selectedFunction != F::Diode && DmmState.selectedFunction != F::Continuity; }
+
 }  // namespace
 
 bool Dmm_IsOn() { return DmmState.displayOn; }
@@ -430,6 +433,7 @@ void Dmm_RegisterMenus() {
                                                                                 : std::string("10A");
                  },
              .greyed = [] { return RangeRows().empty(); },
+             .hidden = [] { return !HasRangeKey(); },
              .press = [] { Dmm_SideKeyAction(2); },
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
                       .index = RangeRow,

@@ -100,16 +100,20 @@ double Top(F function) {
 std::string ExtremeText(const DmmTextInput& in, double v) {
     switch (in.function) {
     case F::AcV:
+        if (v < 0) return "0.000";
+        if (v > 750) return Over;
+        return Fixed(v, v > 52 ? 1 : v > 5.2 ? 2 : 3);
     case F::DcV: {
-        const double m = in.function == F::AcV ? v : std::abs(v);
-        if (in.function == F::AcV && v < 0) return "0.000";
+        const double m = std::abs(v);
         return Fixed(v, m > 520 ? 0 : m > 52 ? 1 : m > 5.2 ? 2 : 3);
     }
     case F::AcMv:
     case F::AcMa:
+        if (v < 0) return "0.00";
+        if (v > 520) return Over;
+        return Fixed(v, v > 52 ? 1 : 2);
     case F::DcMv:
     case F::DcMa: {
-        if (IsAc(in.function) && v < 0) return "0.00";
         const double m = std::abs(v);
         return Fixed(v, m > 520 ? 0 : m > 52 ? 1 : 2);
     }
@@ -144,7 +148,9 @@ void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     const F f = in.function;
     // A fixed range over its limit shows "OL" for the side that is over.
     const bool rangeChecked = in.manual && (Dmm_IsRangedFunction(f));
-    const double limit = RangeLimit(f, in.range);
+    // The extremes of the milliampere ranges are held to the millivolt limits, tighter than the reading's.
+    const bool milliamps = f == F::AcMa || f == F::DcMa;
+    const double limit = milliamps ? RangeLimit(F::DcMv, in.range) : RangeLimit(f, in.range);
     const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
     if (rangeChecked && limit > 0 && over(in.maxValue)) {
         out.max = Over;
@@ -174,9 +180,10 @@ void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out) {
             out.reading = Over;
         else if (v < 0 && (r == 1 || in.manual || f == F::AcA))
             out.reading = StepText(std::max(format.decimals, 0));
+        // The milliampere maximum falls to "---" only far below zero; the others as soon as it is negative.
         if (in.maxValue > top)
             out.max = Over;
-        else if (in.maxValue < 0)
+        else if (in.maxValue < (f == F::AcMa ? -top : 0))
             out.max = Nothing;
         if (in.minValue < 0) {
             const int decimals = f == F::AcV || f == F::AcA ? 3 : 2;

@@ -295,7 +295,9 @@ double Reading() {
 // The meter's thread has let go of the chip.
 bool StopMeter() {
     Dmm_SwitchDisplay(false);
-    return platform::WaitFor("the meter's thread to stop", StopLimit, [] { return !DmmState.running; });
+    // The thread resets the meter after it has stopped polling: the chip is free once the stop request is served.
+    return platform::WaitFor("the meter's thread to stop", StopLimit,
+                             [] { return !DmmState.running && !DmmState.requests.test(DmmRequest::Stop); });
 }
 
 }  // namespace
@@ -309,6 +311,17 @@ void Dmm_ShowCableChange(const char* from, const char* to) {
 }
 
 bool Dmm_StopMeterForCalibration() { return StopMeter(); }
+
+bool Dmm_EnterCalibration() {
+    if (!StopMeter()) return false;
+    // The meter's window goes before the screen comes, so that its close request does not close the screen.
+    Dmm_RedrawOnRequest();
+    Dmm_ResetMeter();
+    State.result = Dmm_CalPassMarker(PassMarkerAction::Test) ? "PASS" : "ERROR";
+    DmmState.calScreen = true;
+    DmmState.requests.raise(DmmRequest::Paint);
+    return true;
+}
 
 bool Dmm_CheckTestStart() {
     if (State.running || Dmm_AutoCalRunning() || !HwPresence.multimeter || !StopMeter()) return false;
@@ -400,42 +413,46 @@ const std::vector<std::string>& Dmm_CheckTestFailures() { return State.failures;
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
     const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::DmmCal,
-        .title = N_("DMM Cal"),
-        .keys = {{
-            {.label = N_("Auto"), .note = Dmm_AutoCalResult, .greyed = running, .press = [] { Dmm_AutoCalStart(); }},
-            {},
-            {},
-            {.label =
-                 [] {
-                     if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
-                         return std::string(N_("Next"));
-                     if (Dmm_AutoCalRunning()) return std::string(N_("Auto Stop"));
-                     return std::string(Dmm_CheckTestRunning() ? N_("Check Stop") : N_("Check test"));
-                 },
-             .note = Dmm_CheckTestResult,
-             .press =
-                 [] {
-                     if (Dmm_AutoCalRunning())
-                         Dmm_AutoCalNext();
-                     else if (Dmm_CheckTestRunning())
-                         Dmm_CheckTestNext();
-                     else
-                         Dmm_CheckTestStart();
-                 }},
-            {.label = N_("Go Back"),
-             .greyed = running,
-             .press =
-                 [] {
-                     Dmm_HandCalClose();
-                     DmmState.calScreen = false;
-                 },
-             .opens = SideMenu::SystemPage5},
-        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DmmCal,
+                    .title = N_("DMM Cal"),
+                    .keys = {{
+                        {.label = N_("Auto"),
+                         .choices = N_("OFF|ON"),
+                         .choice = [] { return Dmm_AutoCalRunning() ? 1 : 0; },
+                         .note = Dmm_AutoCalResult,
+                         .greyed = running,
+                         .press = [] { Dmm_AutoCalStart(); }},
+                        {},
+                        {},
+                        {.label =
+                             [] {
+                                 if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
+                                     return std::string(N_("Next"));
+                                 if (Dmm_AutoCalRunning()) return std::string(N_("Auto Stop"));
+                                 return std::string(Dmm_CheckTestRunning() ? N_("Check Stop") : N_("Check test"));
+                             },
+                         .note = Dmm_CheckTestResult,
+                         .press =
+                             [] {
+                                 if (Dmm_AutoCalRunning())
+                                     Dmm_AutoCalNext();
+                                 else if (Dmm_CheckTestRunning())
+                                     Dmm_CheckTestNext();
+                                 else
+                                     Dmm_CheckTestStart();
+                             }},
+                        {.label = N_("Go Back"),
+                         .greyed = running,
+                         .press =
+                             [] {
+                                 Dmm_HandCalClose();
+                                 DmmState.calScreen = false;
+                             },
+                         .opens = SideMenu::SystemPage5},
+                    }}});
     // The calibration pages show their screen from entry until Go Back.
-    Menu_RegisterKey(SideMenu::SystemPage5, 3,
-                     {.label = N_("DMM Cal"),
-                      .press = [] { DmmState.calScreen = Dmm_StopMeterForCalibration(); },
-                      .opens = SideMenu::DmmCal});
+    Menu_RegisterKey(
+        SideMenu::SystemPage5, 3,
+        {.label = N_("DMM Cal"), .press = [] { (void)Dmm_EnterCalibration(); }, .opens = SideMenu::DmmCal});
 }

@@ -42,3 +42,5 @@ void Dmm_SignalOperator();
 void Dmm_ShowCableChange(const char* from, const char* to);
 // False when the meter's thread did not let go of the chip in time.
 bool Dmm_StopMeterForCalibration();
+// Opens the calibration screen: the meter off and reset, the result of the last run from its marker.
+bool Dmm_EnterCalibration();

@@ -71,7 +71,7 @@ void Dvm_DrawValue(const PanelCanvas& canvas, GrColour colour) {
         Dmm_DrawSegmentDashes(canvas, {45, 80, 115}, 44, colour);
     } else {
         const bool frequency = DvmSettings.mode == DvmMode::Frequency;
-        const SegmentLayout layout{.pitch = frequency ? 30 : 35, .shift = frequency ? 20 : 0};
+        const SegmentLayout layout{.pitch = frequency ? 30 : 35, .shift = frequency ? 20 : 0, .minusRoom = 30};
         const std::string_view unit = Dmm_DrawSegmentNumber(canvas, text, layout, colour);
         canvas.text(frequency ? 160 : 150, 70, unit, colour, TextMode::Left);
     }

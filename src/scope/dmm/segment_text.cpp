@@ -4,7 +4,7 @@
 
 namespace {
 
-// A sign or a point takes the room of a narrower glyph.
+// A point takes the room of a narrower glyph.
 constexpr int NarrowGlyphRoom = 30;
 constexpr int PointInset = 5;
 
@@ -19,7 +19,7 @@ std::string_view Dmm_DrawSegmentNumber(const PanelCanvas& canvas, std::string_vi
         const int x = layout.pitch * static_cast<int>(i + 1) - shift;
         if (c == '-') {
             canvas.glyph(layout.minusX, layout.minusY, SegmentDash, colour);
-            shift += NarrowGlyphRoom;
+            shift += layout.minusRoom;
         } else if (c >= '0' && c <= '9') {
             canvas.glyph(x, layout.digitY, SegmentDigits[static_cast<std::size_t>(c - '0')], colour);
         } else if (c == '.') {

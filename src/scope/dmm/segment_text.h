@@ -9,6 +9,7 @@ struct SegmentLayout {
     int pitch = 35;  // of the digits
     int shift = 0;   // moves them all left
     int digitY = 25, pointY = 63, minusX = 5, minusY = 44;
+    int minusRoom = 35;  // the meter's sign takes a digit's room; the voltmeter's a point's
 };
 
 // Draws the leading number of `text` and returns the rest, its unit.

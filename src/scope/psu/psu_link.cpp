@@ -89,6 +89,7 @@ std::vector<std::uint8_t> ReadRegisters(int output, std::uint8_t first, int coun
 
 // The regulators' enable inputs follow the select word alone.
 void Psu_EnableChip(int output) {
+    platform::Log("MP8859_PWR_Enable_EN ch =%d", output);
     Select(output);
     PeriphRegs.write(BusControl, BusSelect);
 }
@@ -121,7 +122,10 @@ void Psu_Init() {
         platform::Sleep(InitPause);
     }
     Configured = true;
-    platform::Log("power supply: both regulators set up");
+    for (const int output : {0, 1}) {
+        Psu_DumpRegisters(output, VoutLow);
+        platform::Sleep(InitPause);
+    }
 }
 
 bool Psu_IsConfigured() { return Configured; }

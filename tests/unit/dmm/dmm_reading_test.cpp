@@ -103,6 +103,41 @@ TEST(DmmTexts, FormatsByRangeAndMarksOverload) {
     EXPECT_EQ(extremes.min, "12.34");
 }
 
+// The MIN/MAX texts take their decimals from their own magnitude, and mark what lies beyond the function's top.
+TEST(DmmTexts, TheExtremesHaveTheirOwnFormatsAndMarks) {
+    struct ExtremeCase {
+        F function;
+        int range;
+        bool manual;
+        double maxValue, minValue;
+        const char *max, *min;
+    };
+    const ExtremeCase cases[] = {
+        {F::AcV, 3, false, 600, 60, "600.0", "60.0"},
+        {F::AcV, 3, false, 751, -1, "OL", "0.001"},
+        {F::DcV, 4, false, 600, -600, "600", "-600"},
+        {F::AcMv, 2, false, 530, 2, "OL", "2.00"},
+        {F::AcMa, 2, false, 600, 530, "OL", "OL"},
+        {F::AcMa, 2, false, 630, 630, "OL", "---"},
+        {F::AcMa, 2, false, -1, 1, "0.00", "1.00"},
+        {F::AcMv, 2, false, -1, 1, "---", "1.00"},
+        {F::DcMa, 2, true, 530, 10, "OL", ""},
+        {F::DcMa, 2, true, 500, -530, "", "OL"},
+        {F::Ohm, 6, false, 5'900'000, 1200, "5.90M", "1.200k"},
+    };
+    for (const ExtremeCase& c : cases) {
+        const DmmTexts texts = Dmm_FormatTexts({.function = c.function,
+                                                .range = c.range,
+                                                .manual = c.manual,
+                                                .value = c.minValue,
+                                                .maxValue = c.maxValue,
+                                                .minValue = c.minValue},
+                                               {});
+        EXPECT_EQ(texts.max, c.max) << static_cast<int>(c.function) << " " << c.maxValue;
+        EXPECT_EQ(texts.min, c.min) << static_cast<int>(c.function) << " " << c.minValue;
+    }
+}
+
 // The data log keeps amperes to a hundredth and continuity in whole ohms, and still marks what is over the range.
 TEST(DmmTexts, TheDataLogsReadingHasItsOwnDecimalsAndTheSameOverloadMarks) {
     const TextCase cases[] = {
