@@ -154,6 +154,16 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
     scpi.set("FRA:RECAll \"Disk:/FRA0001.FRD\"");
     scpi.write("FRA:DATA?");
     EXPECT_EQ(ParseRows(scpi.readBlock())[10].gain, lowpass[10].gain);
+    // A recall opens the analysis page, and one made while the page is open keeps it. With the menus switched off,
+    // the bare full-screen plot gives the page back at its first soft key.
+    EXPECT_TRUE(scope.shows("Record"));
+    scope.texts();
+    scpi.set("FRA:RECAll \"Disk:/FRA0001.FRD\"");
+    EXPECT_TRUE(scope.shows("Record"));
+    scope.press("clearmenu");
+    scope.texts();
+    scope.press("bmenu6");
+    EXPECT_TRUE(scope.shows("Record"));
 
     // A series resonance, across its resistor.
     std::uniform_real_distribution<double> logF(std::log(1e3), std::log(1e6));

@@ -18,6 +18,7 @@
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
 
@@ -206,6 +207,18 @@ TEST(SweepFiles, UnsoundRecordsAreRefused) {
     EXPECT_TRUE(refused(patched(636 + 4, bytes(notANumber))));  // the second point's frequency
     std::vector<std::uint8_t> unterminated(20, full);
     EXPECT_TRUE(refused(patched(40, unterminated)));
+}
+
+// The channel tags of the information window keep their places after the English labels, 8 pixels a character, and
+// move past a longer label of another language.
+TEST(SweepWindows, ChannelTagsFollowLabelsLongerThanTheEnglish) {
+    struct Case {
+        int place, labelWidth, x;
+    };
+    for (const Case& c :
+         {Case{140, 13 * 8, 140}, Case{150, 14 * 8, 150}, Case{140, 15 * 8, 156}, Case{150, 18 * 8, 180}}) {
+        EXPECT_EQ(Sweep_ChannelTagX(c.place, c.labelWidth), c.x) << c.labelWidth;
+    }
 }
 
 TEST(SweepFiles, YearsOutside2022To2037ShowAs2022) {

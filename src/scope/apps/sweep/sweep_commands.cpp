@@ -55,6 +55,8 @@ bool Running() { return FraSettings.running != 0; }
 void OpenAppMenu(BottomMenu menu) {
     Menu_CloseAll();
     Menu_OpenAppMenu(menu);
+    // Asked for while it is open, the menu would close as under its own key: it opens again after the close.
+    MenuState.pendingBottom = menu;
 }
 
 // A set of a sweep setting: refused while the sweep runs.

@@ -393,6 +393,11 @@ bool Fra_StripViewKeyFilter(Key key) {
             return true;
         }
     }
+    // The menu-off key leaves a full-screen plot bare: its first soft key brings the page's menu back.
+    if (AppView_IsFraView() && !IsStripView() && NoBottomMenu() && IsBottomKey(key)) {
+        Menu_OpenAppMenu(FraSettings.analysisPage ? BottomMenu::FraAnalyze : BottomMenu::FraMain);
+        return true;
+    }
     if (!running) return false;
     const bool softKey = (key >= Key::Bottom1 && key <= Key::Bottom7) || IsSideKey(key);
     if (softKey) return false;

@@ -147,7 +147,7 @@ void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTr
 // The values of grid lines 1..7 of each trace along the plot's edges, under a title box in the trace's colour: the
 // gain at the left, the phase at the right, left of the side menu while the menus are open.
 void DrawBodeValueLabels(DrawableId window) {
-    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3;
+    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3, TitlePadding = 8;
     constexpr int PlotLeftOnScreen = 24, PhaseX = 723, PhaseXBesideMenus = 613;
     struct Column {
         int trace, width;
@@ -157,12 +157,14 @@ void DrawBodeValueLabels(DrawableId window) {
     const bool menus = MenuState.bottom != BottomMenu::None || MenuState.pendingBottom != BottomMenu::None;
     const int phaseLeft = (menus ? PhaseXBesideMenus : PhaseX) - PlotLeftOnScreen;
     for (const Column& column : {Column{0, 70, N_("Gain"), GainColour}, Column{1, 53, N_("Phase"), PhaseColour}}) {
-        const int left = column.trace == 0 ? 0 : phaseLeft;
-        Gui_FillBox(window, column.colour, {left, 0, column.width, TitleHeight});
+        // A title longer than the strip (in another language) widens its box, the phase's towards the plot.
+        const std::string title = Translate(column.title);
+        const int width = std::max(column.width, GrTextWidth(Gui_LanguageFont, title) + TitlePadding);
+        const int left = column.trace == 0 ? 0 : phaseLeft + column.width - width;
+        Gui_FillBox(window, column.colour, {left, 0, width, TitleHeight});
         GrSetGCForeground(Gui_GcText, 0xff000000);
         GrSetGCUseBackground(Gui_GcText, false);
-        Gui_DrawText(window, Gui_GcText, left + column.width / 2 - TitleNudge, TitleBaseline, Translate(column.title),
-                     TextMode::Centred);
+        Gui_DrawText(window, Gui_GcText, left + width / 2 - TitleNudge, TitleBaseline, title, TextMode::Centred);
         const auto labels = Fra_FormatBodeAxisLabels(column.trace);
         GrSetGCForeground(Gui_GcAux, column.colour);
         for (int line = 1; line <= 7; ++line)

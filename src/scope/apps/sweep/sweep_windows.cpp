@@ -35,6 +35,7 @@ constexpr int TextLeft = 30;
 constexpr int TitleCentre = 225, TitleRow = 30;
 constexpr int PictureKey = 6;
 constexpr int InputTagX = 140, OutputTagX = 150;  // the channels' tags after their labels
+constexpr int TagGap = 6;                         // pixels between a label and its tag when the label is long
 // Key codes above this are knobs and the like, which leave the impedance picture open.
 constexpr int LastPanelKeyCode = 153;
 
@@ -82,7 +83,9 @@ std::string Frequency(double hertz) { return Fmt_SiNumber(hertz, 2) + "Hz"; }
 std::string Level(double volts) { return Fmt_SiNumber(volts, 3, SiRange::Micro) + "V"; }
 
 void DrawChannelLine(DrawableId window, int y, int x, const char* label, int channel) {
-    Line(window, y, Translate(label));
+    const std::string text = Translate(label);
+    Line(window, y, text);
+    x = Sweep_ChannelTagX(x, GrTextWidth(Gui_LanguageFont, text));
     GrSetGCForeground(Gui_GcText, ChannelColour(channel));
     GrSetGCUseBackground(Gui_GcText, false);
     Gui_DrawText(window, Gui_GcText, x, y, "CH" + std::to_string(channel + 1), TextMode::Left);
@@ -202,6 +205,8 @@ void SelectPictureKey() {
 }
 
 }  // namespace
+
+int Sweep_ChannelTagX(int place, int labelWidth) { return std::max(place, TextLeft + labelWidth + TagGap); }
 
 void Fra_OpenInfo() {
     if (!Menu_IsSideItemGreyed(5)) Request(FraInfo);

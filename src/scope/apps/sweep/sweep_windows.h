@@ -25,3 +25,6 @@ bool Imp_InfoKeyClose(Key key);
 bool Fra_PictureKeyClose(Key key);
 bool Imp_PictureKeyClose(Key key);
 bool Sweep_WindowKeyHook(Key key);
+// Where a channel's tag goes after its label of the information window: its own place, or past a longer label (of
+// another language).
+int Sweep_ChannelTagX(int place, int labelWidth);
