@@ -125,11 +125,11 @@ void Fra_DrawInfoStrip() {
     Text(w, 253, 17, White, Translate(N_("Frequency")));
     Text(w, 440, 17, SweepOrange, Translate(N_("Gain")));
     Text(w, 440, 34, SweepBlue, Translate(N_("Phase")));
+    // The values start after the wider title, measured in the font it is drawn with: a translated title is longer.
     constexpr int TitleColumn = 56;
-    const int column =
-        440 +
-        std::max(TitleColumn,
-                 std::max(AppView_TextWidth(Translate(N_("Gain"))), AppView_TextWidth(Translate(N_("Phase")))) + 8);
+    const int titles = std::max(GrTextWidth(Gui_LanguageFont, Translate(N_("Gain"))),
+                                GrTextWidth(Gui_LanguageFont, Translate(N_("Phase"))));
+    const int column = 440 + std::max(TitleColumn, titles + 8);
     const auto point = Fra_LastPointValues();
     Text(w, 253, 34, White, point ? Fmt_SiValue(point->values[0], "Hz", ValueDigits) : "---");
     Text(w, column, 17, SweepOrange, point ? GainText(point->values[1]) : "---");
