@@ -108,8 +108,11 @@ void Fra_DrawInfoStrip() {
         for (int row = 0; row <= 4; ++row) GrLine(w, Gui_GcDraw, 54, 14 + row, 54 + row, 14 + row);
         for (int row = 0; row < 4; ++row) GrLine(w, Gui_GcDraw, 54, 22 - row, 54 + row, 22 - row);
     }
-    Gui_FillBox(w, fill, {116, 5, 102, 27});
-    Text(w, 130, 24, symbol, Translate(running ? N_("Running") : N_("Stopped")));
+    // The state is centred in its box, where the longest translations only just fit.
+    constexpr GrBox StateBox{116, 5, 102, 27};
+    Gui_FillBox(w, fill, StateBox);
+    const std::string state = Translate(running ? N_("Running") : N_("Stopped"));
+    Text(w, StateBox.x + std::max(0, (StateBox.width - GrTextWidth(Gui_LanguageFont, state)) / 2), 24, symbol, state);
     Gui_FillBox(w, fill, {676, 5, 102, 26});
     GrSetGCForeground(Gui_GcDraw, symbol);
     // The enter symbol: a triangle pointing left and a hook up to the right.
