@@ -331,9 +331,9 @@ void Imp_DrawAxisTitleTags() {
     const int y = ViewCode == View::ImpedanceFull ? 19 : 101;
     const bool esr = setup.y2Quantity == static_cast<int>(ImpQuantity::Esr);
     Tag(ImpTags[0], {27, y, 120, 16}, SweepOrange,
-        "Y1 axis(" + Imp_QuantitySymbol(setup.y1Quantity, setup.deviceType) + ")");
+        Translate(N_("Y1 axis")) + "(" + Imp_QuantitySymbol(setup.y1Quantity, setup.deviceType) + ")");
     Tag(ImpTags[1], {esr ? 674 : 690, y, 120, 16}, SweepBlue,
-        "Y2 axis(" + Imp_QuantitySymbol(setup.y2Quantity, setup.deviceType) + ")");
+        Translate(N_("Y2 axis")) + "(" + Imp_QuantitySymbol(setup.y2Quantity, setup.deviceType) + ")");
 }
 
 void Imp_CloseAxisTitleTags() { CloseAll(ImpTags); }
