@@ -168,11 +168,14 @@ std::optional<TextMask> TrueTypeGlyph(const Font& font, char32_t character) {
     return RenderGlyph(font, fallback, FT_Get_Char_Index(fallback, character), IsBold(font));
 }
 
-// A cell glyph among bold letters gets each stroke doubled to the right, as bold cell fonts are made.
+// A cell glyph among bold letters gets each stroke doubled to the right, as bold cell fonts are made, except into a
+// gap of one pixel before the next stroke: the two strokes of the vowel in 세 would close into a block.
 TextMask Emboldened(const TextMask& glyph) {
     TextMask bold = BlankMask({glyph.box.x, glyph.box.y, glyph.box.width + 1, glyph.box.height}, glyph.advance);
+    const auto inked = [&](int x, int y) { return x < glyph.box.x + glyph.box.width && glyph.at(x, y) != 0; };
     glyph.forEach([&](int x, int y, uint8_t coverage) {
-        for (const int across : {x, x + 1}) bold.at(across, y) = std::max(bold.at(across, y), coverage);
+        bold.at(x, y) = std::max(bold.at(x, y), coverage);
+        if (inked(x + 1, y) || !inked(x + 2, y)) bold.at(x + 1, y) = std::max(bold.at(x + 1, y), coverage);
     });
     return bold;
 }

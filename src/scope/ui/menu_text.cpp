@@ -37,10 +37,15 @@ int RunWidth(MenuFont font, const Run& run) {
     return run.picture ? run.picture->glyph.width() : GrTextWidth(font.id, run.text);
 }
 
+// A blank beside "=" holds the two sides together, so that "(High = 1)" never leaves "1)" alone on a line.
+bool HoldsTogether(std::string_view text, std::size_t blank) {
+    return (blank > 0 && text[blank - 1] == '=') || (blank + 1 < text.size() && text[blank + 1] == '=');
+}
+
 // The length of the start of `text` up to the next place where a line may break, blanks included.
 std::size_t UnbreakableLength(std::string_view text) {
     std::size_t length = std::min(text.find_first_not_of(' '), text.size());
-    while (length < text.size() && text[length] != ' ') {
+    while (length < text.size() && (text[length] != ' ' || HoldsTogether(text, length))) {
         const std::string_view character = GrFirstCharacter(text.substr(length));
         length += character.size();
         if (GrMayBreakAfter(character)) break;

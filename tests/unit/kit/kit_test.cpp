@@ -188,6 +188,29 @@ TEST_F(Kit, EastAsianTextInAScalableFontTakesItsSize) {
     }
 }
 
+// Korean letters come from the cell font, made bold by doubling each stroke; the vowels of 세, 괘 and 뼈 have strokes a
+// pixel apart, which must stay apart rather than fill into a block.
+TEST_F(Kit, BoldKoreanKeepsTheGapsBetweenItsStrokes) {
+    const auto mostStrokes = [](const std::vector<std::string>& rows) {
+        std::size_t most = 0;
+        for (const std::string& row : rows) {
+            std::size_t strokes = 0;
+            for (std::size_t x = 0; x < row.size(); ++x) strokes += row[x] == '#' && (x == 0 || row[x - 1] != '#');
+            most = std::max(most, strokes);
+        }
+        return most;
+    };
+    GrSetGCForeground(gc, White);
+    for (const std::string_view text : {"세", "괘", "뼈"}) {
+        std::ranges::fill(screen, 0);
+        GrSetGCFont(gc, FontId::None);
+        GrText(root, gc, 0, 0, text);
+        GrSetGCFont(gc, GrBuiltinFont(GrFace::SansBold, 14));
+        GrText(root, gc, 0, 40, text);
+        EXPECT_EQ(mostStrokes(rows({0, 40, 24, 20})), mostStrokes(rows({0, 0, 24, 20}))) << text;
+    }
+}
+
 TEST_F(Kit, RotatedTextRunsDownOrUpFromItsAnchor) {
     const FontId font = GrCreateFont("/home/dso/ttf/missing.ttf", 12);
     GrSetGCFont(gc, font);

@@ -40,7 +40,7 @@ TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
 }
 
 // Chinese and Japanese may break between any two characters; Korean and Latin text only at blanks, even where a word
-// is wider than the line.
+// is wider than the line, and never at a blank beside "=".
 TEST(MenuText, WrapsEastAsianTextBetweenCharactersButKoreanAtItsBlanks) {
     const MenuFont font = MenuFonts().front();
     struct Case {
@@ -53,6 +53,7 @@ TEST(MenuText, WrapsEastAsianTextBetweenCharactersButKoreanAtItsBlanks) {
         {"トリガ条件", "トリガ", {"トリガ", "条件"}},
         {"파일 유틸리티", "파일 유틸", {"파일", "유틸리티"}},
         {"Stays High", "Stays Hi", {"Stays", "High"}},
+        {"Inverted (High = 1)", "Inverted (High =", {"Inverted", "(High = 1)"}},
     };
     for (const auto& [text, asWideAs, lines] : cases)
         EXPECT_EQ(Menu_WrapText(font, text, Menu_LineWidth(font, asWideAs)), lines) << text;

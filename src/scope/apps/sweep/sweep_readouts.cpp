@@ -109,8 +109,11 @@ void Fra_DrawInfoStrip() {
         for (int row = 0; row <= 4; ++row) GrLine(w, Gui_GcDraw, 54, 14 + row, 54 + row, 14 + row);
         for (int row = 0; row < 4; ++row) GrLine(w, Gui_GcDraw, 54, 22 - row, 54 + row, 22 - row);
     }
-    Gui_FillBox(w, fill, {116, 5, 102, 27});
-    Text(w, 130, 24, symbol, Translate(running ? N_("Running") : N_("Stopped")));
+    // The state is centred in its box, where the longest translations only just fit.
+    constexpr GrBox StateBox{116, 5, 102, 27};
+    Gui_FillBox(w, fill, StateBox);
+    const std::string state = Translate(running ? N_("Running") : N_("Stopped"));
+    Text(w, StateBox.x + std::max(0, (StateBox.width - GrTextWidth(Gui_LanguageFont, state)) / 2), 24, symbol, state);
     Gui_FillBox(w, fill, {676, 5, 102, 26});
     GrSetGCForeground(Gui_GcDraw, symbol);
     // The enter symbol: a triangle pointing left and a hook up to the right.
@@ -126,11 +129,11 @@ void Fra_DrawInfoStrip() {
     Text(w, 253, 17, White, Translate(N_("Frequency")));
     Text(w, 440, 17, SweepOrange, Translate(N_("Gain")));
     Text(w, 440, 34, SweepBlue, Translate(N_("Phase")));
+    // The values start after the wider title, measured in the font it is drawn with: a translated title is longer.
     constexpr int TitleColumn = 56;
-    const int column =
-        440 +
-        std::max(TitleColumn,
-                 std::max(AppView_TextWidth(Translate(N_("Gain"))), AppView_TextWidth(Translate(N_("Phase")))) + 8);
+    const int titles = std::max(GrTextWidth(Gui_LanguageFont, Translate(N_("Gain"))),
+                                GrTextWidth(Gui_LanguageFont, Translate(N_("Phase"))));
+    const int column = 440 + std::max(TitleColumn, titles + 8);
     const auto point = Fra_LastPointValues();
     Text(w, 253, 34, White, point ? Fmt_SiValue(point->values[0], "Hz", ValueDigits) : "---");
     Text(w, column, 17, SweepOrange, point ? GainText(point->values[1]) : "---");
@@ -329,9 +332,9 @@ void Imp_DrawAxisTitleTags() {
     const int y = ViewCode == View::ImpedanceFull ? 19 : 101;
     const bool esr = setup.y2Quantity == static_cast<int>(ImpQuantity::Esr);
     Tag(ImpTags[0], {27, y, 120, 16}, SweepOrange,
-        "Y1 axis(" + Imp_QuantitySymbol(setup.y1Quantity, setup.deviceType) + ")");
+        Translate(N_("Y1 axis")) + "(" + Imp_QuantitySymbol(setup.y1Quantity, setup.deviceType) + ")");
     Tag(ImpTags[1], {esr ? 674 : 690, y, 120, 16}, SweepBlue,
-        "Y2 axis(" + Imp_QuantitySymbol(setup.y2Quantity, setup.deviceType) + ")");
+        Translate(N_("Y2 axis")) + "(" + Imp_QuantitySymbol(setup.y2Quantity, setup.deviceType) + ")");
 }
 
 void Imp_CloseAxisTitleTags() { CloseAll(ImpTags); }
