@@ -35,6 +35,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/screen_redraw.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -178,11 +179,19 @@ std::string Comp_ReadReply(Link& link, std::chrono::milliseconds pause) {
 
 void Comp_ClearGeneratorIdentity() { Generator = {}; }
 
+// The option menu's generator key, the layout and the generator's badge follow whether a generator is attached.
+void RefreshForGenerator() {
+    constexpr int GeneratorKey = 6;
+    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(GeneratorKey);
+    Gui_RequestLayoutRedraw();
+    Gui_UpdateBadge(Badge::Generator);
+}
+
 void DetachGenerator(bool closeOutputs) {
     GeneratorLink = {};
     Comp_ClearGeneratorIdentity();
     if (closeOutputs) Awg_CloseGenerator();
-    Gui_UpdateBadge(Badge::Generator);
+    RefreshForGenerator();
 }
 
 }  // namespace
@@ -244,7 +253,7 @@ void Comp_AttachGenerator() {
     GeneratorLink = *link;
     Generator = Comp_ClassifyGenerator(*generator)->kind;
     Comp_GreetGenerator();
-    Gui_UpdateBadge(Badge::Generator);
+    RefreshForGenerator();
     Awg_ResetGenerator();
 }
 
