@@ -19,10 +19,14 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/math/fixed_point.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/options/option_hooks.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
 #include "scope/ui/badges.h"
@@ -433,25 +437,42 @@ bool Comp_DemoCheckAvailable(int category, int preset) {
 
 }  // namespace
 
-// The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band.
+// The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band, 20 dB a
+// division and lifted by some divisions. The sweep's band shows best with the max-hold trace.
 struct SpectrumView {
     float centre, span, rbw;
+    double liftDivisions;
+    bool maxHold;
 };
 constexpr std::array<SpectrumView, 4> SpectrumViews{{
-    {1e6f, 1e6f, 1e3f},
-    {15e6f, 20e6f, 20e3f},
-    {10e6f, 5e6f, 5e3f},
-    {5e6f, 5e6f, 5e3f},
+    {1e6f, 1e6f, 1e3f, 2, false},
+    {15e6f, 20e6f, 20e3f, 3, false},
+    {10e6f, 5e6f, 5e3f, 2.68, false},
+    {5e6f, 5e6f, 5e3f, 3, true},
 }};
+constexpr float SpectrumDbPerDivision = 20;
+constexpr int MaxHoldTrace = 1;
+
+// The channels, the cursors, the search and the spectrum view start from their factory settings.
+void Comp_DemoSpectrumDefaults() {
+    Channels = DefaultChannels;
+    CursorSets.main = DefaultCursorSets().main;
+    SearchSettings = {};
+    SpectrumSettings = {};
+}
 
 bool Comp_DemoSpectrumPreset(int preset) {
     if (preset < 1 || preset > static_cast<int>(SpectrumViews.size())) return false;
     const SpectrumView& view = SpectrumViews[static_cast<std::size_t>(preset - 1)];
-    Channels = DefaultChannels;
+    Comp_DemoSpectrumDefaults();
     if (!Awg_LoadSpectrumPreset(preset)) return false;
+    Math_StoreNearestTableIndex(&SpectrumSettings, static_cast<std::uint32_t>(SpectrumScaleKind::DbV),
+                                SpectrumDbPerDivision);
+    SpectrumSettings.position = static_cast<std::int16_t>(Math_DivToPositionPoints(view.liftDivisions));
     Spec_SetCenterFrequency(view.centre);
     Spec_SetSpan(view.span);
     Spec_SetRbw(view.rbw);
+    if (view.maxHold) Spec_SetTraceShown(MaxHoldTrace, true);
     Menu_EnterSpectrumView();
     return true;
 }
