@@ -464,6 +464,8 @@ void Comp_DemoSpectrumDefaults() {
 bool Comp_DemoSpectrumPreset(int preset) {
     if (preset < 1 || preset > static_cast<int>(SpectrumViews.size())) return false;
     const SpectrumView& view = SpectrumViews[static_cast<std::size_t>(preset - 1)];
+    // Leaving the view brings back what was there before the preset, not its factory settings.
+    Menu_SaveNormalViewSettings();
     Comp_DemoSpectrumDefaults();
     if (!Awg_LoadSpectrumPreset(preset)) return false;
     Math_StoreNearestTableIndex(&SpectrumSettings, static_cast<std::uint32_t>(SpectrumScaleKind::DbV),
