@@ -108,9 +108,15 @@ TEST(Companions, TheSpectrumPresetsStartFromTheFactorySettings) {
     EXPECT_TRUE(scope.shows("20dB"));
     EXPECT_EQ(scope.scpi().query("SA:SPECTRUMTrace2?"), "ON");
     EXPECT_EQ(scope.scpi().query("SA:SPECTRUMTrace3?"), "OFF");
+    EXPECT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");  // its peaks are marked
     // Leaving the view brings back the search from before the preset.
     scope.scpi().set("SA:STATe OFF");
     EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "RUNT");
+    // The AM preset puts the cursors on the carrier and on a sideband 50 kHz above it.
+    scope.press("app bmenu3 rmenu1");
+    for (int row = 0; row < 7; ++row) scope.turn("variable", -1);
+    scope.press("rmenu1 rmenu2 rmenu3");  // the preset key leads from the last preset back to the first
+    EXPECT_TRUE(scope.shows("1.0500MHz"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
@@ -438,18 +439,21 @@ bool Comp_DemoCheckAvailable(int category, int preset) {
 }  // namespace
 
 // The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band, 20 dB a
-// division and lifted by some divisions. The sweep's band shows best with the max-hold trace.
+// division and lifted by some divisions. The sweep's band shows best with the max-hold trace. The AM preset puts two
+// cursors on the carrier and a sideband; three presets switch the search on, which marks the peaks in the view.
 struct SpectrumView {
     float centre, span, rbw;
     double liftDivisions;
-    bool maxHold;
+    bool maxHold = false, cursors = false;
+    std::optional<SearchType> search;
 };
-constexpr std::array<SpectrumView, 4> SpectrumViews{{
-    {1e6f, 1e6f, 1e3f, 2, false},
-    {15e6f, 20e6f, 20e3f, 3, false},
-    {10e6f, 5e6f, 5e3f, 2.68, false},
-    {5e6f, 5e6f, 5e3f, 3, true},
+const std::array<SpectrumView, 4> SpectrumViews{{
+    {1e6f, 1e6f, 1e3f, 2, false, true, SearchType::RiseFall},
+    {15e6f, 20e6f, 20e3f, 3},
+    {10e6f, 5e6f, 5e3f, 2.68, false, false, SearchType::PulseWidth},
+    {5e6f, 5e6f, 5e3f, 3, true, false, SearchType::PulseWidth},
 }};
+constexpr std::int32_t CarrierCursor = 500, SidebandCursor = 550;  // display points
 constexpr float SpectrumDbPerDivision = 20;
 constexpr int MaxHoldTrace = 1;
 
@@ -475,6 +479,15 @@ bool Comp_DemoSpectrumPreset(int preset) {
     Spec_SetSpan(view.span);
     Spec_SetRbw(view.rbw);
     if (view.maxHold) Spec_SetTraceShown(MaxHoldTrace, true);
+    if (view.cursors && !CursorSets.main.locked) {
+        CursorSets.main.timePosA = CarrierCursor;
+        CursorSets.main.timePosB = SidebandCursor;
+        Cursor_SetMode(CursorMode::Time);
+    }
+    if (view.search) {
+        SearchSettings.type = *view.search;
+        SearchSettings.on = 1;
+    }
     Menu_EnterSpectrumView();
     return true;
 }
