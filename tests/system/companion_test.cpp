@@ -96,4 +96,27 @@ TEST(Companions, TheDemoInfoWindowFollowsThePresetAndTheMenu) {
     EXPECT_TRUE(Eventually([&] { return !infoShown(); }));
 }
 
+// The spectrum presets need no board: they start the spectrum view from its factory settings, at 20 dB a division,
+// and the sweep's shows its max-hold trace. Leaving the view restores what was there before.
+TEST(Companions, TheSpectrumPresetsStartFromTheFactorySettings) {
+    Instrument scope({.speed = 1});
+    scope.scpi().set("SA:SPECTRUMTrace3 ON;:SEARCH:TRIGger:TYPe RUNT");
+    scope.press("app bmenu3 rmenu1");
+    for (int row = 0; row < 7; ++row) scope.turn("variable", -1);  // SA Mode
+    scope.press("rmenu1 rmenu2 rmenu2 rmenu2 rmenu3");             // its preset 4, the sweep
+    ASSERT_TRUE(scope.shows("Span: 5.0000MHz"));
+    EXPECT_TRUE(scope.shows("20dB"));
+    EXPECT_EQ(scope.scpi().query("SA:SPECTRUMTrace2?"), "ON");
+    EXPECT_EQ(scope.scpi().query("SA:SPECTRUMTrace3?"), "OFF");
+    EXPECT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");  // its peaks are marked
+    // Leaving the view brings back the search from before the preset.
+    scope.scpi().set("SA:STATe OFF");
+    EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "RUNT");
+    // The AM preset puts the cursors on the carrier and on a sideband 50 kHz above it.
+    scope.press("app bmenu3 rmenu1");
+    for (int row = 0; row < 7; ++row) scope.turn("variable", -1);
+    scope.press("rmenu1 rmenu2 rmenu3");  // the preset key leads from the last preset back to the first
+    EXPECT_TRUE(scope.shows("1.0500MHz"));
+}
+
 }  // namespace

@@ -19,10 +19,15 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/math/fixed_point.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/options/option_hooks.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
 #include "scope/ui/badges.h"
@@ -35,6 +40,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/screen_redraw.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -178,11 +184,19 @@ std::string Comp_ReadReply(Link& link, std::chrono::milliseconds pause) {
 
 void Comp_ClearGeneratorIdentity() { Generator = {}; }
 
+// The option menu's generator key, the layout and the generator's badge follow whether a generator is attached.
+void RefreshForGenerator() {
+    constexpr int GeneratorKey = 6;
+    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(GeneratorKey);
+    Gui_RequestLayoutRedraw();
+    Gui_UpdateBadge(Badge::Generator);
+}
+
 void DetachGenerator(bool closeOutputs) {
     GeneratorLink = {};
     Comp_ClearGeneratorIdentity();
     if (closeOutputs) Awg_CloseGenerator();
-    Gui_UpdateBadge(Badge::Generator);
+    RefreshForGenerator();
 }
 
 }  // namespace
@@ -244,7 +258,7 @@ void Comp_AttachGenerator() {
     GeneratorLink = *link;
     Generator = Comp_ClassifyGenerator(*generator)->kind;
     Comp_GreetGenerator();
-    Gui_UpdateBadge(Badge::Generator);
+    RefreshForGenerator();
     Awg_ResetGenerator();
 }
 
@@ -424,25 +438,56 @@ bool Comp_DemoCheckAvailable(int category, int preset) {
 
 }  // namespace
 
-// The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band.
+// The spectrum presets: the generator's output 1 plays the signal, and the spectrum view shows its band, 20 dB a
+// division and lifted by some divisions. The sweep's band shows best with the max-hold trace. The AM preset puts two
+// cursors on the carrier and a sideband; three presets switch the search on, which marks the peaks in the view.
 struct SpectrumView {
     float centre, span, rbw;
+    double liftDivisions;
+    bool maxHold = false, cursors = false;
+    std::optional<SearchType> search;
 };
-constexpr std::array<SpectrumView, 4> SpectrumViews{{
-    {1e6f, 1e6f, 1e3f},
-    {15e6f, 20e6f, 20e3f},
-    {10e6f, 5e6f, 5e3f},
-    {5e6f, 5e6f, 5e3f},
+const std::array<SpectrumView, 4> SpectrumViews{{
+    {1e6f, 1e6f, 1e3f, 2, false, true, SearchType::RiseFall},
+    {15e6f, 20e6f, 20e3f, 3},
+    {10e6f, 5e6f, 5e3f, 2.68, false, false, SearchType::PulseWidth},
+    {5e6f, 5e6f, 5e3f, 3, true, false, SearchType::PulseWidth},
 }};
+constexpr std::int32_t CarrierCursor = 500, SidebandCursor = 550;  // display points
+constexpr float SpectrumDbPerDivision = 20;
+constexpr int MaxHoldTrace = 1;
+
+// The channels, the cursors, the search and the spectrum view start from their factory settings.
+void Comp_DemoSpectrumDefaults() {
+    Channels = DefaultChannels;
+    CursorSets.main = DefaultCursorSets().main;
+    SearchSettings = {};
+    SpectrumSettings = {};
+}
 
 bool Comp_DemoSpectrumPreset(int preset) {
     if (preset < 1 || preset > static_cast<int>(SpectrumViews.size())) return false;
     const SpectrumView& view = SpectrumViews[static_cast<std::size_t>(preset - 1)];
-    Channels = DefaultChannels;
+    // Leaving the view brings back what was there before the preset, not its factory settings.
+    Menu_SaveNormalViewSettings();
+    Comp_DemoSpectrumDefaults();
     if (!Awg_LoadSpectrumPreset(preset)) return false;
+    Math_StoreNearestTableIndex(&SpectrumSettings, static_cast<std::uint32_t>(SpectrumScaleKind::DbV),
+                                SpectrumDbPerDivision);
+    SpectrumSettings.position = static_cast<std::int16_t>(Math_DivToPositionPoints(view.liftDivisions));
     Spec_SetCenterFrequency(view.centre);
     Spec_SetSpan(view.span);
     Spec_SetRbw(view.rbw);
+    if (view.maxHold) Spec_SetTraceShown(MaxHoldTrace, true);
+    if (view.cursors && !CursorSets.main.locked) {
+        CursorSets.main.timePosA = CarrierCursor;
+        CursorSets.main.timePosB = SidebandCursor;
+        Cursor_SetMode(CursorMode::Time);
+    }
+    if (view.search) {
+        SearchSettings.type = *view.search;
+        SearchSettings.on = 1;
+    }
     Menu_EnterSpectrumView();
     return true;
 }

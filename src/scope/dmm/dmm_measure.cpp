@@ -135,6 +135,8 @@ void MeasureAc(DmmFunction function) {
     if (changed) platform::Sleep(RangeChangePause);
     std::optional<double> dcPart;
     if (function == DmmFunction::AcV) dcPart = Dmm_ScaleDc(Dmm_DcConstants(DmmFunction::DcV, range), filtered);
+    // A negative DC part is scaled by its magnitude, as every DC code is: taken as it stands, a code just below zero
+    // would read as nearly 2^24 counts.
     if (function == DmmFunction::AcMv)
         dcPart = changed ? 0 : Dmm_ScaleDc(AcMvDcConstants(range), filtered) * multiplier;
     Publish(reading, dcPart);

@@ -106,6 +106,21 @@ std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceSc
     return std::string(InvalidText);
 }
 
+std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
+    constexpr int FrequencyDigits = 5;
+    if (!scale.shown) return Meas_NoSourceText();
+    if (!value || !std::isfinite(*value) || scale.overRange) return std::string(InvalidText);
+    const bool compact = form == TextForm::Compact;
+    if (item == MeasItemId::DutyCycle) return Format(compact ? "%.1f" : "%.1f%%", *value);
+    if (item != MeasItemId::Frequency) return std::string(InvalidText);
+    const MeasValue hertz = Meas_ScaleResultItem(item, value, scale);
+    if (!hertz) return std::string(InvalidText);
+    std::string text = Fmt_SiValue(*hertz, "Hz", FrequencyDigits);
+    if (text.empty()) return std::string(InvalidText);
+    if (compact) text.resize(text.size() - 2);
+    return text;
+}
+
 MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceScale& scale) {
     using enum MeasItemId;
     if (!value) return std::nullopt;

@@ -37,6 +37,11 @@ inline constexpr std::string_view InvalidText = "?";
 std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                 TextForm form = TextForm::Full);
 
+// The voltmeter's frequency and duty texts: the frequency with five digits in hertz, the duty with one decimal.
+// Other items give "?".
+std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale,
+                                     TextForm form = TextForm::Full);
+
 // The physical value: volts or amperes, seconds, hertz, volt-seconds; percent, degrees and counts as they are.
 MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceScale& scale);
 

@@ -156,9 +156,9 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
     texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatItemText(MeasItemId::Mean, mean, scale);
     texts[static_cast<int>(DvmMode::DcRms)] = Meas_FormatItemText(MeasItemId::Rms, rms, scale);
     texts[static_cast<int>(DvmMode::Duty)] =
-        Meas_FormatItemText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
+        Meas_FormatVoltmeterText(MeasItemId::DutyCycle, result[MeasItemId::DutyCycle], scale);
     texts[static_cast<int>(DvmMode::Frequency)] =
-        Meas_FormatItemText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
+        Meas_FormatVoltmeterText(MeasItemId::Frequency, result[MeasItemId::Frequency], scale);
     return texts;
 }
 

@@ -51,9 +51,13 @@ struct NormalViewSettings {
 };
 std::optional<NormalViewSettings> SavedViewSettings;
 
+}  // namespace
+
 void Menu_SaveNormalViewSettings() {
     if (!SavedViewSettings) SavedViewSettings.emplace();
 }
+
+namespace {
 
 void Menu_RestoreNormalViewSettings() {
     if (!SavedViewSettings) return;

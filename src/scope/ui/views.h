@@ -7,6 +7,9 @@ void Menu_LeaveXYView();
 void Menu_SetNormalView();
 void Menu_EnterFftView();
 void Menu_EnterSpectrumView();
+// Keeps the normal view's settings for the way back, unless they are kept already. Entering the spectrum view does it;
+// a caller that changes settings on its way there does it first.
+void Menu_SaveNormalViewSettings();
 void Menu_LeaveSpectrumView();
 void Menu_ZoomKey();  // enters or leaves zoom; in zoom under another menu it opens the zoom menu
 void Menu_ZoomOff();  // leaves zoom, under any menu

@@ -106,4 +106,18 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
 }
 
+// The voltmeter shows a frequency to five digits in hertz and a duty to one decimal, where the measurements show four
+// and two.
+TEST(MeasureTexts, TheVoltmetersFrequencyAndDutyHaveTheirOwnDigits) {
+    const SourceScale scale{.shown = true, .timebaseIndex = 18, .samplesPerDiv = 100};
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale), "1.2345kHz");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, 0.0123456f, scale, TextForm::Compact), "1.2345k");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 49.654f, scale), "49.7%");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Frequency, std::nullopt, scale), "?");
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 30.0f, {}), "Ch Off");
+    SourceScale clipped = scale;
+    clipped.overRange = true;
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 30.0f, clipped), "?");
+}
+
 }  // namespace
