@@ -107,6 +107,29 @@ put("bad", fault(d.acquirememory, "CH5"))
     EXPECT_NEAR(std::stod(results["last"]), word(words - 1) + 128 + position, Noise);
 }
 
+// The counters start from their own times; the logic trigger and search take the module that is fitted.
+TEST_F(ScriptTest, CountersStartFromTheirOwnTimesAndTheLogicTypesTakeTheModule) {
+    ScpiClient& scpi = scope_.scpi();
+    scope_.sim("probe insert 16");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("TRIGger:TYPe LOGIC") == 0; }));
+    scpi.set("TRIGger:TYPe EDGE");
+    WriteScript(scope_, "state", "state", Reporting(R"(
+put("seconds", d.countersectime("?"))
+put("minutes", d.counterminutetime("?"))
+put("hours", d.counterhourtime("?"))
+put("logic", d.triggertype("LOGIC"))
+put("search", d.searchtriggertype("LOGIC"))
+)"));
+    RunScript(scope_, "state");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["seconds"], "15");
+    EXPECT_EQ(results["minutes"], "1");
+    EXPECT_EQ(results["hours"], "1");
+    EXPECT_EQ(results["logic"], "LOGIC");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "LOGIC");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:TYPe?"), "LOGIC");
+}
+
 // A single capture is refused, naming the state, where it cannot run; nothing is captured then.
 TEST_F(ScriptTest, SingleCaptureIsRefusedWhereItCannotRun) {
     ScpiClient& scpi = scope_.scpi();

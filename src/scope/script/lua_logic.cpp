@@ -206,16 +206,15 @@ constexpr LogicRow Functions[] = {
 int CallLogic(lua_State* state) {
     const auto& f = *static_cast<const LogicRow*>(lua_touserdata(state, lua_upvalueindex(1)));
     std::array<char, 240> fault{};
-    bool answered = false;
     {
         std::optional<std::string> reply;
         const std::string error = Run(state, f, reply);
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
         if (reply) lua_pushlstring(state, reply->data(), reply->size());
-        answered = reply.has_value();
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return answered ? 1 : 0;
+    // A set leaves its arguments, so the caller gets the last one.
+    return 1;
 }
 
 // The model of the module: 8 or 16 inputs.
@@ -244,7 +243,7 @@ int OptionLaModel(lua_State* state) {
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return 0;
+    return 1;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
 #include "scope/autoset/autoset.h"
+#include "scope/core/system_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
@@ -49,6 +50,9 @@ void Run(AppState kind) {
     const bool debug = kind == AppState::DebugRun;
     // What the script changes is not undone by the autoset menu's Undo afterwards.
     Autoset_DropUndo();
+    // The script reads bare replies; the remote interfaces get their headers back afterwards.
+    const std::uint8_t replyHeader = SystemSettings.responseHeader;
+    SystemSettings.responseHeader = 0;
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);
@@ -71,6 +75,7 @@ void Run(AppState kind) {
         lua_close(state);
     }
     Acq_RequestRunStateWait(RunControl::Release, true);
+    SystemSettings.responseHeader = replyHeader;
     AbortRequested = false;
     AppKeyCode = 0;
     AppKeyValue = 0;
