@@ -117,6 +117,8 @@ TEST_F(ScriptTest, CountersStartFromTheirOwnTimesAndTheLogicTypesTakeTheModule) 
 put("seconds", d.countersectime("?"))
 put("minutes", d.counterminutetime("?"))
 put("hours", d.counterhourtime("?"))
+d.triggertype("BUS")
+put("bus", fault(d.triggerlogicpaternwhen, "TRUE"))
 put("logic", d.triggertype("LOGIC"))
 put("search", d.searchtriggertype("LOGIC"))
 )"));
@@ -125,6 +127,7 @@ put("search", d.searchtriggertype("LOGIC"))
     EXPECT_EQ(results["seconds"], "15");
     EXPECT_EQ(results["minutes"], "1");
     EXPECT_EQ(results["hours"], "1");
+    EXPECT_EQ(results["bus"], "[error]:dso.trigger.logic.patern.when()   Not supported under TRIGGER BUS mode!");
     EXPECT_EQ(results["logic"], "LOGIC");
     EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "LOGIC");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:TYPe?"), "LOGIC");

@@ -53,10 +53,11 @@ struct LogicRow {
     bool (*accepts)(std::string_view) = nullptr;  // in place of `words`
 };
 
-// The trigger's and the search's names of their types in refusals.
+// The trigger's and the search's names of their types in refusals; the logic trigger writes the trigger's in
+// capitals.
 constexpr std::array<const char*, 10> TriggerTypeNames{
-    "Trigger EDGE",       "Trigger DELAY",     "Trigger PULSE WIDTH", "Trigger VIDEO", "Trigger SETUP HOLD",
-    "Trigger PULSE RUNT", "Trigger RISE FALL", "Trigger BUS",         "Trigger LOGIC", "Trigger TIMEOUT"};
+    "TRIGGER EDGE",       "TRIGGER DELAY",     "TRIGGER PULSE WIDTH", "TRIGGER VIDEO", "TRIGGER SETUP HOLD",
+    "TRIGGER PULSE RUNT", "TRIGGER RISE FALL", "TRIGGER BUS",         "TRIGGER LOGIC", "TRIGGER TIMEOUT"};
 constexpr std::array<const char*, 7> SearchTypeNames{"SEARCH EDGE",      "SEARCH PULSE WIDTH", "SEARCH PULSE RUNT",
                                                      "SEARCH RISE FALL", "SEARCH FFT PEAK",    "SEARCH LOGIC",
                                                      "SEARCH BUS"};
