@@ -36,9 +36,6 @@ std::atomic<bool> AbortRequested{false};
 std::atomic<std::uint16_t> AppKeyCode{0};
 std::atomic<int> AppKeyValue{0};
 
-// The error text that the debug run's error script reads.
-std::string SharedErrorText;
-
 void AbortHook(lua_State* state, lua_Debug*) {
     if (!AbortRequested) return;
     lua_sethook(state, AbortHook, LUA_MASKCOUNT, 1);
@@ -65,10 +62,11 @@ void Run(AppState kind) {
             Lua_RunText(state, "engine.start()", "line2");
         }
         if (const std::string error = Lua_RunFile(state, Lua_ScriptPath()); !error.empty()) {
+            // The debug run's error script takes the error as printed text, with runstring.
             if (debug && !AbortRequested) {
-                SharedErrorText = error;
+                LuaDso_SetPrintedText(error);
                 Lua_RunFile(state, DebugErrorScript);
-                SharedErrorText.clear();
+                LuaDso_SetPrintedText({});
             }
             LuaDso_ShowMessage(Lua_ErrorForDisplay(error));
         }
