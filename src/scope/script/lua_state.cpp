@@ -250,6 +250,8 @@ void ConfineFiles(lua_State* state) {
     Refuse(state, "os", "execute");
     Refuse(state, "os", "exit");
     Refuse(state, "os", "tmpname");
+    // The run's own hook is what stops a script from the panel and at power-off.
+    Refuse(state, "debug", "sethook");
     lua_getglobal(state, "os");
     lua_pushcfunction(state, RemoveFileFunction);
     lua_setfield(state, -2, "remove");

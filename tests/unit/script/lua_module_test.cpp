@@ -69,8 +69,9 @@ TEST_F(LuaTest, FilesStayInTheStorage) {
 }
 
 TEST_F(LuaTest, ProcessesAndNativeCodeAreRefused) {
-    for (const char* call : {"os.execute('touch /tmp/x')", "io.popen('ls')", "os.exit(1)",
-                             "package.loadlib('/lib/x.so', 'f')", "lfs.chdir('/')", "os.tmpname()", "io.tmpfile()"}) {
+    for (const char* call :
+         {"os.execute('touch /tmp/x')", "io.popen('ls')", "os.exit(1)", "package.loadlib('/lib/x.so', 'f')",
+          "lfs.chdir('/')", "os.tmpname()", "io.tmpfile()", "debug.sethook()"}) {
         EXPECT_NE(run(call).find("is not available on the instrument"), std::string::npos) << call;
     }
 }
