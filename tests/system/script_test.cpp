@@ -107,6 +107,32 @@ put("bad", fault(d.acquirememory, "CH5"))
     EXPECT_NEAR(std::stod(results["last"]), word(words - 1) + 128 + position, Noise);
 }
 
+// The counters start from their own times; the logic trigger and search take the module that is fitted.
+TEST_F(ScriptTest, CountersStartFromTheirOwnTimesAndTheLogicTypesTakeTheModule) {
+    ScpiClient& scpi = scope_.scpi();
+    scope_.sim("probe insert 16");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("TRIGger:TYPe LOGIC") == 0; }));
+    scpi.set("TRIGger:TYPe EDGE");
+    WriteScript(scope_, "state", "state", Reporting(R"(
+put("seconds", d.countersectime("?"))
+put("minutes", d.counterminutetime("?"))
+put("hours", d.counterhourtime("?"))
+d.triggertype("BUS")
+put("bus", fault(d.triggerlogicpaternwhen, "TRUE"))
+put("logic", d.triggertype("LOGIC"))
+put("search", d.searchtriggertype("LOGIC"))
+)"));
+    RunScript(scope_, "state");
+    auto results = Results(scope_);
+    EXPECT_EQ(results["seconds"], "15");
+    EXPECT_EQ(results["minutes"], "1");
+    EXPECT_EQ(results["hours"], "1");
+    EXPECT_EQ(results["bus"], "[error]:dso.trigger.logic.patern.when()   Not supported under TRIGGER BUS mode!");
+    EXPECT_EQ(results["logic"], "LOGIC");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "LOGIC");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:TYPe?"), "LOGIC");
+}
+
 // A single capture is refused, naming the state, where it cannot run; nothing is captured then.
 TEST_F(ScriptTest, SingleCaptureIsRefusedWhereItCannotRun) {
     ScpiClient& scpi = scope_.scpi();
@@ -443,6 +469,49 @@ dsodevice.playmp3("tune.mp3")
     while (std::getline(lines, line)) all += line + "\n";
     EXPECT_EQ(all, scope.path("/home/dso/sound/tune.mp3") + "\n");
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A script from a PC runs with the debug files around it: a failing reader does not stop it, and the error script
+// takes the script's error as printed text before the message line shows it.
+TEST(ScriptDebugRun, TheErrorScriptReadsTheErrorAndTheRunGoesOnPastAFailingReader) {
+    Instrument scope;
+    scope.stop();
+    std::filesystem::create_directories(scope.path("/home/dso/pc"));
+    std::filesystem::create_directories(scope.path("/home/dso/PcDebug"));
+    std::filesystem::create_directories(scope.path("/home/dso/out"));
+    std::filesystem::copy_file(scope.path("/home/dso/GO_NOGO/run.bmp"), scope.path("/home/dso/pc/icon.bmp"));
+    std::ofstream(scope.path("/home/dso/pc/PcDebug.lua")) << "local x = 1\nnot_there()\n";
+    std::ofstream(scope.path("/home/dso/PcDebug/fileread.lua")) << "error('no reader')\n";
+    std::ofstream(scope.path("/home/dso/PcDebug/error_msg.lua"))
+        << "local f = io.open('/home/dso/out/error.txt', 'w') f:write(dsodevice.runstring()) f:close()\n";
+    // One installed application, whose script is the one a PC sends.
+    std::string record(192, '\0');
+    const auto put = [&](std::size_t at, std::string_view text) { record.replace(at, text.size(), text); };
+    put(0, "icon.bmp");
+    put(20, "/home/dso/pc");
+    put(120, "PcDebug.lua");
+    record[181] = 1;    // enabled
+    record[182] = 1;    // removable
+    record[184] = 100;  // an application id of its own
+    std::ofstream(scope.path("/home/dso/lua/NewLuaAPPInfo.txt"), std::ios::binary)
+        << record << std::string(99 * 192, '\0');
+    scope.start();
+
+    scope.texts();
+    scope.press("app bmenu1");
+    ASSERT_TRUE(scope.shows("PcDebug"));
+    // The knob steps one application a turn; this one is the tenth, after the nine built in.
+    for (int step = 0; step < 9; ++step) scope.turn("variable", -1);
+    scope.texts();
+    scope.press("select select");
+    EXPECT_TRUE(scope.shows("PcDebug.dat:2"));
+    std::ifstream error(scope.path("/home/dso/out/error.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(error), {}),
+              "/home/dso/pc/PcDebug.lua:2: attempt to call global 'not_there' (a nil value)");
 }
 
 }  // namespace

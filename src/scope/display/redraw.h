@@ -3,6 +3,7 @@
 // it. Erasing comes first, so raising both rebuilds the panel.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/flags.h"
@@ -143,8 +144,9 @@ inline constexpr Flags<StopMark> AllStopMarks =
 constexpr StopMark StopMarkOf(int window) { return NthFlag(StopMark::Window1, window); }
 constexpr WaveArea CursorReadoutOf(int window) { return NthFlag(WaveArea::CursorReadout1, window); }
 
-// True while a dialog window of any subsystem is open; the value pop-ups stay hidden then.
-inline bool DialogOpenFlag = false;
+// True while a dialog window of any subsystem is open; the value pop-ups stay hidden then. A script raises it from
+// its own thread to hide the next one.
+inline std::atomic<bool> DialogOpenFlag{false};
 
 // Set when the information strip moved: the paint pass then repairs the grid and the markers under it.
 inline bool LayoutRefreshFlag = false;

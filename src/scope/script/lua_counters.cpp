@@ -27,10 +27,11 @@ struct Counter {
 constexpr std::int64_t TicksPerSecond = 20;
 constexpr std::int64_t TicksPerMinute = 60 * TicksPerSecond, TicksPerHour = 60 * TicksPerMinute;
 
+// Until a script sets them: 15 s, 1 min and 1 h.
 std::array<Counter, 3> Counters{{
-    {.message = "dso.counter.sectime()", .ticksPerUnit = 0},
-    {.message = "dso.counter.minutetime()", .ticksPerUnit = TicksPerMinute},
-    {.message = "dso.counter.hourtime()", .ticksPerUnit = TicksPerHour},
+    {.message = "dso.counter.sectime()", .ticksPerUnit = 0, .setting = 15},
+    {.message = "dso.counter.minutetime()", .ticksPerUnit = TicksPerMinute, .setting = 1},
+    {.message = "dso.counter.hourtime()", .ticksPerUnit = TicksPerHour, .setting = 1},
 }};
 
 // The countdown of the setting in ticks, formed as the counters always have: seconds in single precision and cut

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "scope/la/la_hooks.h"
 #include "scope/script/lua_functions.h"
 #include "scope/search/search_settings.h"
 
@@ -27,10 +28,10 @@ constexpr const char* SearchSources[] = {"CH1", "CH2", "CH3", "CH4", "D0",  "D1"
                                          "D6",  "D7",  "D8",  "D9",  "D10", "D11", "D12", "D13", "D14", "D15"};
 constexpr const char* NoLogicModule = "Please use the Korim-D8/D16 Card, enable the option!";
 
-// No logic-analyzer module is fitted to this instrument: its types and digital sources are refused.
+// The logic and bus searches and the digital sources need the logic-analyzer module.
 std::optional<LuaRefusal> LogicNeedsModule(const LuaCall& call) {
     const bool digital = call.text.starts_with('D') || call.text == "LOGIC" || call.text == "BUS";
-    if (!call.query && digital) return LuaRefusal{NoLogicModule, {}, true};
+    if (!call.query && digital && !Hw_LaModulePresent()) return LuaRefusal{NoLogicModule, {}, true};
     return std::nullopt;
 }
 

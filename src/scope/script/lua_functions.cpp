@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/raisers.h"
@@ -26,6 +27,7 @@
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_acquisition.h"
 #include "scope/script/lua_module.h"
+#include "scope/script/lua_screen.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/reference/ref_script.h"
 #include "scope/trigger/trigger_settings.h"
@@ -73,6 +75,16 @@ const char* InterpolationRefusal() {
     return nullptr;
 }
 
+// A position set from a script moves the trace without the pop-up of a knob turn.
+void HidePositionPopup() { DialogOpenFlag = true; }
+
+// The application's screen is laid out anew for the new view; the UI thread takes the request in its turn.
+void RebuildAppScreen() {
+    constexpr auto Settle = std::chrono::microseconds(50);
+    LuaDso_RequestScreenOpen();
+    platform::Sleep(Settle);
+}
+
 // clang-format off
 constexpr LuaFunction Table[] = {
     {.lua = "acquiremode", .message = "dso.acquire.mode()", .path = "ACQuire<n>:MODe", .value = Keyword, .words = AcquireModes},
@@ -80,7 +92,7 @@ constexpr LuaFunction Table[] = {
      .lowest = FewestAverages, .highest = MostAverages},
     {.lua = "acquirefilter", .message = "dso.acquire.filter()", .path = "ACQuire<n>:FILTer", .value = Keyword, .words = OnOff},
     {.lua = "channelbwlimit", .message = "dso.channel.bwlimit()", .path = "CHANnel<n>:BWLimit", .selector = Channel,
-     .words = Full, .lowest = NarrowestLimit, .highest = WidestLimit},
+     .words = Full, .lowest = NarrowestLimit, .highest = WidestLimit, .otherTextNotDefined = true},
     {.lua = "channelcoupling", .message = "dso.channel.coupling()", .path = "CHANnel<n>:COUPling", .selector = Channel,
      .value = Keyword, .words = Couplings},
     {.lua = "channeldeskew", .message = "dso.channel.deskew()", .path = "CHANnel<n>:DESKew", .selector = Channel,
@@ -93,7 +105,8 @@ constexpr LuaFunction Table[] = {
      .exact = Impedances},
     {.lua = "channelinvert", .message = "dso.channel.invert()", .path = "CHANnel<n>:INVert", .selector = Channel,
      .value = Keyword, .words = OnOff},
-    {.lua = "channelposition", .message = "dso.channel.position()", .path = "CHANnel<n>:POSition", .selector = Channel},
+    {.lua = "channelposition", .message = "dso.channel.position()", .path = "CHANnel<n>:POSition", .selector = Channel,
+     .before = HidePositionPopup},
     {.lua = "channelproberatio", .message = "dso.channel.probe.ratio()", .path = "CHANnel<n>:PROBe:RATio",
      .selector = Channel, .lowest = SmallestRatio, .highest = LargestRatio},
     {.lua = "channelprobetype", .message = "dso.channel.probe.type()", .path = "CHANnel<n>:PROBe:TYPe", .selector = Channel,
@@ -110,7 +123,7 @@ constexpr LuaFunction Table[] = {
     {.lua = "displaywaveform", .message = "dso.display.waveform()", .path = "DISPlay:WAVEform", .value = Keyword,
      .words = Waveforms},
     {.lua = "timebasemode", .message = "dso.timebase.mode()", .path = "TIMebase:MODe", .value = Keyword,
-     .words = TimebaseModes},
+     .words = TimebaseModes, .afterSet = RebuildAppScreen},
     {.lua = "mathfunctiondisplay", .message = "dso.mathfunc.display()", .path = "MATH:DISPlay", .value = Keyword, .words = OnOff},
     {.lua = "mathfunctiontype", .message = "dso.mathfunc.type()", .path = "MATH:TYPe", .value = Keyword, .words = MathTypes},
     {.lua = "mathfunctiondualsource", .message = "dso.mathfunc.dual.source()", .path = "MATH:DUAL:SOURce<n>",
@@ -335,8 +348,7 @@ int AcquireMemory(lua_State* state) {
 int ChannelModels(lua_State* state) {
     if (!IsText(state, 1, "?")) {
         const bool text = lua_type(state, 1) == LUA_TSTRING;
-        Raise(state, text ? LuaDso_NotDefined("dso.channel.models()", "the")
-                          : LuaDso_TypeError("dso.channel.models()", "the"));
+        Raise(state, LuaDso_NotDefined("dso.channel.models()", text ? lua_tostring(state, 1) : "the"));
         return LuaDso_RaiseError(state, Fault.data());
     }
     lua_pushnumber(state, Sys_AnalogChannelCount);

@@ -65,6 +65,8 @@ struct LuaFunction {
     LuaGuard guardFirst = nullptr;       // state checks before the value is looked at (a text only)
     LuaGuard guardBefore = nullptr;      // state checks before the value, for any value of an accepted type
     const char* replyEnding = nullptr;   // cut from a query's reply that ends with it ("%", "Div")
+    void (*before)() = nullptr;          // once the checks passed, before the command runs, set or query
+    void (*afterSet)() = nullptr;        // after the command of a set
 };
 
 std::span<const LuaFunction> LuaDso_CoreFunctions();

@@ -53,10 +53,11 @@ struct LogicRow {
     bool (*accepts)(std::string_view) = nullptr;  // in place of `words`
 };
 
-// The trigger's and the search's names of their types in refusals.
+// The trigger's and the search's names of their types in refusals; the logic trigger writes the trigger's in
+// capitals.
 constexpr std::array<const char*, 10> TriggerTypeNames{
-    "Trigger EDGE",       "Trigger DELAY",     "Trigger PULSE WIDTH", "Trigger VIDEO", "Trigger SETUP HOLD",
-    "Trigger PULSE RUNT", "Trigger RISE FALL", "Trigger BUS",         "Trigger LOGIC", "Trigger TIMEOUT"};
+    "TRIGGER EDGE",       "TRIGGER DELAY",     "TRIGGER PULSE WIDTH", "TRIGGER VIDEO", "TRIGGER SETUP HOLD",
+    "TRIGGER PULSE RUNT", "TRIGGER RISE FALL", "TRIGGER BUS",         "TRIGGER LOGIC", "TRIGGER TIMEOUT"};
 constexpr std::array<const char*, 7> SearchTypeNames{"SEARCH EDGE",      "SEARCH PULSE WIDTH", "SEARCH PULSE RUNT",
                                                      "SEARCH RISE FALL", "SEARCH FFT PEAK",    "SEARCH LOGIC",
                                                      "SEARCH BUS"};
@@ -206,16 +207,15 @@ constexpr LogicRow Functions[] = {
 int CallLogic(lua_State* state) {
     const auto& f = *static_cast<const LogicRow*>(lua_touserdata(state, lua_upvalueindex(1)));
     std::array<char, 240> fault{};
-    bool answered = false;
     {
         std::optional<std::string> reply;
         const std::string error = Run(state, f, reply);
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
         if (reply) lua_pushlstring(state, reply->data(), reply->size());
-        answered = reply.has_value();
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return answered ? 1 : 0;
+    // A set leaves its arguments, so the caller gets the last one.
+    return 1;
 }
 
 // The model of the module: 8 or 16 inputs.
@@ -244,7 +244,7 @@ int OptionLaModel(lua_State* state) {
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return 0;
+    return 1;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ int CallMark(lua_State* state) {
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return 0;
+    // A set leaves its argument, so the caller gets it back.
+    return 1;
 }
 
 int WindowSource(lua_State* state) {

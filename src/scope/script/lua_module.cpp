@@ -114,12 +114,12 @@ std::string CheckValue(const LuaFunction& row, const Argument& value, const char
         call.query = true;
         return {};
     }
-    if (text && row.value == ValueShape::Text) {
+    if (row.value == ValueShape::Text) {
+        if (!text) return typeError(position);
         call.text = value.text;
         tokens.push_back({.kind = ScpiToken::Kind::Quoted, .text = value.text});
         return {};
     }
-    if (value.kind != Argument::Kind::Number && row.value == ValueShape::Text) return typeError(position);
     if (text && row.value != ValueShape::QueryOnly && Listed(row, value.text)) {
         call.text = value.text;
         tokens.push_back({.text = value.text});
@@ -202,12 +202,14 @@ std::string RunRow(lua_State* state, const LuaFunction& row, bool& query, std::s
         }
     }
     query = call.query;
+    if (row.before) row.before();
     if (row.value == ValueShape::Nil && !query) {
         Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), false);
         return {};
     }
     if (!query && row.unsentWord && call.text == row.unsentWord) return {};
     reply = Scpi_ExecInternalPath(LuaDso_HeaderWords(row.path, suffix), query, tokens).reply;
+    if (!query && row.afterSet) row.afterSet();
     if (query && row.replyEnding && reply.ends_with(row.replyEnding))
         reply = reply.substr(0, reply.rfind(row.replyEnding));
     return {};
@@ -225,6 +227,8 @@ int CallRow(lua_State* state) {
         if (failure.empty() && query) lua_pushlstring(state, reply.data(), reply.size());
     }
     if (error[0] != 0) return LuaDso_RaiseError(state, error.data());
+    // An action that cannot be asked reports nothing.
+    if (row.value == ValueShape::Nil && !row.queryable) return 0;
     // A set leaves its arguments, so the caller gets the last one.
     return 1;
 }

@@ -308,6 +308,8 @@ void LuaDso_ResetScreen() {
     PrintedText.clear();
 }
 
+void LuaDso_SetPrintedText(std::string_view text) { PrintedText = text.substr(0, PrintedCapacity); }
+
 void LuaDso_OpenPrintedText(lua_State* state) {
     lua_pushcfunction(state, Print);
     lua_setglobal(state, "print");

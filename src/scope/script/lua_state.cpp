@@ -60,12 +60,11 @@ int CloseStream(lua_State* state) {
     return 1;
 }
 
-// io.open, on the instrument's paths.
-int OpenFile(lua_State* state) {
-    const char* name = luaL_checkstring(state, 1);
-    const char* mode = luaL_optstring(state, 2, "r");
+// Pushes a handle of the io library for the file at the instrument path; false, with nothing pushed, when it cannot
+// be opened.
+bool PushOpenedFile(lua_State* state, const char* name, const char* mode) {
     std::FILE* stream = platform::OpenStream(name, mode);
-    if (!stream) return PushFailure(state, name);
+    if (!stream) return false;
     auto* handle = static_cast<std::FILE**>(lua_newuserdata(state, sizeof(std::FILE*)));
     *handle = stream;
     luaL_getmetatable(state, FileHandleType);
@@ -75,6 +74,50 @@ int OpenFile(lua_State* state) {
     lua_pushcfunction(state, CloseStream);
     lua_setfield(state, -2, "__close");
     lua_setfenv(state, -2);
+    return true;
+}
+
+// io.open, on the instrument's paths.
+int OpenFile(lua_State* state) {
+    const char* name = luaL_checkstring(state, 1);
+    const char* mode = luaL_optstring(state, 2, "r");
+    if (!PushOpenedFile(state, name, mode)) return PushFailure(state, name);
+    return 1;
+}
+
+// The io library keeps its default input and output in the environment of its functions, at these indices. The
+// replacements below share that environment and hold nothing of the originals, which open any name of the PC.
+constexpr int DefaultInput = 1, DefaultOutput = 2;
+
+int DefaultFile(lua_State* state, int which, const char* mode) {
+    if (!lua_isnoneornil(state, 1)) {
+        if (lua_type(state, 1) == LUA_TSTRING) {
+            const char* name = lua_tostring(state, 1);
+            if (!PushOpenedFile(state, name, mode)) return luaL_error(state, "%s: %s", name, std::strerror(errno));
+        } else {
+            auto* handle = static_cast<std::FILE**>(luaL_checkudata(state, 1, FileHandleType));
+            if (!*handle) return luaL_error(state, "attempt to use a closed file");
+            lua_pushvalue(state, 1);
+        }
+        lua_rawseti(state, LUA_ENVIRONINDEX, which);
+    }
+    lua_rawgeti(state, LUA_ENVIRONINDEX, which);
+    return 1;
+}
+int InputFunction(lua_State* state) { return DefaultFile(state, DefaultInput, "r"); }
+int OutputFunction(lua_State* state) { return DefaultFile(state, DefaultOutput, "w"); }
+
+// io.lines: the lines of the named file, or of the default input.
+int LinesFunction(lua_State* state) {
+    if (lua_isnoneornil(state, 1)) {
+        lua_rawgeti(state, LUA_ENVIRONINDEX, DefaultInput);
+    } else {
+        const char* name = luaL_checkstring(state, 1);
+        if (!PushOpenedFile(state, name, "r")) return luaL_error(state, "%s: %s", name, std::strerror(errno));
+    }
+    luaL_getmetafield(state, -1, "lines");
+    lua_insert(state, -2);
+    lua_call(state, 1, 1);
     return 1;
 }
 
@@ -187,24 +230,28 @@ int RenameFunction(lua_State* state) {
     return 1;
 }
 
-// io.lines, io.input and io.output by file name go through io.open.
-constexpr const char* ConfineIoByName = R"(
-local open, input, output, lines = io.open, io.input, io.output, io.lines
-local function opened(name, mode) return assert(open(name, mode)) end
-io.input = function(file) if type(file) == "string" then file = opened(file, "r") end return input(file) end
-io.output = function(file) if type(file) == "string" then file = opened(file, "w") end return output(file) end
-io.lines = function(name) if name == nil then return lines() end return opened(name, "r"):lines() end
-)";
-
 void ConfineFiles(lua_State* state) {
     lua_getglobal(state, "io");
     lua_pushcfunction(state, OpenFile);
     lua_setfield(state, -2, "open");
-    lua_pop(state, 1);
+    lua_getfield(state, -1, "write");
+    lua_getfenv(state, -1);
+    for (const luaL_Reg& entry :
+         {luaL_Reg{"input", InputFunction}, luaL_Reg{"output", OutputFunction}, luaL_Reg{"lines", LinesFunction}}) {
+        lua_pushcfunction(state, entry.func);
+        lua_pushvalue(state, -2);
+        lua_setfenv(state, -2);
+        lua_setfield(state, -4, entry.name);
+    }
+    lua_pop(state, 3);
     Refuse(state, "io", "popen");
+    // An unnamed file in the PC's temporary folder.
+    Refuse(state, "io", "tmpfile");
     Refuse(state, "os", "execute");
     Refuse(state, "os", "exit");
     Refuse(state, "os", "tmpname");
+    // The run's own hook is what stops a script from the panel and at power-off.
+    Refuse(state, "debug", "sethook");
     lua_getglobal(state, "os");
     lua_pushcfunction(state, RemoveFileFunction);
     lua_setfield(state, -2, "remove");
@@ -213,7 +260,6 @@ void ConfineFiles(lua_State* state) {
     lua_pop(state, 1);
     lua_register(state, "loadfile", LoadFileFunction);
     lua_register(state, "dofile", DoFileFunction);
-    luaL_dostring(state, ConfineIoByName);
     ConfineRequire(state);
 }
 

@@ -177,16 +177,15 @@ int Action(lua_State* state) {
 
 int SaveWaveformFileFormat(lua_State* state) {
     std::array<char, 240> fault{};
-    bool asked = false;
     {
         std::optional<std::string> reply;
         const std::string error = WaveformFileFormat(state, reply);
         std::snprintf(fault.data(), fault.size(), "%s", error.c_str());
         if (reply) lua_pushlstring(state, reply->data(), reply->size());
-        asked = reply.has_value();
     }
     if (fault[0] != 0) return LuaDso_RaiseError(state, fault.data());
-    return asked ? 1 : 0;
+    // A set leaves its argument, so the caller gets it back.
+    return 1;
 }
 
 constexpr luaL_Reg Functions[] = {

@@ -10,6 +10,7 @@
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
 #include "scope/autoset/autoset.h"
+#include "scope/core/system_settings.h"
 #include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
@@ -35,9 +36,6 @@ std::atomic<bool> AbortRequested{false};
 std::atomic<std::uint16_t> AppKeyCode{0};
 std::atomic<int> AppKeyValue{0};
 
-// The error text that the debug run's error script reads.
-std::string SharedErrorText;
-
 void AbortHook(lua_State* state, lua_Debug*) {
     if (!AbortRequested) return;
     lua_sethook(state, AbortHook, LUA_MASKCOUNT, 1);
@@ -49,6 +47,9 @@ void Run(AppState kind) {
     const bool debug = kind == AppState::DebugRun;
     // What the script changes is not undone by the autoset menu's Undo afterwards.
     Autoset_DropUndo();
+    // The script reads bare replies; the remote interfaces get their headers back afterwards.
+    const std::uint8_t replyHeader = SystemSettings.responseHeader;
+    SystemSettings.responseHeader = 0;
     AppStateCopy = static_cast<std::uint16_t>(AppStateWord.load().bits());
     LuaDso_ResetScreen();
     Acq_RequestRunStateWait(RunControl::Hold, false);
@@ -61,16 +62,18 @@ void Run(AppState kind) {
             Lua_RunText(state, "engine.start()", "line2");
         }
         if (const std::string error = Lua_RunFile(state, Lua_ScriptPath()); !error.empty()) {
+            // The debug run's error script takes the error as printed text, with runstring.
             if (debug && !AbortRequested) {
-                SharedErrorText = error;
+                LuaDso_SetPrintedText(error);
                 Lua_RunFile(state, DebugErrorScript);
-                SharedErrorText.clear();
+                LuaDso_SetPrintedText({});
             }
             LuaDso_ShowMessage(Lua_ErrorForDisplay(error));
         }
         lua_close(state);
     }
     Acq_RequestRunStateWait(RunControl::Release, true);
+    SystemSettings.responseHeader = replyHeader;
     AbortRequested = false;
     AppKeyCode = 0;
     AppKeyValue = 0;

@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/la/la_hooks.h"
 #include "scope/script/lua_functions.h"
 #include "scope/trigger/trigger_settings.h"
 
@@ -87,8 +88,8 @@ Refused UnderTypes(const LuaCall& call) {
 
 Refused TypeChecks(const LuaCall& call) {
     if (call.text == "DELAY" && Disp_IsSplitLayout()) return LuaRefusal{"SPLIT", std::string(call.text)};
-    // No logic-analyzer module is fitted to this instrument.
-    if (call.text == "LOGIC") return LuaRefusal{"Please use the Korim-D8/D16 Card, enable the option!!", {}, true};
+    if (call.text == "LOGIC" && !Hw_LaModulePresent())
+        return LuaRefusal{"Please use the Korim-D8/D16 Card, enable the option!!", {}, true};
     return std::nullopt;
 }
 

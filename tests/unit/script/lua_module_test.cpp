@@ -50,11 +50,28 @@ TEST_F(LuaTest, FilesStayInTheStorage) {
     EXPECT_FALSE(std::ifstream(root_.outside() + "/outside.txt").good());
     EXPECT_EQ(run(R"(a, b = os.rename("/home/dso/lua/note.txt", "/../moved.txt"))"), "");
     EXPECT_TRUE(std::ifstream(root_.path("/home/dso/lua/note.txt")).good());
+
+    // The default files by name, and whatever the debug library finds behind them, keep to the storage too.
+    const std::string leaked = root_.outside() + "/leaked.txt";
+    EXPECT_EQ(run(R"(io.output("/home/dso/lua/out.txt") io.write("by default") io.close()
+                    io.input("/home/dso/lua/out.txt") read = io.read("*l")
+                    for _, f in ipairs({io.lines, io.input, io.output}) do
+                        for i = 1, 5 do
+                            local name, value = debug.getupvalue(f, i)
+                            if type(value) == "function" then pcall(value, ")" +
+                  leaked + R"(") end
+                        end
+                    end)"),
+              "");
+    EXPECT_EQ(global("read"), "by default");
+    EXPECT_FALSE(std::ifstream(leaked).good());
+    EXPECT_NE(run("io.output('/home/dso/../../../../leaked.txt')").find("leaked.txt"), std::string::npos);
 }
 
 TEST_F(LuaTest, ProcessesAndNativeCodeAreRefused) {
-    for (const char* call : {"os.execute('touch /tmp/x')", "io.popen('ls')", "os.exit(1)",
-                             "package.loadlib('/lib/x.so', 'f')", "lfs.chdir('/')", "os.tmpname()"}) {
+    for (const char* call :
+         {"os.execute('touch /tmp/x')", "io.popen('ls')", "os.exit(1)", "package.loadlib('/lib/x.so', 'f')",
+          "lfs.chdir('/')", "os.tmpname()", "io.tmpfile()", "debug.sethook()"}) {
         EXPECT_NE(run(call).find("is not available on the instrument"), std::string::npos) << call;
     }
 }
@@ -149,6 +166,11 @@ TEST_F(LuaTest, ArgumentFaultsRaiseTheirTextsBeforeAnyCommand) {
         {"dsodevice.acquireintpmode('sin')", "[error]:dso.acquire.intpmode() sin parameter not define !"},
         {"dsodevice.acquireintpmode(1)", "[error]:dso.acquire.intpmode() the parameter type error !"},
         {"dsodevice.channellabelname(1, true)", "[error]:dso.channel.label.name() second parameter type error !"},
+        {"dsodevice.channellabelname('1', 5)", "[error]:dso.channel.label.name() second parameter type error !"},
+        {"dsodevice.channelmodels()", "[error]:dso.channel.models() the parameter not define !"},
+        {"dsodevice.channelmodels('all')", "[error]:dso.channel.models() all parameter not define !"},
+        {"dsodevice.channelbwlimit(1, 'full')", "[error]:dso.channel.bwlimit() full parameter not define !"},
+        {"dsodevice.channelbwlimit(1, 1.9e7)", "[error]:dso.channel.bwlimit() second parameter not define !"},
         {"dsodevice.reflabelname(5, 'x')", "[error]:dso.ref.label.name() first parameter not define !"},
         {"dsodevice.setlabelename(21, '?')", "[error]:dso.set.label.name() first parameter not define !"},
         {"dsodevice.buzzer('on')", "[error]:dso.buzzer() on parameter not define !"},
@@ -241,9 +263,10 @@ TEST_F(LuaTest, ArrayChecksWhatItIsGiven) {
     // a userdata too small for the count it would read.
     EXPECT_NE(run("return getmetatable(array).__index(io.stdout, 1)").find("'array' expected"), std::string::npos);
     EXPECT_NE(run("return getmetatable(array).__len(io.stdout)").find("`array' expected"), std::string::npos);
-    EXPECT_NE(
-        run("local f = io.tmpfile() debug.setmetatable(f, getmetatable(array)) return #f").find("`array' expected"),
-        std::string::npos);
+    EXPECT_NE(run("local f = io.open('/home/dso/lua/small.txt', 'w') debug.setmetatable(f, getmetatable(array)) "
+                  "return #f")
+                  .find("`array' expected"),
+              std::string::npos);
 }
 
 // A counter run out reads "TIMEUP" once and then its setting; the longest hour count neither wraps nor runs out.
