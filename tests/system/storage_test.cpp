@@ -707,7 +707,7 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
     };
     scope.texts();
     scope.press("saverecall bmenu2 rmenu1");
-    ASSERT_TRUE(scope.shows("Ref1"));  // the list is open before the knob turns in it
+    ASSERT_TRUE(scope.shows("Ref1"));                                 // the list is open before the knob turns in it
     for (int step = 0; step < 5; ++step) scope.turn("variable", -1);  // REF1
     scope.press("select");
     ASSERT_TRUE(fromShows("Ref1"));
