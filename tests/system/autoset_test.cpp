@@ -34,6 +34,8 @@ TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {
     scope.texts();
     scope.press("autoset");
     ASSERT_TRUE(scope.shows("Autoset completed."));
+    // The autoset key drops the keys pressed until its work ends, which the next command waits for.
+    scope.scpi().query("*OPC?");
     scope.press("bmenu5");  // Scale: Fine
     ASSERT_TRUE(scope.shows("Fine"));
     scope.texts();
@@ -58,6 +60,8 @@ TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
     scope.texts();
     scope.press("autoset");
     ASSERT_TRUE(scope.shows("Autoset completed."));
+    // The autoset key drops the keys pressed until its work ends, which the next command waits for.
+    scope.scpi().query("*OPC?");
     scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
     EXPECT_EQ(scpi.query("TRIGger:LEVel?"), "0.000E+00");

@@ -316,18 +316,23 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.press("rmenu2 select");             // AM Freq, then its digits
     ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
     scope.press("rmenu4");                    // Default
+    scope.texts();
     scope.press("rmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("Modulation"));
+    // A key takes effect after press() returns, so its state is waited for.
+    const auto reads = [&](const char* query, const char* value) {
+        return Eventually([&] { return scpi.query(query) == value; });
+    };
     scope.press("rmenu1");
-    EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "ON");
+    EXPECT_TRUE(reads("AWG1:MOD:STAT?", "ON")) << scpi.query("AWG1:MOD:STAT?");
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
     // At 100 % depth the envelope reaches from nothing to the full swing.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 2, 0.06}}));
 
     // The sweep switches the modulation off.
     scope.press("bmenu5 rmenu1");
+    EXPECT_TRUE(reads("AWG1:SWE:STAT?", "ON")) << scpi.query("AWG1:SWE:STAT?");
     EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
-    EXPECT_EQ(scpi.query("AWG1:SWE:STAT?"), "ON");
 }
 
 // The demonstrations that need no demo board: the XY picture on both outputs, and the spectrum of an FM signal.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -28,22 +29,36 @@ int CursorPixelsInColumn(const Picture& screen, int column) {
     return count;
 }
 
-// Waits until the readout of `query` is within `tolerance` of `expected`.
-testing::AssertionResult Reads(ScpiClient& scpi, const std::string& query, double expected, double tolerance) {
+// Waits until the readout of `query` holds. A source that has no record yet reads "---" for a moment, and a readout
+// follows a new record or span only once the trace has been computed again.
+testing::AssertionResult Settles(ScpiClient& scpi, const std::string& query, const std::function<bool(double)>& holds,
+                                 const std::string& wanted) {
     double seen = 0;
-    // A source that has no record yet reads "---" for a moment.
     const auto readsIt = [&] {
         try {
             seen = scpi.number(query);
         } catch (const std::exception&) {
             return false;
         }
-        return std::abs(seen - expected) <= tolerance;
+        return holds(seen);
     };
     if (Eventually(readsIt)) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << query << " reads " << seen << ", not " << expected;
+    return testing::AssertionFailure() << query << " reads " << seen << ", not " << wanted;
+}
+
+// Waits until the readout of `query` is within `tolerance` of `expected`.
+testing::AssertionResult Reads(ScpiClient& scpi, const std::string& query, double expected, double tolerance) {
+    return Settles(
+        scpi, query, [&](double seen) { return std::abs(seen - expected) <= tolerance; },
+        testing::PrintToString(expected));
+}
+
+// Waits until the readout of `query` is below `limit`.
+testing::AssertionResult ReadsBelow(ScpiClient& scpi, const std::string& query, double limit) {
+    return Settles(
+        scpi, query, [&](double seen) { return seen < limit; }, "below " + testing::PrintToString(limit));
 }
 
 constexpr double OneCode = 0.1 / 25;  // volts, at 100 mV/div
@@ -214,7 +229,7 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
-    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", -40));
     // 50 kHz a point: 30 MHz is display point 600.
     EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) > 200; }));
 
@@ -223,7 +238,7 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2e5, 1));
-    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", -40));
 
     // Switched off from afar, math leaves the FFT view as it does by its key.
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "FD");
@@ -245,7 +260,7 @@ TEST(Cursors, ASpectrumReferenceReadsFrequenciesAndLevels) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.9e7, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
-    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", -40));
     // The spectrum saved in volts reads volts.
     scpi.set("REF1:DISPlay OFF;:REF2:DISPlay ON;:CURS:SOUR REF2");
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneVoltsRms, 0.02));
@@ -276,7 +291,7 @@ TEST(Cursors, InTheZoomWindowTheyReadTheMagnifiedFft) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 1e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 5e5, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
-    EXPECT_LT(scpi.number("CURS:V2P?"), -40);
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", -40));
     EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(250)) > 200; }));
     // Its lines move in steps of the zoom window: 1 kHz a point.
     scpi.set("CURS:H2P 1.2E6");
@@ -293,7 +308,7 @@ TEST(Cursors, InTheSpectrumViewTheyReadItsTrace) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 27e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:HDEL?", 2.5e6, 1));
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -15.05, 1.5)) << "0.177 V rms";
-    EXPECT_LT(scpi.number("CURS:V2P?"), -50);
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", -50));
     scpi.set("SA:UNIT DBM");
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", -2.04, 1.5)) << "into 50 ohms";
     EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(750)) > 200; }));

@@ -218,10 +218,23 @@ TEST(MultimeterOption, TheFittedModulesAreListedInOrder) {
 
 namespace {
 
+// The longest that a step of the meter's calibration or check may take on a slow machine, the whole run well under
+// the test's time limit.
+constexpr auto MeterProcedure = 240s;
+
 // The meter's calibration page, at the service level.
 void OpenMeterCalibration(Instrument& scope) {
+    // The sequence toggles the run. Whether the instrument runs after a restart depends on whether the last change
+    // was saved before the power went, so it is made to run first: the sequence must stop it.
+    const auto running = [&] {
+        const std::string lit = FirstLeds(scope);  // the words point into it
+        const auto words = SplitWords(lit);
+        return std::ranges::find(words, std::string_view("6")) != words.end();
+    };
+    scope.scpi().set("RUN");
+    ASSERT_TRUE(Eventually(running)) << FirstLeds(scope);
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
-    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    ASSERT_TRUE(Eventually([&] { return !running(); })) << FirstLeds(scope);
     scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu3");
 }
 
@@ -231,7 +244,7 @@ std::vector<std::string> CheckTest(Instrument& scope) {
     scope.texts();
     scope.press("rmenu4");
     for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
-        if (!scope.shows(Format("Change the cable from %s to %s", from, to), 120s)) {
+        if (!scope.shows(Format("Change the cable from %s to %s", from, to), MeterProcedure)) {
             ADD_FAILURE() << "no prompt to move the cable to " << to;
             return {};
         }
@@ -239,7 +252,7 @@ std::vector<std::string> CheckTest(Instrument& scope) {
         scope.press("rmenu4");
     }
     const std::string path = scope.path("/home/dso/DMM_REPORT.csv");
-    if (!Eventually([&] { return std::ifstream(path).good(); }, 120s)) return {};
+    if (!Eventually([&] { return std::ifstream(path).good(); }, MeterProcedure)) return {};
     std::ifstream report(path);
     std::vector<std::string> rows;
     for (std::string line; std::getline(report, line);) rows.push_back(line);
@@ -311,14 +324,14 @@ bool AutoCalibrate(Instrument& scope) {
     scope.texts();
     scope.press("rmenu1");
     for (const auto& [from, to] : {std::pair{"V", "mA"}, std::pair{"mA", "A"}}) {
-        if (!scope.shows(Format("Change the cable from %s to %s", from, to), 240s)) {
+        if (!scope.shows(Format("Change the cable from %s to %s", from, to), MeterProcedure)) {
             ADD_FAILURE() << "no prompt to move the cable to " << to;
             return false;
         }
         scope.sim(std::string("serial calibrator cable=") + to);
         scope.press("rmenu4");
     }
-    return Eventually([&] { return std::filesystem::exists(path); }, 240s);
+    return Eventually([&] { return std::filesystem::exists(path); }, MeterProcedure);
 }
 
 TEST(MultimeterCalibration, AutoRepairsAGainErrorAndTheConstantsHoldAfterARestart) {

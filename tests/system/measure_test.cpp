@@ -119,6 +119,8 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     scope.texts();
     scope.press("autoset");
     ASSERT_TRUE(scope.shows("Autoset completed."));
+    // The autoset key drops the keys pressed until its work ends, which the next command waits for.
+    scope.scpi().query("*OPC?");
     scope.press("measurement bmenu1 rmenu2");  // the list of time items
     scope.turn("variable", -1);                // Period
     scope.press("select");

@@ -88,7 +88,8 @@ TEST_F(SplitWindows, TwoWindowsEachDrawTheirChannelAtTheirOwnScale) {
     scope.press("clearmenu");
     std::array traces{IsCh1Colour, IsCh2Colour};
     expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
-    EXPECT_GT(Count(scope.screenshot(), LowerChannelBox, IsCh2Colour), 20) << "the lower window's box bar is in sight";
+    EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, LowerChannelBox, IsCh2Colour) > 20; }))
+        << "the lower window's box bar is in sight";
 
     // CH1 swings two divisions either way of the upper centre, CH2 one and a half of the lower one.
     const auto spans = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
