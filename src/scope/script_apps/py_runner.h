@@ -48,3 +48,5 @@ inline std::atomic<std::uint8_t> PyScriptHoldsScreen{0};
 bool App_HoldsScreen();
 // Gives the menus back to the launcher when the script held them.
 void App_LeaveScriptScreen();
+// Go Back of the decoder's bus menu: the menus go back to the launcher and the script ends.
+void App_LeaveScriptMenus();
