@@ -111,6 +111,8 @@ void App_PyRequestStop() {
     Disp_RequestAllPanelsPaint();
 }
 
+void App_PyStopOnClientEnd() { PyRequests.raise(PyRequest::Stop); }
+
 int App_PyRunningPid() {
     const std::scoped_lock lock(Lock);
     return ChildId;
