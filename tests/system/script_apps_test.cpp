@@ -290,6 +290,18 @@ TEST(PythonScripts, ASampleScriptDrawsUntilAPanelKeyEndsItAndOnlyIt) {
     EXPECT_EQ(::kill(other, 0), 0);
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
+
+    // A client of the socket that goes away ends the script that may have talked through it.
+    scope.press("utility bmenu5");
+    scope.turn("variable", Next);
+    scope.press("select");
+    ASSERT_TRUE(Eventually([&] { return ProcessesWith(scope.path("/home/dso/Disk/draw_demo.py")).size() == 1; }));
+    {
+        ScpiClient passing(scope.scpiPort());
+        passing.write("*IDN?");
+        EXPECT_FALSE(passing.readLine().empty());
+    }
+    EXPECT_TRUE(Eventually([&] { return ProcessesWith(scope.path("/home/dso/Disk/draw_demo.py")).empty(); }));
 }
 
 // The instrument's CAN FD decoder, run as the launcher runs it, on frames from the bench: it reads CH1's record and

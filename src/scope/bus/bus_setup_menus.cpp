@@ -492,7 +492,7 @@ void RegisterBus(int bus) {
                                  .knobKey = 1},
                                 {},
                                 {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
-                                {.label = N_("Go Back"), .press = App_LeaveScriptScreen}}},
+                                {.label = N_("Go Back"), .press = App_LeaveScriptMenus}}},
                       .knob = Bus_KnobStep});
 }
 

@@ -25,6 +25,19 @@ void SetAppState(DecoderAppState state) {
     if (state == DecoderAppState::NewResults) Bus_WaitSearchLock();
 }
 
+// The decoder reports its state while it holds bus B2's menu, which stays open: unlike other settings, a new state
+// closes no menus.
+ScpiCommandDef DecoderStateCommand() {
+    ScpiCommandDef row =
+        ChoiceCommand({.path = "UPYDFlag", .id = 825, .summary = "The state of the external protocol decoder"},
+                      {{"PYDClose", DecoderAppState::Off},
+                       {"PYDSTandby", DecoderAppState::NewResults},
+                       {"PYDEcode", DecoderAppState::Imported}},
+                      AppState, SetAppState);
+    row.set = [](RemoteInterface& remote) { SetAppState(Scpi_GetChoiceParam<DecoderAppState>(remote)); };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_ListerCommands() {
@@ -46,11 +59,7 @@ ScpiCommands ScpiCmd_ListerCommands() {
          .takes = {OptionalParam(ChoiceParam({{"TRIGger", 0}, {"PREVious", 1}}))},
          .set = DoNothing,
          .query = DoNothing},
-        ChoiceCommand({.path = "UPYDFlag", .id = 825, .summary = "The state of the external protocol decoder"},
-                      {{"PYDClose", DecoderAppState::Off},
-                       {"PYDSTandby", DecoderAppState::NewResults},
-                       {"PYDEcode", DecoderAppState::Imported}},
-                      AppState, SetAppState),
+        DecoderStateCommand(),
     };
     for (ScpiCommandDef& row : ScpiCmd_ScriptDecoderCommands()) rows.push_back(std::move(row));
     return rows;

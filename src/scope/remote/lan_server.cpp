@@ -10,6 +10,7 @@
 #include "platform/threads.h"
 #include "scope/core/system_settings.h"
 #include "scope/remote/session.h"
+#include "scope/script_apps/py_runner.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void Lan_ClientThread(platform::Stream& client, unsigned generation) {
     Rmt_ServeStream(
         client, InterfaceId::Socket, [generation] { return generation == ClientGeneration; }, leave);
     leave();
+    App_PyStopOnClientEnd();
 }
 
 // A client that has just hung up may not have been noticed yet, so a newcomer gets a moment for a place to come free.

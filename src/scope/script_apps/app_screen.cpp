@@ -13,6 +13,7 @@
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -93,14 +94,6 @@ void DrawKeyPicture(int key, const std::string& path, GrBox place) {
 std::string ApplicationFolder() {
     const std::string script = Lua_ScriptPath();
     return script.substr(0, script.rfind('/'));
-}
-
-// Back to the launcher's list, where the user started from.
-void ReturnToLauncher() {
-    MenuState.pendingSide = SideMenu::ApplicationList;
-    MenuState.pendingBottom = BottomMenu::Applications;
-    MenuKeyState[BottomMenu::Applications] = {.selectedKey = 1, .side = SideMenu::ApplicationList};
-    Menu_Open(BottomMenu::Applications);
 }
 
 bool LeftApplicationMenus() {
@@ -186,7 +179,7 @@ void LuaDso_ServiceScriptEnd() {
         Ref_ReloadFiles();
         if (AppStateWord.test(AppState::AppEnded) || AppStateWord.test(AppState::DebugEnded)) {
             AppStateWord.clear(AppState::AppEnded | AppState::DebugEnded);
-            ReturnToLauncher();
+            App_ReturnToLauncher();
         }
         Lua_TakeAppKey();
     }

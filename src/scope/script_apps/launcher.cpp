@@ -301,6 +301,13 @@ void App_StartBuiltIn(std::uint16_t appId) {
     LeaveLauncherKeyUnselected();
 }
 
+void App_ReturnToLauncher() {
+    MenuState.pendingSide = SideMenu::ApplicationList;
+    MenuState.pendingBottom = BottomMenu::Applications;
+    MenuKeyState[BottomMenu::Applications] = {.selectedKey = 1, .side = SideMenu::ApplicationList};
+    Menu_Open(BottomMenu::Applications);
+}
+
 void App_LaunchSelected() {
     if (AppList.count == 0) return;
     if (!Key_TakeConfirmation(Confirmation::LaunchApp)) {

@@ -15,6 +15,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/script/lua_thread.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/script_apps/py_draw.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -80,7 +81,13 @@ void App_PyRunner() {
 void App_LeaveScriptScreen() {
     if (PyScriptHoldsScreen.exchange(0) != ScreenHeldByScript) return;
     MenuState.applicationKeyMenu = BottomMenu::Applications;
-    Menu_OpenAppMenu(BottomMenu::Applications);
+    App_ReturnToLauncher();
+}
+
+void App_LeaveScriptMenus() {
+    const bool running = App_PyRunningPid() != 0 || PyAppDrawSwitch != 0;
+    App_LeaveScriptScreen();
+    if (running) App_PyRequestStop();
 }
 
 bool App_HoldsScreen() { return PyScriptHoldsScreen == ScreenHeldByScript || AppStateCopy != 0; }
@@ -103,6 +110,8 @@ void App_PyRequestStop() {
     }
     Disp_RequestAllPanelsPaint();
 }
+
+void App_PyStopOnClientEnd() { PyRequests.raise(PyRequest::Stop); }
 
 int App_PyRunningPid() {
     const std::scoped_lock lock(Lock);
@@ -142,8 +151,9 @@ void App_PyServiceRequests() {
         if (App_PyRunningPid() != 0) {
             PyRequests.raise(PyRequest::Stop);
         } else {
-            // Once for a start, even while it waits for the socket server.
-            if (!std::exchange(MenusClosedForStart, true)) Menu_CloseAll();
+            // Once for a start, even while it waits for the socket server; the CAN FD decoder keeps its bus menu.
+            const bool decoderMenu = MenuState.pendingBottom == BottomMenu::Bus2Script;
+            if (!std::exchange(MenusClosedForStart, true) && !decoderMenu) Menu_CloseAll();
             if (RunnerEnabled()) {
                 MenusClosedForStart = false;
                 const std::scoped_lock lock(Lock);
@@ -169,6 +179,8 @@ void App_PyServiceRequests() {
 }
 
 void App_StopScriptOnPanelKey() {
+    // The menus of a script that holds the screen are its own: their keys work it, and Go Back ends it.
+    if (PyScriptHoldsScreen == ScreenHeldByScript) return;
     if (App_PyRunningPid() != 0 || PyAppDrawSwitch || Py_WindowExists(PyDrawRecord.window)) App_PyRequestStop();
 }
 

@@ -28,6 +28,8 @@ inline std::atomic<std::uint8_t> PyAppDrawSwitch{0};
 // Queues a script of the storage ("/home/dso/x.py") for the runner. `direct` marks the instrument's own scripts.
 void App_PyQueueScript(std::string_view file, bool direct);
 void App_PyRequestStop();
+// A client of the LAN socket has gone: the script that talked through it is ended on the next turn.
+void App_PyStopOnClientEnd();
 // The id of the running interpreter, 0 when none runs.
 int App_PyRunningPid();
 // Ends the interpreter that the runner started, and no other. 0 when none ran.
@@ -48,3 +50,5 @@ inline std::atomic<std::uint8_t> PyScriptHoldsScreen{0};
 bool App_HoldsScreen();
 // Gives the menus back to the launcher when the script held them.
 void App_LeaveScriptScreen();
+// Go Back of the decoder's bus menu: the menus go back to the launcher and the script ends.
+void App_LeaveScriptMenus();
