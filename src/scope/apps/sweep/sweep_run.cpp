@@ -172,7 +172,6 @@ void Imp_PrepareRun() {
     ImpSettings.scaleMode = 0;
     ImpResults.invalid.fill(1);
     ImpResults.block = {};
-    Imp_AutoscaleFrequencyAxis(true);
     Imp_SweepStart();
     ImpSettings.quantityOffset.fill(0);
     ImpSettings.quantityZoom.fill(1);
