@@ -193,7 +193,6 @@ void Fra_RunControl(bool start) {
     block.gainPhaseHorizontalRange = {block.highestPhase, block.lowestPhase};
     block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
     Fra_FillFileHeader();
-    Fra_AutoscaleBode();
     FraRun.dataPrepared = true;
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
