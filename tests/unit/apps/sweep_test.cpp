@@ -11,16 +11,19 @@
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_commands.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_readouts.h"
+#include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/remote/interface.h"
 
 namespace {
 
@@ -239,6 +242,42 @@ TEST(SweepCsv, FrequencyResponseRowsMarkInvalidValues) {
                        "-1.000000000000e+01,\r\n2.000000e+02,0.20,?,-2.000000000000e+01,\r\n"),
               std::string::npos)
         << csv;
+}
+
+// The data reply is handed to the interface as it is made: by its end all of it is released, the header first, then
+// the rows as one block of the length it announces.
+TEST(SweepCommands, DataReplyIsReleasedAsItIsMadeAndCountsItsBlock) {
+    FraResults = *ThreePoints();
+    FraFileHeader = FraHeader();
+    FraRun.record = SweepRecordState::Measured;
+    const ScpiCommands commands = Fra_Commands();
+    const auto data = std::ranges::find(commands, std::string("FRA:DATA"), &ScpiCommandDef::path);
+    ASSERT_NE(data, commands.end());
+    for (const bool header : {false, true}) {
+        WaveformHeaderFlag = header;
+        RemoteInterface remote{.id = InterfaceId::Socket};
+        remote.command.def = &*data;
+        remote.command.isQuery = true;
+        remote.early.allowed = true;
+        data->query(remote);
+        ASSERT_TRUE(remote.reply);
+        const std::string& reply = *remote.reply;
+        EXPECT_EQ(remote.early.bytes.load(), reply.data());
+        EXPECT_EQ(remote.early.made.load(), reply.size());
+        const std::size_t block = reply.find('#');
+        ASSERT_NE(block, std::string::npos) << reply;
+        EXPECT_EQ(block == 0, !header) << reply;
+        if (header) {
+            EXPECT_TRUE(reply.starts_with("Format,5.0K;Firmware,V1;APP Name,FRA APP;Input Source,CH1;")) << reply;
+            EXPECT_NE(reply.find("Record Data;Frequency,Amplitude,Gain,Phase;\n#"), std::string::npos) << reply;
+        }
+        const auto digits = static_cast<std::size_t>(reply[block + 1] - '0');
+        const auto length = std::stoul(reply.substr(block + 2, digits));
+        EXPECT_EQ(block + 2 + digits + length, reply.size()) << reply;
+        EXPECT_NE(reply.find("2.000000e+02,0.20,?,-2.000000000000e+01,\n"), std::string::npos) << reply;
+    }
+    WaveformHeaderFlag = true;
+    FraRun.record = SweepRecordState::None;
 }
 
 TEST(SweepCsv, ImpedanceColumnsFollowTheDeviceType) {

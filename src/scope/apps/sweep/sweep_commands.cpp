@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_files.h"
@@ -50,6 +51,10 @@ bool SourcesShown() {
     return Channels[FraSettings.inputChannel].display && Channels[FraSettings.outputChannel].display;
 }
 bool HasResult() { return FraRun.record != SweepRecordState::None; }
+// The views that show the plot beside the menus; from any other the remote start opens the application's menu.
+bool InFraWindowView() {
+    return ViewCode == View::BodeStrip || ViewCode == View::NyquistStrip || ViewCode == View::NicholsStrip;
+}
 bool Running() { return FraSettings.running != 0; }
 
 void OpenAppMenu(BottomMenu menu) {
@@ -79,7 +84,7 @@ std::string Exponent(double value) {
 void Run(RemoteInterface& remote) {
     // The start checks the sweep would make are made here, so a start that cannot happen is not reported as done.
     if (!SourcesShown() || Running() || !Fra_CheckStart()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    if (!AppView_IsFraView()) OpenAppMenu(BottomMenu::FraMain);
+    if (!InFraWindowView()) OpenAppMenu(BottomMenu::FraMain);
     Fra_DisableConflictingFeatures();
     FraRun.startRequested = true;
 }
@@ -218,30 +223,42 @@ void Recall(RemoteInterface& remote) {
     OpenAppMenu(BottomMenu::FraAnalyze);
 }
 
-std::string DataReply() {
-    std::string text;
-    const int count = std::clamp(FraResults.block.count, 0, SweepCapacity);
-    if (WaveformHeaderFlag) {
-        for (const auto& [label, value] : Fra_HeaderFields(FraFileHeader, count)) {
-            text += value.empty() && (label == "AWG Setup" || label == "Record Data") ? label + ";"
-                                                                                      : label + "," + value + ";";
-        }
-        text += "Frequency,Amplitude,Gain,Phase;\n";
-    }
-    std::string rows;
-    for (int point = 0; point < count; ++point) {
-        rows += Fra_DataRow(FraResults, point) + "\n";
-    }
-    const std::string length = std::to_string(rows.size());
-    // The line end that closes every reply is the final line feed after the rows.
-    text += "#" + std::to_string(length.size()) + length + rows;
-    return text;
+// Each piece is handed to the interface as it is made, so a long reply leaves while the rest is written and a device
+// clear can end it between pieces.
+void ReplyPiece(RemoteInterface& remote, std::string_view piece) {
+    Scpi_Reply(remote, piece);
+    Scpi_ReleaseReplySoFar(remote);
+}
+
+std::vector<std::string> DataRows(int count) {
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int point = 0; point < count; ++point) rows.push_back(Fra_DataRow(FraResults, point) + "\n");
+    return rows;
 }
 
 void ReplyData(RemoteInterface& remote) {
     if (remote.id == InterfaceId::WebBridge) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     if (Running() || !HasResult()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    Scpi_Reply(remote, DataReply());
+    const int count = std::clamp(FraResults.block.count, 0, SweepCapacity);
+    // The header goes into the reply before the block reserves its room: released earlier, it would move.
+    if (WaveformHeaderFlag) {
+        for (const auto& [label, value] : Fra_HeaderFields(FraFileHeader, count)) {
+            Scpi_Reply(remote, value.empty() && (label == "AWG Setup" || label == "Record Data")
+                                   ? label + ";"
+                                   : label + "," + value + ";");
+        }
+        for (const std::string_view column : {"Frequency,", "Amplitude,", "Gain,", "Phase;\n"}) {
+            Scpi_Reply(remote, column);
+        }
+    }
+    const std::vector<std::string> rows = DataRows(count);
+    std::size_t length = 0;
+    for (const std::string& row : rows) length += row.size();
+    Scpi_BeginBlock(remote, length);
+    Scpi_ReleaseReplySoFar(remote);
+    // The line end that closes every reply is the final line feed after the rows.
+    for (const std::string& row : rows) ReplyPiece(remote, row);
 }
 
 }  // namespace

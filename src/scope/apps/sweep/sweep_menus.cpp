@@ -298,7 +298,7 @@ void RegisterImpMenus() {
                           {.label = N_("Result"),
                            .greyed = ImpRunning,
                            .press = [] { ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze); }},
-                          {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
+                          {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 5},
                           {},
                           {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
                           {.label = N_("Wiring"), .press = Imp_OpenPicture},

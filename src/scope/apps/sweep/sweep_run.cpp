@@ -172,7 +172,6 @@ void Imp_PrepareRun() {
     ImpSettings.scaleMode = 0;
     ImpResults.invalid.fill(1);
     ImpResults.block = {};
-    Imp_AutoscaleFrequencyAxis(true);
     Imp_SweepStart();
     ImpSettings.quantityOffset.fill(0);
     ImpSettings.quantityZoom.fill(1);
@@ -194,7 +193,6 @@ void Fra_RunControl(bool start) {
     block.gainPhaseHorizontalRange = {block.highestPhase, block.lowestPhase};
     block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
     Fra_FillFileHeader();
-    Fra_AutoscaleBode();
     FraRun.dataPrepared = true;
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
