@@ -10,11 +10,12 @@
 #include "scope/acq/engine_state.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_traces.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
 
-// The running average of power A, power B and the cross term, restarted with each request.
+// The average of power A, power B and the cross term, restarted with each request.
 std::array<float, 4> Average{};
 int LastSequence = -1;
 
@@ -121,9 +122,10 @@ void Fft_MeasureTone() {
     const std::array<float, 4> value{record.a[0], record.b[0], (reA * reB + imA * imB) / powerA,
                                      (reA * imB - imA * reB) / powerA};
     const int wanted = 1 << std::min<int>(record.averageExponent, 16);
+    // The running average of the spectrum traces: the first result after a start replaces, the k-th weighs 1/k.
+    Spec_AverageValues(record.averaged == 0, value.data(), Average.data(), static_cast<std::uint32_t>(wanted),
+                       static_cast<std::uint32_t>(Average.size()));
     ++record.averaged;
-    for (std::size_t k = 0; k < Average.size(); ++k)
-        Average[k] = record.averaged == 1 ? value[k] : Average[k] + (value[k] - Average[k]) / float(record.averaged);
     if (record.averaged < wanted) return;
 
     const float averagePowerA = Average[0] > 0 ? Average[0] : 1e-15f;

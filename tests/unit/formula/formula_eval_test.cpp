@@ -194,6 +194,9 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     EXPECT_EQ(Evaluate("CH1+CH3", r.inputs, workspace).failure, FormulaFailure::SecondSourceUnavailable);
     EXPECT_EQ(Evaluate("CH2*Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     EXPECT_EQ(Evaluate("CH2+CH1", r.inputs, workspace).source, 1);
+    r.inputs.sources[5] = {.reference = true, .spectrum = true};  // a saved FFT is no record of time
+    EXPECT_EQ(Evaluate("Ref2-CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceNotTimeRecord);
+    EXPECT_EQ(Evaluate("CH1-Ref2", r.inputs, workspace).failure, FormulaFailure::SecondSourceNotTimeRecord);
     EXPECT_TRUE(Expr_Evaluate(ExprProgram{}, r.inputs, workspace).empty);
 }
 

@@ -194,9 +194,15 @@ struct Evaluator {
         int order = 0;
         for (TokenCode code : program.program()) {
             if (!IsSource(code)) continue;
-            if (inputs.sources[code].codes.empty()) {
-                outcome.failure =
-                    order % 2 ? FormulaFailure::SecondSourceUnavailable : FormulaFailure::FirstSourceUnavailable;
+            const FormulaSource& source = inputs.sources[code];
+            if (source.codes.empty()) {
+                const bool second = order % 2 != 0;
+                if (source.spectrum)
+                    outcome.failure =
+                        second ? FormulaFailure::SecondSourceNotTimeRecord : FormulaFailure::FirstSourceNotTimeRecord;
+                else
+                    outcome.failure =
+                        second ? FormulaFailure::SecondSourceUnavailable : FormulaFailure::FirstSourceUnavailable;
                 return false;
             }
             ++order;

@@ -22,6 +22,7 @@ struct FormulaSource {
     bool reference = false;
     bool zeroMeansMissing = false;  // a code of 0 is a point without a sample
     double sampleRate = 1;          // of the codes, samples a second
+    bool spectrum = false;          // a reference that holds a spectrum, which no formula can take
 };
 
 using FormulaMeasure = std::function<std::optional<double>(MeasItemId item, int channel)>;
@@ -42,6 +43,8 @@ enum class FormulaFailure : std::uint8_t {
     None,
     FirstSourceUnavailable,  // of the sources in the order of the program, the first, third, ...
     SecondSourceUnavailable,
+    FirstSourceNotTimeRecord,  // a reference that holds a spectrum
+    SecondSourceNotTimeRecord,
     LengthMismatch,  // two records of different lengths
 };
 

@@ -49,7 +49,8 @@ UnitCode SourceUnit(int source) {
 
 // A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
 FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
-    if (!Math_SourceAvailable(source) || Math_IsSpectrumReference(source)) return {};
+    if (!Math_SourceAvailable(source)) return {};
+    if (Math_IsSpectrumReference(source)) return {.spectrum = true};
     const MathSourceView view = Math_SourceView(source, zoomWindow);
     const float rate = AcqDisplayRecords[static_cast<std::size_t>(source)].sampleRate;
     return {.codes = view.samples,
@@ -175,6 +176,8 @@ void Math_EvaluateAdvanced() {
     switch (result.failure) {
     case FormulaFailure::FirstSourceUnavailable: MathErrorBits.raise(MathError::PrimaryMissing); break;
     case FormulaFailure::SecondSourceUnavailable: MathErrorBits.raise(MathError::SecondaryMissing); break;
+    case FormulaFailure::FirstSourceNotTimeRecord: MathErrorBits.raise(MathError::PrimaryNotTimeRecord); break;
+    case FormulaFailure::SecondSourceNotTimeRecord: MathErrorBits.raise(MathError::SecondaryNotTimeRecord); break;
     case FormulaFailure::LengthMismatch: MathErrorBits.raise(MathError::LengthsDiffer); break;
     case FormulaFailure::None: break;
     }
