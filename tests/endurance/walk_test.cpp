@@ -120,6 +120,9 @@ TEST_P(Endurance, ARandomWalkLeavesItAnsweringWithLevelMemoryAndALiveTrueTrace) 
     PrintResult(result);
 #ifndef __SANITIZE_ADDRESS__
     // Under the address sanitizer freed memory waits in quarantine, and resident memory says nothing.
+    // The same events from the same state: what the first walk left (a 10M record, a probe, wiring) would make them
+    // do other work.
+    LeaveTheWalk(scope, walk, channels);
     walk.random.seed(settings.seed);
     std::printf("The same walk again\n");
     const WalkResult again = walk.run(settings);
