@@ -51,10 +51,6 @@ std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);
 // decoder's annotations the colour of their kind. The zoom view draws every element as the main view does.
 GrColour Bus_ElementColour(BusSegmentKind kind, int bus);
 
-// The VARIABLE knob on the row position: moves the table bus's rows by `steps` screen rows (the zoom layout's
-// overview rows a quarter as far), within the waveform area, and keeps the place in the settings.
-void Bus_StepRowPosition(int steps);
-
 // Redraws the decode rows of a bus in every pass of the layout (the overview and the zoomed view in the zoom layout),
 // or hides them while the bus is off. `forced` redraws rows whose results and place have not changed.
 void Bus_DrawSerialRows(int bus, bool forced);
