@@ -28,6 +28,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -164,7 +165,10 @@ void MirrorIntoReference(int reference, std::span<const std::int16_t, LimitColum
     SaveRecallSettings.refSaved[reference] = Save_StoreReferenceFile(reference) ? 1 : 0;
 }
 
-std::string ResultText(const std::string& fails, const std::string& total) { return "Ratio: " + fails + "/" + total; }
+// The count of failed tests over all tests, "Ratio: 3/10"; the word follows the language.
+std::string ResultText(const std::string& fails, const std::string& total) {
+    return Translate(N_("Ratio:")) + " " + fails + "/" + total;
+}
 
 // The result line that the UI turn draws.
 std::mutex ResultLock;

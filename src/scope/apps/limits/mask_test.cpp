@@ -34,6 +34,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -146,10 +147,8 @@ void DrawVertices() {
 }
 
 std::string RatioText() {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "Ratio: %lu/%lu", static_cast<unsigned long>(MaskSettings.failCount),
-                  static_cast<unsigned long>(MaskSettings.totalCount));
-    return text.data();
+    return Translate(N_("Ratio:")) + " " + std::to_string(MaskSettings.failCount) + "/" +
+           std::to_string(MaskSettings.totalCount);
 }
 
 // The ratio lies over the grid, inside the mask window when there is one, which would otherwise cover it.
