@@ -13,6 +13,9 @@ void Dmm_CheckSwitchAndPaint();
 void Dmm_RedrawOnRequest();
 // The layout changed: the readout is drawn anew where it now goes.
 void Dmm_RequestWindowRebuild();
+// Whether the meter's and the voltmeter's windows stand lower, below the overview of the zoom, of the XY display and
+// of the split spectrum and FFT views.
+bool Dmm_WindowsStandLow();
 void Dmm_DestroyStrip();
 
 // The function marks of diode and continuity, also on the calibration screen.
