@@ -177,7 +177,7 @@ void Dvm_PaintReadout() {
 
 void Dvm_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
 
-void Dvm_DestroyReadout() {
+void Dvm_CloseService() {
     Gui_DestroyWindow(Window);
     Dvm_DestroyBadge();
 }
