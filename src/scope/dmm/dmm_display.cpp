@@ -112,8 +112,6 @@ void Dmm_DrawBeepIcon(DrawableId drawable, GrColour colour, int x, int y) {
         GrArc(drawable, Gui_GcDraw, x + dx, y, radius, radius, {0, reach}, {0, -reach}, GrArcStyle::Arc);
 }
 
-namespace {
-
 void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     if (text.starts_with("---")) return Dmm_DrawSegmentDashes(canvas, {35, 70, 105, 140, 175}, 44, Active);
     if (text.starts_with("-OL") || text.starts_with("OL")) {
@@ -124,6 +122,8 @@ void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     }
     Dmm_DrawSegmentNumber(canvas, text, {}, Active);
 }
+
+namespace {
 
 // The window's contents: the function marks, the digits, the extremes, the range and unit, and the HOLD mark.
 void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
