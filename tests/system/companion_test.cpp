@@ -57,6 +57,7 @@ TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {
     EXPECT_TRUE(Has(scope.sim("companion"), "[*idn?] [:DEMo:MACHine 3] [:DEMo:PRESet AMODE2]"));
     EXPECT_EQ(scope.scpi().query("CHANnel2:DISPlay?"), "ON");
     EXPECT_EQ(scope.scpi().query("TIMebase:SCALe?"), "2.000E-04");
+    EXPECT_EQ(scope.scpi().query("TIMebase:MODe?"), "XY");  // the preset "XY Mode"
 }
 
 // A preset's setup leaves alone which slots hold a saved setup.

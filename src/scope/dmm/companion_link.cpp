@@ -25,7 +25,9 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/spectrum_menus.h"
@@ -371,6 +373,15 @@ bool SendPreset(int category, int preset) {
     return true;
 }
 
+// A preset of the XY view points the cursors at the pair that it shows.
+void FollowXyPair() {
+    if (DisplayModeState != DisplayMode::Xy) return;
+    const XyPair pair = DisplaySettings.xyPair;
+    if (pair == XyPair::None || pair > XyPair::Ref34) return Cursor_SetSource(CursorSource::XyNone);
+    Cursor_SetSource(static_cast<CursorSource>(static_cast<int>(CursorSource::XyCh1Ch2) + static_cast<int>(pair) -
+                                               static_cast<int>(XyPair::Ch12)));
+}
+
 // The preset's setup in force on the hardware and the screen, as after a recall.
 void Comp_DemoApplyPreset() {
     Disp_ApplyAllSettings();
@@ -397,6 +408,7 @@ bool Comp_DemoLoadPreset(int category, int preset) {
     case SetupLoad::Applied: break;
     }
     Setup_PutBackSlotState(kept);
+    FollowXyPair();
     Comp_DemoApplyPreset();
     return true;
 }
