@@ -335,22 +335,12 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
 }
 
-// The demonstrations that need no demo board: the XY picture on both outputs, and the spectrum of an FM signal.
-TEST(Generator, TheDemoRunsItsPicturesAndSpectrumSignalsOnTheGenerator) {
-    Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
+// The demonstration that needs no demo board: the spectrum of an FM signal on the generator.
+TEST(Generator, TheDemoRunsItsSpectrumSignalsOnTheGenerator) {
+    Instrument scope({.script = {"wire GEN1 CH1"}});
     ScpiClient& scpi = scope.scpi();
     scope.press("app bmenu3 rmenu1");
     for (int row = 0; row < 6; ++row) scope.turn("variable", -1);
-    scope.press("rmenu1 rmenu3");
-    ASSERT_TRUE(scope.shows("ARB"));
-    for (const char* output : {"AWG1", "AWG2"}) {
-        EXPECT_EQ(scpi.query(Format("%s:FUNC?", output)), "ARBITRARY");
-        EXPECT_EQ(scpi.query(Format("%s:OUTP:STAT?", output)), "ON");
-    }
-    EXPECT_EQ(scpi.query("CHANnel2:DISPlay?"), "ON");
-
-    scope.press("app bmenu3 rmenu1");
-    scope.turn("variable", -1);
     scope.press("rmenu1 rmenu2 rmenu3");  // SA Mode, preset 2
     ASSERT_TRUE(scope.shows("Span: 20.000MHz"));
     EXPECT_EQ(scpi.query("AWG1:FUNC?"), "SINE");

@@ -57,6 +57,19 @@ TEST(Companions, TheDemoBoardGetsItsLinesAndThePresetLoads) {
     EXPECT_TRUE(Has(scope.sim("companion"), "[*idn?] [:DEMo:MACHine 3] [:DEMo:PRESet AMODE2]"));
     EXPECT_EQ(scope.scpi().query("CHANnel2:DISPlay?"), "ON");
     EXPECT_EQ(scope.scpi().query("TIMebase:SCALe?"), "2.000E-04");
+    EXPECT_EQ(scope.scpi().query("TIMebase:MODe?"), "XY");  // the preset "XY Mode"
+}
+
+// A preset's setup leaves alone which slots hold a saved setup.
+TEST(Companions, ADemoPresetKeepsTheSavedSetupSlots) {
+    Instrument scope({.speed = 1});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("*SAV 3");
+    scope.sim("companion plug demo");
+    scope.press("app bmenu3 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[:DEMo:PRESet AMODE1]"); }));
+    EXPECT_EQ(scpi.errorOf("*RCL 3"), 0);
+    EXPECT_EQ(scpi.errorOf("*RCL 5"), -256);  // never saved
 }
 
 TEST(Companions, ABoardOfTheRightIdsButAnotherIdentityIsRefused) {
@@ -102,8 +115,10 @@ TEST(Companions, TheSpectrumPresetsStartFromTheFactorySettings) {
     Instrument scope({.speed = 1});
     scope.scpi().set("SA:SPECTRUMTrace3 ON;:SEARCH:TRIGger:TYPe RUNT");
     scope.press("app bmenu3 rmenu1");
-    for (int row = 0; row < 7; ++row) scope.turn("variable", -1);  // SA Mode
-    scope.press("rmenu1 rmenu2 rmenu2 rmenu2 rmenu3");             // its preset 4, the sweep
+    // The XY picture is not offered: SA Mode follows Channel Decode Mode.
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("SA Mode 1:"));
+    scope.press("rmenu1 rmenu2 rmenu2 rmenu2 rmenu3");  // its preset 4, the sweep
     ASSERT_TRUE(scope.shows("Span: 5.0000MHz"));
     EXPECT_TRUE(scope.shows("20dB"));
     EXPECT_EQ(scope.scpi().query("SA:SPECTRUMTrace2?"), "ON");
@@ -114,7 +129,7 @@ TEST(Companions, TheSpectrumPresetsStartFromTheFactorySettings) {
     EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:TYPe?"), "RUNT");
     // The AM preset puts the cursors on the carrier and on a sideband 50 kHz above it.
     scope.press("app bmenu3 rmenu1");
-    for (int row = 0; row < 7; ++row) scope.turn("variable", -1);
+    for (int row = 0; row < 6; ++row) scope.turn("variable", -1);
     scope.press("rmenu1 rmenu2 rmenu3");  // the preset key leads from the last preset back to the first
     EXPECT_TRUE(scope.shows("1.0500MHz"));
 }

@@ -36,14 +36,14 @@ bool Reads(Instrument& scope, double expected, double tolerance) {
 }
 
 // The number that the meter window shows in its large digits, read back from the picture; empty without one.
-std::string ShownDigits(const Picture& screen) {
-    constexpr int WindowX = 51, WindowY = 31, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30, Sign = 35;
+std::string ShownDigits(const Picture& screen, int windowY = 31) {
+    constexpr int WindowX = 51, Pitch = 35, DigitY = 25, PointY = 63, Narrow = 30, Sign = 35;
     // Middles of the segments a to g of a 26 x 43 digit.
     constexpr std::array<std::pair<int, int>, 7> Segments{
         {{13, 1}, {24, 10}, {24, 31}, {13, 41}, {1, 31}, {1, 10}, {13, 20}}};
     constexpr std::array<const char*, 10> Lit{"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                               "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
-    const auto lit = [&](int x, int y) { return screen.at(WindowX + x, WindowY + y) == Rgb{0, 255, 0}; };
+    const auto lit = [&](int x, int y) { return screen.at(WindowX + x, windowY + y) == Rgb{0, 255, 0}; };
     std::string text;
     int shift = 0;
     if (lit(12, 46)) {
@@ -170,6 +170,12 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
     EXPECT_EQ(scope.sim("dmm").substr(0, 12), "setup=DCV3 b");
     EXPECT_TRUE(Eventually([&] { return ShownDigits(scope.screenshot()) == "120.0"; }))
         << ShownDigits(scope.screenshot());
+
+    // In a split view the window stands below the overview.
+    scope.scpi().set("MATH:TYPe FFT;:MATH:DISPlay ON");
+    EXPECT_TRUE(Eventually([&] { return ShownDigits(scope.screenshot(), 110) == "120.0"; }))
+        << ShownDigits(scope.screenshot(), 110);
+    scope.scpi().set("MATH:DISPlay OFF");
 
     // Above 5 V the function stays, from either sign.
     for (const char* volts : {"12", "-12"}) {

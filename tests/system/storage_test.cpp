@@ -739,6 +739,22 @@ TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
     EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-05");
 }
 
+// A setup of the XY view recalled in the main view lays the screen out as the XY view does.
+TEST(SaveRecall, ASetupOfTheXyViewBringsItsLayout) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:TIMebase:MODe XY");
+    // Right of the plot, below the overview, the XY layout leaves the screen empty.
+    const auto beside = [&] { return scope.screenshot().crop(400, 110, 360, 290); };
+    ASSERT_TRUE(Eventually([&] { return beside() == beside(); }));
+    const Picture shown = beside();
+    scpi.set("*SAV 1");
+    scpi.set("*RST");
+    ASSERT_TRUE(Eventually([&] { return beside() != shown; }));
+    scpi.set("*RCL 1");
+    EXPECT_TRUE(Eventually([&] { return beside() == shown; }));
+}
+
 // What the XY view shows goes by pairs: a waveform recalled there is kept in its reference, to be chosen, and a recall
 // in the other views shows it.
 TEST(SaveRecall, ARecallInTheXyViewKeepsTheReferenceHidden) {

@@ -62,7 +62,7 @@ constexpr Step EraseSteps[] = {
     {Panel::References, Panel_DestroyRefBoxes},
     {Panel::Math, Panel_DestroyMathBox},
     {Panel::Counter, Panel_DestroyCounterBox},
-    {Panel::Voltmeter, Dvm_DestroyReadout},
+    {Panel::Voltmeter, Dvm_CloseService},
     {AppPanel::Multimeter, Dmm_DestroyReadout},
     {Panel::Generator, Awg_CloseStatusBadge},
     {Panel::DlogPoints, Dlog_DestroyBadgeWindows},

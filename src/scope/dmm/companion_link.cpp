@@ -15,21 +15,30 @@
 #include "platform/board/devices.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scope/acq/requests.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/stats_table.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_hardware.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/math/fixed_point.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
+#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/files/bracketed_fields.h"
 #include "scope/storage/setup_files.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -41,6 +50,7 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 #include "scope/ui/screen_redraw.h"
+#include "scope/ui/source_list.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -184,12 +194,16 @@ std::string Comp_ReadReply(Link& link, std::chrono::milliseconds pause) {
 
 void Comp_ClearGeneratorIdentity() { Generator = {}; }
 
-// The option menu's generator key, the layout and the generator's badge follow whether a generator is attached.
+// The option menu's generator key, the layout and the generator's badge follow whether a generator is attached;
+// the statistics table and the data log's windows are built again over the new layout.
 void RefreshForGenerator() {
     constexpr int GeneratorKey = 6;
     if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(GeneratorKey);
     Gui_RequestLayoutRedraw();
     Gui_UpdateBadge(Badge::Generator);
+    Meas_CloseStatisticsPanel();
+    Dlog_HideAuxWindow2();
+    Dlog_HideAuxWindow1();
 }
 
 void DetachGenerator(bool closeOutputs) {
@@ -359,15 +373,44 @@ bool SendPreset(int category, int preset) {
     return true;
 }
 
-// The preset's setup, as a setup file holds it. A missing or foreign file changes nothing.
-void Comp_DemoLoadPreset(int category, int preset) {
+// A preset of the XY view points the cursors at the pair that it shows.
+void FollowXyPair() {
+    if (DisplayModeState != DisplayMode::Xy) return;
+    const XyPair pair = DisplaySettings.xyPair;
+    if (pair == XyPair::None || pair > XyPair::Ref34) return Cursor_SetSource(CursorSource::XyNone);
+    Cursor_SetSource(static_cast<CursorSource>(static_cast<int>(CursorSource::XyCh1Ch2) + static_cast<int>(pair) -
+                                               static_cast<int>(XyPair::Ch12)));
+}
+
+// The preset's setup in force on the hardware and the screen, as after a recall.
+void Comp_DemoApplyPreset() {
+    Disp_ApplyAllSettings();
+    Sys_ApplyAllSettings();
+    Search_RefreshSettingTexts();
+    Acq_RestartAndWait();
+    Disp_RequestFullRepaint();
+}
+
+// The preset's setup, as a setup file holds it; which slots and references hold data stays as it was. A missing or
+// foreign file changes nothing and the run goes on; false when the setup needs another logic probe (the default setup
+// follows).
+bool Comp_DemoLoadPreset(int category, int preset) {
     const bool eightChannels = LaChannelCount == EightChannels && Comp_DemoShowsDigital(category, preset);
     const char* form = eightChannels ? "%s/%s8_%d.SET" : "%s/%s%d.SET";
     const auto bytes = platform::ReadFile(Format(form, DemoFolder, DemoPrefix(category), preset));
-    if (!bytes || bytes->size() != SetupImageSize) return;
+    if (!bytes || bytes->size() != SetupImageSize) return true;
     SetupImage image;
     std::ranges::copy(*bytes, image.begin());
-    Setup_LoadAndApply(image);
+    const SetupSlotState kept = Setup_KeepSlotState();
+    switch (Setup_LoadAndApply(image)) {
+    case SetupLoad::Refused: return true;
+    case SetupLoad::DefaultsFollow: return false;
+    case SetupLoad::Applied: break;
+    }
+    Setup_PutBackSlotState(kept);
+    FollowXyPair();
+    Comp_DemoApplyPreset();
+    return true;
 }
 
 struct DemoCategory {
@@ -401,8 +444,8 @@ int& CurrentPreset() { return Presets[static_cast<std::size_t>(Category)]; }
 
 // The info window of the demo menu.
 constexpr GrBox InfoBox{125, 50, 450, 300};
-constexpr GrColour InfoEdge = Rgb(0xe8, 0xff, 0xff), InfoFill = Rgb(0x42, 0x42, 0x42);
-constexpr GrColour InfoText = Rgb(0xc0, 0xc0, 0xc0), InfoHighlight = Rgb(0x00, 0x66, 0xcc);
+constexpr GrColour InfoEdge = 0xFFE8FFFF, InfoFill = 0xFF424242;
+constexpr GrColour InfoText = 0xFFC0C0C0, InfoHighlight = 0xFF0066CC;  // the highlight is the interface's orange
 constexpr int InfoMargin = 5, InfoLineX = 20, InfoFirstLine = 25, InfoLinePitch = 20, InfoCharWidth = 8;
 constexpr int InfoTagLength = 3;  // "<L>", "<E>" and the like; colour tags have four
 
@@ -457,9 +500,11 @@ constexpr std::int32_t CarrierCursor = 500, SidebandCursor = 550;  // display po
 constexpr float SpectrumDbPerDivision = 20;
 constexpr int MaxHoldTrace = 1;
 
-// The channels, the cursors, the search and the spectrum view start from their factory settings.
+// The channels, the trigger, the cursors, the search and the spectrum view start from their factory settings: the
+// trigger's so that a normal sweep left from before cannot hold the view still.
 void Comp_DemoSpectrumDefaults() {
     Channels = DefaultChannels;
+    Trigger = TriggerSettings{};
     CursorSets.main = DefaultCursorSets().main;
     SearchSettings = {};
     SpectrumSettings = {};
@@ -486,6 +531,7 @@ bool Comp_DemoSpectrumPreset(int preset) {
     }
     if (view.search) {
         SearchSettings.type = *view.search;
+        SearchSettings.source = SearchSource::Ch1;  // where the generator's signal comes in
         SearchSettings.on = 1;
     }
     Menu_EnterSpectrumView();
@@ -494,13 +540,16 @@ bool Comp_DemoSpectrumPreset(int preset) {
 
 bool Comp_DemoRun(int category, int preset) {
     if (category == XyCategory) return Awg_StartXYPicture(preset);
-    if (category == SpectrumCategory) return Comp_DemoSpectrumPreset(preset);
+    if (category == SpectrumCategory) {
+        if (!Comp_DemoSpectrumPreset(preset)) return false;
+        Comp_DemoApplyPreset();
+        return true;
+    }
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
     if (!Comp_DemoCheckAvailable(category, preset) || !Comp_OpenDemoBoard()) return false;
     SendPreset(category, preset);
-    Comp_DemoLoadPreset(category, preset);
-    return true;
+    return Comp_DemoLoadPreset(category, preset);
 }
 
 void Comp_DemoPresetKnob(int count) {
@@ -518,7 +567,9 @@ void Comp_DemoListKey() {
 
 bool Comp_DemoRunKey() { return Comp_DemoRun(Category, CurrentPreset()); }
 
-bool Comp_DemoIsCategoryAvailable(int category) { return category >= 0 && category <= SpectrumCategory; }
+bool Comp_DemoIsCategoryAvailable(int category) {
+    return category >= 0 && category <= SpectrumCategory && category != XyCategory;
+}
 
 void Comp_DemoInfoVisibility() {
     if (Help_IsOpen()) return;
@@ -583,37 +634,36 @@ void Comp_DemoDrawInfo() {
 }
 
 void Comp_RegisterMenus() {
-    std::vector<std::string> names;
-    for (const DemoCategory& c : Categories) names.emplace_back(c.name);
-    Menu_Register(SideMenuDef{.id = SideMenu::Demo,
-                              .title = N_("Demo"),
-                              .keys = {{
-                                  {.label = N_("Mode"),
-                                   .press = Comp_DemoListKey,
-                                   .list = {.count = static_cast<int>(names.size()),
-                                            .index = ChoiceOf(Category),
-                                            .text = [names](int row) { return names[static_cast<std::size_t>(row)]; },
-                                            .choose =
-                                                [](int row) {
-                                                    if (!Comp_DemoIsCategoryAvailable(row)) return;
-                                                    Category = row;
-                                                    RebuildInfo();
-                                                }}},
-                                  {.label = N_("Preset"),
-                                   .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
-                                   // A press takes the next preset, and the last leads back to the first.
-                                   .press =
-                                       [] {
-                                           CurrentPreset() = CurrentPreset() % CurrentCategory().presets + 1;
-                                           RebuildInfo();
-                                       },
-                                   .marked = true},
-                                  {.label = N_("Run"),
-                                   .press =
-                                       [] {
-                                           if (Comp_DemoRunKey()) Menu_CloseAll();
-                                       }},
-                              }},
-                              // The preset steps one at a time, within the category's.
-                              .knob = Comp_DemoPresetKnob});
+    // The list offers the categories that are available: the XY picture is not among them.
+    const SourceList categories{.size = static_cast<int>(Categories.size()), .available = Comp_DemoIsCategoryAvailable};
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::Demo,
+                    .title = N_("Demo"),
+                    .keys = {{
+                        {.label = N_("Mode"),
+                         .press = Comp_DemoListKey,
+                         .list = SourceChoiceList(
+                             categories, ChoiceOf(Category),
+                             [](int code) { return std::string(Categories[static_cast<std::size_t>(code)].name); },
+                             [](int code) {
+                                 Category = code;
+                                 RebuildInfo();
+                             })},
+                        {.label = N_("Preset"),
+                         .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
+                         // A press takes the next preset, and the last leads back to the first.
+                         .press =
+                             [] {
+                                 CurrentPreset() = CurrentPreset() % CurrentCategory().presets + 1;
+                                 RebuildInfo();
+                             },
+                         .marked = true},
+                        {.label = N_("Run"),
+                         .press =
+                             [] {
+                                 if (Comp_DemoRunKey()) Menu_CloseAll();
+                             }},
+                    }},
+                    // The preset steps one at a time, within the category's.
+                    .knob = Comp_DemoPresetKnob});
 }

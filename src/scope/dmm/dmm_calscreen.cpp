@@ -38,7 +38,6 @@ constexpr std::size_t ReportLines = 30;
 // 0xff0000ff in the kit's order of alpha, blue, green and red.
 constexpr GrColour ReportColour = Rgb(0xff, 0x00, 0x00);
 constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;
-constexpr SegmentLayout DigitsLayout{.digitY = 30, .pointY = 68, .minusY = 49};
 
 DrawableId Screen;
 platform::Duration NextPaint{0};
@@ -174,7 +173,7 @@ void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
     Dmm_CalPointLabel(DmmState.calPoint, label);
     canvas.text(200, HeaderY, label, Active, TextMode::Left);
     Dmm_CalFormatReading();
-    Dmm_DrawSegmentNumber(canvas, DmmState.readingText.data(), DigitsLayout, Active);
+    Dmm_DrawBigDigits(canvas, DmmState.readingText.data());
     canvas.text(220, 70, UnitOf(f), Active, TextMode::Left);
 }
 

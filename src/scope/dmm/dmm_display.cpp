@@ -11,6 +11,7 @@
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/dmm/dmm_calscreen.h"
@@ -34,7 +35,7 @@ namespace {
 using F = DmmFunction;
 
 constexpr GrBox WindowBox{51, 31, 240, 94};
-constexpr int LowWindowY = 110;  // in zoom and XY
+constexpr int LowWindowY = 110;
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
 constexpr std::string_view Ohm = "\u03a9", Degree = "\u00b0";
 constexpr int HoldMarkX = 167, HoldMarkY = 4, StripHoldMarkX = 171, StripHoldMarkY = 1;
@@ -111,8 +112,6 @@ void Dmm_DrawBeepIcon(DrawableId drawable, GrColour colour, int x, int y) {
         GrArc(drawable, Gui_GcDraw, x + dx, y, radius, radius, {0, reach}, {0, -reach}, GrArcStyle::Arc);
 }
 
-namespace {
-
 void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     if (text.starts_with("---")) return Dmm_DrawSegmentDashes(canvas, {35, 70, 105, 140, 175}, 44, Active);
     if (text.starts_with("-OL") || text.starts_with("OL")) {
@@ -123,6 +122,8 @@ void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text) {
     }
     Dmm_DrawSegmentNumber(canvas, text, {}, Active);
 }
+
+namespace {
 
 // The window's contents: the function marks, the digits, the extremes, the range and unit, and the HOLD mark.
 void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
@@ -150,9 +151,15 @@ void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     canvas.text(170, 18, "H", lit(DmmState.hold), TextMode::Left);
 }
 
+}  // namespace
+
+bool Dmm_WindowsStandLow() { return Disp_IsSplitView() || DisplayModeState == DisplayMode::Xy; }
+
+namespace {
+
 void Dmm_PaintWindow(const std::string& reading) {
     GrBox box = WindowBox;
-    if (DisplayModeState == DisplayMode::Zoom) box.y = LowWindowY;
+    if (Dmm_WindowsStandLow()) box.y = LowWindowY;
     const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
     Dmm_DrawPanel(canvas, reading);
     ShowPanelWindow(Window, box);

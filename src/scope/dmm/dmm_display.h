@@ -1,7 +1,10 @@
 // The meter's readout, the window of large digits or the strip in the badge stack, and its keys. UI thread.
 #pragma once
 
+#include <string>
+
 #include "platform/kit/kit.h"
+#include "scope/display/panel_drawing.h"
 
 // The meter and its readout on or off; switching it on switches the voltmeter off.
 void Dmm_SwitchDisplay(bool on);
@@ -13,9 +16,14 @@ void Dmm_CheckSwitchAndPaint();
 void Dmm_RedrawOnRequest();
 // The layout changed: the readout is drawn anew where it now goes.
 void Dmm_RequestWindowRebuild();
+// Whether the meter's and the voltmeter's windows stand lower, below the overview of the zoom, of the XY display and
+// of the split spectrum and FFT views.
+bool Dmm_WindowsStandLow();
 void Dmm_DestroyStrip();
 
 // The function marks of diode and continuity, also on the calibration screen.
+// The reading in the large digits, or the dashes of no reading, or the overload mark.
+void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text);
 void Dmm_DrawDiodeIcon(DrawableId drawable, GrColour colour, int x, int y);
 void Dmm_DrawBeepIcon(DrawableId drawable, GrColour colour, int x, int y);
 

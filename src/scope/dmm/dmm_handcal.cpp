@@ -361,7 +361,10 @@ void Dmm_HandCalService() {
         DmmState.reading += DmmState.handOffset;
         return;
     }
-    if (!Hand.running) return;
+    if (Hand.running) Dmm_HandCalStep();
+}
+
+void Dmm_HandCalStep() {
     const F f = DmmState.activeFunction;
     const auto read = [f] { return IsAc(f) ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
     if (!Dmm_AverageStep(Hand.averager, read)) return;

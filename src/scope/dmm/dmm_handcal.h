@@ -50,6 +50,9 @@ void Dmm_HandCalStop();
 void Dmm_HandCalClose();
 // One step of the running hand calibration, or one trimmed reading of the hand tune; each UI turn.
 void Dmm_HandCalService();
+// One averaging step of the selected point; once the average is complete its constant is stored and saved, and the
+// calibration stops.
+void Dmm_HandCalStep();
 bool Dmm_HandCalRunning();
 bool Dmm_HandTuneActive();
 int Dmm_HandTuneStepIndex();

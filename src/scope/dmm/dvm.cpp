@@ -31,7 +31,7 @@
 namespace {
 
 constexpr GrBox WindowBox{51, 31, 232, 84};
-constexpr int ZoomWindowY = 110;
+constexpr int LowWindowY = 110;
 constexpr GrColour InactiveGrey = Rgb(0x58, 0x58, 0x58);
 constexpr platform::Duration RefreshPeriod = 200ms;
 constexpr int RangeDecimals = 3;
@@ -89,7 +89,7 @@ void Dvm_DrawContents(const PanelCanvas& canvas) {
 
 void Dvm_DrawWindow() {
     GrBox box = WindowBox;
-    if (DisplayModeState == DisplayMode::Zoom) box.y = ZoomWindowY;
+    if (Dmm_WindowsStandLow()) box.y = LowWindowY;
     const PanelCanvas canvas = PanelCanvas::framed(box.width, box.height, SeeThroughColour);
     Dvm_DrawContents(canvas);
     ShowPanelWindow(Window, box);
@@ -177,7 +177,7 @@ void Dvm_PaintReadout() {
 
 void Dvm_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
 
-void Dvm_DestroyReadout() {
+void Dvm_CloseService() {
     Gui_DestroyWindow(Window);
     Dvm_DestroyBadge();
 }

@@ -79,6 +79,8 @@ void Meas_ServiceStatisticsPanel();
 bool Meas_AllValuesPanelMustClose();
 bool Meas_StatisticsPanelMustClose();
 bool Meas_IsStatisticsWindowShown();
+// Takes the statistics table down, if it is there, so that its service builds it anew on a later turn.
+void Meas_CloseStatisticsPanel();
 void Meas_RequestSummaryClose();
 // Something covered them: draw them again at once.
 void Meas_RequestTablesRedraw();

@@ -182,16 +182,17 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
         Meas_GetGateWindow(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
     state.zero = GroundCode(record.position);
     state.scale = Meas_RecordScale(record, gate, IsShown(source));
-    state.measurement = Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
-    const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
-    state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
-    state.measured = true;
+    // The voltmeter's pass comes first, over the whole record with its own levels.
     const int channel = static_cast<int>(source);
     if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
         auto texts = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
         const std::scoped_lock lock(TextMutex);
         VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
     }
+    state.measurement = Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
+    const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
+    state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
+    state.measured = true;
 }
 
 // The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the

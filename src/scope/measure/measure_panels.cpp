@@ -287,5 +287,10 @@ void Meas_ServiceStatisticsPanel() {
 bool Meas_AllValuesPanelMustClose() { return Gui_WindowExists(SummaryWindow) && !SummaryWanted(); }
 bool Meas_StatisticsPanelMustClose() { return Gui_WindowExists(StatWindow) && !StatisticsWanted(); }
 bool Meas_IsStatisticsWindowShown() { return Gui_WindowExists(StatWindow); }
+void Meas_CloseStatisticsPanel() {
+    if (!Gui_WindowExists(StatWindow)) return;
+    Gui_DestroyWindow(StatWindow);
+    RedrawRequested = true;
+}
 void Meas_RequestSummaryClose() { Gui_DestroyWindow(SummaryWindow); }
 void Meas_RequestTablesRedraw() { RedrawRequested = true; }

@@ -26,7 +26,7 @@ void Psu_DestroyBadge();
 bool Dvm_IsShown();        // the voltmeter is on
 bool Dvm_IsBadgeListed();  // it is on, and shows as a badge: the cursors are on, or the display is XY
 void Dvm_PaintReadout();
-void Dvm_DestroyReadout();
+void Dvm_CloseService();
 void Comp_LoadVendorIds();  // the companions' id lists, once
 void Comp_LoadProductIds();
 void Comp_TickPoll();       // a second has passed

@@ -19,28 +19,20 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
-namespace {
-
-// What a recalled setup may not change: which slots and references hold data, and where the references lie.
-struct SlotState {
-    decltype(SaveRecallRecord::refSaved) refSaved;
-    decltype(SaveRecallRecord::refPosition) refPosition;
-    decltype(SaveRecallRecord::setupSlotSaved) setupSlotSaved;
-    decltype(SaveRecallRecord::waveformSlotSaved) waveformSlotSaved;
-};
-
-SlotState KeepSlotState() {
+SetupSlotState Setup_KeepSlotState() {
     const SaveRecallRecord& now = SaveRecallSettings;
     return {now.refSaved, now.refPosition, now.setupSlotSaved, now.waveformSlotSaved};
 }
 
-void PutBack(const SlotState& kept) {
+void Setup_PutBackSlotState(const SetupSlotState& kept) {
     SaveRecallRecord& now = SaveRecallSettings;
     now.refSaved = kept.refSaved;
     now.refPosition = kept.refPosition;
     now.setupSlotSaved = kept.setupSlotSaved;
     now.waveformSlotSaved = kept.waveformSlotSaved;
 }
+
+namespace {
 
 SetupRecallFailure RecallFailure = SetupRecallFailure::None;
 
@@ -136,7 +128,7 @@ bool Recall_SetupAction() {
         shown = FmCurrentFolder.shownPathOf(bare);
     }
 
-    const SlotState kept = KeepSlotState();
+    const SetupSlotState kept = Setup_KeepSlotState();
     std::optional<SetupImage> image;
     {
         SaveBusyScope busy;
@@ -152,7 +144,7 @@ bool Recall_SetupAction() {
     case SetupLoad::DefaultsFollow: return RecallFailed(SetupRecallFailure::DefaultsFollow, {}, {});
     case SetupLoad::Applied: break;
     }
-    PutBack(kept);
+    Setup_PutBackSlotState(kept);
     Save_SyncPlaceKeys();
     Disp_ApplyAllSettings();
     Sys_ApplyAllSettings();

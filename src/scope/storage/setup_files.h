@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
 
 // "Set3.SET" of slot 2.
@@ -19,6 +20,16 @@ enum class SetupLoad : std::uint8_t {
 
 // Checks an image read from a file and puts it in force.
 SetupLoad Setup_LoadAndApply(const SetupImage& image);
+
+// What a recalled setup may not change: which slots and references hold data, and where the references lie.
+struct SetupSlotState {
+    decltype(SaveRecallRecord::refSaved) refSaved;
+    decltype(SaveRecallRecord::refPosition) refPosition;
+    decltype(SaveRecallRecord::setupSlotSaved) setupSlotSaved;
+    decltype(SaveRecallRecord::waveformSlotSaved) waveformSlotSaved;
+};
+SetupSlotState Setup_KeepSlotState();
+void Setup_PutBackSlotState(const SetupSlotState& kept);
 
 // The save and recall of the menus, *SAV and *RCL, by the choices of SaveRecallSettings. True when it was done.
 bool Save_SetupAction();
