@@ -410,14 +410,21 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
     const auto lit = [&] { return (" " + scope.sim("leds") + " ").find(" 11 ") != std::string::npos; };
     EXPECT_TRUE(Eventually(lit)) << "the autorange LED: " << scope.sim("leds");
     ASSERT_TRUE(Eventually([&] { return ValueOf(scope.scpi().query(":MEASure:PK2Pk?")).has_value(); }));
-    const auto before = ExtentOf(scope.screenshot(), -300, 300);
     scope.sim("signal CH1 sine freq=1e3 vpp=8");
-    // The trace is clipped at first, then a less sensitive scale brings it back into its band.
+    // The trace is clipped at first, then a less sensitive scale brings it back into its band. A screen taken
+    // while a new scale is being applied may show no trace yet, so the band is looked for until it holds.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 8, 0.4}}));
-    const auto after = ExtentOf(scope.screenshot(), -300, 300);
-    ASSERT_TRUE(before && after);
-    EXPECT_LE(after->top - after->bottom, 400);
-    EXPECT_GE(after->top - after->bottom, 60);
+    std::optional<TraceExtent> after;
+    const auto inItsBand = [&] {
+        after = ExtentOf(scope.screenshot(), -300, 300);
+        return after && after->top - after->bottom <= 400 && after->top - after->bottom >= 60;
+    };
+    if (!Eventually(inItsBand)) {
+        if (after)
+            ADD_FAILURE() << "the trace spans " << *after;
+        else
+            ADD_FAILURE() << "no trace on the screen";
+    }
     scope.press("bmenu1");  // off
     EXPECT_TRUE(Eventually([&] { return !lit(); })) << scope.sim("leds");
 }

@@ -86,8 +86,6 @@ void ReapplyRunState() {
 }  // namespace
 
 void Sys_ReapplyDisplayMode() {
-    // The screen is laid out anew for the view in force, which a recalled setup may have changed.
-    LayoutRequestFlags.raise(LayoutRequest::Switch);
     if (Disp_IsSplitLayout()) {
         ForShownChannels([](int channel) { Hw_RequestChannelUpdate(WindowAcquire[channel].mode); });
         const bool two = DisplaySettings.layout == DisplayLayout::TwoWindows;

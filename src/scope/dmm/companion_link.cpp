@@ -388,6 +388,7 @@ void Comp_DemoApplyPreset() {
     Sys_ApplyAllSettings();
     Search_RefreshSettingTexts();
     Acq_RestartAndWait();
+    LayoutRequestFlags.raise(LayoutRequest::Switch);  // laid out for the preset's view
     Disp_RequestFullRepaint();
 }
 

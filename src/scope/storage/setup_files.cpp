@@ -156,6 +156,8 @@ bool Recall_SetupAction() {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
     RecallPickedByBrowser = false;
+    // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
     Disp_RequestFullRepaint();
     Menu_CloseAll();
     Menu_ResetAllMenuStates();
