@@ -14,9 +14,25 @@ namespace {
 
 constexpr int Calls = 2000;
 
+// Lists /home/dso/bench/bench.lua as an installed application and switches the instrument off and on, since the
+// list is read at power-on and only a listed application starts by its name.
+void ListBenchScript(Instrument& scope) {
+    std::string record(192, '\0');
+    record.replace(0, 9, "bench.png");
+    record.replace(20, 15, "/home/dso/bench");
+    record.replace(120, 9, "bench.lua");
+    record[181] = 1;     // enabled
+    record[185] = 0x01;  // application id 0x100, past the instrument's own
+    std::filesystem::create_directories(scope.path("/home/dso/bench"));
+    std::ofstream(scope.path("/home/dso/lua/NewLuaAPPInfo.txt"), std::ios::binary)
+        << record << std::string(99 * 192, '\0');
+    scope.stop();
+    scope.start();
+}
+
 void ScriptWrapperCalls(benchmark::State& state) {
     Instrument scope(Instrument::Options{.speed = 1});
-    std::filesystem::create_directories(scope.path("/home/dso/bench"));
+    ListBenchScript(scope);
     std::ofstream(scope.path("/home/dso/bench/bench.lua"))
         << "local clock = socket.gettime\nlocal start = clock()\n"
         << "for i = 1, " << Calls << " do dsodevice.channelscale(1, '?') end\n"
@@ -58,7 +74,7 @@ double ScriptSeconds(Instrument& scope, const std::string& body) {
 
 void SingleCaptures(benchmark::State& state) {
     Instrument scope(Instrument::Options{.speed = 1, .script = {"signal CH1 square freq=25e3 vpp=0.3"}});
-    std::filesystem::create_directories(scope.path("/home/dso/bench"));
+    ListBenchScript(scope);
     ScpiClient& client = scope.scpi();
     double scriptSeconds = 0, remoteSeconds = 0;
     int completed = 0;

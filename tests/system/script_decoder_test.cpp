@@ -116,6 +116,9 @@ TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsF
     scope.press("bmenu7");
     EXPECT_TRUE(Eventually([&] { return !ProcessRunsWith(decoder); }));
     EXPECT_TRUE(scope.shows("- 1/1 -"));
+    // Its bus key, pressed again as the start pressed it, has switched bus B2 off: its rows are gone.
+    scope.texts();
+    EXPECT_FALSE(scope.shows("0x123", 3s));
 }
 
 }  // namespace

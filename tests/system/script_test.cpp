@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/instrument.h"
@@ -18,6 +19,29 @@ namespace {
 void WriteScript(Instrument& scope, const std::string& folder, const std::string& name, const std::string& text) {
     std::filesystem::create_directories(scope.path("/home/dso/" + folder));
     std::ofstream(scope.path("/home/dso/" + folder + "/" + name + ".lua")) << text;
+}
+
+// Lists the applications FOLDER/NAME.lua as installed ones, in the installer's list, and switches the instrument off
+// and on: the list is read at power-on, and only a listed application starts by its name.
+void ListScripts(Instrument& scope, const std::vector<std::pair<std::string, std::string>>& apps) {
+    constexpr std::size_t RecordBytes = 192, FolderAt = 20, ScriptAt = 120, EnableAt = 181, AppIdAt = 184;
+    constexpr int FirstFreeId = 0x100;  // past the instrument's own applications
+    std::string list(100 * RecordBytes, '\0');
+    for (std::size_t slot = 0; slot < apps.size(); ++slot) {
+        const auto& [folder, name] = apps[slot];
+        char* record = list.data() + slot * RecordBytes;
+        const auto put = [&](std::size_t at, const std::string& text) { text.copy(record + at, text.size()); };
+        put(0, name + ".png");
+        put(FolderAt, "/home/dso/" + folder);
+        put(ScriptAt, name + ".lua");
+        record[EnableAt] = 1;
+        const int id = FirstFreeId + static_cast<int>(slot);
+        record[AppIdAt] = static_cast<char>(id & 0xff);
+        record[AppIdAt + 1] = static_cast<char>(id >> 8);
+    }
+    std::ofstream(scope.path("/home/dso/lua/NewLuaAPPInfo.txt"), std::ios::binary) << list;
+    scope.stop();
+    scope.start();
 }
 
 bool Runs(Instrument& scope) { return scope.scpi().query("SCRipt:NAME?") != "no APP runing"; }
@@ -50,7 +74,24 @@ std::string Reporting(const std::string& body) {
 
 class ScriptTest : public testing::Test {
 protected:
-    ScriptTest() { std::filesystem::create_directories(scope_.path("/home/dso/out")); }
+    ScriptTest() {
+        std::filesystem::create_directories(scope_.path("/home/dso/out"));
+        ListScripts(scope_, {{"talk", "talk"},
+                             {"scale", "scale"},
+                             {"capture", "capture"},
+                             {"state", "state"},
+                             {"refused", "refused"},
+                             {"func", "func"},
+                             {"window", "window"},
+                             {"store", "store"},
+                             {"cases", "cases"},
+                             {"app", "main"},
+                             {"escape", "escape"},
+                             {"keys", "keys"},
+                             {"pictures", "pictures"},
+                             {"loop", "loop"},
+                             {"wait", "wait"}});
+    }
     Instrument scope_;
 };
 
@@ -304,6 +345,19 @@ TEST_F(ScriptTest, AFailureShowsTheFileAndLine) {
     EXPECT_TRUE(scope_.shows("main.dat:12"));
 }
 
+// A script that no installation listed does not start by its name, wherever it lies, nor does a name too long.
+TEST_F(ScriptTest, OnlyAListedApplicationStartsByItsName) {
+    const std::string stray = "local f = io.open('/home/dso/out/stray.txt', 'w') f:write('ran') f:close()\n";
+    WriteScript(scope_, "stray", "stray", stray);
+    WriteScript(scope_, "scale", "stray",
+                stray);  // a listed application's folder, with a script the list does not name
+    ScpiClient& scpi = scope_.scpi();
+    for (const std::string& name : std::vector<std::string>{"stray", "../stray", std::string(36, 'a')})
+        EXPECT_EQ(scpi.errorOf("SCRipt:NAME " + name), -150) << name;
+    EXPECT_EQ(scpi.query("SCRipt:NAME?"), "no APP runing");
+    EXPECT_FALSE(std::filesystem::exists(scope_.path("/home/dso/out/stray.txt")));
+}
+
 TEST_F(ScriptTest, NoScriptReachesThePcOrStartsAProgram) {
     const std::string outside = scope_.path("/../escaped.txt");
     WriteScript(scope_, "escape", "escape", Reporting(R"(
@@ -417,6 +471,7 @@ while true do d.scriptstop() end
     scope_.texts();
     scope_.scpi().set("SCRipt:NAME talk");
     ASSERT_TRUE(scope_.shows("first words"));
+    EXPECT_TRUE(scope_.shows("talk"));  // the icon key names an application that has no icon
     EXPECT_EQ(Results(scope_)["printed"], "a1");
     EXPECT_EQ(Results(scope_)["again"], "");
     scope_.press("bmenu4");
@@ -426,7 +481,7 @@ while true do d.scriptstop() end
     ASSERT_TRUE(Eventually([&] { return !Runs(scope_); }));
     // The stop message takes the second line and the last words move up.
     EXPECT_TRUE(scope_.shows("SCRIPT STOP"));
-    EXPECT_TRUE(scope_.shows("- 1/1 -"));
+    EXPECT_TRUE(scope_.shows("- 1/"));  // the launcher's page mark
     // The window's white frame runs along its top row.
     const auto framed = [&] {
         const Picture top = scope_.screenshot().crop(40, 361, 700, 1);
@@ -451,6 +506,7 @@ TEST(ScriptSound, ThePlayerGetsTheApplicationsFileAsItsWord) {
                           << "', 'a').write('|'.join(sys.argv[1:]) + '\\n')\n";
     std::filesystem::permissions(player, std::filesystem::perms::owner_all);
     Instrument scope(Instrument::Options{.extra = {"--mp3-player", player}});
+    ListScripts(scope, {{"sound", "sound"}});
     WriteScript(scope, "sound", "sound", R"(
 dsodevice.playmp3("../tune.mp3")
 dsodevice.playmp3("gone.mp3")
@@ -505,7 +561,12 @@ TEST(ScriptDebugRun, TheErrorScriptReadsTheErrorAndTheRunGoesOnPastAFailingReade
     scope.press("app bmenu1");
     ASSERT_TRUE(scope.shows("PcDebug"));
     // The knob steps one application a turn; this one is the tenth, after the nine built in.
-    for (int step = 0; step < 9; ++step) scope.turn("variable", -1);
+    for (int step = 0; step < 8; ++step) scope.turn("variable", -1);
+    ASSERT_TRUE(scope.shows("Impedance Application:"));
+    scope.texts();
+    scope.turn("variable", -1);
+    // It has no help file, and so no help: not the text of the one selected before.
+    EXPECT_FALSE(scope.shows("Impedance Application:", 1s));
     scope.texts();
     scope.press("select select");
     EXPECT_TRUE(scope.shows("PcDebug.dat:2"));

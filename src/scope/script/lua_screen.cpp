@@ -27,6 +27,7 @@
 #include "scope/script_apps/app_screen.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 
 namespace {
 
@@ -331,7 +332,8 @@ void DrawMenuKeyImage(int key, int value) {
     if (path.empty() || !platform::IsFile(path)) return;
     const DrawableId window = BottomKeyWindows[static_cast<std::size_t>(key - 1)];
     GrMapWindow(window);
-    Gui_FillBox(window, key == Screen.currentKey ? CurrentKeyColour : KeyColour, KeyFace);
+    Gui_DrawBevelBox(window, key == Screen.currentKey ? CurrentKeyColour : KeyColour, KeyFace.x, KeyFace.y,
+                     KeyFace.width, KeyFace.height);
     GrDrawImageFromFile(window, Gui_GcImage, KeyPicture.x, KeyPicture.y, KeyPicture.width, KeyPicture.height, path);
     Screen.previousKey = key;
     Screen.previousValue = value;

@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
 #include "scope/remote/commands/families.h"
 #include "scope/script/lua_module.h"
 #include "scope/script/lua_thread.h"
@@ -26,18 +25,6 @@ std::optional<std::uint16_t> FindApplication(std::string_view name) {
     return std::nullopt;
 }
 
-// A script "<name>.lua" in a folder of the applications' folder that the list does not hold (yet): the first by name.
-std::string FindUnlistedScript(std::string_view name) {
-    const std::string file = std::string(name) + std::string(ScriptEnding);
-    const auto folders = platform::ListFolder(AppHomeFolder);
-    if (!folders) return {};
-    for (const platform::FileInfo& folder : *folders) {
-        const std::string path = std::string(AppHomeFolder) + "/" + folder.name + "/" + file;
-        if (folder.isFolder && platform::IsFile(path)) return path;
-    }
-    return {};
-}
-
 // The running script's name, up to its first ".".
 std::string RunningName() {
     std::string path = Lua_ScriptPath();
@@ -48,16 +35,13 @@ std::string RunningName() {
 void StartByName(RemoteInterface& remote) {
     const std::string_view name = Scpi_GetStringParam(remote);
     if (name.size() > LongestName) return Scpi_SetError(remote, ScpiError::StringData);
-    std::string path;
-    if (const auto found = FindApplication(name)) {
-        AppList.selected = AppList.drawn = *found;
-        const AppListRecord& record = AppList.slots[*found];
-        path = record.folder.str() + "/" + record.scriptFile.str();
-    } else {
-        path = FindUnlistedScript(name);
-    }
-    if (path.empty()) return Scpi_SetError(remote, ScpiError::StringData);
-    if (!App_StartScript(AppState::AppRun, path)) Scpi_SetError(remote, ScpiError::ProgramRunning);
+    // Only an application of the list starts: a script that no installation listed is not one.
+    const auto found = FindApplication(name);
+    if (!found) return Scpi_SetError(remote, ScpiError::StringData);
+    AppList.selected = AppList.drawn = *found;
+    const AppListRecord& record = AppList.slots[*found];
+    if (!App_StartScript(AppState::AppRun, record.folder.str() + "/" + record.scriptFile.str()))
+        Scpi_SetError(remote, ScpiError::ProgramRunning);
 }
 
 void PressRunStop(RemoteInterface& remote) {

@@ -2,6 +2,7 @@
 // the UI thread.
 #include "scope/script_apps/app_screen.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -37,6 +38,8 @@ constexpr GrBox KeyFace{0, 0, 110, 58};
 constexpr GrBox IconPlace{25, 7, 60, 45}, StopPicturePlace{5, 5, 100, 48};
 constexpr int IconKey = 1, StopKey = 7;
 constexpr std::string_view StopPicture = "break.bmp";
+constexpr GrColour NameColour = 0xffc0c0c0;
+constexpr int NameBaseline = 34;
 
 std::mutex MessageLock;
 std::string PendingText;
@@ -82,13 +85,27 @@ void DestroyWindow() {
     Window = DrawableId::None;
 }
 
-// A bottom key that shows a picture of the application's folder.
-void DrawKeyPicture(int key, const std::string& path, GrBox place) {
+// A bottom key that shows a picture of the application's folder; without the picture, the text `instead` centred
+// on the key.
+void DrawKeyPicture(int key, const std::string& path, GrBox place, std::string_view instead = {}) {
     const DrawableId window = BottomKeyWindows[static_cast<std::size_t>(key - 1)];
     GrMapWindow(window);
     Gui_DrawBevelBox(window, KeyColour, KeyFace.x, KeyFace.y, KeyFace.width, KeyFace.height);
-    if (platform::IsFile(path))
-        GrDrawImageFromFile(window, Gui_GcImage, place.x, place.y, place.width, place.height, path);
+    if (platform::IsFile(path) &&
+        GrDrawImageFromFile(window, Gui_GcImage, place.x, place.y, place.width, place.height, path))
+        return;
+    if (instead.empty()) return;
+    GrSetGCForeground(Gui_GcAux, NameColour);
+    GrSetGCUseBackground(Gui_GcAux, false);
+    const int x = std::max(0, (KeyFace.width - GrTextWidth(Gui_AuxFont, instead)) / 2);
+    Gui_DrawText(window, Gui_GcAux, x, NameBaseline, instead, TextMode::Uncut);
+}
+
+// The running script's file without its ending: the application's name.
+std::string ScriptName() {
+    std::string name = Lua_ScriptPath();
+    name.erase(0, name.rfind('/') + 1);
+    return name.substr(0, name.rfind('.'));
 }
 
 std::string ApplicationFolder() {
@@ -155,9 +172,10 @@ void LuaDso_OpenAppScreen() {
     GrMapWindow(BottomMenuBar);
     const std::string folder = ApplicationFolder();
     const AppListRecord& selected = AppList.slots[AppList.selected];
-    // A missing icon leaves the key bare: the script goes on.
+    // A missing icon is no fault of the script, which goes on: the key shows the application's name.
     const bool listed = selected.used() && selected.folder.str() == folder;
-    DrawKeyPicture(IconKey, listed ? folder + "/" + selected.iconFile.str() : std::string(), IconPlace);
+    Gui_SetAuxFont();
+    DrawKeyPicture(IconKey, listed ? folder + "/" + selected.iconFile.str() : std::string(), IconPlace, ScriptName());
     DrawKeyPicture(StopKey, folder + "/" + std::string(StopPicture), StopPicturePlace);
     // The script's own keys start blank: a menu closed for the application leaves no labels on them.
     for (int key = IconKey + 1; key < StopKey; ++key) {

@@ -8,6 +8,7 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/limits/mask_test.h"
+#include "scope/apps/sweep/sweep_run.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/can_fd_settings.h"
 #include "scope/core/confirmation.h"
@@ -103,11 +104,13 @@ bool DrawCell(int index, bool selected) {
     return true;
 }
 
+// An application without a help file has no help: the text of the one selected before is not its own.
 void LoadHelp() {
     const AppListRecord& record = Selected();
-    if (const auto bytes = platform::ReadFile(record.folder.str() + "/" + record.helpFile.str()))
-        HelpBuffer.assign(bytes->begin(),
-                          bytes->begin() + static_cast<std::ptrdiff_t>(std::min(bytes->size(), HelpBufferBytes)));
+    const auto bytes = platform::ReadFile(record.folder.str() + "/" + record.helpFile.str());
+    if (!bytes) return HelpBuffer.clear();
+    HelpBuffer.assign(bytes->begin(),
+                      bytes->begin() + static_cast<std::ptrdiff_t>(std::min(bytes->size(), HelpBufferBytes)));
 }
 
 void DrawHelp() {
@@ -132,9 +135,22 @@ void FreeTheBuses() {
     Fm_RefreshDefaultFileNames();
 }
 
+// Entering an application from the list clears its run flag. A run still going ends by its own stop, so that
+// nothing it took (the generator, the log's key gate) stays taken with no run to give it back.
 void PrepareSecondDataLog() {
+    if (Dlog_IsRunning()) Dlog_StopRecording();
     FreeTheBuses();
     Dlog_CompileExpressions();
+}
+
+void PrepareFrequencyResponse() {
+    Fra_EndRun();
+    Fm_RefreshDefaultFileNames();
+}
+
+void PrepareImpedance() {
+    Imp_EndRun();
+    FreeTheBuses();
 }
 
 struct BuiltInStart {
@@ -146,11 +162,11 @@ constexpr BuiltInStart BuiltInStarts[] = {
     {AppId::Voltmeter, BottomMenu::Voltmeter},
     {AppId::DataLog, BottomMenu::DataLogging},
     {AppId::DataLogSecond, BottomMenu::DataLogMain, PrepareSecondDataLog},
-    {AppId::Fra, BottomMenu::FraMain, Fm_RefreshDefaultFileNames},
+    {AppId::Fra, BottomMenu::FraMain, PrepareFrequencyResponse},
     {AppId::DigitalFilter, BottomMenu::ChannelFilters},
     {AppId::Mask, BottomMenu::MaskTest},
     {AppId::Course, BottomMenu::Course},
-    {AppId::Impedance, BottomMenu::ImpedanceMain, FreeTheBuses},
+    {AppId::Impedance, BottomMenu::ImpedanceMain, PrepareImpedance},
     {AppId::CanFd, BottomMenu::Bus2Script},
 };
 

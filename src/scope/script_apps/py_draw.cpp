@@ -110,10 +110,19 @@ void App_PyClearDrawing(bool blank) {
     record.dataReadPosition = 0;
 }
 
+std::string_view Py_TextField(std::string_view parameter) {
+    for (int comma = 0; comma < 2; ++comma) {
+        const std::size_t at = parameter.find(',');
+        if (at == std::string_view::npos) return {};
+        parameter.remove_prefix(at + 1);
+    }
+    return parameter;
+}
+
 void App_PyDrawText(std::string_view text) {
     const std::vector<int> at = Py_Fields(text, 2);
     if (at.size() < 2) return;
-    const std::string shown = ShiftBraces(text.substr(text.rfind(',') + 1));
+    const std::string shown = ShiftBraces(Py_TextField(text));
     GrSetGCUseBackground(Gui_GcFill2, false);
     GrSetGCFont(Gui_GcFill2, Gui_LanguageFont);
     Gui_DrawText(PyDrawRecord.pixmap, Gui_GcFill2, at[0], at[1], shown, TextMode::Centred);

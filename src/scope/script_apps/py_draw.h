@@ -64,6 +64,8 @@ void ScpiCmd_PyAppendItem(PyItemKind kind, std::string_view text);
 
 // The comma-ended decimal fields of a parameter text, at most `most`; text after the last comma is not taken.
 std::vector<int> Py_Fields(std::string_view text, std::size_t most);
+// The text of a text item "x,y,text": all after its second comma, commas included.
+std::string_view Py_TextField(std::string_view parameter);
 
 void App_PyClearDrawing(bool blank);
 void App_PyRender();

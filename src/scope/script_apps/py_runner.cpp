@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/programs.h"
 #include "platform/threads.h"
+#include "scope/core/key_handler.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/script/lua_thread.h"
@@ -81,6 +82,9 @@ void App_PyRunner() {
 void App_LeaveScriptScreen() {
     if (PyScriptHoldsScreen.exchange(0) != ScreenHeldByScript) return;
     MenuState.applicationKeyMenu = BottomMenu::Applications;
+    Menu_RequestListClose();
+    // The bus key, as the start pressed it: it closes the decoder's bus menu and switches bus B2 off with it.
+    Key_Process(Key::Bus2, 0, KeyOrigin::Emulated);
     App_ReturnToLauncher();
 }
 

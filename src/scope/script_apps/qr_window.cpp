@@ -130,6 +130,7 @@ void App_QrServiceClose() {
     GrDestroyWindow(Window);
     Window = DrawableId::None;
     DialogOpenFlag = false;
+    Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 

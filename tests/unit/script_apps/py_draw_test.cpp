@@ -27,6 +27,13 @@ TEST(PyFields, TakesCommaEndedDecimalsOnly) {
     for (const auto& [text, most, fields] : cases) EXPECT_EQ(Py_Fields(text, most), fields) << text;
 }
 
+TEST(PyFields, AnItemsTextIsAllAfterItsPosition) {
+    const struct {
+        std::string parameter, text;
+    } cases[] = {{"5,30,Vpp", "Vpp"}, {"5,30,a, b,", "a, b,"}, {"5,30,", ""}, {"5,30", ""}};
+    for (const auto& [parameter, text] : cases) EXPECT_EQ(Py_TextField(parameter), text) << parameter;
+}
+
 TEST(PyDrawList, AColourHoldsForTheItemsThatFollowAndTextsAreCut) {
     PyDrawRecord = {};
     ScpiCmd_PyAppendItem(PyItemKind::Line, "0,0,1,1,");  // no colour given yet

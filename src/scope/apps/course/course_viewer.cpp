@@ -348,7 +348,7 @@ void DrawJsonData(bool changed, int steps) {
         for (const cJSON* entry = first; entry && slot < EntriesPerPage; entry = entry->next, ++slot) {
             const int x = FirstX + ColumnStep * (slot % Columns), y = FirstY + RowStep * (slot / Columns);
             if (CaptionY + RowStep * (slot / Columns) > ViewHeight) {
-                platform::Log("data information over window size");
+                platform::Log("data informatoin over window sizy");  // word for word, as the logs have it
                 break;
             }
             const GrBox thumb{x, y, ThumbWidth, ThumbHeight};
@@ -424,7 +424,10 @@ int StepIn() {
     Level& level = Current();
     const cJSON* entry = level.selected;
     if (IsFolderEntry(entry) || IsShelfEntry(entry)) {
-        if (CourseTree.depth >= MaxDepth || !entry->child) return -1;
+        if (CourseTree.depth >= MaxDepth || !entry->child) {
+            platform::Log("JSON Data not exist");
+            return -1;
+        }
         ++CourseTree.depth;
         Level& next = Current();
         next = {};
