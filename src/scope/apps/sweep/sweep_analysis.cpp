@@ -173,8 +173,9 @@ constexpr std::array<int, 2> ZoomLinesDefault{40, 280};
 constexpr std::array<int, 2> ZoomColumnsDefault{150, 600};
 // A range is drawn with a sixth of it added above and below.
 constexpr float RangeMargin = 6;
-// A quantity whose ends coincide is drawn one below to a third a division.
+// A quantity whose ends coincide is drawn at a third a division.
 constexpr float FlatRangeStep = 1.0f / 3;
+constexpr float MiddleLineDivisions = 3;
 constexpr GrColour ZoomBoxOutside = 0xffc8c8c8;
 constexpr GrColour ZoomBoxLine = 0xffffff80;  // light cyan
 
@@ -237,18 +238,16 @@ ImpAxisSetup& Imp_PageSetup() { return ImpSettings.pages[ImpSettings.analysisPag
 AxisScale Imp_QuantityAxis(int quantity) {
     const auto q = QuantityIndex(quantity);
     const SweepValueRange range = RangeOf(quantity);
-    AxisScale axis;
-    if (range.high > range.low) {
-        const float margin = (range.high - range.low) / RangeMargin;
-        axis = {.lowest = range.low - margin, .step = (range.high - range.low + 2 * margin) / PlotDivisionsY};
-    } else {
-        axis = {.lowest = range.high - 1, .step = FlatRangeStep};
-    }
-    // The zoom keeps the middle line; the offset moves the range by hundredths of a division.
+    // The range pair: the lowest value and a sixth of the range a division, so that the range fills the middle six
+    // of the eight divisions; a quantity whose ends coincide is drawn around its value at a third a division.
+    AxisScale pair{.lowest = range.high - 1, .step = FlatRangeStep};
+    if (range.high > range.low) pair = {.lowest = range.low, .step = (range.high - range.low) / RangeMargin};
+    // The middle line lies three divisions above the lowest value, moved by the offset in hundredths of a division;
+    // the zoom keeps it.
     const float zoom = std::max(ImpSettings.quantityZoom[q], ZoomLowest);
     const float middle =
-        axis.lowest - axis.step * ImpSettings.quantityOffset[q] / Hundredths + axis.step * PlotDivisionsY / 2.0f;
-    const float step = axis.step / zoom;
+        pair.lowest - pair.step * ImpSettings.quantityOffset[q] / Hundredths + MiddleLineDivisions * pair.step;
+    const float step = pair.step / zoom;
     return {.lowest = middle - step * PlotDivisionsY / 2.0f, .step = step};
 }
 

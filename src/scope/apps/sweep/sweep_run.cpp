@@ -194,6 +194,7 @@ void Fra_RunControl(bool start) {
     block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
     Fra_FillFileHeader();
     FraRun.dataPrepared = true;
+    Fra_ReleaseNoiseFilter(FraSettings.filterOn != 0);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }
@@ -213,7 +214,6 @@ void Imp_RunControl(bool start) {
         const auto q = static_cast<std::size_t>(quantity);
         block.range[q] = {block.highest[q], block.lowest[q]};
     }
-    Imp_AutoscaleFrequencyAxis(false);
     // The record is written behind a progress box, then the result of the save is told.
     Msg_BeginProgress(Message::PleaseWait);
     ShowProgressAndPause(WriteShare);
@@ -223,6 +223,7 @@ void Imp_RunControl(bool start) {
     ShowProgressAndPause(DoneShare);
     Msg_CloseBox();
     Imp_ReportRunEndSave(saved);
+    Fra_ReleaseNoiseFilter(ImpSettings.pages[0].filterOn != 0);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }

@@ -496,9 +496,11 @@ void Sweep_Replot() {
 
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
 
-void Fra_AutoscaleBode() {
-    Fra_AutoscaleFrequencyAxis(false);
+bool Fra_AutoscaleBode() {
+    if (ViewCode != View::BodeStrip && ViewCode != View::BodeFull) return false;
     Fra_AutoscaleTraces();
+    Fra_AutoscaleFrequencyAxis(false);
+    return true;
 }
 
 void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }
