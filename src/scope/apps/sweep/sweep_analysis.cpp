@@ -8,6 +8,7 @@
 
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_entry.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
@@ -535,7 +536,8 @@ void RegisterImpAnalysis() {
                                    .choice = ChoiceOf(ImpSettings.plotOption),
                                    .press = [] { Imp_DisplayKeyAction(4); }},
                                   {.label = [of] { return "1 " + of() + " 2"; }, .opens = SideMenu::ImpDisplay2},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpDisplay2,
                               .title = N_("Display"),
                               .keys = {{
@@ -552,7 +554,8 @@ void RegisterImpAnalysis() {
                                   {},
                                   {},
                                   {.label = [of] { return "2 " + of() + " 2"; }, .opens = SideMenu::ImpDisplay},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpCursors,
                               .title = N_("Cursor"),
                               .keys = {{

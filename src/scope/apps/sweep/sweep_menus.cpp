@@ -124,6 +124,15 @@ std::string Ohms(double value) {
     return text.data();
 }
 
+// Where no key of the menus has a use for the knob, it moves the selected cursor: with no side menu open, and in the
+// side menus whose keys do not take it.
+void FraMenuKnob(int count) {
+    if (MenuState.side == SideMenu::None) Fra_KnobAction(count);
+}
+void ImpMenuKnob(int count) {
+    if (MenuState.side == SideMenu::None) Imp_KnobAction(count);
+}
+
 MenuText FraItem(SideMenu menu, int key) {
     return [menu, key] { return Fra_PaintSideItem(menu, key); };
 }
@@ -178,6 +187,7 @@ void RegisterFraMenus() {
                           {.label = N_("Wiring"), .press = Fra_OpenPicture},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
+                      .knob = FraMenuKnob,
                       .opened = [] {
                           FraSettings.analysisPage = 0;
                           Fra_DisableConflictingFeatures();
@@ -194,6 +204,7 @@ void RegisterFraMenus() {
             {.label = N_("Record"), .opens = SideMenu::FraRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
+        .knob = FraMenuKnob,
         .opened = [] {
             FraSettings.analysisPage = 1;
             Fra_CheckView();
@@ -230,7 +241,8 @@ void RegisterFraMenus() {
                          .choice = ChoiceOf(FraSettings.highImpedance),
                          .press = Fra_ApplyLoadChange},
                         GoBackKey(SideMenu::FraSweepSetup, 4),
-                    }}});
+                    }},
+                    .knob = Fra_KnobAction});
     Menu_Register(SideMenuDef{
         .id = SideMenu::FraCursors,
         .title = N_("Cursor"),
@@ -283,7 +295,8 @@ void RegisterFraMenus() {
                                   {.label = N_("Info"),
                                    .greyed = [] { return FraRun.record == SweepRecordState::None; },
                                    .press = Fra_OpenInfo},
-                              }}});
+                              }},
+                              .knob = Fra_KnobAction});
 }
 
 void RegisterImpMenus() {
@@ -304,6 +317,7 @@ void RegisterImpMenus() {
                           {.label = N_("Wiring"), .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
+                      .knob = ImpMenuKnob,
                       .opened = [] {
                           ImpSettings.analysisPage = 0;
                           Fra_DisableConflictingFeatures();
@@ -323,6 +337,7 @@ void RegisterImpMenus() {
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
+        .knob = ImpMenuKnob,
         .opened = [] {
             ImpSettings.analysisPage = 1;
             Fra_CheckView();
@@ -375,7 +390,8 @@ void RegisterImpMenus() {
                                   {.label = N_("Info"),
                                    .greyed = [] { return ImpRun.record == SweepRecordState::None; },
                                    .press = Imp_OpenInfo},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
 }
 
 }  // namespace

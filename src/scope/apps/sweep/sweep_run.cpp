@@ -28,7 +28,6 @@
 namespace {
 
 constexpr auto NeededRecord = RecordLength::Points10k;
-constexpr int StartStopKey = 1;
 constexpr double ImpLowestStart = 100;        // Hz
 constexpr double ImpHighestStop = 2'000'000;  // Hz
 
@@ -130,24 +129,25 @@ void Imp_StartStopKey() {
 }
 
 bool Fra_BottomKeyAction(BottomMenu menu, int key) {
-    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != StartStopKey) return false;
+    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != SweepStartStopKey) return false;
     Fra_StartStopKey();
     return true;
 }
 
 bool Imp_BottomKeyAction(BottomMenu menu, int key) {
-    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != StartStopKey) return false;
+    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != SweepStartStopKey)
+        return false;
     Imp_StartStopKey();
     return true;
 }
 
 void Fra_EndRun() {
-    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
+    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, SweepStartStopKey);
 }
 
 // The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
 void Imp_EndRun() {
-    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
+    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, SweepStartStopKey);
 }
 
 void Fra_PrepareRun() {

@@ -554,7 +554,9 @@ void Fra_RequestMenuUpdate() {
     Sweep_RequestPlotRedraw();
 }
 void Imp_RequestMenuUpdate() {
-    Menu_RequestBottomItemRedraw(1);
+    // The keys that a run greys or ungreys, and the Start/Stop key selected.
+    for (const int key : {1, 3, 5, 6, 7}) Menu_RequestBottomItemRedraw(key);
+    Menu_SelectBottomKey(BottomMenu::ImpedanceMain, SweepStartStopKey);
     Sweep_RequestPlotRedraw();
 }
 
