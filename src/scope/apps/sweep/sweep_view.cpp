@@ -18,6 +18,7 @@
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -542,6 +543,9 @@ void Fra_LayoutSwitch(bool entering) {
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     Acq_RestartAndWait();
+    Disp_ProcessWindowCloseRequests();
+    Sweep_RequestPlotRedraw();
+    if (FraSettings.analysisPage != 0) Disp_RequestPanelsRepaint();
 }
 
 void Imp_LayoutSwitch(bool entering) {
