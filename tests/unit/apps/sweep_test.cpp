@@ -496,6 +496,15 @@ TEST(SweepAnalysis, ZoomBoxTakesAnEighthOffEachSideOfItsLines) {
     EXPECT_NEAR(whole.low, 0, 1e-5f);
 }
 
+// The symbols that the axis tags and readouts give the five quantities, by device type.
+TEST(SweepAnalysis, QuantitySymbolsByDeviceType) {
+    const std::array<std::array<const char*, 5>, 3> expected{
+        {{"R", "ESR", "Q", "Z", "\u03B8"}, {"L", "ESR", "Q", "Z", "\u03B8"}, {"C", "ESR", "D", "Z", "\u03B8"}}};
+    for (int device = 0; device < 3; ++device)
+        for (int quantity = 0; quantity < 5; ++quantity)
+            EXPECT_EQ(Imp_QuantitySymbol(quantity, device), expected[device][quantity]) << device << quantity;
+}
+
 // The middle line of a quantity's axis: three of the range's sixths above its low end, moved by the offset in
 // hundredths of a division and kept by the zoom; a flat quantity sits on the middle line.
 TEST(SweepAnalysis, QuantityAxisMiddleLineFollowsOffsetAndZoom) {

@@ -9,6 +9,7 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_entry.h"
+#include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
@@ -467,13 +468,6 @@ void StepFrequencyAxis(int count) {
     RedrawImpedancePlot();
 }
 
-std::vector<std::string> QuantityRowsOf(int device) {
-    std::vector<std::string> rows;
-    for (int quantity = 0; quantity < ImpQuantityCount; ++quantity)
-        rows.push_back(Imp_QuantitySymbol(quantity, device));
-    return rows;
-}
-
 // The analysis page's choice of the two quantities, for one device type.
 SideMenuDef AnalysisAxesMenu(int device) {
     ImpAxisSetup& setup = ImpSettings.pages[1];
@@ -487,9 +481,9 @@ SideMenuDef AnalysisAxesMenu(int device) {
             .title = N_("Axes"),
             .keys = {{
                 {.label = N_("Y1"),
-                 .list = FixedList(QuantityRowsOf(device), ChoiceOf(setup.y1Quantity), choose(setup.y1Quantity))},
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity), choose(setup.y1Quantity))},
                 {.label = N_("Y2"),
-                 .list = FixedList(QuantityRowsOf(device), ChoiceOf(setup.y2Quantity), choose(setup.y2Quantity))},
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity), choose(setup.y2Quantity))},
                 {},
                 {},
                 GoBackKey(SideMenu::ImpAxes, 5),

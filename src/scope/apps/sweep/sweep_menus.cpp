@@ -147,22 +147,16 @@ MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
 
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
 
-std::vector<std::string> QuantityRows(int device) {
-    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
-    return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
-            "Theta"};
-}
-
 SideMenuDef ImpAxesMenu(int device) {
     ImpAxisSetup& setup = ImpSettings.pages[0];
     return {.id = SideMenu::ImpResistorAxes + device,
             .title = N_("Axes"),
             .keys = {{
                 {.label = N_("Y1"),
-                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y1Quantity),
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity),
                                    [&setup](int row) { setup.y1Quantity = static_cast<std::uint8_t>(row); })},
                 {.label = N_("Y2"),
-                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
                 EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), SideMenu::ImpReferenceEntry),
                 {},
@@ -395,6 +389,12 @@ void RegisterImpMenus() {
 }
 
 }  // namespace
+
+std::vector<std::string> Imp_QuantityRows(int device) {
+    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
+    return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
+            "Theta"};
+}
 
 std::string Fra_PaintSideItem(SideMenu menu, int key) {
     if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);

@@ -271,6 +271,9 @@ void Fra_NormaliseRestored() {
     ImpSettings.running = 0;
     ImpSettings.cursors.on = 0;
     ImpSettings.analysisPage = 0;
+    // The zoom box lives while its menu is open, and no menu is open at power-on.
+    FraSettings.limits.shown = 0;
+    ImpSettings.limits.shown = 0;
 }
 
 void Fra_ServiceRuns() {

@@ -366,8 +366,8 @@ std::string Imp_QuantitySymbol(int quantity, int deviceType) {
     case ImpQuantity::Primary: return Primary[static_cast<std::size_t>(std::clamp(deviceType, 0, 2))];
     case ImpQuantity::Esr: return "ESR";
     case ImpQuantity::QualityFactor: return deviceType == 2 ? "D" : "Q";
-    case ImpQuantity::Magnitude: return "|Z|";
-    case ImpQuantity::Angle: return "Theta";
+    case ImpQuantity::Magnitude: return "Z";
+    case ImpQuantity::Angle: return "\u03B8";
     }
     return "";
 }
