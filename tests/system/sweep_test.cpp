@@ -352,6 +352,19 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
     EXPECT_TRUE(
         scope.shows("\u0394"
                     "540.0"));
+    // With the side menu closed the knob still moves the selected cursor, one point (to 190 or 370 Hz).
+    scope.press("clearmenu");
+    scope.texts();
+    scope.turn("variable", 1);
+    const bool moved = scope.shows(
+                           "\u0394"
+                           "630.0",
+                           2s) ||
+                       scope.shows(
+                           "\u0394"
+                           "450.0",
+                           1s);
+    EXPECT_TRUE(moved);
 }
 
 }  // namespace

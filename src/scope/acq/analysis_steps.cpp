@@ -78,6 +78,7 @@ void Acq_ApplyAnalysisSource() {
     // The sweep may switch the filters to follow its frequency.
     const bool measures = Fra_ArmMeasurement(Acq_LookupSampleRate(AcqCtrlImages.plannedColumn, MainTimebase.index));
     TakeChannelFilters();
+    Fra_ApplyNoiseFilter(AcqDisplayFilter);
     if (measures) Acq_ForgetRecords();
 }
 

@@ -496,6 +496,78 @@ TEST(SweepAnalysis, ZoomBoxTakesAnEighthOffEachSideOfItsLines) {
     EXPECT_NEAR(whole.low, 0, 1e-5f);
 }
 
+// The symbols that the axis tags and readouts give the five quantities, by device type.
+TEST(SweepAnalysis, QuantitySymbolsByDeviceType) {
+    const std::array<std::array<const char*, 5>, 3> expected{
+        {{"R", "ESR", "Q", "Z", "\u03B8"}, {"L", "ESR", "Q", "Z", "\u03B8"}, {"C", "ESR", "D", "Z", "\u03B8"}}};
+    for (int device = 0; device < 3; ++device)
+        for (int quantity = 0; quantity < 5; ++quantity)
+            EXPECT_EQ(Imp_QuantitySymbol(quantity, device), expected[device][quantity]) << device << quantity;
+}
+
+// The middle line of a quantity's axis: three of the range's sixths above its low end, moved by the offset in
+// hundredths of a division and kept by the zoom; a flat quantity sits on the middle line.
+TEST(SweepAnalysis, QuantityAxisMiddleLineFollowsOffsetAndZoom) {
+    struct Case {
+        float high, low, offset, zoom, middle, step;
+    };
+    for (const Case c : {Case{6, 0, 0, 1, 3, 1}, Case{6, 0, 100, 1, 2, 1}, Case{6, 0, -50, 2, 3.5f, 0.5f},
+                         Case{5, 5, 0, 1, 5, 1.0f / 3}}) {
+        ImpSettings = {};
+        ImpResults.block = {};
+        ImpResults.block.range[0] = {.high = c.high, .low = c.low};
+        ImpResults.block.highest[0] = c.high;
+        ImpResults.block.lowest[0] = c.low;
+        ImpSettings.quantityOffset[0] = c.offset;
+        ImpSettings.quantityZoom[0] = c.zoom;
+        const AxisScale axis = Imp_QuantityAxis(0);
+        EXPECT_NEAR(axis.step, c.step, 1e-5f) << c.high << " " << c.offset;
+        EXPECT_NEAR(axis.lowest + 4 * axis.step, c.middle, 1e-5f) << c.high << " " << c.offset;
+    }
+    ImpSettings = {};
+    ImpResults.block = {};
+}
+
+// The noise filter of a run low-passes the acquisition's copy of the filters at twice the point frequency, for the
+// application whose view is shown; without the option or outside a run the user's filters pass unchanged.
+TEST(SweepEngine, NoiseFilterFollowsTheShownRunAndLeavesOtherFiltersAlone) {
+    const View before = ViewCode;
+    ChannelFilters users{};
+    users[1] = {.enabled = 1, .type = FilterType::HighPass, .lowerFreq = 5e3};
+    struct Case {
+        View view;
+        bool fraRuns, impRuns, fraOption, impOption;
+        double cutOff;  // 0: unchanged
+    };
+    for (const Case c :
+         {Case{View::BodeStrip, true, false, true, false, 2000}, Case{View::BodeFull, true, false, false, true, 0},
+          Case{View::BodeStrip, false, false, true, true, 0},
+          Case{View::ImpedanceFull, false, true, false, true, 300}}) {
+        ViewCode = c.view;
+        FraSettings.running = c.fraRuns;
+        ImpSettings.running = c.impRuns;
+        FraSettings.filterOn = c.fraOption;
+        ImpSettings.pages[0].filterOn = c.impOption;
+        FraSettings.pointFrequency = 1000;
+        ImpSettings.pointFrequency = 150;
+        ChannelFilters filters = users;
+        Fra_ApplyNoiseFilter(filters);
+        for (std::size_t channel = 0; channel < filters.size(); ++channel) {
+            if (c.cutOff == 0) {
+                EXPECT_EQ(filters[channel].enabled, users[channel].enabled);
+                EXPECT_EQ(filters[channel].type, users[channel].type);
+            } else {
+                EXPECT_EQ(filters[channel].enabled, 1);
+                EXPECT_EQ(filters[channel].type, FilterType::LowPass);
+                EXPECT_DOUBLE_EQ(filters[channel].upperFreq, c.cutOff);
+            }
+        }
+    }
+    ViewCode = before;
+    FraSettings = {};
+    ImpSettings = {};
+}
+
 TEST(SweepAnalysis, ZoomKnobKeepsTheLinesApartAndInsideThePlot) {
     ImpSettings = {};
     Imp_ZoomKnob(-100);  // both lines: the upper one stops at the top

@@ -136,19 +136,3 @@ void Fra_AutoscaleFrequencyAxis(bool fromSettings) {
     AxisFromResults(FraResults, FraSettings.running != 0, FraSettings.startFrequency, FraSettings.stopFrequency,
                     FraSettings.firstDecade, FraSettings.decadeWidthIndex);
 }
-
-void Imp_AutoscaleFrequencyAxis(bool fromSettings) {
-    std::uint8_t widthIndex = 0;
-    if (fromSettings) {
-        ScaleAxis(static_cast<float>(ImpSettings.startFrequency), static_cast<float>(ImpSettings.stopFrequency),
-                  ImpSettings.firstDecade, widthIndex);
-    } else {
-        widthIndex = 0xff;
-        AxisFromResults(ImpResults, ImpSettings.running != 0, ImpSettings.startFrequency, ImpSettings.stopFrequency,
-                        ImpSettings.firstDecade, widthIndex);
-        if (widthIndex == 0xff) return;
-    }
-    // The impedance axis has whole divisions a decade: the next fewer that still holds the range.
-    const float divisions = DivPerDecadeTable[std::min<std::size_t>(widthIndex, DivPerDecadeTable.size() - 1)];
-    ImpSettings.decadeWidthIndex = static_cast<std::uint8_t>(std::max(0, static_cast<int>(divisions) - 1));
-}

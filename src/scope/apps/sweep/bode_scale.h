@@ -33,5 +33,3 @@ bool Fra_ScaleFrequencyAxis(float low, float high, FrequencyAxisScale& out);
 // the frequency axis at a run's start (from the settings) and after it (from the measured points).
 void Fra_AutoscaleTraces();
 void Fra_AutoscaleFrequencyAxis(bool fromSettings);
-// The same axis for the impedance plot.
-void Imp_AutoscaleFrequencyAxis(bool fromSettings);

@@ -8,6 +8,8 @@
 
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
+#include "scope/apps/sweep/sweep_entry.h"
+#include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
@@ -173,8 +175,9 @@ constexpr std::array<int, 2> ZoomLinesDefault{40, 280};
 constexpr std::array<int, 2> ZoomColumnsDefault{150, 600};
 // A range is drawn with a sixth of it added above and below.
 constexpr float RangeMargin = 6;
-// A quantity whose ends coincide is drawn one below to a third a division.
+// A quantity whose ends coincide is drawn at a third a division.
 constexpr float FlatRangeStep = 1.0f / 3;
+constexpr float MiddleLineDivisions = 3;
 constexpr GrColour ZoomBoxOutside = 0xffc8c8c8;
 constexpr GrColour ZoomBoxLine = 0xffffff80;  // light cyan
 
@@ -237,18 +240,16 @@ ImpAxisSetup& Imp_PageSetup() { return ImpSettings.pages[ImpSettings.analysisPag
 AxisScale Imp_QuantityAxis(int quantity) {
     const auto q = QuantityIndex(quantity);
     const SweepValueRange range = RangeOf(quantity);
-    AxisScale axis;
-    if (range.high > range.low) {
-        const float margin = (range.high - range.low) / RangeMargin;
-        axis = {.lowest = range.low - margin, .step = (range.high - range.low + 2 * margin) / PlotDivisionsY};
-    } else {
-        axis = {.lowest = range.high - 1, .step = FlatRangeStep};
-    }
-    // The zoom keeps the middle line; the offset moves the range by hundredths of a division.
+    // The range pair: the lowest value and a sixth of the range a division, so that the range fills the middle six
+    // of the eight divisions; a quantity whose ends coincide is drawn around its value at a third a division.
+    AxisScale pair{.lowest = range.high - 1, .step = FlatRangeStep};
+    if (range.high > range.low) pair = {.lowest = range.low, .step = (range.high - range.low) / RangeMargin};
+    // The middle line lies three divisions above the lowest value, moved by the offset in hundredths of a division;
+    // the zoom keeps it.
     const float zoom = std::max(ImpSettings.quantityZoom[q], ZoomLowest);
     const float middle =
-        axis.lowest - axis.step * ImpSettings.quantityOffset[q] / Hundredths + axis.step * PlotDivisionsY / 2.0f;
-    const float step = axis.step / zoom;
+        pair.lowest - pair.step * ImpSettings.quantityOffset[q] / Hundredths + MiddleLineDivisions * pair.step;
+    const float step = pair.step / zoom;
     return {.lowest = middle - step * PlotDivisionsY / 2.0f, .step = step};
 }
 
@@ -467,13 +468,6 @@ void StepFrequencyAxis(int count) {
     RedrawImpedancePlot();
 }
 
-std::vector<std::string> QuantityRowsOf(int device) {
-    std::vector<std::string> rows;
-    for (int quantity = 0; quantity < ImpQuantityCount; ++quantity)
-        rows.push_back(Imp_QuantitySymbol(quantity, device));
-    return rows;
-}
-
 // The analysis page's choice of the two quantities, for one device type.
 SideMenuDef AnalysisAxesMenu(int device) {
     ImpAxisSetup& setup = ImpSettings.pages[1];
@@ -487,9 +481,9 @@ SideMenuDef AnalysisAxesMenu(int device) {
             .title = N_("Axes"),
             .keys = {{
                 {.label = N_("Y1"),
-                 .list = FixedList(QuantityRowsOf(device), ChoiceOf(setup.y1Quantity), choose(setup.y1Quantity))},
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity), choose(setup.y1Quantity))},
                 {.label = N_("Y2"),
-                 .list = FixedList(QuantityRowsOf(device), ChoiceOf(setup.y2Quantity), choose(setup.y2Quantity))},
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity), choose(setup.y2Quantity))},
                 {},
                 {},
                 GoBackKey(SideMenu::ImpAxes, 5),
@@ -536,7 +530,8 @@ void RegisterImpAnalysis() {
                                    .choice = ChoiceOf(ImpSettings.plotOption),
                                    .press = [] { Imp_DisplayKeyAction(4); }},
                                   {.label = [of] { return "1 " + of() + " 2"; }, .opens = SideMenu::ImpDisplay2},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpDisplay2,
                               .title = N_("Display"),
                               .keys = {{
@@ -553,7 +548,8 @@ void RegisterImpAnalysis() {
                                   {},
                                   {},
                                   {.label = [of] { return "2 " + of() + " 2"; }, .opens = SideMenu::ImpDisplay},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpCursors,
                               .title = N_("Cursor"),
                               .keys = {{

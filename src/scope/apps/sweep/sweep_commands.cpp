@@ -81,19 +81,25 @@ std::string Exponent(double value) {
     return text.data();
 }
 
+// The remote start and stop work on the setup page, whose menu opens from any view but the window views.
+void ShowSetupPage() {
+    if (!InFraWindowView()) OpenAppMenu(BottomMenu::FraMain);
+    FraSettings.analysisPage = 0;
+}
+
 void Run(RemoteInterface& remote) {
     // The start checks the sweep would make are made here, so a start that cannot happen is not reported as done.
     if (!SourcesShown() || Running() || !Fra_CheckStart()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    if (!InFraWindowView()) OpenAppMenu(BottomMenu::FraMain);
+    ShowSetupPage();
     Fra_DisableConflictingFeatures();
     FraRun.startRequested = true;
 }
 
 void Stop(RemoteInterface& remote) {
     if (!SourcesShown() || !Running()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-    if (!AppView_IsFraView()) OpenAppMenu(BottomMenu::FraMain);
+    ShowSetupPage();
     Fra_DisableConflictingFeatures();
-    Fra_StartStopKey();
+    Fra_BottomKeyAction(BottomMenu::FraMain, SweepStartStopKey);
     Menu_CloseAll();
 }
 

@@ -12,6 +12,8 @@
 #include "scope/awg/awg_model.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/core/key_state.h"
+#include "scope/core/view_code.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
@@ -29,6 +31,8 @@ constexpr int ImpInputChannel = 0, ImpOutputChannel = 1;
 constexpr int IdleExponent = 1;
 constexpr int FastTimebaseLimit = 23;  // above it a point averages 2 acquisitions
 constexpr int MiddleTimebaseLimit = 22;
+// The noise filter of a run low-passes every channel at this multiple of the point frequency.
+constexpr double NoiseFilterCutOff = 2;
 
 struct EngineState {
     bool starting = false;
@@ -113,23 +117,45 @@ int Fra_CycleExponent() {
     return IdleExponent;
 }
 
+namespace {
+
+// The application whose view is shown is the one the set-up pass serves.
+struct ShownSweep {
+    bool frequencyResponse = false;
+    bool running = false;
+    bool noiseFilter = false;
+    double frequency = 0;
+};
+
+ShownSweep SweepOfView() {
+    if (AppView_IsFraView())
+        return {.frequencyResponse = true,
+                .running = FraSettings.running != 0,
+                .noiseFilter = FraSettings.filterOn != 0,
+                .frequency = FraSettings.pointFrequency};
+    return {.frequencyResponse = false,
+            .running = ImpSettings.running != 0,
+            .noiseFilter = ImpSettings.pages[0].filterOn != 0,
+            .frequency = ImpSettings.pointFrequency};
+}
+
+}  // namespace
+
 bool Fra_ArmMeasurement(float sampleRate) {
     ToneRecord* tone = Tone();
-    if (!tone) return false;
-    const bool frequencyResponse = FraSettings.running != 0;
-    if (!frequencyResponse && !ImpSettings.running) return false;
+    if (!tone || (!FraSettings.running && !ImpSettings.running)) return false;
+    const ShownSweep sweep = SweepOfView();
     tone->averageExponent = static_cast<std::uint8_t>(Fra_CycleExponent());
     tone->sampleRate = sampleRate;
-    if (frequencyResponse) {
+    tone->frequency = static_cast<float>(sweep.frequency);
+    if (sweep.frequencyResponse) {
         tone->impedanceMode = 0;
         tone->channelA = FraSettings.inputChannel;
         tone->channelB = FraSettings.outputChannel;
-        tone->frequency = static_cast<float>(FraSettings.pointFrequency);
     } else {
         tone->impedanceMode = 1;
         tone->channelA = ImpInputChannel;
         tone->channelB = ImpOutputChannel;
-        tone->frequency = static_cast<float>(ImpSettings.pointFrequency);
         ToneImpedance = {.resistance = ImpSettings.pages[0].resistance, .kind = ImpSettings.pages[0].deviceType};
     }
     if (tone->frequency > sampleRate / 2) {
@@ -138,6 +164,20 @@ bool Fra_ArmMeasurement(float sampleRate) {
     }
     tone->state = ToneStartRequested | ToneMeasuring;
     return true;
+}
+
+void Fra_ApplyNoiseFilter(ChannelFilters& filters) {
+    const ShownSweep sweep = SweepOfView();
+    if (!sweep.noiseFilter || !sweep.running) return;
+    for (ChannelFilter& filter : filters) {
+        filter.enabled = 1;
+        filter.type = FilterType::LowPass;
+        filter.upperFreq = NoiseFilterCutOff * sweep.frequency;
+    }
+}
+
+void Fra_ReleaseNoiseFilter(bool option) {
+    if (option) AcqRequest.raise(AcqJob::Filters);
 }
 
 void Fra_ResetSweepInstrument(int channelA, int channelB) {
@@ -151,6 +191,8 @@ void Fra_ResetSweepInstrument(int channelA, int channelB) {
         settings = fresh;
     }
     MainTimebase.position = 0;
+    // The horizontal knob then moves the position, as after a turn of it.
+    LastKeyCode = Key::HorizontalPositionKnob;
     Hor_StepPosition(0);
     Trigger = TriggerSettings{};
     Trig_ApplyAll();

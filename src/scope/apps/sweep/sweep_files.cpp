@@ -347,7 +347,6 @@ bool Imp_LoadRecordFile(std::string_view path) {
     Imp_FormatTimeStamps();
     ResetImpViewState();
     ImpRun.dataPrepared = false;
-    Imp_AutoscaleFrequencyAxis(false);
     Sweep_RequestPlotRedraw();
     Msg_Show(Message::DataLogRecalled);
     return true;

@@ -124,6 +124,15 @@ std::string Ohms(double value) {
     return text.data();
 }
 
+// Where no key of the menus has a use for the knob, it moves the selected cursor: with no side menu open, and in the
+// side menus whose keys do not take it.
+void FraMenuKnob(int count) {
+    if (MenuState.side == SideMenu::None) Fra_KnobAction(count);
+}
+void ImpMenuKnob(int count) {
+    if (MenuState.side == SideMenu::None) Imp_KnobAction(count);
+}
+
 MenuText FraItem(SideMenu menu, int key) {
     return [menu, key] { return Fra_PaintSideItem(menu, key); };
 }
@@ -138,22 +147,16 @@ MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
 
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
 
-std::vector<std::string> QuantityRows(int device) {
-    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
-    return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
-            "Theta"};
-}
-
 SideMenuDef ImpAxesMenu(int device) {
     ImpAxisSetup& setup = ImpSettings.pages[0];
     return {.id = SideMenu::ImpResistorAxes + device,
             .title = N_("Axes"),
             .keys = {{
                 {.label = N_("Y1"),
-                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y1Quantity),
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity),
                                    [&setup](int row) { setup.y1Quantity = static_cast<std::uint8_t>(row); })},
                 {.label = N_("Y2"),
-                 .list = FixedList(QuantityRows(device), ChoiceOf(setup.y2Quantity),
+                 .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
                 EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), SideMenu::ImpReferenceEntry),
                 {},
@@ -178,6 +181,7 @@ void RegisterFraMenus() {
                           {.label = N_("Wiring"), .press = Fra_OpenPicture},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
+                      .knob = FraMenuKnob,
                       .opened = [] {
                           FraSettings.analysisPage = 0;
                           Fra_DisableConflictingFeatures();
@@ -194,6 +198,7 @@ void RegisterFraMenus() {
             {.label = N_("Record"), .opens = SideMenu::FraRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
+        .knob = FraMenuKnob,
         .opened = [] {
             FraSettings.analysisPage = 1;
             Fra_CheckView();
@@ -230,7 +235,8 @@ void RegisterFraMenus() {
                          .choice = ChoiceOf(FraSettings.highImpedance),
                          .press = Fra_ApplyLoadChange},
                         GoBackKey(SideMenu::FraSweepSetup, 4),
-                    }}});
+                    }},
+                    .knob = Fra_KnobAction});
     Menu_Register(SideMenuDef{
         .id = SideMenu::FraCursors,
         .title = N_("Cursor"),
@@ -283,7 +289,8 @@ void RegisterFraMenus() {
                                   {.label = N_("Info"),
                                    .greyed = [] { return FraRun.record == SweepRecordState::None; },
                                    .press = Fra_OpenInfo},
-                              }}});
+                              }},
+                              .knob = Fra_KnobAction});
 }
 
 void RegisterImpMenus() {
@@ -304,6 +311,7 @@ void RegisterImpMenus() {
                           {.label = N_("Wiring"), .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
+                      .knob = ImpMenuKnob,
                       .opened = [] {
                           ImpSettings.analysisPage = 0;
                           Fra_DisableConflictingFeatures();
@@ -323,6 +331,7 @@ void RegisterImpMenus() {
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
+        .knob = ImpMenuKnob,
         .opened = [] {
             ImpSettings.analysisPage = 1;
             Fra_CheckView();
@@ -375,10 +384,17 @@ void RegisterImpMenus() {
                                   {.label = N_("Info"),
                                    .greyed = [] { return ImpRun.record == SweepRecordState::None; },
                                    .press = Imp_OpenInfo},
-                              }}});
+                              }},
+                              .knob = Imp_KnobAction});
 }
 
 }  // namespace
+
+std::vector<std::string> Imp_QuantityRows(int device) {
+    static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
+    return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
+            "Theta"};
+}
 
 std::string Fra_PaintSideItem(SideMenu menu, int key) {
     if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);

@@ -4,11 +4,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scope/apps/sweep/sweep_entry.h"
 #include "scope/ui/menu_ids.h"
 
 void Sweep_RegisterMenus();
+// The rows of the lists that choose the quantity of an impedance axis, for a device type.
+std::vector<std::string> Imp_QuantityRows(int device);
 // The value text of a side item of either application: points per decade, frequencies, levels, the reference.
 std::string Fra_PaintSideItem(SideMenu menu, int key);
 std::string Imp_PaintSideItem(SideMenu menu, int key);

@@ -44,7 +44,6 @@ constexpr GrBox InfoStripBox{12, 440, 776, 37};
 constexpr GrBox BodeReadoutBox{24, 363, 637, 59};
 constexpr GrBox ImpReadoutBox{24, 363, 621, 39};
 constexpr int ValueDigits = 4;
-constexpr int StartStopKey = 1;
 
 DrawableId InfoStrip = DrawableId::None;
 bool InfoStripShown = false;
@@ -367,7 +366,7 @@ void Fra_ViewService() {
     }
     if (FraRun.startRequested && AppView_IsFraView()) {
         FraRun.startRequested = false;
-        if (!FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
+        if (!FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, SweepStartStopKey);
     }
     if (FraRun.autoscaleRequested && AppView_IsFraView() && AppView_IsFullScreen()) {
         FraRun.autoscaleRequested = false;
@@ -387,7 +386,7 @@ bool Fra_StripViewKeyFilter(Key key) {
     const bool running = FraSettings.running != 0;
     if (IsStripView() && NoBottomMenu()) {
         if (key == Key::Bottom1) {
-            Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
+            Fra_BottomKeyAction(BottomMenu::FraMain, SweepStartStopKey);
             return true;
         }
         if ((key == Key::Bottom2 || key == Key::Bottom7) && !running) {

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr auto NeededRecord = RecordLength::Points10k;
-constexpr int StartStopKey = 1;
 constexpr double ImpLowestStart = 100;        // Hz
 constexpr double ImpHighestStop = 2'000'000;  // Hz
 
@@ -130,24 +129,25 @@ void Imp_StartStopKey() {
 }
 
 bool Fra_BottomKeyAction(BottomMenu menu, int key) {
-    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != StartStopKey) return false;
+    if (!IsBetween(menu, BottomMenu::FraMain, BottomMenu::FraLimits) || key != SweepStartStopKey) return false;
     Fra_StartStopKey();
     return true;
 }
 
 bool Imp_BottomKeyAction(BottomMenu menu, int key) {
-    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != StartStopKey) return false;
+    if (!IsBetween(menu, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits) || key != SweepStartStopKey)
+        return false;
     Imp_StartStopKey();
     return true;
 }
 
 void Fra_EndRun() {
-    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, StartStopKey);
+    if (FraSettings.running) Fra_BottomKeyAction(BottomMenu::FraMain, SweepStartStopKey);
 }
 
 // The run ends whatever impedance menu is open: a sweep never goes on past its stop frequency.
 void Imp_EndRun() {
-    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, StartStopKey);
+    if (ImpSettings.running) Imp_BottomKeyAction(BottomMenu::ImpedanceMain, SweepStartStopKey);
 }
 
 void Fra_PrepareRun() {
@@ -194,6 +194,7 @@ void Fra_RunControl(bool start) {
     block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
     Fra_FillFileHeader();
     FraRun.dataPrepared = true;
+    Fra_ReleaseNoiseFilter(FraSettings.filterOn != 0);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }
@@ -213,7 +214,6 @@ void Imp_RunControl(bool start) {
         const auto q = static_cast<std::size_t>(quantity);
         block.range[q] = {block.highest[q], block.lowest[q]};
     }
-    Imp_AutoscaleFrequencyAxis(false);
     // The record is written behind a progress box, then the result of the save is told.
     Msg_BeginProgress(Message::PleaseWait);
     ShowProgressAndPause(WriteShare);
@@ -223,6 +223,7 @@ void Imp_RunControl(bool start) {
     ShowProgressAndPause(DoneShare);
     Msg_CloseBox();
     Imp_ReportRunEndSave(saved);
+    Fra_ReleaseNoiseFilter(ImpSettings.pages[0].filterOn != 0);
     ResetGeneratorAfterRun();
     Sweep_RequestPlotRedraw();
 }
@@ -270,6 +271,9 @@ void Fra_NormaliseRestored() {
     ImpSettings.running = 0;
     ImpSettings.cursors.on = 0;
     ImpSettings.analysisPage = 0;
+    // The zoom box lives while its menu is open, and no menu is open at power-on.
+    FraSettings.limits.shown = 0;
+    ImpSettings.limits.shown = 0;
 }
 
 void Fra_ServiceRuns() {

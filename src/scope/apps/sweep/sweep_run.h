@@ -20,6 +20,9 @@ struct SweepRunState {
 inline SweepRunState FraRun;
 inline SweepRunState ImpRun;
 
+// Key 1 of the setup page of both applications.
+inline constexpr int SweepStartStopKey = 1;
+
 // True to go on; otherwise the refusal is shown.
 bool Fra_CheckStart();
 bool Imp_CheckStart();

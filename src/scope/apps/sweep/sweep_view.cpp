@@ -18,6 +18,7 @@
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -365,8 +366,8 @@ std::string Imp_QuantitySymbol(int quantity, int deviceType) {
     case ImpQuantity::Primary: return Primary[static_cast<std::size_t>(std::clamp(deviceType, 0, 2))];
     case ImpQuantity::Esr: return "ESR";
     case ImpQuantity::QualityFactor: return deviceType == 2 ? "D" : "Q";
-    case ImpQuantity::Magnitude: return "|Z|";
-    case ImpQuantity::Angle: return "Theta";
+    case ImpQuantity::Magnitude: return "Z";
+    case ImpQuantity::Angle: return "\u03B8";
     }
     return "";
 }
@@ -496,9 +497,11 @@ void Sweep_Replot() {
 
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
 
-void Fra_AutoscaleBode() {
-    Fra_AutoscaleFrequencyAxis(false);
+bool Fra_AutoscaleBode() {
+    if (ViewCode != View::BodeStrip && ViewCode != View::BodeFull) return false;
     Fra_AutoscaleTraces();
+    Fra_AutoscaleFrequencyAxis(false);
+    return true;
 }
 
 void Fra_DrawBodeBackground() { Sweep_RequestPlotRedraw(); }
@@ -540,6 +543,9 @@ void Fra_LayoutSwitch(bool entering) {
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();
     Acq_RestartAndWait();
+    Disp_ProcessWindowCloseRequests();
+    Sweep_RequestPlotRedraw();
+    if (FraSettings.analysisPage != 0) Disp_RequestPanelsRepaint();
 }
 
 void Imp_LayoutSwitch(bool entering) {
@@ -552,7 +558,9 @@ void Fra_RequestMenuUpdate() {
     Sweep_RequestPlotRedraw();
 }
 void Imp_RequestMenuUpdate() {
-    Menu_RequestBottomItemRedraw(1);
+    // The keys that a run greys or ungreys, and the Start/Stop key selected.
+    for (const int key : {1, 3, 5, 6, 7}) Menu_RequestBottomItemRedraw(key);
+    Menu_SelectBottomKey(BottomMenu::ImpedanceMain, SweepStartStopKey);
     Sweep_RequestPlotRedraw();
 }
 

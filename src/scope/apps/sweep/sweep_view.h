@@ -58,7 +58,8 @@ void Fra_PrepareBodeView();
 void Fra_PrepareComplexView();
 void Fra_PrepareGainPhaseView();
 void Imp_PrepareView();
-void Fra_AutoscaleBode();
+// Scales the traces and the frequency axis to the result, in the Bode views only; false elsewhere.
+bool Fra_AutoscaleBode();
 void Fra_DrawBodeBackground();
 void Imp_DrawPlotBackground();
 // Every turn: an application view without its menus gives way to the scope view, and the reverse.
