@@ -384,13 +384,21 @@ SideMenuDef LoadMenu() {
                            [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
                       {},
                       {.label = N_("Recall Now"), .press = LoadNow},
-                      {.label = N_("File Utilities"), .press = [] {
-                           Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
-                                               Fm_RecallName(LoadFileKind()) = name;
-                                               Editor().loadFromFile = 1;
-                                               LoadNow();
-                                           }});
-                       }}}}};
+                      {.label = N_("File Utilities"),
+                       .press =
+                           [] {
+                               Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
+                                                   Fm_RecallName(LoadFileKind()) = name;
+                                                   Editor().loadFromFile = 1;
+                                                   LoadNow();
+                                               }});
+                           }}}},
+            // Without a file picked, the newest of each kind in the current folder is the one loaded.
+            .opened = [] {
+                for (const FileKind kind : {FileKind::Uaw, FileKind::Csv}) {
+                    if (Fm_RecallName(kind).empty()) Fm_SelectNewestFile(kind);
+                }
+            }};
 }
 
 SideMenuDef SaveMenu() {

@@ -289,5 +289,6 @@ bool Awg_SaveArbFile(int output, const std::string& name) {
     }
     Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Uaw);
+    Fm_SelectNewestFile(FileKind::Uaw);
     return true;
 }

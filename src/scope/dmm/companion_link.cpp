@@ -493,7 +493,7 @@ bool Comp_DemoSpectrumPreset(int preset) {
 }
 
 bool Comp_DemoRun(int category, int preset) {
-    if (category == XyCategory) return Awg_StartXYPicture(preset);
+    if (category == XyCategory) return Awg_StartXYPicture(preset) == AwgXyStart::SetUp;
     if (category == SpectrumCategory) return Comp_DemoSpectrumPreset(preset);
     if (!DemoPrefix(category) || preset < 1 || preset > Categories[static_cast<std::size_t>(category)].presets)
         return false;
