@@ -686,9 +686,11 @@ void Awg_ApplyFrequencyPreset(int kind, int step) {
     } else {
         const std::size_t index = std::min<std::size_t>(s.frequencyPreset, FrequencyPresets.size() - 1);
         s.frequency = index == 0 ? s.userFrequency : FrequencyPresets[index];
+        // A preset beyond what the waveform plays is clipped to the limit, as the report says.
+        Awg_CheckFrequency(0, s.frequency, output, true);
         Awg_CheckParamRange(0, 0, P::Frequency);
         Awg_CursorToLeadingDigit(P::Frequency);
-        Awg_CheckModeParams(output);
+        Awg_CheckModeParams(output, false);
         Awg_ApplyCoupling(output);
         AwgPanelRequest.raise(output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2);
         Awg_SendFrequency();

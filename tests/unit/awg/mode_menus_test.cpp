@@ -145,6 +145,20 @@ TEST_F(ModeMenus, TheAmplitudeLimitsFollowTheLoadAndThePoweredUsbPort) {
     EXPECT_EQ(Awg_ParamLimits(0, P::Frequency).upper, 15e6);
 }
 
+TEST_F(ModeMenus, SwitchingAModeOnBringsTheFrequencyIntoItsLimitsAndATypeChangeLeavesIt) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    s.frequency = 20e6;
+    Awg_SetModulationType(0, AwgModType::Fm);
+    EXPECT_EQ(s.frequency, 20e6);  // no mode is on
+    Awg_SetModulationOn(0, true);
+    EXPECT_EQ(s.frequency, 15e6);
+    EXPECT_EQ(s.userFrequency, 15e6);
+    s.frequency = 20e6;
+    Awg_SetModulationType(0, AwgModType::Am);
+    EXPECT_EQ(s.frequency, 20e6);
+}
+
 TEST_F(ModeMenus, ModulationSweepAndBurstExcludeEachOther) {
     Awg_Output(0).sweep.on = 1;
     AwgSettingsBlock.coupling.frequencyCoupling = 1;
