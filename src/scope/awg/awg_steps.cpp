@@ -175,9 +175,10 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
         if (waveform == W::Noise) AwgSettingsBlock.coupling.frequencyCoupling = 0;
         break;
     default:
-        if (type == AwgModType::Fm || type == AwgModType::Fsk)
+        if (type == AwgModType::Fm || type == AwgModType::Fsk) {
             s.modulation.type = static_cast<std::uint8_t>(AwgModType::Am);
-        else
+            Awg_NoteModType(output);
+        } else
             s.sweep.on = 0;
         break;
     }
@@ -320,6 +321,7 @@ void Awg_SetModulationOn(int output, bool on) {
     AwgChannelSettings& s = Awg_Output(output);
     if (on && !Awg_ModeAllowed(output, AwgOutputMode{s.modulation.type}, true)) return;
     s.modulation.on = on ? 1 : 0;
+    Awg_NoteModType(output);
     if (on) {
         AwgSettingsBlock.coupling.frequencyCoupling = 0;
         s.sweep.on = 0;
