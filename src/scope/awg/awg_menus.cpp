@@ -100,6 +100,12 @@ SideMenuDef WaveformSideMenu(int code) {
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
         frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
+        // The user's own value says so above it; a preset shows its frequency alone.
+        frequency.value = [] {
+            const int output = OutputOfMenu();
+            const std::string text = Awg_ParamText(output, AwgParam::Frequency);
+            return Awg_Output(output).frequencyPreset == 0 ? "User\n" + text : text;
+        };
         frequency.list = {
             .count = static_cast<int>(Awg_DrawPresetName(1).size()),
             .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },

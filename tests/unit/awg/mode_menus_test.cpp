@@ -11,6 +11,7 @@
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_texts.h"
 #include "scope/core/system_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -117,6 +118,22 @@ TEST_F(ModeMenus, TheDefaultKeysShowTheirValuesInTheirOwnForms) {
     EXPECT_EQ(Awg_DrawPresetName(2)[9], "+20.0 Vpp");
     EXPECT_EQ(Awg_DrawPresetName(3).size(), 16u);
     EXPECT_TRUE(Awg_DrawPresetName(5).empty());
+}
+
+TEST_F(ModeMenus, TheKeysShowTheirValuesWithTheirUnits) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 0.5f;
+    s.offset = -0.25f;
+    s.burst.cycles = 3;
+    s.burst.period = 0.01;
+    s.sweep.time = 1;
+    for (const auto& [param, shown] : {std::pair{P::Amplitude, "500mVpp"},
+                                       {P::Offset, "-250mVdc"},
+                                       {P::BurstCycles, "3"},
+                                       {P::BurstPeriod, "10.00mSEC"},
+                                       {P::SweepTime, "1.000Sec"}}) {
+        EXPECT_EQ(Awg_ParamText(0, param), shown) << static_cast<int>(param);
+    }
 }
 
 TEST_F(ModeMenus, TheAmplitudeLimitsFollowTheLoadAndThePoweredUsbPort) {
