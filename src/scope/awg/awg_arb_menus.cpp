@@ -15,6 +15,9 @@
 #include "scope/awg/awg_wave_files.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/files/browser.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -309,13 +312,61 @@ std::string SourceName(int source) {
     return Format("Ref%d", source - SlotCount - MaxChannels + 1);
 }
 
+// Whether a load from the file manager reads a .CSV rather than a .UAW file, per output; not kept over a restart.
+std::array<bool, AwgOutputCount> LoadCsv{};
+FileKind LoadFileKind() { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? FileKind::Csv : FileKind::Uaw; }
+
+bool LoadFromFile() { return Editor().loadFromFile != 0; }
+bool SaveToFile() { return Editor().saveToFile != 0; }
+
+void LoadNow() {
+    const int output = OutputOfMenu();
+    Awg_SelectChannel(output);
+    const bool loaded = LoadFromFile()
+                            ? Awg_LoadArbFile(output, Fm_RecallName(LoadFileKind()), LoadFileKind() == FileKind::Csv)
+                            : Awg_LoadArbWave(output, Editor().loadSource);
+    if (loaded) Awg_ArbEditSaveUndo(output);
+    Menu_RequestSideItemRedraw(2);
+}
+
+void SaveNow() {
+    const int output = OutputOfMenu();
+    Awg_SelectChannel(output);
+    if (SaveToFile()) {
+        Awg_SaveArbFile(output, Fm_SuggestedName(SaveName::Uaw));
+    } else {
+        const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
+        if (Awg_SaveArbWave(output, Awg_SlotPath(slot), slot)) {
+            Msg_Show(Message::WaveformSaved, SlotNames()[static_cast<std::size_t>(slot)]);
+        } else {
+            Msg_Show(Message::WriteFileError);
+        }
+    }
+    Menu_RequestSideItemRedraw(2);
+}
+
+// Keys 1 and 2 choose between the list of the editor's sources or slots and a file of the file manager; the key's
+// list opens or closes, and a key without one closes the list that is open.
+void ChoosePlace(std::uint8_t& toFile, int key, bool hasList) {
+    toFile = key == 2 ? 1 : 0;
+    if (hasList) {
+        Menu_ToggleSideList(key);
+    } else {
+        Menu_RequestListClose();
+    }
+    Menu_RequestSideItemRedraw(1);
+    Menu_RequestSideItemRedraw(2);
+}
+
 SideMenuDef LoadMenu() {
     std::vector<std::string> names;
     for (const int source : LoadSources()) names.push_back(SourceName(source));
     return {.id = S::GeneratorArbLoad,
             .title = N_("Load Waveform"),
             .keys = {{{.label = N_("Source"),
+                       .chosen = [] { return !LoadFromFile(); },
                        .value = [] { return SourceName(Editor().loadSource); },
+                       .press = [] { ChoosePlace(Editor().loadFromFile, 1, true); },
                        .list = FixedList(
                            names, [] { return int{Editor().loadSourceListPosition}; },
                            [](int row) {
@@ -323,44 +374,56 @@ SideMenuDef LoadMenu() {
                                const auto at = static_cast<std::size_t>(std::clamp<int>(row, 0, sources.size() - 1));
                                Editor().loadSource = static_cast<std::uint8_t>(sources[at]);
                                Editor().loadSourceListPosition = static_cast<std::uint8_t>(at);
-                               Editor().loadFromFile = 0;
                            })},
+                      {.label = N_("From File"),
+                       .chosen = LoadFromFile,
+                       .value = [] { return Fm_RecallName(LoadFileKind()); },
+                       .press = [] { ChoosePlace(Editor().loadFromFile, 2, true); },
+                       .list = FixedList(
+                           {"Uaw", "Csv"}, [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
+                           [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
                       {},
-                      {},
-                      {.label = N_("Load"),
+                      {.label = N_("Recall Now"), .press = LoadNow},
+                      {.label = N_("File Utilities"),
                        .press =
                            [] {
-                               const int output = OutputOfMenu();
-                               Awg_SelectChannel(output);
-                               if (Awg_LoadArbWave(output, Editor().loadSource)) Awg_ArbEditSaveUndo(output);
-                           }},
-                      {}}}};
+                               Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
+                                                   Fm_RecallName(LoadFileKind()) = name;
+                                                   Editor().loadFromFile = 1;
+                                                   LoadNow();
+                                               }});
+                           }}}},
+            // Without a file picked, the newest of each kind in the current folder is the one loaded.
+            .opened = [] {
+                for (const FileKind kind : {FileKind::Uaw, FileKind::Csv}) {
+                    if (Fm_RecallName(kind).empty()) Fm_SelectNewestFile(kind);
+                }
+            }};
 }
 
 SideMenuDef SaveMenu() {
     return {.id = S::GeneratorArbSave,
             .title = N_("Save Waveform"),
             .keys = {{{.label = N_("Slot"),
+                       .chosen = [] { return !SaveToFile(); },
                        .value = [] { return SlotNames()[std::min<std::size_t>(Editor().saveSlot, SlotCount - 1)]; },
+                       .press = [] { ChoosePlace(Editor().saveToFile, 1, true); },
                        .list = FixedList(
                            SlotNames(), [] { return int{Editor().saveSlot}; },
-                           [](int row) {
-                               Editor().saveSlot = static_cast<std::uint8_t>(row);
-                               Editor().saveToFile = 0;
-                           })},
-                      {},
+                           [](int row) { Editor().saveSlot = static_cast<std::uint8_t>(row); })},
+                      {.label = N_("To File"),
+                       .chosen = SaveToFile,
+                       .value = [] { return Fm_SuggestedName(SaveName::Uaw); },
+                       .press = [] { ChoosePlace(Editor().saveToFile, 2, false); }},
                       {},
                       {.label = N_("Save"),
                        .press =
                            [] {
-                               const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
-                               if (Awg_SaveArbWave(OutputOfMenu(), Awg_SlotPath(slot), slot)) {
-                                   Msg_Show(Message::WaveformSaved, SlotNames()[static_cast<std::size_t>(slot)]);
-                               } else {
-                                   Msg_Show(Message::WriteFileError);
-                               }
+                               // A file's name is asked for first, starting from the one suggested.
+                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, SaveNow);
+                               SaveNow();
                            }},
-                      {}}}};
+                      Save_FileUtilitiesKey(FileKind::Uaw)}}};
 }
 
 BottomMenuDef EditorMenu(int output) {

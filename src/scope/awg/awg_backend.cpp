@@ -187,9 +187,12 @@ void Awg_SendPhaseSync() { Send(Awg_ApplyPhaseSync, NoPause, "SOURce%d:PHASe:SYN
 
 void Awg_SendModulation() {
     if (BuiltIn()) return Awg_ApplyModulation();
+    // Off names the type that was on, whatever the type field holds now.
     const AwgModulationSettings& m = Settings().modulation;
-    if (m.type >= AwgModTypeCount) return;
-    WriteLine(Format("SOURce%d:%s:STATe %s\r\n", Current(), ModulationNames[m.type], m.on ? "ON" : "OFF"), Pause);
+    const auto type =
+        static_cast<std::size_t>(m.on ? m.type : static_cast<std::uint8_t>(Awg_LastModType(Current() - 1)));
+    if (type >= AwgModTypeCount) return;
+    WriteLine(Format("SOURce%d:%s:STATe %s\r\n", Current(), ModulationNames[type], m.on ? "ON" : "OFF"), Pause);
 }
 
 void Awg_SendAmDepth() {
@@ -343,4 +346,13 @@ void Awg_SendSumFrequency() {
 }
 void Awg_SendSumAmplitude() {
     Send(LinkOnly, NoPause, "SOURce%d:SUM:AMPL %.1f\r\n", Current(), double{Mod().sumAmplitude});
+}
+
+void Awg_SaveRestoreBackend(AwgBackendCopy mode) {
+    static AwgBackendKind saved = AwgBackendKind::BuiltIn;
+    if (mode == AwgBackendCopy::Save) {
+        saved = AwgBackend;
+    } else {
+        AwgBackend = saved;
+    }
 }

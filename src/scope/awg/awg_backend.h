@@ -7,6 +7,11 @@
 enum class AwgBackendKind : std::uint8_t { Companion = 0, BuiltIn = 1 };
 inline AwgBackendKind AwgBackend = AwgBackendKind::BuiltIn;
 
+// A saved copy of the selection, for the applications that drive the built-in generator for a while: Save copies the
+// selection into it, Restore copies it back (the built-in generator until a first save).
+enum class AwgBackendCopy : std::uint8_t { Save = 0, Restore = 1 };
+void Awg_SaveRestoreBackend(AwgBackendCopy mode);
+
 // The waveform, and for a square, pulse or ramp its duty, width or symmetry.
 void Awg_SendFunction();
 void Awg_SendFrequency();

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "scope/awg/awg_tables.h"
+#include "scope/storage/files/drives.h"
 
 namespace {
 
@@ -61,3 +62,9 @@ bool Awg_LoadBuiltinWave(int output, std::uint32_t points) {
 }
 
 std::span<const std::uint16_t> Awg_BuiltInWave(int output) { return DriverWaves[output]; }
+
+bool Awg_InBuiltinWaveFolder() {
+    return Fm_ResolvedPath(FmCurrentFolder.path()) == Fm_ResolvedPath(AwgBuiltInWaveFolder);
+}
+
+void Awg_ProtectBuiltinWaves() { Fm_ProtectFolder(AwgBuiltInWaveFolder); }

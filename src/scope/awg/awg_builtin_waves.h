@@ -13,6 +13,11 @@
 inline constexpr const char* AwgBuiltInWaveFolder = "/home/dso/AWG/Built-in_Wave/";
 inline constexpr std::size_t AwgBuiltInWaveBytes = 32768;
 
+// The file manager's current folder is the built-in wave folder, which it keeps out of saves, recalls, renames and
+// deletes; Awg_ProtectBuiltinWaves names the folder to it.
+bool Awg_InBuiltinWaveFolder();
+void Awg_ProtectBuiltinWaves();
+
 // "SINC.BAW" and so on; empty for a waveform that is not a built-in shape.
 std::string Awg_BuiltInWaveName(AwgWaveform waveform);
 // The bytes of a built-in wave file, as the project makes them.

@@ -2,6 +2,7 @@
 // selects that output too.
 #pragma once
 
+#include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_model.h"
 #include "scope/remote/commands/shapes.h"
 
@@ -10,9 +11,6 @@ ScpiError Awg_RefuseUnnamedOutput(const RemoteInterface& remote);
 int Awg_OutputOf(const RemoteInterface& remote);
 void Awg_ReplyNumber(RemoteInterface& remote, double value, const char* format = "%.5E");
 
-struct AwgLimits {
-    double lower, upper;
-};
 using AwgLimitsOf = AwgLimits (*)(int output);
 
 ScpiCommandDef Awg_Row(const std::string& path, int id, const char* summary);

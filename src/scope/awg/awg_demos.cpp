@@ -94,13 +94,13 @@ constexpr float SpectrumAmplitude = 0.5f;  // Vpp
 
 }  // namespace
 
-bool Awg_StartXYPicture(int mode) {
-    if (mode != 1 && mode != 2) return false;
+AwgXyStart Awg_StartXYPicture(int mode) {
+    if (mode != 1 && mode != 2) return AwgXyStart::NoPictureMode;
     Awg_SetupScopeForXYPicture();
     Awg_SetupGeneratorForXYPicture(mode);
     Sys_ApplyAllSettings();
     Acq_RestartAndWait();
-    return true;
+    return AwgXyStart::SetUp;
 }
 
 bool Awg_LoadSpectrumPreset(int preset) {

@@ -1,6 +1,8 @@
 // What the base instrument asks of the generator option: its start, its re-apply after a recall, and its state.
 #pragma once
 
+#include <cstdint>
+
 // At start-up, once the options are known: programs the outputs from the stored settings.
 bool Awg_SelfTestFailed();  // the module's calibration could not be read
 void Awg_ServiceRequest();  // the acquisition thread's generator pass
@@ -48,10 +50,11 @@ void Awg_ClosePreview();
 void Awg_NumPadTrigger();
 // Another window has closed over the generator's windows: they are drawn again.
 void Awg_RequestPopupsRedraw();
-// The demonstrations: an XY picture of mode 1 or 2 drawn by the two outputs on channels 1 and 2 (false for another
-// mode, which changes nothing), and a spectrum preset on output 1 from the factory defaults (1 AM, 2 FM, 3 FSK, 4 a
+// The demonstrations: an XY picture of mode 1 or 2 drawn by the two outputs on channels 1 and 2 (another mode
+// changes nothing, and says so), and a spectrum preset on output 1 from the factory defaults (1 AM, 2 FM, 3 FSK, 4 a
 // linear sweep), switched on.
-bool Awg_StartXYPicture(int mode);
+enum class AwgXyStart : std::uint8_t { SetUp = 0, NoPictureMode = 1 };
+AwgXyStart Awg_StartXYPicture(int mode);
 bool Awg_LoadSpectrumPreset(int preset);
 // After a recall: the module's levels within what its calibration allows.
 void Awg_LimitBuiltInAmplitudes();

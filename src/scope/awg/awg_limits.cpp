@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/core/system_settings.h"
+#include "scope/dmm/companion_link.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -17,9 +20,7 @@ namespace {
 
 using W = AwgWaveform;
 
-struct Range {
-    double lower, upper;
-};
+using Range = AwgLimits;
 
 constexpr Range FastFrequencies{0.1, 25e6};    // arbitrary and sine
 constexpr Range EdgeFrequencies{0.1, 15e6};    // square and pulse
@@ -27,10 +28,14 @@ constexpr Range SlowFrequencies{0.1, 1e6};     // ramp and the built-in shapes
 constexpr Range FixedFrequency{1, 1};          // DC and noise
 constexpr double BurstFrequencyMargin = 2e-7;  // Hz above cycles / period
 
-// Vpp of the source into 50 ohms; a high-impedance load sees twice as much.
-constexpr float MaxSourceAmplitude = 2.5f;
-constexpr float MinSourceAmplitude = 0.01f;
+// Vpp into 50 ohms by model index; a high-impedance load sees twice as much. A companion powered from the USB port
+// gives less, and goes lower than the built-in generator.
+constexpr std::array<float, 2> MaxAmplitudes{10.0f, 2.5f};
+constexpr std::array<float, 2> MaxPoweredAmplitudes{10.0f, 2.0f};
+constexpr float MinBuiltInAmplitude = 0.01f;
+constexpr float MinCompanionAmplitude = 0.001f;
 constexpr float HighImpedanceFactor = 2;
+constexpr int BuiltInModelIndex = 1;
 
 constexpr const char* UpperClip = "value clipped to upper limit";
 constexpr const char* LowerClip = "value clipped to lower limit";
@@ -79,7 +84,7 @@ bool SweptOrFm(const AwgChannelSettings& s) {
 
 bool TimedCycleBurst(const AwgChannelSettings& s) { return s.burst.gated == 0 && s.burst.trigger == 1; }
 
-Range ParamRange(int output, AwgParam param) {
+Range LimitsOf(int output, AwgParam param) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgWaveform w = Awg_WaveformOf(output);
     const double f = Awg_ActiveFrequency(output);
@@ -187,12 +192,21 @@ double Awg_FskHopLimit(int output, bool upper) {
     }
 }
 
+int Awg_ModelIndex() {
+    if (AwgBackend == AwgBackendKind::BuiltIn || !Comp_GeneratorAttached()) return BuiltInModelIndex;
+    const int model = Comp_AttachedGenerator().model;
+    return model == 0 ? 0 : BuiltInModelIndex;
+}
+
 float Awg_MaxAmplitude(int output) {
-    return Awg_IsFiftyOhms(output) ? MaxSourceAmplitude : MaxSourceAmplitude * HighImpedanceFactor;
+    const bool powered = SystemSettings.usbPortMode == UsbPortMode::UsbPower;
+    const float most = (powered ? MaxPoweredAmplitudes : MaxAmplitudes)[static_cast<std::size_t>(Awg_ModelIndex())];
+    return Awg_IsFiftyOhms(output) ? most : most * HighImpedanceFactor;
 }
 
 float Awg_MinAmplitude(int output) {
-    return Awg_IsFiftyOhms(output) ? MinSourceAmplitude : MinSourceAmplitude * HighImpedanceFactor;
+    const float least = AwgBackend == AwgBackendKind::BuiltIn ? MinBuiltInAmplitude : MinCompanionAmplitude;
+    return Awg_IsFiftyOhms(output) ? least : least * HighImpedanceFactor;
 }
 
 float Awg_OffsetBound(int output) {
@@ -244,6 +258,20 @@ Range FrequencyRange(int output) {
     }
     return range;
 }
+
+}  // namespace
+
+AwgLimits Awg_ParamLimits(int output, AwgParam param) {
+    switch (param) {
+    case AwgParam::Frequency: return {Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true)};
+    case AwgParam::Amplitude:
+        return {Awg_MinAmplitude(output), Awg_MaxAmplitude(output) - 2 * std::abs(Awg_Output(output).offset)};
+    case AwgParam::Offset: return {-Awg_OffsetBound(output), Awg_OffsetBound(output)};
+    default: return LimitsOf(output, param);
+    }
+}
+
+namespace {
 
 // The preset of the decade below a frequency: 1 below 1 Hz up to 9 below 100 MHz.
 constexpr std::array<double, 9> PresetDecadesBelow{1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
@@ -372,7 +400,7 @@ bool CheckRange(int revert, double old, AwgParam param) {
     default: break;
     }
     const double before = Awg_ParamValue(output, param);
-    const Range range = ParamRange(output, param);
+    const Range range = LimitsOf(output, param);
     double value = before > range.upper ? range.upper : before < range.lower ? range.lower : before;
     Awg_SetParamValue(output, param, value);
     if (param == AwgParam::SweepStart || param == AwgParam::SweepStop) Awg_SweepCentreFromEdges(output);

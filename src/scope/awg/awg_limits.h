@@ -8,11 +8,23 @@ double Awg_FrequencyLimit(int output, bool upper);
 double Awg_FmDeviationLimit(int output, bool upper);
 double Awg_FskHopLimit(int output, bool upper);
 
-// Vpp at the output's own load: the source's limits, doubled into a high impedance.
+// Which family of generator the limits and the Default levels are those of: 1 for the built-in generator and the
+// smaller companions, 0 for the larger.
+int Awg_ModelIndex();
+
+// Vpp at the output's own load: the model's limits (lower while the USB port powers the companion), doubled into a
+// high impedance.
 float Awg_MaxAmplitude(int output);
 float Awg_MinAmplitude(int output);
 // The bound of the offset's magnitude at the output's amplitude.
 float Awg_OffsetBound(int output);
+
+// The bounds that a parameter of an output may take, as the range check applies them; the arbitrary frequency has
+// none.
+struct AwgLimits {
+    double lower, upper;
+};
+AwgLimits Awg_ParamLimits(int output, AwgParam param);
 
 // Checks the frequency of `output`. With `revert` non-zero an out-of-range value gets `old` back; with `clamp` it is
 // set to the violated limit. Returns whether it was out of range, which is reported.

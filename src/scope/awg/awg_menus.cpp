@@ -100,14 +100,21 @@ SideMenuDef WaveformSideMenu(int code) {
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
         frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
-        frequency.list = {.count = static_cast<int>(Awg_FrequencyPresetNames().size()),
-                          .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
-                          .text = [](int row) { return Awg_FrequencyPresetNames()[static_cast<std::size_t>(row)]; },
-                          .choose =
-                              [](int row) {
-                                  Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
-                                  Awg_ApplyFrequencyPreset(1, 0);
-                              }};
+        // The user's own value says so above it; a preset shows its frequency alone.
+        frequency.value = [] {
+            const int output = OutputOfMenu();
+            const std::string text = Awg_ParamText(output, AwgParam::Frequency);
+            return Awg_Output(output).frequencyPreset == 0 ? "User\n" + text : text;
+        };
+        frequency.list = {
+            .count = static_cast<int>(Awg_DrawPresetName(1).size()),
+            .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
+            .text = [](int row) { return std::string(Awg_DrawPresetName(1)[static_cast<std::size_t>(row)]); },
+            .choose =
+                [](int row) {
+                    Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
+                    Awg_ApplyFrequencyPreset(1, 0);
+                }};
         frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(1, count); };
     }
     // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "base/text.h"
 #include "scope/awg/awg_backend.h"
@@ -101,11 +103,10 @@ std::optional<std::uint8_t> PresetIndexOf(AwgParam param) {
     }
 }
 
-// The companion models differ in their Default levels; the built-in generator takes the first model's.
+// The generator families differ in their Default amplitude, by model index.
 double LevelPreset(AwgParam param) {
     constexpr std::array<double, 2> Amplitudes{3.0, 1.0};
-    const int model = IsCompanion() && Awg_CompanionIdentity().mode == 1 ? 1 : 0;
-    return param == P::Amplitude ? Amplitudes[model] : 0.0;
+    return param == P::Amplitude ? Amplitudes[static_cast<std::size_t>(Awg_ModelIndex())] : 0.0;
 }
 
 std::optional<double> DefaultOf(AwgParam param) {
@@ -117,19 +118,23 @@ std::optional<double> DefaultOf(AwgParam param) {
     return RowOf(param).preset;
 }
 
+// The Default key's text: the levels and the frequency presets in engineering form, the rest with one decimal.
 std::string DefaultText(AwgParam param) {
     const auto value = DefaultOf(param);
     if (!value) return {};
     switch (param) {
-    case P::Amplitude: return Format("%.1fVpp", *value);
-    case P::Offset: return Format("%.1fV", *value);
-    case P::PulseWidth:
+    case P::Frequency:
+    case P::ArbFrequency:
+    case P::SampleRate: return Awg_FormatEngValue(*value, 2, AwgWholeRange::Micro) + "Hz";
+    case P::Amplitude: return Awg_FormatEngValue(*value, 2, AwgWholeRange::Milli) + "Vpp";
+    case P::Offset: return Awg_FormatEngValue(*value, 2, AwgWholeRange::Milli) + "Vdc";
+    case P::PulseWidth: return Awg_FormatEngValue(*value, 2, AwgWholeRange::Milli) + "Sec";
     case P::SweepTime:
     case P::BurstPeriod:
-    case P::BurstDelay: return Awg_FormatEngValue(*value, 1) + "s";
-    case P::BurstCycles:
-    case P::CouplingRatio: return Format("%g", *value);
-    default: return Awg_FormatFrequency(*value);
+    case P::BurstDelay: return Format("%.1fSec", *value);
+    case P::BurstCycles: return Format("%.0fCyc", *value);
+    case P::CouplingRatio: return Format("%.3f", *value);
+    default: return Format("%.1fHz", *value);
     }
 }
 
@@ -180,7 +185,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
                        .hidden = !unit || RowOf(param).jump == Jump::None,
                        .press = key(3)},
                       {.label = N_("Default"),
-                       .value = [param] { return DefaultText(param); },
+                       .value = [id] { return Awg_DrawPresetText(id); },
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
                        .press = key(4)},
                       GoBackKey([] { return ReturnMenu; })}},
@@ -649,11 +654,25 @@ void Awg_CursorToLeadingDigit(AwgParam param) {
     Awg_StepDigitPtr(param) = static_cast<std::uint8_t>(std::max(top - d, 0));
 }
 
-const std::vector<std::string>& Awg_FrequencyPresetNames() {
-    static const std::vector<std::string> Names{"User",    "100 mHz", "  1  Hz", " 10  Hz", "100  Hz",
-                                                "  1 kHz", " 10 kHz", "100 kHz", "  1 MHz", " 10 MHz"};
-    return Names;
+std::span<const std::string_view> Awg_DrawPresetName(int kind) {
+    static constexpr std::array<std::string_view, 10> Frequencies{
+        "User", "100 mHz", "  1  Hz", " 10  Hz", "100  Hz", "  1 kHz", " 10 kHz", "100 kHz", "  1 MHz", " 10 MHz"};
+    static constexpr std::array<std::string_view, 16> Amplitudes{
+        "User", "+10.0 Vpp", "+ 5.0 Vpp", "+ 2.0 Vpp", "  0.0 Vpp", "- 2.0 Vpp", "- 5.0 Vpp", "-10.0 Vpp",
+        "User", "+20.0 Vpp", "+10.0 Vpp", "+ 4.0 Vpp", "  0.0 Vpp", "- 4.0 Vpp", "-10.0 Vpp", "-20.0 Vpp"};
+    static constexpr std::array<std::string_view, 16> Offsets{
+        "User", "+10.0 Vdc", "+ 5.0 Vdc", "+ 2.0 Vdc", "  0.0 Vdc", "- 2.0 Vdc", "- 5.0 Vdc", "-10.0 Vdc",
+        "User", "+20.0 Vdc", "+10.0 Vdc", "+ 4.0 Vdc", "  0.0 Vdc", "- 4.0 Vdc", "-10.0 Vdc", "-20.0 Vdc"};
+    switch (kind) {
+    case 1:
+    case 4: return Frequencies;
+    case 2: return Amplitudes;
+    case 3: return Offsets;
+    default: return {};
+    }
 }
+
+std::string Awg_DrawPresetText(SideMenu menu) { return DefaultText(ParamOfMenu(menu)); }
 
 void Awg_ApplyFrequencyPreset(int kind, int step) {
     if (kind != 1) return;
@@ -667,9 +686,11 @@ void Awg_ApplyFrequencyPreset(int kind, int step) {
     } else {
         const std::size_t index = std::min<std::size_t>(s.frequencyPreset, FrequencyPresets.size() - 1);
         s.frequency = index == 0 ? s.userFrequency : FrequencyPresets[index];
+        // A preset beyond what the waveform plays is clipped to the limit, as the report says.
+        Awg_CheckFrequency(0, s.frequency, output, true);
         Awg_CheckParamRange(0, 0, P::Frequency);
         Awg_CursorToLeadingDigit(P::Frequency);
-        Awg_CheckModeParams(output);
+        Awg_CheckModeParams(output, false);
         Awg_ApplyCoupling(output);
         AwgPanelRequest.raise(output == 0 ? AwgPanel::ParamsOutput1 : AwgPanel::ParamsOutput2);
         Awg_SendFrequency();

@@ -1,7 +1,9 @@
 // The generator's modulation, sweep and burst menus, and the menu of each parameter in which its digits are edited.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scope/awg/awg_model.h"
@@ -35,7 +37,12 @@ int Awg_ParamUnitJump(AwgParam param, int digit);
 // the record's index, or the user's frequency for index 0, with the cursor on its leading digit; a knob step goes back
 // to the user's frequency and steps it.
 void Awg_ApplyFrequencyPreset(int kind, int step);
-const std::vector<std::string>& Awg_FrequencyPresetNames();
+// The names of a preset list: kinds 1 and 4 the frequencies ("User", "100 mHz" .. " 10 MHz"), 2 the amplitudes and 3
+// the offsets (two groups of eight: "User", "+10.0 Vpp" .. and "User", "+20.0 Vpp" ..); none for other kinds.
+std::span<const std::string_view> Awg_DrawPresetName(int kind);
+// The value that the Default key of a parameter menu shows under its label ("1.00kHz", "1.00Vpp", "100.0Hz",
+// "0.0Sec", "1Cyc", "1.000"); empty where the key has no Default.
+std::string Awg_DrawPresetText(SideMenu menu);
 // Puts the cursor of a frequency, amplitude or offset on the leading digit of its value.
 void Awg_CursorToLeadingDigit(AwgParam param);
 

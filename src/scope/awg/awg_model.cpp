@@ -2,6 +2,7 @@
 #include "scope/awg/awg_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -193,7 +194,20 @@ void Awg_RestoreSettings(bool loadDefaults) {
     }
     // Both columns of the panel show the output setup again.
     AwgPanelItems.outputs = {AwgPanelItem::OutputSetup, AwgPanelItem::OutputSetup};
+    for (int output = 0; output < AwgOutputCount; ++output) Awg_NoteModType(output);
     Awg_SelectChannel(0);
+}
+
+namespace {
+
+std::array<AwgModType, AwgOutputCount> LastModTypes{};
+
+}  // namespace
+
+AwgModType Awg_LastModType(int output) { return LastModTypes[static_cast<std::size_t>(output)]; }
+
+void Awg_NoteModType(int output) {
+    LastModTypes[static_cast<std::size_t>(output)] = AwgModType{Awg_Output(output).modulation.type};
 }
 
 void Awg_ResetPhases() {

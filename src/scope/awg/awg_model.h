@@ -91,6 +91,11 @@ double Awg_ActiveFrequency(int output);
 // 1 or 2: with 2 outputs the coupling and the two-output panel work.
 int Awg_OutputCount();
 
+// The modulation type that was in force when an output's modulation was last switched on or off, or its settings
+// were restored: the type whose "off" a companion is sent. Noted from the output's record.
+AwgModType Awg_LastModType(int output);
+void Awg_NoteModType(int output);
+
 double Awg_UpdateCoupling();
 void Awg_ApplyCoupling(int output);
 void Awg_RestoreSettings(bool loadDefaults);

@@ -14,6 +14,8 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_model.h"
+#include "scope/bus/bus_settings.h"
+#include "scope/bus/decode_windows.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
@@ -334,9 +336,34 @@ std::uint64_t ShownState() {
     return hash;
 }
 
+namespace {
+
+// The rows of the bus decoders lie over the waveform area: they give way to the preview while it is open, whatever
+// shows them meanwhile, and come back where they were when it closes.
+void HideBusRows() {
+    bool shown = false;
+    for (const BusDecodeView& view : BusDecodeViews) {
+        for (const auto* windows : {&view.rowWindows, &view.paneWindows}) {
+            for (const BackedWindow& window : *windows) shown = shown || Gui_IsWindowMapped(window.window());
+        }
+    }
+    if (!shown) return;
+    for (int bus = 0; bus < BusCount; ++bus) Bus_ShowDecodeWindows(bus, false);
+    AwgPreviewRequest.raise(AllParts);  // what lay under them
+}
+
+void RestoreBusRows() {
+    for (int bus = 0; bus < BusCount; ++bus) {
+        if (BusDecodeViews[static_cast<std::size_t>(bus)].rows > 0) Bus_ShowDecodeWindows(bus, Bus_IsOn(bus));
+    }
+}
+
+}  // namespace
+
 void Awg_PreviewService() {
     static std::uint64_t shown = 0;
     if (!InEditor()) return;
+    HideBusRows();
     if (!Gui_WindowExists(FrameWindow)) AwgPreviewRequest.raise(Preview::Open);
     if (const std::uint64_t now = ShownState(); now != shown) {
         shown = now;
@@ -364,5 +391,6 @@ void Awg_ClosePreview() {
     if (!AwgPreviewRequest.take(Preview::Close).any() && !Awg_ArbEditorMustClose()) return;
     if (!Gui_WindowExists(FrameWindow)) return;
     Gui_DestroyWindow(FrameWindow);
+    RestoreBusRows();
     Disp_RequestPanelsRepaint();
 }

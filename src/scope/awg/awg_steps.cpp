@@ -175,9 +175,10 @@ void Awg_ChangeWaveform(AwgWaveform waveform) {
         if (waveform == W::Noise) AwgSettingsBlock.coupling.frequencyCoupling = 0;
         break;
     default:
-        if (type == AwgModType::Fm || type == AwgModType::Fsk)
+        if (type == AwgModType::Fm || type == AwgModType::Fsk) {
             s.modulation.type = static_cast<std::uint8_t>(AwgModType::Am);
-        else
+            Awg_NoteModType(output);
+        } else
             s.sweep.on = 0;
         break;
     }
@@ -242,10 +243,11 @@ void Awg_SetRampSymmetry(int output, double percent) {
 }
 
 // What a change of mode needs: the frequency and the parameters of the mode back in their limits.
-void Awg_CheckModeParams(int output) {
+void Awg_CheckModeParams(int output, bool withFrequency) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgParam kept = Awg_CurrentParam();
-    Awg_CheckFrequency(0, s.frequency, output, true);
+    if (withFrequency && (s.modulation.on || s.sweep.on || s.burst.on))
+        Awg_CheckFrequency(0, s.frequency, output, true);
     const auto check = [](AwgParam param) {
         Awg_SelectParam(param);
         Awg_CheckParamRange(0, 0, param);
@@ -319,12 +321,13 @@ void Awg_SetModulationOn(int output, bool on) {
     AwgChannelSettings& s = Awg_Output(output);
     if (on && !Awg_ModeAllowed(output, AwgOutputMode{s.modulation.type}, true)) return;
     s.modulation.on = on ? 1 : 0;
+    Awg_NoteModType(output);
     if (on) {
         AwgSettingsBlock.coupling.frequencyCoupling = 0;
         s.sweep.on = 0;
         s.burst.on = 0;
     }
-    Awg_CheckModeParams(output);
+    Awg_CheckModeParams(output, true);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     if (Awg_IsAnyOutputOn()) PanelPaintFlags.raise(Panel::Generator);
@@ -335,7 +338,7 @@ void Awg_SetModulationType(int output, AwgModType type) {
     AwgChannelSettings& s = Awg_Output(output);
     if (s.modulation.on && !Awg_ModeAllowed(output, AwgOutputMode{static_cast<std::uint8_t>(type)}, true)) return;
     s.modulation.type = static_cast<std::uint8_t>(type);
-    Awg_CheckModeParams(output);
+    Awg_CheckModeParams(output, false);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();
@@ -350,7 +353,7 @@ void Awg_SetSweepOn(int output, bool on) {
         s.modulation.on = 0;
         s.burst.on = 0;
     }
-    Awg_CheckModeParams(output);
+    Awg_CheckModeParams(output, true);
     Awg_ApplyCoupling(output);
     AwgPanelRequest.raise(ParamsLine(output));
     Awg_SendModulation();

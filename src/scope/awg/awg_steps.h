@@ -51,8 +51,10 @@ enum class AwgOutputMode : std::uint8_t { Am = 0, Fm = 1, Fsk = 2, Pm = 3, Sum =
 // Whether the output's waveform takes the mode; message 200 says when not, if asked to.
 bool Awg_ModeAllowed(int output, AwgOutputMode mode, bool message);
 
-// The frequency and the parameters of the output's mode brought back into their limits, after a change of mode.
-void Awg_CheckModeParams(int output);
+// The parameters of the output's mode brought back into their limits: the pulse width of a pulse, the FM deviation or
+// the FSK hop, the sweep's frequencies, the burst's cycles and period. With `withFrequency`, after a mode was switched
+// on, the frequency first; it is clipped to its limit, as the report says.
+void Awg_CheckModeParams(int output, bool withFrequency);
 
 // Modulation and sweep switch on only for the waveforms that can take them; message 200 says when not. Either
 // switches the other off, with frequency coupling and burst.

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int FrequencyDigits = 10;  // significant, to show microhertz of a kilohertz
-constexpr int LevelDigits = 4;
+constexpr int LevelDigits = 3;       // of an amplitude or offset on its key
+constexpr int SecondDigits = 4;      // of a time
 
 // A frequency with every digit that the generator keeps, to ten significant ones: "1.2345679MHz".
 std::string FrequencyText(double hertz) {
@@ -32,14 +33,14 @@ std::string FrequencyText(double hertz) {
 std::string Awg_ParamText(int output, AwgParam param) {
     const double value = Awg_ParamValue(output, param);
     switch (param) {
-    case AwgParam::Amplitude: return Fmt_SiValue(value, "Vpp", LevelDigits);
-    case AwgParam::Offset: return Fmt_SiValue(value, "V", LevelDigits);
-    case AwgParam::PulseWidth:
-    case AwgParam::SweepTime:
+    case AwgParam::Amplitude: return Awg_FormatFreqDigits(value, LevelDigits) + "Vpp";
+    case AwgParam::Offset: return Awg_FormatFreqDigits(value, LevelDigits) + "Vdc";
+    case AwgParam::PulseWidth: return Awg_FormatEngValue(value, 1) + "Sec";
+    case AwgParam::SweepTime: return Awg_FormatFreqDigits(value, SecondDigits) + "Sec";
     case AwgParam::BurstPeriod:
-    case AwgParam::BurstDelay: return Fmt_SiValue(value, "s", LevelDigits);
-    case AwgParam::CouplingRatio:
-    case AwgParam::BurstCycles: return Format("%.3f", value);
+    case AwgParam::BurstDelay: return Awg_FormatFreqDigits(value, SecondDigits) + "SEC";
+    case AwgParam::CouplingRatio: return Format("%.3f", value);
+    case AwgParam::BurstCycles: return Format("%.0f", value);
     default: return FrequencyText(value);
     }
 }

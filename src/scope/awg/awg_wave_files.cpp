@@ -13,6 +13,8 @@
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_tables.h"
 #include "scope/core/model.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_names.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_capture.h"
@@ -91,23 +93,35 @@ std::optional<AwgWaveFile> Awg_ParseWaveFile(std::span<const std::uint8_t> bytes
 }
 
 bool Awg_SaveArbWave(int output, const std::string& path, int slot) {
+    if (Fm_IsProtectedPath(path)) return false;  // the built-in waves are never overwritten
     const std::vector<std::uint8_t> bytes = Awg_WaveFileBytes(output);
     if (!platform::WriteFile(path, bytes)) return false;
     if (slot >= 0 && slot < AwgSlotCount) AwgSettingsBlock.coupling.arbSlotSaved[slot] = 1;
     return true;
 }
 
+namespace {
+
+// Above the upper limit gives the upper limit, else below the lower the lower.
+template <typename T>
+T Within(T value, AwgLimits limits) {
+    if (value > limits.upper) return static_cast<T>(limits.upper);
+    if (value < limits.lower) return static_cast<T>(limits.lower);
+    return value;
+}
+
+}  // namespace
+
 void Awg_ApplyWaveHeader(int output, AwgWaveFile& wave) {
     AwgChannelSettings& s = Awg_Output(output);
     const int kept = Awg_CurrentChannel();
     Awg_SelectChannel(output);
-    wave.frequency = std::clamp(wave.frequency, Awg_FrequencyLimit(output, false), Awg_FrequencyLimit(output, true));
+    wave.frequency = Within(wave.frequency, Awg_ParamLimits(output, AwgParam::Frequency));
     s.frequency = s.userFrequency = wave.frequency;
     s.offset = 0;
-    wave.amplitude = std::clamp(wave.amplitude, Awg_MinAmplitude(output), Awg_MaxAmplitude(output));
+    wave.amplitude = Within(wave.amplitude, Awg_ParamLimits(output, AwgParam::Amplitude));
     s.amplitude = wave.amplitude;
-    const float bound = Awg_OffsetBound(output);
-    wave.offset = std::clamp(wave.offset, -bound, bound);
+    wave.offset = Within(wave.offset, Awg_ParamLimits(output, AwgParam::Offset));
     s.offset = wave.offset;
     Awg_SelectChannel(kept);
 }
@@ -247,5 +261,34 @@ bool Awg_LoadArbCsv(int output, const std::string& path) {
     Awg_SelectChannel(output);
     Awg_SendFunction();
     Awg_SelectChannel(kept);
+    return true;
+}
+
+bool Awg_LoadArbFile(int output, const std::string& name, bool csv) {
+    if (name.empty()) {
+        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf("DS0001.UAW"));
+        return false;
+    }
+    if (Fm_RefuseProtectedFolder()) return false;
+    const std::string path = FmCurrentFolder.pathOf(name);
+    // A file that cannot be read leaves the table as it was, and says nothing.
+    if (!(csv ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path))) return false;
+    Msg_Show(Message::WaveformRecalled, FmCurrentFolder.shownPathOf(name));
+    return true;
+}
+
+bool Awg_SaveArbFile(int output, const std::string& name) {
+    if (Fm_RefuseProtectedFolder()) return false;
+    if (!Fm_IsValidName(name)) {
+        Msg_Show(Message::CheckPathName);
+        return false;
+    }
+    if (!Awg_SaveArbWave(output, FmCurrentFolder.pathOf(name))) {
+        Msg_Show(Message::WriteFileError);
+        return false;
+    }
+    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Fm_UpdateDefaultFileName(SaveName::Uaw);
+    Fm_SelectNewestFile(FileKind::Uaw);
     return true;
 }

@@ -41,6 +41,12 @@ std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind);
 inline constexpr int AwgLoadSourceCount = 12;
 bool Awg_LoadArbWave(int output, int source);
 
+// The file manager as the source and target of the editor: a file of the current folder, by the name that the file
+// manager keeps for the next recall or save. An empty name asks for a waveform to be saved first, and the built-in
+// wave folder is refused with a request for another folder; the message names the file on success.
+bool Awg_LoadArbFile(int output, const std::string& name, bool csv);
+bool Awg_SaveArbFile(int output, const std::string& name);
+
 // An arbitrary waveform in text: the lines "Start:,", "Length:," and "Sample Rate:,", then one sample a line, each
 // line ending in ",\r\n". Nothing when a line is missing, the length is outside 2..16384 or there are fewer samples.
 struct AwgArbCsv {

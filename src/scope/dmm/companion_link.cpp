@@ -540,7 +540,7 @@ bool Comp_DemoSpectrumPreset(int preset) {
 }
 
 bool Comp_DemoRun(int category, int preset) {
-    if (category == XyCategory) return Awg_StartXYPicture(preset);
+    if (category == XyCategory) return Awg_StartXYPicture(preset) == AwgXyStart::SetUp;
     if (category == SpectrumCategory) {
         if (!Comp_DemoSpectrumPreset(preset)) return false;
         Comp_DemoApplyPreset();

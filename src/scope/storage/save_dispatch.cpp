@@ -24,9 +24,31 @@ void AnnounceWaveformSave() {
     }
 }
 
+bool IsFile(StoragePlace place) { return place == StoragePlace::File; }
+
+// The saves and recalls that write into or read from the current folder.
+bool UsesFolder(SaveItem item) {
+    switch (item) {
+    case SaveItem::Image:
+    case SaveItem::ArbWaveform: return true;
+    case SaveItem::Waveform: return IsFile(SaveRecallSettings.saveWaveformTo);
+    case SaveItem::Setup: return IsFile(SaveRecallSettings.saveSetupTo);
+    default: return false;
+    }
+}
+
+bool UsesFolder(RecallItem item) {
+    switch (item) {
+    case RecallItem::Waveform: return IsFile(SaveRecallSettings.recallWaveformFrom);
+    case RecallItem::Setup: return IsFile(SaveRecallSettings.recallSetupFrom);
+    default: return false;
+    }
+}
+
 }  // namespace
 
 bool Save_Execute(SaveItem item) {
+    if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
     case SaveItem::Image: Save_ImageFile(); break;
     case SaveItem::Waveform:
@@ -43,6 +65,7 @@ bool Save_Execute(SaveItem item) {
 }
 
 bool Recall_Execute(RecallItem item) {
+    if (UsesFolder(item) && Fm_RefuseProtectedFolder()) return false;
     switch (item) {
     case RecallItem::Waveform: Msg_ShowNow(Message::PleaseWait); return Recall_WaveformAction();
     case RecallItem::Setup: return Recall_SetupAction();

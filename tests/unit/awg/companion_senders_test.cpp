@@ -7,6 +7,7 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/awg_steps.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ TEST_F(CompanionSenders, EachChangeIsOneLineForTheAddressedOutput) {
     Awg_SendTracking();
     EXPECT_EQ(lines, (std::vector<std::string>{"SOUR1:FREQ 1000.000000\r\n", "SOUR2:AMP 1.250\r\n", "OUTP2 ON\r\n",
                                                "OUTP2:LOAD INF\r\n", "SOURce2:TRACk INV\r\n"}));
+}
+
+TEST_F(CompanionSenders, ModulationOffNamesTheTypeThatWasOn) {
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    Awg_SetModulationType(0, AwgModType::Am);
+    Awg_SetModulationOn(0, true);
+    Awg_SetModulationOn(0, false);
+    lines.clear();
+    // A change of type while off switches off what was on, not the new type.
+    Awg_SetModulationType(0, AwgModType::Fm);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "SOURce1:AM:STATe OFF\r\n");
+    lines.clear();
+    Awg_SetModulationOn(0, true);
+    EXPECT_EQ(lines.front(), "SOURce1:FM:STATe ON\r\n");
 }
 
 // The lines that only a companion understands reach it only while it is the back-end.

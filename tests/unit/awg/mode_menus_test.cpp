@@ -11,6 +11,8 @@
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_texts.h"
+#include "scope/core/system_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
@@ -91,6 +93,87 @@ TEST_F(ModeMenus, DefaultSetsTheFixedValueAndWhatDependsOnIt) {
     EXPECT_EQ(sweep.span, 900);
     EXPECT_EQ(sweep.centre, 550);
     EXPECT_EQ(lines.at(0), "SOURce1:FREQuency:STOP 1000.000000\r\n");
+}
+
+TEST_F(ModeMenus, TheDefaultKeysShowTheirValuesInTheirOwnForms) {
+    AwgBackend = AwgBackendKind::BuiltIn;
+    const auto text = [](AwgParam param) { return Awg_DrawPresetText(Awg_ParamMenu(param)); };
+    EXPECT_EQ(text(P::Frequency), "");  // the user's value has no Default
+    for (const auto& [preset, shown] : {std::pair{1, "100.00mHz"}, {5, "1.00kHz"}, {9, "10.00MHz"}}) {
+        Awg_Output(0).frequencyDefaultPreset = static_cast<std::uint8_t>(preset);
+        EXPECT_EQ(text(P::Frequency), shown);
+    }
+    for (const auto& [param, shown] : {std::pair{P::Amplitude, "1.00Vpp"},  // the built-in generator's family
+                                       {P::Offset, "0.0Vdc"},
+                                       {P::PulseWidth, "50.00uSec"},
+                                       {P::AmFrequency, "100.0Hz"},
+                                       {P::SweepStop, "1000.0Hz"},
+                                       {P::SweepTime, "1.0Sec"},
+                                       {P::BurstCycles, "1Cyc"},
+                                       {P::CouplingOffset, "0.0Hz"},
+                                       {P::CouplingRatio, "1.000"}}) {
+        EXPECT_EQ(text(param), shown) << static_cast<int>(param);
+    }
+    EXPECT_EQ(Awg_DrawPresetName(1)[3], " 10  Hz");
+    EXPECT_EQ(Awg_DrawPresetName(2)[9], "+20.0 Vpp");
+    EXPECT_EQ(Awg_DrawPresetName(3).size(), 16u);
+    EXPECT_TRUE(Awg_DrawPresetName(5).empty());
+}
+
+TEST_F(ModeMenus, TheKeysShowTheirValuesWithTheirUnits) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 0.5f;
+    s.offset = -0.25f;
+    s.burst.cycles = 3;
+    s.burst.period = 0.01;
+    s.sweep.time = 1;
+    for (const auto& [param, shown] : {std::pair{P::Amplitude, "500mVpp"},
+                                       {P::Offset, "-250mVdc"},
+                                       {P::BurstCycles, "3"},
+                                       {P::BurstPeriod, "10.00mSEC"},
+                                       {P::SweepTime, "1.000Sec"}}) {
+        EXPECT_EQ(Awg_ParamText(0, param), shown) << static_cast<int>(param);
+    }
+}
+
+TEST_F(ModeMenus, TheAmplitudeLimitsFollowTheLoadAndThePoweredUsbPort) {
+    AwgBackend = AwgBackendKind::BuiltIn;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.offset = 0.25f;
+    const UsbPortMode kept = SystemSettings.usbPortMode;
+    struct Case {
+        std::uint8_t highImpedance;
+        UsbPortMode port;
+        double lower, upper;
+    };
+    for (const Case& c : {Case{0, UsbPortMode::Computer, 0.01, 2.0}, Case{1, UsbPortMode::Computer, 0.02, 4.5},
+                          Case{0, UsbPortMode::UsbPower, 0.01, 1.5}, Case{1, UsbPortMode::UsbPower, 0.02, 3.5}}) {
+        s.highImpedance = c.highImpedance;
+        SystemSettings.usbPortMode = c.port;
+        const AwgLimits limits = Awg_ParamLimits(0, P::Amplitude);
+        EXPECT_NEAR(limits.lower, c.lower, 1e-7);
+        EXPECT_NEAR(limits.upper, c.upper, 1e-7);
+    }
+    SystemSettings.usbPortMode = kept;
+    s.highImpedance = 0;
+    s.amplitude = 1;
+    EXPECT_NEAR(Awg_ParamLimits(0, P::Offset).upper, 0.75, 1e-7);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    EXPECT_EQ(Awg_ParamLimits(0, P::Frequency).upper, 15e6);
+}
+
+TEST_F(ModeMenus, SwitchingAModeOnBringsTheFrequencyIntoItsLimitsAndATypeChangeLeavesIt) {
+    AwgChannelSettings& s = Awg_Output(0);
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    s.frequency = 20e6;
+    Awg_SetModulationType(0, AwgModType::Fm);
+    EXPECT_EQ(s.frequency, 20e6);  // no mode is on
+    Awg_SetModulationOn(0, true);
+    EXPECT_EQ(s.frequency, 15e6);
+    EXPECT_EQ(s.userFrequency, 15e6);
+    s.frequency = 20e6;
+    Awg_SetModulationType(0, AwgModType::Am);
+    EXPECT_EQ(s.frequency, 20e6);
 }
 
 TEST_F(ModeMenus, ModulationSweepAndBurstExcludeEachOther) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_driver.h"
@@ -77,6 +78,80 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
          }) {
         EXPECT_FALSE(Awg_ParseArbCsv(text)) << text;
     }
+}
+
+}  // namespace
+
+#include "platform/files.h"
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_builtin_waves.h"
+#include "scope/awg/awg_companion_link.h"
+#include "scope/storage/files/drives.h"
+#include "scope/storage/files/file_names.h"
+#include "scope/storage/save_dispatch.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+class WaveFolder : public testing::Test {
+protected:
+    WaveFolder() {
+        AwgSettingsBlock = AwgDefaultSettings;
+        Awg_ProtectBuiltinWaves();
+        FmCurrentFolder = {};
+        platform::MakeFolders(FmCurrentFolder.path());
+        // What a load sends goes nowhere.
+        Awg_AttachCompanionLink({.write = [](std::string_view) {}});
+        AwgBackend = AwgBackendKind::Companion;
+    }
+    ~WaveFolder() override {
+        Awg_DetachCompanionLink();
+        AwgBackend = AwgBackendKind::BuiltIn;
+        FmCurrentFolder = {};
+    }
+    // The folder of the built-in waves, reached from the disk's top.
+    static FileLocation BuiltInFolder() { return {Drive::Disk, "/../AWG/Built-in_Wave"}; }
+    TemporaryRoot root;
+};
+
+TEST_F(WaveFolder, TheEditorSavesToAndLoadsFromTheFileManagersFolder) {
+    RampFile(300);
+    ASSERT_TRUE(Awg_SaveArbFile(0, "MINE.UAW"));
+    EXPECT_EQ(platform::Stat(FmCurrentFolder.pathOf("MINE.UAW"))->size, AwgWaveHeaderBytes + 600);
+
+    Awg_Output(1).editor.pointCount = 2;
+    ASSERT_TRUE(Awg_LoadArbFile(1, "MINE.UAW", false));
+    EXPECT_EQ(Awg_Output(1).editor.pointCount, 300u);
+    EXPECT_EQ(Awg_Output(1).frequency, 1234.5);
+
+    // No name yet: nothing is loaded (the user is asked to save a waveform first), and the table stays.
+    EXPECT_FALSE(Awg_LoadArbFile(1, "", false));
+    EXPECT_EQ(Awg_Output(1).editor.pointCount, 300u);
+    EXPECT_FALSE(Awg_LoadArbFile(1, "GONE.UAW", false));
+}
+
+TEST_F(WaveFolder, TheBuiltInWavesCannotBeOverwrittenOrSavedBeside) {
+    const std::string sinc = "/home/dso/AWG/Built-in_Wave/SINC.BAW";
+    platform::MakeFolders(AwgBuiltInWaveFolder);
+    ASSERT_TRUE(platform::WriteFile(sinc, Awg_BuiltInWaveFile(AwgWaveform::Sinc)));
+    EXPECT_TRUE(Fm_IsProtectedPath(sinc));
+    EXPECT_TRUE(Fm_IsProtectedPath("/home/dso/Disk/../AWG/./Built-in_Wave/X.UAW"));
+    EXPECT_FALSE(Fm_IsProtectedPath("/home/dso/AWG/Built-in_Waves/X.UAW"));
+    EXPECT_FALSE(Fm_IsProtectedPath("/home/dso/AWG/Arb1.UAW"));
+    EXPECT_FALSE(Awg_SaveArbWave(0, sinc));
+
+    FmCurrentFolder = BuiltInFolder();
+    EXPECT_TRUE(Awg_InBuiltinWaveFolder());
+    for (const auto& attempt : std::vector<std::function<bool()>>{
+             [] { return Awg_SaveArbFile(0, "SINC.BAW"); },
+             [] { return Awg_LoadArbFile(0, "SINC.BAW", false); },
+             [] { return Save_Execute(SaveItem::ArbWaveform); },
+             [] { return Save_Execute(SaveItem::Image); },
+         }) {
+        EXPECT_FALSE(attempt());
+    }
+    EXPECT_EQ(platform::ReadFile(sinc), Awg_BuiltInWaveFile(AwgWaveform::Sinc));
+    EXPECT_FALSE(platform::Stat(FmCurrentFolder.pathOf("Arb1.UAW")));
 }
 
 }  // namespace

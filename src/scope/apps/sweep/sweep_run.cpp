@@ -31,14 +31,12 @@ constexpr auto NeededRecord = RecordLength::Points10k;
 constexpr double ImpLowestStart = 100;        // Hz
 constexpr double ImpHighestStop = 2'000'000;  // Hz
 
-// The generator back-end of the user, while a run drives the built-in generator.
-AwgBackendKind SavedBackend = AwgBackendKind::BuiltIn;
-
+// The generator back-end of the user is kept aside while a run drives the built-in generator.
 void TakeGenerator() {
-    SavedBackend = AwgBackend;
+    Awg_SaveRestoreBackend(AwgBackendCopy::Save);
     AwgBackend = AwgBackendKind::BuiltIn;
 }
-void GiveGeneratorBack() { AwgBackend = SavedBackend; }
+void GiveGeneratorBack() { Awg_SaveRestoreBackend(AwgBackendCopy::Restore); }
 
 void ResetGeneratorAfterRun() {
     const AwgBackendKind users = AwgBackend;

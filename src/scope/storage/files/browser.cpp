@@ -292,6 +292,7 @@ void ReportFolderChange() {
 }
 
 void NewFolder() {
+    if (Fm_RefuseProtectedFolder()) return;
     Fm_OpenKeypad(
         {.title = N_("New Folder"), .longest = 30, .confirmLabel = N_("Create"), .accept = [](const std::string& name) {
              if (NameRefused(name)) return;
@@ -303,7 +304,7 @@ void NewFolder() {
 
 void RenameEntry() {
     const platform::FileInfo* entry = Selected();
-    if (!entry) return;
+    if (!entry || Fm_RefuseProtectedFolder()) return;
     Fm_OpenKeypad({.title = N_("Rename"),
                    .text = entry->name,
                    .longest = 40,
@@ -318,7 +319,7 @@ void RenameEntry() {
 
 void DeleteEntry() {
     const platform::FileInfo* entry = Selected();
-    if (!entry) return;
+    if (!entry || Fm_RefuseProtectedFolder()) return;
     // The first press asks, the second deletes.
     if (!std::exchange(Browser->deleteArmed, true)) return Msg_Show(Message::ConfirmDelete);
     Browser->deleteArmed = false;
@@ -440,13 +441,17 @@ void Fm_RegisterBrowserMenu() {
     const MenuKey filter{.label = N_("Filter"),
                          .value = [] { return FilterName(Browser ? Browser->filter : std::nullopt); },
                          .list = FilterList()};
-    const MenuKey deleteKey{
-        .label = N_("Delete"), .greyed = [] { return Selected() == nullptr; }, .press = DeleteEntry};
+    // Nothing in a protected folder is deleted, renamed or added to.
+    const MenuKey deleteKey{.label = N_("Delete"),
+                            .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
+                            .press = DeleteEntry};
     const MenuKey copyKey{.label = N_("Copy to USB"),
                           .greyed = [] { return Selected() == nullptr || !CanCopyToUsb(); },
                           .press = CopyToUsb};
-    const MenuKey newFolder{.label = N_("New Folder"), .press = NewFolder};
-    const MenuKey rename{.label = N_("Rename"), .greyed = [] { return Selected() == nullptr; }, .press = RenameEntry};
+    const MenuKey newFolder{.label = N_("New Folder"), .greyed = Fm_InProtectedFolder, .press = NewFolder};
+    const MenuKey rename{.label = N_("Rename"),
+                         .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
+                         .press = RenameEntry};
     const MenuKey network{.label = N_("Network Drive"), .press = [] { Menu_GoToSideMenu(SideMenu::MountDrive); }};
     const MenuKey back{.label = N_("Go Back"), .press = Leave};
     MenuKey more{

@@ -1,10 +1,14 @@
 #include "scope/storage/files/drives.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "platform/files.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -19,6 +23,30 @@ constexpr std::array<DriveInfo, 4> Drives{{
     {"/tmp/remote", "Z:"},
     {"/home/dso/httpd/exchange", "Web:"},
 }};
+
+std::vector<std::string> Protected;
+
+}  // namespace
+
+std::string Fm_ResolvedPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string resolved;
+    for (std::string_view part : parts) (resolved += '/') += part;
+    return resolved.empty() ? "/" : resolved;
+}
+
+namespace {
 
 std::size_t At(Drive drive) { return static_cast<std::size_t>(drive); }
 
@@ -57,6 +85,26 @@ FileLocation FileLocation::child(std::string_view name) const { return {drive, f
 FileLocation FileLocation::parent() const {
     const std::size_t slash = folders.rfind('/');
     return {drive, slash == std::string::npos ? std::string{} : folders.substr(0, slash)};
+}
+
+void Fm_ProtectFolder(std::string_view folder) {
+    std::string resolved = Fm_ResolvedPath(folder);
+    if (std::ranges::find(Protected, resolved) == Protected.end()) Protected.push_back(std::move(resolved));
+}
+
+bool Fm_IsProtectedPath(std::string_view path) {
+    const std::string resolved = Fm_ResolvedPath(path);
+    return std::ranges::any_of(Protected, [&](const std::string& folder) {
+        return resolved == folder || (resolved.starts_with(folder) && resolved[folder.size()] == '/');
+    });
+}
+
+bool Fm_InProtectedFolder() { return Fm_IsProtectedPath(FmCurrentFolder.path()); }
+
+bool Fm_RefuseProtectedFolder() {
+    if (!Fm_InProtectedFolder()) return false;
+    Msg_Show(Message::SelectFilePath);
+    return true;
 }
 
 void Fm_UpdateStorageInfo() {

@@ -34,6 +34,16 @@ struct FileLocation {
 
 inline FileLocation FmCurrentFolder;
 
+// Folders that the file manager keeps out of its saves, recalls, renames and deletes (the generator's built-in
+// waves): an option names its own at start-up. A path is tested with its "." and ".." resolved.
+void Fm_ProtectFolder(std::string_view folder);
+std::string Fm_ResolvedPath(std::string_view path);  // "/a/./b/../c/" is "/a/c"; links are not followed
+bool Fm_IsProtectedPath(std::string_view path);
+// The current folder is, or lies in, a protected folder; message 205 asks for another.
+bool Fm_InProtectedFolder();
+// True, with message 205, when the current folder is protected: the save or recall is refused.
+[[nodiscard]] bool Fm_RefuseProtectedFolder();
+
 // Refreshes what Fm_FreeSpace answers.
 void Fm_UpdateStorageInfo();
 std::optional<std::uint64_t> Fm_FreeSpace(Drive drive);
