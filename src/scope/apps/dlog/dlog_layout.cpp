@@ -5,6 +5,8 @@
 #include "scope/autoset/autoset.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/la/la_hooks.h"
 #include "scope/search/segment_settings.h"
@@ -14,8 +16,11 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/badges.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
 
 namespace {
 
@@ -30,14 +35,32 @@ void TakeOverScreen() {
     Bus_AllBusesOff();
     Ref_HideAll();
     La_AllDigitalOff();
+    Menu_RefreshAfterLayoutChange();
+    Disp_SelectFirstXyPair();
     Autorange_Cancel(ManualChange::Any);
     Acq_RestartAndWait();
 }
 
+// The refresh of the layout asks for every cursor bar to be painted and closed. A pending request for only one of the
+// two stays the only one; under the application list neither is wanted.
+void RefreshKeepingCursorBarChoice() {
+    constexpr Flags<WaveArea> Both = WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars;
+    const Flags<WaveArea> before = WaveAreaRequestFlags.load() & Both;
+    Menu_RefreshAfterLayoutChange();
+    if (MenuState.bottom == BottomMenu::Applications) {
+        WaveAreaRequestFlags.clear(Both);
+    } else if (before == WaveArea::PaintAllCursorBars) {
+        WaveAreaRequestFlags.clear(WaveArea::CloseAllCursorBars);
+    } else if (before == WaveArea::CloseAllCursorBars) {
+        WaveAreaRequestFlags.clear(WaveArea::PaintAllCursorBars);
+    }
+}
+
 void GiveScreenBack() {
     Bus_RefreshDecodeLayout();
-    La_RelayoutDigitalTraces();
     Acq_RestartAndWait();
+    RefreshKeepingCursorBarChoice();
+    La_RelayoutDigitalTraces();
 }
 
 }  // namespace
