@@ -239,6 +239,18 @@ TEST(DataLog, ReturnGoesBackToTheApplicationList) {
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
+// With every menu closed the log keeps the screen; a menu of the scope takes it back.
+TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.press("clearmenu");
+    scope.texts();
+    EXPECT_FALSE(scope.shows("10k pts", 2s));
+    scope.press("acquire");
+    EXPECT_TRUE(scope.shows("10k pts"));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");
