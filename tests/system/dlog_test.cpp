@@ -227,6 +227,16 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
 }
 
+// A long record running in the zoom layout cannot be laid out beside the view: entering the log stops it.
+TEST(DataLog, EnteringFromALongZoomedRecordStopsTheAcquisition) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000000;:ZOOm:STATE ON");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; }));
+    OpenDataLog(scope);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+}
+
 // Return leaves for the application list, and the point count of the log gives way to the record length.
 TEST(DataLog, ReturnGoesBackToTheApplicationList) {
     Instrument scope;

@@ -4,10 +4,13 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/autoset/autoset.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/core/key_actions.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_pair.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/la/la_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -76,6 +79,10 @@ void Dlog_LayoutSwitch(bool entering) {
         // Segments under review are not given up silently.
         if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
         TakeOverScreen();
+        // A long record running for the zoom cannot be laid out beside the view: the acquisition stops.
+        const bool longZoomRecord = static_cast<DisplayMode>(d.savedDisplayMode) == DisplayMode::Zoom &&
+                                    Acquire.recordLength > RecordLength::Points100k;
+        if (longZoomRecord && !Hor_IsStopped()) Key_ToggleRunStop();
     } else {
         d.prevViewCode = View::Scope;
         GiveScreenBack();
