@@ -261,6 +261,18 @@ TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
+// A script application started over the log takes the screen in the scope view, while it runs.
+TEST(DataLog, AScriptStartedOverTheLogRunsInTheScopeView) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    fs::create_directories(scope.path("/home/dso/busy"));
+    std::ofstream(scope.path("/home/dso/busy/busy.lua")) << "local t = os.time()\nwhile os.time() - t < 6 do end\n";
+    scope.texts();
+    scope.scpi().set("SCRipt:NAME busy");
+    EXPECT_TRUE(scope.shows("10k pts", 4s));
+}
+
 TEST(DataLog, RefusesALongRecord) {
     Instrument scope;
     scope.scpi().set("ACQuire:POINts 100000");
