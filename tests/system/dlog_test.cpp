@@ -227,6 +227,16 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
 }
 
+// A long record running in the zoom layout cannot be laid out beside the view: entering the log stops it.
+TEST(DataLog, EnteringFromALongZoomedRecordStopsTheAcquisition) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000000;:ZOOm:STATE ON");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; }));
+    OpenDataLog(scope);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+}
+
 // Return leaves for the application list, and the point count of the log gives way to the record length.
 TEST(DataLog, ReturnGoesBackToTheApplicationList) {
     Instrument scope;
@@ -237,6 +247,30 @@ TEST(DataLog, ReturnGoesBackToTheApplicationList) {
     ASSERT_TRUE(scope.shows("Data Log II Application:"));
     scope.press("app");
     EXPECT_TRUE(scope.shows("10k pts"));
+}
+
+// With every menu closed the log keeps the screen; a menu of the scope takes it back.
+TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.press("clearmenu");
+    scope.texts();
+    EXPECT_FALSE(scope.shows("10k pts", 2s));
+    scope.press("acquire");
+    EXPECT_TRUE(scope.shows("10k pts"));
+}
+
+// A script application started over the log takes the screen in the scope view, while it runs.
+TEST(DataLog, AScriptStartedOverTheLogRunsInTheScopeView) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    fs::create_directories(scope.path("/home/dso/busy"));
+    std::ofstream(scope.path("/home/dso/busy/busy.lua")) << "local t = os.time()\nwhile os.time() - t < 6 do end\n";
+    scope.texts();
+    scope.scpi().set("SCRipt:NAME busy");
+    EXPECT_TRUE(scope.shows("10k pts", 4s));
 }
 
 TEST(DataLog, RefusesALongRecord) {

@@ -3,13 +3,14 @@
 #include <atomic>
 
 #include "base/soft_timer.h"
+#include "platform/board/panel.h"
 #include "platform/threads.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/requests.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/limit_test_settings.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
@@ -18,7 +19,6 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
-#include "scope/pending/apps.h"
 
 namespace {
 

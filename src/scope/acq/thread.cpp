@@ -1,6 +1,7 @@
 // The acquisition thread: serves settings passes and, between them, takes records through the pipeline.
 #include <utility>
 
+#include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
@@ -13,6 +14,9 @@
 #include "scope/acq/segments.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
@@ -26,7 +30,6 @@
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
-#include "scope/pending/apps.h"
 
 namespace {
 

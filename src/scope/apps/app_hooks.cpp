@@ -13,6 +13,7 @@
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/display/redraw.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/launcher.h"
@@ -75,6 +76,13 @@ void App_ServiceRuns() {
 void App_SwitchLayout(bool entering) {
     Dlog_LayoutSwitch(entering);
     Dlog_LayoutHook(entering);
+}
+
+void App_LeaveViewForScript() {
+    DlogSettings.prevViewCode = ViewCode;
+    if (ViewCode == View::Scope) return;
+    ViewCode = View::Scope;
+    LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
 void App_RequestWindowsRedraw() {

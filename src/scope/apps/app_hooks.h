@@ -17,6 +17,9 @@ void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
 // The layout switch, entering or leaving an application view.
 void App_SwitchLayout(bool entering);
+// A script application takes the screen: the scope view comes back, and the view it leaves counts as the one laid out
+// last, so that the layout switch of this turn takes the application's layout down.
+void App_LeaveViewForScript();
 // After the whole screen was repainted: the applications' own windows again.
 void App_RequestWindowsRedraw();
 

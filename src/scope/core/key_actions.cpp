@@ -1,6 +1,7 @@
 #include "scope/core/key_actions.h"
 
 #include "scope/acq/requests.h"
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/autoset/autoset.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/search_request.h"
@@ -13,7 +14,6 @@
 #include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/printing.h"

@@ -5,6 +5,13 @@
 #include <initializer_list>
 
 #include "base/casts.h"
+#include "platform/board/panel.h"
+#include "scope/apps/app_hooks.h"
+#include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/sweep/sweep_readouts.h"
+#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -24,7 +31,6 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_views.h"

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "platform/board/panel.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/core/default_setup.h"
 #include "scope/core/function_keys.h"
@@ -12,7 +15,6 @@
 #include "scope/core/model.h"
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
-#include "scope/pending/apps.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"

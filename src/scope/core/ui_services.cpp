@@ -1,6 +1,7 @@
 #include "scope/core/ui_services.h"
 
 #include "base/soft_timer.h"
+#include "scope/apps/app_hooks.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/calibration/cal_window.h"
@@ -20,7 +21,7 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/storage/files/files_service.h"
 #include "scope/storage/setup_apply.h"

@@ -3,12 +3,12 @@
 
 #include <optional>
 
+#include "platform/kit/types.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/info_strip.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/apps.h"
 
 namespace {
 
@@ -69,10 +69,7 @@ void Disp_RedrawGridBand() {
     Gui_FillBox(Gui_Pixmap751x20, SeeThroughColour, Band);
     const auto place = FindBandPlace();
     if (!place) return;
-    if (ViewCode == View::ImpedanceStrip)
-        GrCopyArea(Gui_Pixmap751x20, Gui_GcCopy, 0, 0, Band.width, Band.height, Imp_PlotPixmap(), 0, place->row);
-    else if (const GridImage* grid = Disp_GridOf(place->window))
-        Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);
+    if (const GridImage* grid = Disp_GridOf(place->window)) Disp_DrawGrid(Gui_Pixmap751x20, *grid, 0, -place->row);
 }
 
 void Disp_RedrawAreaFrame() {

@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/kit/types.h"
 #include "scope/core/model.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
@@ -14,7 +15,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure_settings.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/scale.h"

@@ -5,6 +5,13 @@
 #include <optional>
 
 #include "base/casts.h"
+#include "platform/kit/types.h"
+#include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/dlog_panels.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/gating.h"
+#include "scope/apps/sweep/sweep_view.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/display/marker_strips.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
@@ -12,7 +19,6 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // Which marker strips and cover windows each layout, display mode and view has.
 #include "scope/display/marker_strips.h"
 
+#include "platform/kit/types.h"
+#include "scope/apps/view/axis_strips.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/pending/apps.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
 // The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
 #include <span>
 
+#include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/dlog_panels.h"
+#include "scope/apps/dlog/limit_window.h"
+#include "scope/apps/sweep/sweep_analysis.h"
+#include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
@@ -17,7 +22,6 @@
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
 #include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/search/segment_settings.h"
@@ -71,7 +75,6 @@ constexpr Step EraseSteps[] = {
     {AppPanel::DlogPlot, Dlog_DestroyLimitWindow},
     {AppPanel::FraAxisLabels, Fra_CloseAxisTitleTags},
     {AppPanel::FraReadouts, Fra_CloseBodeReadout},
-    {AppPanel::FraPlot, Fra_DestroyPlotArea},
     {AppPanel::ImpAxisLabels, Imp_CloseAxisTitleTags},
     {AppPanel::ImpReadouts, Imp_CloseReadout},
     {AppPanel::ImpPlot, Imp_ZoomWindowClose},
@@ -157,7 +160,6 @@ constexpr Step PaintSteps[] = {
     {AppPanel::DlogPlot, Dlog_DrawLimitWindow},
     {AppPanel::FraAxisLabels, Fra_DrawAxisTitleTags},
     {AppPanel::FraReadouts, Fra_DrawBodeReadout},
-    {AppPanel::FraPlot, Fra_PaintPlotArea},
     {AppPanel::ImpAxisLabels, Imp_DrawAxisTitleTags},
     {AppPanel::ImpReadouts, Imp_DrawReadout},
     {AppPanel::ImpPlot, Imp_ZoomWindowService},

@@ -3,6 +3,13 @@
 // opener paints it late, over the panels. Each returns at once when it has no request.
 #include <span>
 
+#include "scope/apps/course/course_hooks.h"
+#include "scope/apps/dlog/builtin_setups.h"
+#include "scope/apps/dlog/dlog_panels.h"
+#include "scope/apps/dlog/stats_table.h"
+#include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/sweep/sweep_entry.h"
+#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/event_table.h"
@@ -15,7 +22,6 @@
 #include "scope/math/formula/formula.h"
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
 #include "scope/remote/lan_menus.h"
@@ -117,7 +123,6 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Fra_NumPadMustClose, Fra_NumPadService>,
     Fra_InfoCloseService,
     Fra_PictureCloseService,
-    Fra_TrackSideWindows,
     CloseAndUncover<Imp_NumPadMustClose, Imp_NumPadService>,
     Imp_InfoCloseService,
     Imp_PictureCloseService,

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "base/casts.h"
+#include "platform/kit/types.h"
 #include "scope/acq/display_record.h"
+#include "scope/apps/course/course_hooks.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/core/model.h"
 #include "scope/core/view_code.h"
@@ -20,7 +22,6 @@
 #include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/help_viewer.h"
 

@@ -53,7 +53,6 @@ enum class AppPanel : std::uint32_t {
     DlogPlot = 0x100,
     ImpAxisLabels = 0x200,
     ImpReadouts = 0x400,
-    FraPlot = 0x800,
     ImpPlot = 0x1000,
     SpectrumInfo = 0x2000,
     Multimeter = 0x4000,
@@ -127,10 +126,10 @@ inline constexpr Flags<AppPanel> AppReadouts =
     AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts | AppPanel::ImpReadouts;
 
 // Every application panel: all bits but StripCheck.
-inline constexpr Flags<AppPanel> AllAppPanels =
-    AppReadouts | AppPanel::SampleRate | AppPanel::RecordLength | AppPanel::DlogRunIndicator | AppPanel::FraAxisLabels |
-    AppPanel::DlogPlot | AppPanel::ImpAxisLabels | AppPanel::FraPlot | AppPanel::ImpPlot | AppPanel::SpectrumInfo |
-    AppPanel::Multimeter | AppPanel::PowerSupply;
+inline constexpr Flags<AppPanel> AllAppPanels = AppReadouts | AppPanel::SampleRate | AppPanel::RecordLength |
+                                                AppPanel::DlogRunIndicator | AppPanel::FraAxisLabels |
+                                                AppPanel::DlogPlot | AppPanel::ImpAxisLabels | AppPanel::ImpPlot |
+                                                AppPanel::SpectrumInfo | AppPanel::Multimeter | AppPanel::PowerSupply;
 
 inline constexpr Flags<RecordBar> RecordBarRepaint = RecordBar::FromRecord | RecordBar::FromSettings |
                                                      RecordBar::Refresh | RecordBar::FromFft | RecordBar::FromReference;

@@ -1,6 +1,7 @@
 // The requests that stand for whole sets of panels.
 #include <algorithm>
 
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
@@ -11,7 +12,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

@@ -1,12 +1,13 @@
 // The boxes of the shown reference waveforms: in one row, or each in its window of a split layout.
 #include <algorithm>
 
+#include "platform/kit/types.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"

@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "platform/board/panel.h"
 #include "platform/threads.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/apps.h"
 #include "scope/remote/commands/command_table.h"
 
 namespace {

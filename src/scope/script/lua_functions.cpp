@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/held_run.h"
@@ -23,11 +24,11 @@
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
-#include "scope/pending/apps.h"
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_acquisition.h"
 #include "scope/script/lua_module.h"
 #include "scope/script/lua_screen.h"
+#include "scope/script/lua_thread.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/reference/ref_script.h"
 #include "scope/trigger/trigger_settings.h"

@@ -13,14 +13,15 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/board/panel.h"
 #include "platform/board/system.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/types.h"
 #include "platform/programs.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
-#include "scope/pending/apps.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
 #include "scope/autoset/autoset.h"
 #include "scope/core/system_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_state.h"
 #include "scope/script_apps/app_screen.h"

@@ -46,3 +46,11 @@ AppKeyPress Lua_PeekAppKey();
 
 // Starts the thread. False when the system has none to give.
 bool Lua_StartThread();
+
+// The hooks of the base instrument.
+bool App_StartThreads();
+// A UI turn's service of the script application's screen.
+void App_ServiceLuaWindows();
+bool Lua_IsAbortRequested();
+// While a script runs, the panel's keys go to it.
+bool App_IsScriptRunning();

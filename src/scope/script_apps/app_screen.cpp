@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/board/panel.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/types.h"
+#include "scope/apps/app_hooks.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/apps.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
@@ -157,6 +159,7 @@ void LuaDso_DrawMessageLine() {
 
 bool App_StartScript(AppState kind, std::string_view path) {
     if (!Lua_RequestRun(kind, path)) return false;
+    App_LeaveViewForScript();
     // Before the script's first message, which makes the window itself when it comes first.
     WindowWasThere = Window != DrawableId::None;
     Lines = {};

@@ -1,7 +1,8 @@
 #include "scope/storage/quick_save.h"
 
+#include "platform/board/panel.h"
+#include "scope/apps/course/course_hooks.h"
 #include "scope/apps/limit_test_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/board/panel.h"
 #include "platform/log.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/apps/limit_test_settings.h"
+#include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_settings.h"
 #include "scope/awg/fgen_module.h"
@@ -30,7 +33,6 @@
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
 #include "scope/options/option_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_validate.h"

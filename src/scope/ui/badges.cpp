@@ -11,7 +11,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/options/option_hooks.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"

@@ -4,10 +4,11 @@
 #include <array>
 
 #include "base/soft_timer.h"
+#include "platform/kit/types.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
-#include "scope/pending/apps.h"
+#include "scope/script/lua_thread.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"

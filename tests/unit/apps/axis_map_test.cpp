@@ -33,6 +33,17 @@ TEST(AxisMap, BodeFrequencyAxisPlacesDecadesOnDivisions) {
     EXPECT_FLOAT_EQ(angular[0], placed[0]);
 }
 
+// An index past the table of divisions a decade gives an axis that leaves the pixels as they were.
+TEST(AxisMap, BodeIndexPastTheTableMapsNothing) {
+    EXPECT_EQ(AppView_BodeDivisionsPerDecade(4), 2.0f);
+    EXPECT_EQ(AppView_BodeDivisionsPerDecade(15), 10.0f);
+    EXPECT_EQ(AppView_BodeDivisionsPerDecade(16), 0.0f);
+    std::vector<float> x{7, 8};
+    AppView_MapLogFrequency(std::vector<float>{10, 100}, x,
+                            {.start = 10, .divisionsPerDecade = AppView_BodeDivisionsPerDecade(16)});
+    EXPECT_EQ(x, (std::vector<float>{7, 8}));
+}
+
 TEST(AxisMap, PadStepIsHalfAUnitOfTheDecade) {
     for (const auto& [value, step] : std::vector<std::pair<float, float>>{
              {3.3f, 5}, {0.5f, 0.5f}, {-42, 50}, {0, 5e-12f}, {1e12f, 5e11f}, {1, 5}}) {

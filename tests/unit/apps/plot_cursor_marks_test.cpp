@@ -78,4 +78,25 @@ TEST_F(CursorMarks, TheSelectedCursorIsDrawnOnTopAndAHandleIsCutAtTheEdge) {
     EXPECT_EQ(row(0, 0, 11), "...........") << "no cursor is selected: nothing is drawn";
 }
 
+// The plane plots have the level line only; the Bode plot a clear handle on each of its two rows and no line.
+TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
+    Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1, .style = CursorStyle::LevelOnly});
+    EXPECT_EQ(row(200, 0, 20), "######....######....");
+    EXPECT_EQ(at(300, 210), Black) << "no line down";
+    EXPECT_EQ(at(94, 44), Green);
+
+    GrSetGCForeground(Gui_GcDraw, Black);
+    GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
+    Ovl_DrawAppViewCursors(
+        plot, {.at = {{{100, 50}, {300, 60}}}, .selected = 2, .style = CursorStyle::TwoRows, .secondRow = {200, 250}});
+    // The screen keeps 16-bit pixels.
+    constexpr GrColour Grey = ToColour(ToPixel(Rgb(150, 150, 150)));
+    for (const int y : {44, 194}) EXPECT_EQ(row(y, 94, 13), std::string(13, '?')) << "the grey outline of cursor 1";
+    EXPECT_EQ(at(94, 44), Grey);
+    for (const int y : {54, 244}) EXPECT_EQ(row(y, 294, 13), std::string(13, 'g')) << y;
+    EXPECT_EQ(at(95, 46), ToColour(ToPixel(SeeThroughColour)));
+    EXPECT_EQ(at(100, 70), Black) << "no dashes";
+    EXPECT_EQ(row(50, 0, 20), std::string(20, '.'));
+}
+
 }  // namespace

@@ -4,8 +4,13 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/autoset/autoset.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/core/key_actions.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/la/la_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -14,8 +19,11 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/badges.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/views.h"
 
 namespace {
 
@@ -30,14 +38,32 @@ void TakeOverScreen() {
     Bus_AllBusesOff();
     Ref_HideAll();
     La_AllDigitalOff();
+    Menu_RefreshAfterLayoutChange();
+    Disp_SelectFirstXyPair();
     Autorange_Cancel(ManualChange::Any);
     Acq_RestartAndWait();
 }
 
+// The refresh of the layout asks for every cursor bar to be painted and closed. A pending request for only one of the
+// two stays the only one; under the application list neither is wanted.
+void RefreshKeepingCursorBarChoice() {
+    constexpr Flags<WaveArea> Both = WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars;
+    const Flags<WaveArea> before = WaveAreaRequestFlags.load() & Both;
+    Menu_RefreshAfterLayoutChange();
+    if (MenuState.bottom == BottomMenu::Applications) {
+        WaveAreaRequestFlags.clear(Both);
+    } else if (before == WaveArea::PaintAllCursorBars) {
+        WaveAreaRequestFlags.clear(WaveArea::CloseAllCursorBars);
+    } else if (before == WaveArea::CloseAllCursorBars) {
+        WaveAreaRequestFlags.clear(WaveArea::PaintAllCursorBars);
+    }
+}
+
 void GiveScreenBack() {
     Bus_RefreshDecodeLayout();
-    La_RelayoutDigitalTraces();
     Acq_RestartAndWait();
+    RefreshKeepingCursorBarChoice();
+    La_RelayoutDigitalTraces();
 }
 
 }  // namespace
@@ -53,6 +79,10 @@ void Dlog_LayoutSwitch(bool entering) {
         // Segments under review are not given up silently.
         if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
         TakeOverScreen();
+        // A long record running for the zoom cannot be laid out beside the view: the acquisition stops.
+        const bool longZoomRecord = static_cast<DisplayMode>(d.savedDisplayMode) == DisplayMode::Zoom &&
+                                    Acquire.recordLength > RecordLength::Points100k;
+        if (longZoomRecord && !Hor_IsStopped()) Key_ToggleRunStop();
     } else {
         d.prevViewCode = View::Scope;
         GiveScreenBack();

@@ -508,5 +508,7 @@ void Dlog_SyncViewCode() {
         return;
     }
     if (!AppView_IsDataLogView() || inDataLog(MenuState.pendingBottom)) return;
+    // With every menu closed no other application owns the screen: the log stays on it.
+    if (MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == BottomMenu::None) return;
     ShowScopeView();
 }

@@ -12,6 +12,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/sweep_ranges.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_steps.h"
@@ -185,11 +186,7 @@ void Fra_RunControl(bool start) {
         Sweep_RequestPlotRedraw();
         return;
     }
-    FraResultsBlock& block = FraResults.block;
-    block.traceRange[0] = {block.highestGain, block.lowestGain};
-    block.traceRange[1] = {block.highestPhase, block.lowestPhase};
-    block.gainPhaseHorizontalRange = {block.highestPhase, block.lowestPhase};
-    block.gainPhaseVerticalRange = {block.highestGain, block.lowestGain};
+    AppView_FreezeFraRanges();
     Fra_FillFileHeader();
     FraRun.dataPrepared = true;
     Fra_ReleaseNoiseFilter(FraSettings.filterOn != 0);
@@ -207,11 +204,7 @@ void Imp_RunControl(bool start) {
         Sweep_RequestPlotRedraw();
         return;
     }
-    ImpResultsBlock& block = ImpResults.block;
-    for (int quantity = 0; quantity < ImpQuantityCount; ++quantity) {
-        const auto q = static_cast<std::size_t>(quantity);
-        block.range[q] = {block.highest[q], block.lowest[q]};
-    }
+    AppView_FreezeImpedanceRanges();
     // The record is written behind a progress box, then the result of the save is told.
     Msg_BeginProgress(Message::PleaseWait);
     ShowProgressAndPause(WriteShare);

@@ -17,6 +17,7 @@
 #include "scope/apps/sweep/sweep_readouts.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -185,6 +186,59 @@ void DrawBode(DrawableId window) {
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
 }
 
+// ---- The marks of the plot cursors of the full-screen views, drawn by the view engine over the plot
+
+CursorPixel OnPlot(float x, float y, int lastColumn) {
+    return {std::clamp(static_cast<std::int32_t>(x), 0, lastColumn),
+            static_cast<std::int32_t>(std::clamp(y, 0.0f, PlotBottomY))};
+}
+
+// The marks as the cursor readouts list them: the cursor not selected first.
+PlotCursorMarks MarksOf(const std::vector<PlotCursorMark>& listed, const PlotCursors& cursors, int lastColumn) {
+    PlotCursorMarks marks{.selected = cursors.selected};
+    const std::size_t selected = cursors.selected == 2 ? 1 : 0;
+    marks.at[1 - selected] = OnPlot(listed[0].x, listed[0].y, lastColumn);
+    marks.at[selected] = OnPlot(listed[1].x, listed[1].y, lastColumn);
+    return marks;
+}
+
+// The Bode plot's cursors have a handle on the gain and one on the phase of their point.
+void DrawBodeCursorMarks(DrawableId window) {
+    const PlotCursors& cursors = FraSettings.cursors;
+    const int count = std::clamp(FraResults.block.count, 0, SweepCapacity);
+    if (!cursors.on || count == 0 || FraSettings.limits.shown) return;
+    const LogAxis axis = FraAxis();
+    const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
+    const PlotTrace phase = AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale());
+    PlotCursorMarks marks{.selected = cursors.selected, .style = CursorStyle::TwoRows};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const auto p = static_cast<std::size_t>(std::clamp<int>(cursors.sample[c], 0, count - 1));
+        marks.at[c] = OnPlot(gain.x[p], gain.y[p], CursorLastColumn);
+        marks.secondRow[c] = OnPlot(phase.x[p], phase.y[p], CursorLastColumn).y;
+    }
+    Ovl_DrawAppViewCursors(window, marks);
+}
+
+void DrawCursorMarks(DrawableId window) {
+    constexpr int SquareLastColumn = 320;
+    if (ViewCode == View::BodeFull) return DrawBodeCursorMarks(window);
+    if (ViewCode == View::ImpedanceFull) {
+        const std::vector<PlotCursorMark> listed = Imp_CursorMarks();
+        if (listed.size() != 2) return;
+        PlotCursorMarks marks = MarksOf(listed, ImpSettings.cursors, CursorLastColumn);
+        marks.side = ShownImpSetup().activeAxis ? CursorSide::Right : CursorSide::Left;
+        return Ovl_DrawAppViewCursors(window, marks);
+    }
+    const bool square = ViewCode == View::NyquistFull;
+    if (!square && ViewCode != View::NicholsFull) return;
+    const std::vector<PlotCursorMark> listed = Fra_PlaneCursorMarks();
+    if (listed.size() != 2) return;
+    PlotCursorMarks marks = MarksOf(listed, FraSettings.cursors, square ? SquareLastColumn : CursorLastColumn);
+    marks.style = CursorStyle::LevelOnly;
+    marks.lineLength = square ? SquareLastColumn + 1 : PlotWidth;
+    Ovl_DrawAppViewCursors(window, marks);
+}
+
 // A range of values on `divisions`, with half a division of margin on each side.
 LinearAxis AxisFor(std::span<const float> values, int divisions, bool vertical) {
     if (values.empty())
@@ -254,7 +308,7 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& for
     const PlotTrace trace = MapPlane(plane, form);
     // The complex plane never joins its points.
     DrawTrace(window, trace, GainColour, form.bodeGainVertically && FraSettings.plotOption != 0);
-    DrawPlaneCursors(window, trace);
+    if (!AppView_IsFullScreen()) DrawPlaneCursors(window, trace);
 }
 
 bool IsComplexView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
@@ -281,7 +335,7 @@ void DrawImpedance(DrawableId window) {
         if (count == 0) continue;
         const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
         DrawTrace(window, trace, ImpAxisColours[axisIndex], ImpSettings.plotOption != 0);
-        if (axisIndex == 0) DrawCursorLines(window, ImpSettings.cursors, trace, count);
+        if (axisIndex == 0 && !AppView_IsFullScreen()) DrawCursorLines(window, ImpSettings.cursors, trace, count);
     }
 }
 
@@ -402,7 +456,7 @@ LogAxis Imp_AxisOf(int firstDecade, int widthIndex, bool angular) {
 
 LogAxis Sweep_AxisOf(int firstDecade, int widthIndex, bool angular) {
     return {.start = StartFrequencyTable[static_cast<std::size_t>(std::clamp<int>(firstDecade, 0, 8))],
-            .divisionsPerDecade = DivPerDecadeTable[static_cast<std::size_t>(std::clamp<int>(widthIndex, 0, 15))],
+            .divisionsPerDecade = AppView_BodeDivisionsPerDecade(widthIndex),
             .angular = angular};
 }
 
@@ -492,6 +546,7 @@ void Sweep_Replot() {
         DrawImpedance(window);
         Imp_ZoomWindowService();
     }
+    DrawCursorMarks(window);
     Sweep_DrawReadouts();
 }
 

@@ -123,6 +123,7 @@ double AppView_LogAxisEnd(const LogAxis& axis) {
 }
 
 void AppView_MapLogFrequency(std::span<const float> frequencies, std::span<float> x, const LogAxis& axis) {
+    if (!(axis.divisionsPerDecade > 0)) return;
     const double end = AppView_LogAxisEnd(axis);
     const int startDecade = static_cast<int>(std::lround(std::log10(axis.start)));
     const std::size_t count = std::min(frequencies.size(), x.size());
@@ -141,6 +142,11 @@ void AppView_MapLogFrequency(std::span<const float> frequencies, std::span<float
         const double decades = (decade - startDecade) + std::log10(mantissa);
         x[i] = static_cast<float>(PixelsPerDivisionX * axis.divisionsPerDecade * decades);
     }
+}
+
+float AppView_BodeDivisionsPerDecade(int index) {
+    if (index < 0 || index >= static_cast<int>(DivPerDecadeTable.size())) return 0;
+    return DivPerDecadeTable[static_cast<std::size_t>(index)];
 }
 
 void AppView_MapBodeValue(const ValueSpans& spans, float perDivision, float offset) {

@@ -89,6 +89,7 @@ struct LogAxis {
 };
 inline constexpr float AngularFactor = 6.28f;
 double AppView_LogAxisEnd(const LogAxis& axis);
+// An axis without divisions maps nothing: the pixels keep what they hold.
 void AppView_MapLogFrequency(std::span<const float> frequencies, std::span<float> x, const LogAxis& axis);
 
 // A Bode row: `perDivision` dB or degrees a division, 0 on the centre line shifted by `offset` hundredths.
@@ -102,5 +103,7 @@ double AppView_TimeScaleSeconds(int index);
 inline constexpr std::array<double, 9> StartFrequencyTable{0.1, 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
 inline constexpr std::array<float, 16> DivPerDecadeTable{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f, 2.75f,
                                                          3.0f, 4.0f,  5.0f, 6.0f,  7.0f, 8.0f,  9.0f, 10.0f};
+// The Bode axis's divisions a decade by its index; 0, an axis that maps nothing, past the end of the table.
+float AppView_BodeDivisionsPerDecade(int index);
 inline constexpr std::array<float, 4> BodeGainPerDivision{20, 15, 10, 5};    // dB
 inline constexpr std::array<float, 4> BodePhasePerDivision{60, 45, 30, 15};  // degrees

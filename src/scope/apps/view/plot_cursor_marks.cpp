@@ -4,6 +4,7 @@
 #include "scope/display/glyph.h"
 #include "scope/display/glyphs.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 
 namespace {
 
@@ -11,7 +12,9 @@ constexpr GrColour DashColour = 0xFFFFFFFF;
 constexpr GrColour HandleColour = 0xFF000000;
 constexpr GrColour LabelColour = 0xFFFFFFFF;
 constexpr GrColour SelectedColour = 0xFF00FF00;
-constexpr int DashLength = 5;  // both end points are drawn: 6 pixels
+constexpr GrColour TwoRowOtherColour = 0xFF969696;  // the outline and number of a Bode handle not selected
+constexpr int TwoRowTextX = 3, TwoRowTextY = 7;     // the number's place, left of and above the point
+constexpr int DashLength = 5;                       // both end points are drawn: 6 pixels
 constexpr int DashPeriod = 10;
 constexpr int LastRow = 319;
 
@@ -59,17 +62,38 @@ void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
     GrRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
 }
 
-// One line of a cursor, then its handle over it.
-void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
-    const CursorPixel at = marks.at[static_cast<std::size_t>(cursor)];
+// A see-through box on the plot with the number in the trace's text font, outlined.
+void DrawClearHandle(DrawableId plot, int x, int y, int cursor, bool selected) {
+    GrSetGCForeground(Gui_GcDraw, SeeThroughColour);
+    GrFillRect(plot, Gui_GcDraw, x - CursorHandleOffset, y - CursorHandleOffset, CursorHandleWidth, CursorHandleHeight);
+    GrSetGCForeground(Gui_GcDraw, selected ? SelectedColour : TwoRowOtherColour);
+    Gui_DrawTextAuxFont(plot, Gui_GcDraw, cursor == 0 ? "1" : "2", x - TwoRowTextX, y - TwoRowTextY);
+    GrSetGCForeground(Gui_GcDraw, selected ? SelectedColour : TwoRowOtherColour);
+    GrRect(plot, Gui_GcDraw, x - CursorHandleOffset, y - CursorHandleOffset, CursorHandleWidth, CursorHandleHeight);
+}
+
+void DrawLine(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, CursorPixel at) {
     if (line == CursorLine::Down) {
-        Ovl_DrawDashesV(plot, at.x, at.y, LastRow);
-    } else if (marks.side == CursorSide::Left) {
+        if (marks.style == CursorStyle::Lines) Ovl_DrawDashesV(plot, at.x, at.y, LastRow);
+    } else if (marks.side == CursorSide::Left || marks.style == CursorStyle::LevelOnly) {
         Ovl_DrawDashesH(plot, 0, at.y, at.x);
     } else {
         Ovl_DrawDashesH(plot, at.x, at.y, marks.lineLength - 2 - at.x);
     }
-    DrawHandle(plot, at, cursor, marks.selected == cursor + 1);
+}
+
+// One line of a cursor, then its handle over it.
+void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
+    const auto c = static_cast<std::size_t>(cursor);
+    const CursorPixel at = marks.at[c];
+    const bool selected = marks.selected == cursor + 1;
+    if (marks.style == CursorStyle::TwoRows) {
+        DrawClearHandle(plot, at.x, at.y, cursor, selected);
+        DrawClearHandle(plot, at.x, marks.secondRow[c], cursor, selected);
+        return;
+    }
+    DrawLine(plot, marks, line, at);
+    DrawHandle(plot, at, cursor, selected);
 }
 
 }  // namespace

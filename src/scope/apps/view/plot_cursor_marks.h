@@ -11,11 +11,19 @@
 // The side of the plot that a cursor's level line runs to: that of the value axis the cursor reads.
 enum class CursorSide : std::uint8_t { Left, Right };
 
+// How a view marks its cursors. Lines: a dashed line down and a dashed level line, under a black handle with the
+// number (the data log's views and the impedance plot). LevelOnly: the level line from the left edge and the handle
+// (the complex-plane and gain-over-phase plots). TwoRows: no lines, and a clear handle with the number on each of the
+// cursor's two rows (the Bode plot's gain and phase).
+enum class CursorStyle : std::uint8_t { Lines, LevelOnly, TwoRows };
+
 struct PlotCursorMarks {
     std::array<CursorPixel, 2> at{};  // the points of cursors 1 and 2, in the plot window
     int selected = 1;                 // 1 or 2: that cursor is drawn last, on top; any other value draws nothing
     CursorSide side = CursorSide::Left;
     int lineLength = 751;  // pixels of a row across the plot (a square plot has 321)
+    CursorStyle style = CursorStyle::Lines;
+    std::array<std::int32_t, 2> secondRow{};  // TwoRows: the row of each cursor's second point
 };
 
 // The handle box, centred on the point and cut by the window at the plot's edges.

@@ -1,9 +1,10 @@
 // The error queue, the panel lock, the beeper, the user's QR code and the choice of the command set.
 #include "base/casts.h"
+#include "platform/board/panel.h"
 #include "platform/log.h"
+#include "scope/apps/limits/limit_hooks.h"
 #include "scope/core/key_state.h"
 #include "scope/core/system_settings.h"
-#include "scope/pending/apps.h"
 #include "scope/remote/command_set.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/commands/families.h"
