@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "system/instrument.h"
+#include "system/listed_scripts.h"
 
 namespace {
 
@@ -264,10 +265,11 @@ TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
 // A script application started over the log takes the screen in the scope view, while it runs.
 TEST(DataLog, AScriptStartedOverTheLogRunsInTheScopeView) {
     Instrument scope;
-    OpenDataLog(scope);
-    ASSERT_TRUE(scope.shows("total: "));
     fs::create_directories(scope.path("/home/dso/busy"));
     std::ofstream(scope.path("/home/dso/busy/busy.lua")) << "local t = os.time()\nwhile os.time() - t < 6 do end\n";
+    ListScripts(scope, {{"busy", "busy"}});
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
     scope.texts();
     scope.scpi().set("SCRipt:NAME busy");
     EXPECT_TRUE(scope.shows("10k pts", 4s));
