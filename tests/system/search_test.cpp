@@ -141,8 +141,19 @@ TEST_F(SearchTest, TheEventTableListsTheEventsAndFollowsTheCurrentOne) {
     EXPECT_TRUE(scope.shows("Time"));
     EXPECT_TRUE(scope.shows("No."));
     scope.press("rmenu3");  // Next
-    EXPECT_TRUE(ShowsPosition(scope, 4));
-    EXPECT_TRUE(scope.shows(" / 14"));
+    // The position and the event count are drawn in the same turn: both are looked for in what was drawn.
+    bool atTheFirstEdge = false, countsAll = false;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            for (const std::string& text : scope.texts()) {
+                countsAll = countsAll || text.find(" / 14") != std::string::npos;
+                atTheFirstEdge = atTheFirstEdge || (text.ends_with("us") && text != "10us" &&
+                                                    std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15);
+            }
+            return atTheFirstEdge && countsAll;
+        },
+        5s))
+        << "position 4 us drawn: " << atTheFirstEdge << ", \" / 14\" drawn: " << countsAll;
     const auto listsTheFirstEdge = [&] {
         for (const std::string& text : scope.texts()) {
             if (text.ends_with("us") && std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15) return true;
