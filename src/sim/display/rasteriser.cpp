@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -55,6 +56,28 @@ public:
         highest_ = std::max(highest_, high);
     }
 
+    // The passes from `from` through the heights of the samples, one after the other; returns the last height. The
+    // direction of a noisy trace changes from sample to sample and cannot be foretold, so the loop has no branch, and
+    // it keeps the reach in registers.
+    int passThrough(int from, std::span<const std::uint8_t> samples) {
+        int lowest = lowest_, highest = highest_;
+        std::int64_t* steps = chargeStep_.data();
+        for (const std::uint8_t sample : samples) {
+            const int to = heightOfCode_[sample];
+            const int rise = to - from, downwards = rise >> std::numeric_limits<int>::digits;
+            const int low = from + (rise & downwards), high = to - (rise & downwards);
+            const int charge = ChargePerRow[high - low];
+            steps[low] += charge;
+            steps[high + 1] -= charge;
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+            from = to;
+        }
+        lowest_ = lowest;
+        highest_ = highest;
+        return from;
+    }
+
     // Appends what was collected as a column of the trace, and starts afresh.
     void flush(int column, Trace& trace) {
         std::int64_t charge = 0, most = 0;
@@ -95,8 +118,12 @@ void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, doubl
         previous = height;
     };
     const auto end = std::min(static_cast<std::size_t>(std::ceil(to)), samples.size());
-    for (auto i = static_cast<std::size_t>(std::ceil(from)); i < end; ++i)
-        moveTo(skipZeros && samples[i] == 0 ? Gap : beam.heightOfSample(samples[i]));
+    auto i = static_cast<std::size_t>(std::ceil(from));
+    if (skipZeros) {
+        for (; i < end; ++i) moveTo(samples[i] == 0 ? Gap : beam.heightOfSample(samples[i]));
+    } else if (i < end) {
+        previous = beam.passThrough(previous, samples.subspan(i, end - i));
+    }
     moveTo(between(to));
 }
 
