@@ -16,8 +16,10 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
+#include "scope/bus/parallel_bus.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -34,6 +36,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/threshold_presets.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -512,6 +515,7 @@ SideMenuDef BusTypeMenu(int bus) {
                        },
                    // Only B1's protocol can be chosen; B2 keeps its own.
                    .greyed = [bus] { return bus != 0; },
+                   .press = Bus_BusTypeKey,
                    .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
                             .index = index,
                             .text =
@@ -662,6 +666,21 @@ bool Bus_ThresholdSelectConfirm() {
 }
 
 void Bus_TypeValueStep(int count) { TypeStep(0, count); }
+
+void Bus_BusTypeKey() {
+    Menu_ToggleSideList(1);
+    OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
+    // The module's one bit assignment serves a parallel bus; any other protocol reads the probe's channels as they
+    // are. B2, whose type this menu does not choose, keeps the assignment of its own parallel bus.
+    if (BusDecodeSettings.protocol[0].type == BusType::Parallel) {
+        La_LoadParallelBitAssignment(0);
+    } else if (BusDecodeSettings.protocol[1].type == BusType::Parallel) {
+        La_LoadParallelBitAssignment(1);
+    } else {
+        La_SetDefaultParallelBitAssignment();
+    }
+    DisplaySettings.selectedTrace = Bus_IsOn(0) ? TraceSource::Bus1 : Chan_GetFirstShownTrace();
+}
 
 void Bus_SelectInputKind(int bus, BusSourceKind kind) {
     if (bus < 0 || bus >= BusCount) return;
