@@ -71,12 +71,14 @@ std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartD
     return frame;
 }
 
-// The first start edge of the record on which every reading of it agrees, or the record's length. A record that
-// begins inside a frame shows the rest of that frame's bits, and a data bit's edge passes for a start edge; so each
-// edge that may be the first start begins a reading of frame after frame. A reading whose stop bit is not at the idle
-// level is no reading of the line, and two that come to the same start edge read the same from there on. The first
-// frame shown is where the readings that are left have all come together.
-int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings) {
+// A search for it from `from` on, as if the record began there: the start found, or where the last reading died
+// when none was left, so that the search begins again after it (a break or a framing error ends every reading).
+struct FirstFrameSearch {
+    int first = -1;
+    int resume = -1;
+};
+
+FirstFrameSearch FindFirstFrame(const LineEdges& line, const UartDecodeSettings& settings, int from) {
     struct Reading {
         int first;       // its first start edge
         int at;          // its next start edge
@@ -96,12 +98,12 @@ int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings
     };
     const auto restedBefore = [&](int start) {
         const auto at = std::lower_bound(line.edges.begin(), line.edges.end(), start);
-        const int idleFrom = at == line.edges.begin() ? line.firstValid : std::max(*(at - 1), line.firstValid);
+        const int idleFrom = at == line.edges.begin() ? from : std::max(*(at - 1), from);
         return start - idleFrom >= spb * (settings.dataBits + parityBits - SyncMarginBits);
     };
     std::vector<Reading> readings;
-    const int window = line.firstValid + At(0, settings.dataBits + parityBits + FirstFrameBits, spb);
-    for (int start = nextStart(line.firstValid); start < line.length; start = nextStart(start + 1)) {
+    const int window = from + At(0, settings.dataBits + parityBits + FirstFrameBits, spb);
+    for (int start = nextStart(from); start < line.length; start = nextStart(start + 1)) {
         // Every reading comes to a start after a long rest, so none that begins later is needed.
         if (restedBefore(start)) {
             readings.push_back({start, start});
@@ -115,6 +117,7 @@ int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings
         return k;
     };
     const auto open = [&](const Reading& r) { return r.into < 0 && !r.dead; };
+    int lastDeath = -1;
     for (;;) {
         // The reading furthest behind takes its next frame.
         int behind = -1, left = 0;
@@ -125,7 +128,8 @@ int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings
             if (r.at < line.length && (behind < 0 || r.at < readings[static_cast<std::size_t>(behind)].at))
                 behind = static_cast<int>(k);
         }
-        if (left <= 1 || behind < 0) break;
+        // The last reading must outlive the others: one that fails where they failed (a break) leaves none.
+        if (behind < 0 || (left == 1 && readings[static_cast<std::size_t>(behind)].at > lastDeath)) break;
         Reading& r = readings[static_cast<std::size_t>(behind)];
         const int stop = At(r.at, HalfBit + 1 + settings.dataBits + parityBits, spb);
         if (Bus_LevelAt(line, At(r.at, HalfBit, spb)) != active) {
@@ -134,6 +138,7 @@ int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings
             r.at = line.length;
         } else if (Bus_LevelAt(line, stop) == active) {
             r.dead = true;
+            lastDeath = std::max(lastDeath, stop);
         } else {
             r.at = nextStart(stop);
         }
@@ -149,17 +154,29 @@ int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings
     int root = -1;
     for (std::size_t k = 0; k < readings.size(); ++k) {
         if (open(readings[k])) {
-            if (root >= 0) return line.length;  // readings that never meet: no frame is sure
+            if (root >= 0) return {.first = line.length};  // readings that never meet: no frame is sure
             root = static_cast<int>(k);
         }
     }
-    if (root < 0) return line.length;
+    if (root < 0)
+        return lastDeath >= 0 ? FirstFrameSearch{.resume = lastDeath} : FirstFrameSearch{.first = line.length};
     int first = readings[static_cast<std::size_t>(root)].first;
     for (std::size_t k = 0; k < readings.size(); ++k) {
         const Reading& r = readings[k];
         if (r.into >= 0 && !r.dead && rootOf(static_cast<int>(k)) == root) first = std::max(first, r.joined);
     }
-    return first;
+    return {.first = first};
+}
+
+// The first start edge of the record on which every reading of it agrees, or the record's length. A record that
+// begins inside a frame shows the rest of that frame's bits, and a data bit's edge passes for a start edge; so each
+// edge that may be the first start begins a reading of frame after frame. A reading whose stop bit is not at the idle
+// level is no reading of the line, and two that come to the same start edge read the same from there on. The first
+// frame shown is where the readings that are left have all come together.
+int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings) {
+    FirstFrameSearch search{.resume = line.firstValid};
+    while (search.resume >= 0) search = FindFirstFrame(line, settings, search.resume);
+    return search.first;
 }
 
 struct LineDecoder {
@@ -172,8 +189,9 @@ struct LineDecoder {
 
     BusPacket* packetFor(int start) {
         if (row < static_cast<int>(result.packets.size())) {
+            // A row that both lines fill is timed by its Rx frame, the second line decoded.
             BusPacket& packet = result.packets[static_cast<std::size_t>(row)];
-            packet.start = std::min(packet.start, start);
+            packet.start = start;
             return &packet;
         }
         return Bus_BeginPacket(result, start);

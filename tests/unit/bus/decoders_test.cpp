@@ -184,6 +184,37 @@ TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
     EXPECT_FALSE(result.packets.back().flags.test(PacketFlag::Glitch));
 }
 
+TEST(Uart, ARecordThatBeginsInsideTrafficShowsOnlyTheCharactersItCanFrame) {
+    struct Case {
+        const char* what;
+        int skipped;  // samples of the traffic before the record begins
+        std::vector<unsigned> before;
+    };
+    // The record begins inside a character, and each of its data bits' edges begins a reading that holds until
+    // the break: there every reading's stop bit is low, the true one's too, so that none of the characters before
+    // it can be told from the others' and the characters are read from the first start bit after the break. With
+    // characters 55, every other bit of which could be a start bit, no reading fails before the break.
+    for (const Case& c : {Case{"inside a character", 14, {0x35, 0xA6}}, Case{"55s", 14, {0x55, 0x55, 0x55}}}) {
+        const double bitTime = 1e-6;
+        const traffic::UartLine uart{.bitTime = bitTime};
+        Track line(true);
+        line.hold(true, bitTime);
+        for (const unsigned byte : c.before) traffic::UartFrame(line, uart, byte);
+        line.hold(false, 20 * bitTime);
+        line.hold(true, 2 * bitTime);
+        const std::vector<unsigned> after{0x12, 0xF0, 0x7B, 0x00, 0xC3};
+        for (const unsigned byte : after) traffic::UartFrame(line, uart, byte);
+        line.hold(true, 2 * bitTime);
+        const Analog analog{.rate = 10e6, .start = (10 + c.skipped) / 10e6};
+        const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 10 - c.skipped);
+        BusDecodeResult result;
+        Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10}, result);
+        std::vector<unsigned> shown;
+        for (const BusPacket& p : result.packets) shown.push_back(p.lineValue[0]);
+        EXPECT_EQ(shown, after) << c.what;
+    }
+}
+
 TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     const double bitTime = 1e-6;
     const traffic::UartLine uart{.bitTime = bitTime};

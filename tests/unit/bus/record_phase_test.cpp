@@ -139,6 +139,41 @@ TEST(RecordPhase, UartShowsOnlyCharactersItCanFrame) {
     EXPECT_GT(matched, 500);  // the records held traffic to compare
 }
 
+TEST(RecordPhase, UartFramesBackToBackCharactersOnceTheOtherReadingsFail) {
+    // No rest between characters at all, and a break in the middle: nothing tells a start bit but the stop bits.
+    std::mt19937 random(19);
+    int matched = 0, whole = 0;
+    for (int r = 0; r < Records; ++r) {
+        const double bitTime = 1 / 115200.0;
+        const traffic::UartLine uart{.bitTime = bitTime, .dataBits = 8, .parity = static_cast<int>(random() % 3)};
+        Track line(true);
+        std::vector<SentCharacter> sent;
+        for (int i = 0; i < 120; ++i) {
+            if (i == 60) {
+                // A break, which reads as a character of zeros, ends every reading that is under way.
+                sent.push_back({line.now, line.now + 30 * bitTime, 0, 0});
+                line.hold(false, 30 * bitTime);
+                line.hold(true, 1.5 * bitTime);
+            }
+            const double start = line.now;
+            const unsigned value = random() & 0xFF;
+            traffic::UartFrame(line, uart, value);
+            sent.push_back({start, line.now, 0, value});
+        }
+        const Window window = RandomWindow(random, line.now, 115200 * 16, 40 * bitTime);
+        const LineEdges edges = EdgesOf(line, window, 0.1 * bitTime, 2, static_cast<unsigned>(r));
+        BusDecodeResult result;
+        Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 16, .parity = static_cast<UartParity>(uart.parity)}, result);
+        SCOPED_TRACE(testing::Message() << "record " << r);
+        matched += Match(
+            result, sent, window, 0.3 * bitTime, -1, [](const SentCharacter&) { return false; },
+            [&](const BusPacket& p, const SentCharacter& c, int i) { EXPECT_EQ(p.lineValue[0], c.value) << i; });
+        for (const SentCharacter& c : sent) whole += c.start > window.start && c.end < window.end();
+    }
+    // The readings that begin inside a character die within a few characters.
+    EXPECT_GT(matched, whole * 8 / 10);
+}
+
 // ---- I2C
 
 struct SentTransfer {

@@ -63,11 +63,11 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     const BusTableLayout layout{};
     std::string text = Bus_TableHeaderText(BusType::Uart, layout);
     Bus_TableRowsText(result, layout, text);
-    // The first frame starts 20 bits in, at sample 200, which is 5 us before the trigger point at sample 250; the
-    // second Tx frame 11 bits and 3 of idle later. Rx has no second frame.
+    // The first row is timed by its Rx frame, 21 bits in, at sample 210: 4 us before the trigger point at sample 250.
+    // The second Tx frame starts 20 + 11 + 3 bits in; Rx has no second frame, so that row keeps the Tx frame's time.
     EXPECT_EQ(text,
               "Time,Tx,Rx,Errors,\r\n"
-              "-5.000us,41,0A,Parity Error,\r\n"
+              "-4.000us,41,0A,Parity Error,\r\n"
               "9.000us,7E,      , ,\r\n");
 }
 
