@@ -44,7 +44,7 @@ constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
 constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
 constexpr std::array<const char*, 5> EndCharacterNames{"00(NUL)", "0A(LF)", "0D(CR)", "20(SP)", "FF"};
 constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
-constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
+constexpr int NineDataBits = 0;  // the data-bits code of nine bits, which starts without a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
@@ -139,7 +139,7 @@ std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiPara
 
 namespace {
 
-// The data bits: nine leave no room for a parity bit, which comes back with fewer.
+// The data bits: nine put the parity to none, and fewer bring back the parity that was chosen before.
 void SetDataBits(int bus, int code) {
     std::uint8_t& bits = BusUartParams.dataBitsCode[At(bus)];
     if (bits == code) return;
@@ -172,7 +172,6 @@ SideMenuDef UartConfigMenu(int bus) {
                   {.label = N_("Parity"),
                    .choices = N_("None|Odd|Even"),
                    .choice = ChoiceOf(uart.parity[At(bus)]),
-                   .greyed = [bus] { return BusUartParams.dataBitsCode[At(bus)] == NineDataBits; },
                    .press =
                        [bus] {
                            std::uint8_t& parity = BusUartParams.parity[At(bus)];

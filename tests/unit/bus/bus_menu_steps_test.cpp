@@ -626,3 +626,17 @@ TEST_F(BusMenuSteps, TheBusTypeKeyOpensTheListSelectsTheBusAndGivesTheProbeTheAs
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BusMenuSteps, NineDataBitsTakeAParityWhenOneIsChosen) {
+    // Nine data bits set the parity to none, but the key still chooses one: the frame has room for it.
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusUartParams.dataBitsCode[0] = 0;
+    BusUartParams.parity[0] = 0;
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1UartConfig);
+    Menu_SideKeyAction(SideMenu::Bus1UartConfig, 3);
+    EXPECT_EQ(BusUartParams.parity[0], 1);
+}
+
+}  // namespace
