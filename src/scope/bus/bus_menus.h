@@ -35,6 +35,9 @@ bool Bus_CanMenuUsable();
 bool Bus_LinMenuUsable();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
+// B1's Bus Type key: opens or closes the list of protocols, redraws the bus's label, gives the logic probe the bit
+// assignment that the buses' protocols need and selects B1 as the trace while it is on.
+void Bus_BusTypeKey();
 // The Source Bus menus of the bus trigger and the bus search: key 1 chooses B1, key 2 B2.
 void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);

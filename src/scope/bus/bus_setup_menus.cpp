@@ -16,8 +16,10 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
+#include "scope/bus/parallel_bus.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -34,6 +36,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/threshold_presets.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
 constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
 constexpr std::array<const char*, 5> EndCharacterNames{"00(NUL)", "0A(LF)", "0D(CR)", "20(SP)", "FF"};
 constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
-constexpr int NineDataBits = 0;  // the data-bits code, which leaves no room for a parity bit
+constexpr int NineDataBits = 0;  // the data-bits code of nine bits, which starts without a parity bit
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
@@ -136,7 +139,7 @@ std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiPara
 
 namespace {
 
-// The data bits: nine leave no room for a parity bit, which comes back with fewer.
+// The data bits: nine put the parity to none, and fewer bring back the parity that was chosen before.
 void SetDataBits(int bus, int code) {
     std::uint8_t& bits = BusUartParams.dataBitsCode[At(bus)];
     if (bits == code) return;
@@ -169,7 +172,6 @@ SideMenuDef UartConfigMenu(int bus) {
                   {.label = N_("Parity"),
                    .choices = N_("None|Odd|Even"),
                    .choice = ChoiceOf(uart.parity[At(bus)]),
-                   .greyed = [bus] { return BusUartParams.dataBitsCode[At(bus)] == NineDataBits; },
                    .press =
                        [bus] {
                            std::uint8_t& parity = BusUartParams.parity[At(bus)];
@@ -512,6 +514,7 @@ SideMenuDef BusTypeMenu(int bus) {
                        },
                    // Only B1's protocol can be chosen; B2 keeps its own.
                    .greyed = [bus] { return bus != 0; },
+                   .press = Bus_BusTypeKey,
                    .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
                             .index = index,
                             .text =
@@ -662,6 +665,21 @@ bool Bus_ThresholdSelectConfirm() {
 }
 
 void Bus_TypeValueStep(int count) { TypeStep(0, count); }
+
+void Bus_BusTypeKey() {
+    Menu_ToggleSideList(1);
+    OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
+    // The module's one bit assignment serves a parallel bus; any other protocol reads the probe's channels as they
+    // are. B2, whose type this menu does not choose, keeps the assignment of its own parallel bus.
+    if (BusDecodeSettings.protocol[0].type == BusType::Parallel) {
+        La_LoadParallelBitAssignment(0);
+    } else if (BusDecodeSettings.protocol[1].type == BusType::Parallel) {
+        La_LoadParallelBitAssignment(1);
+    } else {
+        La_SetDefaultParallelBitAssignment();
+    }
+    DisplaySettings.selectedTrace = Bus_IsOn(0) ? TraceSource::Bus1 : Chan_GetFirstShownTrace();
+}
 
 void Bus_SelectInputKind(int bus, BusSourceKind kind) {
     if (bus < 0 || bus >= BusCount) return;

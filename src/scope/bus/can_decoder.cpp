@@ -158,7 +158,7 @@ struct CanDecoder {
         auto k = static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), from) - edges.begin());
         for (; k < edges.size(); ++k) {
             if (!clock.dominantAfter(k)) continue;
-            const int recessiveFrom = k == 0 ? 0 : edges[k - 1];
+            const int recessiveFrom = k == 0 ? line.firstValid : edges[k - 1];
             if (edges[k] - recessiveFrom >= bits(idleBits)) return edges[k];
         }
         return line.length;

@@ -141,6 +141,8 @@ struct LinDecoder {
             // A break ahead ends the response.
             const int rise = edgeTo(next, recessive());
             if (rise - next >= bits(BreakBits)) break;
+            // The record ends in a dominant run too short to tell a break from a byte: the response may go on.
+            if (rise >= line.length) return drop();
             const std::optional<LinByte> byte = character(next);
             if (!byte) return drop();
             response[static_cast<std::size_t>(count++)] = *byte;

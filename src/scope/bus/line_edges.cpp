@@ -9,6 +9,7 @@ constexpr int BandHalfWidth = BusHysteresisCodes / 2;
 template <typename Sample>
 void AnalogEdges(std::span<const Sample> samples, int threshold, LineEdges& line) {
     line.length = static_cast<int>(samples.size());
+    line.firstValid = 0;
     line.edges.clear();
     if (samples.empty()) return;
     const int high = threshold + BandHalfWidth;
@@ -52,6 +53,7 @@ void Bus_AnalogEdges(std::span<const std::int16_t> samples, int threshold, LineE
 
 void Bus_DigitalEdges(std::span<const std::uint16_t> words, int bit, LineEdges& line) {
     line.length = static_cast<int>(words.size());
+    line.firstValid = 0;
     line.edges.clear();
     if (words.empty()) return;
     const unsigned mask = 1u << bit;
@@ -70,6 +72,7 @@ void Bus_DelayEdges(LineEdges& line, int samples) {
     if (samples <= 0) return;
     for (int& edge : line.edges) edge += samples;
     line.length += samples;
+    line.firstValid += samples;
 }
 
 bool Bus_LevelAt(const LineEdges& line, int sample) {

@@ -11,6 +11,7 @@ inline constexpr int BusHysteresisCodes = 3;
 
 struct LineEdges {
     int length = 0;           // samples of the record; reads past the end repeat the last level
+    int firstValid = 0;       // the first sample that was acquired; the line holds its first level before it
     bool firstLevel = false;  // level of sample 0
     std::vector<int> edges;   // the first sample at each new level, ascending
 };

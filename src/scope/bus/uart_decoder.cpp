@@ -14,6 +14,13 @@ namespace {
 // idle in its middle is no frame at all.
 constexpr double GlitchBitFraction = 0.5;
 constexpr double HalfBit = 0.5;
+// Where the record may begin inside a frame, the start edges that may be its first frame's: those within a frame and
+// a bit of the first sample, and the first one after them.
+constexpr double FirstFrameBits = 2.5;  // beyond the data and parity bits
+// Inside a frame the line rests at its idle level for at most its data and parity bits but one before it leaves it
+// again, so a start edge after a longer rest is sure to begin a frame. The margin leaves room for clock error and
+// slow edges.
+constexpr double SyncMarginBits = 0.5;
 
 struct UartFrame {
     int start = 0;      // the start edge
@@ -64,6 +71,114 @@ std::optional<UartFrame> ReadFrame(const LineEdges& line, int start, const UartD
     return frame;
 }
 
+// A search for it from `from` on, as if the record began there: the start found, or where the last reading died
+// when none was left, so that the search begins again after it (a break or a framing error ends every reading).
+struct FirstFrameSearch {
+    int first = -1;
+    int resume = -1;
+};
+
+FirstFrameSearch FindFirstFrame(const LineEdges& line, const UartDecodeSettings& settings, int from) {
+    struct Reading {
+        int first;       // its first start edge
+        int at;          // its next start edge
+        int into = -1;   // the reading it has joined
+        int joined = 0;  // the start edge where it joined
+        bool dead = false;
+    };
+    const double spb = settings.samplesPerBit;
+    const int parityBits = settings.parity == UartParity::None ? 0 : 1;
+    const bool active = !settings.idleHigh;
+    const auto nextStart = [&](int from) {
+        auto edge = std::lower_bound(line.edges.begin(), line.edges.end(), from);
+        for (; edge != line.edges.end(); ++edge) {
+            if (Bus_LevelAt(line, *edge) == active) return *edge;
+        }
+        return line.length;
+    };
+    const auto restedBefore = [&](int start) {
+        const auto at = std::lower_bound(line.edges.begin(), line.edges.end(), start);
+        const int idleFrom = at == line.edges.begin() ? from : std::max(*(at - 1), from);
+        return start - idleFrom >= spb * (settings.dataBits + parityBits - SyncMarginBits);
+    };
+    std::vector<Reading> readings;
+    const int window = from + At(0, settings.dataBits + parityBits + FirstFrameBits, spb);
+    for (int start = nextStart(from); start < line.length; start = nextStart(start + 1)) {
+        // Every reading comes to a start after a long rest, so none that begins later is needed.
+        if (restedBefore(start)) {
+            readings.push_back({start, start});
+            break;
+        }
+        readings.push_back({start, start});
+        if (start > window) break;
+    }
+    const auto rootOf = [&](int k) {
+        while (readings[static_cast<std::size_t>(k)].into >= 0) k = readings[static_cast<std::size_t>(k)].into;
+        return k;
+    };
+    const auto open = [&](const Reading& r) { return r.into < 0 && !r.dead; };
+    int lastDeath = -1;
+    for (;;) {
+        // The reading furthest behind takes its next frame.
+        int behind = -1, left = 0;
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            const Reading& r = readings[k];
+            if (!open(r)) continue;
+            ++left;
+            if (r.at < line.length && (behind < 0 || r.at < readings[static_cast<std::size_t>(behind)].at))
+                behind = static_cast<int>(k);
+        }
+        // The last reading must outlive the others: one that fails where they failed (a break) leaves none.
+        if (behind < 0 || (left == 1 && readings[static_cast<std::size_t>(behind)].at > lastDeath)) break;
+        Reading& r = readings[static_cast<std::size_t>(behind)];
+        const int stop = At(r.at, HalfBit + 1 + settings.dataBits + parityBits, spb);
+        if (Bus_LevelAt(line, At(r.at, HalfBit, spb)) != active) {
+            r.at = nextStart(r.at + 1);  // a spike, as the decoder takes it
+        } else if (stop >= line.length) {
+            r.at = line.length;
+        } else if (Bus_LevelAt(line, stop) == active) {
+            r.dead = true;
+            lastDeath = std::max(lastDeath, stop);
+        } else {
+            r.at = nextStart(stop);
+        }
+        for (std::size_t k = 0; k < readings.size() && !r.dead && r.at < line.length; ++k) {
+            Reading& other = readings[k];
+            if (static_cast<int>(k) == behind || !open(other) || other.at != r.at) continue;
+            r.into = static_cast<int>(k);
+            r.joined = r.at;
+            break;
+        }
+    }
+    // The reading left, and the last place where another one joined it.
+    int root = -1;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        if (open(readings[k])) {
+            if (root >= 0) return {.first = line.length};  // readings that never meet: no frame is sure
+            root = static_cast<int>(k);
+        }
+    }
+    if (root < 0)
+        return lastDeath >= 0 ? FirstFrameSearch{.resume = lastDeath} : FirstFrameSearch{.first = line.length};
+    int first = readings[static_cast<std::size_t>(root)].first;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const Reading& r = readings[k];
+        if (r.into >= 0 && !r.dead && rootOf(static_cast<int>(k)) == root) first = std::max(first, r.joined);
+    }
+    return {.first = first};
+}
+
+// The first start edge of the record on which every reading of it agrees, or the record's length. A record that
+// begins inside a frame shows the rest of that frame's bits, and a data bit's edge passes for a start edge; so each
+// edge that may be the first start begins a reading of frame after frame. A reading whose stop bit is not at the idle
+// level is no reading of the line, and two that come to the same start edge read the same from there on. The first
+// frame shown is where the readings that are left have all come together.
+int Bus_UartFirstFrame(const LineEdges& line, const UartDecodeSettings& settings) {
+    FirstFrameSearch search{.resume = line.firstValid};
+    while (search.resume >= 0) search = FindFirstFrame(line, settings, search.resume);
+    return search.first;
+}
+
 struct LineDecoder {
     const LineEdges& line;
     int index;  // decode line
@@ -74,8 +189,9 @@ struct LineDecoder {
 
     BusPacket* packetFor(int start) {
         if (row < static_cast<int>(result.packets.size())) {
+            // A row that both lines fill is timed by its Rx frame, the second line decoded.
             BusPacket& packet = result.packets[static_cast<std::size_t>(row)];
-            packet.start = std::min(packet.start, start);
+            packet.start = start;
             return &packet;
         }
         return Bus_BeginPacket(result, start);
@@ -131,7 +247,7 @@ struct LineDecoder {
         const bool active = !settings.idleHigh;
         LineCursor cursor(line);
         BusPacket* packet = nullptr;
-        for (int position = 0;;) {
+        for (int position = Bus_UartFirstFrame(line, settings);;) {
             const int start = cursor.seekEdgeTo(position, active);
             if (start >= line.length) break;
             // A spike from idle that is gone again by the middle of its start bit.

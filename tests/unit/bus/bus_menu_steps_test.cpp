@@ -11,8 +11,10 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_settings.h"
+#include "scope/la/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
@@ -578,6 +580,63 @@ TEST_F(BusMenuSteps, TheKeysOfABusThatCannotBeUsedAreGreyed) {
     Show(BottomMenu::Bus1Can);
     EXPECT_TRUE(Menu_IsBottomKeyGreyed(6));
     LaChannelCount = probe;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BusMenuSteps, TheBusTypeKeyOpensTheListSelectsTheBusAndGivesTheProbeTheAssignmentOfAParallelBus) {
+    const auto kept = LaModuleState.parallelBitChannels;
+    const DisplaySettingsRecord display = DisplaySettings;
+    const ParallelBusRecord parallel = ParallelBusSettings;
+    ParallelBusSettings.lines[1].fill(4);
+    for (std::size_t i = 0; i < 4; ++i) ParallelBusSettings.lines[1][i] = static_cast<std::uint8_t>(4 + 3 - i);
+    const auto identity = [] {
+        for (std::size_t i = 0; i < LaModuleState.parallelBitChannels.size(); ++i)
+            if (LaModuleState.parallelBitChannels[i] != i) return false;
+        return true;
+    };
+    struct Case {
+        BusType b1, b2;
+        bool on, identity;
+    };
+    // A serial B1 leaves the probe's channels in order, unless B2 is a parallel bus, which keeps its own order.
+    for (const Case c :
+         {Case{BusType::Uart, BusType::Can, true, true}, Case{BusType::Spi, BusType::Parallel, false, false}}) {
+        BusDecodeSettings.protocol[0].type = c.b1;
+        BusDecodeSettings.protocol[1].type = c.b2;
+        BusDecodeSettings.on[0] = c.on ? 1 : 0;
+        LaModuleState.parallelBitChannels.fill(0);
+        Show(BottomMenu::Bus1Uart, SideMenu::Bus1Type);
+        Menu_SideKeyAction(SideMenu::Bus1Type, 1);
+        EXPECT_EQ(Menu_ListKey(), 1);
+        EXPECT_EQ(identity(), c.identity);
+        if (c.on)
+            EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Bus1);
+        else
+            EXPECT_NE(DisplaySettings.selectedTrace, TraceSource::Bus1);
+        Menu_SideKeyAction(SideMenu::Bus1Type, 1);
+        EXPECT_EQ(Menu_ListKey(), 0);
+    }
+    EXPECT_EQ(LaModuleState.parallelBitChannels[0], 3u);  // B2's first bit on D3
+    LaModuleState.parallelBitChannels = kept;
+    DisplaySettings = display;
+    ParallelBusSettings = parallel;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BusMenuSteps, NineDataBitsTakeAParityWhenOneIsChosen) {
+    // Nine data bits set the parity to none, but the key still chooses one: the frame has room for it.
+    BusDecodeSettings.protocol[0].type = BusType::Uart;
+    BusUartParams.dataBitsCode[0] = 0;
+    BusUartParams.parity[0] = 0;
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1UartConfig);
+    Menu_SideKeyAction(SideMenu::Bus1UartConfig, 3);
+    EXPECT_EQ(BusUartParams.parity[0], 1);
 }
 
 }  // namespace

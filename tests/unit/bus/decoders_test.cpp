@@ -68,8 +68,9 @@ TEST_P(UartTraffic, DecodesEveryFrameAsSent) {
         .bitTime = bitTime, .idleHigh = c.idleHigh, .dataBits = c.dataBits, .parity = c.parity};
     Track tx(c.idleHigh), rx(c.idleHigh);
     std::vector<unsigned> sentTx, sentRx;
-    tx.hold(c.idleHigh, 3 * bitTime);
-    rx.hold(c.idleHigh, 7 * bitTime);
+    // Each line rests long enough at the record's start that its first start bit cannot be a bit inside a frame.
+    tx.hold(c.idleHigh, 11 * bitTime);
+    rx.hold(c.idleHigh, 15 * bitTime);
     for (int i = 0; i < 60; ++i) {
         sentTx.push_back(random() & ((1u << c.dataBits) - 1));
         sentRx.push_back(random() & ((1u << c.dataBits) - 1));
@@ -110,7 +111,7 @@ TEST(Uart, MarksParityErrorsSpikesAndFramesCutByTheRecord) {
     const traffic::UartLine sent{.bitTime = bitTime, .parity = 1};
     const traffic::UartLine wrong{.bitTime = bitTime, .parity = 2};
     Track line(true);
-    line.hold(true, 5 * bitTime);
+    line.hold(true, 10 * bitTime);
     traffic::UartFrame(line, sent, 0x41);
     line.hold(true, 4 * bitTime);
     line.hold(false, 0.2 * bitTime);  // a spike on the idle line is no frame
@@ -137,7 +138,7 @@ TEST(Uart, MarksParityErrorsSpikesAndFramesCutByTheRecord) {
 TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     const double bitTime = 1e-6;
     Track line(true);
-    line.hold(true, 5 * bitTime);
+    line.hold(true, 10 * bitTime);
     line.hold(false, 1 * bitTime);  // start
     line.hold(true, 2.3 * bitTime);
     line.hold(false, 0.2 * bitTime);  // the glitch
@@ -151,16 +152,16 @@ TEST(Uart, AGlitchInsideTheDataCutsTheFieldAndMarksTheFrame) {
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::Glitch));
     ASSERT_GE(result.segments[0].size(), 2u);
     EXPECT_EQ(result.segments[0][0].kind, BusSegmentKind::Start);
-    EXPECT_NEAR(result.segments[0][0].start, 55, 1);  // drawn at the middle of the start bit
+    EXPECT_NEAR(result.segments[0][0].start, 105, 1);  // drawn at the middle of the start bit
     EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::UartGlitchData);
-    // It ends at the glitch's last sample: 5 bits of idle, the start bit, 2.3 bits and the glitch.
-    EXPECT_NEAR(result.segments[0][1].end, 84, 1);
+    // It ends at the glitch's last sample: 10 bits of idle, the start bit, 2.3 bits and the glitch.
+    EXPECT_NEAR(result.segments[0][1].end, 134, 1);
 }
 
 TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
     const double bitTime = 1e-6;
     Track line(true);
-    line.hold(true, 5 * bitTime);
+    line.hold(true, 10 * bitTime);
     line.hold(false, 14 * bitTime);  // a break
     line.hold(true, 0.2 * bitTime);  // a glitch to idle, then low again: no start
     line.hold(false, 3 * bitTime);
@@ -175,7 +176,7 @@ TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
     const BusPacket& glitch = result.packets[result.packets.size() - 2];
     EXPECT_TRUE(glitch.flags.test(PacketFlag::Glitch));
     EXPECT_FALSE(glitch.lineHas[0]);
-    EXPECT_NEAR(glitch.start, 192, 2);  // 5 bits of idle, 14 of break, the glitch
+    EXPECT_NEAR(glitch.start, 242, 2);  // 10 bits of idle, 14 of break, the glitch
     EXPECT_TRUE(std::any_of(result.segments[0].begin(), result.segments[0].end(), [&](const BusSegment& s) {
         return s.kind == BusSegmentKind::Error && s.start == glitch.start;
     }));
@@ -183,11 +184,42 @@ TEST(Uart, AStartRightAfterAGlitchToIdleIsAnErrorRowWithoutData) {
     EXPECT_FALSE(result.packets.back().flags.test(PacketFlag::Glitch));
 }
 
+TEST(Uart, ARecordThatBeginsInsideTrafficShowsOnlyTheCharactersItCanFrame) {
+    struct Case {
+        const char* what;
+        int skipped;  // samples of the traffic before the record begins
+        std::vector<unsigned> before;
+    };
+    // The record begins inside a character, and each of its data bits' edges begins a reading that holds until
+    // the break: there every reading's stop bit is low, the true one's too, so that none of the characters before
+    // it can be told from the others' and the characters are read from the first start bit after the break. With
+    // characters 55, every other bit of which could be a start bit, no reading fails before the break.
+    for (const Case& c : {Case{"inside a character", 14, {0x35, 0xA6}}, Case{"55s", 14, {0x55, 0x55, 0x55}}}) {
+        const double bitTime = 1e-6;
+        const traffic::UartLine uart{.bitTime = bitTime};
+        Track line(true);
+        line.hold(true, bitTime);
+        for (const unsigned byte : c.before) traffic::UartFrame(line, uart, byte);
+        line.hold(false, 20 * bitTime);
+        line.hold(true, 2 * bitTime);
+        const std::vector<unsigned> after{0x12, 0xF0, 0x7B, 0x00, 0xC3};
+        for (const unsigned byte : after) traffic::UartFrame(line, uart, byte);
+        line.hold(true, 2 * bitTime);
+        const Analog analog{.rate = 10e6, .start = (10 + c.skipped) / 10e6};
+        const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog) - 10 - c.skipped);
+        BusDecodeResult result;
+        Bus_DecodeUart(&edges, nullptr, {.samplesPerBit = 10}, result);
+        std::vector<unsigned> shown;
+        for (const BusPacket& p : result.packets) shown.push_back(p.lineValue[0]);
+        EXPECT_EQ(shown, after) << c.what;
+    }
+}
+
 TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
     const double bitTime = 1e-6;
     const traffic::UartLine uart{.bitTime = bitTime};
     Track line(true);
-    line.hold(true, 3 * bitTime);
+    line.hold(true, 10 * bitTime);
     for (const unsigned byte : {0x48u, 0x49u, 0x0Au, 0x4Fu, 0x0Au}) {
         traffic::UartFrame(line, uart, byte);
         line.hold(true, bitTime);
@@ -205,7 +237,7 @@ TEST(Uart, PacketViewGroupsFramesUpToTheEndCharacter) {
 TEST(Uart, RxStaysTheSecondLineWhileTxHasASourceWithoutSamples) {
     const double bitTime = 1e-6;
     Track line(true);
-    line.hold(true, 3 * bitTime);
+    line.hold(true, 10 * bitTime);
     traffic::UartFrame(line, {.bitTime = bitTime}, 0x52);
     line.hold(true, 3 * bitTime);
     const Analog analog{.rate = 10e6};

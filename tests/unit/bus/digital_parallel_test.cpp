@@ -62,8 +62,9 @@ TEST_F(AnalogBus, ARecordStillFillingIsDecodedFromItsFirstValidSample) {
     tx.hold(true, 20e-6);
     const traffic::UartLine line{.bitTime = BitTime, .idleHigh = true};
     traffic::UartFrame(tx, line, 0x55);
-    tx.hold(true, 30e-6);
-    const int first = static_cast<int>(tx.now * Rate);
+    tx.hold(true, 120e-6);
+    // The valid samples begin with the line resting long enough to tell the next start bit.
+    const int first = static_cast<int>((tx.now - 90e-6) * Rate);
     for (const unsigned value : {0x41u, 0x42u}) {
         traffic::UartFrame(tx, line, value);
         tx.hold(true, 15e-6);
@@ -99,7 +100,7 @@ TEST_F(DigitalBus, UartOnADigitalChannelDecodesAtTheLogicRecordsRate) {
     // 115200 bit/s on D5 with the other fifteen bits toggling at random; no analog sample at all.
     const std::vector<unsigned> sent{0x41, 0x00, 0xFF, 0x5A, 0x0D};
     traffic::Track tx(true);
-    tx.hold(true, 20e-6);
+    tx.hold(true, 100e-6);
     const traffic::UartLine line{.bitTime = 1 / 115200.0 * 1.01, .idleHigh = true};
     for (const unsigned value : sent) {
         traffic::UartFrame(tx, line, value);

@@ -46,8 +46,8 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     const traffic::UartLine uart{.bitTime = bitTime, .parity = 2};
     const traffic::UartLine wrong{.bitTime = bitTime, .parity = 1};
     Track tx(true), rx(true);
-    tx.hold(true, 5 * bitTime);
-    rx.hold(true, 6 * bitTime);
+    tx.hold(true, 20 * bitTime);
+    rx.hold(true, 21 * bitTime);
     traffic::UartFrame(tx, uart, 0x41);
     traffic::UartFrame(rx, wrong, 0x0A);
     tx.hold(true, 3 * bitTime);
@@ -59,15 +59,15 @@ TEST(EventTable, UartRowsListBothLinesAndTheirErrorsAsTheCsvHas) {
     BusDecodeResult result;
     Bus_DecodeUart(&txLine, &rxLine, {.samplesPerBit = 10, .parity = UartParity::Even}, result);
     result.sampleRate = analog.rate;
-    result.triggerSample = 100;
+    result.triggerSample = 250;
     const BusTableLayout layout{};
     std::string text = Bus_TableHeaderText(BusType::Uart, layout);
     Bus_TableRowsText(result, layout, text);
-    // The first frame starts 5 bits in, at sample 50, which is 5 us before the trigger point at sample 100; the second
-    // Tx frame 11 bits and 3 of idle later. Rx has no second frame.
+    // The first row is timed by its Rx frame, 21 bits in, at sample 210: 4 us before the trigger point at sample 250.
+    // The second Tx frame starts 20 + 11 + 3 bits in; Rx has no second frame, so that row keeps the Tx frame's time.
     EXPECT_EQ(text,
               "Time,Tx,Rx,Errors,\r\n"
-              "-5.000us,41,0A,Parity Error,\r\n"
+              "-4.000us,41,0A,Parity Error,\r\n"
               "9.000us,7E,      , ,\r\n");
 }
 

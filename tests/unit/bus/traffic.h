@@ -38,9 +38,10 @@ struct Analog {
     double noise = 0;          // codes rms
     int low = 78, high = 178;  // codes
     unsigned seed = 1;
+    double start = 0;  // s, the time of the first sample
 };
 
-// Codes of the track from t = 0 for `count` samples.
+// Codes of the track from `analog.start` on, `count` samples.
 inline std::vector<std::int16_t> Sample(const Track& track, const Analog& analog, int count) {
     std::mt19937 random(analog.seed);
     std::normal_distribution<double> noise(0, analog.noise > 0 ? analog.noise : 1);
@@ -49,7 +50,7 @@ inline std::vector<std::int16_t> Sample(const Track& track, const Analog& analog
     bool level = track.initial;
     double lastChange = -1e9;
     for (int i = 0; i < count; ++i) {
-        const double t = i / analog.rate;
+        const double t = analog.start + i / analog.rate;
         while (next < track.changes.size() && track.changes[next] <= t) {
             lastChange = track.changes[next++];
             level = !level;
