@@ -88,6 +88,19 @@ TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
     EXPECT_TRUE(scope.sim("probe").starts_with("16 off"));
 }
 
+// Whether the edges of a channel's row lie in the columns of CH1's edges, and as many.
+bool EdgesAgreeWithCh1(Instrument& scope, int channel) {
+    const Picture screen = scope.screenshot();
+    const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
+    const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
+    if (digital.empty() || digital.size() > 40) return false;
+    for (const int column : digital) {
+        const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
+        if (!near) return false;
+    }
+    return analog.size() <= digital.size() + 2;
+}
+
 // Random square waves on random channels, each with its twin on CH1: the digital edges lie in CH1's columns.
 TEST(LogicAnalyzer, DigitalEdgesLineUpWithTheSameSignalOnCh1) {
     std::mt19937 random(5);
@@ -101,19 +114,27 @@ TEST(LogicAnalyzer, DigitalEdgesLineUpWithTheSameSignalOnCh1) {
         Instrument scope = WithProbe(
             16, {"signal CH1 " + shape + " vpp=0.2", Format("signal D%d ", channel) + shape + " vpp=3.3 offset=1.65"});
         scope.scpi().set(Format("D%d:DISPlay ON", channel));
-        const auto agree = [&] {
-            const Picture screen = scope.screenshot();
-            const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
-            const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
-            if (digital.empty() || digital.size() > 40) return false;
-            for (const int column : digital) {
-                const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
-                if (!near) return false;
-            }
-            return analog.size() <= digital.size() + 2;
-        };
-        EXPECT_TRUE(Eventually(agree)) << "D" << channel << " " << freq << " Hz " << phase << " degrees";
+        EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, channel); }))
+            << "D" << channel << " " << freq << " Hz " << phase << " degrees";
     }
+}
+
+// A rolling trace moves on with every fetch: the digital row shows the same newest samples as CH1 while it rolls, and
+// after the stop, which takes in the samples since the last fetch.
+TEST(LogicAnalyzer, RollingDigitalTraceKeepsPaceWithCh1) {
+    const std::string shape = "square freq=1.3 rise=1e-6";
+    Instrument scope =
+        WithProbe(16, {"signal CH1 " + shape + " vpp=0.2", "signal D1 " + shape + " vpp=3.3 offset=1.65"});
+    scope.scpi().set("D1:DISPlay ON");
+    scope.scpi().set("TIMebase:SCALe 0.1");
+    ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
+    // Each look is a moment of the roll; every one must agree once the screen is full.
+    ASSERT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
+    for (int look = 0; look < 5; ++look) EXPECT_TRUE(EdgesAgreeWithCh1(scope, 1)) << look;
+    scope.scpi().set("STOP");
+    EXPECT_TRUE(Eventually([&] { return scope.shows("Stop"); }));
+    EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
+    for (int look = 0; look < 2; ++look) EXPECT_TRUE(EdgesAgreeWithCh1(scope, 1)) << look;
 }
 
 // Counts 5, 13, 21 ... of a counter on D0-D7 hold the trace still, and the search marks every one of them.

@@ -360,25 +360,40 @@ static void La_CopyMainToZoom() {
     zoom.window = WindowOf(AcqZoomHorizontal, zoom.length);
 }
 
+static bool DigitalRecordWanted() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
+
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
-static void ReadPlacedRecords() {
-    if (!La_FetchRecord()) return;
+// False when no readout was placed since the last call.
+static bool ReadPlacedRecords() {
+    if (!DigitalRecordWanted()) return false;
     const std::scoped_lock lock(LaRecordLock);
+    const bool mainPlaced = std::exchange(MainPlaced, false);
     if (AcqMainTimebase.roll) {
-        if (std::exchange(MainPlaced, false)) ReadRollRecord();
-        return;
+        if (mainPlaced) ReadRollRecord();
+        return mainPlaced;
     }
-    if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
-    if (!IsZoomed()) return;
-    if (std::exchange(ZoomPlaced, false)) return ReadRecord(LaZoomRecord, ReadoutLength());
-    La_CopyMainToZoom();
+    if (mainPlaced) ReadRecord(LaMainRecord, ReadoutLength());
+    if (!IsZoomed()) return mainPlaced;
+    if (std::exchange(ZoomPlaced, false)) {
+        ReadRecord(LaZoomRecord, ReadoutLength());
+        return true;
+    }
+    const bool zoomStale = LaZoomRecord.sequence == 0 || LaZoomRecord.address != LaMainRecord.address ||
+                           LaZoomRecord.length != LaMainRecord.length;
+    if (mainPlaced || zoomStale) La_CopyMainToZoom();
+    return mainPlaced || zoomStale;
 }
 
-bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
+// The fetch stage reads the digital records with the analog ones and loads them at once, before the analog traces are
+// drawn, so that both show the same samples.
+bool La_FetchRecord() {
+    if (!DigitalRecordWanted()) return false;
+    if (ReadPlacedRecords()) La_UploadDisplayData();
+    return true;
+}
 
 void La_AcqStep() {
-    ReadPlacedRecords();
-    La_UploadDisplayData();
+    if (ReadPlacedRecords()) La_UploadDisplayData();
     La_ComputeAnalogViews();
     La_CopyMeasurementSnapshot();
 }

@@ -88,7 +88,8 @@ void Label_TrackEditorContext();
 void Label_CloseEditorWindows();
 void Label_ServiceEditor();
 
-// The digital record: read with each analog readout, and handed to the display controller.
+// The digital record: placed with each analog readout, read by the fetch stage (false while no digital channel or view
+// is on), and handed to the display controller after the record.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
