@@ -223,6 +223,37 @@ TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
     EXPECT_NEAR(steps, 100, 1);
 }
 
+// A roll that has not yet filled the screen goes out at its whole length, the part not yet acquired as zeros; the
+// header names the view.
+TEST(LogicAnalyzer, TheTransferOfARollNotYetFullStartsWithZeros) {
+    Instrument scope = WithProbe(8, {"signal D0 dc offset=3.3"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON;:TIMebase:SCALe 1");
+    ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
+    std::string header;
+    std::vector<int> words;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        return std::ranges::count(words, 1) > 0;
+    }));
+    EXPECT_NE(header.find("Horizontal Mode,Roll Mode;"), std::string::npos) << header;
+    EXPECT_NE(header.find("Memory Length,10000;"), std::string::npos) << header;
+    ASSERT_EQ(words.size(), 10'000u);
+    // Ten seconds fill the screen: only its end has been acquired, all of it high.
+    const auto firstHigh = std::ranges::find(words, 1);
+    EXPECT_GT(firstHigh - words.begin(), 1'000);
+    EXPECT_TRUE(std::all_of(words.begin(), firstHigh, [](int word) { return word == 0; }));
+    EXPECT_TRUE(std::all_of(firstHigh, words.end(), [](int word) { return word == 1; }));
+
+    scpi.set("TIMebase:SCALe 1E-5;:TIMebase:MODe WINDow");
+    EXPECT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        scpi.readBlock(&header);
+        return header.find("Horizontal Mode,Window Zoom;") != std::string::npos;
+    })) << header;
+}
+
 // At 10M points the record is the module's own memory, read in pieces while the reply goes out.
 TEST(LogicAnalyzer, TheLongRecordComesWholeFromTheModule) {
     Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
@@ -518,6 +549,16 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     int high = 0;
     for (std::size_t i = 18; i < detail.size(); ++i) high += detail[i].ends_with(",1,");
     EXPECT_NEAR(static_cast<double>(high) / length, 0.3, 0.05);
+
+    // The transfer's header names the channels as the files do.
+    std::string header;
+    scpi.write("D3:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Threshold Used,1.400E+00;Source,D3;Vertical Units,V;Label3,CLK;"), std::string::npos)
+        << header;
+    scpi.write("DIGital:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Label4,;Label3,CLK;Label2,;"), std::string::npos) << header;
 
     const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
     EXPECT_EQ(fast[1], "Display,00001010,");

@@ -291,6 +291,7 @@ static void ReadRecord(DigitalRecord& record, int length) {
     const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
     ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
+    record.acquired = count;
     La_UpdateAcqInfo(record);
 }
 
@@ -352,6 +353,7 @@ static void La_FinishRoll() {
 
     const HorizontalRecord& plan = AcqSourceHorizontal[0];
     const int perPoint = std::max<int>(1, plan.intRatio);
+    record.acquired = std::min(Roll.valid, record.length);
     const int points = std::min(Roll.valid / perPoint, WindowPoints);
     WindowGeometry window = PlannedGeometry(plan);
     window.firstSample = std::min(length - points * perPoint, window.lastSample);
@@ -366,6 +368,7 @@ static void La_CopyMainToZoom() {
     if (zoom.samples.size() < main.samples.size()) zoom.samples.resize(main.samples.size());
     std::copy_n(main.samples.begin(), main.length, zoom.samples.begin());
     zoom.length = main.length;
+    zoom.acquired = main.acquired;
     zoom.address = main.address;
     zoom.step = main.step;
     zoom.triggerSample = main.triggerSample;

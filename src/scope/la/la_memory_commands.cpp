@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/engine_state.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -41,6 +44,14 @@ struct RecordShape {
     double samplePeriod = 0;
 };
 
+std::string LabelOf(int channel) { return std::string(DigitalLabelTable[static_cast<std::size_t>(channel)].text()); }
+
+std::string_view HorizontalModeText() {
+    if (MainTimebase.roll) return "Roll Mode";
+    if (IsZoomed()) return "Window Zoom";
+    return DisplayModeState == DisplayMode::Xy ? "XY Mode" : "Main";
+}
+
 // The fields from "Format," to "Waveform Data;". `channel` is none for the all-channel transfer.
 std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     std::string text;
@@ -62,7 +73,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("IntpDistance,", "0");
     field("Trigger Address,", std::to_string(shape.trigger));
     if (channel) {
-        field("Threshold Used,", Exponent(La_ThresholdVolts(*channel)));
+        field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(*channel))));
         field("Source,", Format("D%d", *channel));
     } else {
         for (int pod = channels / 4 - 1; pod >= 0; --pod)
@@ -70,16 +81,16 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     }
     field("Vertical Units,", "V");
     if (channel) {
-        field(Format("Label%d,", *channel), "");
+        field(Format("Label%d,", *channel), LabelOf(*channel));
     } else {
-        for (int n = channels - 1; n >= 0; --n) field(Format("Label%d,", n), "");
+        for (int n = channels - 1; n >= 0; --n) field(Format("Label%d,", n), LabelOf(n));
     }
     field("Firmware,", FirmwareVersion);
     field("Horizontal Units,", "S");
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
-    field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : "Main");
+    field("Horizontal Mode,", HorizontalModeText());
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", La_HeaderClockText());
@@ -112,14 +123,20 @@ private:
     std::array<int, MaxDigitalChannels> bits_{};
 };
 
-// The record that the acquisition keeps for saves: up to 1M samples.
+// The record that the acquisition keeps for saves: up to 1M samples. A roll that has not yet filled the screen is
+// sent at its whole length, the part not yet acquired as zero words first.
 void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
-    const RecordShape shape{
-        .length = snapshot.samples.size(), .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
+    const std::size_t acquired = snapshot.samples.size();
+    const std::size_t length =
+        MainTimebase.roll ? std::max<std::size_t>(acquired, RecordPoints(Acquire.recordLength)) : acquired;
+    const RecordShape shape{.length = length, .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
-    WordMaker(channel).pack(snapshot.samples, Scpi_ReserveBlock(remote, BytesPerSample * snapshot.samples.size()));
+    const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * length);
+    const std::size_t missing = BytesPerSample * (length - acquired);
+    std::ranges::fill(block.first(missing), '\0');
+    WordMaker(channel).pack(snapshot.samples, block.subspan(missing));
 }
 
 // The 10M record (and the 1M record in zoom), which only the module's memory holds: read in pieces while the reply

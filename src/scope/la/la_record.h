@@ -24,7 +24,8 @@ struct ModuleReadout {
 
 struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
-    int length = 0;                      // valid samples
+    int length = 0;                      // samples read
+    int acquired = 0;                    // of them, the last that hold data: fewer while a roll fills the screen
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
     ModuleReadout placed{};              // where the last placed readout starts
