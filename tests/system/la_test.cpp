@@ -80,6 +80,24 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     EXPECT_EQ(scope.scpi().errorOf("D0:DISPlay ON"), -240);
 }
 
+// Settings restored at power-on without the probe that they were made with: the bus on its lines is switched off and
+// its trigger goes back to an edge, the digital channels stay off.
+TEST(LogicAnalyzer, APowerOnWithoutTheProbeLeavesNothingOnItsLines) {
+    Instrument scope;
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(scope.shows("(16ch)"));
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:INPut DIGital;:BUS1:STATe ON;:TRIGger:TYPe BUS;:D1:DISPlay ON");
+    ASSERT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    scope.stop();
+    scope.start();
+    EXPECT_EQ(scope.scpi().query("BUS1:STATe?"), "OFF");
+    EXPECT_EQ(scope.scpi().query("TRIGger:TYPe?"), "EDGE");
+    // The choice of input is kept for when the probe is back.
+    EXPECT_EQ(scope.scpi().query("BUS1:INPut?"), "DIGITAL");
+    EXPECT_EQ(scope.scpi().errorOf("D1:DISPlay?"), -240);
+}
+
 TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
     Instrument scope;
     scope.texts();
