@@ -97,16 +97,18 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     return text + "Waveform Data;\n";
 }
 
-// A sample as it is sent: one channel as 0 and 1, or the whole word with bit k holding Dk.
+// A sample as it is sent: one channel as 0 and 1, or the whole word with bit k holding Dk. Each channel is taken from
+// the bit that the bit assignment put it on (that of the record while the acquisition stands); one that it leaves out
+// reads 0.
 class WordMaker {
 public:
     explicit WordMaker(std::optional<int> channel) : channel_(channel) {
-        for (int n = 0; n < MaxDigitalChannels; ++n) bits_[n] = La_BitOfChannel(n);
+        for (int n = 0; n < MaxDigitalChannels; ++n) bits_[n] = La_RecordBitOfChannel(n);
     }
     std::uint16_t operator()(std::uint16_t sample) const {
-        if (channel_) return sample >> bits_[*channel_] & 1;
+        if (channel_) return level(sample, *channel_);
         std::uint16_t word = 0;
-        for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>((sample >> bits_[n] & 1) << n);
+        for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>(level(sample, n) << n);
         return word;
     }
     // The words of `samples`, high byte first, into `out`.
@@ -119,6 +121,11 @@ public:
     }
 
 private:
+    int level(std::uint16_t sample, int channel) const {
+        const int bit = bits_[static_cast<std::size_t>(channel)];
+        return bit < 0 ? 0 : sample >> bit & 1;
+    }
+
     std::optional<int> channel_;
     std::array<int, MaxDigitalChannels> bits_{};
 };
