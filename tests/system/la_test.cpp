@@ -264,7 +264,21 @@ TEST(LogicAnalyzer, TheTransferOfARollNotYetFullStartsWithZeros) {
     EXPECT_TRUE(std::all_of(words.begin(), firstHigh, [](int word) { return word == 0; }));
     EXPECT_TRUE(std::all_of(firstHigh, words.end(), [](int word) { return word == 1; }));
 
-    scpi.set("TIMebase:SCALe 1E-5;:TIMebase:MODe WINDow");
+    // At 10M points the roll is read from the module's memory, and ends with the newest samples as well.
+    scpi.set("ACQuire:POINts 10000000");
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        const auto high = std::ranges::count(words, 1);
+        return high > 0 && high < std::ssize(words);
+    }));
+    EXPECT_NE(header.find("Memory Length,10000000;"), std::string::npos) << header;
+    ASSERT_EQ(words.size(), 10'000'000u);
+    const auto firstLongHigh = std::ranges::find(words, 1);
+    EXPECT_TRUE(std::all_of(words.begin(), firstLongHigh, [](int word) { return word == 0; }));
+    EXPECT_TRUE(std::all_of(firstLongHigh, words.end(), [](int word) { return word == 1; }));
+
+    scpi.set("ACQuire:POINts 10000;:TIMebase:SCALe 1E-5;:TIMebase:MODe WINDow");
     EXPECT_TRUE(Eventually([&] {
         scpi.write("D0:MEMory?");
         scpi.readBlock(&header);

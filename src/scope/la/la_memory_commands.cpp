@@ -162,9 +162,15 @@ void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int p
         const WordMaker words(channel);
         std::vector<std::uint16_t> samples(PieceSamples);
         std::vector<char> packed(BytesPerSample * PieceSamples);
+        // A roll not yet full starts with zeros for the points not yet acquired.
+        const auto missing = length - static_cast<std::size_t>(std::clamp(record->acquired, 0, record->points));
         for (std::size_t done = 0; done < length;) {
-            const std::size_t count = std::min(PieceSamples, length - done);
-            La_ReadDataBlock(record->from, std::span(samples).first(count));
+            const std::size_t count = std::min(PieceSamples, done < missing ? missing - done : length - done);
+            if (done < missing) {
+                std::ranges::fill(std::span(samples).first(count), 0);
+            } else {
+                La_ReadDataBlock(record->from, std::span(samples).first(count));
+            }
             words.pack(std::span(samples).first(count), packed);
             Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
             Scpi_ReleaseReplySoFar(remote);

@@ -60,9 +60,12 @@ void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
 // The newest long record of `points` samples in capture memory, as the long saves and transfers read it: where it
 // starts, centred on its trigger as the analog channels' long record is, and the spacing of its samples, one memory
 // sample a point. None before a record came.
+// In roll mode the record ends with the newest sample, and only its last `acquired` points hold data until the roll
+// has filled it.
 struct LongDigitalRecord {
     ModuleReadout from;
     int points = 0;
+    int acquired = 0;
     int trigger = 0;  // the point of the trigger
     double samplePeriod = 0;
 };
