@@ -798,6 +798,12 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
     scope.scpi().set("D0:DISPlay ON");
     scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    // The VARIABLE knob's LED is lit while the knob moves the pad's highlight.
+    const auto variableLit = [&] {
+        const std::string leds = " " + scope.sim("leds") + " ";
+        return leds.find(" 4 ") != std::string::npos;
+    };
+    EXPECT_TRUE(Eventually(variableLit));
     // Empty: eight deletions take "ACK" and nothing more.
     scope.press("rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2");
     scope.texts();
