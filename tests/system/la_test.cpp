@@ -518,6 +518,22 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
         return falling < static_cast<int>(rows.size()) / 10 && high - low > 20;
     };
     EXPECT_TRUE(Eventually(ramp)) << tops().size();
+
+    // The view's label: stored in its file, shown beside the view while its display is on, at most eight characters.
+    scope.texts();
+    scpi.set("DIGital:ANAlog:A1:LABel \"CNT\";:DIGital:ANAlog:A1:LABel:DISPlay ON");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel?"), "CNT");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel:DISPlay?"), "ON");
+    EXPECT_TRUE(scope.shows("CNT"));
+    std::ifstream stream(scope.path("/home/dso/wave/D15D0_Wave_LabelName.txt"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 48u);
+    EXPECT_EQ(file.substr(0, 4), std::string("CNT\0", 4));
+    EXPECT_EQ(file[20], 3);
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:LABel \"NINECHARS\""), -222);
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel?"), "CNT");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A2:LABel \"X\""), -114);
+
     scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
     EXPECT_TRUE(Eventually([&] { return tops().size() < 10; }));
 }

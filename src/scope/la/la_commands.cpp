@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr ScpiRange ThresholdRange{-10, 10};
+// Characters of an analog view's label, as many as the label editor takes.
+constexpr std::size_t LongestViewLabel = 8;
 
 // The suffix counts from D0, so the row's index is one less than the channel.
 int ChannelOf(int index) { return index + 1; }
@@ -98,6 +102,21 @@ ScpiCommandDef ViewRealRow(ScpiCommandDef row, ScpiRange range, double (*get)(in
     return row;
 }
 
+// The view's label, stored with its file, and whether its tag shows it, as the label menu's display key has it.
+ScpiError SetViewLabel(int view, std::string_view text) {
+    const bool written = Label_WriteAnalogView(view, text);
+    OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+    return written ? ScpiError::None : ScpiError::MassStorage;
+}
+
+ScpiError ShowViewLabel(int view, bool on) {
+    const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
+    LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] = shown;
+    LaSettingsBlock.viewLabelShownKey = shown;
+    OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+    return ScpiError::None;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
@@ -163,6 +182,14 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
                 return LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision;
             },
             SetViewPosition),
+        TextCommand(
+            ViewRow("LABel", 406, "The analog view's label, up to 8 characters"), LongestViewLabel,
+            [](int view) { return std::string(AnalogViewLabelTable[static_cast<std::size_t>(view)].text()); },
+            SetViewLabel),
+        SwitchCommand(
+            ViewRow("LABel:DISPlay", 407, "Shows the analog view's label beside its tag"),
+            [](int view) { return LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] != 0; },
+            ShowViewLabel),
         RealCommand(
             row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),
