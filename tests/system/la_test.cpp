@@ -536,6 +536,10 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
 
     scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
     EXPECT_TRUE(Eventually([&] { return tops().size() < 10; }));
+    // While a reference is shown the views are not reached, not even for a query.
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:DISPlay ON"), -221);
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
 }  // namespace

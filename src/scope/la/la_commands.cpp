@@ -11,6 +11,7 @@
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
+#include "scope/storage/save_settings.h"
 
 namespace {
 
@@ -55,10 +56,14 @@ void SetGroupThreshold(RemoteInterface& remote) {
 
 int ViewOf(const RemoteInterface& remote) { return Scpi_GetSuffix(remote) - 1; }
 
+// The views and the references share the screen's traces: while a reference is shown the views are not reached.
 ScpiError SelectView(const RemoteInterface& remote) {
     LaSettingsBlock.selectedView = static_cast<std::uint8_t>(ViewOf(remote));
     if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
-    return ViewOf(remote) == 0 || LaChannelCount == MaxDigitalChannels ? ScpiError::None : ScpiError::SuffixOutOfRange;
+    if (ViewOf(remote) != 0 && LaChannelCount != MaxDigitalChannels) return ScpiError::SuffixOutOfRange;
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        if (RefShown(reference)) return ScpiError::SettingsConflict;
+    return ScpiError::None;
 }
 
 ScpiError ErrorOf(ViewChange change) {
