@@ -146,9 +146,12 @@ TEST(LogicAnalyzer, RollingDigitalTraceKeepsPaceWithCh1) {
     scope.scpi().set("D1:DISPlay ON");
     scope.scpi().set("TIMebase:SCALe 0.1");
     ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
-    // Each look is a moment of the roll; every one must agree once the screen is full.
+    // Each look is a moment of the roll. The two tables are loaded one after the other, so a look may fall between
+    // them; a row that lags by a fetch disagrees in every look.
     ASSERT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
-    for (int look = 0; look < 5; ++look) EXPECT_TRUE(EdgesAgreeWithCh1(scope, 1)) << look;
+    int agreeing = 0;
+    for (int look = 0; look < 6; ++look) agreeing += EdgesAgreeWithCh1(scope, 1) ? 1 : 0;
+    EXPECT_GE(agreeing, 4);
     scope.scpi().set("STOP");
     EXPECT_TRUE(Eventually([&] { return scope.shows("Stop"); }));
     EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
