@@ -80,12 +80,43 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     EXPECT_EQ(scope.scpi().errorOf("D0:DISPlay ON"), -240);
 }
 
+// Settings restored at power-on without the probe that they were made with: the bus on its lines is switched off and
+// its trigger goes back to an edge, the digital channels stay off.
+TEST(LogicAnalyzer, APowerOnWithoutTheProbeLeavesNothingOnItsLines) {
+    Instrument scope;
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(scope.shows("(16ch)"));
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("BUS1:INPut DIGital;:BUS1:STATe ON;:TRIGger:TYPe BUS;:D1:DISPlay ON");
+    ASSERT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
+    scope.stop();
+    scope.start();
+    EXPECT_EQ(scope.scpi().query("BUS1:STATe?"), "OFF");
+    EXPECT_EQ(scope.scpi().query("TRIGger:TYPe?"), "EDGE");
+    // The choice of input is kept for when the probe is back.
+    EXPECT_EQ(scope.scpi().query("BUS1:INPut?"), "DIGITAL");
+    EXPECT_EQ(scope.scpi().errorOf("D1:DISPlay?"), -240);
+}
+
 TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
     Instrument scope;
     scope.texts();
     scope.sim("probe insert 16 tag=5B4F544845525D5B303130305D");  // "[OTHER][0100]"
     EXPECT_TRUE(scope.shows("installation error"));
     EXPECT_TRUE(scope.sim("probe").starts_with("16 off"));
+}
+
+// Whether the edges of a channel's row lie in the columns of CH1's edges, and as many.
+bool EdgesAgreeWithCh1(Instrument& scope, int channel) {
+    const Picture screen = scope.screenshot();
+    const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
+    const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
+    if (digital.empty() || digital.size() > 40) return false;
+    for (const int column : digital) {
+        const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
+        if (!near) return false;
+    }
+    return analog.size() <= digital.size() + 2;
 }
 
 // Random square waves on random channels, each with its twin on CH1: the digital edges lie in CH1's columns.
@@ -101,19 +132,30 @@ TEST(LogicAnalyzer, DigitalEdgesLineUpWithTheSameSignalOnCh1) {
         Instrument scope = WithProbe(
             16, {"signal CH1 " + shape + " vpp=0.2", Format("signal D%d ", channel) + shape + " vpp=3.3 offset=1.65"});
         scope.scpi().set(Format("D%d:DISPlay ON", channel));
-        const auto agree = [&] {
-            const Picture screen = scope.screenshot();
-            const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
-            const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
-            if (digital.empty() || digital.size() > 40) return false;
-            for (const int column : digital) {
-                const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
-                if (!near) return false;
-            }
-            return analog.size() <= digital.size() + 2;
-        };
-        EXPECT_TRUE(Eventually(agree)) << "D" << channel << " " << freq << " Hz " << phase << " degrees";
+        EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, channel); }))
+            << "D" << channel << " " << freq << " Hz " << phase << " degrees";
     }
+}
+
+// A rolling trace moves on with every fetch: the digital row shows the same newest samples as CH1 while it rolls, and
+// after the stop, which takes in the samples since the last fetch.
+TEST(LogicAnalyzer, RollingDigitalTraceKeepsPaceWithCh1) {
+    const std::string shape = "square freq=1.3 rise=1e-6";
+    Instrument scope =
+        WithProbe(16, {"signal CH1 " + shape + " vpp=0.2", "signal D1 " + shape + " vpp=3.3 offset=1.65"});
+    scope.scpi().set("D1:DISPlay ON");
+    scope.scpi().set("TIMebase:SCALe 0.1");
+    ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
+    // Each look is a moment of the roll. The two tables are loaded one after the other, so a look may fall between
+    // them; a row that lags by a fetch disagrees in every look.
+    ASSERT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
+    int agreeing = 0;
+    for (int look = 0; look < 6; ++look) agreeing += EdgesAgreeWithCh1(scope, 1) ? 1 : 0;
+    EXPECT_GE(agreeing, 4);
+    scope.scpi().set("STOP");
+    EXPECT_TRUE(Eventually([&] { return scope.shows("Stop"); }));
+    EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, 1); }));
+    for (int look = 0; look < 2; ++look) EXPECT_TRUE(EdgesAgreeWithCh1(scope, 1)) << look;
 }
 
 // Counts 5, 13, 21 ... of a counter on D0-D7 hold the trace still, and the search marks every one of them.
@@ -200,6 +242,51 @@ TEST(LogicAnalyzer, MemoryQueriesReturnWhatWasOnTheLines) {
         EXPECT_EQ(all[i] >> 3 & 1, d3[i]) << i;
     }
     EXPECT_NEAR(steps, 100, 1);
+}
+
+// A roll that has not yet filled the screen goes out at its whole length, the part not yet acquired as zeros; the
+// header names the view.
+TEST(LogicAnalyzer, TheTransferOfARollNotYetFullStartsWithZeros) {
+    Instrument scope = WithProbe(8, {"signal D0 dc offset=3.3"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON;:TIMebase:SCALe 1");
+    ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
+    std::string header;
+    std::vector<int> words;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        return std::ranges::count(words, 1) > 0;
+    }));
+    EXPECT_NE(header.find("Horizontal Mode,Roll Mode;"), std::string::npos) << header;
+    EXPECT_NE(header.find("Memory Length,10000;"), std::string::npos) << header;
+    ASSERT_EQ(words.size(), 10'000u);
+    // Ten seconds fill the screen: only its end has been acquired, all of it high.
+    const auto firstHigh = std::ranges::find(words, 1);
+    EXPECT_GT(firstHigh - words.begin(), 1'000);
+    EXPECT_TRUE(std::all_of(words.begin(), firstHigh, [](int word) { return word == 0; }));
+    EXPECT_TRUE(std::all_of(firstHigh, words.end(), [](int word) { return word == 1; }));
+
+    // At 10M points the roll is read from the module's memory, and ends with the newest samples as well.
+    scpi.set("ACQuire:POINts 10000000");
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        const auto high = std::ranges::count(words, 1);
+        return high > 0 && high < std::ssize(words);
+    }));
+    EXPECT_NE(header.find("Memory Length,10000000;"), std::string::npos) << header;
+    ASSERT_EQ(words.size(), 10'000'000u);
+    const auto firstLongHigh = std::ranges::find(words, 1);
+    EXPECT_TRUE(std::all_of(words.begin(), firstLongHigh, [](int word) { return word == 0; }));
+    EXPECT_TRUE(std::all_of(firstLongHigh, words.end(), [](int word) { return word == 1; }));
+
+    scpi.set("ACQuire:POINts 10000;:TIMebase:SCALe 1E-5;:TIMebase:MODe WINDow");
+    EXPECT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        scpi.readBlock(&header);
+        return header.find("Horizontal Mode,Window Zoom;") != std::string::npos;
+    })) << header;
 }
 
 // At 10M points the record is the module's own memory, read in pieces while the reply goes out.
@@ -434,8 +521,28 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
         return falling < static_cast<int>(rows.size()) / 10 && high - low > 20;
     };
     EXPECT_TRUE(Eventually(ramp)) << tops().size();
+
+    // The view's label: stored in its file, shown beside the view while its display is on, at most eight characters.
+    scope.texts();
+    scpi.set("DIGital:ANAlog:A1:LABel \"CNT\";:DIGital:ANAlog:A1:LABel:DISPlay ON");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel?"), "CNT");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel:DISPlay?"), "ON");
+    EXPECT_TRUE(scope.shows("CNT"));
+    std::ifstream stream(scope.path("/home/dso/wave/D15D0_Wave_LabelName.txt"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 48u);
+    EXPECT_EQ(file.substr(0, 4), std::string("CNT\0", 4));
+    EXPECT_EQ(file[20], 3);
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:LABel \"NINECHARS\""), -222);
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:LABel?"), "CNT");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A2:LABel \"X\""), -114);
+
     scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
     EXPECT_TRUE(Eventually([&] { return tops().size() < 10; }));
+    // While a reference is shown the views are not reached, not even for a query.
+    scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:DISPlay ON"), -221);
+    EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
 }  // namespace
@@ -497,6 +604,16 @@ TEST(LogicAnalyzer, DigitalCsvFilesHoldWhatWasOnTheLines) {
     int high = 0;
     for (std::size_t i = 18; i < detail.size(); ++i) high += detail[i].ends_with(",1,");
     EXPECT_NEAR(static_cast<double>(high) / length, 0.3, 0.05);
+
+    // The transfer's header names the channels as the files do.
+    std::string header;
+    scpi.write("D3:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Threshold Used,1.400E+00;Source,D3;Vertical Units,V;Label3,CLK;"), std::string::npos)
+        << header;
+    scpi.write("DIGital:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Label4,;Label3,CLK;Label2,;"), std::string::npos) << header;
 
     const auto fast = FileLines(scope.path("/home/dso/Disk/all.CSV"));
     EXPECT_EQ(fast[1], "Display,00001010,");
@@ -704,6 +821,12 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
     scope.scpi().set("D0:DISPlay ON");
     scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    // The VARIABLE knob's LED is lit while the knob moves the pad's highlight.
+    const auto variableLit = [&] {
+        const std::string leds = " " + scope.sim("leds") + " ";
+        return leds.find(" 4 ") != std::string::npos;
+    };
+    EXPECT_TRUE(Eventually(variableLit));
     // Empty: eight deletions take "ACK" and nothing more.
     scope.press("rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2 rmenu2");
     scope.texts();

@@ -57,7 +57,6 @@ std::span<const BusType> ChoosableTypes() {
     if (HwPresence.laModule && LaChannelCount > 0) return ProbeTypes;
     return SerialTypes;
 }
-constexpr std::string_view LaModuleMaker = "VQ";
 constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
@@ -688,8 +687,7 @@ void Bus_SelectInputKind(int bus, BusSourceKind kind) {
     if (type != BusType::Parallel) {
         if (kind == BusSourceKind::Digital && LaChannelCount == 0) {
             // The logic probe's lines come with the logic analyzer.
-            const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
-            return Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
+            return La_ShowModuleNeeded();
         }
         if (kind == stored) return;
         stored = kind;

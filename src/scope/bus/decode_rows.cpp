@@ -401,7 +401,8 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
     const int rowColour = RowColourIndex(bus, result.type, line);
     if (result.type == BusType::Parallel)
-        return Bus_DrawParallelRow(canvas, result, pass, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
+        return Bus_DrawParallelRow(canvas, result, pass, bus, span,
+                                   BusElementColours[static_cast<std::size_t>(rowColour)]);
     const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {

@@ -6,7 +6,9 @@
 
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/search/screen_mapping.h"
+#include "scope/search/segment_settings.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -69,7 +71,24 @@ ParallelRowShape Bus_ParallelRowShape(const std::vector<int>& columns, bool cloc
     return shape;
 }
 
-void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int pass, int bus, GrColour colour) {
+ParallelTextSpan Bus_ParallelTextSpan(float xs, float xe, bool first, bool last, BusTraceSpan drawable,
+                                      bool stoppedSegments) {
+    constexpr float Half = HalfDisplayPoints, LastColumn = RowWidth - 2;
+    const auto pointOf = [](int column) { return static_cast<float>(column) / 0.75f - Half; };
+    if (stoppedSegments && (first || xs <= -Half)) {
+        const float start = drawable.first > 0 ? pointOf(drawable.first) : -Half;
+        return {static_cast<int>(start), static_cast<int>(std::min(xe, Half))};
+    }
+    if (stoppedSegments && (last || xe >= Half)) {
+        const float end = drawable.last <= LastColumn ? pointOf(drawable.last) : Half;
+        return {static_cast<int>(std::max(xs, -Half)), static_cast<int>(end)};
+    }
+    Bus_ClampSpan(xs, xe);
+    return {static_cast<int>(xs), static_cast<int>(xe) - CrossingInset};
+}
+
+void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int pass, int bus, BusTraceSpan drawable,
+                         GrColour colour) {
     const auto& values = result.segments[0];
     std::vector<double> points;
     std::vector<int> columns;
@@ -79,11 +98,12 @@ void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int p
     DrawBand(canvas, Bus_ParallelRowShape(columns, StartsAtClockEdge(bus)), colour);
     // Each value from its change to the next, the last to the record's end.
     points.push_back(Search_PointOf(pass, result.length, result.length));
+    const bool stoppedSegments = SegmentSettings.on != 0 && !Hor_IsRunning();
     for (std::size_t j = 0; j < values.size(); ++j) {
-        auto xs = static_cast<float>(points[j]), xe = static_cast<float>(points[j + 1]);
+        const auto xs = static_cast<float>(points[j]), xe = static_cast<float>(points[j + 1]);
         if (xe < -HalfDisplayPoints || xs > HalfDisplayPoints) continue;
-        Bus_ClampSpan(xs, xe);
-        Bus_DrawValueText(canvas, bus, static_cast<int>(xs), static_cast<int>(xe) - CrossingInset, values[j].bits,
-                          values[j].value);
+        const ParallelTextSpan text =
+            Bus_ParallelTextSpan(xs, xe, j == 0, j + 1 == values.size(), drawable, stoppedSegments);
+        Bus_DrawValueText(canvas, bus, text.start, text.end, values[j].bits, values[j].value);
     }
 }

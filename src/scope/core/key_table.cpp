@@ -14,6 +14,7 @@
 #include "scope/core/knob_actions.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/position.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_menus.h"
 #include "scope/search/search.h"
 #include "scope/trigger/trigger_level.h"
@@ -120,8 +121,17 @@ constexpr KeyRow KeyTable[] = {
      Key::Ch4ScaleKnob},
     {Key::Math, Plain<Math_ToggleDisplay>},
     {Key::Ref, Plain<Key_ReferenceAction>},
-    {Key::Bus1, [](Press) { Bus_KeyAction(0); }},
-    {Key::Bus2, [](Press) { Bus_KeyAction(1); }},
+    // A bus that still takes the lines of a probe that is gone is switched off before its menus open.
+    {Key::Bus1,
+     [](Press) {
+         La_HandleModuleEvent(LaModuleCheck::DigitalBuses, true);
+         Bus_KeyAction(0);
+     }},
+    {Key::Bus2,
+     [](Press) {
+         La_HandleModuleEvent(LaModuleCheck::DigitalBuses, true);
+         Bus_KeyAction(1);
+     }},
 };
 
 }  // namespace

@@ -3,16 +3,21 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
+#include "scope/storage/save_settings.h"
 
 namespace {
 
 constexpr ScpiRange ThresholdRange{-10, 10};
+// Characters of an analog view's label, as many as the label editor takes.
+constexpr std::size_t LongestViewLabel = 8;
 
 // The suffix counts from D0, so the row's index is one less than the channel.
 int ChannelOf(int index) { return index + 1; }
@@ -51,10 +56,14 @@ void SetGroupThreshold(RemoteInterface& remote) {
 
 int ViewOf(const RemoteInterface& remote) { return Scpi_GetSuffix(remote) - 1; }
 
+// The views and the references share the screen's traces: while a reference is shown the views are not reached.
 ScpiError SelectView(const RemoteInterface& remote) {
     LaSettingsBlock.selectedView = static_cast<std::uint8_t>(ViewOf(remote));
     if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
-    return ViewOf(remote) == 0 || LaChannelCount == MaxDigitalChannels ? ScpiError::None : ScpiError::SuffixOutOfRange;
+    if (ViewOf(remote) != 0 && LaChannelCount != MaxDigitalChannels) return ScpiError::SuffixOutOfRange;
+    for (int reference = 0; reference < MaxReferences; ++reference)
+        if (RefShown(reference)) return ScpiError::SettingsConflict;
+    return ScpiError::None;
 }
 
 ScpiError ErrorOf(ViewChange change) {
@@ -96,6 +105,21 @@ ScpiCommandDef ViewRealRow(ScpiCommandDef row, ScpiRange range, double (*get)(in
     };
     row.query = [get](RemoteInterface& remote) { Scpi_Reply(remote, Format("%.1f", get(ViewOf(remote)))); };
     return row;
+}
+
+// The view's label, stored with its file, and whether its tag shows it, as the label menu's display key has it.
+ScpiError SetViewLabel(int view, std::string_view text) {
+    const bool written = Label_WriteAnalogView(view, text);
+    OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+    return written ? ScpiError::None : ScpiError::MassStorage;
+}
+
+ScpiError ShowViewLabel(int view, bool on) {
+    const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
+    LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] = shown;
+    LaSettingsBlock.viewLabelShownKey = shown;
+    OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+    return ScpiError::None;
 }
 
 }  // namespace
@@ -163,6 +187,14 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
                 return LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision;
             },
             SetViewPosition),
+        TextCommand(
+            ViewRow("LABel", 406, "The analog view's label, up to 8 characters"), LongestViewLabel,
+            [](int view) { return std::string(AnalogViewLabelTable[static_cast<std::size_t>(view)].text()); },
+            SetViewLabel),
+        SwitchCommand(
+            ViewRow("LABel:DISPlay", 407, "Shows the analog view's label beside its tag"),
+            [](int view) { return LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] != 0; },
+            ShowViewLabel),
         RealCommand(
             row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),

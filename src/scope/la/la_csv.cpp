@@ -229,13 +229,22 @@ std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
     const StreamObject& stream = Hw_GetStreamObject(column);
     const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
     if (!newest || stream.segmentSize <= 0) return std::nullopt;
-    return LongDigitalRecord{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
+    LongDigitalRecord record{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
                                       .ring = stream.segmentSize,
                                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
                                       .step = 1},
                              .points = points,
+                             .acquired = points,
                              .trigger = points / 2,
                              .samplePeriod = 1.0 / static_cast<double>(rate)};
+    if (MainTimebase.roll) {
+        // The roll's record is the samples taken since it started, the newest last.
+        const std::int64_t taken = std::int64_t{newest->length} * std::max<int>(newest->step, 1);
+        record.acquired = static_cast<int>(std::min<std::int64_t>(taken, points));
+        const std::int64_t end = std::int64_t{newest->readoutStart} + taken;
+        record.from.offset = Hw_WrapAddress(stream, static_cast<int>(end - record.acquired));
+    }
+    return record;
 }
 
 bool Save_WriteDigitalCsvDetail(int channel, const DigitalCsvSink& sink) {

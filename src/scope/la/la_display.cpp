@@ -77,15 +77,27 @@ void La_LoadTable(la::TableCode code, std::span<const std::uint16_t> samples) {
     WaitForTable();
 }
 
-// Where the analog channels' samples of the same readout go: in samples of the readout, or, while the channels are
-// interpolated, the samples that their display points stand for.
-WindowGeometry WindowOf(const HorizontalRecord& plan, int length) {
+// The record's samples on the screen, where the analog channels' samples of the same readout go: by the plan of its
+// window (main or zoom), in samples of the readout, or, while the channels are interpolated, the samples that their
+// display points stand for.
+void La_ComputeDisplayMapping(DigitalRecord& record) {
+    const HorizontalRecord& plan = &record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0];
     WindowGeometry window = PlannedGeometry(plan);
-    if (plan.intRatio >= 1 || plan.ratio <= 0) return window;
-    const float shown = plan.ratio * WindowPoints;
-    window.firstSample = static_cast<std::int32_t>((static_cast<float>(length) - shown) / 2);
-    window.lastSample = window.firstSample + std::max(static_cast<std::int32_t>(shown + 0.5f), 1) - 1;
-    return window;
+    if (plan.intRatio < 1 && plan.ratio > 0) {
+        const float shown = plan.ratio * WindowPoints;
+        window.firstSample = static_cast<std::int32_t>((static_cast<float>(record.length) - shown) / 2);
+        window.lastSample = window.firstSample + std::max(static_cast<std::int32_t>(shown + 0.5f), 1) - 1;
+    }
+    record.window = window;
+}
+
+// The description of a record just read: the bit assignment it was read with, its sequence (which wraps to 1, so
+// that 0 stays "none yet") and its place on the screen.
+void La_UpdateAcqInfo(DigitalRecord& record) {
+    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
+                           [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
+    record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
+    La_ComputeDisplayMapping(record);
 }
 
 // Which rows the row operations program: those of the normal view, or, in the zoom screen, of its upper area (the
@@ -279,10 +291,8 @@ static void ReadRecord(DigitalRecord& record, int length) {
     const int count = std::clamp((length + 1) / 2 * 2, 0, DigitalSampleCapacity);
     ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
-    std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
-                           [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
-    record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
-    record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], count);
+    record.acquired = count;
+    La_UpdateAcqInfo(record);
 }
 
 // A block that runs past the end of the ring is read in two parts, the second from the ring's start.
@@ -320,17 +330,22 @@ void La_ReadDigitalData(const ReadoutBuffer& window, int length) {
     ReadRecord(*record, length);
 }
 
-// The screenful of a roll that ends with the fetch's newest samples, with the part not yet taken left blank as the
-// analog channels leave it.
-static void ReadRollRecord() {
-    DigitalRecord& record = LaMainRecord;
-    const int length = ReadoutLength();
-    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
-    if (ring <= 0 || length <= 0) return;
+// Takes the fetch's new samples into the roll: the screenful now ends after them, and holds that many more.
+static void La_AppendRollSamples(const DigitalRecord& record, int length, std::int64_t ring) {
     // A roll that starts again does not continue where the last fetch ended.
     if (record.address != Roll.end) Roll.valid = 0;
     Roll.valid = std::min(Roll.valid + Roll.placed, length);
     Roll.end = (record.address + std::int64_t{Roll.placed} * record.step) % ring;
+}
+
+// The screenful of a roll that ends with the fetch's newest samples, with the part not yet taken left blank as the
+// analog channels leave it.
+static void La_FinishRoll() {
+    DigitalRecord& record = LaMainRecord;
+    const int length = ReadoutLength();
+    const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
+    if (ring <= 0 || length <= 0) return;
+    La_AppendRollSamples(record, length, ring);
     const std::int64_t placedAddress = record.address;
     record.address = ((Roll.end - std::int64_t{length} * record.step) % ring + ring) % ring;
     ReadRecord(record, length);
@@ -338,6 +353,7 @@ static void ReadRollRecord() {
 
     const HorizontalRecord& plan = AcqSourceHorizontal[0];
     const int perPoint = std::max<int>(1, plan.intRatio);
+    record.acquired = std::min(Roll.valid, record.length);
     const int points = std::min(Roll.valid / perPoint, WindowPoints);
     WindowGeometry window = PlannedGeometry(plan);
     window.firstSample = std::min(length - points * perPoint, window.lastSample);
@@ -352,33 +368,49 @@ static void La_CopyMainToZoom() {
     if (zoom.samples.size() < main.samples.size()) zoom.samples.resize(main.samples.size());
     std::copy_n(main.samples.begin(), main.length, zoom.samples.begin());
     zoom.length = main.length;
+    zoom.acquired = main.acquired;
     zoom.address = main.address;
     zoom.step = main.step;
     zoom.triggerSample = main.triggerSample;
     zoom.bitChannels = main.bitChannels;
     zoom.sequence = zoom.sequence + 1 == 0 ? 1 : zoom.sequence + 1;
-    zoom.window = WindowOf(AcqZoomHorizontal, zoom.length);
+    La_ComputeDisplayMapping(zoom);
 }
+
+static bool DigitalRecordWanted() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
 
 // After each fetch: the main record, and the zoom record, which shares the main readout unless it was placed apart.
-static void ReadPlacedRecords() {
-    if (!La_FetchRecord()) return;
+// False when no readout was placed since the last call.
+static bool ReadPlacedRecords() {
+    if (!DigitalRecordWanted()) return false;
     const std::scoped_lock lock(LaRecordLock);
+    const bool mainPlaced = std::exchange(MainPlaced, false);
     if (AcqMainTimebase.roll) {
-        if (std::exchange(MainPlaced, false)) ReadRollRecord();
-        return;
+        if (mainPlaced) La_FinishRoll();
+        return mainPlaced;
     }
-    if (std::exchange(MainPlaced, false)) ReadRecord(LaMainRecord, ReadoutLength());
-    if (!IsZoomed()) return;
-    if (std::exchange(ZoomPlaced, false)) return ReadRecord(LaZoomRecord, ReadoutLength());
-    La_CopyMainToZoom();
+    if (mainPlaced) ReadRecord(LaMainRecord, ReadoutLength());
+    if (!IsZoomed()) return mainPlaced;
+    if (std::exchange(ZoomPlaced, false)) {
+        ReadRecord(LaZoomRecord, ReadoutLength());
+        return true;
+    }
+    const bool zoomStale = LaZoomRecord.sequence == 0 || LaZoomRecord.address != LaMainRecord.address ||
+                           LaZoomRecord.length != LaMainRecord.length;
+    if (mainPlaced || zoomStale) La_CopyMainToZoom();
+    return mainPlaced || zoomStale;
 }
 
-bool La_FetchRecord() { return HwPresence.laModule && (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()); }
+// The fetch stage reads the digital records with the analog ones and loads them at once, before the analog traces are
+// drawn, so that both show the same samples.
+bool La_FetchRecord() {
+    if (!DigitalRecordWanted()) return false;
+    if (ReadPlacedRecords()) La_UploadDisplayData();
+    return true;
+}
 
 void La_AcqStep() {
-    ReadPlacedRecords();
-    La_UploadDisplayData();
+    if (ReadPlacedRecords()) La_UploadDisplayData();
     La_ComputeAnalogViews();
     La_CopyMeasurementSnapshot();
 }
@@ -394,7 +426,7 @@ void StoredWindow(DigitalRecord& record, const Records& analog) {
             return;
         }
     }
-    record.window = WindowOf(&record == &LaZoomRecord ? AcqZoomHorizontal : AcqSourceHorizontal[0], record.length);
+    La_ComputeDisplayMapping(record);
 }
 
 // A stopped record that the screen maps anew: the samples of a readout placed since are read, and the records

@@ -48,6 +48,14 @@ int La_ModuleModel();
 bool La_TriggerPatternDefined();
 bool La_SearchPatternDefined();
 
+// Settings that name what the hardware cannot offer now go back to what it can: DigitalChannels without the module or
+// its probe (false, and with `show` the message that says what is needed), DigitalBuses while bus B1 takes the
+// probe's lines without a probe (always true). Module answers false and changes nothing.
+enum class LaModuleCheck : std::uint8_t { DigitalBuses = 1, DigitalChannels = 2, Module = 3 };
+bool La_HandleModuleEvent(LaModuleCheck check, bool show);
+// The message that a digital feature needs the logic analyzer, as its maker names it.
+void La_ShowModuleNeeded();
+
 // Start-up, the once-a-second poll of the module, and the UI thread's turn.
 void La_AllocBuffers();
 void La_InitModule();
@@ -88,7 +96,8 @@ void Label_TrackEditorContext();
 void Label_CloseEditorWindows();
 void Label_ServiceEditor();
 
-// The digital record: read with each analog readout, and handed to the display controller.
+// The digital record: placed with each analog readout, read by the fetch stage (false while no digital channel or view
+// is on), and handed to the display controller after the record.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();

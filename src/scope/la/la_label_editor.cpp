@@ -15,6 +15,7 @@
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -123,7 +124,7 @@ GrXy PadPlace(int index) {
 
 void PaintEntry() {
     Fill(EntryRow, InsetColour);
-    Text(EntryRow.x + EntryHeadX, TextY, "Name:", EntryInk);
+    Text(EntryRow.x + EntryHeadX, TextY, Translate(N_("Name:")), EntryInk);
     Text(EntryRow.x + EntryTextX, TextY, Editor.entry, EntryInk);
     const int cursor = EntryRow.x + (static_cast<int>(Editor.entry.size()) + 7) * 8;
     Fill({cursor, EntryRow.y + 4, 8, 16}, Highlight);
@@ -144,9 +145,9 @@ void PaintEditor() {
     Bevel(BodyFrame, FrameColour, BevelColour);
     Bevel(HeaderRow, InsetColour, InsetColour);
     for (int column = 0; column < 2; ++column) {
-        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY - 5, "FileName", HeaderInk);
+        Text(HeaderRow.x + (column ? 320 : 8), HeaderRow.y + TextY - 5, Translate(N_("FileName")), HeaderInk);
         Text(HeaderRow.x + LabelColumns[static_cast<std::size_t>(column)], HeaderRow.y + TextY - 5,
-             "Label Name:", HeaderInk);
+             Translate(N_("Label Name:")), HeaderInk);
     }
     Text(HeaderRow.x + 304, HeaderRow.y + TextY - 5, "|", HeaderInk);
     Bevel(ListFrame, BevelColour, InsetColour);
@@ -264,7 +265,8 @@ SideMenuDef EntryMenu(SideMenu id, SideMenu label, bool views) {
                        .opens = [label] { return Editor.open ? SideMenu::None : label; }},
                       {.label = N_("Cancel"), .press = Close, .opens = label}}},
             .knob = Label_StepCharacter,
-            .select = Append};
+            .select = Append,
+            .editLed = true};
 }
 
 }  // namespace

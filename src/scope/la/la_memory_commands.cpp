@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/engine_state.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -41,6 +44,14 @@ struct RecordShape {
     double samplePeriod = 0;
 };
 
+std::string LabelOf(int channel) { return std::string(DigitalLabelTable[static_cast<std::size_t>(channel)].text()); }
+
+std::string_view HorizontalModeText() {
+    if (MainTimebase.roll) return "Roll Mode";
+    if (IsZoomed()) return "Window Zoom";
+    return DisplayModeState == DisplayMode::Xy ? "XY Mode" : "Main";
+}
+
 // The fields from "Format," to "Waveform Data;". `channel` is none for the all-channel transfer.
 std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     std::string text;
@@ -62,7 +73,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("IntpDistance,", "0");
     field("Trigger Address,", std::to_string(shape.trigger));
     if (channel) {
-        field("Threshold Used,", Exponent(La_ThresholdVolts(*channel)));
+        field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(*channel))));
         field("Source,", Format("D%d", *channel));
     } else {
         for (int pod = channels / 4 - 1; pod >= 0; --pod)
@@ -70,32 +81,34 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     }
     field("Vertical Units,", "V");
     if (channel) {
-        field(Format("Label%d,", *channel), "");
+        field(Format("Label%d,", *channel), LabelOf(*channel));
     } else {
-        for (int n = channels - 1; n >= 0; --n) field(Format("Label%d,", n), "");
+        for (int n = channels - 1; n >= 0; --n) field(Format("Label%d,", n), LabelOf(n));
     }
     field("Firmware,", FirmwareVersion);
     field("Horizontal Units,", "S");
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
-    field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : "Main");
+    field("Horizontal Mode,", HorizontalModeText());
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", La_HeaderClockText());
     return text + "Waveform Data;\n";
 }
 
-// A sample as it is sent: one channel as 0 and 1, or the whole word with bit k holding Dk.
+// A sample as it is sent: one channel as 0 and 1, or the whole word with bit k holding Dk. Each channel is taken from
+// the bit that the bit assignment put it on (that of the record while the acquisition stands); one that it leaves out
+// reads 0.
 class WordMaker {
 public:
     explicit WordMaker(std::optional<int> channel) : channel_(channel) {
-        for (int n = 0; n < MaxDigitalChannels; ++n) bits_[n] = La_BitOfChannel(n);
+        for (int n = 0; n < MaxDigitalChannels; ++n) bits_[n] = La_RecordBitOfChannel(n);
     }
     std::uint16_t operator()(std::uint16_t sample) const {
-        if (channel_) return sample >> bits_[*channel_] & 1;
+        if (channel_) return level(sample, *channel_);
         std::uint16_t word = 0;
-        for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>((sample >> bits_[n] & 1) << n);
+        for (int n = 0; n < LaChannelCount; ++n) word |= static_cast<std::uint16_t>(level(sample, n) << n);
         return word;
     }
     // The words of `samples`, high byte first, into `out`.
@@ -108,18 +121,29 @@ public:
     }
 
 private:
+    int level(std::uint16_t sample, int channel) const {
+        const int bit = bits_[static_cast<std::size_t>(channel)];
+        return bit < 0 ? 0 : sample >> bit & 1;
+    }
+
     std::optional<int> channel_;
     std::array<int, MaxDigitalChannels> bits_{};
 };
 
-// The record that the acquisition keeps for saves: up to 1M samples.
+// The record that the acquisition keeps for saves: up to 1M samples. A roll that has not yet filled the screen is
+// sent at its whole length, the part not yet acquired as zero words first.
 void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
-    const RecordShape shape{
-        .length = snapshot.samples.size(), .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
+    const std::size_t acquired = snapshot.samples.size();
+    const std::size_t length =
+        MainTimebase.roll ? std::max<std::size_t>(acquired, RecordPoints(Acquire.recordLength)) : acquired;
+    const RecordShape shape{.length = length, .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
-    WordMaker(channel).pack(snapshot.samples, Scpi_ReserveBlock(remote, BytesPerSample * snapshot.samples.size()));
+    const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * length);
+    const std::size_t missing = BytesPerSample * (length - acquired);
+    std::ranges::fill(block.first(missing), '\0');
+    WordMaker(channel).pack(snapshot.samples, block.subspan(missing));
 }
 
 // The 10M record (and the 1M record in zoom), which only the module's memory holds: read in pieces while the reply
@@ -138,9 +162,15 @@ void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int p
         const WordMaker words(channel);
         std::vector<std::uint16_t> samples(PieceSamples);
         std::vector<char> packed(BytesPerSample * PieceSamples);
+        // A roll not yet full starts with zeros for the points not yet acquired.
+        const auto missing = length - static_cast<std::size_t>(std::clamp(record->acquired, 0, record->points));
         for (std::size_t done = 0; done < length;) {
-            const std::size_t count = std::min(PieceSamples, length - done);
-            La_ReadDataBlock(record->from, std::span(samples).first(count));
+            const std::size_t count = std::min(PieceSamples, done < missing ? missing - done : length - done);
+            if (done < missing) {
+                std::ranges::fill(std::span(samples).first(count), 0);
+            } else {
+                La_ReadDataBlock(record->from, std::span(samples).first(count));
+            }
             words.pack(std::span(samples).first(count), packed);
             Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
             Scpi_ReleaseReplySoFar(remote);

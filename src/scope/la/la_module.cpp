@@ -9,6 +9,11 @@
 #include "platform/log.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_settings.h"
+#include "scope/bus/decode_windows.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/display/trace_order.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
@@ -25,14 +30,19 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_save.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
 namespace la = platform::la;
+
+// The maker whose instruments call the logic analyzer "the LA module".
+constexpr std::string_view LaModuleMaker = "VQ";
 
 // The bits of the module control image.
 enum class ModuleControl : std::uint16_t {
@@ -122,6 +132,46 @@ void La_ResetDigitalSources() {
     DropDigitalMeasurements();
 }
 
+void La_ShowModuleNeeded() {
+    const bool module = SystemInfoRecord.manufacturer == LaModuleMaker;
+    Msg_Show(module ? Message::LogicModuleNeeded : Message::LogicCardNeeded);
+}
+
+namespace {
+
+// No digital channel without the probe: the settings that name one go back to analog ones, the display off, and the
+// first shown trace becomes the selected source, with the cursors and the drawing order following it.
+bool CheckDigitalChannels(bool show) {
+    if (HwPresence.laModule && LaChannelCount > 0) return true;
+    La_ResetDigitalSources();
+    La_AllDigitalOff();
+    DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+    Disp_RaiseSelectedSource();
+    Chan_UpdateTraceOrder();
+    if (show) La_ShowModuleNeeded();
+    return false;
+}
+
+// Bus B1 on the probe's lines without a probe: the bus off, and its trigger and search back to edges.
+void CheckDigitalBuses() {
+    if (LaChannelCount > 0 || BusDecodeSettings.sourceKind[0] != BusSourceKind::Digital) return;
+    if (Bus_IsOn(0)) Bus_TurnOff(0);
+    if (Trigger.type == TriggerType::Bus) Trigger.type = TriggerType::Edge;
+    if (SearchSettings.type == SearchType::Bus) SearchSettings.type = SearchType::Edge;
+}
+
+}  // namespace
+
+bool La_HandleModuleEvent(LaModuleCheck check, bool show) {
+    switch (check) {
+    case LaModuleCheck::DigitalChannels: return CheckDigitalChannels(show);
+    case LaModuleCheck::DigitalBuses: CheckDigitalBuses(); return true;
+    case LaModuleCheck::Module: return false;
+    }
+    return false;
+}
+
 // Without the memory for the records the instrument stops with a message, as for its other tables.
 void La_AllocBuffers() {
     try {
@@ -154,8 +204,11 @@ void La_InitModule() {
     Fpga_WriteAcqMode();
 }
 
-// The UI thread takes the probe as it finds it, without a message.
+// The UI thread takes the probe as it finds it, without a message, and the restored settings as it can offer them.
 void La_ApplyModuleAtStart() {
+    for (const LaModuleCheck check :
+         {LaModuleCheck::Module, LaModuleCheck::DigitalChannels, LaModuleCheck::DigitalBuses})
+        La_HandleModuleEvent(check, false);
     if (!HwPresence.laModule) return;
     La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();

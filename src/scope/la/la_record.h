@@ -24,7 +24,8 @@ struct ModuleReadout {
 
 struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
-    int length = 0;                      // valid samples
+    int length = 0;                      // samples read
+    int acquired = 0;                    // of them, the last that hold data: fewer while a roll fills the screen
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
     ModuleReadout placed{};              // where the last placed readout starts
@@ -59,9 +60,12 @@ void La_ReadDataBlock(ModuleReadout& from, std::span<std::uint16_t> out);
 // The newest long record of `points` samples in capture memory, as the long saves and transfers read it: where it
 // starts, centred on its trigger as the analog channels' long record is, and the spacing of its samples, one memory
 // sample a point. None before a record came.
+// In roll mode the record ends with the newest sample, and only its last `acquired` points hold data until the roll
+// has filled it.
 struct LongDigitalRecord {
     ModuleReadout from;
     int points = 0;
+    int acquired = 0;
     int trigger = 0;  // the point of the trigger
     double samplePeriod = 0;
 };

@@ -35,8 +35,11 @@ void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;
     snapshot.samples.clear();
-    if (record.sequence != 0 && record.length > 0)
-        snapshot.samples.assign(record.samples.begin(), record.samples.begin() + record.length);
+    // A roll that has not yet filled the screen holds data only in its last samples.
+    const int acquired = std::clamp(record.acquired, 0, record.length);
+    if (record.sequence != 0 && acquired > 0)
+        snapshot.samples.assign(record.samples.begin() + (record.length - acquired),
+                                record.samples.begin() + record.length);
     snapshot.triggerSample = record.triggerSample;
     snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
 }
@@ -53,6 +56,7 @@ void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
     if (copy.samples.size() < length) copy.samples.resize(record.samples.size());
     std::copy_n(record.samples.begin(), length, copy.samples.begin());
     copy.length = record.length;
+    copy.acquired = record.acquired;
     copy.address = record.address;
     copy.step = record.step;
     copy.triggerSample = record.triggerSample;

@@ -10,9 +10,11 @@
 #include "scope/la/la_record.h"
 
 struct DigitalSaveSnapshot {
-    std::vector<std::uint16_t> samples;  // one word a sample, bit n the channel that the bit assignment puts there
-    int triggerSample = 0;               // index of the first sample after the trigger
-    double samplePeriod = 0;             // seconds from one sample to the next; 0 before the first acquisition
+    // One word a sample, bit n the channel that the bit assignment puts there. Of a roll that has not yet filled the
+    // screen only the samples acquired so far, the newest last.
+    std::vector<std::uint16_t> samples;
+    int triggerSample = 0;    // index of the first sample after the trigger
+    double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
 };
 
 // Copies the last main record under the record lock; empty before the first one.

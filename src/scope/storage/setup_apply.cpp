@@ -107,16 +107,6 @@ void ResetSegments(SetupOrigin origin) {
     SegmentSettings.displayAll = 0;
 }
 
-void DropDigitalChannels() {
-    La_ResetDigitalSources();
-    La_AllDigitalOff();
-    DisplaySettings.selectedTrace = std::max(Chan_GetFirstShownTrace(), TraceSource::Ch1);
-    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
-    Disp_RaiseSelectedSource();
-    Chan_UpdateTraceOrder();
-    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
-}
-
 void StopMaskTest() {
     MaskSettings.running = 0;
     MaskSettings.toleranceMaskShown = 0;
@@ -179,7 +169,7 @@ bool Setup_ApplyAll(SetupOrigin origin) {
     Menu_SyncRecalledMenuState();
     GiveBeeperALevel();
     ResetSegments(origin);
-    if (!powerOn && AttachedDigitalChannels() == 0) DropDigitalChannels();
+    if (!powerOn) La_HandleModuleEvent(LaModuleCheck::DigitalChannels, false);
     Key_UpdateLongRecordFlags();
     ResetOptionsAndApplications();
     if (!powerOn) EnforceEducationLocks();

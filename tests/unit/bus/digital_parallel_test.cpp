@@ -344,6 +344,34 @@ TEST(ParallelRow, CrossingsAtEachChangeAndAWhiteBlockWhereChangesCrowd) {
     EXPECT_TRUE(Bus_ParallelRowShape({-5, 800}, true).crossings.empty());
 }
 
+// Display points from the centre: -500 is the left edge, 500 the right one.
+TEST(ParallelRow, TextSpansReachTheDrawableEndsOnlyForAStoppedSegment) {
+    struct Case {
+        float xs, xe;
+        bool first, last, stoppedSegments;
+        BusTraceSpan drawable;
+        int start, end;
+    };
+    const Case cases[]{
+        // Running: within the screen, three short of the next crossing.
+        {-600, -100, true, false, false, {}, -500, -103},
+        {100, 700, false, true, false, {}, 100, 497},
+        // Stopped segments, drawable over the whole row: the first from the left edge, the last to the right one.
+        {-450, -100, true, false, true, {}, -500, -100},
+        {100, 700, false, true, true, {}, 100, 500},
+        // A record that covers only columns 150 to 600: the ends of that range.
+        {-450, -100, true, false, true, {150, 600}, -300, -100},
+        {100, 700, false, true, true, {150, 600}, 100, 300},
+        // A middle value of a stopped segment is drawn as when running.
+        {-100, 100, false, false, true, {}, -100, 97},
+    };
+    for (const Case& c : cases) {
+        const ParallelTextSpan span = Bus_ParallelTextSpan(c.xs, c.xe, c.first, c.last, c.drawable, c.stoppedSegments);
+        EXPECT_EQ(span.start, c.start) << c.xs << " " << c.xe;
+        EXPECT_EQ(span.end, c.end) << c.xs << " " << c.xe;
+    }
+}
+
 TEST(DecodeRowColours, AnnotationsTakeTheirKindsColourAndGlitchedDataIsRed) {
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationIdentifier, 0), Rgb(255, 255, 0));
     EXPECT_EQ(Bus_ElementColour(BusSegmentKind::AnnotationDlc, 1), Rgb(153, 0, 153));
