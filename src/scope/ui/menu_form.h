@@ -107,7 +107,7 @@ struct MenuList {
     std::function<std::string(int row)> text{};              // "\t" starts a second column
     std::function<void(int row)> choose{};                   // the knob has moved to this row: store it and apply it
     std::function<void(const MenuCanvas&, int row)> draw{};  // for what text cannot show
-    int width = 0;                                           // pixels; 0 fits the texts
+    Dynamic<int> width{};                                    // pixels, at least; 0 fits the texts
 };
 
 // A list of fixed texts.
